@@ -1,0 +1,1 @@
+// Placeholder for areas whose code comes later.

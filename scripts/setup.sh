@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build and the tests need, when any is missing.
+# Quick when everything is already there: one dpkg-query and no apt call.
+set -euo pipefail
+
+PACKAGES=(
+  g++ cmake ninja-build ccache pkg-config
+  qt6-base-dev libqt6sql6-sqlite qt6-webengine-dev
+  libcurl4-openssl-dev libgmime-3.0-dev zlib1g-dev
+  libhunspell-dev hunspell-en-us libzip-dev libgtest-dev
+  dovecot-imapd dovecot-pop3d python3-aiosmtpd python3-pyftpdlib
+  xvfb xauth sqlite3 postfix
+)
+
+missing=()
+while read -r pkg status; do
+  [[ "$status" == "installed" ]] || missing+=("$pkg")
+done < <(dpkg-query -W -f='${Package} ${db:Status-Status}\n' "${PACKAGES[@]}" 2>/dev/null || true)
+# dpkg-query prints nothing for packages it has never heard of
+for pkg in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${db:Status-Status}' "$pkg" 2>/dev/null | grep -qx installed || {
+    [[ " ${missing[*]} " == *" $pkg "* ]] || missing+=("$pkg")
+  }
+done
+
+if ((${#missing[@]} == 0)); then
+  exit 0
+fi
+
+echo "Installing: ${missing[*]}"
+SUDO=""
+if [[ $(id -u) -ne 0 ]]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+# postfix asks for a configuration during install; no local mail system is wanted
+echo "postfix postfix/main_mailer_type select No configuration" | $SUDO debconf-set-selections
+$SUDO apt-get update -q
+$SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"

@@ -1,0 +1,90 @@
+#include "platform/Folders.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
+namespace {
+
+QString g_programOverride;
+
+QString home()
+{
+    return QString::fromLocal8Bit(qgetenv("BREVANT_HOME"));
+}
+
+QString ensure(const QString &path, bool privateToUser)
+{
+    QDir().mkpath(path);
+    if (privateToUser)
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return Folders::withSlash(path);
+}
+
+QString executableFolder()
+{
+    QString dir = QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
+    if (dir.isEmpty())
+        dir = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section('/', 0, -2);
+    return Folders::withSlash(dir);
+}
+
+}
+
+namespace Folders {
+
+QString withSlash(const QString &path)
+{
+    if (path.isEmpty() || path.endsWith('/'))
+        return path;
+    return path + '/';
+}
+
+QString programFolder()
+{
+    if (!g_programOverride.isEmpty())
+        return withSlash(g_programOverride);
+    return executableFolder();
+}
+
+void overrideProgramFolder(const QString &folder)
+{
+    g_programOverride = folder;
+}
+
+QString resourceFolder()
+{
+    return executableFolder();
+}
+
+QString resourcePath(const QString &relative)
+{
+    return resourceFolder() + relative;
+}
+
+QString configFolder()
+{
+    const QString h = home();
+    if (!h.isEmpty())
+        return ensure(h + "/config", true);
+    return ensure(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/Brevant", true);
+}
+
+QString defaultDataFolder()
+{
+    const QString h = home();
+    if (!h.isEmpty())
+        return withSlash(h + "/data");
+    return withSlash(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + "/Brevant");
+}
+
+QString documentsFolder()
+{
+    const QString h = home();
+    if (!h.isEmpty())
+        return withSlash(h + "/documents/Brevant");
+    return withSlash(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/Brevant");
+}
+
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+
+class QWidget;
+
+// Every message box and input box of the three programs goes through here, so that a
+// test can answer them and no test ever waits on a modal box.
+namespace MessageBox {
+
+// Button sets, icons and default buttons, combined as the style.
+enum Style {
+    OKOnly = 0, OKCancel = 1, AbortRetryIgnore = 2, YesNoCancel = 3, YesNo = 4, RetryCancel = 5,
+    Critical = 16, Question = 32, Exclamation = 48, Information = 64,
+    DefaultButton1 = 0, DefaultButton2 = 256, DefaultButton3 = 512,
+};
+
+// Answers.
+enum Answer { OK = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
+
+struct Request {
+    enum Kind { Message, Input, Custom };
+    Kind kind = Message;
+    QString text;
+    QString title;
+    int style = OKOnly;
+    QString defaultText;    // input boxes
+    QString formName;       // custom forms that ask through here (e.g. "frmDontShow")
+    QStringList buttons;    // custom forms: the captions offered
+    QVariant extra;         // anything more a custom form wants the answerer to see
+};
+
+// An answer: an Answer code for message boxes; the text (or an invalid QVariant for
+// Cancel) for input boxes; whatever the custom form documents for custom requests.
+using Answerer = std::function<QVariant(const Request &)>;
+
+void setAnswerer(Answerer answerer); // an empty function restores the real boxes
+bool hasAnswerer();
+QVariant askAnswerer(const Request &request); // only when hasAnswerer()
+
+// MsgBox: shows the box (or asks the answerer) and gives the button pressed.
+int show(const QString &text, int style = OKOnly, const QString &title = QString(), QWidget *parent = nullptr);
+
+// InputBox: the text typed, or an empty string when cancelled (ok says which).
+QString input(const QString &prompt, const QString &title = QString(), const QString &defaultText = QString(),
+              bool *ok = nullptr, QWidget *parent = nullptr);
+
+// The caption a box gets when the caller gives none.
+QString defaultTitle();
+void setDefaultTitle(const QString &title);
+
+}

@@ -1,0 +1,65 @@
+#include "platform/BvnError.h"
+#include "platform/VBCompat.h"
+
+#include <gtest/gtest.h>
+
+TEST(VBCompat, ConversionsRoundHalvesToEven)
+{
+    const struct { QVariant in; int out; } cases[] = {
+        {0.5, 0}, {1.5, 2}, {2.5, 2}, {-1.5, -2}, {QString("3.5"), 4}, {QString(" 12 "), 12},
+        {true, -1}, {false, 0}, {QVariant(), 0}, {QString("&H1F"), 31}, {QString("1,234"), 1234}};
+    for (const auto &c : cases)
+        EXPECT_EQ(VB::CLng(c.in), c.out) << c.in.toString().toStdString();
+    EXPECT_THROW(VB::CLng(QString("abc")), BvnError);
+    EXPECT_THROW(VB::CInt(40000), BvnError);
+}
+
+TEST(VBCompat, IsNumericAndVal)
+{
+    EXPECT_TRUE(VB::IsNumeric(QString("12.5")));
+    EXPECT_TRUE(VB::IsNumeric(QString(" -3 ")));
+    EXPECT_TRUE(VB::IsNumeric(QString("1e3")));
+    EXPECT_FALSE(VB::IsNumeric(QString("12a")));
+    EXPECT_FALSE(VB::IsNumeric(QString("")));
+    EXPECT_FALSE(VB::IsNumeric(QString(".")));
+    EXPECT_EQ(VB::Val("12abc"), 12);
+    EXPECT_EQ(VB::Val(" 1 2 3"), 123);
+    EXPECT_EQ(VB::Val("abc"), 0);
+    EXPECT_EQ(VB::Val("-4.5e1x"), -45);
+}
+
+TEST(VBCompat, DateFormats)
+{
+    const QDateTime when(QDate(2026, 3, 7), QTime(14, 5, 9));
+    const struct { const char *fmt; const char *out; } cases[] = {
+        {"mmm d, yyyy", "Mar 7, 2026"},
+        {"mmmm d, yyyy", "March 7, 2026"},
+        {"dddd, mmmm dd, yyyy", "Saturday, March 07, 2026"},
+        {"mm/dd/yy", "03/07/26"},
+        {"yyyymmdd", "20260307"},
+        {"h:nn AM/PM", "2:05 PM"},
+        {"hh:mm:ss", "14:05:09"},
+        {"Short Date", "3/7/2026"},
+        {"Long Date", "Saturday, March 7, 2026"},
+        {"\"Day\" d", "Day 7"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(VB::FormatDate(when, QString::fromLatin1(c.fmt)), QString::fromLatin1(c.out)) << c.fmt;
+    EXPECT_EQ(VB::GeneralDate(when), "3/7/2026 2:05:09 PM");
+    EXPECT_EQ(VB::GeneralDate(QDateTime(QDate(2026, 3, 7), QTime(0, 0))), "3/7/2026");
+}
+
+TEST(VBCompat, ParsesTheDateFormsUsersType)
+{
+    const struct { const char *in; QDate out; } cases[] = {
+        {"12/31/2025", QDate(2025, 12, 31)}, {"December 31, 2025", QDate(2025, 12, 31)},
+        {"Dec 31 2025", QDate(2025, 12, 31)}, {"2025-12-31 10:00:00", QDate(2025, 12, 31)},
+        {"1/2/29", QDate(2029, 1, 2)}, {"1/2/30", QDate(1930, 1, 2)}};
+    for (const auto &c : cases) {
+        bool ok = false;
+        EXPECT_EQ(VB::ParseDate(QString::fromLatin1(c.in), &ok).date(), c.out) << c.in;
+        EXPECT_TRUE(ok) << c.in;
+    }
+    EXPECT_FALSE(VB::IsDate(QString("2/30/2025")));
+    EXPECT_FALSE(VB::IsDate(QString("hello")));
+}
