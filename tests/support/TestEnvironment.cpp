@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Folders.h"
+#include "platform/ShellOpen.h"
 #include "platform/Twips.h"
 
 #include <QDir>
@@ -41,6 +42,8 @@ class Listener : public ::testing::EmptyTestEventListener
         MessageBox::setAnswerer(unexpectedBox);
         Twips::overrideDpi(96);
         Clock::install(nullptr);
+        // Nothing a test does may start a browser or mail program on the machine.
+        ShellOpen::setOpener([](const QUrl &) { return true; });
     }
 
     void OnTestEnd(const ::testing::TestInfo &) override
