@@ -1,4 +1,5 @@
 #include "shared/util/clsDialog.h"
+#include "shared/util/modExtLib_Text.h"
 
 #include "shared/util/modExtLib_Colors.h"
 
@@ -29,19 +30,6 @@ constexpr qint32 kPdNoSelection = 0x4;
 constexpr qint32 kPdNoPageNums = 0x8;
 constexpr qint32 kPdDisablePrintToFile = 0x80000;
 constexpr qint32 kPdHidePrintToFile = 0x100000;
-
-// The text up to the first NUL, without surrounding blanks.
-QString trimNull(const QString &text)
-{
-    QString t = text.section(QChar(0), 0, 0);
-    qsizetype b = 0;
-    qsizetype e = t.size();
-    while (b < e && t[b] == u' ')
-        ++b;
-    while (e > b && t[e - 1] == u' ')
-        --e;
-    return t.mid(b, e - b);
-}
 
 // "Web Pages (*.htm;*.html)" NUL "*.htm;*.html" NUL ... as Qt's name filters
 // ("Web Pages (*.htm *.html)"); the description's own pattern list gives way to the real one.
@@ -175,7 +163,7 @@ bool clsDialog::ShowOpen(QWidget *owner)
         m_fileName.clear();
         return false;
     }
-    m_fileName = withDefaultExt(trimNull(choice.path));
+    m_fileName = withDefaultExt(modExtLib::TrimNull(choice.path));
     return true;
 }
 
@@ -186,7 +174,7 @@ bool clsDialog::ShowSave(QWidget *owner, const QString &initialFileName)
         m_fileName.clear();
         return false;
     }
-    m_fileName = withDefaultExt(trimNull(choice.path));
+    m_fileName = withDefaultExt(modExtLib::TrimNull(choice.path));
     return true;
 }
 

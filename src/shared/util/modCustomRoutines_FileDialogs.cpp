@@ -1,4 +1,5 @@
 #include "shared/util/modCustomRoutines_FileDialogs.h"
+#include "shared/util/modExtLib_Text.h"
 
 #include "shared/util/clsDialog.h"
 
@@ -13,18 +14,6 @@
 namespace {
 
 const QString kSettingsKey = QStringLiteral("Software\\BVN\\2.0\\Settings");
-
-QString trimNull(const QString &text)
-{
-    QString t = text.section(QChar(0), 0, 0);
-    qsizetype b = 0;
-    qsizetype e = t.size();
-    while (b < e && t[b] == u' ')
-        ++b;
-    while (e > b && t[e - 1] == u' ')
-        --e;
-    return t.mid(b, e - b);
-}
 
 bool exists(const QString &path)
 {
@@ -66,7 +55,7 @@ QString GetOpenFileName(const QString &title, const QString &filter, const QStri
     if (!dialog.ShowOpen(owner))
         return QString();
 
-    const QString name = trimNull(dialog.FileName());
+    const QString name = modExtLib::TrimNull(dialog.FileName());
     if (!folderValueName.isEmpty()) {
         const qsizetype slash = name.lastIndexOf(u'/');
         const QString folder = slash < 0 ? QString() : name.left(slash);
@@ -92,7 +81,7 @@ QString GetSaveFileName(const QString &title, const QString &filter, const QStri
     if (!dialog.ShowSave(owner, QString()))
         return QString();
 
-    const QString chosen = trimNull(dialog.FileName());
+    const QString chosen = modExtLib::TrimNull(dialog.FileName());
     QString name = chosen;
     if (!extension.isEmpty()) {
         const QString current = textAfterLast(name, u'.');

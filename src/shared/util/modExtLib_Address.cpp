@@ -1,4 +1,5 @@
 #include "shared/util/modExtLib_Address.h"
+#include "shared/util/modExtLib_Text.h"
 
 #include "platform/BvnError.h"
 #include "platform/MessageBox.h"
@@ -42,40 +43,6 @@ bool isSqliteKeyword(const QString &name)
 // Public web-mail services: accounts there are not set up in a mail program.
 const char *const kWebMailDomains[] = {"hotmail.com", "yahoo.com", "msn.com", "aol.com", "gmail.com"};
 
-QString textBefore(const QString &text, const QString &delimiter)
-{
-    const qsizetype i = text.indexOf(delimiter, 0, Qt::CaseInsensitive);
-    return i < 0 ? text : text.left(i);
-}
-
-QString textAfterLast(const QString &text, const QString &delimiter)
-{
-    const qsizetype i = text.lastIndexOf(delimiter);
-    return i < 0 ? text : text.mid(i + delimiter.size());
-}
-
-QString trimSpaces(const QString &text)
-{
-    qsizetype b = 0;
-    qsizetype e = text.size();
-    while (b < e && text[b] == u' ')
-        ++b;
-    while (e > b && text[e - 1] == u' ')
-        --e;
-    return text.mid(b, e - b);
-}
-
-bool isDigits(const QString &text)
-{
-    if (text.isEmpty())
-        return false;
-    for (const QChar c : text) {
-        if (c < u'0' || c > u'9')
-            return false;
-    }
-    return true;
-}
-
 bool isAsciiLetter(QChar c)
 {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
@@ -112,7 +79,7 @@ namespace modExtLib {
 
 bool IsValidEmail(const QString &textIn)
 {
-    const QString text = trimSpaces(textIn);
+    const QString text = modExtLib::TrimSpaces(textIn);
     if (text.isEmpty())
         return false;
     const qsizetype at = text.indexOf(u'@');
@@ -152,15 +119,15 @@ QString ExtractEmailAddresses(const QString &textIn, const QString &separator)
 
 QString SplitAddress(const QString &text, QString &displayName)
 {
-    QString name = textBefore(text, QStringLiteral("<"));
+    QString name = modExtLib::TextBefore(text, QStringLiteral("<"));
     name.remove(u'"');
-    name = trimSpaces(name);
+    name = modExtLib::TrimSpaces(name);
     if (!name.contains(u'@'))
         displayName = name;
-    QString address = textAfterLast(text, QStringLiteral(" "));
+    QString address = modExtLib::TextAfterLast(text, QStringLiteral(" "));
     address.remove(u'<');
     address.remove(u'>');
-    return trimSpaces(address);
+    return modExtLib::TrimSpaces(address);
 }
 
 bool IsNotWebMail(const QString &server)
@@ -233,7 +200,7 @@ SqlCondition BuildFieldCondition(const QString &fieldName, qint32 fieldType, con
     case FieldType::Currency:
     case FieldType::Single:
     case FieldType::Double: {
-        if (!isDigits(value)) {
+        if (!modExtLib::IsDigits(value)) {
             reportInvalid(QStringLiteral("Not a valid number"), QStringLiteral("Invlid Number"), cancel);
             return c;
         }

@@ -1,4 +1,6 @@
 #include "shared/util/modExtLib_Html.h"
+#include "shared/util/modExtLib_Text.h"
+#include "shared/util/modExtLib_Files.h"
 
 #include "shared/util/modExtLib_Colors.h"
 
@@ -12,49 +14,6 @@
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
-
-// Private copies of the shared text cutters (first occurrence case-insensitive, last
-// occurrence exact), to be folded into the text module.
-QString textBefore(const QString &text, const QString &delimiter)
-{
-    const qsizetype i = text.indexOf(delimiter, 0, Qt::CaseInsensitive);
-    return i < 0 ? text : text.left(i);
-}
-
-QString textAfter(const QString &text, const QString &delimiter)
-{
-    const qsizetype i = text.indexOf(delimiter, 0, Qt::CaseInsensitive);
-    return i < 0 ? QString() : text.mid(i + delimiter.size());
-}
-
-QString textBeforeLast(const QString &text, const QString &delimiter)
-{
-    const qsizetype i = text.lastIndexOf(delimiter);
-    return i < 0 ? QString() : text.left(i);
-}
-
-QString textAfterLast(const QString &text, const QString &delimiter)
-{
-    const qsizetype i = text.lastIndexOf(delimiter);
-    return i < 0 ? text : text.mid(i + delimiter.size());
-}
-
-QString addSlash(const QString &text)
-{
-    return text.isEmpty() || text.endsWith(u'/') ? text : text + u'/';
-}
-
-// Leading and trailing spaces only, as the stored texts were trimmed.
-QString trimSpaces(const QString &text)
-{
-    qsizetype b = 0;
-    qsizetype e = text.size();
-    while (b < e && text[b] == u' ')
-        ++b;
-    while (e > b && text[e - 1] == u' ')
-        --e;
-    return text.mid(b, e - b);
-}
 
 void replaceUntilGone(QString &text, const QString &from, const QString &to)
 {
@@ -98,8 +57,8 @@ QString folderOf(const QString &pageUrl, bool requireExtension)
         base.chop(1);
     if (requireExtension)
         return modExtLib::StripUrlFileName(base);
-    if (textAfterLast(base, QStringLiteral("/")).count(u'.') == 1 && !lastSegmentIsHost(base))
-        base = textBeforeLast(base, QStringLiteral("/"));
+    if (modExtLib::TextAfterLast(base, QStringLiteral("/")).count(u'.') == 1 && !lastSegmentIsHost(base))
+        base = modExtLib::TextBeforeLast(base, QStringLiteral("/"));
     return base;
 }
 
@@ -107,7 +66,7 @@ QString joinRelative(const QString &base, QString value)
 {
     if (value.startsWith(u'/'))
         value.remove(0, 1); // taken relative to the page's folder, not the site's root
-    return addSlash(base) + value;
+    return modExtLib::AddSlash(base) + value;
 }
 
 }
@@ -156,10 +115,10 @@ QString GetAttribute(const QString &tag, const QString &name)
 
     qsizetype at = findAttribute(t, name + QLatin1String("=\""));
     if (at >= 0)
-        return textBefore(t.mid(at + name.size() + 2), QStringLiteral("\""));
+        return modExtLib::TextBefore(t.mid(at + name.size() + 2), QStringLiteral("\""));
     at = findAttribute(t, name + QLatin1String("='"));
     if (at >= 0)
-        return textBefore(t.mid(at + name.size() + 2), QStringLiteral("'"));
+        return modExtLib::TextBefore(t.mid(at + name.size() + 2), QStringLiteral("'"));
     at = findAttribute(t, name + QLatin1String("="));
     if (at < 0)
         return QString();
@@ -169,7 +128,7 @@ QString GetAttribute(const QString &tag, const QString &name)
     qsizetype end = space < 0 ? close : (close < 0 ? space : qMin(space, close));
     if (end >= 0)
         value.truncate(end);
-    return trimSpaces(value);
+    return modExtLib::TrimSpaces(value);
 }
 
 QString ListBackgroundImages(QString &html)
@@ -255,14 +214,14 @@ bool HasStyleSheet(const QString &pathOrHtml)
                            QStringLiteral("modExtLib_HasStyleSheet"));
         html = Codec1252::toUnicode(file.readAll());
     }
-    return textBefore(html, QStringLiteral("/head")).contains(QLatin1String(".css"), Qt::CaseInsensitive);
+    return modExtLib::TextBefore(html, QStringLiteral("/head")).contains(QLatin1String(".css"), Qt::CaseInsensitive);
 }
 
 QString GetTagUrl(const QString &pageUrl, const QString &tag)
 {
     QString value;
     if (tag.contains(QLatin1String("background="), Qt::CaseInsensitive))
-        value = trimSpaces(GetAttribute(tag, QStringLiteral("background")));
+        value = modExtLib::TrimSpaces(GetAttribute(tag, QStringLiteral("background")));
     else
         value = GetAttribute(tag, QStringLiteral("src"));
     if (!value.isEmpty() && !value.contains(QLatin1String("://")))
@@ -283,11 +242,11 @@ QString GetSourceUrl(const QString &pageUrl, const QString &tag)
         replaceUntilGone(t, QStringLiteral(" url= "), QStringLiteral(" url="));
         key = QStringLiteral("url=");
     }
-    QString value = textAfter(t, key);
+    QString value = modExtLib::TextAfter(t, key);
     value.remove(u'"');
     value.remove(u'\'');
     value.replace(u'>', u' ');
-    value = textBefore(value, QStringLiteral(" "));
+    value = modExtLib::TextBefore(value, QStringLiteral(" "));
     if (value.isEmpty() || value.contains(QLatin1String("://")))
         return value;
     return joinRelative(folderOf(pageUrl, false), value);
@@ -295,10 +254,10 @@ QString GetSourceUrl(const QString &pageUrl, const QString &tag)
 
 QString StripUrlFileName(const QString &url)
 {
-    const QString segment = textAfterLast(url, QStringLiteral("/"));
-    const QString extension = textAfterLast(url, QStringLiteral("."));
+    const QString segment = modExtLib::TextAfterLast(url, QStringLiteral("/"));
+    const QString extension = modExtLib::TextAfterLast(url, QStringLiteral("."));
     if (segment.count(u'.') == 1 && extension.size() >= 2 && !lastSegmentIsHost(url))
-        return textBeforeLast(url, QStringLiteral("/"));
+        return modExtLib::TextBeforeLast(url, QStringLiteral("/"));
     return url;
 }
 

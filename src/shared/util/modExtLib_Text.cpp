@@ -7,6 +7,17 @@
 
 namespace modExtLib {
 
+QString TrimSpaces(const QString &text)
+{
+    qsizetype b = 0;
+    qsizetype e = text.size();
+    while (b < e && text[b] == u' ')
+        ++b;
+    while (e > b && text[e - 1] == u' ')
+        --e;
+    return text.mid(b, e - b);
+}
+
 QString TextBefore(const QString &text, const QString &delimiter)
 {
     const qsizetype pos = text.indexOf(delimiter, 0, Qt::CaseInsensitive);

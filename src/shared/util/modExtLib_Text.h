@@ -26,6 +26,9 @@ QString TextAfter(const QString &text, const QString &delimiter);
 QString TextBeforeLast(const QString &text, const QString &delimiter);
 QString TextAfterLast(const QString &text, const QString &delimiter);
 
+// Leading and trailing spaces only (not tabs or line breaks), as the stored texts were trimmed.
+QString TrimSpaces(const QString &text);
+
 // Non-overlapping occurrences, found exactly; 0 for an empty search text.
 qint32 CountOccurrences(const QString &text, const QString &searchText);
 
