@@ -46,7 +46,7 @@ int show(const QString &text, int style, const QString &title, QWidget *parent)
     case OKCancel: buttons = {{"OK", OK, QMessageBox::AcceptRole}, {"Cancel", Cancel, QMessageBox::RejectRole}}; break;
     case AbortRetryIgnore:
         buttons = {{"&Abort", Abort, QMessageBox::RejectRole}, {"&Retry", Retry, QMessageBox::AcceptRole},
-                   {"&Ignore", Ignore, QMessageBox::AcceptRole}};
+                   {"Ig&nore", Ignore, QMessageBox::AcceptRole}};
         break;
     case YesNoCancel:
         buttons = {{"&Yes", Yes, QMessageBox::YesRole}, {"&No", No, QMessageBox::NoRole},

@@ -9,3 +9,4 @@
 #include "shared/util/modExtLib_Registry.h"
 #include "shared/util/modExtLib_System.h"
 #include "shared/util/modExtLib_Text.h"
+#include "shared/util/modExtLib_Window.h"
