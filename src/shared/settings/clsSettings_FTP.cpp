@@ -29,3 +29,27 @@ void clsSettings::applyFTPDefaults()
 {
     setDefaults(*this, kSite);
 }
+
+namespace {
+
+constexpr Field kAccount[] = {
+    text("PVNAccountName", &S::m_sPVNAccountName),
+    text("PVNPassword", &S::m_sPVNPassword),
+};
+
+}
+
+void clsSettings::setPVN_ID(qint32 id)
+{
+    m_lPVN_ID = id;
+    setDefaults(*this, kAccount);
+    // No trap of its own: a damaged file reaches the caller.
+    for (const auto &[key, value] : readRecords(QStringLiteral("d%1.bvl").arg(id)))
+        if (const Field *f = find(kAccount, key))
+            apply(*this, *f, value);
+}
+
+void clsSettings::SavePVNAccount()
+{
+    writeRecords(QStringLiteral("d%1.bvl").arg(m_lPVN_ID), records(*this, kAccount));
+}

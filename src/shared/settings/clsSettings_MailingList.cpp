@@ -61,3 +61,47 @@ void clsSettings::applyMailingListDefaults()
 {
     setDefaults(*this, kList);
 }
+
+void clsSettings::setMailingListID(qint32 id)
+{
+    static const char *const procedure = "ctlMailingListSettings_MailingListID";
+    m_lMailingListID = id;
+    applyMailingListDefaults();
+
+    Records stored;
+    if (!trapped(procedure, [&] { stored = readRecords(QStringLiteral("m%1.bvl").arg(id)); }))
+        return;
+    for (const auto &[key, value] : stored) {
+        const Field *field = find(kList, key);
+        if (!field)
+            continue;
+        const bool goOn = trapped(procedure, [&] {
+            if (field->number == &S::m_lMailingList_PVN_ID) {
+                // The list's delivery-service account is loaded with it; a value that is no
+                // number loads none.
+                qint32 account = 0;
+                if (readNumber(value, account)) {
+                    m_lMailingList_PVN_ID = account;
+                    setPVN_ID(account);
+                } else {
+                    m_lMailingList_PVN_ID = 0;
+                }
+            } else if (field->text && value.isEmpty() && *field->textDefault) {
+                // The subjects and texts of the confirmation e-mails are never left empty.
+                this->*field->text = QString::fromLatin1(field->textDefault);
+            } else {
+                apply(*this, *field, value);
+            }
+        });
+        if (!goOn)
+            return;
+    }
+    // A removal mailbox without a server of its own is on the subscription mailbox's server.
+    if (m_sSubscriptionRemovePOPServer.isEmpty() && !m_sSubscriptionPOPServer.isEmpty())
+        m_sSubscriptionRemovePOPServer = m_sSubscriptionPOPServer;
+}
+
+void clsSettings::SaveMailingList()
+{
+    writeRecords(QStringLiteral("m%1.bvl").arg(m_lMailingListID), records(*this, kList));
+}
