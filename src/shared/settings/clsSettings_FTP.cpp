@@ -30,6 +30,42 @@ void clsSettings::applyFTPDefaults()
     setDefaults(*this, kSite);
 }
 
+void clsSettings::setFTPID(qint32 id)
+{
+    static const char *const procedure = "ctlFTPSettings_FTPID";
+    m_lFTPID = id;
+    applyFTPDefaults();
+
+    Records stored;
+    if (!trapped(procedure, [&] { stored = readRecords(QStringLiteral("f%1.bvl").arg(id)); }))
+        return;
+    for (const auto &[key, value] : stored) {
+        const Field *field = find(kSite, key);
+        if (!field)
+            continue;
+        const bool goOn = trapped(procedure, [&] {
+            if (field->number == &S::m_lFTP_PVN_ID) {
+                // An upload location at the delivery service names its account, which is
+                // loaded with it (an ordinary FTP site names 0).
+                qint32 account = 0;
+                if (readNumber(value, account)) {
+                    m_lFTP_PVN_ID = account;
+                    setPVN_ID(account);
+                }
+            } else {
+                apply(*this, *field, value);
+            }
+        });
+        if (!goOn)
+            return;
+    }
+}
+
+void clsSettings::SaveFTP()
+{
+    writeRecords(QStringLiteral("f%1.bvl").arg(m_lFTPID), records(*this, kSite));
+}
+
 namespace {
 
 constexpr Field kAccount[] = {
