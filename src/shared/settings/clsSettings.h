@@ -299,7 +299,8 @@ private:
     void applyPublicationDefaults();
     void applyTemplateLookDefaults();
     void applyDefaultBodies();
-    void scanTemplateFile();
+    // Finds the areas the template file in Cache names; merge keeps the stored areas' settings.
+    void scanTemplateFile(bool merge);
 
     QString m_sSettingsFolder;
     QString m_sSubstitutionTable;
