@@ -338,47 +338,47 @@ void NavigationTree::NodeClick(QTreeWidgetItem *clicked)
     guarded(QStringLiteral("frmBrevant_TreeView1_NodeClick"), [&] {
         m_menu->setListPopup(false);
         m_menu->entry(QStringLiteral("mnuPopupShow"))->setVisible(false);
-        if (clicked) {
-            const QString nodeKey = key(clicked);
-            if (nodeKey != m_lastNodeKey) {
-                m_lastNodeKey = nodeKey;
-                for (QTreeWidgetItemIterator it(this); *it; ++it)
-                    setBold(*it, false);
-                // Hidden items shown for the moment leave with the next click elsewhere.
-                bool removed = true;
-                while (removed) {
-                    removed = false;
-                    for (QTreeWidgetItemIterator it(this); *it; ++it) {
-                        if (*it != clicked && ImageList1::isHiddenIcon(image(*it))) {
-                            removeNode(key(*it));
-                            removed = true;
-                            break;
-                        }
+        const QString nodeKey = key(clicked);
+        if (clicked && nodeKey != m_lastNodeKey) {
+            m_lastNodeKey = nodeKey;
+            for (QTreeWidgetItemIterator it(this); *it; ++it)
+                setBold(*it, false);
+            // Hidden items shown for the moment leave with the next click elsewhere.
+            bool removed = true;
+            while (removed) {
+                removed = false;
+                for (QTreeWidgetItemIterator it(this); *it; ++it) {
+                    if (*it != clicked && ImageList1::isHiddenIcon(image(*it))) {
+                        removeNode(key(*it));
+                        removed = true;
+                        break;
                     }
                 }
-                if (QTreeWidget *list = listView(listOfKind(nodeKey))) {
-                    const qint64 id = tag(clicked).toLongLong();
-                    for (int i = 0; i < list->topLevelItemCount(); ++i) {
-                        QTreeWidgetItem *item = list->topLevelItem(i);
-                        if (tag(item).toLongLong() == id) {
-                            list->setCurrentItem(item);
-                            break;
-                        }
-                    }
-                }
-                static const char *const boldKinds[] = {"!publication", "!card", "!calendar", "!mailinglist", "!template"};
-                for (const char *prefix : boldKinds)
-                    if (nodeKey.startsWith(QLatin1String(prefix)))
-                        setBold(clicked, true);
-                m_commands->ShowNodePane(clicked);
-                if (nodeKey.startsWith(QLatin1String("!mailinglist")))
-                    m_commands->LoadMailingList();
-                if (nodeKey.startsWith(QLatin1String("!calendar")))
-                    BoldTreeItem(QStringLiteral("!template") + QString::number(m_commands->CalendarTemplateID()));
             }
+            if (QTreeWidget *list = listView(listOfKind(nodeKey))) {
+                const qint64 id = tag(clicked).toLongLong();
+                for (int i = 0; i < list->topLevelItemCount(); ++i) {
+                    QTreeWidgetItem *item = list->topLevelItem(i);
+                    if (tag(item).toLongLong() == id) {
+                        list->setCurrentItem(item);
+                        break;
+                    }
+                }
+            }
+            static const char *const boldKinds[] = {"!publication", "!card", "!calendar", "!mailinglist", "!template"};
+            for (const char *prefix : boldKinds)
+                if (nodeKey.startsWith(QLatin1String(prefix)))
+                    setBold(clicked, true);
+            m_commands->ShowNodePane(clicked);
+            // From here on the node is found by its key: the pane's loader may have rebuilt it.
+            if (nodeKey.startsWith(QLatin1String("!mailinglist")))
+                m_commands->LoadMailingList();
+            if (nodeKey.startsWith(QLatin1String("!calendar")))
+                BoldTreeItem(QStringLiteral("!template") + QString::number(m_commands->CalendarTemplateID()));
         }
-        if (m_lTreeButton == 2 && clicked && currentItem()) {
-            if (m_menu->SetTreeEntries(clicked))
+        QTreeWidgetItem *current = node(nodeKey);
+        if (m_lTreeButton == 2 && current && currentItem()) {
+            if (m_menu->SetTreeEntries(current))
                 m_menu->ShowPopUpMenu();
         }
         m_lTreeButton = 0;

@@ -4,6 +4,7 @@
 #include "platform/Codec1252.h"
 
 #include <QFile>
+#include <QLineEdit>
 
 namespace {
 
@@ -382,6 +383,58 @@ TEST(ViewFlags, FileHoldsOneLinePerNameWithCrLfBetween)
     EXPECT_TRUE(read.Archived("!card1"));
     EXPECT_FALSE(read.Archived("!card2"));
     EXPECT_EQ(read.count(), 2);
+}
+
+}
+
+namespace {
+
+TEST_F(Tree, ClicksOnALabelAndTheNavigationKeysRunTheNodeClick)
+{
+    tree->expandAll();
+    QCoreApplication::processEvents();
+    const QRect label = tree->visualItemRect(node("_templates"));
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, label.center());
+    EXPECT_TRUE(commands.calls.contains("ShowNodePane _templates"));
+    EXPECT_EQ(tree->lastNodeKey(), "_templates");
+
+    // A press left of the label (on the expand button) is no node click.
+    commands.calls.clear();
+    const QRect mailing = tree->visualItemRect(node("_mailinglists"));
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, QPoint(mailing.left() - 8, mailing.center().y()));
+    EXPECT_FALSE(commands.calls.contains("ShowNodePane _mailinglists"));
+
+    commands.calls.clear();
+    tree->setCurrentItem(node("_templates"));
+    QTest::keyClick(tree, Qt::Key_Down);
+    EXPECT_EQ(joined(commands.calls.filter("ShowNodePane")),
+              "ShowNodePane " + NavigationTree::key(tree->currentItem()).toStdString());
+
+    // F2 edits item nodes only.
+    tree->setCurrentItem(node("_calendars"));
+    QTest::keyClick(tree, Qt::Key_F2);
+    EXPECT_FALSE(tree->viewport()->findChild<QLineEdit *>());
+    tree->setCurrentItem(node("!calendar2"));
+    QTest::keyClick(tree, Qt::Key_F2);
+    EXPECT_TRUE(tree->viewport()->findChild<QLineEdit *>());
+}
+
+TEST_F(Tree, APaneThatRebuildsTheClickedNodeStillGetsItsMenu)
+{
+    struct Rebuilding : RecordingCommands {
+        void ShowNodePane(QTreeWidgetItem *node) override
+        {
+            RecordingCommands::ShowNodePane(node);
+            if (NavigationTree::key(node).startsWith("!calendar"))
+                PublicationLoader::LoadCalendars(*tree());
+        }
+    } rebuilding;
+    tree->setCommands(&rebuilding);
+    click("!calendar2", 2);
+    EXPECT_TRUE(menu()->menu()->isVisible());
+    EXPECT_EQ(menu()->entry("mnuPopupNew")->text(), "&New Activity...");
+    closeMenu();
+    tree->setCommands(&commands);
 }
 
 }
