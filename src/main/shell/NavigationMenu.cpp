@@ -20,13 +20,13 @@
 
 namespace {
 
-struct EntrySpec {
+struct MenuEntry {
     const char *name;
     const char *caption; // nullptr: a separator
     bool shown;
 };
 
-const EntrySpec Entries[] = {
+const MenuEntry Entries[] = {
     {"mnuPopupNew", "&New...", true},
     {"mnuEditMember", "&Edit Member", false},
     {"mnuPopupCardContent", "&Card Content...", false},
@@ -88,10 +88,10 @@ NavigationMenu::NavigationMenu(NavigationTree *tree) : QObject(tree), m_tree(tre
     m_menu->setObjectName(QStringLiteral("mnuEditPopUp"));
     m_menu->setTitle(QStringLiteral("EditPopUp"));
     m_menu->setSeparatorsCollapsible(false);
-    for (const EntrySpec &spec : Entries) {
-        QAction *action = spec.caption ? m_menu->addAction(QLatin1String(spec.caption)) : m_menu->addSeparator();
-        action->setObjectName(QLatin1String(spec.name));
-        action->setVisible(spec.shown);
+    for (const MenuEntry &e : Entries) {
+        QAction *action = e.caption ? m_menu->addAction(QLatin1String(e.caption)) : m_menu->addSeparator();
+        action->setObjectName(QLatin1String(e.name));
+        action->setVisible(e.shown);
     }
     const std::pair<const char *, void (NavigationMenu::*)()> handlers[] = {
         {"mnuPopupNew", &NavigationMenu::mnuPopupNew_Click},
