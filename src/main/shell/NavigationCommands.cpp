@@ -1,5 +1,9 @@
 #include "main/shell/NavigationCommands.h"
 
+#include "shared/settings/clsSettings.h"
+#include "shared/settings/modBrevant.h"
+#include "shared/settings/modBrevant_Folders.h"
+
 #include "main/issues/PublicationLoader.h"
 #include "main/members/MailingListLoader.h"
 #include "main/shell/NavigationTree.h"
@@ -36,14 +40,20 @@ void NavigationCommands::LoadMailingList()
         MailingListLoader::BoldPublicationsOfList(*m_tree, NavigationTree::tag(item).toInt());
 }
 
-qint32 NavigationCommands::PublicationDefaultMailingList(qint32)
+qint32 NavigationCommands::PublicationDefaultMailingList(qint32 publicationId)
 {
-    return 0;
+    clsSettings settings;
+    settings.setWorkingFolder(modBrevant::GetFolder(1));
+    settings.setPublicationID(publicationId);
+    return settings.m_lDefaultMailingList;
 }
 
-qint32 NavigationCommands::PublicationDefaultTemplate(qint32)
+qint32 NavigationCommands::PublicationDefaultTemplate(qint32 publicationId)
 {
-    return 0;
+    clsSettings settings;
+    settings.setWorkingFolder(modBrevant::GetFolder(1));
+    settings.setPublicationID(publicationId);
+    return settings.m_lDefaultTemplate;
 }
 
 qint32 NavigationCommands::CalendarTemplateID()
@@ -72,5 +82,5 @@ void NavigationCommands::SetIssueTab(int)
 
 void NavigationCommands::ReportError(const BvnError &error)
 {
-    qCritical().noquote() << QStringLiteral("Error %1 in %2: %3").arg(error.number()).arg(error.source(), error.description());
+    modBrevant::ReportError(qint32(error.number()), error.description(), error.source(), QString());
 }

@@ -1,5 +1,7 @@
 #include "main/shell/NavigationTree.h"
 
+#include "shared/util/modExtLib_Text.h"
+
 #include "main/shell/ImageList1.h"
 #include "main/shell/NavigationCommands.h"
 #include "main/shell/NavigationMenu.h"
@@ -58,13 +60,6 @@ QString listOfKind(const QString &key)
         if (key.startsWith(QLatin1String(prefix)))
             return QLatin1String(list);
     return QString();
-}
-
-// The text after the first occurrence of a delimiter, letter case ignored; "" without one.
-QString textAfter(const QString &text, const QString &delimiter)
-{
-    const int at = text.indexOf(delimiter, 0, Qt::CaseInsensitive);
-    return at < 0 ? QString() : text.mid(at + delimiter.size());
 }
 
 }
@@ -310,9 +305,9 @@ void NavigationTree::BoldTreeItem(const QString &key)
             }
         }
         if (key.contains(QLatin1String("template"), Qt::CaseInsensitive))
-            InsertTreeNode(QStringLiteral("Template"), VB::CLng(textAfter(key, QStringLiteral("template"))));
+            InsertTreeNode(QStringLiteral("Template"), VB::CLng(modExtLib::TextAfter(key, QStringLiteral("template"))));
         else if (key.contains(QLatin1String("mailinglist"), Qt::CaseInsensitive))
-            InsertTreeNode(QStringLiteral("Mailing List"), VB::CLng(textAfter(key, QStringLiteral("mailinglist"))));
+            InsertTreeNode(QStringLiteral("Mailing List"), VB::CLng(modExtLib::TextAfter(key, QStringLiteral("mailinglist"))));
     });
 }
 
