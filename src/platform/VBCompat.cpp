@@ -123,12 +123,25 @@ double RoundHalfEven(double value)
     return std::nearbyint(value); // the default rounding mode is to nearest, ties to even
 }
 
+namespace {
+
+// The number rounded as CLng does, or nothing beyond 32 bits.
+std::optional<qint32> roundToLong(double value)
+{
+    const double r = RoundHalfEven(value);
+    if (r < double(std::numeric_limits<qint32>::min()) || r > double(std::numeric_limits<qint32>::max()))
+        return std::nullopt;
+    return qint32(r);
+}
+
+}
+
 qint32 CLng(const QVariant &v)
 {
-    const double r = RoundHalfEven(toNumber(v));
-    if (r < double(std::numeric_limits<qint32>::min()) || r > double(std::numeric_limits<qint32>::max()))
+    const std::optional<qint32> r = roundToLong(toNumber(v));
+    if (!r)
         throw BvnError(BvnErr::Overflow, QStringLiteral("Overflow"));
-    return qint32(r);
+    return *r;
 }
 
 qint16 CInt(const QVariant &v)
@@ -155,6 +168,14 @@ QString NumberText(double value)
         return QString::number(qint64(value));
     QString s = QString::number(value, 'g', 15);
     return s;
+}
+
+std::optional<qint32> TryCLng(const QString &text)
+{
+    double d = 0;
+    if (!parseNumber(text, &d))
+        return std::nullopt;
+    return roundToLong(d);
 }
 
 QString CStr(const QVariant &v)

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <optional>
+
 // The conversions and formats the stored files and texts were made with: numeric tests,
 // conversions that round halves to even, VB-style date formats in US English.
 // An invalid QVariant stands for Empty; it is distinct from an empty string.
@@ -25,6 +27,11 @@ qint16 CInt(const QVariant &v);
 double CDbl(const QVariant &v);
 bool CBool(const QVariant &v);
 QString CStr(const QVariant &v); // true is "True", dates as General Date
+
+// A stored or typed text read as a whole number where a bad value falls back to a default
+// instead of failing: the number rounded as CLng does, or nothing when the text is no number
+// (an empty or blank text is none) or is beyond 32 bits. Never throws.
+std::optional<qint32> TryCLng(const QString &text);
 
 // Leading number of a text ("12abc" gives 12, "abc" 0, "&H1F" 31), as Val does.
 double Val(const QString &text);

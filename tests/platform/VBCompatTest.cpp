@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 TEST(VBCompat, ConversionsRoundHalvesToEven)
 {
     const struct { QVariant in; int out; } cases[] = {
@@ -12,6 +14,17 @@ TEST(VBCompat, ConversionsRoundHalvesToEven)
         EXPECT_EQ(VB::CLng(c.in), c.out) << c.in.toString().toStdString();
     EXPECT_THROW(VB::CLng(QString("abc")), BvnError);
     EXPECT_THROW(VB::CInt(40000), BvnError);
+}
+
+TEST(VBCompat, TryCLngFallsBackInsteadOfFailing)
+{
+    const struct { const char *in; std::optional<qint32> out; } cases[] = {
+        {"7", 7}, {" -12 ", -12}, {"2.5", 2}, {"3.5", 4}, {"1,234", 1234}, {"&H10", 16},
+        {"2147483647", 2147483647}, {"-2147483648", std::numeric_limits<qint32>::min()},
+        {"", std::nullopt}, {"  ", std::nullopt}, {"12a", std::nullopt}, {"word", std::nullopt},
+        {"2147483648", std::nullopt}, {"1e20", std::nullopt}};
+    for (const auto &c : cases)
+        EXPECT_EQ(VB::TryCLng(QString::fromLatin1(c.in)), c.out) << c.in;
 }
 
 TEST(VBCompat, IsNumericAndVal)

@@ -1,10 +1,10 @@
 #include "main/templates/clsContentArea.h"
 
-#include "shared/settings/SettingsText.h"
+#include "platform/VBCompat.h"
+#include "shared/util/modExtLib_Text.h"
 
-using SettingsText::readLong;
-using SettingsText::textAfter;
-using SettingsText::textBefore;
+using modExtLib::TextAfter;
+using modExtLib::TextBefore;
 
 const QString &clsContentArea::SubtemplateSeparator()
 {
@@ -35,30 +35,36 @@ void clsContentArea::setSettings(const QString &record)
 {
     const QString &sep = SubtemplateSeparator();
     const bool hasList = record.contains(sep, Qt::CaseInsensitive);
-    QString rest = hasList ? textBefore(record, sep) : record;
-    QString list = hasList ? textAfter(record, sep) : QString();
+    QString rest = hasList ? TextBefore(record, sep) : record;
+    QString list = hasList ? TextAfter(record, sep) : QString();
 
     const QString quote = QStringLiteral("\"");
     auto next = [&rest, &quote]() {
-        const QString field = textBefore(rest, quote);
-        rest = textAfter(rest, quote);
+        const QString field = TextBefore(rest, quote);
+        rest = TextAfter(rest, quote);
         return field;
     };
-    qint32 n = 0;
+    // A field that is no number, or not one the field allows, takes its fallback.
+    auto nextNumber = [&next](qint32 fallback, auto allowed) {
+        const std::optional<qint32> n = VB::TryCLng(next());
+        return n && allowed(*n) ? *n : fallback;
+    };
+    const auto any = [](qint32) { return true; };
+    const auto flag = [](qint32 n) { return n == 0 || n == 1; };
     ContentAreaName = next();
-    BackgroundColor = readLong(next(), n) ? n : -1;
-    TextColor = readLong(next(), n) ? n : -1;
-    LinkColor = readLong(next(), n) ? n : -1;
-    ShowTitles = readLong(next(), n) && (n == 0 || n == 1) ? n : 1;
-    BackToTop = readLong(next(), n) && (n == 0 || n == 1) ? n : 1;
-    MaxWidth = readLong(next(), n) && n > 50 ? n : 0;
+    BackgroundColor = nextNumber(-1, any);
+    TextColor = nextNumber(-1, any);
+    LinkColor = nextNumber(-1, any);
+    ShowTitles = nextNumber(1, flag);
+    BackToTop = nextNumber(1, flag);
+    MaxWidth = nextNumber(0, [](qint32 n) { return n > 50; });
     const QString font = next();
     FontName = font.size() >= 4 ? font : QStringLiteral("Arial");
-    FontSize = readLong(next(), n) && n > 6 ? n : 10;
+    FontSize = nextNumber(10, [](qint32 n) { return n > 6; });
 
     subTemplates.Clear();
     while (!list.isEmpty()) {
-        subTemplates.AddBySettings(textBefore(list, sep));
-        list = textAfter(list, sep);
+        subTemplates.AddBySettings(TextBefore(list, sep));
+        list = TextAfter(list, sep);
     }
 }

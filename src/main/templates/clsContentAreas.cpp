@@ -1,7 +1,7 @@
 #include "main/templates/clsContentAreas.h"
 
 #include "platform/BvnError.h"
-#include "shared/settings/SettingsText.h"
+#include "shared/util/modExtLib_Text.h"
 
 namespace {
 constexpr long kDuplicateKey = 457;
@@ -94,7 +94,7 @@ void clsContentAreas::setSettings(const QString &settings)
 {
     QString rest = settings;
     while (!rest.isEmpty()) {
-        AddBySettings(SettingsText::textBefore(rest, AreaSeparator()));
-        rest = SettingsText::textAfter(rest, AreaSeparator());
+        AddBySettings(modExtLib::TextBefore(rest, AreaSeparator()));
+        rest = modExtLib::TextAfter(rest, AreaSeparator());
     }
 }

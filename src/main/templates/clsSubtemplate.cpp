@@ -1,14 +1,14 @@
 #include "main/templates/clsSubtemplate.h"
 
-#include "shared/settings/SettingsText.h"
+#include "platform/VBCompat.h"
+#include "shared/util/modExtLib_Text.h"
 
-using SettingsText::readLong;
-using SettingsText::textAfter;
-using SettingsText::textBefore;
+using modExtLib::TextAfter;
+using modExtLib::TextBefore;
 
 QString clsSubtemplate::Settings() const
 {
-    return textBefore(FileName, QStringLiteral(",")) + ',' + QString::number(BackgroundColor) + ',' +
+    return TextBefore(FileName, QStringLiteral(",")) + ',' + QString::number(BackgroundColor) + ',' +
            QString::number(TextColor) + ',' + (DefaultSubtemplate ? QStringLiteral("-1") : QStringLiteral("0"));
 }
 
@@ -17,13 +17,12 @@ void clsSubtemplate::setSettings(const QString &record)
     const QString comma = QStringLiteral(",");
     QString rest = record;
     auto next = [&rest, &comma]() {
-        const QString field = textBefore(rest, comma);
-        rest = textAfter(rest, comma);
+        const QString field = TextBefore(rest, comma);
+        rest = TextAfter(rest, comma);
         return field;
     };
     FileName = next();
-    qint32 n = 0;
-    BackgroundColor = readLong(next(), n) ? n : -1;
-    TextColor = readLong(next(), n) ? n : -1;
-    DefaultSubtemplate = readLong(next(), n) && n != 0;
+    BackgroundColor = VB::TryCLng(next()).value_or(-1);
+    TextColor = VB::TryCLng(next()).value_or(-1);
+    DefaultSubtemplate = VB::TryCLng(next()).value_or(0) != 0;
 }

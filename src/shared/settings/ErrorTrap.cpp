@@ -22,8 +22,9 @@ void restoreNormalPointer()
 
 }
 
-ErrorTrap::ErrorTrap(QString procedureName)
+ErrorTrap::ErrorTrap(QString procedureName, Reporter reporter)
     : m_procedureName(std::move(procedureName))
+    , m_reporter(std::move(reporter))
 {
 }
 
@@ -49,7 +50,9 @@ bool ErrorTrap::run(const std::function<void()> &step, const QString &extra)
             error = describe(e);
         }
         m_hadError = true;
-        m_lastAnswer = modBrevant::ReportError(qint32(error.number), error.description, m_procedureName, extra);
+        m_lastAnswer = m_reporter ? m_reporter(qint32(error.number), error.description, m_procedureName, extra)
+                                  : modBrevant::ReportError(qint32(error.number), error.description, m_procedureName,
+                                                            extra);
         switch (m_lastAnswer) {
         case modBrevant::ErrRetry:
             continue;

@@ -48,7 +48,12 @@
 class ErrorTrap
 {
 public:
-    explicit ErrorTrap(QString procedureName);
+    // Where the trap hands an error: ReportError's arguments in, its answer out.
+    using Reporter = std::function<qint32(qint32 number, const QString &description, const QString &procedureName,
+                                          const QString &extra)>;
+
+    // An empty reporter means modBrevant::ReportError, the program's own.
+    explicit ErrorTrap(QString procedureName, Reporter reporter = {});
 
     // Runs one step. True when the procedure goes on (the step ran, or its error was
     // answered "continue"); false when it must leave. `extra` goes to the log with the error.
@@ -79,6 +84,7 @@ public:
 
 private:
     QString m_procedureName;
+    Reporter m_reporter;
     bool m_left = false;
     bool m_hadError = false;
     int m_lastAnswer = -1;

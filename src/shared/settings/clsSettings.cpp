@@ -3,11 +3,12 @@
 #include "main/replies/clsAccounts.h"
 #include "main/templates/clsContentAreas.h"
 #include "platform/BvnError.h"
+#include "platform/Codec1252.h"
 #include "platform/VBCompat.h"
-#include "shared/settings/SettingsCompression.h"
 #include "shared/settings/SettingsErrors.h"
-#include "shared/settings/SettingsText.h"
 #include "shared/settings/clsSettings_Fields.h"
+#include "shared/settings/modZlib.h"
+#include "shared/util/modExtLib_Text.h"
 
 #include <QDir>
 #include <QFile>
@@ -167,7 +168,7 @@ QString clsSettings::WorkingFolder() const
     QString f = m_sSettingsFolder;
     if (f.endsWith(QLatin1Char('/')))
         f.chop(1);
-    return SettingsText::textBeforeLast(f, QStringLiteral("/"));
+    return modExtLib::TextBeforeLast(f, QStringLiteral("/"));
 }
 
 QString clsSettings::settingsFile(const QString &name) const
@@ -220,7 +221,8 @@ clsSettings::Records clsSettings::readRecords(const QString &fileName) const
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         raiseFileError(file, path, "clsSettings_Load");
-    const QByteArray text = SettingsCompression::uncompress(file.readAll());
+    // The record marks, key ends and substituted codes are bytes: back to them from the text.
+    const QByteArray text = Codec1252::fromUnicode(modZlib::UncompressString(file.readAll()));
     const QList<QByteArray> pieces = text.split(kRecordMark);
     for (qsizetype i = 1; i < pieces.size(); ++i) {
         const QByteArray &piece = pieces[i];
@@ -241,7 +243,7 @@ void clsSettings::writeRecords(const QString &fileName, const Records &records) 
         text.append(kKeyEnd);
         text.append(Scramble(value));
     }
-    const QByteArray content = SettingsCompression::compress(text);
+    const QByteArray content = modZlib::CompressString(Codec1252::toUnicode(text));
 
     // A temporary file renamed over the old one: a failed write leaves the old file, and a
     // reader in another program never finds the file missing or half written.

@@ -270,9 +270,11 @@ public:
     // ---- Errors ----------------------------------------------------------------------------------
     // The loaders of the list, publication, template and web-site files trap their errors and
     // hand them to the error reporter, then act on its answer: 2 run the failing step again,
-    // 3 go on with the next step, anything else leave the load.
+    // 3 go on with the next step, 1 restore the normal mouse pointer and leave the load,
+    // anything else leave it.
     using ErrorReporter = SettingsErrors::Reporter;
-    static void setErrorReporter(ErrorReporter reporter); // empty restores the default (log, leave)
+    // Empty restores the default, modBrevant::ReportError.
+    static void setErrorReporter(ErrorReporter reporter);
     enum ReporterAnswer { AnswerLeaveRestoreCursor = 1, AnswerRetry = 2, AnswerContinue = 3 };
 
     // Reading and writing the records of a file kind (shared by the kinds' source files).

@@ -3,7 +3,8 @@
 #include "main/replies/clsAccounts.h"
 #include "platform/Registry.h"
 #include "platform/VBCompat.h"
-#include "shared/settings/SettingsText.h"
+#include "shared/util/modExtLib_Address.h"
+#include "shared/util/modExtLib_Text.h"
 
 // The reply mailboxes of a mailing list (the sending account's and the separate subscription
 // and removal mailboxes) and the addresses readers write to to leave or join the list.
@@ -24,7 +25,7 @@ QString clsSettings::DeliveryServiceMailDomain()
 qint32 clsSettings::LoadQueuedList()
 {
     // "ml12" and "pl12" both name list 12.
-    const qint32 list = VB::CLng(SettingsText::textAfter(m_sQueueKey, QStringLiteral("l")));
+    const qint32 list = VB::CLng(modExtLib::TextAfter(m_sQueueKey, QStringLiteral("l")));
     setMailingListID(list);
     m_sDatabaseName = Registry::read(Registry::Root::CurrentUser, QStringLiteral("Software\\BVN\\2.0\\Settings"),
                                      QStringLiteral("DatabaseName"))
@@ -76,14 +77,14 @@ QString withSubject(const QString &base, const QString &subjectLine, const QStri
 
 QString clsSettings::RemoveMailto() const
 {
-    if (m_lSubscriptionUseBVN != 0 && SettingsText::isValidEmail(m_sSubscriptionRemoveEmail))
+    if (m_lSubscriptionUseBVN != 0 && modExtLib::IsValidEmail(m_sSubscriptionRemoveEmail))
         return m_sSubscriptionRemoveEmail;
     return withSubject(baseAddress(*this), m_sSubscriptionRemoveSubjectLine, QStringLiteral("remove"));
 }
 
 QString clsSettings::SubscribeMailto() const
 {
-    if (m_lSubscriptionUseBVN != 0 && SettingsText::isValidEmail(m_sSubscriptionSubscribeEmail))
+    if (m_lSubscriptionUseBVN != 0 && modExtLib::IsValidEmail(m_sSubscriptionSubscribeEmail))
         return m_sSubscriptionSubscribeEmail;
     return withSubject(baseAddress(*this), m_sSubscriptionSubscribeSubjectLine, QStringLiteral("Subscribe"));
 }

@@ -4,9 +4,9 @@
 #include "platform/Folders.h"
 #include "platform/Registry.h"
 #include "platform/VBCompat.h"
-#include "shared/settings/SettingsText.h"
 #include "shared/settings/clsSettings_Fields.h"
 #include "shared/settings/modBrevant_Folders.h"
+#include "shared/util/modExtLib_Text.h"
 
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -156,8 +156,8 @@ void clsSettings::LoadUploadTarget()
         UploadFolder = m_sDefaultFTPFolder;
     } else {
         // "<site id> <remote folder>"
-        setFTPID(VB::CLng(SettingsText::textBefore(issue.locationOnline, QStringLiteral(" "))));
-        UploadFolder = SettingsText::textAfter(issue.locationOnline, QStringLiteral(" "));
+        setFTPID(VB::CLng(modExtLib::TextBefore(issue.locationOnline, QStringLiteral(" "))));
+        UploadFolder = modExtLib::TextAfter(issue.locationOnline, QStringLiteral(" "));
     }
     UploadIssueFile = !issue.webFileName.isEmpty() ? issue.webFileName
                                                    : dateDigits(issue.issueDate) + '.' + m_sExtension;

@@ -3,9 +3,11 @@
 #include "main/templates/clsContentAreas.h"
 #include "platform/BvnError.h"
 #include "platform/Codec1252.h"
-#include "shared/settings/SettingsText.h"
 #include "shared/settings/TemplateDefaults.h"
 #include "shared/settings/clsSettings_Fields.h"
+#include "shared/util/modExtLib_Colors.h"
+#include "shared/util/modExtLib_Html.h"
+#include "shared/util/modExtLib_Text.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -112,7 +114,7 @@ QString markerArea(const QString &line, const QString &marker)
         return QString();
     if (line.compare(marker, Qt::CaseInsensitive) == 0)
         return QStringLiteral("(default)");
-    return SettingsText::textAfter(line, marker + QLatin1Char('_'));
+    return modExtLib::TextAfter(line, marker + QLatin1Char('_'));
 }
 
 }
@@ -200,24 +202,25 @@ void clsSettings::scanTemplateFile(bool merge)
                            QStringLiteral("clsSettings_ParseContentAreas"));
         const QString html = Codec1252::toUnicode(file.readAll());
 
-        const QString bodyTags = SettingsText::tagsContaining(html, QStringLiteral("<body")).join(QStringLiteral("\r\n"));
-        const QString link = SettingsText::attributeValue(bodyTags, QStringLiteral("link")).remove(QLatin1Char('#'));
-        if (SettingsText::isHexColor(link))
-            m_lLinkColor = SettingsText::hexToColor(link);
+        QString flattened = html;
+        const QString bodyTags = modExtLib::SplitHtmlLines(flattened, QStringLiteral("<body"));
+        const QString link = modExtLib::GetAttribute(bodyTags, QStringLiteral("link")).remove(QLatin1Char('#'));
+        if (modExtLib::IsHexColor(link))
+            m_lLinkColor = modExtLib::HexToColor(link);
 
-        auto collect = [&found](const QStringList &lines, const QString &marker) {
-            for (const QString &line : lines) {
+        auto collect = [&found](const QString &lines, const QString &marker) {
+            for (const QString &line : lines.split(QStringLiteral("\r\n"))) {
                 const QString name = markerArea(line, marker);
                 // A marker with nothing after its underscore names no area.
                 if (!name.isEmpty() && !found.IsContentArea(name))
                     found.Add(name);
             }
         };
-        collect(SettingsText::listValuesBetween(html, QStringLiteral("<!-- "), QStringLiteral(" -->"),
-                                                QStringLiteral("bvn_begin")),
+        collect(modExtLib::ListValuesBetween(html, QStringLiteral("<!-- "), QStringLiteral(" -->"),
+                                             QStringLiteral("bvn_begin")),
                 QStringLiteral("bvn_begin"));
-        collect(SettingsText::listValuesBetween(html, QStringLiteral("["), QStringLiteral("]"),
-                                                QStringLiteral("bvn_contentarea")),
+        collect(modExtLib::ListValuesBetween(html, QStringLiteral("["), QStringLiteral("]"),
+                                             QStringLiteral("bvn_contentarea")),
                 QStringLiteral("bvn_contentarea"));
     }
 
@@ -238,7 +241,7 @@ QString clsSettings::ColorArray() const
     QString list;
     auto add = [&list](qint32 color) {
         if (color != -1)
-            list = SettingsText::addToList(list, QString::number(color), QStringLiteral("\t"), true);
+            list = modExtLib::AddToList(list, QString::number(color), QStringLiteral("\t"), true);
     };
     add(BVNTextColor);
     add(BVNBackColor);

@@ -89,19 +89,6 @@ const SocketError *findSocketError(qint32 number)
     return nullptr;
 }
 
-// A whole number from a field of err.dat, or nothing when the field is no whole number.
-std::optional<qint32> ruleNumber(const QString &field)
-{
-    const QString t = field.trimmed();
-    if (t.isEmpty() || !VB::IsNumeric(t))
-        return std::nullopt;
-    try {
-        return VB::CLng(t);
-    } catch (const BvnError &) {
-        return std::nullopt;
-    }
-}
-
 // The mode of the first rule for the number, or nothing without a rule. A file that cannot
 // be read counts as no file; a line whose number is no whole number matches nothing, and a
 // mode that is no whole number counts as "any other mode" (leave quietly).
@@ -119,10 +106,10 @@ std::optional<qint32> ruleMode(qint32 number)
         const qsizetype lastTab = line.lastIndexOf('\t');
         const QString numberField = firstTab < 0 ? line : line.left(firstTab);
         const QString modeField = lastTab < 0 ? line : line.mid(lastTab + 1);
-        const std::optional<qint32> n = ruleNumber(numberField);
+        const std::optional<qint32> n = VB::TryCLng(numberField);
         if (!n || *n != number)
             continue;
-        return ruleNumber(modeField).value_or(0);
+        return VB::TryCLng(modeField).value_or(0);
     }
     return std::nullopt;
 }

@@ -14,6 +14,12 @@ namespace {
 // allocate whatever a damaged file claims.
 constexpr double kLargestText = 1 << 30;
 
+// zlib's stream never inflates to more than about 1032 times its size. A header claiming
+// far more than the data could hold is damage, whatever its size; the margin keeps every
+// real stream, however small, well inside the rule.
+constexpr double kLargestRatio = 1100;
+constexpr double kRatioSlack = 64;
+
 [[noreturn]] void raise(int code, const char *source, const char *tooSmall, const char *noMemory,
                         const char *corrupt, const char *unknown)
 {
@@ -71,7 +77,7 @@ QString UncompressString(const QByteArray &compressed)
     if (headerEnd < 0 || headerEnd > 64)
         headerEnd = qMin<qsizetype>(compressed.size(), 64);
     const double header = VB::RoundHalfEven(VB::Val(QString::fromLatin1(compressed.left(headerEnd))));
-    if (header < 0)
+    if (header < 0 || header > (double(compressed.size()) + kRatioSlack) * kLargestRatio)
         raiseUncompress(Z_DATA_ERROR);
     if (header > kLargestText)
         raiseUncompress(Z_MEM_ERROR);

@@ -27,7 +27,9 @@ QByteArray CompressString(const QVariant &text);
 // Gives back the text a compressed string was made from; an empty argument gives an empty
 // text. The result is always as long as the header says: a stream that holds less is
 // padded with blanks, one that holds more fails. Throws BvnError with source
-// "UncompressString" for data that cannot be uncompressed.
+// "UncompressString" for data that cannot be uncompressed. A header stating far more than
+// the data could ever inflate to counts as corrupt data, and one over 1 GiB as too little
+// memory; neither allocates anything.
 QString UncompressString(const QByteArray &compressed);
 
 }

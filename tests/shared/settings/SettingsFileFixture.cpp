@@ -1,7 +1,8 @@
 #include "SettingsFileFixture.h"
 
-#include "shared/settings/SettingsCompression.h"
+#include "platform/Codec1252.h"
 #include "shared/settings/clsSettings_Fields.h"
+#include "shared/settings/modZlib.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -61,7 +62,7 @@ void writeFile(const QString &fileName, const QByteArray &recordText)
     QDir().mkpath(dataFolder() + QStringLiteral("Settings"));
     QFile f(settingsPath(fileName));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(SettingsCompression::compress(recordText));
+    f.write(modZlib::CompressString(Codec1252::toUnicode(recordText)));
 }
 
 void writeRecords(const QString &fileName, const std::vector<std::pair<QString, QString>> &records)
@@ -79,7 +80,7 @@ QByteArray fileBytes(const QString &fileName)
 
 QByteArray readRecordText(const QString &fileName)
 {
-    return SettingsCompression::uncompress(fileBytes(fileName));
+    return Codec1252::fromUnicode(modZlib::UncompressString(fileBytes(fileName)));
 }
 
 QStringList keysInFile(const QString &fileName)

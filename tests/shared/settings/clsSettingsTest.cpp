@@ -3,10 +3,10 @@
 #include "main/templates/clsContentAreas.h"
 #include "platform/BvnError.h"
 #include "platform/Codec1252.h"
-#include "shared/settings/SettingsCompression.h"
 #include "shared/settings/TemplateDefaults.h"
 #include "shared/settings/clsSettings.h"
 #include "shared/settings/clsSettings_Fields.h"
+#include "shared/settings/modZlib.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -185,7 +185,7 @@ TEST(clsSettings, EmptyFileReadsAsNoRecords)
 
 TEST(clsSettings, DamagedNetworkFileGivesDefaultsAndRaisesToTheCaller)
 {
-    const QByteArray six = SettingsCompression::compress("abcdef");
+    const QByteArray six = modZlib::CompressString(QStringLiteral("abcdef"));
     const struct {
         const char *what;
         QByteArray content;

@@ -91,7 +91,17 @@ TEST(modZlib, DamagedDataFails)
     expectError("12:not a zlib stream", modZlib::ErrCorruptData, "Cannot uncompress corrupt data");
     expectError("-5:" + QByteArray::fromHex("789c030000000001"), modZlib::ErrCorruptData,
                 "Cannot uncompress corrupt data");
-    // A header claiming more than any settings text is refused before anything is allocated.
-    expectError("99999999999:" + QByteArray::fromHex("789c030000000001"), modZlib::ErrOutOfMemory,
-                "Insufficient memory to uncompress string");
+}
+
+TEST(modZlib, AHeaderBeyondWhatTheDataCouldHoldIsRefusedBeforeAllocating)
+{
+    const QByteArray empty = QByteArray::fromHex("789c030000000001");
+    // No stream of a few bytes inflates to megabytes: damage, not a text to pad with blanks.
+    expectError("99999999999:" + empty, modZlib::ErrCorruptData, "Cannot uncompress corrupt data");
+    expectError("100000:" + empty, modZlib::ErrCorruptData, "Cannot uncompress corrupt data");
+    // Within what the data could hold, the header still rules and the rest is blanks.
+    EXPECT_EQ(modZlib::UncompressString("50000:" + empty), QString(50000, ' '));
+    // Data enough for the claim, but a claim beyond any settings text: refused as memory.
+    const QByteArray bulk(1 << 20, 'x');
+    expectError("1100000000:" + bulk, modZlib::ErrOutOfMemory, "Insufficient memory to uncompress string");
 }
