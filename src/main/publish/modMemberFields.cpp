@@ -1,0 +1,116 @@
+#include "main/publish/modMemberFields.h"
+
+#include "platform/BvnError.h"
+#include "platform/VBCompat.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace {
+
+QDateTime asDateTime(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime();
+    if (v.typeId() == QMetaType::QDate)
+        return QDateTime(v.toDate(), QTime(0, 0));
+    const QString text = v.toString();
+    QDateTime when = VB::FromIsoDateTime(text);
+    if (!when.isValid())
+        when = VB::ParseDate(text);
+    return when;
+}
+
+bool isTrue(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool();
+    const QString t = v.toString().trimmed();
+    if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0 || t.isEmpty())
+        return false;
+    if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+        return true;
+    return VB::Val(t) != 0;
+}
+
+}
+
+namespace modMemberFields {
+
+bool isNull(const QVariant &value)
+{
+    return !value.isValid() || value.isNull();
+}
+
+bool isZero(const QVariant &value, Kind kind)
+{
+    if (isNull(value))
+        return false;
+    switch (kind) {
+    case Kind::Text:
+        return false;
+    case Kind::DateTime:
+        return asDateTime(value) == QDateTime(QDate(1899, 12, 30), QTime(0, 0));
+    case Kind::YesNo:
+        return !isTrue(value);
+    default: {
+        bool ok = false;
+        const double d = value.toDouble(&ok);
+        return ok && d == 0;
+    }
+    }
+}
+
+QString valueText(const QVariant &value, Kind kind)
+{
+    if (isNull(value))
+        return QString();
+    switch (kind) {
+    case Kind::DateTime: {
+        const QDateTime when = asDateTime(value);
+        return when.isValid() ? VB::GeneralDate(when) : value.toString();
+    }
+    case Kind::YesNo:
+        return isTrue(value) ? QStringLiteral("True") : QStringLiteral("False");
+    case Kind::Long:
+    case Kind::Other:
+        if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
+            return VB::NumberText(value.toDouble());
+        return value.toString();
+    case Kind::Text:
+        break;
+    }
+    return value.toString();
+}
+
+Kind kindOfDeclaredType(const QString &declaredType)
+{
+    const QString t = declaredType.toUpper();
+    if (t.contains(QLatin1String("DATE")) || t.contains(QLatin1String("TIME")))
+        return Kind::DateTime;
+    if (t.contains(QLatin1String("YESNO")) || t.contains(QLatin1String("BOOL")) || t == QLatin1String("BIT"))
+        return Kind::YesNo;
+    if (t.contains(QLatin1String("MEMO")) || t.contains(QLatin1String("LONGTEXT")))
+        return Kind::Other;
+    if (t.contains(QLatin1String("INT")))
+        return Kind::Long;
+    if (t.contains(QLatin1String("REAL")) || t.contains(QLatin1String("DOUB")) || t.contains(QLatin1String("FLOA"))
+        || t.contains(QLatin1String("DEC")) || t.contains(QLatin1String("NUM")) || t.contains(QLatin1String("CURR")))
+        return Kind::Other;
+    return Kind::Text;
+}
+
+QVector<Field> read(const QSqlDatabase &db)
+{
+    QVector<Field> fields;
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("PRAGMA table_info(\"Member\")")))
+        throw BvnError(BvnErr::DatabaseError, QStringLiteral("Member: ") + q.lastError().text());
+    while (q.next())
+        fields.push_back({q.value(1).toString(), kindOfDeclaredType(q.value(2).toString())});
+    if (fields.isEmpty())
+        throw BvnError(3078, QStringLiteral("The database engine cannot find the input table or query 'Member'."));
+    return fields;
+}
+
+}

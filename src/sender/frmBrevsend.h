@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QWidget>
+
+#include <memory>
+
+class QCheckBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class clsBrevsend;
+
+// The sender's only window: the status line, the progress of the run and the Stop button.
+// It shows what the run (clsBrevsend) holds and hands the user's Stop and close to it.
+class frmBrevsend : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit frmBrevsend(clsBrevsend *run, QWidget *parent = nullptr);
+    ~frmBrevsend() override;
+
+    clsBrevsend *run() const { return m_run; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void refresh();
+    void showAndPlace();
+
+    clsBrevsend *m_run;
+    QLabel *labStatus;
+    QProgressBar *prgStatus;
+    QPushButton *cmdStop;
+    QCheckBox *chkStop;
+    bool m_placed = false;
+};
