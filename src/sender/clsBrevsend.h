@@ -2,6 +2,7 @@
 
 #include "sender/MailLinks.h"
 #include "sender/clsMergeText.h"
+#include "sender/modMergeValue.h"
 #include "sender/clsProtocolLog.h"
 #include "sender/clsSenderData.h"
 

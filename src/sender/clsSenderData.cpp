@@ -5,17 +5,15 @@
 
 #include <QAtomicInt>
 #include <QSqlError>
-#include <QSqlRecord>
 
 namespace {
 
 QAtomicInt g_connections;
 
-
 }
 
 clsSenderData::clsSenderData()
-    : m_connection(QStringLiteral("Brevsend_%1").arg(g_connections.fetchAndAddRelaxed(1)))
+    : m_connection(QStringLiteral("Brevsend.main.%1").arg(g_connections.fetchAndAddRelaxed(1)))
 {
 }
 
@@ -26,57 +24,39 @@ clsSenderData::~clsSenderData()
 
 void clsSenderData::fail(const QSqlQuery &q, const QString &what) const
 {
-    throw BvnError(BvnErr::DatabaseError, what + QStringLiteral(": ") + q.lastError().text());
+    throw BvnError(DbErr::General, what + QStringLiteral(": ") + q.lastError().text());
 }
 
 void clsSenderData::open(const QString &path)
 {
     close();
-    if (!QFileInfo(path).isFile())
-        throw BvnError(3024, QStringLiteral("Could not find file '%1'.").arg(path));
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
-        db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
-        if (!db.open()) {
-            const QString text = db.lastError().text();
-            db = QSqlDatabase();
-            QSqlDatabase::removeDatabase(m_connection);
-            throw BvnError(3051, QStringLiteral("Cannot open the database '%1': %2").arg(path, text));
-        }
-        QSqlQuery q(db);
-        q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));
-    }
-    m_path = path;
-    loadFields();
+    m_db = Db::open(path, m_connection);
+    // A commit need not wait for the disk: what a finished statement wrote survives the
+    // program being ended at any moment, and the run commits once per message.
+    m_db.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    m_fields = modMemberFields::read(m_db);
+    m_textOnlyField = -1;
+    for (int i = 0; i < m_fields.size(); ++i)
+        if (m_fields[i].name.compare(QLatin1String("_TextOnly"), Qt::CaseInsensitive) == 0)
+            m_textOnlyField = i;
 }
 
 void clsSenderData::close()
 {
     endPass();
     m_fields.clear();
-    m_path.clear();
-    if (QSqlDatabase::contains(m_connection)) {
-        {
-            QSqlDatabase db = QSqlDatabase::database(m_connection, false);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(m_connection);
-    }
+    m_db.close();
+    m_db = Db();
 }
 
 bool clsSenderData::isOpen() const
 {
-    return QSqlDatabase::contains(m_connection) && QSqlDatabase::database(m_connection, false).isOpen();
+    return m_db.isOpen();
 }
 
-void clsSenderData::loadFields()
+QString clsSenderData::name() const
 {
-    m_fields = modMemberFields::read(QSqlDatabase::database(m_connection));
-    m_textOnlyField = -1;
-    for (int i = 0; i < m_fields.size(); ++i)
-        if (m_fields[i].name.compare(QLatin1String("_TextOnly"), Qt::CaseInsensitive) == 0)
-            m_textOnlyField = i;
+    return m_db.isOpen() ? m_db.path() : QString();
 }
 
 QStringList clsSenderData::memberFieldNames() const
@@ -91,29 +71,25 @@ void clsSenderData::beginPass(qint32 mailingListID, qint32 templateID)
 {
     endPass();
     m_mailingListID = mailingListID;
-    QSqlDatabase db = QSqlDatabase::database(m_connection);
 
     QString columns;
     for (const auto &f : m_fields)
-        columns += (columns.isEmpty() ? QString() : QStringLiteral(", ")) + QLatin1Char('"') + f.name + QLatin1Char('"');
-    m_member.emplace(db);
+        columns += (columns.isEmpty() ? QString() : QStringLiteral(", ")) + Db::quoteName(f.name);
+    m_member.emplace(m_db.database());
     m_member->setForwardOnly(true);
-    if (!m_member->prepare(QStringLiteral("SELECT %1 FROM \"Member\" WHERE \"MailingListID\" = ? AND \"Email\" = ? "
-                                          "COLLATE NOCASE ORDER BY \"MemberID\" LIMIT 1")
+    if (!m_member->prepare(QStringLiteral("SELECT %1 FROM [Member] WHERE [MailingListID] = ? AND [Email] = ? "
+                                          "ORDER BY [MemberID] LIMIT 1")
                                .arg(columns)))
         fail(*m_member, QStringLiteral("Member"));
 
-    QSqlQuery d(db);
-    d.setForwardOnly(true);
-    d.prepare(QStringLiteral("SELECT \"MergeDefaultField\", \"MergeDefaultValue\" FROM \"MergeDefault\" "
-                             "WHERE \"TemplateID\" = ? ORDER BY \"MergeDefaultID\""));
-    d.addBindValue(templateID);
-    if (!d.exec())
-        fail(d, QStringLiteral("MergeDefault"));
-    while (d.next()) {
-        const QString key = d.value(0).toString().toLower();
+    const QList<QSqlRecord> rows =
+        m_db.rows(QStringLiteral("SELECT [MergeDefaultField], [MergeDefaultValue] FROM [MergeDefault] "
+                                 "WHERE [TemplateID] = ? ORDER BY [MergeDefaultID]"),
+                  {templateID});
+    for (const QSqlRecord &r : rows) {
+        const QString key = r.value(0).toString().toLower();
         if (!m_defaults.contains(key)) // the first row of a field is the one the index finds
-            m_defaults.insert(key, d.value(1).isNull() ? QString() : d.value(1).toString());
+            m_defaults.insert(key, r.value(1).isNull() ? QString() : r.value(1).toString());
     }
 }
 
@@ -138,7 +114,7 @@ clsSenderData::Member clsSenderData::findMember(const QString &address)
         for (int i = 0; i < m_fields.size(); ++i)
             m.values << m_member->value(i);
         if (m_textOnlyField >= 0) {
-            const QVariant t = m.values[m_textOnlyField];
+            const QVariant &t = m.values[m_textOnlyField];
             m.textOnly = modMemberFields::isNull(t) || modMemberFields::isZero(t, modMemberFields::Kind::YesNo) ? 0 : 1;
         }
     }
@@ -156,47 +132,22 @@ std::optional<QString> clsSenderData::mergeDefault(const QString &field) const
 
 void clsSenderData::recordIssueMember(qint32 issueID, const QString &address, const QDateTime &when)
 {
-    QSqlDatabase db = QSqlDatabase::database(m_connection);
-    const QString stamp = VB::IsoDateTime(when);
     // The row appears, or its When moves, in one commit.
-    if (!db.transaction())
-        throw BvnError(BvnErr::DatabaseError, QStringLiteral("IssueMember: ") + db.lastError().text());
-    try {
-        QSqlQuery u(db);
-        u.prepare(QStringLiteral("UPDATE \"IssueMember\" SET \"When\" = ? WHERE \"IssueID\" = ? AND \"Email\" = ? COLLATE NOCASE"));
-        u.addBindValue(stamp);
-        u.addBindValue(issueID);
-        u.addBindValue(address);
-        if (!u.exec())
-            fail(u, QStringLiteral("IssueMember"));
-        if (u.numRowsAffected() == 0) {
-            QSqlQuery i(db);
-            i.prepare(QStringLiteral("INSERT INTO \"IssueMember\" (\"IssueID\", \"Email\", \"When\") VALUES (?, ?, ?)"));
-            i.addBindValue(issueID);
-            i.addBindValue(address);
-            i.addBindValue(stamp);
-            if (!i.exec())
-                fail(i, QStringLiteral("IssueMember"));
-        }
-        if (!db.commit())
-            throw BvnError(BvnErr::DatabaseError, QStringLiteral("IssueMember: ") + db.lastError().text());
-    } catch (...) {
-        db.rollback();
-        throw;
-    }
+    Db::Transaction t(m_db);
+    const QSqlQuery u = m_db.exec(QStringLiteral("UPDATE [IssueMember] SET [When] = ? WHERE [IssueID] = ? AND [Email] = ?"),
+                                  {when, issueID, address});
+    if (u.numRowsAffected() == 0)
+        m_db.add(QStringLiteral("IssueMember"),
+                 {{QStringLiteral("IssueID"), issueID}, {QStringLiteral("Email"), address}, {QStringLiteral("When"), when}});
+    t.commit();
 }
 
 void clsSenderData::addSession(qint32 issueID, const QDateTime &start, const QDateTime &end, qint32 successful,
                                qint32 failure)
 {
-    QSqlQuery q(QSqlDatabase::database(m_connection));
-    q.prepare(QStringLiteral("INSERT INTO \"Session\" (\"IssueID\", \"Start\", \"End\", \"Successful\", \"Failure\") "
-                             "VALUES (?, ?, ?, ?, ?)"));
-    q.addBindValue(issueID);
-    q.addBindValue(VB::IsoDateTime(start));
-    q.addBindValue(VB::IsoDateTime(end));
-    q.addBindValue(successful);
-    q.addBindValue(failure);
-    if (!q.exec())
-        fail(q, QStringLiteral("Session"));
+    m_db.add(QStringLiteral("Session"), {{QStringLiteral("IssueID"), issueID},
+                                         {QStringLiteral("Start"), start},
+                                         {QStringLiteral("End"), end},
+                                         {QStringLiteral("Successful"), successful},
+                                         {QStringLiteral("Failure"), failure}});
 }

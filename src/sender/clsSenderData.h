@@ -1,10 +1,10 @@
 #pragma once
 
-#include "sender/modMergeValue.h"
+#include "main/publish/modMemberFields.h"
+#include "shared/settings/Db.h"
 
 #include <QDateTime>
 #include <QHash>
-#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
@@ -16,9 +16,9 @@
 // merge defaults of its template, the record of every message that went out (IssueMember)
 // and the record of the run (Session).
 //
-// The look-ups of a pass are statements prepared once when the pass begins, not a query
-// built per message. Every write is one statement, committed at once, so that the record
-// of a message exists the moment it has gone out.
+// The member look-up of a pass is one statement prepared when the pass begins, not a query
+// built per message. Every write is committed at once, so that the record of a message exists
+// the moment it has gone out.
 class clsSenderData
 {
 public:
@@ -31,10 +31,10 @@ public:
     void open(const QString &path);
     void close();
     bool isOpen() const;
-    QString name() const { return m_path; }
+    QString name() const;
 
     // The Member fields in table order, with the kind that decides how each is merged.
-    const QVector<modMergeValue::Field> &memberFields() const { return m_fields; }
+    const QVector<modMemberFields::Field> &memberFields() const { return m_fields; }
     QStringList memberFieldNames() const;
 
     // Prepares the look-ups of one pass and loads the template's merge defaults.
@@ -54,12 +54,11 @@ public:
     void addSession(qint32 issueID, const QDateTime &start, const QDateTime &end, qint32 successful, qint32 failure);
 
 private:
-    void loadFields();
     [[noreturn]] void fail(const QSqlQuery &q, const QString &what) const;
 
     QString m_connection;
-    QString m_path;
-    QVector<modMergeValue::Field> m_fields;
+    Db m_db;
+    QVector<modMemberFields::Field> m_fields;
     int m_textOnlyField = -1;
     qint32 m_mailingListID = 0;
     QHash<QString, QString> m_defaults; // field name in lower case -> value

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "main/publish/modMemberFields.h"
+#include "shared/settings/Db.h"
 
 #include <QHash>
-#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
 
@@ -22,7 +22,7 @@ class clsRecipientWriter
 {
 public:
     // file: publish.dat or email.pvn, open for writing. sendingMode 2 writes email.pvn lines.
-    clsRecipientWriter(const QSqlDatabase &db, QIODevice *file, qint32 mailingListID, qint32 sendingMode,
+    clsRecipientWriter(const Db &db, QIODevice *file, qint32 mailingListID, qint32 sendingMode,
                        qint32 issueID, qint32 templateID);
 
     // What the main window's status bar shows while the lines are written.
@@ -45,7 +45,7 @@ private:
     void writeLine(const QString &line);
     void showStatus(const QString &text);
 
-    QSqlDatabase m_db;
+    Db m_db;
     QIODevice *m_file;
     qint32 m_mailingListID;
     qint32 m_sendingMode;

@@ -2,9 +2,9 @@
 
 #include "platform/BvnError.h"
 #include "platform/VBCompat.h"
+#include "shared/settings/Db.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
+#include <QDateTime>
 
 namespace {
 
@@ -83,33 +83,24 @@ QString valueText(const QVariant &value, Kind kind)
     return value.toString();
 }
 
-Kind kindOfDeclaredType(const QString &declaredType)
+Kind kindOfType(int dbType)
 {
-    const QString t = declaredType.toUpper();
-    if (t.contains(QLatin1String("DATE")) || t.contains(QLatin1String("TIME")))
-        return Kind::DateTime;
-    if (t.contains(QLatin1String("YESNO")) || t.contains(QLatin1String("BOOL")) || t == QLatin1String("BIT"))
-        return Kind::YesNo;
-    if (t.contains(QLatin1String("MEMO")) || t.contains(QLatin1String("LONGTEXT")))
-        return Kind::Other;
-    if (t.contains(QLatin1String("INT")))
-        return Kind::Long;
-    if (t.contains(QLatin1String("REAL")) || t.contains(QLatin1String("DOUB")) || t.contains(QLatin1String("FLOA"))
-        || t.contains(QLatin1String("DEC")) || t.contains(QLatin1String("NUM")) || t.contains(QLatin1String("CURR")))
-        return Kind::Other;
-    return Kind::Text;
+    switch (dbType) {
+    case DbType::Text: return Kind::Text;
+    case DbType::Date: return Kind::DateTime;
+    case DbType::Long: return Kind::Long;
+    case DbType::YesNo: return Kind::YesNo;
+    default: return Kind::Other;
+    }
 }
 
-QVector<Field> read(const QSqlDatabase &db)
+QVector<Field> read(const Db &db)
 {
     QVector<Field> fields;
-    QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("PRAGMA table_info(\"Member\")")))
-        throw BvnError(BvnErr::DatabaseError, QStringLiteral("Member: ") + q.lastError().text());
-    while (q.next())
-        fields.push_back({q.value(1).toString(), kindOfDeclaredType(q.value(2).toString())});
+    for (const Db::Field &f : db.fields(QStringLiteral("Member")))
+        fields.push_back({f.name, kindOfType(f.type)});
     if (fields.isEmpty())
-        throw BvnError(3078, QStringLiteral("The database engine cannot find the input table or query 'Member'."));
+        throw BvnError(DbErr::NoSuchTable, QStringLiteral("The database engine cannot find the input table or query 'Member'."));
     return fields;
 }
 

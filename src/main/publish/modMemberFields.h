@@ -1,9 +1,10 @@
 #pragma once
 
-#include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
 #include <QVector>
+
+class Db;
 
 // The fields of the Member table as the mailings see them: in the table's own order (the user
 // adds fields of his own), each with the kind that decides how its value turns into text.
@@ -23,9 +24,10 @@ struct Field {
 };
 
 // Throws BvnError when the table cannot be read.
-QVector<Field> read(const QSqlDatabase &db);
+QVector<Field> read(const Db &db);
 
-Kind kindOfDeclaredType(const QString &declaredType);
+// The kind of a field of a DbType (text, date, long; everything else merges alike).
+Kind kindOfType(int dbType);
 
 // A value as the platform's ordinary conversion writes it: numbers in decimal, dates as the
 // general date (m/d/yyyy and the time when there is one), Yes/No as True or False.
