@@ -50,6 +50,7 @@ void SenderFixture::addMergeDefault(qint32 templateID, const QString &field, con
 
 void SenderFixture::saveList(qint32 id, const std::function<void(clsSettings &)> &edit)
 {
+    QFile::remove(m_dataFolder + QStringLiteral("Settings/m%1.bvl").arg(id)); // from the defaults
     clsSettings s;
     s.setWorkingFolder(m_dataFolder);
     s.setMailingListID(id);
