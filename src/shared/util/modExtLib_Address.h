@@ -3,7 +3,7 @@
 #include <QString>
 #include <QVariantList>
 
-// E-mail addresses, and the pieces of query text that name a field or compare it with a
+// E-mail addresses, and the bits of query text that name a field or compare it with a
 // value the user typed. Values never enter the query text: a condition carries "?"
 // placeholders and the values to bind to them, in order.
 namespace modExtLib {
@@ -32,7 +32,7 @@ bool IsReservedWord(const QString &name);
 // empty name.
 QString BracketFieldName(const QString &name);
 
-// A piece of a WHERE clause and the values bound to its "?" placeholders, in order.
+// A condition of a WHERE clause and the values bound to its "?" placeholders, in order.
 struct SqlCondition {
     QString sql;
     QVariantList values;

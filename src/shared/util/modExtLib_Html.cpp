@@ -124,13 +124,13 @@ QString SplitHtmlLines(QString &html, const QString &filter)
         return html;
 
     QStringList lines;
-    const QStringList pieces = html.split(u'<');
-    for (const QString &piece : pieces) {
-        const qsizetype close = piece.indexOf(u'>');
+    const QStringList chunks = html.split(u'<');
+    for (const QString &chunk : chunks) {
+        const qsizetype close = chunk.indexOf(u'>');
         if (close < 0)
             continue;
-        lines << u'<' + piece.left(close) + u'>';
-        const QString rest = piece.mid(close + 1);
+        lines << u'<' + chunk.left(close) + u'>';
+        const QString rest = chunk.mid(close + 1);
         if (!rest.isEmpty())
             lines << rest;
     }

@@ -2,9 +2,18 @@
 
 #include "support/TestEnvironment.h"
 
+#include <QApplication>
+#include <QColorDialog>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
+#include <QFontDatabase>
+#include <QFontDialog>
 #include <QPrinter>
+#include <QTimer>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -271,4 +280,98 @@ TEST(clsDialog, PrinterDialogCopiesTheChoiceToTheCurrentPrinter)
     EXPECT_EQ(printer.pageLayout().orientation(), QPageLayout::Landscape);
     printer.setCopyCount(1);
     printer.setPageOrientation(QPageLayout::Portrait);
+}
+
+namespace {
+
+// Runs `act` on the next modal dialog that opens, so that a real dialog can be driven
+// without a modal loop that waits for a user. A dialog still open after two seconds is
+// rejected, so that a test can never hang.
+void onNextModal(std::function<void(QWidget *)> act)
+{
+    auto *poll = new QTimer;
+    auto *started = new QElapsedTimer;
+    started->start();
+    QObject::connect(poll, &QTimer::timeout, [poll, started, act]() {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (modal) {
+            act(modal);
+        } else if (started->elapsed() < 2000) {
+            return;
+        }
+        poll->stop();
+        poll->deleteLater();
+        delete started;
+    });
+    poll->start(10);
+}
+
+struct NoAnswerer {
+    NoAnswerer() { MessageBox::setAnswerer({}); }
+};
+
+}
+
+TEST(clsDialog, RealFileDialogTakesTheFiltersAndTheDefaultExtension)
+{
+    NoAnswerer real;
+    const QString folder = TestEnvironment::home();
+    QStringList seenFilters;
+    QString seenSuffix;
+    onNextModal([&](QWidget *w) {
+        auto *dialog = qobject_cast<QFileDialog *>(w);
+        ASSERT_NE(dialog, nullptr);
+        seenFilters = dialog->nameFilters();
+        seenSuffix = dialog->defaultSuffix();
+        dialog->selectFile(folder + "page");
+        static_cast<QDialog *>(dialog)->accept(); // as the Save button does
+    });
+    clsDialog dlg;
+    dlg.setFilter("Web Pages (*.htm;*.html)" + nul() + "*.htm;*.html" + nul());
+    dlg.setDefaultExt(QStringLiteral("htm"));
+    dlg.setInitDir(folder);
+    ASSERT_TRUE(dlg.ShowSave(nullptr));
+    EXPECT_EQ(seenFilters, QStringList{"Web Pages (*.htm *.html)"});
+    EXPECT_EQ(seenSuffix, "htm");
+    EXPECT_EQ(dlg.FileName(), folder + "page.htm");
+
+    onNextModal([](QWidget *w) { qobject_cast<QDialog *>(w)->reject(); });
+    EXPECT_FALSE(dlg.ShowOpen(nullptr));
+    EXPECT_EQ(dlg.FileName(), "");
+}
+
+TEST(clsDialog, RealColourAndFontDialogs)
+{
+    NoAnswerer real;
+    const QString file = TestEnvironment::home() + "colors.dat";
+    onNextModal([](QWidget *w) {
+        auto *dialog = qobject_cast<QColorDialog *>(w);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->currentColor(), QColor(0x56, 0x34, 0x12));
+        QColorDialog::setCustomColor(1, QColor(1, 2, 3));
+        dialog->setCurrentColor(QColor(0x10, 0x20, 0x30));
+        dialog->accept();
+    });
+    clsDialog dlg;
+    dlg.setColor(0x123456);
+    ASSERT_TRUE(dlg.ShowColor(nullptr, file));
+    EXPECT_EQ(dlg.Color(), 0x302010);
+    EXPECT_EQ(readAll(file).mid(4, 4), QByteArray("\x01\x02\x03\x00", 4));
+
+    if (!QFontDatabase::families().contains(QStringLiteral("DejaVu Sans")))
+        GTEST_SKIP() << "the font dialog part needs the DejaVu Sans font";
+
+    onNextModal([](QWidget *w) {
+        auto *dialog = qobject_cast<QFontDialog *>(w);
+        ASSERT_NE(dialog, nullptr);
+        QFont f(QStringLiteral("DejaVu Sans"));
+        f.setPointSizeF(20);
+        f.setBold(true);
+        dialog->setCurrentFont(f);
+        dialog->accept();
+    });
+    ASSERT_TRUE(dlg.ShowFont(nullptr));
+    EXPECT_EQ(dlg.FontSize(), 20);
+    EXPECT_TRUE(dlg.FontBold());
+    EXPECT_EQ(dlg.FontName(), "DejaVu Sans");
 }

@@ -148,9 +148,9 @@ TEST(modExtLib_Dates, IncrementNumberInIssueNames)
         {"", ""},
         {"Issue 3", "Issue 4"},
         {"Volume ix", "Volume X"},
-        {"Part IX", "Part X"},
-        {"Part CM", "Part CMI"},
-        {"Part CMI", "Part CMI"},          // 901 is above the maximum
+        {"Chapter IX", "Chapter X"},
+        {"Chapter CM", "Chapter CMI"},
+        {"Chapter CMI", "Chapter CMI"},          // 901 is above the maximum
         {"Spring 2004 Issue 7", "Spring 2004 Issue 8"},
         {"Spring 2004", "Spring 2004"},
         {"Newsletter", "Newsletter"},
