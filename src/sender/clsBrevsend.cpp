@@ -267,7 +267,7 @@ void clsBrevsend::ReadFile()
     if (step(proc, [&] {
             m_oSettings = std::make_unique<clsSettings>();
             m_oSettings->setWorkingFolder(m_sDataFolder);
-            // PENDING-SETTINGS m_oSettings->setPublicationID(m_lPublicationID);
+            m_oSettings->setPublicationID(m_lPublicationID);
             m_oSettings->setMailingListID(m_lMailingListID);
         }) == Flow::Leave)
         return;
