@@ -72,9 +72,6 @@ clsBrevsend::clsBrevsend(SmtpFactory smtp, PopFactory pop, QObject *parent)
     connect(&m_timer2, &QTimer::timeout, this, &clsBrevsend::Timer2_Timer);
     connect(&m_timer3, &QTimer::timeout, this, &clsBrevsend::Timer3_Timer);
 
-    // Form_Initialize: the SMTP component lives as long as the window.
-    m_oSMTP = m_smtpFactory();
-    connect(m_oSMTP.get(), &SmtpLink::protocolLine, this, &clsBrevsend::m_oSMTP_Debug);
 }
 
 clsBrevsend::~clsBrevsend() = default;
@@ -151,10 +148,19 @@ void clsBrevsend::Form_Load()
 {
     const QString proc = QStringLiteral("frmPublish_Form_Load");
 
-    if (step(proc, [&] {
-            m_oPOP = m_popFactory(false);
-            connect(m_oPOP.get(), &PopLink::protocolLine, this, &clsBrevsend::m_oPOP_Debug);
-        }) == Flow::Leave)
+    // The two components live as long as the window. Without them there is nothing to do:
+    // the window stays idle until the user closes it.
+    step(QStringLiteral("frmPublish_Form_Initialize"), [&] {
+        m_oSMTP = m_smtpFactory();
+        connect(m_oSMTP.get(), &SmtpLink::protocolLine, this, &clsBrevsend::m_oSMTP_Debug);
+    });
+    if (!m_oSMTP)
+        return;
+    step(proc, [&] {
+        m_oPOP = m_popFactory(false);
+        connect(m_oPOP.get(), &PopLink::protocolLine, this, &clsBrevsend::m_oPOP_Debug);
+    });
+    if (!m_oPOP)
         return;
 
     // An update waiting in the program folder turns the run into the update installer.

@@ -146,8 +146,8 @@ private:
     std::unique_ptr<PopLink> m_oPOP;
     std::unique_ptr<clsSettings> m_oSettings;
     clsSenderData m_data;
-    clsProtocolLog m_smtpLog;
-    clsProtocolLog m_popLog;
+    clsProtocolLog m_smtpLog{clsProtocolLog::Smtp};
+    clsProtocolLog m_popLog{clsProtocolLog::Pop3};
     QTimer m_timer2;
     QTimer m_timer3;
 

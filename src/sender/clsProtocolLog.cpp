@@ -6,18 +6,23 @@
 #include <QFile>
 #include <QRegularExpression>
 
-namespace {
+clsProtocolLog::clsProtocolLog(Protocol protocol, const QString &path) : m_protocol(protocol), m_path(path) {}
 
-// A server reply: three digits, then a blank, a hyphen or the end of the line.
-bool isReply(const QString &line)
+bool clsProtocolLog::isReply(const QString &line) const
 {
-    static const QRegularExpression reply(QStringLiteral("^\\d{3}([ -]|$)"));
-    return reply.match(line).hasMatch();
+    // SMTP: three digits, then a blank, a hyphen or the end of the line.
+    static const QRegularExpression smtp(QStringLiteral("^\\d{3}([ -]|$)"));
+    if (m_protocol == Smtp)
+        return smtp.match(line).hasMatch();
+    return line.startsWith(QLatin1Char('+')) || line.startsWith(QLatin1Char('-'));
 }
 
+bool clsProtocolLog::isChallenge(const QString &line) const
+{
+    if (m_protocol == Smtp)
+        return line.startsWith(QLatin1String("334"));
+    return line.startsWith(QLatin1Char('+')) && !line.startsWith(QLatin1String("+OK"));
 }
-
-clsProtocolLog::clsProtocolLog(const QString &path) : m_path(path) {}
 
 const QString &clsProtocolLog::stars()
 {
@@ -37,8 +42,8 @@ QString clsProtocolLog::mask(const QString &lineIn)
                                          QRegularExpression::CaseInsensitiveOption);
 
     if (isReply(line)) {
-        // 334 asks for the next piece of the credentials; any other reply ends the exchange.
-        m_inAuth = line.startsWith(QLatin1String("334"));
+        // A challenge asks for the next piece of the credentials; any other reply ends the exchange.
+        m_inAuth = m_inAuth && isChallenge(line);
     } else if (const QRegularExpressionMatch m = auth.match(line); m.hasMatch()) {
         m_inAuth = true;
         line = m.captured(1);

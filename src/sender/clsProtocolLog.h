@@ -13,7 +13,10 @@
 class clsProtocolLog
 {
 public:
-    explicit clsProtocolLog(const QString &path = QString());
+    // How the server's replies look: SMTP "250 ...", POP3 "+OK ..." and "-ERR ...".
+    enum Protocol { Smtp, Pop3 };
+
+    explicit clsProtocolLog(Protocol protocol = Smtp, const QString &path = QString());
 
     void setPath(const QString &path) { m_path = path; }
     const QString &path() const { return m_path; }
@@ -28,6 +31,10 @@ public:
     static const QString &stars();
 
 private:
+    bool isReply(const QString &line) const;
+    bool isChallenge(const QString &line) const;
+
+    Protocol m_protocol;
     QString m_path;
     QString m_secret;
     bool m_inAuth = false;

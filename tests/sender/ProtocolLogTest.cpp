@@ -23,19 +23,31 @@ TEST(ProtocolLog, MasksCredentials)
         {"czNjcmV0IQ==", "********"},
         {"235 ok", "235 ok"},
         {"MAIL FROM:<a@example.org>", "MAIL FROM:<a@example.org>"}, // after the exchange: as given
-        {"USER alice", "USER alice"},
-        {"PASS s3cret!", "PASS ********"},
-        {"+OK Logged in.\r\n", "+OK Logged in."},
         {"X-Note: the password is s3cret! here", "X-Note: the password is ******** here"},
     };
     for (const auto &c : conversation)
         EXPECT_EQ(log.mask(c.in), QString(c.out)) << c.in;
+
+    clsProtocolLog pop(clsProtocolLog::Pop3);
+    const struct { const char *in; const char *out; } popConversation[] = {
+        {"+OK Dovecot ready.", "+OK Dovecot ready."},
+        {"USER alice", "USER alice"},
+        {"PASS s3cret!", "PASS ********"},
+        {"+OK Logged in.\r\n", "+OK Logged in."},
+        {"AUTH PLAIN", "AUTH PLAIN"},
+        {"+ ", "+ "},
+        {"AGFsaWNlAHMzY3JldCE=", "********"},
+        {"+OK Logged in.", "+OK Logged in."},
+        {"STAT", "STAT"},
+    };
+    for (const auto &c : popConversation)
+        EXPECT_EQ(pop.mask(c.in), QString(c.out)) << c.in;
 }
 
 TEST(ProtocolLog, AppendsQuotedRecords)
 {
     const QString path = TestEnvironment::home() + "smtplog.txt";
-    clsProtocolLog log(path);
+    clsProtocolLog log(clsProtocolLog::Smtp, path);
     log.append("220 ready");
     log.append("250 \"quoted\" text\r\n");
     QFile f(path);
