@@ -364,6 +364,11 @@ void clsBrevsend::compileBodies()
     m_subjectMerge = clsMergeText(m_sSubjectLine, fields);
     m_textMerge = clsMergeText(m_sText, fields);
     m_htmlMerge = clsMergeText(m_sHTML, fields);
+    m_mergedFields.clear();
+    for (const clsMergeText *t : {&m_subjectMerge, &m_textMerge, &m_htmlMerge})
+        for (int f : t->fieldsUsed())
+            if (!m_mergedFields.contains(f))
+                m_mergedFields << f;
     m_bCompiled = true;
 }
 
@@ -534,7 +539,7 @@ clsBrevsend::Message clsBrevsend::prepareLine(const QString &line)
     const QVector<modMergeValue::Field> &fields = m_data.memberFields();
     QVector<QString> values(fields.size());
     const auto defaults = [this](const QString &f) { return m_data.mergeDefault(f); };
-    for (int i = 0; i < fields.size(); ++i)
+    for (int i : m_mergedFields) // only the fields the job's tags name need a value
         values[i] = modMergeValue::forField(fields[i], member.values.value(i), member.found, defaults);
 
     m.html = m_htmlMerge.merge(values);

@@ -201,4 +201,5 @@ private:
     clsMergeText m_subjectMerge;
     clsMergeText m_textMerge;
     clsMergeText m_htmlMerge;
+    QVector<int> m_mergedFields; // the fields whose tags the job holds
 };

@@ -65,3 +65,12 @@ QString clsMergeText::merge(const QVector<QString> &values) const
     out += m_literals.last();
     return out;
 }
+
+QVector<int> clsMergeText::fieldsUsed() const
+{
+    QVector<int> used;
+    for (int f : m_fieldOfPiece)
+        if (!used.contains(f))
+            used << f;
+    return used;
+}

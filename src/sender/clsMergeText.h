@@ -22,6 +22,8 @@ public:
     QString merge(const QVector<QString> &values) const;
 
     bool hasTags() const { return !m_fieldOfPiece.isEmpty(); }
+    // The fields whose tags occur, each once.
+    QVector<int> fieldsUsed() const;
     const QString &source() const { return m_source; }
 
     static const QString &tagOpening(); // "[bvn_data_"

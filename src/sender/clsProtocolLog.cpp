@@ -6,15 +6,19 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 clsProtocolLog::clsProtocolLog(Protocol protocol, const QString &path) : m_protocol(protocol), m_path(path) {}
 
 bool clsProtocolLog::isReply(const QString &line) const
 {
+    if (m_protocol == Pop3)
+        return line.startsWith(QLatin1Char('+')) || line.startsWith(QLatin1Char('-'));
     // SMTP: three digits, then a blank, a hyphen or the end of the line.
-    static const QRegularExpression smtp(QStringLiteral("^\\d{3}([ -]|$)"));
-    if (m_protocol == Smtp)
-        return smtp.match(line).hasMatch();
-    return line.startsWith(QLatin1Char('+')) || line.startsWith(QLatin1Char('-'));
+    if (line.size() < 3 || !line[0].isDigit() || !line[1].isDigit() || !line[2].isDigit())
+        return false;
+    return line.size() == 3 || line[3] == QLatin1Char(' ') || line[3] == QLatin1Char('-');
 }
 
 bool clsProtocolLog::isChallenge(const QString &line) const
@@ -41,9 +45,14 @@ QString clsProtocolLog::mask(const QString &lineIn)
     static const QRegularExpression pass(QStringLiteral("^(\\s*(?:PASS|APOP\\s+\\S+))(\\s+.*)$"),
                                          QRegularExpression::CaseInsensitiveOption);
 
+    const QString start = line.trimmed().left(4).toUpper();
+    const bool mayHoldCredentials = start == QLatin1String("AUTH") || start == QLatin1String("PASS")
+                                    || start == QLatin1String("APOP");
     if (isReply(line)) {
         // A challenge asks for the next piece of the credentials; any other reply ends the exchange.
         m_inAuth = m_inAuth && isChallenge(line);
+    } else if (!mayHoldCredentials && !m_inAuth) {
+        // an ordinary command
     } else if (const QRegularExpressionMatch m = auth.match(line); m.hasMatch()) {
         m_inAuth = true;
         line = m.captured(1);
@@ -61,11 +70,15 @@ QString clsProtocolLog::mask(const QString &lineIn)
 
 void clsProtocolLog::append(const QString &line)
 {
-    const QString record = QLatin1Char('"') + mask(line) + QStringLiteral("\"\r\n");
-    QFile f(m_path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
+    const QByteArray record = Codec1252::fromUnicode(QLatin1Char('"') + mask(line) + QStringLiteral("\"\r\n"));
+    // Opened, appended to and closed for every line, with the plain calls: a run writes
+    // several lines per message.
+    const QByteArray path = QFile::encodeName(m_path);
+    const int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
         throw BvnError(BvnErr::PermissionDenied, QStringLiteral("Permission denied: ") + m_path);
-    const QByteArray bytes = Codec1252::fromUnicode(record);
-    if (f.write(bytes) != bytes.size())
+    const ssize_t written = ::write(fd, record.constData(), size_t(record.size()));
+    ::close(fd);
+    if (written != record.size())
         throw BvnError(BvnErr::DiskFull, QStringLiteral("Disk full: ") + m_path);
 }

@@ -44,6 +44,9 @@ void clsSenderData::open(const QString &path)
 void clsSenderData::close()
 {
     endPass();
+    m_findSent.reset();
+    m_touchSent.reset();
+    m_addSent.reset();
     m_fields.clear();
     m_db.close();
     m_db = Db();
@@ -132,14 +135,39 @@ std::optional<QString> clsSenderData::mergeDefault(const QString &field) const
 
 void clsSenderData::recordIssueMember(qint32 issueID, const QString &address, const QDateTime &when)
 {
-    // The row appears, or its When moves, in one commit.
-    Db::Transaction t(m_db);
-    const QSqlQuery u = m_db.exec(QStringLiteral("UPDATE [IssueMember] SET [When] = ? WHERE [IssueID] = ? AND [Email] = ?"),
-                                  {when, issueID, address});
-    if (u.numRowsAffected() == 0)
-        m_db.add(QStringLiteral("IssueMember"),
-                 {{QStringLiteral("IssueID"), issueID}, {QStringLiteral("Email"), address}, {QStringLiteral("When"), when}});
-    t.commit();
+    // Either statement alone makes the record whole (a new row, or the new When of the row
+    // there), so a run ended between two messages never leaves half a record.
+    auto prepared = [this](std::optional<QSqlQuery> &q, const char *sql) -> QSqlQuery & {
+        if (!q) {
+            q.emplace(m_db.database());
+            q->setForwardOnly(true);
+            if (!q->prepare(QString::fromLatin1(sql)))
+                fail(*q, QStringLiteral("IssueMember"));
+        }
+        return *q;
+    };
+    const QString stamp = VB::IsoDateTime(when);
+    QSqlQuery &find = prepared(m_findSent, "SELECT rowid FROM [IssueMember] WHERE [IssueID] = ? AND [Email] = ? LIMIT 1");
+    find.addBindValue(issueID);
+    find.addBindValue(address);
+    if (!find.exec())
+        fail(find, QStringLiteral("IssueMember"));
+    const QVariant row = find.next() ? find.value(0) : QVariant();
+    find.finish();
+    if (row.isValid()) {
+        QSqlQuery &touch = prepared(m_touchSent, "UPDATE [IssueMember] SET [When] = ? WHERE rowid = ?");
+        touch.addBindValue(stamp);
+        touch.addBindValue(row);
+        if (!touch.exec())
+            fail(touch, QStringLiteral("IssueMember"));
+    } else {
+        QSqlQuery &add = prepared(m_addSent, "INSERT INTO [IssueMember] ([IssueID], [Email], [When]) VALUES (?, ?, ?)");
+        add.addBindValue(issueID);
+        add.addBindValue(address);
+        add.addBindValue(stamp);
+        if (!add.exec())
+            fail(add, QStringLiteral("IssueMember"));
+    }
 }
 
 void clsSenderData::addSession(qint32 issueID, const QDateTime &start, const QDateTime &end, qint32 successful,

@@ -63,4 +63,8 @@ private:
     qint32 m_mailingListID = 0;
     QHash<QString, QString> m_defaults; // field name in lower case -> value
     std::optional<QSqlQuery> m_member;
+    // The record of a message: prepared once, each statement its own commit.
+    std::optional<QSqlQuery> m_findSent;
+    std::optional<QSqlQuery> m_touchSent;
+    std::optional<QSqlQuery> m_addSent;
 };

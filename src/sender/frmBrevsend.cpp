@@ -38,7 +38,10 @@ frmBrevsend::frmBrevsend(clsBrevsend *run, QWidget *parent)
     chkStop->hide();
 
     connect(cmdStop, &QPushButton::clicked, m_run, &clsBrevsend::cmdStop_Click);
-    connect(m_run, &clsBrevsend::viewChanged, this, &frmBrevsend::refresh);
+    m_refreshTimer.setSingleShot(true);
+    m_refreshTimer.setInterval(50);
+    connect(&m_refreshTimer, &QTimer::timeout, this, &frmBrevsend::refresh);
+    connect(m_run, &clsBrevsend::viewChanged, this, &frmBrevsend::scheduleRefresh);
     connect(m_run, &clsBrevsend::showRequested, this, &frmBrevsend::showAndPlace);
     connect(m_run, &clsBrevsend::unloaded, this, [this] {
         if (QApplication::overrideCursor())
@@ -59,8 +62,22 @@ void frmBrevsend::showAndPlace()
     show();
 }
 
+void frmBrevsend::scheduleRefresh()
+{
+    // The user's Stop shows at once; the status and progress of a busy run may wait a little.
+    const bool stopChanged = chkStop->isChecked() != m_run->stopChecked() || cmdStop->isEnabled() != m_run->stopEnabled();
+    if (stopChanged || !m_run->busy() || !m_lastRefresh.isValid() || m_lastRefresh.elapsed() >= m_refreshTimer.interval()) {
+        refresh();
+        return;
+    }
+    if (!m_refreshTimer.isActive())
+        m_refreshTimer.start();
+}
+
 void frmBrevsend::refresh()
 {
+    m_refreshTimer.stop();
+    m_lastRefresh.start();
     setWindowTitle(m_run->caption());
     labStatus->setText(m_run->status());
     labStatus->adjustSize();

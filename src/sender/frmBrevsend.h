@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QWidget>
 
 #include <memory>
@@ -25,6 +27,9 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // While messages go out the window shows the run's state at most every 50 ms; painting
+    // every message would cost more than sending it.
+    void scheduleRefresh();
     void refresh();
     void showAndPlace();
 
@@ -34,4 +39,6 @@ private:
     QPushButton *cmdStop;
     QCheckBox *chkStop;
     bool m_placed = false;
+    QTimer m_refreshTimer;
+    QElapsedTimer m_lastRefresh;
 };
