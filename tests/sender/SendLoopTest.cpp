@@ -333,6 +333,33 @@ TEST_F(SendLoop, ServerThatCannotBeFound)
     }
 }
 
+TEST_F(SendLoop, RunEndedBeforeTheLoopMovedItsErrorsLeavesTheReport)
+{
+    // Three refusals, then, while the user is asked whether to stop, the connection goes and
+    // the server's name no longer resolves: the run ends at once, before the refused
+    // addresses reach email_errors.dat, so they make the run's report.
+    scriptLinks = [&] { smtp->refuse = {"r1@x.org", "r2@x.org", "r3@x.org"}; };
+    QStringList asked;
+    MessageBox::setAnswerer([&](const MessageBox::Request &r) -> QVariant {
+        asked << r.title;
+        if (r.text.contains(kStopQuestion)) {
+            smtp->disconnectFromServer();
+            smtp->hostNotFound = true;
+            return MessageBox::No;
+        }
+        return MessageBox::OK;
+    });
+    auto run = start(lines(7, {"r1@x.org", "r2@x.org", "r3@x.org", "ann@example.org"}));
+    EXPECT_EQ(asked, (QStringList{"There may be a problem...", "Unable to Connect to Server"}));
+    EXPECT_TRUE(run->isUnloaded());
+    EXPECT_FALSE(QFile::exists(dataFolder() + "email_errors.dat"));
+    EXPECT_EQ(Codec1252::toUnicode(readFile(modHandOver::folder() + "email_errors.txt")),
+              "r1@x.org: 550 5.1.1 <r1@x.org>: Recipient address rejected\r\n"
+              "r2@x.org: 550 5.1.1 <r2@x.org>: Recipient address rejected\r\n"
+              "r3@x.org: 550 5.1.1 <r3@x.org>: Recipient address rejected");
+    EXPECT_EQ(sessions(), QStringList{"7 0 4"});
+}
+
 TEST_F(SendLoop, ProofCopiesAreNeitherCountedNorRecorded)
 {
     job.subjectLine = "PREVIEW SAMPLE: News for [bvn_data_FirstName]";
