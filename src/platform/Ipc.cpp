@@ -198,6 +198,7 @@ void Endpoint::close()
     delete m_server;
     m_server = nullptr;
     m_lock.reset();
+    m_queue.clear();
     m_caption.clear();
     m_path.clear();
     m_handle = 0;
