@@ -15,10 +15,9 @@
 #include "shared/util/modExtLib_Text.h"
 
 #include <QCoreApplication>
+#include <QFile>
 
 #include <algorithm>
-#include <QDir>
-#include <QFile>
 
 namespace {
 
@@ -71,7 +70,6 @@ clsBrevsend::clsBrevsend(SmtpFactory smtp, PopFactory pop, QObject *parent)
     m_timer3.setInterval(5000);
     connect(&m_timer2, &QTimer::timeout, this, &clsBrevsend::Timer2_Timer);
     connect(&m_timer3, &QTimer::timeout, this, &clsBrevsend::Timer3_Timer);
-
 }
 
 clsBrevsend::~clsBrevsend() = default;
@@ -133,12 +131,11 @@ void clsBrevsend::setProgress(int value)
     Q_EMIT viewChanged();
 }
 
+// An unload the run starts itself, after it has set m_bCanClose.
 void clsBrevsend::unloadWindow()
 {
-    if (m_unloaded)
-        return;
-    if (!Form_Unload())
-        return;
+    if (!m_unloaded)
+        Form_Unload();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -233,6 +230,8 @@ void clsBrevsend::Form_Load()
 
 void clsBrevsend::applyAccount()
 {
+    if (!m_oSettings)
+        return;
     clsSettings &s = *m_oSettings;
     if (s.m_lSMTPFirewallType > 0)
         m_oSMTP->setProxy(s.m_lSMTPFirewallType, s.m_sSMTPFirewallHost, s.m_sSMTPFirewallLogin,
@@ -639,6 +638,8 @@ void clsBrevsend::Timer3_Timer()
 bool clsBrevsend::Connection()
 {
     const QString proc = QStringLiteral("frmPublish_Connection");
+    if (!m_oSettings)
+        return false;
     clsSettings &s = *m_oSettings;
     bool result = false;
     bool hostLost = false;
