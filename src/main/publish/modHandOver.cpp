@@ -6,7 +6,6 @@
 #include "shared/util/modExtLib_Files.h"
 #include "shared/util/modExtLib_Text.h"
 
-#include <QDir>
 #include <QFile>
 #include <QSaveFile>
 
@@ -44,9 +43,7 @@ namespace modHandOver {
 
 QString folder()
 {
-    const QString f = modBrevant::GetFolder(modBrevant::AppDataFolder) + QStringLiteral("Temp/");
-    QDir().mkpath(f);
-    return f;
+    return modBrevant::GetFolder(modBrevant::HandOverFolder); // the application data folder's Temp
 }
 
 QString defaultPubPath() { return folder() + QStringLiteral("default.pub"); }
