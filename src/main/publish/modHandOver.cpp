@@ -1,0 +1,185 @@
+#include "main/publish/modHandOver.h"
+
+#include "platform/BvnError.h"
+#include "platform/Codec1252.h"
+#include "shared/settings/modBrevant_Folders.h"
+#include "shared/util/modExtLib_Files.h"
+#include "shared/util/modExtLib_Text.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace {
+
+const QString kSection = QStringLiteral("Publish");
+const QString kCrLf = QStringLiteral("\r\n");
+
+void removeFile(const QString &path)
+{
+    if (QFile::exists(path) && !QFile::remove(path))
+        throw BvnError(BvnErr::PermissionDenied, QStringLiteral("Permission denied: ") + path);
+}
+
+// Written whole under a temporary name and renamed into place, so that the sender never
+// reads half a file.
+void writeWhole(const QString &path, const QString &text)
+{
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        throw BvnError(BvnErr::PathFileAccess, QStringLiteral("Path/File access error: ") + path);
+    f.write(Codec1252::fromUnicode(text));
+    if (!f.commit())
+        throw BvnError(BvnErr::PathFileAccess, QStringLiteral("Path/File access error: ") + path);
+}
+
+bool fileExists(const QString &path)
+{
+    return !path.isEmpty() && modExtLib::FileExists(path);
+}
+
+}
+
+namespace modHandOver {
+
+QString folder()
+{
+    return modBrevant::GetFolder(modBrevant::HandOverFolder); // the application data folder's Temp
+}
+
+QString defaultPubPath() { return folder() + QStringLiteral("default.pub"); }
+QString publishDatPath() { return folder() + QStringLiteral("publish.dat"); }
+QString emailPvnPath() { return folder() + QStringLiteral("email.pvn"); }
+QString paramsTxtPath() { return folder() + QStringLiteral("params.txt"); }
+
+const QString &customMark()
+{
+    static const QString mark = QStringLiteral("!bvncustom!");
+    return mark;
+}
+
+const QString &previewPrefix()
+{
+    static const QString prefix = QStringLiteral("PREVIEW SAMPLE: ");
+    return prefix;
+}
+
+void writeDefaultPub(const JobDescription &job, const QString &pathIn)
+{
+    const QString path = pathIn.isEmpty() ? defaultPubPath() : pathIn;
+    removeFile(path);
+    auto put = [&](const char *key, const QString &value) {
+        modExtLib::WriteIniString(kSection, QString::fromLatin1(key), value, path);
+    };
+    put("PublicationTitle", job.publicationTitle);
+    put("TemplateID", QString::number(job.templateID));
+    put("MailingListID", QString::number(job.mailingListID));
+    put("PublicationID", QString::number(job.publicationID));
+    put("SubjectLine", job.subjectLine);
+    if (job.issueID != 0)
+        put("IssueID", QString::number(job.issueID));
+    if (fileExists(job.html))
+        put("HTML", job.html);
+    if (fileExists(job.text))
+        put("Text", job.text);
+    if (fileExists(job.attachment))
+        put("Attachment", job.attachment);
+}
+
+void writeConfirmationJob(qint32 mailingListID, const QStringList &customLines)
+{
+    removeFile(defaultPubPath());
+    if (customLines.isEmpty())
+        return;
+    modExtLib::WriteIniString(kSection, QStringLiteral("MailingListID"), QString::number(mailingListID), defaultPubPath());
+    writeWhole(publishDatPath(), customLines.join(kCrLf) + kCrLf);
+}
+
+QString customLine(const QString &address, const QString &text, const QString &html, const QString &subject)
+{
+    const QChar sep(FieldSeparator);
+    auto field = [&](QString value) {
+        value.remove(sep);
+        value.replace(kCrLf, QString(QChar(LineBreak)));
+        return value;
+    };
+    QString s = subject;
+    s.remove(sep);
+    s.remove(QLatin1Char('\r'));
+    s.remove(QLatin1Char('\n'));
+    QString a = address;
+    a.remove(sep);
+    a.remove(QLatin1Char('\r'));
+    a.remove(QLatin1Char('\n'));
+    return customMark() + a + sep + field(text) + sep + field(html) + sep + s;
+}
+
+QString ordinaryLine(qint32 issueID, const QString &address)
+{
+    return QString::number(issueID) + QChar(FieldSeparator) + address;
+}
+
+void writeParamsTxt(const QString &subject, const QString &pvnEmail, const QString &pathIn)
+{
+    const QString path = pathIn.isEmpty() ? paramsTxtPath() : pathIn;
+    removeFile(path);
+    const QChar tab(u'\t');
+    writeWhole(path, QStringLiteral("SubjectLine\tAltEmail\tScheduleDate\tScheduleTime") + kCrLf + subject + tab
+                         + pvnEmail + tab + tab);
+}
+
+QString htmlVersionPath(const QString &dataFolder, qint32 publicationID, const QString &webFileName,
+                        const QString &date, const QString &extension)
+{
+    const QString base = dataFolder + QStringLiteral("Preview/") + QString::number(publicationID) + QStringLiteral("_email_");
+    if (!webFileName.isEmpty())
+        return base + webFileName;
+    return base + date + QLatin1Char('.') + extension;
+}
+
+QString textVersionPath(const QString &dataFolder, qint32 publicationID, const QString &date)
+{
+    return dataFolder + QStringLiteral("Preview/") + QString::number(publicationID) + QStringLiteral("_email_") + date
+           + QStringLiteral(".txt");
+}
+
+QStringList splitRecipients(const QString &recipients)
+{
+    if (recipients.isEmpty())
+        return {};
+    QStringList lines = recipients.split(kCrLf);
+    if (!lines.last().isEmpty())
+        lines << QString(); // a last line without its CR LF is still a line
+    return lines;
+}
+
+bool isCustomLine(const QString &line)
+{
+    return line.contains(customMark(), Qt::CaseInsensitive);
+}
+
+CustomLine parseCustomLine(const QString &line)
+{
+    const QString sep = QString(QChar(FieldSeparator));
+    const QString crlfBack = kCrLf;
+    QString rest = modExtLib::TextAfter(line, customMark());
+    CustomLine c;
+    c.address = modExtLib::TextBefore(rest, sep);
+    rest = modExtLib::TextAfter(rest, sep);
+    c.text = modExtLib::TextBefore(rest, sep).replace(QChar(LineBreak), crlfBack);
+    rest = modExtLib::TextAfter(rest, sep);
+    c.html = modExtLib::TextBefore(rest, sep).replace(QChar(LineBreak), crlfBack);
+    rest = modExtLib::TextAfter(rest, sep);
+    c.subject = modExtLib::TextBefore(rest, sep);
+    return c;
+}
+
+OrdinaryLine parseOrdinaryLine(const QString &line)
+{
+    const QString sep = QString(QChar(FieldSeparator));
+    OrdinaryLine o;
+    o.issueID = modExtLib::TextBefore(line, sep);
+    o.address = modExtLib::TextBefore(modExtLib::TextAfter(line, sep), sep);
+    return o;
+}
+
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The hand-over files through which a mailing passes from the main program (and from response
+// processing) to the sender, in the Temp folder of the application data folder:
+//
+//   default.pub  the job: an INI file, section [Publish]
+//   publish.dat  the recipient lines: "<IssueID>\x02<address>" or custom lines
+//                "!bvncustom!<address>\x02<text>\x02<HTML>\x02<subject>"
+//   email.pvn    the recipients for the delivery service (header line, TAB-separated values)
+//   params.txt   the mailing's parameters for the delivery service
+//
+// Every file is Windows-1252 without a byte-order mark; lines end with CR LF (the last line
+// of params.txt excepted). The folder holds one job at a time.
+namespace modHandOver {
+
+// The hand-over folder, with a trailing '/', created when missing.
+QString folder();
+QString defaultPubPath();
+QString publishDatPath();
+QString emailPvnPath();
+QString paramsTxtPath();
+
+inline constexpr char16_t FieldSeparator = 2; // between the fields of a publish.dat line
+inline constexpr char16_t LineBreak = 0;      // a CR LF inside a field of a custom line
+const QString &customMark();                  // "!bvncustom!"
+const QString &previewPrefix();               // "PREVIEW SAMPLE: "
+
+// One job for the sender (default.pub). Zero ids and empty paths are keys not written.
+struct JobDescription {
+    QString publicationTitle;
+    qint32 templateID = 0;
+    qint32 mailingListID = 0;
+    qint32 publicationID = 0;
+    QString subjectLine;
+    qint32 issueID = 0;   // issue mailings only: not for proof copies and greeting cards
+    QString html;         // full paths of the mail versions; a file that does not exist
+    QString text;         //   is left out of the job
+    QString attachment;
+};
+
+// Deletes default.pub and writes the job's keys in their fixed order. An issue mailing and a
+// proof copy write PublicationTitle, TemplateID, MailingListID, PublicationID and SubjectLine
+// always, IssueID when not 0, and HTML, Text and Attachment when their files exist.
+void writeDefaultPub(const JobDescription &job, const QString &path = QString());
+
+// The job of response processing: default.pub with MailingListID alone and publish.dat of
+// custom lines, each replacing the file there. Nothing is written for no lines.
+void writeConfirmationJob(qint32 mailingListID, const QStringList &customLines);
+
+// A custom line (without its CR LF): CR LF in the text and the HTML become Chr(0). A field
+// cannot carry Chr(2) or a line break of the subject, so those are removed from it.
+QString customLine(const QString &address, const QString &text, const QString &html, const QString &subject);
+
+// An ordinary line (without its CR LF).
+QString ordinaryLine(qint32 issueID, const QString &address);
+
+// params.txt of a delivery-service mailing, written in one piece.
+void writeParamsTxt(const QString &subject, const QString &pvnEmail, const QString &path = QString());
+
+// The mail versions the renderer leaves in the data folder's Preview folder.
+// dataFolder ends with '/'; date is yyyymmdd; extension without the dot.
+QString htmlVersionPath(const QString &dataFolder, qint32 publicationID, const QString &webFileName,
+                        const QString &date, const QString &extension);
+QString textVersionPath(const QString &dataFolder, qint32 publicationID, const QString &date);
+
+// Reading publish.dat: the text split at CR LF. The last element is always the empty piece
+// after the last line, so the upper index is the number of lines; a last line that lacks its
+// CR LF is a line all the same.
+QStringList splitRecipients(const QString &recipients);
+
+bool isCustomLine(const QString &line);
+
+struct CustomLine {
+    QString address;
+    QString text;
+    QString html;
+    QString subject;
+};
+CustomLine parseCustomLine(const QString &line);
+
+struct OrdinaryLine {
+    QString issueID; // the text before the first Chr(2); the caller converts it
+    QString address;
+};
+OrdinaryLine parseOrdinaryLine(const QString &line);
+
+}

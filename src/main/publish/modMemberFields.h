@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <QVector>
+
+class Db;
+
+// The fields of the Member table as the mailings see them: in the table's own order (the user
+// adds fields of his own), each with the kind that decides how its value turns into text.
+namespace modMemberFields {
+
+enum class Kind {
+    Text,     // short text
+    DateTime, // date/time
+    Long,     // 32-bit whole number
+    YesNo,
+    Other,    // decimals, memo
+};
+
+struct Field {
+    QString name;
+    Kind kind = Kind::Text;
+};
+
+// Throws BvnError when the table cannot be read.
+QVector<Field> read(const Db &db);
+
+// The kind of a field of a DbType (text, date, long; everything else merges alike).
+Kind kindOfType(int dbType);
+
+// A value as the platform's ordinary conversion writes it: numbers in decimal, dates as the
+// general date (m/d/yyyy and the time when there is one), Yes/No as True or False.
+// Null gives the empty text.
+QString valueText(const QVariant &value, Kind kind);
+
+bool isNull(const QVariant &value);
+// A number, Yes/No or date that stands for 0 (a date: the day the date scale begins).
+// Text is never zero.
+bool isZero(const QVariant &value, Kind kind);
+
+}

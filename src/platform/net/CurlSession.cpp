@@ -1,0 +1,393 @@
+#include "platform/net/CurlSession.h"
+
+#include <QEventLoop>
+#include <QPointer>
+#include <QSocketNotifier>
+
+#include <cerrno>
+#include <mutex>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+void initCurlOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+}
+
+CurlSession::CurlSession(QObject *parent) : QObject(parent), m_alive(std::make_shared<bool>(true))
+{
+    initCurlOnce();
+    m_multi = curl_multi_init();
+    m_easy = curl_easy_init();
+    curl_multi_setopt(m_multi, CURLMOPT_SOCKETFUNCTION, &CurlSession::socketCallback);
+    curl_multi_setopt(m_multi, CURLMOPT_SOCKETDATA, this);
+    curl_multi_setopt(m_multi, CURLMOPT_TIMERFUNCTION, &CurlSession::timerCallback);
+    curl_multi_setopt(m_multi, CURLMOPT_TIMERDATA, this);
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, [this] { socketAction(CURL_SOCKET_TIMEOUT, 0); });
+}
+
+CurlSession::~CurlSession()
+{
+    *m_alive = false;
+    for (QEventLoop *loop : std::as_const(m_waits))
+        loop->quit();
+    m_destroying = true;
+    m_timer.stop();
+    // Released without a goodbye: shutting the sockets first makes curl's own farewell
+    // fail at once instead of waiting for a server that may not answer.
+    for (int fd : std::as_const(m_openSockets))
+        ::shutdown(fd, SHUT_RDWR);
+    if (m_running)
+        curl_multi_remove_handle(m_multi, m_easy);
+    curl_multi_cleanup(m_multi);
+    curl_easy_cleanup(m_easy);
+    for (auto it = m_watches.begin(); it != m_watches.end(); ++it) {
+        delete it->read;
+        delete it->write;
+    }
+}
+
+CURL *CurlSession::prepare(const NetProxy &proxy, bool webRequest, int timeoutSeconds)
+{
+    curl_easy_reset(m_easy);
+    m_errorBuffer[0] = '\0';
+    m_writeSink = {};
+    m_readSource = {};
+    m_partialIn.clear();
+    curl_easy_setopt(m_easy, CURLOPT_ERRORBUFFER, m_errorBuffer);
+    curl_easy_setopt(m_easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(m_easy, CURLOPT_VERBOSE, 1L);
+    curl_easy_setopt(m_easy, CURLOPT_DEBUGFUNCTION, &CurlSession::debugCallback);
+    curl_easy_setopt(m_easy, CURLOPT_DEBUGDATA, this);
+    curl_easy_setopt(m_easy, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(m_easy, CURLOPT_XFERINFOFUNCTION, &CurlSession::progressCallback);
+    curl_easy_setopt(m_easy, CURLOPT_XFERINFODATA, this);
+    curl_easy_setopt(m_easy, CURLOPT_WRITEFUNCTION, &CurlSession::writeCallback);
+    curl_easy_setopt(m_easy, CURLOPT_WRITEDATA, this);
+    curl_easy_setopt(m_easy, CURLOPT_READFUNCTION, &CurlSession::readCallback);
+    curl_easy_setopt(m_easy, CURLOPT_READDATA, this);
+    curl_easy_setopt(m_easy, CURLOPT_OPENSOCKETFUNCTION, &CurlSession::openSocketCallback);
+    curl_easy_setopt(m_easy, CURLOPT_OPENSOCKETDATA, this);
+    curl_easy_setopt(m_easy, CURLOPT_CLOSESOCKETFUNCTION, &CurlSession::closeSocketCallback);
+    curl_easy_setopt(m_easy, CURLOPT_CLOSESOCKETDATA, this);
+    // The connection stays for as long as the caller keeps it, not curl's two minutes:
+    // a batch pause of the sender is longer than that.
+    curl_easy_setopt(m_easy, CURLOPT_MAXAGE_CONN, 24L * 3600L);
+    if (timeoutSeconds > 0) {
+        curl_easy_setopt(m_easy, CURLOPT_CONNECTTIMEOUT, long(timeoutSeconds));
+        curl_easy_setopt(m_easy, CURLOPT_SERVER_RESPONSE_TIMEOUT, long(timeoutSeconds));
+        curl_easy_setopt(m_easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+        curl_easy_setopt(m_easy, CURLOPT_LOW_SPEED_TIME, long(timeoutSeconds));
+    }
+    proxy.applyTo(m_easy, webRequest);
+    return m_easy;
+}
+
+void CurlSession::setWriteSink(std::function<bool(const char *, size_t)> sink)
+{
+    m_writeSink = std::move(sink);
+}
+
+void CurlSession::setReadSource(std::function<size_t(char *, size_t)> source)
+{
+    m_readSource = std::move(source);
+}
+
+void CurlSession::defer(std::function<void()> fn)
+{
+    m_deferred.append(std::move(fn));
+}
+
+void CurlSession::start(std::function<void(int)> onDone)
+{
+    m_onDone = std::move(onDone);
+    m_running = true;
+    m_finished = false;
+    m_result = CURLE_OK;
+    m_responseCode = 0;
+    m_osErrno = 0;
+    m_errorDetail.clear();
+    m_progressDirty = false;
+    std::fill(std::begin(m_progress), std::end(m_progress), 0);
+    const CURLMcode rc = curl_multi_add_handle(m_multi, m_easy);
+    if (rc != CURLM_OK) {
+        m_running = false;
+        m_finished = true;
+        m_result = CURLE_FAILED_INIT;
+        m_errorDetail = QString::fromUtf8(curl_multi_strerror(rc));
+        QMetaObject::invokeMethod(this, [this] { flush(); }, Qt::QueuedConnection);
+    }
+}
+
+int CurlSession::run()
+{
+    const std::shared_ptr<bool> alive = m_alive;
+    QEventLoop loop;
+    bool finished = false;
+    int result = CURLE_OK;
+    start([&](int rc) {
+        result = rc;
+        finished = true;
+        loop.quit();
+    });
+    if (!finished) {
+        m_waits.append(&loop);
+        loop.exec();
+        if (!*alive)
+            return CURLE_ABORTED_BY_CALLBACK;
+        m_waits.removeOne(&loop);
+    }
+    return result;
+}
+
+void CurlSession::abort()
+{
+    if (!m_running)
+        return;
+    curl_multi_remove_handle(m_multi, m_easy);
+    m_running = false;
+    m_finished = true;
+    m_result = CURLE_ABORTED_BY_CALLBACK;
+    m_lastSocket = -1;
+    QMetaObject::invokeMethod(this, [this] { flush(); }, Qt::QueuedConnection);
+}
+
+bool CurlSession::connectionAlive()
+{
+    if (m_running)
+        return true;
+    if (m_lastSocket < 0 || !m_openSockets.contains(m_lastSocket))
+        return false;
+    char c;
+    const ssize_t n = ::recv(m_lastSocket, &c, 1, MSG_PEEK | MSG_DONTWAIT);
+    if (n == 0)
+        return false;
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+        return false;
+    return true;
+}
+
+void CurlSession::dropConnections()
+{
+    if (m_running)
+        abort();
+    for (int fd : std::as_const(m_openSockets))
+        ::shutdown(fd, SHUT_RDWR);
+    // A fresh cache: curl finds the old connections dead and closes them with the old one.
+    curl_multi_cleanup(m_multi);
+    m_multi = curl_multi_init();
+    curl_multi_setopt(m_multi, CURLMOPT_SOCKETFUNCTION, &CurlSession::socketCallback);
+    curl_multi_setopt(m_multi, CURLMOPT_SOCKETDATA, this);
+    curl_multi_setopt(m_multi, CURLMOPT_TIMERFUNCTION, &CurlSession::timerCallback);
+    curl_multi_setopt(m_multi, CURLMOPT_TIMERDATA, this);
+    m_timer.stop();
+    m_lastSocket = -1;
+}
+
+int CurlSession::socketCallback(CURL *, curl_socket_t fd, int what, void *userp, void *)
+{
+    auto *self = static_cast<CurlSession *>(userp);
+    if (self->m_destroying)
+        return 0;
+    if (what == CURL_POLL_REMOVE)
+        self->unwatch(fd);
+    else
+        self->watch(fd, what);
+    return 0;
+}
+
+int CurlSession::timerCallback(CURLM *, long timeoutMs, void *userp)
+{
+    auto *self = static_cast<CurlSession *>(userp);
+    if (self->m_destroying)
+        return 0;
+    if (timeoutMs < 0)
+        self->m_timer.stop();
+    else
+        self->m_timer.start(int(timeoutMs));
+    return 0;
+}
+
+void CurlSession::watch(int fd, int what)
+{
+    Watch &w = m_watches[fd];
+    const bool wantRead = what == CURL_POLL_IN || what == CURL_POLL_INOUT;
+    const bool wantWrite = what == CURL_POLL_OUT || what == CURL_POLL_INOUT;
+    if (wantRead && !w.read) {
+        w.read = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+        connect(w.read, &QSocketNotifier::activated, this, [this, fd] { socketAction(fd, CURL_CSELECT_IN); });
+    }
+    if (w.read)
+        w.read->setEnabled(wantRead);
+    if (wantWrite && !w.write) {
+        w.write = new QSocketNotifier(fd, QSocketNotifier::Write, this);
+        connect(w.write, &QSocketNotifier::activated, this, [this, fd] { socketAction(fd, CURL_CSELECT_OUT); });
+    }
+    if (w.write)
+        w.write->setEnabled(wantWrite);
+}
+
+void CurlSession::unwatch(int fd)
+{
+    auto it = m_watches.find(fd);
+    if (it == m_watches.end())
+        return;
+    // The notifier may be the one whose signal is being delivered.
+    for (QSocketNotifier *n : {it->read, it->write}) {
+        if (n) {
+            n->setEnabled(false);
+            n->deleteLater();
+        }
+    }
+    m_watches.erase(it);
+}
+
+void CurlSession::socketAction(int fd, int events)
+{
+    int running = 0;
+    curl_multi_socket_action(m_multi, curl_socket_t(fd), events, &running);
+    collectFinished();
+    flush();
+}
+
+void CurlSession::collectFinished()
+{
+    CURLMsg *msg = nullptr;
+    int left = 0;
+    while ((msg = curl_multi_info_read(m_multi, &left))) {
+        if (msg->msg != CURLMSG_DONE || msg->easy_handle != m_easy || !m_running)
+            continue;
+        m_result = msg->data.result;
+        curl_easy_getinfo(m_easy, CURLINFO_RESPONSE_CODE, &m_responseCode);
+        curl_easy_getinfo(m_easy, CURLINFO_OS_ERRNO, &m_osErrno);
+        curl_socket_t active = CURL_SOCKET_BAD;
+        if (curl_easy_getinfo(m_easy, CURLINFO_ACTIVESOCKET, &active) != CURLE_OK)
+            active = CURL_SOCKET_BAD;
+        m_lastSocket = active == CURL_SOCKET_BAD ? -1 : int(active);
+        if (m_result != CURLE_OK)
+            m_errorDetail = QString::fromUtf8(m_errorBuffer).trimmed();
+        curl_multi_remove_handle(m_multi, m_easy);
+        m_running = false;
+        m_finished = true;
+    }
+}
+
+void CurlSession::flush()
+{
+    QPointer<CurlSession> self(this);
+    while (!m_lines.isEmpty()) {
+        const PendingLine l = m_lines.takeFirst();
+        if (l.outgoing)
+            Q_EMIT lineSent(l.line);
+        else
+            Q_EMIT lineReceived(l.line);
+        if (!self)
+            return;
+    }
+    if (m_progressDirty) {
+        m_progressDirty = false;
+        Q_EMIT transferProgress(m_progress[0], m_progress[1], m_progress[2], m_progress[3]);
+        if (!self)
+            return;
+    }
+    while (!m_deferred.isEmpty()) {
+        const std::function<void()> fn = m_deferred.takeFirst();
+        fn();
+        if (!self)
+            return;
+    }
+    if (m_finished) {
+        m_finished = false;
+        std::function<void(int)> done = std::move(m_onDone);
+        m_onDone = {};
+        if (done)
+            done(m_result);
+    }
+}
+
+void CurlSession::collectLines(bool outgoing, const char *data, size_t size)
+{
+    QByteArray chunk(data, qsizetype(size));
+    if (!outgoing) {
+        chunk.prepend(m_partialIn);
+        m_partialIn.clear();
+    }
+    qsizetype start = 0;
+    while (start < chunk.size()) {
+        const qsizetype nl = chunk.indexOf('\n', start);
+        if (nl < 0) {
+            if (outgoing)
+                m_lines.append({true, chunk.mid(start)});
+            else
+                m_partialIn = chunk.mid(start);
+            break;
+        }
+        QByteArray line = chunk.mid(start, nl - start);
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (!line.isEmpty())
+            m_lines.append({outgoing, line});
+        start = nl + 1;
+    }
+}
+
+int CurlSession::debugCallback(CURL *, curl_infotype type, char *data, size_t size, void *userp)
+{
+    auto *self = static_cast<CurlSession *>(userp);
+    if (type == CURLINFO_HEADER_IN || type == CURLINFO_HEADER_OUT)
+        self->collectLines(type == CURLINFO_HEADER_OUT, data, size);
+    return 0;
+}
+
+int CurlSession::progressCallback(void *userp, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t ulTotal, curl_off_t ulNow)
+{
+    auto *self = static_cast<CurlSession *>(userp);
+    const qint64 now[4] = {dlNow, dlTotal, ulNow, ulTotal};
+    if (!std::equal(std::begin(now), std::end(now), std::begin(self->m_progress))) {
+        std::copy(std::begin(now), std::end(now), std::begin(self->m_progress));
+        self->m_progressDirty = true;
+    }
+    return 0;
+}
+
+size_t CurlSession::writeCallback(char *data, size_t size, size_t count, void *userp)
+{
+    auto *self = static_cast<CurlSession *>(userp);
+    const size_t n = size * count;
+    if (self->m_writeSink && !self->m_writeSink(data, n))
+        return 0;
+    return n;
+}
+
+size_t CurlSession::readCallback(char *buffer, size_t size, size_t count, void *userp)
+{
+    auto *self = static_cast<CurlSession *>(userp);
+    if (!self->m_readSource)
+        return 0;
+    return self->m_readSource(buffer, size * count);
+}
+
+curl_socket_t CurlSession::openSocketCallback(void *userp, curlsocktype, struct curl_sockaddr *address)
+{
+    auto *self = static_cast<CurlSession *>(userp);
+    const int fd = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+    if (fd < 0)
+        return CURL_SOCKET_BAD;
+    self->m_openSockets.insert(fd);
+    return fd;
+}
+
+int CurlSession::closeSocketCallback(void *userp, curl_socket_t fd)
+{
+    auto *self = static_cast<CurlSession *>(userp);
+    self->m_openSockets.remove(int(fd));
+    if (self->m_lastSocket == int(fd))
+        self->m_lastSocket = -1;
+    return ::close(fd);
+}

@@ -1,0 +1,136 @@
+#pragma once
+
+#include "platform/net/NetProxy.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QTimer>
+
+#include <curl/curl.h>
+
+#include <functional>
+#include <memory>
+
+class QEventLoop;
+class QSocketNotifier;
+
+// One client's line to its server: a curl easy handle whose connection stays open in the
+// session's own connection cache between transfers, so that a login, many messages and a
+// goodbye travel over one connection. curl's multi interface runs on the Qt event loop
+// (socket notifiers and a timer), so a conversation never holds the window; run() waits
+// in a local event loop for callers that treat an operation as one call.
+//
+// Nothing of the caller runs inside curl: protocol lines, progress and whatever a sink
+// defers are handed on after curl has returned, so a handler may start, cancel or even
+// delete the session.
+class CurlSession : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit CurlSession(QObject *parent = nullptr);
+    ~CurlSession() override;
+
+    // Resets the handle for the next transfer and sets the plumbing: callbacks, time-outs
+    // (seconds, for connecting, for each server reply and for a stalled transfer) and the
+    // proxy. The caller then sets the options of its own operation on the handle returned.
+    CURL *prepare(const NetProxy &proxy, bool webRequest, int timeoutSeconds);
+
+    // Where the body of the transfer goes and where an upload comes from; both are
+    // called inside curl and must not call back into the session (use defer()).
+    // A sink that returns false ends the transfer with a write error.
+    void setWriteSink(std::function<bool(const char *data, size_t size)> sink);
+    void setReadSource(std::function<size_t(char *buffer, size_t size)> source);
+    void defer(std::function<void()> fn);
+
+    // Starts the prepared transfer; onDone gets the CURLcode once it has ended.
+    void start(std::function<void(int curlCode)> onDone);
+    // Starts it and waits, letting events run, until it has ended. Returns the CURLcode.
+    // When the session is deleted during the wait, returns at once: the caller must
+    // check its aliveToken() before it touches anything of its own.
+    int run();
+
+    bool isBusy() const { return m_running; }
+    // The handle of the transfers, for reading its information while one runs.
+    CURL *handle() const { return m_easy; }
+    // Ends the running transfer without a goodbye; its end is reported with
+    // CURLE_ABORTED_BY_CALLBACK from the event loop, not from inside this call.
+    void abort();
+
+    // Whether the connection that the last transfer left open is still open: false once
+    // curl has closed it or the server has hung up.
+    bool connectionAlive();
+    // Closes every open connection at once, without a goodbye to the server.
+    void dropConnections();
+
+    // Results of the transfer that ended last.
+    long responseCode() const { return m_responseCode; }
+    long osErrno() const { return m_osErrno; }
+    QString errorDetail() const { return m_errorDetail; }
+
+    std::shared_ptr<bool> aliveToken() const { return m_alive; }
+
+Q_SIGNALS:
+    // One protocol line as it went over the wire, without its line end, unmasked. Only
+    // the owning client listens; it masks credentials before it hands lines on.
+    void lineReceived(const QByteArray &line);
+    void lineSent(const QByteArray &line);
+    void transferProgress(qint64 downloaded, qint64 downloadTotal, qint64 uploaded, qint64 uploadTotal);
+
+private:
+    struct Watch {
+        QSocketNotifier *read = nullptr;
+        QSocketNotifier *write = nullptr;
+    };
+
+    static int socketCallback(CURL *easy, curl_socket_t fd, int what, void *userp, void *socketp);
+    static int timerCallback(CURLM *multi, long timeoutMs, void *userp);
+    static int debugCallback(CURL *easy, curl_infotype type, char *data, size_t size, void *userp);
+    static int progressCallback(void *userp, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t ulTotal, curl_off_t ulNow);
+    static size_t writeCallback(char *data, size_t size, size_t count, void *userp);
+    static size_t readCallback(char *buffer, size_t size, size_t count, void *userp);
+    static curl_socket_t openSocketCallback(void *userp, curlsocktype purpose, struct curl_sockaddr *address);
+    static int closeSocketCallback(void *userp, curl_socket_t fd);
+
+    void watch(int fd, int what);
+    void unwatch(int fd);
+    void socketAction(int fd, int events);
+    void collectFinished();
+    void flush();
+    void collectLines(bool outgoing, const char *data, size_t size);
+
+    CURLM *m_multi = nullptr;
+    CURL *m_easy = nullptr;
+    QTimer m_timer;
+    QHash<int, Watch> m_watches;
+    QSet<int> m_openSockets;
+    int m_lastSocket = -1;
+
+    bool m_running = false;
+    bool m_finished = false;
+    bool m_destroying = false;
+    int m_result = 0;
+    long m_responseCode = 0;
+    long m_osErrno = 0;
+    QString m_errorDetail;
+    char m_errorBuffer[CURL_ERROR_SIZE] = {};
+    std::function<void(int)> m_onDone;
+    std::function<bool(const char *, size_t)> m_writeSink;
+    std::function<size_t(char *, size_t)> m_readSource;
+
+    struct PendingLine {
+        bool outgoing;
+        QByteArray line;
+    };
+    QList<PendingLine> m_lines;
+    QByteArray m_partialIn;
+    QList<std::function<void()>> m_deferred;
+    bool m_progressDirty = false;
+    qint64 m_progress[4] = {0, 0, 0, 0};
+
+    QList<QEventLoop *> m_waits;
+    std::shared_ptr<bool> m_alive;
+};

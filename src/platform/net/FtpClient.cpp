@@ -1,0 +1,334 @@
+#include "platform/net/FtpClient.h"
+
+#include "platform/BvnError.h"
+#include "platform/net/CurlSession.h"
+#include "platform/net/NetUrl.h"
+
+#include <QFile>
+#include <QHash>
+#include <QUrl>
+
+#include <curl/curl.h>
+
+namespace {
+
+// The state each command the client sends puts the connection in.
+int stateOfCommand(const QString &line)
+{
+    static const QHash<QString, int> states = {
+        {QStringLiteral("USER"), FtpClient::UserSent},       {QStringLiteral("PASS"), FtpClient::PasswordSent},
+        {QStringLiteral("ACCT"), FtpClient::AccountSent},    {QStringLiteral("QUIT"), FtpClient::Disconnecting},
+        {QStringLiteral("MKD"), FtpClient::MakingFolder},    {QStringLiteral("CWD"), FtpClient::ChangingFolder},
+        {QStringLiteral("CDUP"), FtpClient::ChangingFolder}, {QStringLiteral("DELE"), FtpClient::DeletingFile},
+        {QStringLiteral("RMD"), FtpClient::DeletingFolder},  {QStringLiteral("PWD"), FtpClient::ReadingFolderName},
+        {QStringLiteral("PASV"), FtpClient::Negotiating},    {QStringLiteral("EPSV"), FtpClient::Negotiating},
+        {QStringLiteral("PORT"), FtpClient::Negotiating},    {QStringLiteral("EPRT"), FtpClient::Negotiating},
+        {QStringLiteral("LIST"), FtpClient::Listing},        {QStringLiteral("NLST"), FtpClient::Listing},
+        {QStringLiteral("RETR"), FtpClient::Getting},        {QStringLiteral("STOR"), FtpClient::Storing},
+        {QStringLiteral("APPE"), FtpClient::Storing},        {QStringLiteral("RNFR"), FtpClient::RenameFrom},
+        {QStringLiteral("RNTO"), FtpClient::RenameTo},       {QStringLiteral("ABOR"), FtpClient::Aborting},
+        {QStringLiteral("TYPE"), FtpClient::SettingType},
+    };
+    return states.value(line.section(QLatin1Char(' '), 0, 0).toUpper(), -1);
+}
+
+QString source(const char *procedure)
+{
+    return QStringLiteral("FtpClient_") + QLatin1String(procedure);
+}
+
+}
+
+FtpClient::FtpClient(QObject *parent) : FtpClient(NetProxy(), parent) {}
+
+FtpClient::FtpClient(const NetProxy &proxy, QObject *parent) : NetClient(ProtocolMasker::Ftp, proxy, parent) {}
+
+FtpClient::~FtpClient() = default;
+
+QString FtpClient::currentFolder() const
+{
+    return m_folder.join(QLatin1Char('/'));
+}
+
+void FtpClient::setState(int state)
+{
+    if (m_state == state)
+        return;
+    const int old = m_state;
+    m_state = state;
+    Q_EMIT stateChanged(state, old);
+}
+
+void FtpClient::onLineSent(const QString &line)
+{
+    const int s = stateOfCommand(line);
+    if (s >= 0)
+        setState(s);
+}
+
+void FtpClient::onLineReceived(const QString &line)
+{
+    // The server's answer to PASV/EPSV, or its acceptance of PORT/EPRT.
+    if (m_state == Negotiating && (line.startsWith(QLatin1String("227")) || line.startsWith(QLatin1String("229"))
+                                   || line.startsWith(QLatin1String("200"))))
+        setState(Negotiated);
+    else if (m_state == Storing && line.startsWith(QLatin1String("150")))
+        setState(SendingData);
+    else if ((m_state == Listing || m_state == Getting) && line.startsWith(QLatin1String("150")))
+        setState(ReadingData);
+}
+
+CURL *FtpClient::prepare(const QStringList &folder, const QString &file)
+{
+    CURL *c = m_session->prepare(m_proxy, false, m_timeout);
+    const Login &l = m_connection;
+    QByteArray url = NetUrl::make(QStringLiteral("ftp"), l.server, l.port);
+    QStringList segments = folder;
+    QByteArray path;
+    if (!segments.isEmpty() && segments.first().isEmpty()) {
+        // An absolute folder: the first CWD goes to the server's root.
+        segments.removeFirst();
+        path = segments.isEmpty() ? QByteArray("%2F") : "%2F" + QUrl::toPercentEncoding(segments.takeFirst());
+        if (!segments.isEmpty() || !path.isEmpty())
+            path += '/';
+    }
+    for (const QString &s : std::as_const(segments))
+        path += QUrl::toPercentEncoding(s) + '/';
+    url += path;
+    if (!file.isEmpty())
+        url += QUrl::toPercentEncoding(file);
+    curl_easy_setopt(c, CURLOPT_URL, url.constData());
+    curl_easy_setopt(c, CURLOPT_PATH_AS_IS, 1L);
+    curl_easy_setopt(c, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
+    curl_easy_setopt(c, CURLOPT_USERNAME, l.user.toUtf8().constData());
+    curl_easy_setopt(c, CURLOPT_PASSWORD, l.password.toUtf8().constData());
+    if (!l.account.isEmpty())
+        curl_easy_setopt(c, CURLOPT_FTP_ACCOUNT, l.account.toUtf8().constData());
+    if (!l.passive)
+        curl_easy_setopt(c, CURLOPT_FTPPORT, "-");
+    return c;
+}
+
+NetFailure FtpClient::failureOf(int curlCode) const
+{
+    const long code = m_session->responseCode();
+    if (code >= 400 && code < 600 && curlCode != CURLE_OPERATION_TIMEDOUT)
+        return {int(NetErr::ReplyBase + code), lastReply()};
+    if (curlCode == CURLE_LOGIN_DENIED)
+        return {int(NetErr::ReplyBase + 530), lastReply()};
+    return NetError::fromCurl(curlCode, m_session->osErrno(), m_session->errorDetail());
+}
+
+void FtpClient::begin(int operation, int state, const QString &src)
+{
+    ensureIdle(src);
+    if (m_pendingDone)
+        throw BvnError(NetErr::Busy, NetError::text(NetErr::Busy), src);
+    clearError();
+    Q_UNUSED(operation);
+    setState(state);
+}
+
+void FtpClient::finish(int operation, int curlCode, const std::function<void()> &onSuccess)
+{
+    m_upload.reset();
+    if (!m_partialLine.isEmpty()) {
+        const QString last = QString::fromUtf8(m_partialLine);
+        m_partialLine.clear();
+        Q_EMIT dirItem(last);
+    }
+    const bool alive = m_session->connectionAlive();
+    if (curlCode == CURLE_OK) {
+        if (onSuccess)
+            onSuccess();
+        setState(operation == OpDisconnect || !alive ? NotConnected : Connected);
+        Q_EMIT done(operation, 0, QString());
+        return;
+    }
+    const NetFailure failure = failureOf(curlCode);
+    setError(failure);
+    if (operation == OpDisconnect || operation == OpConnect || !alive)
+        m_session->dropConnections();
+    setState(operation != OpDisconnect && operation != OpConnect && alive ? Connected : NotConnected);
+    Q_EMIT done(operation, failure.number, failure.text);
+}
+
+void FtpClient::doneLater(int operation)
+{
+    // Done always comes from the event loop, never from inside the call that started it.
+    m_pendingDone = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this, operation] {
+            m_pendingDone = false;
+            setState(Connected);
+            Q_EMIT done(operation, 0, QString());
+        },
+        Qt::QueuedConnection);
+}
+
+void FtpClient::connectToServer()
+{
+    const QString src = source("Connect");
+    ensureIdle(src);
+    if (!NetUrl::isHostName(m_server))
+        raise({NetErr::HostNotFound, NetError::text(NetErr::HostNotFound)}, src);
+    if (!NetUrl::isOneLine(m_userName) || !NetUrl::isOneLine(m_password) || !NetUrl::isOneLine(m_account))
+        raise({NetErr::InvalidArgument, NetError::text(NetErr::InvalidArgument)}, src);
+    m_session->dropConnections();
+    begin(OpConnect, Connecting, src);
+    m_connection = {m_server, m_port > 0 ? m_port : 21, m_userName, m_password, m_account, m_passive};
+    m_folder.clear();
+    CURL *c = prepare({});
+    curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+    m_session->start([this](int rc) { finish(OpConnect, rc, {}); });
+}
+
+QStringList FtpClient::resolve(const QString &path) const
+{
+    QStringList folder = m_folder;
+    QString p = path;
+    if (p.startsWith(QLatin1Char('/'))) {
+        folder = QStringList{QString()};
+        p = p.mid(1);
+    }
+    for (const QString &name : p.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (name == QLatin1String("."))
+            continue;
+        if (name == QLatin1String("..") && !folder.isEmpty() && !folder.last().isEmpty()
+            && folder.last() != QLatin1String(".."))
+            folder.removeLast();
+        else
+            folder << name;
+    }
+    return folder;
+}
+
+void FtpClient::changeTo(int operation, const QStringList &folder)
+{
+    const QString src = source(operation == OpParentFolder ? "ChangeToParent" : "ChangeFolder");
+    if (m_state == NotConnected)
+        raise({NetErr::NotConnected, NetError::text(NetErr::NotConnected)}, src);
+    begin(operation, ChangingFolder, src);
+    if (folder == m_folder) {
+        doneLater(operation);
+        return;
+    }
+    // Walking to the folder (and nothing more) shows whether it exists.
+    CURL *c = prepare(folder);
+    curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+    m_session->start([this, operation, folder](int rc) { finish(operation, rc, [this, folder] { m_folder = folder; }); });
+}
+
+void FtpClient::changeFolder(const QString &path)
+{
+    if (!NetUrl::isOneLine(path))
+        raise({NetErr::InvalidArgument, NetError::text(NetErr::InvalidArgument)}, source("ChangeFolder"));
+    changeTo(OpChangeFolder, resolve(path));
+}
+
+void FtpClient::changeToParent()
+{
+    changeTo(OpParentFolder, resolve(QStringLiteral("..")));
+}
+
+void FtpClient::list()
+{
+    const QString src = source("List");
+    if (m_state == NotConnected)
+        raise({NetErr::NotConnected, NetError::text(NetErr::NotConnected)}, src);
+    begin(OpList, Listing, src);
+    m_partialLine.clear();
+    prepare(m_folder);
+    m_session->setWriteSink([this](const char *data, size_t size) {
+        m_partialLine.append(data, qsizetype(size));
+        qsizetype nl;
+        while ((nl = m_partialLine.indexOf('\n')) >= 0) {
+            QByteArray line = m_partialLine.left(nl);
+            m_partialLine.remove(0, nl + 1);
+            if (line.endsWith('\r'))
+                line.chop(1);
+            const QString text = QString::fromUtf8(line);
+            m_session->defer([this, text] { Q_EMIT dirItem(text); });
+        }
+        return true;
+    });
+    m_session->start([this](int rc) { finish(OpList, rc, {}); });
+}
+
+void FtpClient::makeFolder(const QString &name)
+{
+    const QString src = source("MakeFolder");
+    if (name.isEmpty() || !NetUrl::isOneLine(name))
+        raise({NetErr::InvalidArgument, NetError::text(NetErr::InvalidArgument)}, src);
+    if (m_state == NotConnected)
+        raise({NetErr::NotConnected, NetError::text(NetErr::NotConnected)}, src);
+    begin(OpMakeFolder, MakingFolder, src);
+    CURL *c = prepare(m_folder);
+    curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+    // Sent in the current folder, after the walk to it.
+    curl_slist *commands = curl_slist_append(nullptr, QByteArray("MKD " + name.toUtf8()).constData());
+    curl_easy_setopt(c, CURLOPT_POSTQUOTE, commands);
+    m_session->start([this, commands](int rc) {
+        curl_slist_free_all(commands);
+        finish(OpMakeFolder, rc, {});
+    });
+}
+
+void FtpClient::store(const QString &localPath, const QString &remoteName)
+{
+    const QString src = source("Store");
+    if (remoteName.isEmpty() || !NetUrl::isOneLine(remoteName) || remoteName.contains(QLatin1Char('/')))
+        raise({NetErr::InvalidArgument, NetError::text(NetErr::InvalidArgument)}, src);
+    if (m_state == NotConnected)
+        raise({NetErr::NotConnected, NetError::text(NetErr::NotConnected)}, src);
+    ensureIdle(src);
+    auto file = std::make_unique<QFile>(localPath);
+    if (!file->open(QIODevice::ReadOnly))
+        throw BvnError(BvnErr::FileNotFound, QStringLiteral("File not found: ") + localPath, src);
+    begin(OpStore, Storing, src);
+    m_upload = std::move(file);
+    CURL *c = prepare(m_folder, remoteName);
+    curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, curl_off_t(m_upload->size()));
+    QFile *upload = m_upload.get();
+    m_session->setReadSource([upload](char *buffer, size_t size) -> size_t {
+        const qint64 n = upload->read(buffer, qint64(size));
+        return n < 0 ? CURL_READFUNC_ABORT : size_t(n);
+    });
+    const QMetaObject::Connection link = connect(m_session, &CurlSession::transferProgress, this,
+                                                 [this](qint64, qint64, qint64 uploaded, qint64) { Q_EMIT progress(uploaded); });
+    m_session->start([this, link](int rc) {
+        disconnect(link);
+        finish(OpStore, rc, {});
+    });
+}
+
+void FtpClient::disconnectFromServer()
+{
+    const QString src = source("Disconnect");
+    ensureIdle(src);
+    if (m_state == NotConnected || !m_session->connectionAlive()) {
+        m_session->dropConnections();
+        begin(OpDisconnect, Disconnecting, src);
+        m_pendingDone = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_pendingDone = false;
+                setState(NotConnected);
+                Q_EMIT done(OpDisconnect, 0, QString());
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    begin(OpDisconnect, Disconnecting, src);
+    // Closing the connection after this walk says QUIT.
+    CURL *c = prepare(m_folder);
+    curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(c, CURLOPT_FORBID_REUSE, 1L);
+    m_session->start([this](int rc) {
+        m_session->dropConnections();
+        finish(OpDisconnect, rc, {});
+    });
+}

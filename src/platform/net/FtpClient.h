@@ -1,0 +1,111 @@
+#pragma once
+
+#include "platform/net/NetClient.h"
+
+#include <QStringList>
+
+#include <memory>
+
+class QFile;
+
+// The FTP client of the upload window and the web-site editor. Its operations return at
+// once; done() reports the end of each with its operation code, so the next one is
+// started from there. One operation runs at a time: another call meanwhile raises the
+// busy error 20010 at once.
+//
+// The client keeps the current remote folder itself (relative to the folder the log-on
+// lands in) and checks each change on the server, so a folder that does not exist fails
+// its change. Errors in done(): socket errors with their socket numbers (11001 host not
+// found, 10061, 10060, 10101), a refusal of the server as 20000 plus its reply code
+// (20530 log-on refused, 20550 no such folder) with the reply as the text.
+class FtpClient : public NetClient
+{
+    Q_OBJECT
+
+public:
+    // The codes done() reports.
+    enum Operation { OpChangeFolder = 4, OpConnect = 5, OpMakeFolder = 6, OpDisconnect = 9, OpList = 11,
+                     OpParentFolder = 14, OpStore = 15 };
+    // The states that stateChanged() reports.
+    enum State { NotConnected = 0, Connected = 1, Connecting = 2, UserSent = 3, PasswordSent = 4, AccountSent = 5,
+                 Disconnecting = 6, ReadingData = 7, SendingData = 8, Allocating = 9, MakingFolder = 10,
+                 ChangingFolder = 11, DeletingFile = 12, DeletingFolder = 13, ReadingFolderName = 14,
+                 Negotiating = 15, Negotiated = 16, Listing = 17, Getting = 18, Storing = 19, RenameFrom = 20,
+                 RenameTo = 21, Aborting = 22, SettingType = 23, RawCommand = 24 };
+
+    explicit FtpClient(QObject *parent = nullptr);
+    explicit FtpClient(const NetProxy &proxy, QObject *parent = nullptr);
+    ~FtpClient() override;
+
+    QString server() const { return m_server; }
+    void setServer(const QString &host) { m_server = host; }
+    QString userName() const { return m_userName; }
+    void setUserName(const QString &name) { m_userName = name; }
+    QString password() const { return m_password; }
+    void setPassword(const QString &password) { m_password = password; }
+    QString account() const { return m_account; }
+    void setAccount(const QString &account) { m_account = account; }
+    int port() const { return m_port; }
+    void setPort(int port) { m_port = port; }
+    // The connection-mode switch: true for passive data connections (the client
+    // connects to the server), false for active ones (the server connects back).
+    bool passive() const { return m_passive; }
+    void setPassive(bool passive) { m_passive = passive; }
+
+    int state() const { return m_state; }
+    // The current remote folder below the log-on folder, its names joined by "/"
+    // (starting with "/" once an absolute path was entered).
+    QString currentFolder() const;
+
+    void connectToServer();                       // done(5)
+    // One folder name, or several joined by "/", relative to the current folder (a
+    // leading "/" starts at the server's root); ".." goes up. An empty name changes nothing.
+    void changeFolder(const QString &path);       // done(4)
+    void changeToParent();                        // done(14)
+    void list();                                  // dirItem() per line, then done(11)
+    void makeFolder(const QString &name);         // done(6)
+    // Stores a local file under the remote name in the current folder; raises error 53
+    // at once when the local file cannot be read.
+    void store(const QString &localPath, const QString &remoteName); // progress(), then done(15)
+    void disconnectFromServer();                  // done(9)
+
+Q_SIGNALS:
+    void done(int operation, int errorCode, const QString &errorText);
+    void progress(qint64 bytesTransferred);
+    void stateChanged(int newState, int oldState);
+    void dirItem(const QString &line);
+
+private:
+    struct Login {
+        QString server;
+        int port = 21;
+        QString user;
+        QString password;
+        QString account;
+        bool passive = true;
+    };
+
+    CURL *prepare(const QStringList &folder, const QString &file = QString());
+    void begin(int operation, int state, const QString &source);
+    void finish(int operation, int curlCode, const std::function<void()> &onSuccess);
+    void doneLater(int operation);
+    void setState(int state);
+    NetFailure failureOf(int curlCode) const;
+    void onLineSent(const QString &line) override;
+    void onLineReceived(const QString &line) override;
+    QStringList resolve(const QString &path) const;
+    void changeTo(int operation, const QStringList &folder);
+
+    QString m_server;
+    QString m_userName;
+    QString m_password;
+    QString m_account;
+    int m_port = 21;
+    bool m_passive = true;
+    int m_state = NotConnected;
+    Login m_connection;
+    QStringList m_folder;   // segments below the log-on folder; a leading "" marks the root
+    QByteArray m_partialLine;
+    std::unique_ptr<QFile> m_upload;
+    bool m_pendingDone = false;
+};

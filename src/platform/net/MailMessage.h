@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// A received message, read through GMime: what the POP3 and IMAP readers hand to reply
+// handling. Header values come unfolded and decoded; texts of parts are decoded from
+// their transfer encoding and charset.
+class MailMessage
+{
+public:
+    struct Header {
+        QString name;
+        QString value;
+    };
+
+    MailMessage() = default;
+    static MailMessage parse(const QByteArray &raw);
+
+    bool isEmpty() const { return m_raw.isEmpty(); }
+    QByteArray raw() const { return m_raw; }
+
+    QList<Header> headers() const { return m_headers; } // in the order of the message
+    // The value of the last header of that name (case ignored); empty when none.
+    QString header(const QString &name) const;
+    // The header block as received: its lines joined by CR LF, folded lines kept.
+    QString headerText() const { return m_headerText; }
+
+    QString from() const { return header(QStringLiteral("From")); }
+    QString fromAddress() const { return m_fromAddress; } // the first sender's bare address
+    QString to() const { return header(QStringLiteral("To")); }
+    QStringList toList() const { return m_to; }           // each recipient of To as text
+    QString replyTo() const { return header(QStringLiteral("Reply-To")); }
+    QString subject() const { return header(QStringLiteral("Subject")); }
+    QString messageId() const { return header(QStringLiteral("Message-ID")); }
+    QString dateText() const { return header(QStringLiteral("Date")); }
+    QDateTime date() const { return m_date; }             // invalid when missing or unreadable
+
+    // "type/subtype" as the Content-Type header gives it; empty without that header.
+    QString contentType() const { return m_contentType; }
+    // The main type ("multipart", "text", ...); "text" without a Content-Type header.
+    QString mainType() const { return m_mainType; }
+
+    // The texts of the parts of a multipart message, in order (empty for a single part).
+    QStringList partTexts() const { return m_parts; }
+    // The text of a part by its number ("1", "2", "1.2"); a multipart part gives the text
+    // of its first part. Empty when there is no such part.
+    QString partText(const QString &partId) const { return m_partText.value(partId); }
+    // The body: decoded for a single-part message; the body as it stands, boundaries and
+    // all, for a multipart one.
+    QString bodyText() const { return m_body; }
+
+private:
+    QByteArray m_raw;
+    QList<Header> m_headers;
+    QString m_headerText;
+    QString m_fromAddress;
+    QStringList m_to;
+    QDateTime m_date;
+    QString m_contentType;
+    QString m_mainType;
+    QStringList m_parts;
+    QHash<QString, QString> m_partText;
+    QString m_body;
+};

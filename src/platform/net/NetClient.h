@@ -1,0 +1,64 @@
+#pragma once
+
+#include "platform/net/NetError.h"
+#include "platform/net/NetProxy.h"
+#include "platform/net/ProtocolMasker.h"
+
+#include <QObject>
+#include <QString>
+
+class CurlSession;
+
+// What the five network clients share: the proxy, the time-out, the last error, the
+// protocol lines (masked) and the rule that a client does one operation at a time.
+class NetClient : public QObject
+{
+    Q_OBJECT
+
+public:
+    NetProxy proxy() const { return m_proxy; }
+    void setProxy(const NetProxy &proxy) { m_proxy = proxy; }
+
+    // Seconds to wait for the connection, for each reply and for a stalled transfer.
+    int timeout() const { return m_timeout; }
+    void setTimeout(int seconds) { m_timeout = seconds; }
+
+    // The error of the last operation: 0 after one that succeeded.
+    int lastError() const { return m_lastError; }
+    QString lastErrorText() const { return m_lastErrorText; }
+
+    // True while an operation runs (a blocking call waits, or an event is still to come).
+    bool isBusy() const;
+
+Q_SIGNALS:
+    // One line of the conversation with the server: what the client sent (credentials
+    // masked) and what the server answered, without line ends.
+    void protocolLine(const QString &line);
+
+protected:
+    NetClient(ProtocolMasker::Protocol protocol, const NetProxy &proxy, QObject *parent);
+    ~NetClient() override;
+
+    // Raises the busy error when an operation is still running.
+    void ensureIdle(const QString &source);
+    void clearError();
+    void setError(const NetFailure &failure);
+    // Records the failure and raises it under the procedure name given.
+    [[noreturn]] void raise(const NetFailure &failure, const QString &source);
+    // Runs the prepared transfer and waits; when the client is deleted meanwhile, raises
+    // an interruption without touching the client again.
+    int runBlocking(const QString &source);
+
+    // The last line the server sent, unmasked (reply texts for errors).
+    QString lastReply() const { return m_lastReply; }
+    virtual void onLineReceived(const QString &) {}
+    virtual void onLineSent(const QString &) {}
+
+    CurlSession *m_session;
+    ProtocolMasker m_masker;
+    NetProxy m_proxy;
+    int m_timeout = 30;
+    int m_lastError = 0;
+    QString m_lastErrorText;
+    QString m_lastReply;
+};

@@ -1,0 +1,73 @@
+#include "platform/net/NetError.h"
+
+#include <curl/curl.h>
+
+#include <cerrno>
+
+namespace NetError {
+
+QString text(int number)
+{
+    switch (number) {
+    case NetErr::Interrupted: return QStringLiteral("System level interrupt interrupted socket operation");
+    case NetErr::InvalidArgument: return QStringLiteral("Generic error for invalid format, entry, etc.");
+    case NetErr::NetworkUnreachable: return QStringLiteral("The connected network is not reachable");
+    case NetErr::ConnectionReset: return QStringLiteral("The current socket connection has been reset");
+    case NetErr::NotConnected: return QStringLiteral("The current socket has not been connected.");
+    case NetErr::TimedOut: return QStringLiteral("The current connection has timed out");
+    case NetErr::ConnectionRefused: return QStringLiteral("The requested connection has been refused by the remote host");
+    case NetErr::HostUnreachable: return QStringLiteral("Remote host is currently unreachable");
+    case NetErr::Disconnected: return QStringLiteral("Socket has been disconnected");
+    case NetErr::HostNotFound: return QStringLiteral("No such host is known");
+    case NetErr::InternalError: return QStringLiteral("Internal Error");
+    case NetErr::Pop3ProtocolError: return QStringLiteral("POP3 protocol error");
+    case NetErr::InvalidUser: return QStringLiteral("Invalid User");
+    case NetErr::InvalidPassword: return QStringLiteral("Invalid Password");
+    case NetErr::Busy: return QStringLiteral("Attempt to execute command while previous not yet complete");
+    default: return QString();
+    }
+}
+
+static NetFailure numbered(int number)
+{
+    return {number, text(number)};
+}
+
+NetFailure fromCurl(int curlCode, long osErrno, const QString &detail)
+{
+    switch (curlCode) {
+    case CURLE_OK:
+        return {};
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_RESOLVE_HOST:
+        return numbered(NetErr::HostNotFound);
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_PROXY:
+        switch (osErrno) {
+        case ENETUNREACH: return numbered(NetErr::NetworkUnreachable);
+        case EHOSTUNREACH: return numbered(NetErr::HostUnreachable);
+        case ETIMEDOUT: return numbered(NetErr::TimedOut);
+        default: return numbered(NetErr::ConnectionRefused);
+        }
+    case CURLE_OPERATION_TIMEDOUT:
+        return numbered(NetErr::TimedOut);
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+        if (osErrno == ECONNRESET || osErrno == EPIPE)
+            return numbered(NetErr::ConnectionReset);
+        return numbered(NetErr::Disconnected);
+    case CURLE_GOT_NOTHING:
+    case CURLE_PARTIAL_FILE:
+        return numbered(NetErr::Disconnected);
+    case CURLE_ABORTED_BY_CALLBACK:
+        return numbered(NetErr::Interrupted);
+    case CURLE_URL_MALFORMAT:
+        return numbered(NetErr::InvalidArgument);
+    default:
+        break;
+    }
+    QString why = detail.isEmpty() ? QString::fromUtf8(curl_easy_strerror(CURLcode(curlCode))) : detail;
+    return {NetErr::InternalError, why};
+}
+
+}

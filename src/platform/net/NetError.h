@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+
+// Error numbers of the network clients. Socket failures carry the Windows Sockets numbers
+// that the error reporter knows; a server's refusal carries 20000 plus the reply code
+// for the protocols that have reply codes (SMTP, FTP), and 21000 plus the status for HTTP.
+namespace NetErr {
+constexpr int None = 0;
+constexpr int Interrupted = 10004;       // the caller cancelled the operation
+constexpr int InvalidArgument = 10022;   // a value that cannot go on the wire
+constexpr int NotConnected = 10057;
+constexpr int NetworkUnreachable = 10051;
+constexpr int ConnectionReset = 10054;
+constexpr int TimedOut = 10060;
+constexpr int ConnectionRefused = 10061;
+constexpr int HostUnreachable = 10065;
+constexpr int Disconnected = 10101;      // the server closed the connection early
+constexpr int HostNotFound = 11001;
+constexpr int InternalError = 20002;     // TLS failures and whatever has no number of its own
+constexpr int Pop3ProtocolError = 20003;
+constexpr int InvalidUser = 20006;
+constexpr int InvalidPassword = 20007;   // a refused login (POP3, IMAP)
+constexpr int Busy = 20010;              // an operation while the previous one runs
+constexpr int ReplyBase = 20000;         // + SMTP or FTP reply code, e.g. 20530, 20550
+constexpr int HttpBase = 21000;          // + HTTP status, e.g. 21404
+constexpr int HttpCancelled = 21000;     // a request that ended without a reply
+}
+
+// The outcome of one transfer, as a client reports it.
+struct NetFailure {
+    int number = NetErr::None;
+    QString text;
+    bool failed() const { return number != NetErr::None; }
+};
+
+namespace NetError {
+
+// The text of a socket or client error number (the texts the error reporter shows for them).
+QString text(int number);
+
+// The failure for a finished curl transfer, for the errors that do not depend on the protocol.
+// curlCode is a CURLcode, osErrno the system error curl saw, detail curl's own message.
+NetFailure fromCurl(int curlCode, long osErrno, const QString &detail);
+
+}

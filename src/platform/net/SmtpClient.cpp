@@ -1,0 +1,165 @@
+#include "platform/net/SmtpClient.h"
+
+#include "platform/BvnError.h"
+#include "platform/net/CurlSession.h"
+#include "platform/net/NetUrl.h"
+
+#include <QSysInfo>
+
+#include <curl/curl.h>
+
+SmtpClient::SmtpClient(QObject *parent) : SmtpClient(NetProxy(), parent) {}
+
+SmtpClient::SmtpClient(const NetProxy &proxy, QObject *parent)
+    : NetClient(ProtocolMasker::Smtp, proxy, parent)
+{
+}
+
+SmtpClient::~SmtpClient() = default;
+
+void SmtpClient::setState(int state)
+{
+    if (m_state == state)
+        return;
+    m_state = state;
+    Q_EMIT stateChanged(state);
+}
+
+int SmtpClient::state()
+{
+    if (m_state == Connected && !m_session->connectionAlive())
+        setState(Disconnected);
+    return m_state;
+}
+
+CURL *SmtpClient::prepare(const Login &login)
+{
+    CURL *c = m_session->prepare(m_proxy, false, m_timeout);
+    // The path of the address is the name the client greets the server with.
+    QString helo = QSysInfo::machineHostName();
+    if (!NetUrl::isHostName(helo))
+        helo = QStringLiteral("localhost");
+    curl_easy_setopt(c, CURLOPT_URL, NetUrl::make(QStringLiteral("smtp"), login.server, login.port, helo).constData());
+    curl_easy_setopt(c, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
+    if (login.authenticate) {
+        curl_easy_setopt(c, CURLOPT_USERNAME, login.user.toUtf8().constData());
+        curl_easy_setopt(c, CURLOPT_PASSWORD, login.password.toUtf8().constData());
+    }
+    return c;
+}
+
+NetFailure SmtpClient::failureOf(int curlCode) const
+{
+    const long code = m_session->responseCode();
+    if (code >= 400 && code < 600 && curlCode != CURLE_OPERATION_TIMEDOUT)
+        return {int(NetErr::ReplyBase + code), lastReply()};
+    if (curlCode == CURLE_LOGIN_DENIED)
+        return {NetErr::InvalidPassword, NetError::text(NetErr::InvalidPassword)};
+    return NetError::fromCurl(curlCode, m_session->osErrno(), m_session->errorDetail());
+}
+
+void SmtpClient::finish(int curlCode, const QString &source)
+{
+    setState(m_session->connectionAlive() ? Connected : Disconnected);
+    if (curlCode != CURLE_OK)
+        raise(failureOf(curlCode), source);
+}
+
+void SmtpClient::connectToServer()
+{
+    const QString source = QStringLiteral("SmtpClient_Connect");
+    ensureIdle(source);
+    clearError();
+    if (!NetUrl::isHostName(m_server))
+        raise({NetErr::HostNotFound, NetError::text(NetErr::HostNotFound)}, source);
+    Login login;
+    login.server = m_server;
+    login.port = m_port > 0 ? m_port : 25;
+    login.authenticate = m_authentication != 0 && m_authenticationMode != 0 && !m_userName.isEmpty();
+    login.user = m_userName;
+    login.password = m_password;
+    m_connection = login;
+    setState(Connecting);
+    // A NOOP after the greeting (and the login) leaves the connection open for the sends.
+    CURL *c = prepare(login);
+    curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, "NOOP");
+    curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+    finish(runBlocking(source), source);
+}
+
+void SmtpClient::disconnectFromServer()
+{
+    if (m_session->isBusy() || state() != Connected) {
+        m_session->dropConnections();
+        setState(Disconnected);
+        return;
+    }
+    clearError();
+    setState(Disconnecting);
+    // The same settings find the open connection; closing it after the NOOP says QUIT.
+    CURL *c = prepare(m_connection);
+    curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, "NOOP");
+    curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(c, CURLOPT_FORBID_REUSE, 1L);
+    const auto alive = m_session->aliveToken();
+    const int rc = m_session->run();
+    if (!*alive)
+        return;
+    if (rc != CURLE_OK)
+        setError(failureOf(rc));
+    m_session->dropConnections();
+    setState(Disconnected);
+}
+
+void SmtpClient::sendMail(const QString &from, const QString &to, const QString &subject, const QString &body,
+                          const QString &attachmentPath)
+{
+    const QString source = QStringLiteral("SmtpClient_SendMail");
+    ensureIdle(source);
+    clearError();
+    if (attachmentPath.isEmpty())
+        sendMessage(MimeMessage::plainForm(from, to, subject, body));
+    else
+        sendMessage(MimeMessage::attachmentForm(from, to, subject, body, attachmentPath));
+}
+
+void SmtpClient::sendMessage(const MimeMessage &message)
+{
+    const QString source = QStringLiteral("SmtpClient_SendMessage");
+    ensureIdle(source);
+    clearError();
+    if (state() != Connected)
+        raise({NetErr::NotConnected, NetError::text(NetErr::NotConnected)}, source);
+    const QString sender = message.envelopeSender();
+    const QStringList recipients = message.envelopeRecipients();
+    if (recipients.isEmpty() || !NetUrl::isOneLine(sender))
+        raise({NetErr::InvalidArgument, NetError::text(NetErr::InvalidArgument)}, source);
+    for (const QString &r : recipients) {
+        if (!NetUrl::isOneLine(r))
+            raise({NetErr::InvalidArgument, NetError::text(NetErr::InvalidArgument)}, source);
+    }
+
+    const QByteArray data = message.toBytes();
+    qsizetype offset = 0;
+    CURL *c = prepare(m_connection);
+    curl_easy_setopt(c, CURLOPT_MAIL_FROM, QByteArray('<' + sender.toUtf8() + '>').constData());
+    curl_slist *rcpt = nullptr;
+    for (const QString &r : recipients)
+        rcpt = curl_slist_append(rcpt, QByteArray('<' + r.toUtf8() + '>').constData());
+    curl_easy_setopt(c, CURLOPT_MAIL_RCPT, rcpt);
+    curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, curl_off_t(data.size()));
+    m_session->setReadSource([&data, &offset](char *buffer, size_t size) {
+        const size_t n = std::min(size, size_t(data.size() - offset));
+        memcpy(buffer, data.constData() + offset, n);
+        offset += qsizetype(n);
+        return n;
+    });
+    const auto alive = m_session->aliveToken();
+    const int rc = m_session->run();
+    curl_slist_free_all(rcpt);
+    if (!*alive)
+        throw BvnError(NetErr::Interrupted, NetError::text(NetErr::Interrupted), source);
+    m_session->setReadSource({});
+    finish(rc, source);
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+// What a send run needs of its two mail connections, by role. The run holds one of each for
+// its whole life; the real ones sit on the platform's SMTP and POP3 clients (MailLinks.cpp),
+// and tests may hand the run scripted ones instead.
+//
+// Every operation that fails throws BvnError with the socket or mail error number (11001 a
+// host that does not resolve, 10060 time-out, 10061 refused, ...) and keeps that number and
+// its text as the last error.
+
+// One message as the run hands it on. The form decides the MIME shape: plain text; plain
+// text with a file attached; text and HTML as multipart/alternative.
+struct OutgoingMail {
+    enum Form { Plain, WithAttachment, Alternative };
+    Form form = Plain;
+    QString from;       // `Name <address>` or a bare address
+    QString to;         // a bare address
+    QString subject;
+    QString text;
+    QString html;       // Alternative only
+    QString attachment; // WithAttachment only: full path of the file
+};
+
+class SmtpLink : public QObject
+{
+    Q_OBJECT
+public:
+    enum State { Closed = 1, Connected = 3 };
+
+    using QObject::QObject;
+    ~SmtpLink() override = default;
+
+    virtual void setProxy(int kind, const QString &host, const QString &login, const QString &password, int port) = 0;
+    // kind 1 is the plain login the account set-up offers; off sends no AUTH at all
+    virtual void setAuthentication(bool on, const QString &login = QString(), const QString &password = QString(),
+                                   int kind = 1) = 0;
+    virtual void setServer(const QString &host, int port) = 0;
+
+    virtual void connectToServer() = 0;
+    virtual void disconnectFromServer() = 0; // never throws
+    virtual int state() const = 0;
+    // Returns once the server has answered the end of the message with success; throws
+    // when it did not take the message.
+    virtual void send(const OutgoingMail &mail) = 0;
+
+    virtual long lastErrorNumber() const = 0;
+    virtual QString lastErrorText() const = 0;
+
+Q_SIGNALS:
+    // Every line of the conversation, both ways, with credentials already masked.
+    void protocolLine(const QString &line);
+};
+
+class PopLink : public QObject
+{
+    Q_OBJECT
+public:
+    enum State { Closed = 1, LoggedIn = 3 };
+
+    using QObject::QObject;
+    ~PopLink() override = default;
+
+    virtual void setMode(bool mode) = 0;
+    virtual void setServer(const QString &host, int port = 110) = 0;
+    virtual void setLogin(const QString &login, const QString &password) = 0;
+    virtual void connectToServer() = 0; // logs in
+    virtual void disconnectFromServer() = 0;
+    virtual int state() const = 0;
+    virtual long lastErrorNumber() const = 0;
+    virtual QString lastErrorText() const = 0;
+
+Q_SIGNALS:
+    void protocolLine(const QString &line);
+};
+
+namespace MailLinks {
+
+// The links over the platform's clients, with the proxy of the network settings file
+// already given (the factories of the settings store).
+std::unique_ptr<SmtpLink> newSmtpLink();
+std::unique_ptr<PopLink> newPopLink(bool mode);
+
+}

@@ -1,0 +1,853 @@
+#include "sender/clsBrevsend.h"
+
+#include "main/publish/modHandOver.h"
+#include "platform/BvnError.h"
+#include "platform/Clock.h"
+#include "platform/Codec1252.h"
+#include "platform/Folders.h"
+#include "platform/MessageBox.h"
+#include "platform/VBCompat.h"
+#include "shared/settings/clsSettings.h"
+#include "shared/settings/ErrorTrap.h"
+#include "shared/settings/modBrevant.h"
+#include "shared/settings/modBrevant_Folders.h"
+#include "shared/util/modExtLib_Files.h"
+#include "shared/util/modExtLib_Text.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kRetry = modBrevant::ErrRetry;
+constexpr int kContinue = modBrevant::ErrContinue;
+constexpr int kAbort = modBrevant::ErrAbort; // leave with the normal mouse pointer back
+
+constexpr long kHostNotFound = 11001;
+
+const QString kSection = QStringLiteral("Publish");
+
+QString appDataFolder()
+{
+    return modBrevant::GetFolder(modBrevant::AppDataFolder);
+}
+
+QByteArray readWhole(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw BvnError(BvnErr::FileNotFound, QStringLiteral("File not found: ") + path);
+    return f.readAll();
+}
+
+void removeFile(const QString &path)
+{
+    if (QFile::exists(path) && !QFile::remove(path))
+        throw BvnError(BvnErr::PermissionDenied, QStringLiteral("Permission denied: ") + path);
+}
+
+// Header values are single lines: a merged value never adds a header of its own.
+QString oneLine(QString text)
+{
+    text.remove(QLatin1Char('\r'));
+    text.remove(QLatin1Char('\n'));
+    return text;
+}
+
+}
+
+clsBrevsend::clsBrevsend(SmtpFactory smtp, PopFactory pop, QObject *parent)
+    : QObject(parent), m_smtpFactory(std::move(smtp)), m_popFactory(std::move(pop))
+{
+    if (!m_smtpFactory)
+        m_smtpFactory = [] { return MailLinks::newSmtpLink(); };
+    if (!m_popFactory)
+        m_popFactory = [](bool mode) { return MailLinks::newPopLink(mode); };
+
+    m_timer2.setInterval(60000);
+    m_timer3.setInterval(5000);
+    connect(&m_timer2, &QTimer::timeout, this, &clsBrevsend::Timer2_Timer);
+    connect(&m_timer3, &QTimer::timeout, this, &clsBrevsend::Timer3_Timer);
+}
+
+clsBrevsend::~clsBrevsend() = default;
+
+QString clsBrevsend::pauseText(qint32 minutes)
+{
+    return QStringLiteral("%1 %2 until next send...").arg(minutes).arg(modExtLib::Pluralize(minutes, QStringLiteral("minute")));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Errors
+
+bool clsBrevsend::isHostNotFound(long number) const
+{
+    return number == kHostNotFound || (m_oSMTP && m_oSMTP->lastErrorNumber() == kHostNotFound);
+}
+
+clsBrevsend::Flow clsBrevsend::step(const QString &procedure, const std::function<void()> &body)
+{
+    while (true) {
+        try {
+            body();
+            return Flow::Next;
+        } catch (const std::exception &e) {
+            const ErrorTrap::Described d = ErrorTrap::describe(e);
+            const int answer = modBrevant::ReportError(qint32(d.number), d.description, procedure, QString());
+            if (answer == kRetry)
+                continue;
+            if (answer == kContinue)
+                return Flow::Next;
+            if (answer == kAbort)
+                setBusy(false);
+            return Flow::Leave;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Window state
+
+void clsBrevsend::setStatus(const QString &text)
+{
+    m_status = text;
+    Q_EMIT viewChanged();
+}
+
+void clsBrevsend::setBusy(bool busy)
+{
+    if (m_busy == busy)
+        return;
+    m_busy = busy;
+    Q_EMIT viewChanged();
+}
+
+void clsBrevsend::setProgress(int value)
+{
+    // A progress bar cannot pass its maximum.
+    m_progressValue = qBound(0, value, m_progressMax);
+    Q_EMIT viewChanged();
+}
+
+// An unload the run starts itself, after it has set m_bCanClose.
+void clsBrevsend::unloadWindow()
+{
+    if (!m_unloaded)
+        Form_Unload();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Start-up and job intake
+
+void clsBrevsend::Form_Load()
+{
+    const QString proc = QStringLiteral("frmPublish_Form_Load");
+
+    // The two components live as long as the window. Without them there is nothing to do:
+    // the window stays idle until the user closes it.
+    step(QStringLiteral("frmPublish_Form_Initialize"), [&] {
+        m_oSMTP = m_smtpFactory();
+        connect(m_oSMTP.get(), &SmtpLink::protocolLine, this, &clsBrevsend::m_oSMTP_Debug);
+    });
+    if (!m_oSMTP)
+        return;
+    step(proc, [&] {
+        m_oPOP = m_popFactory(false);
+        connect(m_oPOP.get(), &PopLink::protocolLine, this, &clsBrevsend::m_oPOP_Debug);
+    });
+    if (!m_oPOP)
+        return;
+
+    // An update waiting in the program folder turns the run into the update installer.
+    bool update = false;
+    if (step(proc, [&] {
+            QString updateFolder = Folders::programFolder() + QStringLiteral("update");
+            if (modExtLib::FileExists(updateFolder)) {
+                QStringList files;
+                modExtLib::FindFiles(updateFolder, QStringLiteral("*.*"), files);
+                update = !files.isEmpty();
+            }
+        }) == Flow::Leave)
+        return;
+    if (update) {
+        m_updateMode = true;
+        m_stopVisible = false;
+        m_progressFullWidth = true;
+        m_caption = QStringLiteral("Updating Brevant");
+        Q_EMIT viewChanged();
+        Q_EMIT showRequested();
+        QCoreApplication::processEvents();
+        m_timer3.start();
+        return;
+    }
+
+    Q_EMIT showRequested();
+    QCoreApplication::processEvents();
+
+    bool noJob = false;
+    if (step(proc, [&] {
+            m_sDataFolder = modBrevant::GetFolder(modBrevant::DataFolder);
+            m_sDatabaseName = QStringLiteral("bvn.mdb");
+        }) == Flow::Leave)
+        return;
+    if (step(proc, [&] { noJob = !modExtLib::FileExists(modHandOver::defaultPubPath()); }) == Flow::Leave)
+        return;
+    if (noJob) {
+        m_bCanClose = true;
+        unloadWindow();
+        return;
+    }
+
+    if (step(proc, [&] { ReadFile(); }) == Flow::Leave)
+        return;
+
+    if (m_sPublicationTitle.isEmpty() && m_lMailingListID <= 0) {
+        m_bCanClose = true;
+        unloadWindow();
+        return;
+    }
+
+    m_caption = m_sPublicationTitle + QStringLiteral(": ") + m_caption;
+    Q_EMIT viewChanged();
+
+    if (step(proc, [&] {
+            m_smtpLog.setPath(appDataFolder() + QStringLiteral("smtplog.txt"));
+            m_popLog.setPath(appDataFolder() + QStringLiteral("poplog.txt"));
+            removeFile(m_smtpLog.path());
+            removeFile(m_popLog.path());
+        }) == Flow::Leave)
+        return;
+
+    if (!m_sRecipients.isEmpty())
+        if (step(proc, [&] { applyAccount(); }) == Flow::Leave)
+            return;
+
+    if (step(proc, [&] { RunLines(); }) == Flow::Leave)
+        return;
+}
+
+void clsBrevsend::applyAccount()
+{
+    if (!m_oSettings)
+        return;
+    clsSettings &s = *m_oSettings;
+    if (s.m_lSMTPFirewallType > 0)
+        m_oSMTP->setProxy(s.m_lSMTPFirewallType, s.m_sSMTPFirewallHost, s.m_sSMTPFirewallLogin,
+                          s.m_sSMTPFirewallPassword, s.m_lSMTPFirewallPort);
+    if (!s.m_sSendingLoginName.isEmpty() && !s.m_sSendingPassword.isEmpty() && s.m_lSendingAuthenticationRequired == 1)
+        m_oSMTP->setAuthentication(true, s.m_sSendingLoginName, s.m_sSendingPassword, 1);
+    else
+        m_oSMTP->setAuthentication(false);
+    m_oSMTP->setServer(s.m_sSendingSMTPServer, s.m_lSendingSMTPPort);
+    m_smtpLog.setSecret(s.m_sSendingPassword);
+    m_popLog.setSecret(s.m_sSendingPassword);
+}
+
+void clsBrevsend::ReadFile()
+{
+    const QString proc = QStringLiteral("frmPublish_ReadFile");
+    QString found;
+    if (step(proc, [&] {
+            QStringList files;
+            QString folder = modHandOver::folder();
+            modExtLib::FindFiles(folder, QStringLiteral("publish.dat"), files);
+            if (!files.isEmpty())
+                found = files.first();
+        }) == Flow::Leave)
+        return;
+    if (found.isEmpty())
+        return;
+
+    QString recipients;
+    if (step(proc, [&] { recipients = Codec1252::toUnicode(readWhole(found)); }) == Flow::Leave)
+        return;
+    if (step(proc, [&] { m_data.open(m_sDataFolder + m_sDatabaseName); }) == Flow::Leave)
+        return;
+    if (step(proc, [&] { removeFile(found); }) == Flow::Leave)
+        return;
+    if (step(proc, [&] { AttachmentFile(); }) == Flow::Leave)
+        return;
+    if (step(proc, [&] {
+            m_oSettings = std::make_unique<clsSettings>();
+            m_oSettings->setWorkingFolder(m_sDataFolder);
+            m_oSettings->setPublicationID(m_lPublicationID);
+            m_oSettings->setMailingListID(m_lMailingListID);
+        }) == Flow::Leave)
+        return;
+    if (step(proc, [&] {
+            m_lBatchMinutes = m_oSettings->m_lSendingBatchMinutes;
+            m_lBatchNumber = m_oSettings->m_lSendingBatchNumber;
+        }) == Flow::Leave)
+        return;
+
+    m_sRecipients = recipients;
+    if (m_sRecipients.isEmpty())
+        return;
+    m_asLines = modHandOver::splitRecipients(m_sRecipients);
+    m_lLastLine = qint32(m_asLines.size() - 1);
+    m_lEndLine = m_lLastLine;
+}
+
+void clsBrevsend::AttachmentFile()
+{
+    const QString proc = QStringLiteral("frmPublish_AttachmentFile");
+    const QString pub = modHandOver::defaultPubPath();
+    auto key = [&](const char *name) { return modExtLib::ReadIniString(kSection, QString::fromLatin1(name), pub); };
+    auto number = [&](const char *name, qint32 &into) {
+        const QString v = key(name);
+        if (VB::IsNumeric(v))
+            into = VB::CLng(v);
+    };
+
+    if (step(proc, [&] { m_lMailingListID = VB::CLng(key("MailingListID")); }) == Flow::Leave)
+        return;
+    if (step(proc, [&] { number("PublicationID", m_lPublicationID); }) == Flow::Leave)
+        return;
+    if (step(proc, [&] { number("TemplateID", m_lTemplateID); }) == Flow::Leave)
+        return;
+    if (step(proc, [&] { number("IssueID", m_lIssueID); }) == Flow::Leave)
+        return;
+    if (step(proc, [&] {
+            m_sPublicationTitle = key("PublicationTitle");
+            m_sSubjectLine = key("SubjectLine");
+            m_bPreview = m_sSubjectLine.left(15) == QLatin1String("PREVIEW SAMPLE:");
+            m_sAttachment = key("Attachment");
+            m_sHTML = key("HTML");
+            m_sText = key("Text");
+        }) == Flow::Leave)
+        return;
+    if (step(proc, [&] {
+            if (!m_sAttachment.isEmpty() && !modExtLib::FileExists(m_sAttachment))
+                m_sAttachment.clear();
+        }) == Flow::Leave)
+        return;
+    for (QString *body : {&m_sHTML, &m_sText}) {
+        if (step(proc, [&] {
+                if (body->isEmpty())
+                    return;
+                if (modExtLib::FileExists(*body))
+                    *body = Codec1252::toUnicode(readWhole(*body));
+                else
+                    body->clear();
+            }) == Flow::Leave)
+            return;
+    }
+    step(proc, [&] { removeFile(pub); });
+}
+
+void clsBrevsend::RunLines()
+{
+    m_dStart = Clock::now();
+    if (m_lLastLine > 0) {
+        m_progressMax = m_lLastLine;
+        Q_EMIT viewChanged();
+    }
+    if (!m_sRecipients.isEmpty()) {
+        SendIt();
+    } else {
+        m_bCanClose = true;
+        unloadWindow();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The send loop
+
+void clsBrevsend::compileBodies()
+{
+    if (m_bCompiled)
+        return;
+    const QStringList fields = m_data.memberFieldNames();
+    m_subjectMerge = clsMergeText(m_sSubjectLine, fields);
+    m_textMerge = clsMergeText(m_sText, fields);
+    m_htmlMerge = clsMergeText(m_sHTML, fields);
+    m_mergedFields.clear();
+    for (const clsMergeText *t : {&m_subjectMerge, &m_textMerge, &m_htmlMerge})
+        for (int f : t->fieldsUsed())
+            if (!m_mergedFields.contains(f))
+                m_mergedFields << f;
+    m_bCompiled = true;
+}
+
+void clsBrevsend::SendIt()
+{
+    const QString proc = QStringLiteral("frmPublish_SendIt");
+    bool hostLost = false;
+    // The pass's trap: a server name that does not resolve ends the run at once; anything
+    // else goes to the error reporter, whose answer leaves the pass, retries the step or goes
+    // on with the next one.
+    auto trap = [&](const std::function<void()> &body) {
+        while (true) {
+            try {
+                body();
+                return Flow::Next;
+            } catch (const std::exception &e) {
+                const ErrorTrap::Described d = ErrorTrap::describe(e);
+                if (isHostNotFound(d.number)) {
+                    hostLost = true;
+                    return Flow::Leave;
+                }
+                const int answer = modBrevant::ReportError(qint32(d.number), d.description, proc, QString());
+                if (answer == kRetry)
+                    continue;
+                if (answer == kContinue)
+                    return Flow::Next;
+                setBusy(false);
+                return Flow::Leave;
+            }
+        }
+    };
+    auto leave = [&] {
+        if (!hostLost)
+            return;
+        hostNotFound();
+        unloadWindow();
+    };
+
+    setBusy(true);
+    setStatus(QStringLiteral("Connecting..."));
+
+    if (trap([&] {
+            compileBodies();
+            m_data.beginPass(m_lMailingListID, m_lTemplateID);
+        }) == Flow::Leave)
+        return leave();
+
+    while (m_lLine < m_lEndLine && !m_bStop) {
+        // Renew a connection that is gone, or that the server complained on.
+        bool connected = true;
+        if (trap([&] {
+                if (m_oSMTP->state() != SmtpLink::Connected || m_bServerError) {
+                    if (m_oSMTP->state() != SmtpLink::Closed)
+                        m_oSMTP->disconnectFromServer();
+                    connected = Connection();
+                }
+            }) == Flow::Leave)
+            return leave();
+        if (!connected || m_unloaded)
+            break;
+        m_bServerError = false;
+
+        // A batch pause comes before a further line, never after the last one.
+        if (m_lBatchNumber > 0 && m_lBatchCount >= m_lBatchNumber) {
+            setStatus(pauseText(m_lBatchMinutes));
+            m_lBatchCount = 0;
+            m_lPauseMinutes = 0;
+            m_timer2.start();
+            break;
+        }
+
+        if (m_lFailuresInRow > 2) {
+            const int answer = MessageBox::show(
+                QStringLiteral("The last 3 emails sent encountered errors. This is unusual and you may want to consider "
+                               "stopping the process and wait until later as there may be a problem with the Internet "
+                               "at the moment.\r\n\r\nWould you like to stop now? You can resume the process later."),
+                MessageBox::YesNo | MessageBox::DefaultButton1, QStringLiteral("There may be a problem..."));
+            if (answer == MessageBox::Yes) {
+                m_bStop = true;
+                Q_EMIT viewChanged();
+                break;
+            }
+        }
+
+        if (trap([&] {
+                if (m_oSMTP->state() != SmtpLink::Connected || m_bServerError) {
+                    m_oSMTP->disconnectFromServer();
+                    m_oSMTP->connectToServer();
+                }
+            }) == Flow::Leave)
+            return leave();
+
+        const QString line = m_asLines.value(m_lLine);
+        if (!line.isEmpty()) {
+            Message message;
+            bool ready = false;
+            if (trap([&] {
+                    message = prepareLine(line);
+                    ready = true;
+                }) == Flow::Leave)
+                return leave();
+            if (ready) {
+                SendHTMLEmail(message.from, message.to, message.subject, message.text, message.html, message.textOnly,
+                              message.attachment);
+                if (trap([&] { recordMessage(message); }) == Flow::Leave)
+                    return leave();
+            }
+
+            ++m_lBatchCount;
+            setStatus(QStringLiteral("Sent: %1 out of %2").arg(m_lLine + 1).arg(m_progressMax));
+            setProgress(m_progressValue + 1);
+            waitBetweenMessages();
+        }
+
+        ++m_lLine;
+        QCoreApplication::processEvents();
+    }
+    if (m_unloaded)
+        return;
+
+    // End of the pass.
+    setBusy(false);
+    trap([&] {
+        if (m_oSMTP->state() != SmtpLink::Closed) {
+            if (!(m_lBatchNumber > 0 && m_timer2.isActive()))
+                setStatus(QStringLiteral("Disconnecting..."));
+            m_oSMTP->disconnectFromServer();
+        }
+    });
+    if (m_bStop)
+        m_lLine = m_lLastLine;
+    if (trap([&] { appendErrorFile(); }) == Flow::Leave)
+        return leave();
+    m_data.endPass();
+    if (m_lLine == m_lLastLine) {
+        m_bCanClose = true;
+        unloadWindow();
+    }
+}
+
+QString clsBrevsend::fromField() const
+{
+    const QString orgName = m_oSettings ? m_oSettings->m_sSendingOrgName : QString();
+    const QString email = m_oSettings ? m_oSettings->m_sSendingEmail : QString();
+    return orgName.isEmpty() ? email : QStringLiteral("\"%1\" <%2>").arg(orgName, email);
+}
+
+clsBrevsend::Message clsBrevsend::prepareLine(const QString &line)
+{
+    Message m;
+    m.from = fromField();
+    if (modHandOver::isCustomLine(line)) {
+        const modHandOver::CustomLine c = modHandOver::parseCustomLine(line);
+        m.custom = true;
+        m.to = c.address;
+        m.text = c.text;
+        m.html = c.html;
+        m.subject = c.subject;
+        m.textOnly = c.html.isEmpty();
+        return m;
+    }
+
+    const modHandOver::OrdinaryLine parsed = modHandOver::parseOrdinaryLine(line);
+    m.issueID = VB::CLng(parsed.issueID);
+    m.to = parsed.address;
+
+    const clsSenderData::Member member = m_data.findMember(m.to);
+    const QVector<modMergeValue::Field> &fields = m_data.memberFields();
+    QVector<QString> values(fields.size());
+    const auto defaults = [this](const QString &f) { return m_data.mergeDefault(f); };
+    for (int i : m_mergedFields) // only the fields the job's tags name need a value
+        values[i] = modMergeValue::forField(fields[i], member.values.value(i), member.found, defaults);
+
+    m.html = m_htmlMerge.merge(values);
+    m.text = m_textMerge.merge(values);
+    m.subject = m_subjectMerge.merge(values);
+    m.textOnly = member.textOnly == 1;
+    m.attachment = m_sAttachment;
+    return m;
+}
+
+void clsBrevsend::recordMessage(const Message &message)
+{
+    if (message.custom)
+        return; // confirmation mails are neither counted nor recorded
+    if (!m_bAccepted) {
+        ++m_lFailure;
+        return;
+    }
+    if (m_bPreview)
+        return;
+    // What the server took is on record the moment it took it; what it did not take is not.
+    m_data.recordIssueMember(message.issueID, message.to, Clock::now());
+    ++m_lSuccessful;
+}
+
+void clsBrevsend::waitBetweenMessages()
+{
+    const qint32 seconds = m_oSettings ? m_oSettings->m_lSendingSeconds : 0;
+    if (seconds < 1)
+        return;
+    QDateTime noted = Clock::now();
+    noted.setTime(QTime(noted.time().hour(), noted.time().minute(), noted.time().second()));
+    const QDateTime until = noted.addSecs(seconds);
+    while (Clock::now() <= until) {
+        const qint64 left = Clock::now().msecsTo(until) + 1;
+        Clock::waitMs(int(std::clamp<qint64>(left, 1, 250)));
+    }
+}
+
+void clsBrevsend::appendErrorFile()
+{
+    if (m_sErrors.isEmpty())
+        return;
+    QFile f(m_sDataFolder + QStringLiteral("email_errors.dat"));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
+        throw BvnError(BvnErr::PermissionDenied, QStringLiteral("Permission denied: ") + f.fileName());
+    while (!m_sErrors.isEmpty()) {
+        const qsizetype at = m_sErrors.indexOf(QStringLiteral("\r\n"));
+        const QString one = at < 0 ? m_sErrors : m_sErrors.left(at);
+        const QByteArray bytes = Codec1252::fromUnicode(one + QStringLiteral("\r\n"));
+        if (f.write(bytes) != bytes.size())
+            throw BvnError(BvnErr::DiskFull, QStringLiteral("Disk full: ") + f.fileName());
+        m_sErrors = at < 0 ? QString() : m_sErrors.mid(at + 2);
+    }
+}
+
+void clsBrevsend::hostNotFound()
+{
+    setBusy(false);
+    MessageBox::show(QStringLiteral("It appears as though you can't connect to the server, which could be for a few "
+                                    "reasons.\r\n\r\nYou might not be connected to the Internet at the moment, or you "
+                                    "may have misspelled the name of your mail server.\r\n\r\nRe-check your Internet "
+                                    "connection and your mailing list settings and try again."),
+                     MessageBox::OKOnly, QStringLiteral("Unable to Connect to Server"));
+    if (!m_bPreview)
+        m_lFailure = m_lLastLine - m_lSuccessful;
+    m_bCanClose = true;
+}
+
+void clsBrevsend::Timer2_Timer()
+{
+    const QString proc = QStringLiteral("frmPublish_Timer2_Timer");
+    step(proc, [&] {
+        ++m_lPauseMinutes;
+        if (m_lPauseMinutes >= m_lBatchMinutes) {
+            m_timer2.stop();
+            m_lPauseMinutes = 0;
+            SendIt();
+        } else {
+            setStatus(pauseText(m_lBatchMinutes - m_lPauseMinutes));
+        }
+    });
+}
+
+void clsBrevsend::Timer3_Timer()
+{
+    // The update installer is not part of this program yet: an update mode run ends here,
+    // leaving the update folder as it is.
+    m_timer3.stop();
+    m_bCanClose = true;
+    unloadWindow();
+}
+
+// ---------------------------------------------------------------------------------------------
+// The mail server
+
+bool clsBrevsend::Connection()
+{
+    const QString proc = QStringLiteral("frmPublish_Connection");
+    if (!m_oSettings)
+        return false;
+    clsSettings &s = *m_oSettings;
+    bool result = false;
+    bool hostLost = false;
+    enum Step { Proxy, Auth, Pop, PopCheck, AuthOff, Connect, Done };
+    int next = Proxy;
+    bool authenticated = false;
+
+    while (next != Done) {
+        const int current = next;
+        try {
+            switch (current) {
+            case Proxy:
+                if (s.m_lSMTPFirewallType > 0)
+                    m_oSMTP->setProxy(s.m_lSMTPFirewallType, s.m_sSMTPFirewallHost, s.m_sSMTPFirewallLogin,
+                                      s.m_sSMTPFirewallPassword, s.m_lSMTPFirewallPort);
+                next = Auth;
+                break;
+            case Auth:
+                authenticated = !s.m_sSendingLoginName.isEmpty() && !s.m_sSendingPassword.isEmpty()
+                                && s.m_lSendingAuthenticationRequired == 1;
+                if (authenticated) {
+                    m_oSMTP->setAuthentication(true, s.m_sSendingLoginName, s.m_sSendingPassword, 1);
+                    next = Connect;
+                } else {
+                    next = (!s.m_sSendingPOPServer.isEmpty() && s.m_lSendingIMAP == 0) ? Pop : AuthOff;
+                }
+                break;
+            case Pop:
+                next = PopCheck;
+                m_oPOP->setMode(true);
+                m_oPOP->setServer(s.m_sSendingPOPServer);
+                m_oPOP->setLogin(s.m_sSendingLoginName, s.m_sSendingPassword);
+                m_oPOP->connectToServer();
+                break;
+            case PopCheck:
+                next = AuthOff;
+                if (m_oPOP->state() == PopLink::LoggedIn) {
+                    m_oPOP->disconnectFromServer();
+                } else {
+                    setBusy(false);
+                    const int answer = MessageBox::show(
+                        QStringLiteral("There's a problem with your POP account settings. This might have an effect on "
+                                       "your ability to send out your newsletter.\r\n\r\nDo you wish to continue?"),
+                        MessageBox::YesNo | MessageBox::DefaultButton2, QStringLiteral("POP Connection Error"));
+                    if (answer == MessageBox::Yes) {
+                        setBusy(true);
+                    } else {
+                        setStatus(QStringLiteral("Done."));
+                        setProgress(0);
+                        return false;
+                    }
+                }
+                break;
+            case AuthOff:
+                m_oSMTP->setAuthentication(false);
+                next = Connect;
+                break;
+            case Connect:
+                next = Done;
+                m_oSMTP->setServer(s.m_sSendingSMTPServer, s.m_lSendingSMTPPort);
+                m_oSMTP->connectToServer();
+                result = m_oSMTP->state() == SmtpLink::Connected;
+                break;
+            }
+        } catch (const std::exception &e) {
+            const ErrorTrap::Described d = ErrorTrap::describe(e);
+            if (isHostNotFound(d.number) || (current == Pop && m_oPOP->lastErrorNumber() == kHostNotFound)) {
+                hostLost = true;
+                break;
+            }
+            const int answer = modBrevant::ReportError(qint32(d.number), d.description, proc, QString());
+            if (answer == kRetry) {
+                next = current;
+                continue;
+            }
+            if (answer == kContinue)
+                continue; // `next` already names the step after the failed one
+            if (answer == kAbort)
+                setBusy(false);
+            return false;
+        }
+    }
+    if (hostLost) {
+        hostNotFound();
+        return false;
+    }
+    return result;
+}
+
+bool clsBrevsend::SendHTMLEmail(const QString &from, const QString &to, const QString &subject, const QString &textBody,
+                                const QString &htmlBody, bool textOnly, const QString &attachment)
+{
+    m_bAccepted = false;
+    OutgoingMail mail;
+    mail.from = oneLine(from);
+    mail.to = oneLine(to);
+    mail.subject = oneLine(subject);
+    mail.text = textBody;
+    if (!attachment.isEmpty()) {
+        mail.form = OutgoingMail::WithAttachment;
+        mail.attachment = attachment;
+    } else if (textOnly || htmlBody.isEmpty()) {
+        mail.form = OutgoingMail::Plain;
+    } else {
+        mail.form = OutgoingMail::Alternative;
+        mail.html = htmlBody;
+        if (textBody.isEmpty())
+            mail.text = htmlBody; // the HTML source stands in the plain part
+    }
+    try {
+        m_oSMTP->send(mail);
+    } catch (const std::exception &e) {
+        ++m_lFailuresInRow;
+        if (m_oSMTP->lastErrorNumber() > 0) {
+            if (!m_sErrors.isEmpty())
+                m_sErrors += QStringLiteral("\r\n");
+            m_sErrors += to + QStringLiteral(": ") + m_oSMTP->lastErrorText();
+        } else {
+            const ErrorTrap::Described d = ErrorTrap::describe(e);
+            modBrevant::ReportError(qint32(d.number), d.description, QStringLiteral("frmPublish_SendHTMLEmail"), QString());
+        }
+        return false;
+    }
+    // The server took the message: it counts as sent even when the connection is gone
+    // afterwards, which the loop renews before the next message.
+    m_bAccepted = true;
+    m_lFailuresInRow = 0;
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Stop, close and the protocol logs
+
+void clsBrevsend::cmdStop_Click()
+{
+    if (m_timer2.isActive()) {
+        m_stopEnabled = false;
+        m_bStop = true;
+        Q_EMIT viewChanged();
+        unloadWindow();
+        return;
+    }
+    setBusy(true);
+    m_stopEnabled = false;
+    m_bStop = true;
+    Q_EMIT viewChanged();
+}
+
+bool clsBrevsend::Form_Unload()
+{
+    if (m_unloaded)
+        return true;
+    if (!m_bStop && !m_bCanClose) {
+        m_bStop = true;
+        Q_EMIT viewChanged();
+        return false;
+    }
+    const QString proc = QStringLiteral("frmPublish_Form_Unload");
+    m_timer2.stop();
+    m_timer3.stop();
+    m_dEnd = Clock::now();
+    if (step(proc, [&] {
+            if (m_data.isOpen() && m_dStart.isValid() && !m_data.name().isEmpty() && m_lIssueID > 0)
+                m_data.addSession(m_lIssueID, m_dStart, m_dEnd, m_lSuccessful, m_lFailure);
+        }) == Flow::Next
+        && step(proc, [&] {
+               m_asLines.clear();
+               m_data.close();
+           }) == Flow::Next) {
+        step(proc, [&] {
+            if (!m_sDataFolder.isEmpty() && !m_sErrors.isEmpty()) {
+                QFile f(modHandOver::folder() + QStringLiteral("email_errors.txt"));
+                if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                    throw BvnError(BvnErr::PermissionDenied, QStringLiteral("Permission denied: ") + f.fileName());
+                f.write(Codec1252::fromUnicode(m_sErrors));
+            }
+        });
+    }
+    m_data.close();
+    if (m_oPOP) {
+        m_oPOP->disconnect(this);
+        m_oPOP->disconnectFromServer();
+    }
+    if (m_oSMTP) {
+        m_oSMTP->disconnect(this);
+        m_oSMTP->disconnectFromServer();
+    }
+    m_unloaded = true;
+    setBusy(false);
+    Q_EMIT unloaded();
+    return true;
+}
+
+void clsBrevsend::m_oSMTP_Debug(const QString &line)
+{
+    step(QStringLiteral("frmPublish_m_oSMTP_Debug"), [&] {
+        const QString code = modExtLib::TextBefore(line, QStringLiteral(" "));
+        if (!m_bServerError && VB::IsNumeric(code) && VB::Val(code) >= 400)
+            m_bServerError = true;
+        if (!m_smtpLog.path().isEmpty())
+            m_smtpLog.append(line);
+    });
+}
+
+void clsBrevsend::m_oPOP_Debug(const QString &line)
+{
+    step(QStringLiteral("frmPublish_m_oPOP_Debug"), [&] {
+        if (!m_popLog.path().isEmpty())
+            m_popLog.append(line);
+    });
+}

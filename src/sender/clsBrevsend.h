@@ -1,0 +1,205 @@
+#pragma once
+
+#include "sender/MailLinks.h"
+#include "sender/clsMergeText.h"
+#include "sender/modMergeValue.h"
+#include "sender/clsProtocolLog.h"
+#include "sender/clsSenderData.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+class clsSettings;
+class BvnError;
+
+// The run of Brevsend: takes in the job the main program (or response processing) left in
+// the hand-over folder, sends one personalised message per recipient line through the list's
+// SMTP server, paced between messages and between batches, records every message that went
+// out in IssueMember and the run in Session, and logs the mail conversations.
+//
+// The window frmBrevsend shows this object's state (status line, progress, caption, the Stop
+// controls) and passes the user's Stop and close requests in; everything else lives here, so
+// that tests drive a whole run without a window.
+class clsBrevsend : public QObject
+{
+    Q_OBJECT
+public:
+    using SmtpFactory = std::function<std::unique_ptr<SmtpLink>()>;
+    using PopFactory = std::function<std::unique_ptr<PopLink>(bool mode)>;
+
+    // The factories default to the links over the platform's clients.
+    explicit clsBrevsend(SmtpFactory smtp = {}, PopFactory pop = {}, QObject *parent = nullptr);
+    ~clsBrevsend() override;
+
+    // The program's start: update test, job intake, start of the run. The window is asked to
+    // show itself (showRequested) before anything is read.
+    void Form_Load();
+
+    // The user's requests.
+    void cmdStop_Click();
+    // A close of the window, whoever starts it. Returns false when the close is refused: the
+    // user's close while the run goes on only asks the run to stop.
+    bool Form_Unload();
+
+    // The tick of the batch pause (every 60 s while it is on) and of the update installer.
+    void Timer2_Timer();
+    void Timer3_Timer();
+    bool timer2Active() const { return m_timer2.isActive(); }
+    bool timer3Active() const { return m_timer3.isActive(); }
+
+    // What the window shows.
+    QString caption() const { return m_caption; }
+    QString status() const { return m_status; }
+    int progressMax() const { return m_progressMax; }
+    int progressValue() const { return m_progressValue; }
+    bool progressFullWidth() const { return m_progressFullWidth; }
+    bool stopChecked() const { return m_bStop; }
+    bool stopEnabled() const { return m_stopEnabled; }
+    bool stopVisible() const { return m_stopVisible; }
+    bool busy() const { return m_busy; }
+    bool updateMode() const { return m_updateMode; }
+    bool isUnloaded() const { return m_unloaded; }
+
+    // The run's record, for the window's caller and for tests.
+    qint32 successful() const { return m_lSuccessful; }
+    qint32 failures() const { return m_lFailure; }
+    qint32 failuresInRow() const { return m_lFailuresInRow; }
+    qint32 issueID() const { return m_lIssueID; }
+    qint32 mailingListID() const { return m_lMailingListID; }
+    qint32 publicationID() const { return m_lPublicationID; }
+    qint32 templateID() const { return m_lTemplateID; }
+    bool isPreview() const { return m_bPreview; }
+    QString subjectLine() const { return m_sSubjectLine; }
+    QString publicationTitle() const { return m_sPublicationTitle; }
+    QString htmlBody() const { return m_sHTML; }
+    QString textBody() const { return m_sText; }
+    QString attachment() const { return m_sAttachment; }
+    const QStringList &lines() const { return m_asLines; }
+    qint32 lastLine() const { return m_lLastLine; }
+    qint32 endLine() const { return m_lEndLine; }
+    qint32 currentLine() const { return m_lLine; }
+    bool canClose() const { return m_bCanClose; }
+    QString errors() const { return m_sErrors; }
+    bool databaseOpen() const { return m_data.isOpen(); }
+    SmtpLink *smtp() const { return m_oSMTP.get(); }
+    PopLink *pop() const { return m_oPOP.get(); }
+
+    // The text that tells the time left of a batch pause ("10 minutes until next send...").
+    static QString pauseText(qint32 minutes);
+
+Q_SIGNALS:
+    void viewChanged();   // any of the shown values above
+    void showRequested(); // the window places and shows itself
+    void unloaded();      // the run is over; the window goes and the program ends
+
+private:
+    // Start-up and intake
+    void ReadFile();
+    void AttachmentFile();
+    void RunLines();
+    void applyAccount();
+
+    // The send loop
+    void SendIt();
+    bool Connection();
+    bool SendHTMLEmail(const QString &from, const QString &to, const QString &subject, const QString &textBody,
+                       const QString &htmlBody, bool textOnly, const QString &attachment);
+    // One recipient line made ready to go: the personalised message, or the custom one.
+    struct Message {
+        bool custom = false;
+        qint32 issueID = 0;
+        QString from, to, subject, text, html, attachment;
+        bool textOnly = false;
+    };
+    Message prepareLine(const QString &line);
+    void recordMessage(const Message &message);
+    QString fromField() const;
+    void waitBetweenMessages();
+    void appendErrorFile();
+    void hostNotFound(); // the message and the run's count when the server's name does not resolve
+    void compileBodies();
+
+    // Protocol lines
+    void m_oSMTP_Debug(const QString &line);
+    void m_oPOP_Debug(const QString &line);
+
+    // The window's state
+    void setStatus(const QString &text);
+    void setBusy(bool busy);
+    void setProgress(int value);
+    void unloadWindow();
+
+    // Runs one step of a procedure that traps its errors. Answers Next to go on (after
+    // success, or when the reporter says continue), Leave when the procedure must end.
+    enum class Flow { Next, Leave };
+    Flow step(const QString &procedure, const std::function<void()> &body);
+    bool isHostNotFound(long number) const;
+
+    SmtpFactory m_smtpFactory;
+    PopFactory m_popFactory;
+    std::unique_ptr<SmtpLink> m_oSMTP;
+    std::unique_ptr<PopLink> m_oPOP;
+    std::unique_ptr<clsSettings> m_oSettings;
+    clsSenderData m_data;
+    clsProtocolLog m_smtpLog{clsProtocolLog::Smtp};
+    clsProtocolLog m_popLog{clsProtocolLog::Pop3};
+    QTimer m_timer2;
+    QTimer m_timer3;
+
+    // Window state
+    QString m_caption = QStringLiteral("Publish");
+    QString m_status = QStringLiteral("Ready");
+    int m_progressMax = 100;
+    int m_progressValue = 0;
+    bool m_progressFullWidth = false;
+    bool m_stopEnabled = true;
+    bool m_stopVisible = true;
+    bool m_busy = false;
+    bool m_updateMode = false;
+    bool m_unloaded = false;
+
+    // The job and the run (names as the window's members)
+    QString m_sDataFolder;
+    QString m_sDatabaseName;
+    QString m_sRecipients;
+    QStringList m_asLines;
+    qint32 m_lLastLine = 0;
+    qint32 m_lEndLine = 0;
+    qint32 m_lLine = 0;
+    qint32 m_lBatchNumber = 0;
+    qint32 m_lBatchMinutes = 0;
+    qint32 m_lBatchCount = 0;
+    qint32 m_lPauseMinutes = 0;
+    qint32 m_lMailingListID = 0;
+    qint32 m_lPublicationID = 0;
+    qint32 m_lTemplateID = 0;
+    qint32 m_lIssueID = 0;
+    QString m_sPublicationTitle;
+    QString m_sSubjectLine;
+    bool m_bPreview = false;
+    QString m_sAttachment;
+    QString m_sHTML;
+    QString m_sText;
+    QDateTime m_dStart;
+    QDateTime m_dEnd;
+    bool m_bCanClose = false;
+    bool m_bStop = false; // chkStop
+    qint32 m_lSuccessful = 0;
+    qint32 m_lFailure = 0;
+    qint32 m_lFailuresInRow = 0;
+    bool m_bServerError = false;
+    bool m_bAccepted = false; // the server took the last message handed on
+    QString m_sErrors;
+
+    // The job's subject and bodies cut at their merge tags, once per run.
+    bool m_bCompiled = false;
+    clsMergeText m_subjectMerge;
+    clsMergeText m_textMerge;
+    clsMergeText m_htmlMerge;
+    QVector<int> m_mergedFields; // the fields whose tags the job holds
+};

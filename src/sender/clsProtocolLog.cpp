@@ -1,0 +1,84 @@
+#include "sender/clsProtocolLog.h"
+
+#include "platform/BvnError.h"
+#include "platform/Codec1252.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+clsProtocolLog::clsProtocolLog(Protocol protocol, const QString &path) : m_protocol(protocol), m_path(path) {}
+
+bool clsProtocolLog::isReply(const QString &line) const
+{
+    if (m_protocol == Pop3)
+        return line.startsWith(QLatin1Char('+')) || line.startsWith(QLatin1Char('-'));
+    // SMTP: three digits, then a blank, a hyphen or the end of the line.
+    if (line.size() < 3 || !line[0].isDigit() || !line[1].isDigit() || !line[2].isDigit())
+        return false;
+    return line.size() == 3 || line[3] == QLatin1Char(' ') || line[3] == QLatin1Char('-');
+}
+
+bool clsProtocolLog::isChallenge(const QString &line) const
+{
+    if (m_protocol == Smtp)
+        return line.startsWith(QLatin1String("334"));
+    return line.startsWith(QLatin1Char('+')) && !line.startsWith(QLatin1String("+OK"));
+}
+
+const QString &clsProtocolLog::stars()
+{
+    static const QString s = QStringLiteral("********");
+    return s;
+}
+
+QString clsProtocolLog::mask(const QString &lineIn)
+{
+    QString line = lineIn;
+    while (line.endsWith(QLatin1Char('\n')) || line.endsWith(QLatin1Char('\r')))
+        line.chop(1);
+
+    static const QRegularExpression auth(QStringLiteral("^(\\s*AUTH(?:ENTICATE)?\\s+\\S+)(\\s+\\S.*)?$"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression pass(QStringLiteral("^(\\s*(?:PASS|APOP\\s+\\S+))(\\s+.*)$"),
+                                         QRegularExpression::CaseInsensitiveOption);
+
+    const QString start = line.trimmed().left(4).toUpper();
+    const bool mayHoldCredentials = start == QLatin1String("AUTH") || start == QLatin1String("PASS")
+                                    || start == QLatin1String("APOP");
+    if (isReply(line)) {
+        // A challenge asks for the next piece of the credentials; any other reply ends the exchange.
+        m_inAuth = m_inAuth && isChallenge(line);
+    } else if (!mayHoldCredentials && !m_inAuth) {
+        // an ordinary command
+    } else if (const QRegularExpressionMatch m = auth.match(line); m.hasMatch()) {
+        m_inAuth = true;
+        line = m.captured(1);
+        if (!m.captured(2).isEmpty())
+            line += QLatin1Char(' ') + stars();
+    } else if (const QRegularExpressionMatch m = pass.match(line); m.hasMatch()) {
+        line = m.captured(1) + QLatin1Char(' ') + stars();
+    } else if (m_inAuth && !line.trimmed().isEmpty() && line.trimmed() != QLatin1String("*")) {
+        line = stars();
+    }
+    if (!m_secret.isEmpty())
+        line.replace(m_secret, stars());
+    return line;
+}
+
+void clsProtocolLog::append(const QString &line)
+{
+    const QByteArray record = Codec1252::fromUnicode(QLatin1Char('"') + mask(line) + QStringLiteral("\"\r\n"));
+    // Opened, appended to and closed for every line, with the plain calls: a run writes
+    // several lines per message.
+    const QByteArray path = QFile::encodeName(m_path);
+    const int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0)
+        throw BvnError(BvnErr::PermissionDenied, QStringLiteral("Permission denied: ") + m_path);
+    const ssize_t written = ::write(fd, record.constData(), size_t(record.size()));
+    ::close(fd);
+    if (written != record.size())
+        throw BvnError(BvnErr::DiskFull, QStringLiteral("Disk full: ") + m_path);
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+// One protocol log of the sender (smtplog.txt, poplog.txt): every line of a conversation
+// appended as one record, the text in double quotes and CR LF after it, the file opened and
+// closed again for each line so that nothing stays open between lines.
+//
+// No credential reaches the file: the argument of PASS, everything after the mechanism of an
+// AUTH command, the client's answers while an AUTH exchange runs, and the account's password
+// wherever it stands are written as asterisks. The clients mask these already; the log does
+// it again so that a line from any source is safe.
+class clsProtocolLog
+{
+public:
+    // How the server's replies look: SMTP "250 ...", POP3 "+OK ..." and "-ERR ...".
+    enum Protocol { Smtp, Pop3 };
+
+    explicit clsProtocolLog(Protocol protocol = Smtp, const QString &path = QString());
+
+    void setPath(const QString &path) { m_path = path; }
+    const QString &path() const { return m_path; }
+    void setSecret(const QString &password) { m_secret = password; }
+
+    // Throws BvnError when the file cannot be opened or written.
+    void append(const QString &line);
+
+    // The line as it is written, credentials masked; keeps track of a running AUTH exchange.
+    QString mask(const QString &line);
+
+    static const QString &stars();
+
+private:
+    bool isReply(const QString &line) const;
+    bool isChallenge(const QString &line) const;
+
+    Protocol m_protocol;
+    QString m_path;
+    QString m_secret;
+    bool m_inAuth = false;
+};

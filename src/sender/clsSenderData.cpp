@@ -1,0 +1,181 @@
+#include "sender/clsSenderData.h"
+
+#include "platform/BvnError.h"
+#include "platform/VBCompat.h"
+
+#include <QAtomicInt>
+#include <QSqlError>
+
+namespace {
+
+QAtomicInt g_connections;
+
+}
+
+clsSenderData::clsSenderData()
+    : m_connection(QStringLiteral("Brevsend.main.%1").arg(g_connections.fetchAndAddRelaxed(1)))
+{
+}
+
+clsSenderData::~clsSenderData()
+{
+    close();
+}
+
+void clsSenderData::fail(const QSqlQuery &q, const QString &what) const
+{
+    throw BvnError(DbErr::General, what + QStringLiteral(": ") + q.lastError().text());
+}
+
+void clsSenderData::open(const QString &path)
+{
+    close();
+    m_db = Db::open(path, m_connection);
+    // A commit need not wait for the disk: what a finished statement wrote survives the
+    // program being ended at any moment, and the run commits once per message.
+    m_db.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    m_fields = modMemberFields::read(m_db);
+    m_textOnlyField = -1;
+    for (int i = 0; i < m_fields.size(); ++i)
+        if (m_fields[i].name.compare(QLatin1String("_TextOnly"), Qt::CaseInsensitive) == 0)
+            m_textOnlyField = i;
+}
+
+void clsSenderData::close()
+{
+    endPass();
+    m_findSent.reset();
+    m_touchSent.reset();
+    m_addSent.reset();
+    m_fields.clear();
+    m_db.close();
+    m_db = Db();
+}
+
+bool clsSenderData::isOpen() const
+{
+    return m_db.isOpen();
+}
+
+QString clsSenderData::name() const
+{
+    return m_db.isOpen() ? m_db.path() : QString();
+}
+
+QStringList clsSenderData::memberFieldNames() const
+{
+    QStringList names;
+    for (const auto &f : m_fields)
+        names << f.name;
+    return names;
+}
+
+void clsSenderData::beginPass(qint32 mailingListID, qint32 templateID)
+{
+    endPass();
+    m_mailingListID = mailingListID;
+
+    QString columns;
+    for (const auto &f : m_fields)
+        columns += (columns.isEmpty() ? QString() : QStringLiteral(", ")) + Db::quoteName(f.name);
+    m_member.emplace(m_db.database());
+    m_member->setForwardOnly(true);
+    if (!m_member->prepare(QStringLiteral("SELECT %1 FROM [Member] WHERE [MailingListID] = ? AND [Email] = ? "
+                                          "ORDER BY [MemberID] LIMIT 1")
+                               .arg(columns)))
+        fail(*m_member, QStringLiteral("Member"));
+
+    const QList<QSqlRecord> rows =
+        m_db.rows(QStringLiteral("SELECT [MergeDefaultField], [MergeDefaultValue] FROM [MergeDefault] "
+                                 "WHERE [TemplateID] = ? ORDER BY [MergeDefaultID]"),
+                  {templateID});
+    for (const QSqlRecord &r : rows) {
+        const QString key = r.value(0).toString().toLower();
+        if (!m_defaults.contains(key)) // the first row of a field is the one the index finds
+            m_defaults.insert(key, r.value(1).isNull() ? QString() : r.value(1).toString());
+    }
+}
+
+void clsSenderData::endPass()
+{
+    m_member.reset();
+    m_defaults.clear();
+}
+
+clsSenderData::Member clsSenderData::findMember(const QString &address)
+{
+    Member m;
+    if (!m_member)
+        return m;
+    m_member->addBindValue(m_mailingListID);
+    m_member->addBindValue(address);
+    if (!m_member->exec())
+        fail(*m_member, QStringLiteral("Member"));
+    if (m_member->next()) {
+        m.found = true;
+        m.values.reserve(m_fields.size());
+        for (int i = 0; i < m_fields.size(); ++i)
+            m.values << m_member->value(i);
+        if (m_textOnlyField >= 0) {
+            const QVariant &t = m.values[m_textOnlyField];
+            m.textOnly = modMemberFields::isNull(t) || modMemberFields::isZero(t, modMemberFields::Kind::YesNo) ? 0 : 1;
+        }
+    }
+    m_member->finish();
+    return m;
+}
+
+std::optional<QString> clsSenderData::mergeDefault(const QString &field) const
+{
+    const auto it = m_defaults.constFind(field.toLower());
+    if (it == m_defaults.constEnd())
+        return std::nullopt;
+    return it.value();
+}
+
+void clsSenderData::recordIssueMember(qint32 issueID, const QString &address, const QDateTime &when)
+{
+    // Either statement alone makes the record whole (a new row, or the new When of the row
+    // there), so a run ended between two messages never leaves half a record.
+    auto prepared = [this](std::optional<QSqlQuery> &q, const char *sql) -> QSqlQuery & {
+        if (!q) {
+            q.emplace(m_db.database());
+            q->setForwardOnly(true);
+            if (!q->prepare(QString::fromLatin1(sql)))
+                fail(*q, QStringLiteral("IssueMember"));
+        }
+        return *q;
+    };
+    const QString stamp = VB::IsoDateTime(when);
+    QSqlQuery &find = prepared(m_findSent, "SELECT rowid FROM [IssueMember] WHERE [IssueID] = ? AND [Email] = ? LIMIT 1");
+    find.addBindValue(issueID);
+    find.addBindValue(address);
+    if (!find.exec())
+        fail(find, QStringLiteral("IssueMember"));
+    const QVariant row = find.next() ? find.value(0) : QVariant();
+    find.finish();
+    if (row.isValid()) {
+        QSqlQuery &touch = prepared(m_touchSent, "UPDATE [IssueMember] SET [When] = ? WHERE rowid = ?");
+        touch.addBindValue(stamp);
+        touch.addBindValue(row);
+        if (!touch.exec())
+            fail(touch, QStringLiteral("IssueMember"));
+    } else {
+        QSqlQuery &add = prepared(m_addSent, "INSERT INTO [IssueMember] ([IssueID], [Email], [When]) VALUES (?, ?, ?)");
+        add.addBindValue(issueID);
+        add.addBindValue(address);
+        add.addBindValue(stamp);
+        if (!add.exec())
+            fail(add, QStringLiteral("IssueMember"));
+    }
+}
+
+void clsSenderData::addSession(qint32 issueID, const QDateTime &start, const QDateTime &end, qint32 successful,
+                               qint32 failure)
+{
+    m_db.add(QStringLiteral("Session"), {{QStringLiteral("IssueID"), issueID},
+                                         {QStringLiteral("Start"), start},
+                                         {QStringLiteral("End"), end},
+                                         {QStringLiteral("Successful"), successful},
+                                         {QStringLiteral("Failure"), failure}});
+}

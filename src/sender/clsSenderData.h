@@ -1,0 +1,70 @@
+#pragma once
+
+#include "main/publish/modMemberFields.h"
+#include "shared/settings/Db.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <QVector>
+
+#include <optional>
+
+// What the sender reads and writes of the main database: the members of the job's list, the
+// merge defaults of its template, the record of every message that went out (IssueMember)
+// and the record of the run (Session).
+//
+// The member look-up of a pass is one statement prepared when the pass begins, not a query
+// built per message. Every write is committed at once, so that the record of a message exists
+// the moment it has gone out.
+class clsSenderData
+{
+public:
+    clsSenderData();
+    ~clsSenderData();
+    clsSenderData(const clsSenderData &) = delete;
+    clsSenderData &operator=(const clsSenderData &) = delete;
+
+    // Opens bvn.mdb shared for reading and writing. Throws BvnError.
+    void open(const QString &path);
+    void close();
+    bool isOpen() const;
+    QString name() const;
+
+    // The Member fields in table order, with the kind that decides how each is merged.
+    const QVector<modMemberFields::Field> &memberFields() const { return m_fields; }
+    QStringList memberFieldNames() const;
+
+    // Prepares the look-ups of one pass and loads the template's merge defaults.
+    void beginPass(qint32 mailingListID, qint32 templateID);
+    void endPass();
+
+    struct Member {
+        bool found = false;
+        QVector<QVariant> values; // by field, in table order
+        qint32 textOnly = 0;      // 1 when the member wants plain text
+    };
+    Member findMember(const QString &address);
+    std::optional<QString> mergeDefault(const QString &field) const;
+
+    // One row per issue and address; a second sending brings its When up to date.
+    void recordIssueMember(qint32 issueID, const QString &address, const QDateTime &when);
+    void addSession(qint32 issueID, const QDateTime &start, const QDateTime &end, qint32 successful, qint32 failure);
+
+private:
+    [[noreturn]] void fail(const QSqlQuery &q, const QString &what) const;
+
+    QString m_connection;
+    Db m_db;
+    QVector<modMemberFields::Field> m_fields;
+    int m_textOnlyField = -1;
+    qint32 m_mailingListID = 0;
+    QHash<QString, QString> m_defaults; // field name in lower case -> value
+    std::optional<QSqlQuery> m_member;
+    // The record of a message: prepared once, each statement its own commit.
+    std::optional<QSqlQuery> m_findSent;
+    std::optional<QSqlQuery> m_touchSent;
+    std::optional<QSqlQuery> m_addSent;
+};

@@ -1,0 +1,36 @@
+#include "sender/modMergeValue.h"
+
+namespace modMergeValue {
+
+QString forField(const Field &field, const QVariant &value, bool memberFound, const DefaultLookup &mergeDefault)
+{
+    if (field.name.startsWith(QLatin1Char('_')))
+        return QString();
+    auto fallback = [&](const QString &otherwise) {
+        const std::optional<QString> d = mergeDefault ? mergeDefault(field.name) : std::nullopt;
+        return d ? *d : otherwise;
+    };
+    if (!memberFound)
+        return fallback(QString());
+
+    const bool null = modMemberFields::isNull(value);
+    switch (field.kind) {
+    case FieldKind::Text: {
+        const QString text = null ? QString() : value.toString();
+        return text.isEmpty() ? fallback(text) : text;
+    }
+    case FieldKind::DateTime:
+    case FieldKind::Long:
+        if (null || modMemberFields::isZero(value, field.kind))
+            return fallback(modMemberFields::valueText(value, field.kind));
+        return modMemberFields::valueText(value, field.kind);
+    case FieldKind::YesNo:
+    case FieldKind::Other:
+        if (null)
+            return fallback(QString());
+        return modMemberFields::valueText(value, field.kind);
+    }
+    return QString();
+}
+
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "main/publish/modMemberFields.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+#include <optional>
+
+// The text that replaces a member merge tag in a personalised message.
+namespace modMergeValue {
+
+using FieldKind = modMemberFields::Kind;
+using Field = modMemberFields::Field;
+
+// The template's merge default of a field, or nothing when the template has none.
+using DefaultLookup = std::function<std::optional<QString>(const QString &field)>;
+
+// The replacement of one field's tag. memberFound false: the address is no member of the
+// list, so every field takes its merge default (or nothing).
+QString forField(const Field &field, const QVariant &value, bool memberFound, const DefaultLookup &mergeDefault);
+
+
+}

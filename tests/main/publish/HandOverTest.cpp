@@ -1,0 +1,201 @@
+#include "main/publish/clsRecipientWriter.h"
+#include "main/publish/modHandOver.h"
+
+#include "platform/Codec1252.h"
+#include "shared/settings/modBrevant_Folders.h"
+#include "shared/settings/modSchema.h"
+#include "shared/util/modExtLib_Files.h"
+#include "support/TestEnvironment.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// The keys of default.pub in file order, as "Key=Value".
+QStringList keyLines()
+{
+    QStringList l = Codec1252::toUnicode(readFile(modHandOver::defaultPubPath())).split("\r\n");
+    l.removeAll(QString());
+    return l;
+}
+
+TEST(HandOver, JobDescriptionKeysInTheirOrder)
+{
+    const QString data = modBrevant::GetFolder(modBrevant::DataFolder);
+    const QString html = modHandOver::htmlVersionPath(data, 2, QString(), "20050315", "htm");
+    const QString text = modHandOver::textVersionPath(data, 2, "20050315");
+    writeFile(html, "<p>x</p>");
+    writeFile(text, "x");
+    writeFile(data + "report.pdf", "%PDF");
+
+    modHandOver::JobDescription job;
+    job.publicationTitle = "Garden News";
+    job.templateID = 3;
+    job.mailingListID = 1;
+    job.publicationID = 2;
+    job.subjectLine = "Spring";
+    job.issueID = 12;
+    job.html = html;
+    job.text = text;
+    job.attachment = data + "report.pdf";
+    modHandOver::writeDefaultPub(job);
+    EXPECT_EQ(keyLines(), (QStringList{"[Publish]", "PublicationTitle=Garden News", "TemplateID=3", "MailingListID=1",
+                                       "PublicationID=2", "SubjectLine=Spring", "IssueID=12", "HTML=" + html, "Text=" + text,
+                                       "Attachment=" + data + "report.pdf"}));
+
+    // A proof copy: no IssueID; a file that does not exist leaves its key out; the older job is gone.
+    job.subjectLine = modHandOver::previewPrefix() + "Spring";
+    job.issueID = 0;
+    job.text = data + "missing.txt";
+    job.attachment.clear();
+    modHandOver::writeDefaultPub(job);
+    EXPECT_EQ(keyLines(), (QStringList{"[Publish]", "PublicationTitle=Garden News", "TemplateID=3", "MailingListID=1",
+                                       "PublicationID=2", "SubjectLine=PREVIEW SAMPLE: Spring", "HTML=" + html}));
+
+    // What the sender reads back: long values cut to 254 characters, "XXX" as nothing.
+    job.subjectLine = QString(300, 's');
+    job.publicationTitle = "XXX";
+    modHandOver::writeDefaultPub(job);
+    EXPECT_EQ(modExtLib::ReadIniString("publish", "subjectline", modHandOver::defaultPubPath()), QString(254, 's'));
+    EXPECT_EQ(modExtLib::ReadIniString("Publish", "PublicationTitle", modHandOver::defaultPubPath()), QString());
+}
+
+TEST(HandOver, MailVersionNames)
+{
+    const QString data = "/d/";
+    EXPECT_EQ(modHandOver::htmlVersionPath(data, 7, "spring.htm", "20050315", "htm"), "/d/Preview/7_email_spring.htm");
+    EXPECT_EQ(modHandOver::htmlVersionPath(data, 7, QString(), "20050315", "htm"), "/d/Preview/7_email_20050315.htm");
+    EXPECT_EQ(modHandOver::textVersionPath(data, 7, "20050315"), "/d/Preview/7_email_20050315.txt");
+}
+
+TEST(HandOver, CustomLinesAndTheConfirmationJob)
+{
+    const QString line = modHandOver::customLine("ann@example.org", "First.\r\n\r\nSecond.", QString(), "Removal Confirmation");
+    EXPECT_EQ(line, QString("!bvncustom!ann@example.org") + QChar(2) + "First." + QChar(0) + QChar(0) + "Second." + QChar(2)
+                        + QChar(2) + "Removal Confirmation");
+    EXPECT_FALSE(line.contains("\r\n"));
+
+    const modHandOver::CustomLine back = modHandOver::parseCustomLine(line.toUpper().left(11) + line.mid(11));
+    EXPECT_EQ(back.address, "ann@example.org");
+    EXPECT_EQ(back.text, "First.\r\n\r\nSecond.");
+    EXPECT_EQ(back.html, QString());
+    EXPECT_EQ(back.subject, "Removal Confirmation");
+    EXPECT_TRUE(modHandOver::isCustomLine("x!BvnCustom!y"));
+
+    // A separator or a line break would split the line: they never reach it.
+    EXPECT_EQ(modHandOver::parseCustomLine(modHandOver::customLine("b@x.org", QString("a") + QChar(2) + "b", "", "S\r\nubject"))
+                  .subject,
+              "Subject");
+
+    modHandOver::writeConfirmationJob(4, {line, modHandOver::customLine("bob@example.org", "Hi", "", "S")});
+    EXPECT_EQ(keyLines(), (QStringList{"[Publish]", "MailingListID=4"}));
+    const QByteArray dat = readFile(modHandOver::publishDatPath());
+    EXPECT_TRUE(dat.endsWith("\x02S\r\n"));
+    EXPECT_EQ(dat.count("\r\n"), 2);
+
+    modHandOver::writeConfirmationJob(4, {});
+    EXPECT_FALSE(QFile::exists(modHandOver::defaultPubPath())) << "a run without mails leaves no job";
+}
+
+TEST(HandOver, OrdinaryLines)
+{
+    const struct { QString line; const char *issue; const char *address; } cases[] = {
+        {modHandOver::ordinaryLine(12, "ann@example.org"), "12", "ann@example.org"},
+        {QString("12") + QChar(2) + "ann@example.org" + QChar(2) + "ignored", "12", "ann@example.org"},
+        {"no separator", "no separator", ""},
+    };
+    for (const auto &c : cases) {
+        const modHandOver::OrdinaryLine o = modHandOver::parseOrdinaryLine(c.line);
+        EXPECT_EQ(o.issueID, c.issue);
+        EXPECT_EQ(o.address, c.address);
+    }
+}
+
+TEST(HandOver, DeliveryServiceParameters)
+{
+    modHandOver::writeParamsTxt("Happy Birthday", "cards@example.org");
+    EXPECT_EQ(readFile(modHandOver::paramsTxtPath()),
+              QByteArray("SubjectLine\tAltEmail\tScheduleDate\tScheduleTime\r\nHappy Birthday\tcards@example.org\t\t"));
+    modHandOver::writeParamsTxt("Happy Birthday", QString());
+    EXPECT_TRUE(readFile(modHandOver::paramsTxtPath()).endsWith("\r\nHappy Birthday\t\t\t"));
+}
+
+class RecipientWriter : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Db::OpenOptions options;
+        options.create = true;
+        db = Db::open(modBrevant::GetFolder(modBrevant::DataFolder) + "bvn.mdb", "test.publish", options);
+        modSchema::CreateMainDatabase(db);
+        db.addField("Member", "Company", DbType::Text, 50);
+        db.add("Member", {{"MailingListID", 1}, {"Email", "Ann@Example.org"}, {"FirstName", QVariant()},
+                          {"LastName", "Lee"}, {"BirthDay", 0}, {"BirthMonth", 5}, {"Company", "0"},
+                          {"DateOfBirth", QDateTime(QDate(1980, 5, 4), QTime(0, 0))}});
+        db.add("Member", {{"MailingListID", 2}, {"Email", "bob@example.org"}});
+        db.add("MergeDefault", {{"TemplateID", 3}, {"MergeDefaultField", "FirstName"}, {"MergeDefaultValue", "Friend"}});
+        db.add("MergeDefault", {{"TemplateID", 3}, {"MergeDefaultField", "BirthDay"}, {"MergeDefaultValue", "?"}});
+        buffer.open(QIODevice::WriteOnly);
+    }
+    void TearDown() override { db.close(); }
+
+    QStringList written() const
+    {
+        QStringList l = Codec1252::toUnicode(buffer.data()).split("\r\n");
+        EXPECT_TRUE(l.last().isEmpty()) << "every line ends with CR LF";
+        l.removeLast();
+        return l;
+    }
+
+    Db db;
+    QBuffer buffer;
+};
+
+TEST_F(RecipientWriter, PublishDatLines)
+{
+    clsRecipientWriter w(db, &buffer, 1, 0, 12, 3);
+    QStringList shown;
+    w.status = [&](const QString &s) { shown << s; };
+    w.SetMemberForPublishing("ann@example.org", QString());   // found without regard to case
+    w.SetMemberForPublishing("bob@example.org", QString());   // a member of another list: no line
+    w.SetMemberForPublishing(QString(), "proof@example.org"); // a direct address
+    w.SetMemberForPublishing(QString(), "not an address");    // fails the test: no line
+    EXPECT_EQ(written(), (QStringList{QString("12") + QChar(2) + "Ann@Example.org", QString("12") + QChar(2) + "proof@example.org"}));
+    EXPECT_EQ(shown, (QStringList{"Ann@Example.org", "proof@example.org", ""}));
+}
+
+TEST_F(RecipientWriter, DeliveryServiceLines)
+{
+    clsRecipientWriter w(db, &buffer, 1, 2, 12, 3);
+    w.writeEmailPvnHeader();
+    w.SetMemberForPublishing("ann@example.org", QString());
+    w.SetMemberForPublishing(QString(), "proof@example.org");
+    const QStringList l = written();
+    ASSERT_EQ(l.size(), 3);
+    EXPECT_EQ(l[0], "email\t[bvn_data_Email]\t[bvn_data_FullName]\t[bvn_data_FirstName]\t[bvn_data_LastName]\t"
+                    "[bvn_data_Greeting]\t[bvn_data_BirthMonth]\t[bvn_data_BirthDay]\t[bvn_data_Notes]\t[bvn_data_Company]");
+    // Null takes the merge default, a number 0 too; the text "0" stays; the address comes twice.
+    EXPECT_EQ(l[1], "Ann@Example.org\tAnn@Example.org\t\tFriend\tLee\t\t5\t?\t\t0");
+    EXPECT_EQ(l[2], "proof@example.org\t\t\tFriend\t\t\t\t?\t\t");
+}
+
+}

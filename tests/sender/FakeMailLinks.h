@@ -1,0 +1,159 @@
+#pragma once
+
+#include "platform/BvnError.h"
+#include "sender/MailLinks.h"
+
+#include <QSet>
+#include <QStringList>
+
+#include <functional>
+#include <vector>
+
+// Mail links that play a server's part in memory, for the run's own logic: which message
+// went out, which was refused, when the connection drops. The wire itself is tested against
+// real servers in the end-to-end tests.
+class FakeSmtpLink : public SmtpLink
+{
+public:
+    struct Call {
+        QString what; // "proxy", "auth", "server", "connect", "disconnect"
+        QString detail;
+    };
+
+    // Script
+    bool hostNotFound = false;         // connect raises 11001
+    bool refuseConnect = false;        // connect raises 10061
+    QSet<QString> refuse;              // send raises 550 for these addresses
+    QSet<QString> replyWithError;      // a 450 line comes during the message, which still goes out
+    QSet<QString> dropAfter;           // the connection is gone after the message was taken
+    QSet<QString> raiseWithoutNumber;  // send raises an error whose last error number is 0
+    std::function<void(const OutgoingMail &)> onSend; // runs while the message is in flight
+
+    // Record
+    std::vector<OutgoingMail> sent;
+    std::vector<Call> calls;
+    int connects = 0;
+
+    void setProxy(int kind, const QString &host, const QString &login, const QString &password, int port) override
+    {
+        calls.push_back({"proxy", QString("%1 %2 %3 %4 %5").arg(kind).arg(host, login, password).arg(port)});
+    }
+    void setAuthentication(bool on, const QString &login, const QString &password, int kind) override
+    {
+        calls.push_back({"auth", on ? QString("on %1 %2 %3").arg(login, password).arg(kind) : QString("off")});
+    }
+    void setServer(const QString &host, int port) override
+    {
+        calls.push_back({"server", QString("%1:%2").arg(host).arg(port)});
+    }
+    void connectToServer() override
+    {
+        calls.push_back({"connect", QString()});
+        ++connects;
+        if (hostNotFound)
+            fail(11001, "No such host is known");
+        if (refuseConnect)
+            fail(10061, "Connection refused");
+        m_state = Connected;
+        m_lastError = 0;
+        m_lastText.clear();
+        Q_EMIT protocolLine("220 fake ESMTP");
+    }
+    void disconnectFromServer() override
+    {
+        if (m_state != Closed)
+            calls.push_back({"disconnect", QString()});
+        m_state = Closed;
+    }
+    int state() const override { return m_state; }
+    void send(const OutgoingMail &mail) override
+    {
+        m_lastError = 0;
+        m_lastText.clear();
+        if (m_state != Connected)
+            fail(10057, "Socket is not connected");
+        Q_EMIT protocolLine("MAIL FROM:<" + mail.from + ">");
+        Q_EMIT protocolLine("250 OK");
+        if (onSend)
+            onSend(mail);
+        if (refuse.contains(mail.to)) {
+            Q_EMIT protocolLine("550 5.1.1 <" + mail.to + ">: Recipient address rejected");
+            fail(550, "550 5.1.1 <" + mail.to + ">: Recipient address rejected");
+        }
+        if (raiseWithoutNumber.contains(mail.to))
+            throw BvnError(5, "Invalid procedure call");
+        if (replyWithError.contains(mail.to))
+            Q_EMIT protocolLine("450 4.7.1 try later");
+        sent.push_back(mail);
+        Q_EMIT protocolLine("250 2.0.0 Ok: queued");
+        if (dropAfter.contains(mail.to))
+            m_state = Closed;
+    }
+    long lastErrorNumber() const override { return m_lastError; }
+    QString lastErrorText() const override { return m_lastText; }
+
+    QStringList recipients() const
+    {
+        QStringList r;
+        for (const auto &m : sent)
+            r << m.to;
+        return r;
+    }
+    QStringList callNames() const
+    {
+        QStringList r;
+        for (const auto &c : calls)
+            r << c.what;
+        return r;
+    }
+
+private:
+    [[noreturn]] void fail(long number, const QString &text)
+    {
+        m_lastError = number;
+        m_lastText = text;
+        m_state = Closed;
+        throw BvnError(number, text);
+    }
+
+    int m_state = Closed;
+    long m_lastError = 0;
+    QString m_lastText;
+};
+
+class FakePopLink : public PopLink
+{
+public:
+    bool loginFails = false;
+    bool hostNotFound = false;
+    QStringList calls;
+
+    void setMode(bool mode) override { calls << QString("mode %1").arg(mode); }
+    void setServer(const QString &host, int) override { calls << "server " + host; }
+    void setLogin(const QString &login, const QString &password) override { calls << "login " + login + " " + password; }
+    void connectToServer() override
+    {
+        calls << "connect";
+        if (hostNotFound) {
+            m_lastError = 11001;
+            throw BvnError(11001, "No such host is known");
+        }
+        Q_EMIT protocolLine("+OK ready");
+        Q_EMIT protocolLine("PASS secret");
+        m_state = loginFails ? Closed : LoggedIn;
+        Q_EMIT protocolLine(loginFails ? "-ERR [AUTH] Authentication failed." : "+OK Logged in.");
+    }
+    void disconnectFromServer() override
+    {
+        if (m_state != Closed)
+            calls << "disconnect";
+        m_state = Closed;
+    }
+    int state() const override { return m_state; }
+    long lastErrorNumber() const override { return m_lastError; }
+    QString lastErrorText() const override { return QString(); }
+
+private:
+    int m_state = Closed;
+    long m_lastError = 0;
+};

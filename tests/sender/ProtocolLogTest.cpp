@@ -1,0 +1,56 @@
+#include "sender/clsProtocolLog.h"
+
+#include "support/TestEnvironment.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+TEST(ProtocolLog, MasksCredentials)
+{
+    clsProtocolLog log;
+    log.setSecret("s3cret!");
+    const struct { const char *in; const char *out; } conversation[] = {
+        {"220 mail.example.org ESMTP", "220 mail.example.org ESMTP"},
+        {"EHLO host", "EHLO host"},
+        {"250-AUTH PLAIN LOGIN", "250-AUTH PLAIN LOGIN"},
+        {"AUTH PLAIN AGFsaWNlAHMzY3JldCE=", "AUTH PLAIN ********"},
+        {"235 2.7.0 Authentication successful", "235 2.7.0 Authentication successful"},
+        {"AUTH LOGIN", "AUTH LOGIN"},
+        {"334 VXNlcm5hbWU6", "334 VXNlcm5hbWU6"},
+        {"YWxpY2U=", "********"},
+        {"334 UGFzc3dvcmQ6", "334 UGFzc3dvcmQ6"},
+        {"czNjcmV0IQ==", "********"},
+        {"235 ok", "235 ok"},
+        {"MAIL FROM:<a@example.org>", "MAIL FROM:<a@example.org>"}, // after the exchange: as given
+        {"X-Note: the password is s3cret! here", "X-Note: the password is ******** here"},
+    };
+    for (const auto &c : conversation)
+        EXPECT_EQ(log.mask(c.in), QString(c.out)) << c.in;
+
+    clsProtocolLog pop(clsProtocolLog::Pop3);
+    const struct { const char *in; const char *out; } popConversation[] = {
+        {"+OK Dovecot ready.", "+OK Dovecot ready."},
+        {"USER alice", "USER alice"},
+        {"PASS s3cret!", "PASS ********"},
+        {"+OK Logged in.\r\n", "+OK Logged in."},
+        {"AUTH PLAIN", "AUTH PLAIN"},
+        {"+ ", "+ "},
+        {"AGFsaWNlAHMzY3JldCE=", "********"},
+        {"+OK Logged in.", "+OK Logged in."},
+        {"STAT", "STAT"},
+    };
+    for (const auto &c : popConversation)
+        EXPECT_EQ(pop.mask(c.in), QString(c.out)) << c.in;
+}
+
+TEST(ProtocolLog, AppendsQuotedRecords)
+{
+    const QString path = TestEnvironment::home() + "smtplog.txt";
+    clsProtocolLog log(clsProtocolLog::Smtp, path);
+    log.append("220 ready");
+    log.append("250 \"quoted\" text\r\n");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("\"220 ready\"\r\n\"250 \"quoted\" text\"\r\n"));
+}

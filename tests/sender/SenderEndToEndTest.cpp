@@ -1,0 +1,302 @@
+#include "SenderFixture.h"
+
+#include "platform/Codec1252.h"
+#include "platform/Folders.h"
+#include "platform/MessageBox.h"
+#include "platform/net/MailMessage.h"
+#include "shared/settings/clsSettings.h"
+#include "support/Servers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSet>
+#include <QThread>
+
+namespace {
+
+// The sender over the platform's real mail clients, against real servers on loopback.
+class SenderEndToEnd : public SenderFixture
+{
+protected:
+    void SetUp() override
+    {
+        SenderFixture::SetUp();
+        addMember(1, "ann@example.org", {{"FirstName", "Ann"}});
+        addMember(1, "bob@example.org", {{"FirstName", "Bob"}, {"Greeting", "Hi Bob"}, {"_TextOnly", true}});
+        addMember(1, "zoe@example.org", {{"FirstName", QString::fromUtf8("Zoë")}, {"LastName", QString::fromUtf8("Müller")}});
+        addMergeDefault(3, "Greeting", "Friend");
+
+        const QString preview = dataFolder() + "Preview/";
+        writeFile(preview + "2_email_20250315.htm",
+                  "<p>[bvn_data_Greeting] [bvn_data_FirstName] [bvn_data_LastName]</p>");
+        writeFile(preview + "2_email_20250315.txt", "[bvn_data_Greeting] [bvn_data_FirstName] [bvn_data_LastName]");
+        job = issueJob();
+        job.subjectLine = "Spring for [bvn_data_FirstName] [bvn_data_LastName]";
+        job.html = preview + "2_email_20250315.htm";
+        job.text = preview + "2_email_20250315.txt";
+    }
+
+    void setList(int port, const std::function<void(clsSettings &)> &edit = {})
+    {
+        saveList(1, [&](clsSettings &s) {
+            s.m_sSendingSMTPServer = "127.0.0.1";
+            s.m_lSendingSMTPPort = port;
+            s.m_sSendingEmail = "news@example.org";
+            s.m_sSendingOrgName = "Garden Club";
+            s.m_lSendingSeconds = 0;
+            s.m_lSendingBatchNumber = 0;
+            if (edit)
+                edit(s);
+        });
+    }
+
+    std::unique_ptr<clsBrevsend> run(const QString &recipients)
+    {
+        writeJob(job, recipients);
+        auto r = std::make_unique<clsBrevsend>();
+        r->Form_Load();
+        return r;
+    }
+
+    QString log(const char *name) const { return Codec1252::toUnicode(readFile(appDataFolder() + name)); }
+
+    static QStringList recipientsOf(const QList<SmtpServer::Message> &messages)
+    {
+        QStringList r;
+        for (const auto &m : messages)
+            r << m.recipients;
+        return r;
+    }
+
+    modHandOver::JobDescription job;
+};
+
+TEST_F(SenderEndToEnd, MainRoadOneMessagePerLineInItsForm)
+{
+    SmtpServer server;
+    ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    setList(server.port());
+    // The last line lacks its CR LF and goes out all the same.
+    auto r = run(lines(7, {"ann@example.org", "bob@example.org"}) + modHandOver::ordinaryLine(7, "zoe@example.org"));
+    EXPECT_TRUE(r->isUnloaded());
+
+    const QList<SmtpServer::Message> messages = server.messages();
+    ASSERT_EQ(recipientsOf(messages), (QStringList{"ann@example.org", "bob@example.org", "zoe@example.org"}));
+    for (const auto &m : messages)
+        EXPECT_EQ(m.mailFrom, "news@example.org");
+
+    const MailMessage ann = MailMessage::parse(messages[0].data);
+    EXPECT_TRUE(messages[0].data.contains("Content-Type: multipart/alternative;\r\n\tboundary=\"----=_NextPart_000_0005_01C06B5E.74675200\"\r\n"))
+        << messages[0].data.constData();
+    EXPECT_EQ(ann.header("X-Mailer"), "Brevant");
+    EXPECT_EQ(ann.header("MIME-Version"), "1.0");
+    EXPECT_EQ(ann.fromAddress(), "news@example.org");
+    EXPECT_TRUE(ann.from().contains("Garden Club"));
+    EXPECT_EQ(ann.subject(), "Spring for Ann");
+    EXPECT_EQ(ann.partText("1").trimmed(), "Friend Ann");
+    EXPECT_EQ(ann.partText("2").trimmed(), "<p>Friend Ann </p>");
+    EXPECT_TRUE(messages[0].data.contains("Content-Type: text/plain; charset=utf-8"));
+    EXPECT_TRUE(messages[0].data.contains("Content-Transfer-Encoding: quoted-printable"));
+
+    const MailMessage bob = MailMessage::parse(messages[1].data);
+    EXPECT_TRUE(messages[1].data.contains("Content-Type: text/plain; charset=utf-8\r\n")) << "text-only member";
+    EXPECT_FALSE(messages[1].data.contains("multipart"));
+    EXPECT_EQ(bob.bodyText().trimmed(), "Hi Bob Bob");
+
+    const MailMessage zoe = MailMessage::parse(messages[2].data);
+    EXPECT_EQ(zoe.subject(), QString::fromUtf8("Spring for Zoë Müller"));
+    EXPECT_EQ(zoe.partText("1").trimmed(), QString::fromUtf8("Friend Zoë Müller"));
+    EXPECT_EQ(zoe.partText("2").trimmed(), QString::fromUtf8("<p>Friend Zoë Müller</p>"));
+    const QByteArray head = messages[2].data.left(messages[2].data.indexOf("\r\n\r\n"));
+    for (char c : head)
+        EXPECT_GE(static_cast<signed char>(c), 0) << "header lines are plain ASCII, non-ASCII text encoded";
+
+    EXPECT_EQ(issueMembers(), (QStringList{"7 ann@example.org", "7 bob@example.org", "7 zoe@example.org"}));
+    EXPECT_EQ(sessions(), QStringList{"7 3 0"});
+    const QString smtpLog = log("smtplog.txt");
+    EXPECT_TRUE(smtpLog.contains("\"RCPT TO:<zoe@example.org>\"\r\n")) << smtpLog.toStdString();
+    EXPECT_TRUE(smtpLog.contains("\"QUIT\"\r\n"));
+}
+
+TEST_F(SenderEndToEnd, PacingAndBatchesFollowTheSettings)
+{
+    SmtpServer server;
+    ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    setList(server.port(), [](clsSettings &s) {
+        s.m_lSendingSeconds = 2;
+        s.m_lSendingBatchNumber = 2;
+        s.m_lSendingBatchMinutes = 1;
+    });
+    const QDateTime begin = clock.current;
+    auto r = run(lines(7, {"ann@example.org", "bob@example.org", "zoe@example.org"}));
+    EXPECT_EQ(server.messages().size(), 2);
+    const qint64 waited = begin.msecsTo(clock.current);
+    EXPECT_GT(waited, 2 * 2000);
+    EXPECT_LE(waited, 2 * 3000);
+    EXPECT_TRUE(r->timer2Active());
+    EXPECT_EQ(r->status(), "1 minute until next send...");
+    EXPECT_EQ(log("smtplog.txt").count("\"QUIT\""), 1) << "the connection closes for the pause";
+
+    r->Timer2_Timer();
+    EXPECT_TRUE(r->isUnloaded());
+    EXPECT_EQ(recipientsOf(server.messages()), (QStringList{"ann@example.org", "bob@example.org", "zoe@example.org"}));
+    EXPECT_EQ(sessions(), QStringList{"7 3 0"});
+}
+
+TEST_F(SenderEndToEnd, RefusedRecipient)
+{
+    SmtpServer server;
+    SmtpServer::Options options;
+    options.rejectRecipients = {"gone@example.org"};
+    ASSERT_TRUE(server.start(options)) << server.errorString().toStdString();
+    setList(server.port());
+    auto r = run(lines(7, {"ann@example.org", "gone@example.org", "bob@example.org"}));
+    EXPECT_EQ(recipientsOf(server.messages()), (QStringList{"ann@example.org", "bob@example.org"}));
+    EXPECT_EQ(issueMembers(), (QStringList{"7 ann@example.org", "7 bob@example.org"}));
+    EXPECT_EQ(sessions(), QStringList{"7 2 1"});
+    const QString errors = Codec1252::toUnicode(readFile(dataFolder() + "email_errors.dat"));
+    EXPECT_EQ(errors, "gone@example.org: 550 5.1.1 <gone@example.org>: Recipient address rejected\r\n");
+    EXPECT_TRUE(log("smtplog.txt").contains("\"550 5.1.1 <gone@example.org>: Recipient address rejected\"\r\n"));
+}
+
+TEST_F(SenderEndToEnd, ServerThatCannotBeFound)
+{
+    setList(25, [](clsSettings &s) { s.m_sSendingSMTPServer = "no-such-host.invalid"; });
+    ScopedAnswers answers;
+    answers.expect("It appears as though you can't connect to the server", MessageBox::OK);
+    auto r = run(lines(7, {"ann@example.org", "bob@example.org"}));
+    EXPECT_FALSE(r->isUnloaded());
+    EXPECT_EQ(r->failures(), 2);
+    EXPECT_TRUE(r->Form_Unload());
+    EXPECT_EQ(sessions(), QStringList{"7 0 2"});
+    EXPECT_TRUE(issueMembers().isEmpty());
+}
+
+TEST_F(SenderEndToEnd, DroppedConnection)
+{
+    // Every connection takes one message and is cut when the next one begins.
+    ScriptedServer server;
+    ASSERT_TRUE(server.start({"send 220 scripted ESMTP", "recv", "send 250 scripted", "recv", "send 250 ok", "recv",
+                              "send 250 ok", "recv", "send 250 ok", "recv", "send 354 go ahead", "recvuntil .",
+                              "send 250 queued", "recv", "close"}))
+        << server.errorString().toStdString();
+    setList(server.port());
+    auto r = run(lines(7, {"ann@example.org", "bob@example.org", "zoe@example.org"}));
+    EXPECT_TRUE(r->isUnloaded());
+    EXPECT_EQ(issueMembers(), (QStringList{"7 ann@example.org", "7 zoe@example.org"}));
+    EXPECT_EQ(sessions(), QStringList{"7 2 1"});
+    const QString errors = Codec1252::toUnicode(readFile(dataFolder() + "email_errors.dat"));
+    EXPECT_TRUE(errors.startsWith("bob@example.org: ")) << errors.toStdString();
+    EXPECT_EQ(errors.count("\r\n"), 1);
+    EXPECT_EQ(server.received().filter("RCPT TO:").size(), 2) << server.received().join('\n').toStdString();
+}
+
+TEST_F(SenderEndToEnd, SmtpAuthentication)
+{
+    SmtpServer server;
+    SmtpServer::Options options;
+    options.user = "alice";
+    options.password = "s3cret-pw";
+    ASSERT_TRUE(server.start(options)) << server.errorString().toStdString();
+    setList(server.port(), [](clsSettings &s) {
+        s.m_sSendingLoginName = "alice";
+        s.m_sSendingPassword = "s3cret-pw";
+        s.m_lSendingAuthenticationRequired = 1;
+    });
+    auto r = run(lines(7, {"ann@example.org"}));
+    EXPECT_EQ(server.messages().size(), 1) << "the server takes mail only after a login";
+    const QString smtpLog = log("smtplog.txt");
+    EXPECT_TRUE(smtpLog.contains("\"AUTH ")) << smtpLog.toStdString();
+    EXPECT_FALSE(smtpLog.contains("s3cret-pw"));
+    EXPECT_FALSE(smtpLog.contains(QByteArray("\0alice\0s3cret-pw", 16).toBase64()));
+    EXPECT_FALSE(smtpLog.contains(QByteArray("s3cret-pw").toBase64()));
+}
+
+TEST_F(SenderEndToEnd, PopBeforeSmtp)
+{
+    SmtpServer smtp;
+    ASSERT_TRUE(smtp.start()) << smtp.errorString().toStdString();
+    DovecotServer pop;
+    ASSERT_TRUE(pop.start()) << pop.errorString().toStdString();
+    for (const char *password : {"secret", "wrong"}) {
+        SCOPED_TRACE(password);
+        setList(smtp.port(), [&](clsSettings &s) {
+            s.m_sSendingPOPServer = QStringLiteral("127.0.0.1:%1").arg(pop.pop3Port());
+            s.m_sSendingLoginName = "alice";
+            s.m_sSendingPassword = password;
+        });
+        ScopedAnswers answers;
+        if (QByteArray(password) == "wrong")
+            answers.expect("There's a problem with your POP account settings.", MessageBox::Yes);
+        auto r = run(lines(7, {"ann@example.org"}));
+        EXPECT_TRUE(r->isUnloaded());
+        const QString popLog = log("poplog.txt");
+        EXPECT_TRUE(popLog.contains("\"AUTH PLAIN\"\r\n")) << popLog.toStdString();
+        EXPECT_FALSE(popLog.contains(password));
+        EXPECT_FALSE(popLog.contains(QByteArray("\0alice\0", 7).append(password).toBase64()));
+    }
+    EXPECT_EQ(smtp.messages().size(), 2) << "sent after the login, and after a failed one the user let pass";
+}
+
+// The program itself, as the main program starts it.
+class BrevsendProgram : public SenderEndToEnd
+{
+protected:
+    void start(QProcess &p)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("BREVANT_HOME", QDir(TestEnvironment::home()).absolutePath());
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        p.setProcessEnvironment(env);
+        p.start(Folders::resourceFolder() + "Brevsend", {});
+        ASSERT_TRUE(p.waitForStarted());
+    }
+};
+
+TEST_F(BrevsendProgram, TakesTheJobSendsAndEnds)
+{
+    SmtpServer server;
+    ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    setList(server.port());
+    writeJob(job, lines(7, {"ann@example.org", "bob@example.org", "zoe@example.org"}));
+    QProcess p;
+    start(p);
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_EQ(server.messages().size(), 3);
+    EXPECT_FALSE(QFile::exists(modHandOver::defaultPubPath()));
+    EXPECT_FALSE(QFile::exists(modHandOver::publishDatPath()));
+    EXPECT_EQ(issueMembers().size(), 3);
+    EXPECT_EQ(sessions().size(), 1);
+}
+
+TEST_F(BrevsendProgram, KilledMidRunTheRecordsTellWhoGotTheIssue)
+{
+    SmtpServer server;
+    ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    setList(server.port(), [](clsSettings &s) { s.m_lSendingSeconds = 1; });
+    QStringList addresses;
+    for (int i = 0; i < 30; ++i) {
+        addresses << QStringLiteral("m%1@example.org").arg(i);
+        addMember(1, addresses.last());
+    }
+    writeJob(job, lines(7, addresses));
+    QProcess p;
+    start(p);
+    ASSERT_TRUE(server.waitForMessages(3, 20000));
+    QThread::msleep(300); // inside the pause after a message, long before the next one
+    p.kill();
+    p.waitForFinished();
+
+    const QStringList got = recipientsOf(server.messages());
+    QStringList recorded;
+    for (const QString &row : issueMembers())
+        recorded << row.section(' ', 1);
+    EXPECT_GE(got.size(), 3);
+    EXPECT_EQ(recorded, got);
+    EXPECT_TRUE(sessions().isEmpty()) << "a killed run writes no Session row";
+}
+
+}

@@ -1,0 +1,121 @@
+#include "SenderFixture.h"
+
+#include "platform/Codec1252.h"
+#include "shared/settings/clsSettings.h"
+#include "shared/settings/modBrevant.h"
+#include "shared/settings/modBrevant_Folders.h"
+#include "shared/settings/modSchema.h"
+
+#include <QDir>
+#include <QFile>
+
+void SenderFixture::SetUp()
+{
+    clock.current = QDateTime(QDate(2025, 3, 15), QTime(10, 0, 0));
+    Clock::install(&clock);
+    modBrevant::ResetErrorReporter();
+    m_dataFolder = modBrevant::GetFolder(modBrevant::DataFolder);
+    Db::OpenOptions options;
+    options.create = true;
+    db = Db::open(m_dataFolder + modSchema::MainDatabaseName, QStringLiteral("test.sender"), options);
+    modSchema::CreateMainDatabase(db);
+}
+
+void SenderFixture::TearDown()
+{
+    db.close();
+    Clock::install(nullptr);
+    modBrevant::ResetErrorReporter();
+}
+
+QString SenderFixture::appDataFolder() const
+{
+    return modBrevant::GetFolder(modBrevant::AppDataFolder);
+}
+
+qint64 SenderFixture::addMember(qint32 list, const QString &email, const QMap<QString, QVariant> &values)
+{
+    Db::Values v{{QStringLiteral("MailingListID"), list}, {QStringLiteral("Email"), email}};
+    for (auto it = values.begin(); it != values.end(); ++it)
+        v.append({it.key(), it.value()});
+    return db.add(QStringLiteral("Member"), v);
+}
+
+void SenderFixture::addMergeDefault(qint32 templateID, const QString &field, const QVariant &value)
+{
+    db.add(QStringLiteral("MergeDefault"), {{QStringLiteral("TemplateID"), templateID},
+                                            {QStringLiteral("MergeDefaultField"), field},
+                                            {QStringLiteral("MergeDefaultValue"), value}});
+}
+
+void SenderFixture::saveList(qint32 id, const std::function<void(clsSettings &)> &edit)
+{
+    QFile::remove(m_dataFolder + QStringLiteral("Settings/m%1.bvl").arg(id)); // from the defaults
+    clsSettings s;
+    s.setWorkingFolder(m_dataFolder);
+    s.setMailingListID(id);
+    edit(s);
+    s.SaveMailingList();
+}
+
+void SenderFixture::writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    f.write(bytes);
+}
+
+QByteArray SenderFixture::readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void SenderFixture::writeJob(const modHandOver::JobDescription &job, const QString &recipients)
+{
+    writeFile(modHandOver::publishDatPath(), Codec1252::fromUnicode(recipients));
+    modHandOver::writeDefaultPub(job);
+}
+
+QList<QSqlRecord> SenderFixture::rows(const QString &sql, const QVariantList &values) const
+{
+    return db.rows(sql, values);
+}
+
+QStringList SenderFixture::issueMembers() const
+{
+    QStringList out;
+    for (const QSqlRecord &r : db.rows(QStringLiteral("SELECT [IssueID], [Email] FROM [IssueMember] ORDER BY rowid")))
+        out << r.value(0).toString() + QLatin1Char(' ') + r.value(1).toString();
+    return out;
+}
+
+QStringList SenderFixture::sessions() const
+{
+    QStringList out;
+    for (const QSqlRecord &r :
+         db.rows(QStringLiteral("SELECT [IssueID], [Successful], [Failure] FROM [Session] ORDER BY rowid")))
+        out << QStringLiteral("%1 %2 %3").arg(r.value(0).toString(), r.value(1).toString(), r.value(2).toString());
+    return out;
+}
+
+modHandOver::JobDescription issueJob(qint32 issueID)
+{
+    modHandOver::JobDescription job;
+    job.publicationTitle = QStringLiteral("Garden News");
+    job.templateID = 3;
+    job.mailingListID = 1;
+    job.publicationID = 2;
+    job.subjectLine = QStringLiteral("Spring issue");
+    job.issueID = issueID;
+    return job;
+}
+
+QString lines(qint32 issueID, const QStringList &addresses)
+{
+    QString out;
+    for (const QString &a : addresses)
+        out += modHandOver::ordinaryLine(issueID, a) + QStringLiteral("\r\n");
+    return out;
+}

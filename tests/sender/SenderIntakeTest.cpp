@@ -1,0 +1,222 @@
+#include "FakeMailLinks.h"
+#include "SenderFixture.h"
+
+#include "platform/Codec1252.h"
+#include "platform/Folders.h"
+#include "shared/settings/clsSettings.h"
+#include "shared/util/modExtLib_Files.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+class SenderIntake : public SenderFixture
+{
+protected:
+    void SetUp() override
+    {
+        SenderFixture::SetUp();
+        saveList(1, [](clsSettings &s) {
+            s.m_sSendingSMTPServer = "smtp.example.org";
+            s.m_sSendingEmail = "news@example.org";
+            s.m_lSendingSeconds = 0;
+        });
+    }
+
+    std::unique_ptr<clsBrevsend> start()
+    {
+        auto run = makeRun(smtp, pop);
+        QObject::connect(run.get(), &clsBrevsend::showRequested, [this] { ++shown; });
+        run->Form_Load();
+        return run;
+    }
+
+    FakeSmtpLink *smtp = nullptr;
+    FakePopLink *pop = nullptr;
+    int shown = 0;
+};
+
+TEST_F(SenderIntake, NoJobShowsTheWindowAndCloses)
+{
+    writeFile(appDataFolder() + "smtplog.txt", "\"older\"\r\n");
+    auto run = start();
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(run->isUnloaded());
+    EXPECT_FALSE(run->databaseOpen());
+    EXPECT_TRUE(QFile::exists(appDataFolder() + "smtplog.txt")); // logs of the last run stay
+    EXPECT_TRUE(sessions().isEmpty());
+    EXPECT_EQ(smtp->connects, 0);
+}
+
+TEST_F(SenderIntake, JobWithoutRecipientsFileStaysForTheNextStart)
+{
+    modHandOver::writeDefaultPub(issueJob());
+    auto run = start();
+    EXPECT_TRUE(run->isUnloaded());
+    EXPECT_TRUE(QFile::exists(modHandOver::defaultPubPath()));
+    EXPECT_TRUE(sessions().isEmpty());
+}
+
+TEST_F(SenderIntake, EmptyRecipientsFileIsTakenAndRecorded)
+{
+    writeFile(appDataFolder() + "smtplog.txt", "\"older\"\r\n");
+    writeFile(appDataFolder() + "poplog.txt", "\"older\"\r\n");
+    writeJob(issueJob(5), QString());
+    auto run = start();
+    EXPECT_TRUE(run->isUnloaded());
+    EXPECT_FALSE(QFile::exists(modHandOver::defaultPubPath()));
+    EXPECT_FALSE(QFile::exists(modHandOver::publishDatPath()));
+    EXPECT_FALSE(QFile::exists(appDataFolder() + "smtplog.txt"));
+    EXPECT_FALSE(QFile::exists(appDataFolder() + "poplog.txt"));
+    EXPECT_EQ(sessions(), QStringList{"5 0 0"});
+    EXPECT_EQ(smtp->connects, 0);
+}
+
+TEST_F(SenderIntake, UpdateFolderDecidesTheMode)
+{
+    const QString update = Folders::programFolder() + "update/";
+    struct Case {
+        const char *name;
+        QStringList files; // relative to the update folder; "" makes the folder only
+        bool updateMode;
+    };
+    const Case cases[] = {
+        {"empty update folder", {""}, false},
+        {"file in a subfolder", {"sub/brevant.exe"}, true},
+        {"file at the top", {"brevant.exe"}, true},
+    };
+    for (const Case &c : cases) {
+        QDir(update).removeRecursively();
+        QDir().mkpath(update);
+        for (const QString &f : c.files)
+            if (!f.isEmpty())
+                writeFile(update + f, "new");
+        writeJob(issueJob(), lines(7, {}));
+        auto run = start();
+        EXPECT_EQ(run->updateMode(), c.updateMode) << c.name;
+        if (c.updateMode) {
+            EXPECT_EQ(run->caption(), "Updating Brevant");
+            EXPECT_FALSE(run->stopVisible());
+            EXPECT_TRUE(run->progressFullWidth());
+            EXPECT_TRUE(run->timer3Active());
+            EXPECT_FALSE(run->isUnloaded());
+            EXPECT_TRUE(QFile::exists(modHandOver::defaultPubPath())) << "the job waits";
+            EXPECT_TRUE(QFile::exists(modHandOver::publishDatPath()));
+            EXPECT_FALSE(run->databaseOpen());
+        } else {
+            EXPECT_FALSE(QFile::exists(modHandOver::defaultPubPath())) << c.name;
+        }
+        QFile::remove(modHandOver::defaultPubPath());
+        QFile::remove(modHandOver::publishDatPath());
+    }
+}
+
+TEST_F(SenderIntake, ReadsTheJobDescription)
+{
+    const QString preview = dataFolder() + "Preview/";
+    writeFile(preview + "2_email_20050315.htm", Codec1252::fromUnicode(QString::fromUtf8("<p>Grüße</p>")));
+    writeFile(preview + "2_email_20050315.txt", "Hello\r\n");
+    writeFile(preview + "report.pdf", "%PDF");
+
+    struct Case {
+        const char *name;
+        std::function<void(modHandOver::JobDescription &)> edit;
+        std::function<void(const clsBrevsend &)> check;
+    };
+    const Case cases[] = {
+        {"issue with bodies and attachment",
+         [&](auto &j) {
+             j.html = preview + "2_email_20050315.htm";
+             j.text = preview + "2_email_20050315.txt";
+             j.attachment = preview + "report.pdf";
+         },
+         [&](const clsBrevsend &r) {
+             EXPECT_EQ(r.caption(), "Garden News: Publish");
+             EXPECT_EQ(r.issueID(), 7);
+             EXPECT_EQ(r.templateID(), 3);
+             EXPECT_EQ(r.publicationID(), 2);
+             EXPECT_EQ(r.htmlBody(), QString::fromUtf8("<p>Grüße</p>"));
+             EXPECT_EQ(r.textBody(), "Hello\r\n");
+             EXPECT_EQ(r.attachment(), preview + "report.pdf");
+             EXPECT_FALSE(r.isPreview());
+         }},
+        {"proof copy",
+         [](auto &j) {
+             j.subjectLine = "PREVIEW SAMPLE: Spring issue";
+             j.issueID = 0;
+         },
+         [](const clsBrevsend &r) {
+             EXPECT_TRUE(r.isPreview());
+             EXPECT_EQ(r.issueID(), 0);
+         }},
+        {"proof words in small letters", [](auto &j) { j.subjectLine = "preview sample: Spring issue"; },
+         [](const clsBrevsend &r) { EXPECT_FALSE(r.isPreview()); }},
+        {"subject of 300 characters", [](auto &j) { j.subjectLine = QString(300, 'x'); },
+         [](const clsBrevsend &r) { EXPECT_EQ(r.subjectLine(), QString(254, 'x')); }},
+        {"subject XXX", [](auto &j) { j.subjectLine = "XXX"; },
+         [](const clsBrevsend &r) { EXPECT_EQ(r.subjectLine(), QString()); }},
+        {"confirmation job",
+         [](auto &j) { j = modHandOver::JobDescription(); j.mailingListID = 1; },
+         [](const clsBrevsend &r) {
+             EXPECT_EQ(r.caption(), ": Publish");
+             EXPECT_EQ(r.issueID(), 0);
+             EXPECT_EQ(r.publicationID(), 0);
+             EXPECT_EQ(r.templateID(), 0);
+         }},
+    };
+    for (const Case &c : cases) {
+        modHandOver::JobDescription job = issueJob();
+        c.edit(job);
+        // An empty recipient list: the job is taken in and the run ends at once.
+        writeJob(job, QString());
+        auto run = start();
+        SCOPED_TRACE(c.name);
+        c.check(*run);
+        EXPECT_FALSE(QFile::exists(modHandOver::defaultPubPath()));
+    }
+}
+
+TEST_F(SenderIntake, IssueIdThatIsNoNumberWritesNoSession)
+{
+    writeJob(issueJob(), QString());
+    modExtLib::WriteIniString("Publish", "IssueID", "seven", modHandOver::defaultPubPath());
+    auto run = start();
+    EXPECT_EQ(run->issueID(), 0);
+    EXPECT_TRUE(sessions().isEmpty());
+}
+
+TEST_F(SenderIntake, MissingDatabaseLeavesTheJobWhereItIs)
+{
+    db.close();
+    QFile::remove(dataFolder() + "bvn.mdb");
+    writeJob(issueJob(), lines(7, {"ann@example.org"}));
+    ScopedAnswers answers;
+    answers.expect("Could not find file", MessageBox::Abort);
+    auto run = start();
+    EXPECT_TRUE(run->isUnloaded());
+    EXPECT_TRUE(QFile::exists(modHandOver::defaultPubPath()));
+    EXPECT_TRUE(QFile::exists(modHandOver::publishDatPath()));
+    EXPECT_TRUE(smtp->sent.empty());
+}
+
+TEST_F(SenderIntake, SplitsRecipientLines)
+{
+    struct Case {
+        const char *recipients;
+        int lastLine;
+    };
+    const Case cases[] = {
+        {"1\x02" "a@x.org\r\n1\x02" "b@x.org\r\n1\x02" "c@x.org\r\n", 3},
+        {"1\x02" "a@x.org\r\n1\x02" "b@x.org", 2}, // the last line lacks its CR LF and is a line all the same
+        {"1\x02" "a@x.org", 1},
+        {"\r\n", 1},
+    };
+    for (const Case &c : cases) {
+        const QStringList split = modHandOver::splitRecipients(QString::fromLatin1(c.recipients));
+        EXPECT_EQ(split.size() - 1, c.lastLine) << c.recipients;
+        EXPECT_TRUE(split.last().isEmpty());
+    }
+}
+
+}

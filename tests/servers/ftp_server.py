@@ -1,0 +1,31 @@
+#!/usr/bin/python3
+"""FTP server for the tests: one user with full rights on DIR.
+
+Usage: ftp_server.py DIR USER PASSWORD
+
+Listens on a free port of 127.0.0.1 and prints "PORT <n>" once it accepts connections.
+Passive and active data connections both work on loopback.
+"""
+import logging
+import sys
+
+from pyftpdlib.authorizers import DummyAuthorizer
+from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.servers import FTPServer
+
+
+def main():
+    root, user, password = sys.argv[1:4]
+    logging.basicConfig(level=logging.WARNING)
+    authorizer = DummyAuthorizer()
+    authorizer.add_user(user, password, root, perm="elradfmwMT")
+    handler = FTPHandler
+    handler.authorizer = authorizer
+    handler.banner = "Brevant test FTP server ready."
+    server = FTPServer(("127.0.0.1", 0), handler)
+    print("PORT %d" % server.socket.getsockname()[1], flush=True)
+    server.serve_forever()
+
+
+if __name__ == "__main__":
+    sys.exit(main())

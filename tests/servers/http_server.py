@@ -1,0 +1,81 @@
+#!/usr/bin/python3
+"""HTTP server for the tests.
+
+Usage: http_server.py DIR LOG
+
+GET /path serves DIR/path (404 when missing). POST takes a multipart form, appends one
+JSON line to LOG (the path and the fields in the order they came: text fields with their
+value, file fields with their file name and content) and answers with the content of
+DIR/reply.txt (or "0" when there is none). Listens on a free port of 127.0.0.1 and
+prints "PORT <n>" once it accepts connections.
+"""
+import email.parser
+import email.policy
+import json
+import os
+import sys
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+
+class Handler(BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    root = "."
+    log_path = "log"
+
+    def log_message(self, fmt, *args):
+        pass
+
+    def reply(self, code, body, ctype="text/plain"):
+        self.send_response(code)
+        self.send_header("Content-Type", ctype)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def do_GET(self):
+        path = os.path.normpath(os.path.join(self.root, self.path.lstrip("/")))
+        if not path.startswith(os.path.abspath(self.root)) or not os.path.isfile(path):
+            self.reply(404, b"<html><body>Not Found</body></html>", "text/html")
+            return
+        with open(path, "rb") as f:
+            body = f.read()
+        self.reply(200, body, "application/octet-stream")
+
+    def do_POST(self):
+        length = int(self.headers.get("Content-Length", "0"))
+        body = self.rfile.read(length)
+        head = ("Content-Type: %s\r\n\r\n" % self.headers.get("Content-Type", "")).encode()
+        msg = email.parser.BytesParser(policy=email.policy.HTTP).parsebytes(head + body)
+        fields = []
+        if msg.is_multipart():
+            for part in msg.iter_parts():
+                name = part.get_param("name", header="content-disposition")
+                filename = part.get_filename()
+                content = part.get_payload(decode=True) or b""
+                if filename is not None:
+                    fields.append({"name": name, "filename": filename,
+                                   "content": content.decode("utf-8", "replace")})
+                else:
+                    fields.append({"name": name, "value": content.decode("utf-8", "replace")})
+        with open(self.log_path, "a") as f:
+            f.write(json.dumps({"path": self.path, "fields": fields}) + "\n")
+        reply_file = os.path.join(self.root, "reply.txt")
+        reply = b"0"
+        if os.path.isfile(reply_file):
+            with open(reply_file, "rb") as f:
+                reply = f.read()
+        self.reply(200, reply)
+
+
+def main():
+    Handler.root = os.path.abspath(sys.argv[1])
+    Handler.log_path = sys.argv[2]
+    open(Handler.log_path, "w").close()
+    server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+    server.daemon_threads = True
+    print("PORT %d" % server.server_address[1], flush=True)
+    server.serve_forever()
+
+
+if __name__ == "__main__":
+    sys.exit(main())

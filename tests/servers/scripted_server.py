@@ -1,0 +1,86 @@
+#!/usr/bin/python3
+"""A server that plays a script, for replies that must be malformed, cut or late.
+
+Usage: scripted_server.py SCRIPT TRANSCRIPT
+
+Every connection plays SCRIPT from its first line. Steps, one per line:
+  send TEXT      send TEXT and CR LF
+  sendraw TEXT   send TEXT as it is (no line end)
+  recv           read one line from the client
+  recvuntil TEXT read lines until one equals TEXT
+  sleep MS       wait MS milliseconds
+  close          close the connection (also done at the end of the script)
+Every line read from a client is appended to TRANSCRIPT. Listens on a free port of
+127.0.0.1 and prints "PORT <n>" once it accepts connections.
+"""
+import socket
+import sys
+import threading
+import time
+
+
+def play(conn, steps, transcript, lock):
+    reader = conn.makefile("rb")
+
+    def record(line):
+        with lock:
+            with open(transcript, "ab") as f:
+                f.write(line.rstrip(b"\r\n") + b"\n")
+
+    try:
+        for op, arg in steps:
+            if op == "send":
+                conn.sendall(arg.encode() + b"\r\n")
+            elif op == "sendraw":
+                conn.sendall(arg.encode())
+            elif op == "recv":
+                line = reader.readline()
+                if not line:
+                    return
+                record(line)
+            elif op == "recvuntil":
+                while True:
+                    line = reader.readline()
+                    if not line:
+                        return
+                    record(line)
+                    if line.rstrip(b"\r\n") == arg.encode():
+                        break
+            elif op == "sleep":
+                time.sleep(int(arg) / 1000.0)
+            elif op == "close":
+                return
+    except OSError:
+        pass
+    finally:
+        try:
+            conn.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
+        conn.close()
+
+
+def main():
+    script, transcript = sys.argv[1:3]
+    steps = []
+    with open(script, encoding="utf-8") as f:
+        for raw in f:
+            raw = raw.rstrip("\r\n")
+            if not raw:
+                continue
+            op, _, arg = raw.partition(" ")
+            steps.append((op, arg))
+    open(transcript, "wb").close()
+    lock = threading.Lock()
+    listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    listener.bind(("127.0.0.1", 0))
+    listener.listen(8)
+    print("PORT %d" % listener.getsockname()[1], flush=True)
+    while True:
+        conn, _ = listener.accept()
+        threading.Thread(target=play, args=(conn, steps, transcript, lock), daemon=True).start()
+
+
+if __name__ == "__main__":
+    sys.exit(main())

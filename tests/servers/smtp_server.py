@@ -1,0 +1,93 @@
+#!/usr/bin/python3
+"""SMTP server for the tests: stores every message it accepts, byte for byte, in a
+Maildir (DIR/new), with its envelope beside it in DIR/envelopes/<name>.json.
+
+Usage: smtp_server.py DIR [--user U --password P] [--reject ADDRESS]... [--tls CERT KEY]
+
+Listens on a free port of 127.0.0.1 and prints "PORT <n>" once it accepts connections.
+With --user, AUTH (PLAIN, LOGIN) is offered on the plain connection and required before
+MAIL. --reject makes RCPT TO of that address fail with 550. --tls offers STARTTLS.
+"""
+import argparse
+import asyncio
+import json
+import os
+import ssl
+import sys
+import time
+
+from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
+
+
+class Store:
+    def __init__(self, root, rejected):
+        self.root = root
+        self.rejected = {a.lower() for a in rejected}
+        self.count = 0
+        for sub in ("tmp", "new", "cur", "envelopes"):
+            os.makedirs(os.path.join(root, sub), exist_ok=True)
+
+    async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+        if address.lower() in self.rejected:
+            return "550 5.1.1 <%s>: Recipient address rejected" % address
+        envelope.rcpt_tos.append(address)
+        return "250 OK"
+
+    async def handle_DATA(self, server, session, envelope):
+        self.count += 1
+        name = "%d.%06d.smtp" % (int(time.time()), self.count)
+        tmp = os.path.join(self.root, "tmp", name)
+        with open(tmp, "wb") as f:
+            f.write(envelope.original_content)
+        meta = {
+            "mail_from": envelope.mail_from,
+            "rcpt_tos": envelope.rcpt_tos,
+            "login": (session.auth_data.login.decode() if isinstance(session.auth_data, LoginPassword)
+                      else None),
+        }
+        with open(os.path.join(self.root, "envelopes", name + ".json"), "w") as f:
+            json.dump(meta, f)
+        os.rename(tmp, os.path.join(self.root, "new", name))
+        return "250 2.0.0 Message accepted for delivery"
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("dir")
+    parser.add_argument("--user")
+    parser.add_argument("--password")
+    parser.add_argument("--reject", action="append", default=[])
+    parser.add_argument("--tls", nargs=2, metavar=("CERT", "KEY"))
+    args = parser.parse_args()
+
+    store = Store(args.dir, args.reject)
+
+    def authenticator(server, session, envelope, mechanism, auth_data):
+        ok = (isinstance(auth_data, LoginPassword)
+              and auth_data.login.decode() == args.user
+              and auth_data.password.decode() == args.password)
+        return AuthResult(success=ok)
+
+    tls_context = None
+    if args.tls:
+        tls_context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+        tls_context.load_cert_chain(args.tls[0], args.tls[1])
+
+    def factory():
+        kwargs = dict(hostname="brevant-test", tls_context=tls_context)
+        if args.user:
+            kwargs.update(authenticator=authenticator, auth_required=True, auth_require_tls=False)
+        return SMTP(store, **kwargs)
+
+    loop = asyncio.new_event_loop()
+    asyncio.set_event_loop(loop)
+    server = loop.run_until_complete(loop.create_server(factory, host="127.0.0.1", port=0))
+    print("PORT %d" % server.sockets[0].getsockname()[1], flush=True)
+    try:
+        loop.run_forever()
+    finally:
+        server.close()
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,415 @@
+#include "support/Servers.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <csignal>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const char *const Python = "/usr/bin/python3";
+const int StartTimeoutMs = 15000;
+
+QString serversDir()
+{
+    return QStringLiteral(BVN_TEST_SERVERS_DIR) + QLatin1Char('/');
+}
+
+// A server must not outlive the test program, even one that crashes.
+void dieWithParent(QProcess &process)
+{
+    process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+}
+
+void stopProcess(QProcess *process)
+{
+    if (!process || process->state() == QProcess::NotRunning)
+        return;
+    ::kill(pid_t(process->processId()), SIGTERM);
+    if (!process->waitForFinished(5000)) {
+        process->kill();
+        process->waitForFinished(2000);
+    }
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+int freePort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    return probe.serverPort();
+}
+
+bool portAccepts(int port)
+{
+    QTcpSocket s;
+    s.connectToHost(QHostAddress::LocalHost, quint16(port));
+    return s.waitForConnected(200);
+}
+
+}
+
+// ---------------------------------------------------------------- ServerProcess
+
+ServerProcess::ServerProcess() : m_dir(std::make_unique<QTemporaryDir>()) {}
+
+ServerProcess::~ServerProcess()
+{
+    stop();
+}
+
+QString ServerProcess::folder() const
+{
+    return m_dir->path() + QLatin1Char('/');
+}
+
+bool ServerProcess::isRunning() const
+{
+    return m_process && m_process->state() == QProcess::Running;
+}
+
+void ServerProcess::stop()
+{
+    stopProcess(m_process.get());
+}
+
+bool ServerProcess::fail(const QString &why)
+{
+    m_error = why;
+    const QString err = output();
+    if (!err.isEmpty())
+        m_error += QStringLiteral("\n") + err;
+    stop();
+    return false;
+}
+
+QString ServerProcess::output() const
+{
+    return QString::fromUtf8(readFile(folder() + QStringLiteral("server.log"))).trimmed();
+}
+
+bool ServerProcess::launchScript(const QString &script, const QStringList &args)
+{
+    if (!m_dir->isValid())
+        return fail(QStringLiteral("no temporary folder"));
+    m_process = std::make_unique<QProcess>();
+    dieWithParent(*m_process);
+    m_process->setWorkingDirectory(m_dir->path());
+    // A file, not a pipe: a chatty server must never block on a full pipe.
+    m_process->setStandardErrorFile(folder() + QStringLiteral("server.log"));
+    m_process->start(QString::fromLatin1(Python), QStringList{serversDir() + script} + args);
+    if (!m_process->waitForStarted(StartTimeoutMs))
+        return fail(QStringLiteral("%1 did not start: %2").arg(script, m_process->errorString()));
+    QElapsedTimer timer;
+    timer.start();
+    QByteArray out;
+    while (timer.elapsed() < StartTimeoutMs) {
+        if (!m_process->waitForReadyRead(200)) {
+            if (m_process->state() != QProcess::Running)
+                return fail(QStringLiteral("%1 ended before it listened").arg(script));
+            continue;
+        }
+        out += m_process->readAllStandardOutput();
+        const qsizetype at = out.indexOf("PORT ");
+        const qsizetype end = out.indexOf('\n', at);
+        if (at >= 0 && end > at) {
+            m_port = out.mid(at + 5, end - at - 5).trimmed().toInt();
+            if (m_port > 0)
+                return true;
+        }
+    }
+    return fail(QStringLiteral("%1 did not report its port").arg(script));
+}
+
+// ---------------------------------------------------------------- SmtpServer
+
+bool SmtpServer::start(const Options &options)
+{
+    QStringList args{folder() + QStringLiteral("maildir")};
+    if (!options.user.isEmpty())
+        args << QStringLiteral("--user") << options.user << QStringLiteral("--password") << options.password;
+    for (const QString &r : options.rejectRecipients)
+        args << QStringLiteral("--reject") << r;
+    if (!options.tlsCertificate.isEmpty())
+        args << QStringLiteral("--tls") << options.tlsCertificate << options.tlsKey;
+    return launchScript(QStringLiteral("smtp_server.py"), args);
+}
+
+QList<SmtpServer::Message> SmtpServer::messages() const
+{
+    QList<Message> result;
+    const QString root = folder() + QStringLiteral("maildir/");
+    const QStringList names = QDir(root + QStringLiteral("new")).entryList(QDir::Files, QDir::Name);
+    for (const QString &name : names) {
+        Message m;
+        m.data = readFile(root + QStringLiteral("new/") + name);
+        const QJsonObject meta = QJsonDocument::fromJson(readFile(root + QStringLiteral("envelopes/") + name + QStringLiteral(".json"))).object();
+        m.mailFrom = meta.value(QStringLiteral("mail_from")).toString();
+        for (const QJsonValue &v : meta.value(QStringLiteral("rcpt_tos")).toArray())
+            m.recipients << v.toString();
+        m.login = meta.value(QStringLiteral("login")).toString();
+        result << m;
+    }
+    return result;
+}
+
+bool SmtpServer::waitForMessages(int count, int timeoutMs) const
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < timeoutMs) {
+        if (messages().size() >= count)
+            return true;
+        QThread::msleep(20);
+    }
+    return messages().size() >= count;
+}
+
+// ---------------------------------------------------------------- FtpServer
+
+bool FtpServer::start(const QString &user, const QString &password)
+{
+    m_user = user;
+    m_password = password;
+    QDir().mkpath(root());
+    return launchScript(QStringLiteral("ftp_server.py"), {root(), user, password});
+}
+
+QString FtpServer::root() const
+{
+    return folder() + QStringLiteral("home/");
+}
+
+// ---------------------------------------------------------------- HttpServer
+
+bool HttpServer::start()
+{
+    QDir().mkpath(root());
+    return launchScript(QStringLiteral("http_server.py"), {root(), folder() + QStringLiteral("posts.jsonl")});
+}
+
+QString HttpServer::root() const
+{
+    return folder() + QStringLiteral("www/");
+}
+
+QString HttpServer::url(const QString &path) const
+{
+    return QStringLiteral("http://127.0.0.1:%1/%2").arg(port()).arg(path);
+}
+
+void HttpServer::setReply(const QByteArray &body)
+{
+    QFile f(root() + QStringLiteral("reply.txt"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write(body);
+}
+
+QList<QJsonObject> HttpServer::posts() const
+{
+    QList<QJsonObject> result;
+    for (const QByteArray &line : readFile(folder() + QStringLiteral("posts.jsonl")).split('\n')) {
+        if (!line.trimmed().isEmpty())
+            result << QJsonDocument::fromJson(line).object();
+    }
+    return result;
+}
+
+// ---------------------------------------------------------------- ProxyServer
+
+bool ProxyServer::start(const QString &user, const QString &password)
+{
+    QStringList args{folder() + QStringLiteral("proxy.log")};
+    if (!user.isEmpty())
+        args << QStringLiteral("--user") << user << QStringLiteral("--password") << password;
+    return launchScript(QStringLiteral("proxy_server.py"), args);
+}
+
+QStringList ProxyServer::requests() const
+{
+    return QString::fromUtf8(readFile(folder() + QStringLiteral("proxy.log"))).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// ---------------------------------------------------------------- ScriptedServer
+
+bool ScriptedServer::start(const QStringList &steps)
+{
+    QFile script(folder() + QStringLiteral("script.txt"));
+    if (!script.open(QIODevice::WriteOnly))
+        return fail(QStringLiteral("cannot write the script"));
+    script.write(steps.join(QLatin1Char('\n')).toUtf8() + '\n');
+    script.close();
+    return launchScript(QStringLiteral("scripted_server.py"), {script.fileName(), folder() + QStringLiteral("transcript.txt")});
+}
+
+QStringList ScriptedServer::received() const
+{
+    return QString::fromUtf8(readFile(folder() + QStringLiteral("transcript.txt"))).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// ---------------------------------------------------------------- DovecotServer
+
+namespace {
+
+// The mail owner: Dovecot will not hand a mailbox to root.
+const uid_t MailUid = 65534;
+const gid_t MailGid = 65534;
+
+}
+
+DovecotServer::DovecotServer() : m_dir(std::make_unique<QTemporaryDir>())
+{
+    prepareFolder();
+}
+
+DovecotServer::~DovecotServer()
+{
+    stop();
+}
+
+QString DovecotServer::maildir() const
+{
+    return m_dir->path() + QStringLiteral("/mail/alice/Maildir/");
+}
+
+bool DovecotServer::prepareFolder()
+{
+    if (!m_dir->isValid())
+        return false;
+    const QString root = m_dir->path();
+    // The mail processes run as the mail owner and must reach the mailbox.
+    ::chmod(QFile::encodeName(root).constData(), 0755);
+    for (const char *sub : {"cur", "new", "tmp"})
+        QDir().mkpath(maildir() + QLatin1String(sub));
+    for (const QString &p : {root + QStringLiteral("/mail"), root + QStringLiteral("/mail/alice"), maildir(),
+                             maildir() + QStringLiteral("cur"), maildir() + QStringLiteral("new"),
+                             maildir() + QStringLiteral("tmp")}) {
+        ::chmod(QFile::encodeName(p).constData(), 0755);
+        if (::chown(QFile::encodeName(p).constData(), MailUid, MailGid) != 0 && ::geteuid() == 0)
+            return false;
+    }
+    QFile users(root + QStringLiteral("/users"));
+    if (!users.open(QIODevice::WriteOnly))
+        return false;
+    users.write(QStringLiteral("alice:{PLAIN}secret:%1:%2::%3/mail/alice::\n").arg(MailUid).arg(MailGid).arg(root).toUtf8());
+    return true;
+}
+
+void DovecotServer::addMessage(const QByteArray &raw)
+{
+    ++m_added;
+    // Dovecot numbers new messages by the time stamp in their names.
+    const qint64 stamp = QDateTime::currentSecsSinceEpoch() - 100000 + m_added;
+    const QString name = QStringLiteral("%1.M%2P%3.brevant").arg(stamp).arg(m_added).arg(::getpid());
+    const QString path = maildir() + QStringLiteral("new/") + name;
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly)) {
+        f.write(raw);
+        f.close();
+    }
+    ::chown(QFile::encodeName(path).constData(), MailUid, MailGid);
+}
+
+QStringList DovecotServer::messageFiles() const
+{
+    QStringList files;
+    for (const char *sub : {"new", "cur"}) {
+        for (const QString &name : QDir(maildir() + QLatin1String(sub)).entryList(QDir::Files, QDir::Name))
+            files << QLatin1String(sub) + QLatin1Char('/') + name;
+    }
+    return files;
+}
+
+QString DovecotServer::log() const
+{
+    return QString::fromUtf8(readFile(m_dir->path() + QStringLiteral("/dovecot.log")));
+}
+
+bool DovecotServer::start()
+{
+    if (!m_dir->isValid()) {
+        m_error = QStringLiteral("no temporary folder");
+        return false;
+    }
+    const QString root = m_dir->path();
+    QString conf = QString::fromUtf8(readFile(serversDir() + QStringLiteral("dovecot.conf.in")));
+    if (conf.isEmpty()) {
+        m_error = QStringLiteral("tests/servers/dovecot.conf.in is missing");
+        return false;
+    }
+    // Two free ports; another test may take one between the probe and Dovecot's bind,
+    // so a start that fails is tried again on other ports.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        m_imapPort = freePort();
+        m_pop3Port = freePort();
+        while (m_pop3Port == m_imapPort)
+            m_pop3Port = freePort();
+        QString text = conf;
+        text.replace(QStringLiteral("@DIR@"), root)
+            .replace(QStringLiteral("@IMAP_PORT@"), QString::number(m_imapPort))
+            .replace(QStringLiteral("@POP3_PORT@"), QString::number(m_pop3Port));
+        QFile file(root + QStringLiteral("/dovecot.conf"));
+        if (!file.open(QIODevice::WriteOnly)) {
+            m_error = QStringLiteral("cannot write dovecot.conf");
+            return false;
+        }
+        file.write(text.toUtf8());
+        file.close();
+
+        m_process = std::make_unique<QProcess>();
+        // Its own process group, so that stop() reaches every process Dovecot starts.
+        m_process->setChildProcessModifier([] {
+            ::setpgid(0, 0);
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        });
+        m_process->setProcessChannelMode(QProcess::MergedChannels);
+        m_process->start(QStringLiteral("/usr/sbin/dovecot"), {QStringLiteral("-F"), QStringLiteral("-c"), file.fileName()});
+        if (!m_process->waitForStarted(StartTimeoutMs)) {
+            m_error = QStringLiteral("dovecot did not start: ") + m_process->errorString();
+            return false;
+        }
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < StartTimeoutMs && m_process->state() == QProcess::Running) {
+            if (portAccepts(m_imapPort) && portAccepts(m_pop3Port))
+                return true;
+            m_process->waitForFinished(50);
+        }
+        m_error = QStringLiteral("dovecot did not listen on %1 and %2:\n%3\n%4")
+                      .arg(m_imapPort)
+                      .arg(m_pop3Port)
+                      .arg(QString::fromUtf8(m_process->readAll()), log());
+        stop();
+    }
+    return false;
+}
+
+void DovecotServer::stop()
+{
+    if (!m_process || m_process->state() == QProcess::NotRunning)
+        return;
+    // Dovecot's master takes a second to end its children one by one; the whole
+    // process group goes at once.
+    ::kill(-pid_t(m_process->processId()), SIGKILL);
+    if (!m_process->waitForFinished(5000))
+        m_process->kill();
+    m_process->waitForFinished(2000);
+}

@@ -1,0 +1,146 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class QProcess;
+class QTemporaryDir;
+
+// Real servers on 127.0.0.1 for the tests, one set per test: each runs in a temporary
+// folder of its own on a free port, dies with the test program, and is stopped by its
+// process id when the object goes (or on stop()). start() returns false with a reason in
+// errorString() when the server cannot be started; tests then fail, they never skip:
+//     SmtpServer smtp;
+//     ASSERT_TRUE(smtp.start()) << smtp.errorString().toStdString();
+class ServerProcess
+{
+public:
+    ServerProcess(const ServerProcess &) = delete;
+    ServerProcess &operator=(const ServerProcess &) = delete;
+    virtual ~ServerProcess();
+
+    int port() const { return m_port; }
+    QString errorString() const { return m_error; }
+    QString folder() const; // the server's temporary folder, with a trailing '/'
+    bool isRunning() const;
+    void stop();
+
+protected:
+    ServerProcess();
+    // Starts a Python server script of tests/servers and waits for its "PORT n" line.
+    bool launchScript(const QString &script, const QStringList &args);
+    bool fail(const QString &why);
+    QString output() const; // what the server wrote to its error output
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<QProcess> m_process;
+    int m_port = 0;
+    QString m_error;
+};
+
+// SMTP server that stores every message it accepts, byte for byte, with its envelope.
+class SmtpServer : public ServerProcess
+{
+public:
+    struct Options {
+        QString user;      // with a user, AUTH is offered and required
+        QString password;
+        QStringList rejectRecipients; // RCPT TO of these addresses gets 550
+        QString tlsCertificate;       // with both, STARTTLS is offered
+        QString tlsKey;
+    };
+    struct Message {
+        QByteArray data;        // as received after DATA, CR LF line ends
+        QString mailFrom;
+        QStringList recipients;
+        QString login;          // the user name of the session's AUTH, if any
+    };
+
+    bool start() { return start(Options()); }
+    bool start(const Options &options);
+    QList<Message> messages() const; // in the order received
+    bool waitForMessages(int count, int timeoutMs = 10000) const;
+};
+
+// FTP server with one user who may do everything in root().
+class FtpServer : public ServerProcess
+{
+public:
+    bool start(const QString &user = QStringLiteral("web"), const QString &password = QStringLiteral("secret"));
+    QString root() const; // the user's home folder on disk, with a trailing '/'
+    QString user() const { return m_user; }
+    QString password() const { return m_password; }
+
+private:
+    QString m_user;
+    QString m_password;
+};
+
+// HTTP server: GET serves files put into root(), POST records its form fields.
+class HttpServer : public ServerProcess
+{
+public:
+    bool start();
+    QString root() const;                 // files to serve, with a trailing '/'
+    QString url(const QString &path) const; // http://127.0.0.1:port/path
+    void setReply(const QByteArray &body); // the answer to every POST
+    QList<QJsonObject> posts() const;      // {"path", "fields": [{"name", "value"|"filename"+"content"}]}
+};
+
+// HTTP CONNECT / plain HTTP / SOCKS5 proxy that logs what it was asked to do.
+class ProxyServer : public ServerProcess
+{
+public:
+    bool start(const QString &user = QString(), const QString &password = QString());
+    QStringList requests() const; // "CONNECT host:port user", "GET url user", "SOCKS5 host:port user"
+};
+
+// A server that plays a script on every connection (see tests/servers/scripted_server.py
+// for the steps: send, sendraw, recv, recvuntil, sleep, close).
+class ScriptedServer : public ServerProcess
+{
+public:
+    bool start(const QStringList &steps);
+    QStringList received() const; // every line the clients sent, in order
+};
+
+// Dovecot with IMAP and POP3 for one user whose Maildir the test seeds.
+class DovecotServer
+{
+public:
+    DovecotServer();
+    ~DovecotServer();
+    DovecotServer(const DovecotServer &) = delete;
+    DovecotServer &operator=(const DovecotServer &) = delete;
+
+    bool start();
+    void stop();
+    int imapPort() const { return m_imapPort; }
+    int pop3Port() const { return m_pop3Port; }
+    QString errorString() const { return m_error; }
+    QString user() const { return QStringLiteral("alice"); }
+    QString password() const { return QStringLiteral("secret"); }
+
+    // Puts a message into the mailbox (before or after start); messages are numbered in
+    // the order they were added.
+    void addMessage(const QByteArray &raw);
+    // The message files of the Maildir, new and cur, sorted by name.
+    QStringList messageFiles() const;
+    QString log() const;
+
+private:
+    QString maildir() const;
+    bool prepareFolder();
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<QProcess> m_process;
+    int m_imapPort = 0;
+    int m_pop3Port = 0;
+    int m_added = 0;
+    QString m_error;
+};
