@@ -1,0 +1,325 @@
+#include "platform/Ipc.h"
+
+#include "platform/Folders.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QProcess>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QWidget>
+#include <QtEndian>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <memory>
+
+namespace {
+
+// A message on the wire: a mark, then id, wParam and lParam, each 32 bits, little-endian.
+constexpr quint32 kMark = 0x4D4E5642; // "BVNM"
+constexpr int kFrameSize = 16;
+constexpr int kConnectTimeoutMs = 1000;
+constexpr int kProbeTimeoutMs = 300;
+constexpr const char *kCaptionSuffix = ".caption";
+constexpr const char *kLockSuffix = ".lock";
+
+// Handles stand for socket paths within this process.
+QHash<QString, qint32> &handleByPath()
+{
+    static QHash<QString, qint32> map;
+    return map;
+}
+
+QHash<qint32, QString> &pathByHandle()
+{
+    static QHash<qint32, QString> map;
+    return map;
+}
+
+qint32 handleFor(const QString &path)
+{
+    auto it = handleByPath().constFind(path);
+    if (it != handleByPath().constEnd())
+        return *it;
+    static qint32 next = 1;
+    const qint32 handle = next++;
+    handleByPath().insert(path, handle);
+    pathByHandle().insert(handle, path);
+    return handle;
+}
+
+QString userPrefix()
+{
+    return QString::number(::getuid()) + '-';
+}
+
+// The socket's name: the user's id and a digest of the caption, letter case ignored, so
+// that any caption fits the socket path's length limit.
+QString socketPathFor(const QString &caption)
+{
+    const QByteArray digest =
+        QCryptographicHash::hash(caption.toLower().toUtf8(), QCryptographicHash::Sha256).toHex().left(24);
+    return Ipc::socketFolder() + userPrefix() + QString::fromLatin1(digest);
+}
+
+bool isAlive(const QString &path, QLocalSocket::LocalSocketError *error = nullptr)
+{
+    QLocalSocket socket;
+    socket.connectToServer(path);
+    if (socket.waitForConnected(kProbeTimeoutMs)) {
+        socket.abort();
+        return true;
+    }
+    if (error)
+        *error = socket.error();
+    return false;
+}
+
+// Removes what a program that ended without closing its endpoint left behind, when nobody
+// holds the endpoint's lock.
+void removeIfStale(const QString &path)
+{
+    QLockFile lock(path + QLatin1String(kLockSuffix));
+    lock.setStaleLockTime(0);
+    if (!lock.tryLock(0))
+        return;
+    QLocalServer::removeServer(path);
+    QFile::remove(path + QLatin1String(kCaptionSuffix));
+    lock.unlock();
+}
+
+QByteArray frame(qint32 id, qint32 wParam, qint32 lParam)
+{
+    QByteArray out(kFrameSize, '\0');
+    char *d = out.data();
+    qToLittleEndian<quint32>(kMark, d);
+    qToLittleEndian<qint32>(id, d + 4);
+    qToLittleEndian<qint32>(wParam, d + 8);
+    qToLittleEndian<qint32>(lParam, d + 12);
+    return out;
+}
+
+bool peerIsThisUser(QLocalSocket *socket)
+{
+    struct ucred cred = {};
+    socklen_t len = sizeof(cred);
+    if (::getsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0)
+        return false;
+    return cred.uid == ::getuid();
+}
+
+}
+
+namespace Ipc {
+
+QString socketFolder()
+{
+    const QString home = QString::fromLocal8Bit(qgetenv("BREVANT_HOME"));
+    QString folder;
+    if (!home.isEmpty()) {
+        folder = home + QStringLiteral("/ipc");
+    } else {
+        QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+        if (runtime.isEmpty())
+            runtime = QDir::tempPath() + QStringLiteral("/runtime-") + QString::number(::getuid());
+        folder = runtime + QStringLiteral("/Brevant");
+    }
+    QDir().mkpath(folder);
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return Folders::withSlash(folder);
+}
+
+Endpoint::Endpoint(QObject *parent)
+    : QObject(parent)
+{
+}
+
+Endpoint::~Endpoint()
+{
+    close();
+}
+
+bool Endpoint::listen(const QString &caption)
+{
+    close();
+    m_error.clear();
+    const QString path = socketPathFor(caption);
+
+    // The lock makes "is one running" and "start listening" one step, between programs
+    // starting at the same moment too.
+    auto lock = std::make_unique<QLockFile>(path + QLatin1String(kLockSuffix));
+    lock->setStaleLockTime(0);
+    if (!lock->tryLock(0)) {
+        m_error = lock->error() == QLockFile::LockFailedError
+                      ? QStringLiteral("A window with the caption \"%1\" is already running").arg(caption)
+                      : QStringLiteral("Cannot lock %1").arg(lock->fileName());
+        return false;
+    }
+    QLocalServer::removeServer(path); // left by a program that ended without closing
+
+    auto *server = new QLocalServer(this);
+    server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!server->listen(path)) {
+        m_error = server->errorString();
+        delete server;
+        return false;
+    }
+    QSaveFile captionFile(path + QLatin1String(kCaptionSuffix));
+    if (!captionFile.open(QIODevice::WriteOnly) || captionFile.write(caption.toUtf8()) < 0 || !captionFile.commit()) {
+        m_error = captionFile.errorString();
+        server->close();
+        delete server;
+        return false;
+    }
+    connect(server, &QLocalServer::newConnection, this, &Endpoint::acceptConnections);
+    m_server = server;
+    m_caption = caption;
+    m_path = path;
+    m_handle = handleFor(path);
+    m_lock = std::move(lock);
+    return true;
+}
+
+void Endpoint::close()
+{
+    if (!m_server)
+        return;
+    QFile::remove(m_path + QLatin1String(kCaptionSuffix));
+    m_server->close();
+    delete m_server;
+    m_server = nullptr;
+    m_lock.reset();
+    m_caption.clear();
+    m_path.clear();
+    m_handle = 0;
+}
+
+bool Endpoint::isListening() const
+{
+    return m_server && m_server->isListening();
+}
+
+void Endpoint::setWindow(QWidget *window)
+{
+    m_window = window;
+}
+
+void Endpoint::acceptConnections()
+{
+    while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+        if (!peerIsThisUser(socket)) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readMessages(socket); });
+        connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
+            readMessages(socket);
+            socket->deleteLater();
+        });
+        readMessages(socket);
+    }
+}
+
+void Endpoint::readMessages(QLocalSocket *socket)
+{
+    while (socket->bytesAvailable() >= kFrameSize) {
+        const QByteArray f = socket->read(kFrameSize);
+        const char *d = f.constData();
+        if (qFromLittleEndian<quint32>(d) != kMark) {
+            // Not one of ours: nothing more from this connection is trusted.
+            socket->abort();
+            return;
+        }
+        const qint32 id = qFromLittleEndian<qint32>(d + 4);
+        const qint32 wParam = qFromLittleEndian<qint32>(d + 8);
+        const qint32 lParam = qFromLittleEndian<qint32>(d + 12);
+        if (id == BringForwardMessage)
+            bringForward();
+        else
+            Q_EMIT messageReceived(id, wParam, lParam);
+    }
+}
+
+void Endpoint::bringForward()
+{
+    if (QWidget *w = m_window) {
+        // Restored from minimised or maximised, shown when hidden, then raised with the
+        // focus a few times while events run, since window managers may refuse the first.
+        if (w->isMinimized() || w->isMaximized() || !w->isVisible())
+            w->showNormal();
+        for (int i = 0; i < 4 && m_window; ++i) {
+            w->raise();
+            w->activateWindow();
+            QCoreApplication::processEvents();
+        }
+    }
+    Q_EMIT bringForwardRequested();
+}
+
+QList<WindowInfo> listWindows()
+{
+    QList<WindowInfo> out;
+    const QDir dir(socketFolder());
+    const QFileInfoList sidecars = dir.entryInfoList({userPrefix() + '*' + QLatin1String(kCaptionSuffix)},
+                                                     QDir::Files, QDir::Time);
+    for (const QFileInfo &info : sidecars) {
+        const QString path = info.filePath().chopped(int(qstrlen(kCaptionSuffix)));
+        QLocalSocket::LocalSocketError error = QLocalSocket::UnknownSocketError;
+        if (!isAlive(path, &error)) {
+            if (error == QLocalSocket::ConnectionRefusedError || error == QLocalSocket::ServerNotFoundError)
+                removeIfStale(path);
+            continue;
+        }
+        QFile file(info.filePath());
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        out.append({QString::fromUtf8(file.readAll()), handleFor(path)});
+    }
+    return out;
+}
+
+qint32 findWindow(const QString &text, qint32 exclude)
+{
+    for (const WindowInfo &w : listWindows())
+        if (w.handle != exclude && w.caption.contains(text, Qt::CaseInsensitive))
+            return w.handle;
+    return -1;
+}
+
+bool postMessage(qint32 handle, qint32 id, qint32 wParam, qint32 lParam)
+{
+    const QString path = pathByHandle().value(handle);
+    if (path.isEmpty())
+        return false;
+    QLocalSocket socket;
+    socket.connectToServer(path);
+    if (!socket.waitForConnected(kConnectTimeoutMs))
+        return false;
+    socket.write(frame(id, wParam, lParam));
+    const bool written = socket.waitForBytesWritten(kConnectTimeoutMs) || socket.bytesToWrite() == 0;
+    socket.disconnectFromServer();
+    return written;
+}
+
+bool startProgram(const QString &program, const QStringList &arguments, qint64 *pid)
+{
+    QString path = program;
+    if (!path.contains('/'))
+        path = Folders::programFolder() + path;
+    const QFileInfo info(path);
+    if (!info.isFile() || !info.isExecutable())
+        return false;
+    return QProcess::startDetached(info.absoluteFilePath(), arguments, Folders::programFolder(), pid);
+}
+
+}

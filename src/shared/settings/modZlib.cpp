@@ -1,0 +1,91 @@
+#include "shared/settings/modZlib.h"
+
+#include "platform/BvnError.h"
+#include "platform/Codec1252.h"
+#include "platform/VBCompat.h"
+
+#include <zlib.h>
+
+#include <cstdlib>
+
+namespace {
+
+// A header larger than this is no settings file we wrote; refuse it instead of trying to
+// allocate whatever a damaged file claims.
+constexpr double kLargestText = 1 << 30;
+
+[[noreturn]] void raise(int code, const char *source, const char *tooSmall, const char *noMemory,
+                        const char *corrupt, const char *unknown)
+{
+    const long number = modZlib::ErrorBase + std::abs(code);
+    const char *text = unknown;
+    if (code == Z_BUF_ERROR)
+        text = tooSmall;
+    else if (code == Z_MEM_ERROR)
+        text = noMemory;
+    else if (code == Z_DATA_ERROR && corrupt)
+        text = corrupt;
+    throw BvnError(number, QString::fromLatin1(text), QString::fromLatin1(source));
+}
+
+[[noreturn]] void raiseCompress(int code)
+{
+    raise(code, "CompressString", "Insufficient space in output buffer to compress string",
+          "Insufficient memory to compress string", nullptr, "Unknown error during compress operation");
+}
+
+[[noreturn]] void raiseUncompress(int code)
+{
+    raise(code, "UncompressString", "Insufficient space in output buffer to uncompress string",
+          "Insufficient memory to uncompress string", "Cannot uncompress corrupt data",
+          "Unknown error during uncompress operation");
+}
+
+}
+
+namespace modZlib {
+
+QByteArray CompressString(const QVariant &text)
+{
+    const QByteArray source = Codec1252::fromUnicode(VB::CStr(text));
+    const qsizetype n = source.size();
+    // The buffer size is part of the format's history: 1% and 13 bytes more than the text,
+    // which zlib has always been able to fill.
+    uLongf size = uLongf(VB::RoundHalfEven(double(n) * 1.01 + 13));
+    QByteArray buffer(qsizetype(size), '\0');
+    const int rc = compress(reinterpret_cast<Bytef *>(buffer.data()), &size,
+                            reinterpret_cast<const Bytef *>(source.constData()), uLong(n));
+    if (rc != Z_OK)
+        raiseCompress(rc);
+    return QByteArray::number(n) + ':' + buffer.left(qsizetype(size));
+}
+
+QString UncompressString(const QByteArray &compressed)
+{
+    if (compressed.isEmpty())
+        return QString();
+
+    // The length is the number the text starts with; the data starts right after its digits
+    // and the one separator, wherever the colon really is.
+    qsizetype headerEnd = compressed.indexOf(':');
+    if (headerEnd < 0 || headerEnd > 64)
+        headerEnd = qMin<qsizetype>(compressed.size(), 64);
+    const double header = VB::RoundHalfEven(VB::Val(QString::fromLatin1(compressed.left(headerEnd))));
+    if (header < 0)
+        raiseUncompress(Z_DATA_ERROR);
+    if (header > kLargestText)
+        raiseUncompress(Z_MEM_ERROR);
+    const qsizetype n = qsizetype(header);
+    const qsizetype dataStart = QByteArray::number(qint64(n)).size() + 1;
+    const QByteArray data = compressed.mid(qMin(dataStart, compressed.size()));
+
+    QByteArray buffer(n, ' ');
+    uLongf size = uLongf(n);
+    const int rc = uncompress(reinterpret_cast<Bytef *>(buffer.data()), &size,
+                              reinterpret_cast<const Bytef *>(data.constData()), uLong(data.size()));
+    if (rc != Z_OK)
+        raiseUncompress(rc);
+    return Codec1252::toUnicode(buffer);
+}
+
+}

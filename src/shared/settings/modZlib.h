@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+
+// Compressed strings: every settings file is one, so this form is shared by all three
+// programs. A compressed string is the text length in decimal digits, a colon, and the
+// zlib stream of the text's Windows-1252 bytes:
+//
+//     "1234:" + compress(bytes)
+//
+// The functions take and give the byte form (what lies in the file) on the compressed side
+// and text on the other; the code-page conversion happens here, at the boundary.
+namespace modZlib {
+
+// Error numbers raised: the base of application errors plus zlib's code made positive.
+constexpr long ErrorBase = -2147221504; // 0x80040000
+constexpr long ErrBufferTooSmall = ErrorBase + 5;
+constexpr long ErrOutOfMemory = ErrorBase + 4;
+constexpr long ErrCorruptData = ErrorBase + 3;
+
+// Compresses the text of any value (converted as CStr does). Throws BvnError with source
+// "CompressString" when zlib fails.
+QByteArray CompressString(const QVariant &text);
+
+// Gives back the text a compressed string was made from; an empty argument gives an empty
+// text. The result is always as long as the header says: a stream that holds less is
+// padded with blanks, one that holds more fails. Throws BvnError with source
+// "UncompressString" for data that cannot be uncompressed.
+QString UncompressString(const QByteArray &compressed);
+
+}
