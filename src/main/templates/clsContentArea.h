@@ -1,0 +1,35 @@
+#pragma once
+
+#include "main/templates/clsSubtemplates.h"
+
+#include <QString>
+
+#include <memory>
+
+// One content area of a template: its presentation settings and its subtemplates.
+class clsContentArea
+{
+public:
+    QString ContentAreaName; // "(default)" for the unnamed area; the key in its list
+    qint32 BackgroundColor = -1; // -1: the page's colour applies
+    qint32 TextColor = -1;
+    qint32 LinkColor = -1;
+    qint32 ShowTitles = 1;
+    qint32 BackToTop = 1;
+    qint32 MaxWidth = 0;
+    QString FontName = QStringLiteral("Arial");
+    qint32 FontSize = 10;
+    bool Verified = false; // found again in the template file; never written
+    clsSubtemplates subTemplates;
+
+    // The first subtemplate marked as default; nullptr when none is.
+    std::shared_ptr<clsSubtemplate> DefaultSubtemplate() const;
+
+    // The area record: nine fields joined by '"', then "$Subtemplate$" and each subtemplate.
+    QString Settings() const;
+    // Sets every field from a record (fallbacks for what does not read) and replaces the
+    // subtemplates; Verified stays as it was.
+    void setSettings(const QString &record);
+
+    static const QString &SubtemplateSeparator();
+};

@@ -1,0 +1,125 @@
+#include "platform/Folders.h"
+#include "platform/Registry.h"
+#include "shared/settings/HelpViewer.h"
+#include "shared/settings/modBrevant_Folders.h"
+#include "support/TestEnvironment.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QWebEnginePage>
+#include <QWebEngineSettings>
+
+#include <gtest/gtest.h>
+
+using modBrevant::GetFolder;
+using Registry::Root;
+
+namespace {
+
+const QString kKey = QStringLiteral("Software\\BVN\\2.0\\Settings");
+
+QVariant storedDataFolder()
+{
+    return Registry::read(Root::CurrentUser, kKey, "DatabaseFolder");
+}
+
+}
+
+TEST(GetFolder, DataFolderFromTheRegistryWhenItExists)
+{
+    const QString mine = TestEnvironment::home() + "mydata";
+    QDir().mkpath(mine);
+    Registry::write(Root::CurrentUser, kKey, "DatabaseFolder", mine, Registry::String);
+    QDir().mkpath(Folders::defaultDataFolder());
+    EXPECT_EQ(GetFolder(1), mine + "/");
+    EXPECT_EQ(storedDataFolder().toString(), mine); // left alone
+}
+
+TEST(GetFolder, DataFolderFallsBackAndIsWrittenBackWithoutTrailingSlash)
+{
+    const struct {
+        const char *what;
+        QVariant stored;
+        bool defaultExists;
+        QString expected;
+    } cases[] = {
+        {"nothing stored, set-up made the data folder", QVariant(), true, Folders::defaultDataFolder()},
+        {"stored folder gone, set-up made the data folder", TestEnvironment::home() + "gone", true,
+         Folders::defaultDataFolder()},
+        {"nothing stored, no data folder", QVariant(), false, Folders::programFolder()},
+        {"empty value stored, no data folder", QString(), false, Folders::programFolder()},
+    };
+    for (const auto &c : cases) {
+        Registry::deleteValue(Root::CurrentUser, kKey, "DatabaseFolder");
+        if (c.stored.isValid())
+            Registry::write(Root::CurrentUser, kKey, "DatabaseFolder", c.stored, Registry::String);
+        if (c.defaultExists)
+            QDir().mkpath(Folders::defaultDataFolder());
+        else
+            QDir(Folders::defaultDataFolder()).removeRecursively();
+        EXPECT_EQ(GetFolder(1), c.expected) << c.what;
+        EXPECT_EQ(storedDataFolder().toString(), c.expected.chopped(1)) << c.what;
+        EXPECT_FALSE(QFileInfo::exists(c.stored.toString()) && !c.stored.toString().isEmpty()) << c.what;
+    }
+}
+
+TEST(GetFolder, AppDataKindsAreCreatedPrivateAndEndInSlash)
+{
+    const QString docs = Folders::documentsFolder();
+    ASSERT_FALSE(QFileInfo::exists(docs));
+    EXPECT_EQ(GetFolder(11), docs + "Temp/");
+    EXPECT_TRUE(QFileInfo(docs + "Temp").isDir());
+    EXPECT_EQ(QFileInfo(docs + "Temp").permissions() & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
+    EXPECT_EQ(GetFolder(12), docs);
+    EXPECT_EQ(GetFolder(13), docs);
+    EXPECT_TRUE(QFileInfo(docs).isDir());
+}
+
+TEST(GetFolder, OtherKindsAreEmpty)
+{
+    for (int kind : {0, 2, 5, 10, 14, -1, 100})
+        EXPECT_EQ(GetFolder(kind), QString()) << kind;
+}
+
+TEST(ShowHelp, TopicsResolveInsideTheHelpFolder)
+{
+    const QString help = QDir::cleanPath(Folders::resourcePath("help"));
+    const struct {
+        QString topic;
+        QString path;
+        QString fragment;
+    } cases[] = {
+        {"v2/contents.htm", help + "/v2/contents.htm", QString()},
+        {"v2/incoming_email_settings.htm#phrases", help + "/v2/incoming_email_settings.htm", "phrases"},
+        {"", help + "/index.htm", QString()},
+        {"../../etc/passwd", QString(), QString()},
+        {"v2/../../outside.htm", QString(), QString()},
+    };
+    for (const auto &c : cases) {
+        const QUrl url = modBrevant::HelpTopicUrl(c.topic);
+        EXPECT_EQ(url.toLocalFile(), c.path) << c.topic.toStdString();
+        EXPECT_EQ(url.fragment(), c.fragment) << c.topic.toStdString();
+    }
+    EXPECT_TRUE(QFileInfo::exists(help + "/index.htm"));
+}
+
+TEST(ShowHelp, OpensOneWindowWithScriptsOff)
+{
+    modBrevant::ShowHelp("index.htm");
+    modBrevant::ShowHelp("v2/contents.htm");
+    HelpViewer *viewer = nullptr;
+    int count = 0;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *v = qobject_cast<HelpViewer *>(w)) {
+            viewer = v;
+            ++count;
+        }
+    ASSERT_EQ(count, 1);
+    EXPECT_TRUE(viewer->isVisible());
+    EXPECT_EQ(viewer->topic(), modBrevant::HelpTopicUrl("v2/contents.htm"));
+    EXPECT_FALSE(viewer->page()->settings()->testAttribute(QWebEngineSettings::JavascriptEnabled));
+    EXPECT_FALSE(viewer->page()->settings()->testAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls));
+    viewer->close();
+    QApplication::processEvents();
+}
