@@ -1,0 +1,541 @@
+#include "shared/settings/Db.h"
+
+#include "platform/BvnError.h"
+#include "platform/VBCompat.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QHash>
+#include <QSqlError>
+#include <QUrl>
+
+namespace modBrevant {
+Db m_oMainDatabase;
+Db m_oResponseDatabase;
+}
+
+namespace {
+
+// Open transactions per connection, so that an inner one becomes a savepoint.
+QHash<QString, int> g_depth;
+
+long numberFor(const QSqlError &error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    const QString text = error.databaseText();
+    if (ok) {
+        switch (code & 0xff) {
+        case 5:  // busy
+        case 6:  // locked
+            return DbErr::Locked;
+        case 19: // constraint
+            if (code == 2067 || code == 1555) // unique, primary key
+                return DbErr::Duplicate;
+            break;
+        case 14: // cannot open
+        case 26: // not a database
+            return DbErr::CannotOpen;
+        default:
+            break;
+        }
+    }
+    if (text.startsWith(QLatin1String("no such table")))
+        return DbErr::NoSuchTable;
+    if (text.startsWith(QLatin1String("no such column")))
+        return DbErr::NoSuchField;
+    return DbErr::General;
+}
+
+[[noreturn]] void fail(const QSqlError &error, const QString &source)
+{
+    QString text = error.databaseText();
+    if (text.isEmpty())
+        text = error.text();
+    throw BvnError(numberFor(error), text, source);
+}
+
+QString joinQuoted(const QStringList &names)
+{
+    QStringList quoted;
+    for (const QString &n : names)
+        quoted << Db::quoteName(n);
+    return quoted.join(QStringLiteral(", "));
+}
+
+QString placeholders(int count)
+{
+    QStringList marks;
+    for (int i = 0; i < count; ++i)
+        marks << QStringLiteral("?");
+    return marks.join(QStringLiteral(", "));
+}
+
+void bindAll(QSqlQuery &q, const QVariantList &values)
+{
+    for (int i = 0; i < values.size(); ++i)
+        q.bindValue(i, Db::toStored(values.at(i)));
+}
+
+// The logical name of a stored index ("Member_Email" on Member is "Email").
+QString logicalIndexName(const QString &table, const QString &stored)
+{
+    const QString prefix = table + QLatin1Char('_');
+    if (stored.startsWith(prefix, Qt::CaseInsensitive))
+        return stored.mid(prefix.size());
+    return stored;
+}
+
+}
+
+Db::Db(const QString &connectionName) : m_connection(connectionName)
+{
+}
+
+Db Db::open(const QString &path, const QString &connectionName)
+{
+    return open(path, connectionName, OpenOptions());
+}
+
+Db Db::open(const QString &path, const QString &connectionName, const OpenOptions &options)
+{
+    const QFileInfo info(path);
+    if (!options.create && !info.isFile())
+        throw BvnError(DbErr::FileNotFound, QStringLiteral("Could not find file '%1'.").arg(path), QStringLiteral("Db_open"));
+    if (QSqlDatabase::contains(connectionName))
+        Db(connectionName).close();
+
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+        // A URI with mode=rw refuses to make a file that is not there: a wrong folder must not
+        // leave an empty database behind.
+        db.setDatabaseName(QUrl::fromLocalFile(info.absoluteFilePath()).toString(QUrl::FullyEncoded)
+                           + (options.create ? QStringLiteral("?mode=rwc") : QStringLiteral("?mode=rw")));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(options.busyTimeoutMs));
+        if (!db.open()) {
+            const QSqlError error = db.lastError();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(connectionName);
+            throw BvnError(DbErr::CannotOpen,
+                           QStringLiteral("Cannot open '%1': %2").arg(path, error.databaseText().isEmpty() ? error.text() : error.databaseText()),
+                           QStringLiteral("Db_open"));
+        }
+    }
+
+    Db db(connectionName);
+    try {
+        // Three programs share the files: readers never wait for the writer, and a writer
+        // waits for another up to the busy timeout.
+        const QString mode = db.scalar(QStringLiteral("PRAGMA journal_mode=WAL")).toString();
+        if (mode.compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+            throw BvnError(DbErr::CannotOpen, QStringLiteral("Cannot share '%1' (journal mode %2).").arg(path, mode),
+                           QStringLiteral("Db_open"));
+        db.exec(QStringLiteral("PRAGMA foreign_keys=OFF"));
+    } catch (...) {
+        db.close();
+        throw;
+    }
+    return db;
+}
+
+void Db::close()
+{
+    if (m_connection.isEmpty() || !QSqlDatabase::contains(m_connection))
+        return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_connection, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_connection);
+    g_depth.remove(m_connection);
+}
+
+bool Db::isOpen() const
+{
+    return !m_connection.isEmpty() && QSqlDatabase::contains(m_connection)
+        && QSqlDatabase::database(m_connection, false).isOpen();
+}
+
+QSqlDatabase Db::database() const
+{
+    if (!isOpen())
+        throw BvnError(DbErr::General, QStringLiteral("The database is not open."), QStringLiteral("Db_database"));
+    return QSqlDatabase::database(m_connection, false);
+}
+
+QString Db::path() const
+{
+    return scalar(QStringLiteral("SELECT file FROM pragma_database_list WHERE name = 'main'")).toString();
+}
+
+QSqlQuery Db::exec(const QString &sql, const QVariantList &values) const
+{
+    QSqlQuery q(database());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        fail(q.lastError(), QStringLiteral("Db_exec"));
+    bindAll(q, values);
+    if (!q.exec())
+        fail(q.lastError(), QStringLiteral("Db_exec"));
+    return q;
+}
+
+QVariant Db::scalar(const QString &sql, const QVariantList &values) const
+{
+    QSqlQuery q = exec(sql, values);
+    if (q.next())
+        return q.value(0);
+    if (q.lastError().isValid())
+        fail(q.lastError(), QStringLiteral("Db_scalar"));
+    return QVariant();
+}
+
+QList<QSqlRecord> Db::rows(const QString &sql, const QVariantList &values) const
+{
+    QSqlQuery q = exec(sql, values);
+    QList<QSqlRecord> result;
+    while (q.next())
+        result << q.record();
+    if (q.lastError().isValid())
+        fail(q.lastError(), QStringLiteral("Db_rows"));
+    return result;
+}
+
+std::optional<QSqlRecord> Db::seek(const QString &table, const QString &index, const QVariantList &keys) const
+{
+    const QStringList fieldsOfIndex = indexFields(table, index);
+    if (fieldsOfIndex.isEmpty())
+        throw BvnError(DbErr::General, QStringLiteral("'%1' isn't an index in table '%2'.").arg(index, table),
+                       QStringLiteral("Db_seek"));
+    if (keys.isEmpty() || keys.size() > fieldsOfIndex.size())
+        throw BvnError(DbErr::General,
+                       QStringLiteral("Index '%1' takes 1 to %2 key values.").arg(index).arg(fieldsOfIndex.size()),
+                       QStringLiteral("Db_seek"));
+    QStringList where;
+    for (int i = 0; i < keys.size(); ++i)
+        where << quoteName(fieldsOfIndex.at(i)) + QStringLiteral(" IS ?"); // IS: a Null key finds Null
+    const QString sql = QStringLiteral("SELECT * FROM %1 WHERE %2 ORDER BY %3, rowid LIMIT 1")
+                            .arg(quoteName(table), where.join(QStringLiteral(" AND ")), joinQuoted(fieldsOfIndex));
+    QSqlQuery q = exec(sql, keys);
+    if (q.next())
+        return q.record();
+    return std::nullopt;
+}
+
+std::optional<QSqlRecord> Db::find(const QString &table, const QStringList &fields, const QVariantList &values) const
+{
+    if (fields.isEmpty() || fields.size() != values.size())
+        throw BvnError(DbErr::General, QStringLiteral("One value is needed for each field."), QStringLiteral("Db_find"));
+    QStringList where;
+    for (const QString &f : fields)
+        where << quoteName(f) + QStringLiteral(" IS ?");
+    const QString sql = QStringLiteral("SELECT * FROM %1 WHERE %2 ORDER BY rowid LIMIT 1")
+                            .arg(quoteName(table), where.join(QStringLiteral(" AND ")));
+    QSqlQuery q = exec(sql, values);
+    if (q.next())
+        return q.record();
+    return std::nullopt;
+}
+
+qint64 Db::add(const QString &table, const Values &values) const
+{
+    QStringList names;
+    QVariantList bound;
+    for (const auto &[name, value] : values) {
+        names << name;
+        bound << value;
+    }
+    const QString sql = names.isEmpty()
+        ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoteName(table))
+        : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(quoteName(table), joinQuoted(names), placeholders(names.size()));
+    QSqlQuery q = exec(sql, bound);
+    return q.lastInsertId().toLongLong();
+}
+
+int Db::update(const QString &table, const QString &keyField, const QVariant &key, const Values &values) const
+{
+    if (values.isEmpty())
+        return 0;
+    QStringList sets;
+    QVariantList bound;
+    for (const auto &[name, value] : values) {
+        sets << quoteName(name) + QStringLiteral(" = ?");
+        bound << value;
+    }
+    bound << key;
+    const QString sql = QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+                            .arg(quoteName(table), sets.join(QStringLiteral(", ")), quoteName(keyField));
+    return exec(sql, bound).numRowsAffected();
+}
+
+int Db::remove(const QString &table, const QString &keyField, const QVariant &key) const
+{
+    const QString sql = QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(quoteName(table), quoteName(keyField));
+    return exec(sql, {key}).numRowsAffected();
+}
+
+QStringList Db::tables() const
+{
+    QStringList names;
+    QSqlQuery q = exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type IN ('table', 'view') "
+                                      "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid"));
+    while (q.next())
+        names << q.value(0).toString();
+    return names;
+}
+
+bool Db::hasTable(const QString &table) const
+{
+    return tables().contains(table, Qt::CaseInsensitive);
+}
+
+QList<Db::Field> Db::fields(const QString &table) const
+{
+    QList<Field> result;
+    QSqlQuery q = exec(QStringLiteral("SELECT name, type, dflt_value, pk FROM pragma_table_info(?) ORDER BY cid"), {table});
+    while (q.next()) {
+        Field f;
+        f.name = q.value(0).toString();
+        f.declaredType = q.value(1).toString();
+        f.type = typeOf(f.declaredType);
+        if (f.type == DbType::Text) {
+            const int open = f.declaredType.indexOf(QLatin1Char('('));
+            const int close = f.declaredType.indexOf(QLatin1Char(')'), open + 1);
+            f.size = open > 0 && close > open ? f.declaredType.mid(open + 1, close - open - 1).trimmed().toInt() : 255;
+        }
+        f.defaultSql = q.value(2).toString();
+        f.key = q.value(3).toInt() > 0 && f.declaredType.compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0;
+        result << f;
+    }
+    return result;
+}
+
+bool Db::hasField(const QString &table, const QString &field) const
+{
+    for (const Field &f : fields(table))
+        if (f.name.compare(field, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+QStringList Db::indexes(const QString &table) const
+{
+    QStringList names;
+    for (const Field &f : fields(table))
+        if (f.key)
+            names << f.name;
+    QSqlQuery q = exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = ? COLLATE NOCASE "
+                                      "AND sql IS NOT NULL ORDER BY rowid"),
+                       {table});
+    while (q.next())
+        names << logicalIndexName(table, q.value(0).toString());
+    return names;
+}
+
+bool Db::hasIndex(const QString &table, const QString &index) const
+{
+    return indexes(table).contains(index, Qt::CaseInsensitive);
+}
+
+QStringList Db::indexFields(const QString &table, const QString &index) const
+{
+    for (const Field &f : fields(table))
+        if (f.key && f.name.compare(index, Qt::CaseInsensitive) == 0)
+            return {f.name};
+    QSqlQuery q = exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = ? COLLATE NOCASE "
+                                      "AND sql IS NOT NULL ORDER BY rowid"),
+                       {table});
+    QString stored;
+    while (q.next()) {
+        const QString name = q.value(0).toString();
+        if (logicalIndexName(table, name).compare(index, Qt::CaseInsensitive) == 0) {
+            stored = name;
+            break;
+        }
+    }
+    QStringList result;
+    if (stored.isEmpty())
+        return result;
+    QSqlQuery cols = exec(QStringLiteral("SELECT name FROM pragma_index_info(?) ORDER BY seqno"), {stored});
+    while (cols.next())
+        result << cols.value(0).toString();
+    return result;
+}
+
+void Db::createIndex(const QString &table, const QString &index, const QStringList &fields, bool unique) const
+{
+    exec(QStringLiteral("CREATE %1INDEX %2 ON %3 (%4)")
+             .arg(unique ? QStringLiteral("UNIQUE ") : QString(), quoteName(storedIndexName(table, index)), quoteName(table),
+                  joinQuoted(fields)));
+}
+
+void Db::addField(const QString &table, const QString &field, int type, int size) const
+{
+    exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(quoteName(table), quoteName(field), columnDefinition(type, size)));
+}
+
+QString Db::columnDefinition(int type, int size)
+{
+    switch (type) {
+    case DbType::YesNo: return QStringLiteral("BOOLEAN DEFAULT 0"); // a yes/no field is never Null
+    case DbType::Byte: return QStringLiteral("TINYINT");
+    case DbType::Integer: return QStringLiteral("SMALLINT");
+    case DbType::Long: return QStringLiteral("INTEGER");
+    case DbType::Currency: return QStringLiteral("CURRENCY");
+    case DbType::Single: return QStringLiteral("FLOAT");
+    case DbType::Double: return QStringLiteral("DOUBLE");
+    case DbType::Date: return QStringLiteral("DATETIME");
+    case DbType::Text: return QStringLiteral("VARCHAR(%1) COLLATE NOCASE").arg(size > 0 ? size : 255);
+    case DbType::Memo: return QStringLiteral("LONGTEXT COLLATE NOCASE");
+    default: break;
+    }
+    throw BvnError(DbErr::General, QStringLiteral("Unknown field type %1.").arg(type), QStringLiteral("Db_columnDefinition"));
+}
+
+int Db::typeOf(const QString &declaredType)
+{
+    QString base = declaredType.section(QLatin1Char('('), 0, 0).trimmed().toUpper();
+    base = base.section(QLatin1Char(' '), 0, 0);
+    if (base == QLatin1String("BOOLEAN") || base == QLatin1String("YESNO") || base == QLatin1String("BIT"))
+        return DbType::YesNo;
+    if (base == QLatin1String("TINYINT") || base == QLatin1String("BYTE"))
+        return DbType::Byte;
+    if (base == QLatin1String("SMALLINT") || base == QLatin1String("SHORT"))
+        return DbType::Integer;
+    if (base == QLatin1String("INTEGER") || base == QLatin1String("INT") || base == QLatin1String("LONG")
+        || base == QLatin1String("BIGINT") || base == QLatin1String("COUNTER"))
+        return DbType::Long;
+    if (base == QLatin1String("CURRENCY") || base == QLatin1String("MONEY"))
+        return DbType::Currency;
+    if (base == QLatin1String("FLOAT") || base == QLatin1String("SINGLE"))
+        return DbType::Single;
+    if (base == QLatin1String("DOUBLE") || base == QLatin1String("REAL") || base == QLatin1String("NUMERIC")
+        || base == QLatin1String("DECIMAL"))
+        return DbType::Double;
+    if (base == QLatin1String("DATETIME") || base == QLatin1String("DATE") || base == QLatin1String("TIMESTAMP"))
+        return DbType::Date;
+    if (base == QLatin1String("LONGTEXT") || base == QLatin1String("MEMO") || base == QLatin1String("CLOB"))
+        return DbType::Memo;
+    return DbType::Text;
+}
+
+QString Db::storedIndexName(const QString &table, const QString &index)
+{
+    return table + QLatin1Char('_') + index;
+}
+
+bool Db::isValidName(const QString &name)
+{
+    if (name.isEmpty() || name.size() > 64 || name.startsWith(QLatin1Char(' ')))
+        return false;
+    for (const QChar c : name) {
+        if (c.unicode() < 32 || c.unicode() == 127)
+            return false;
+        switch (c.unicode()) {
+        case '.': case '!': case '`': case '[': case ']': case '"':
+            return false;
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
+QString Db::quoteName(const QString &name)
+{
+    if (!isValidName(name))
+        throw BvnError(DbErr::BadName, QStringLiteral("'%1' is not a valid name.").arg(name), QStringLiteral("Db_quoteName"));
+    // Brackets, not double quotes: SQLite reads a double-quoted name that matches no column as a
+    // string, so a misspelt field would compare with its own name instead of failing.
+    return QLatin1Char('[') + name + QLatin1Char(']');
+}
+
+QVariant Db::toStored(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return QVariant();
+    switch (value.typeId()) {
+    case QMetaType::QString: {
+        const QString s = value.toString();
+        return s.isNull() ? QVariant(QStringLiteral("")) : value; // a Basic string is never Null
+    }
+    case QMetaType::Bool:
+        return value.toBool() ? -1 : 0;
+    case QMetaType::QDateTime: {
+        const QDateTime dt = value.toDateTime();
+        return dt.isValid() ? QVariant(VB::IsoDateTime(dt)) : QVariant();
+    }
+    case QMetaType::QDate: {
+        const QDate d = value.toDate();
+        return d.isValid() ? QVariant(VB::IsoDateTime(QDateTime(d, QTime(0, 0)))) : QVariant();
+    }
+    case QMetaType::QTime: {
+        const QTime t = value.toTime();
+        // A time alone is a time on the day whose serial number is 0.
+        return t.isValid() ? QVariant(VB::IsoDateTime(QDateTime(QDate(1899, 12, 30), t))) : QVariant();
+    }
+    default:
+        return value;
+    }
+}
+
+Db::Transaction::Transaction(const Db &db) : m_connection(db.connectionName())
+{
+    m_level = ++g_depth[m_connection];
+    try {
+        // IMMEDIATE takes the write lock at once (waiting up to the busy timeout), so a
+        // transaction never fails half-way because another program began writing.
+        db.exec(m_level == 1 ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("SAVEPOINT bvn_%1").arg(m_level));
+    } catch (...) {
+        --g_depth[m_connection];
+        m_done = true;
+        throw;
+    }
+}
+
+Db::Transaction::~Transaction()
+{
+    if (m_done)
+        return;
+    try {
+        const Db db(m_connection);
+        if (m_level == 1) {
+            db.exec(QStringLiteral("ROLLBACK"));
+        } else {
+            db.exec(QStringLiteral("ROLLBACK TO bvn_%1").arg(m_level));
+            db.exec(QStringLiteral("RELEASE bvn_%1").arg(m_level));
+        }
+    } catch (...) {
+        // The connection is gone or the engine already rolled back; nothing is left to undo.
+    }
+    if (g_depth.contains(m_connection))
+        --g_depth[m_connection];
+}
+
+void Db::Transaction::commit()
+{
+    if (m_done)
+        return;
+    const Db db(m_connection);
+    db.exec(m_level == 1 ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE bvn_%1").arg(m_level));
+    m_done = true;
+    --g_depth[m_connection];
+}
+
+Db::Adder::Adder(const Db &db, const QString &table, const QStringList &fields) : m_query(db.database()), m_count(int(fields.size()))
+{
+    m_query.setForwardOnly(true);
+    const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(quoteName(table), joinQuoted(fields), placeholders(m_count));
+    if (!m_query.prepare(sql))
+        fail(m_query.lastError(), QStringLiteral("Db_Adder"));
+}
+
+qint64 Db::Adder::add(const QVariantList &values)
+{
+    if (values.size() != m_count)
+        throw BvnError(DbErr::General, QStringLiteral("One value is needed for each field."), QStringLiteral("Db_Adder"));
+    bindAll(m_query, values);
+    if (!m_query.exec())
+        fail(m_query.lastError(), QStringLiteral("Db_Adder"));
+    return m_query.lastInsertId().toLongLong();
+}

@@ -1,0 +1,27 @@
+// Prepares the data folder for the programs, as an installer would: the folder and both
+// databases at the current schema when they are missing. Running it again changes nothing.
+
+#include "platform/BvnError.h"
+#include "shared/settings/modSetup.h"
+
+#include <QCoreApplication>
+#include <QTextStream>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    try {
+        const modSetup::Result result = modSetup::PrepareDataFolder();
+        out << "Data folder: " << result.folder << Qt::endl;
+        for (const QString &made : result.created)
+            out << "Created " << made << Qt::endl;
+        if (result.created.isEmpty())
+            out << "Nothing to do: the folder and both databases are there." << Qt::endl;
+    } catch (const BvnError &e) {
+        err << "brevant-setup: " << e.description() << " (error " << e.number() << ")" << Qt::endl;
+        return 1;
+    }
+    return 0;
+}

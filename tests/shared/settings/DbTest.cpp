@@ -1,0 +1,276 @@
+#include "shared/settings/Db.h"
+
+#include "platform/BvnError.h"
+#include "shared/settings/DbFixture.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+long errorNumberOf(const std::function<void()> &action)
+{
+    try {
+        action();
+    } catch (const BvnError &e) {
+        return e.number();
+    }
+    return 0;
+}
+
+Db scratch(const QString &connection = QStringLiteral("scratch"))
+{
+    Db db = DbFixture::createEmpty(QStringLiteral("scratch.db"), connection);
+    if (!db.hasTable(QStringLiteral("T")))
+        db.exec(QStringLiteral("CREATE TABLE \"T\" (\"TID\" INTEGER PRIMARY KEY AUTOINCREMENT, \"Name\" VARCHAR(255) COLLATE NOCASE, "
+                               "\"N\" INTEGER, \"Flag\" BOOLEAN DEFAULT 0, \"When\" DATETIME)"));
+    return db;
+}
+
+}
+
+TEST(Db, OpenRefusesAMissingFileAndOneThatIsNoDatabase)
+{
+    const QString missing = DbFixture::folder() + "nothere.mdb";
+    EXPECT_EQ(errorNumberOf([&] { Db::open(missing, "x"); }), DbErr::FileNotFound);
+    EXPECT_FALSE(QFileInfo::exists(missing)); // no empty database left behind
+
+    const QString text = DbFixture::folder() + "notes.mdb";
+    QFile f(text);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(4096, 'x'));
+    f.close();
+    EXPECT_EQ(errorNumberOf([&] { Db::open(text, "x"); }), DbErr::CannotOpen);
+    EXPECT_FALSE(QSqlDatabase::contains("x"));
+}
+
+TEST(Db, OpensSharedForThreePrograms)
+{
+    Db db = scratch();
+    EXPECT_EQ(db.scalar("PRAGMA journal_mode").toString(), "wal");
+    EXPECT_EQ(db.scalar("PRAGMA busy_timeout").toInt(), 5000);
+    EXPECT_EQ(db.scalar("PRAGMA foreign_keys").toInt(), 0);
+    EXPECT_EQ(QFileInfo(db.path()).fileName(), "scratch.db");
+    db.close();
+    EXPECT_FALSE(db.isOpen());
+    EXPECT_EQ(errorNumberOf([&] { db.scalar("SELECT 1"); }), DbErr::General);
+}
+
+TEST(Db, NewKeysComeFromTheDatabaseAndNeverReturn)
+{
+    Db db = scratch();
+    EXPECT_EQ(db.add("T", {{"Name", "a"}}), 1);
+    EXPECT_EQ(db.add("T", {{"Name", "b"}}), 2);
+    EXPECT_EQ(db.add("T", {}), 3); // a row with every field at its default
+    EXPECT_EQ(db.remove("T", "TID", 3), 1);
+    EXPECT_EQ(db.add("T", {{"Name", "c"}}), 4);
+    EXPECT_EQ(db.update("T", "TID", 1, {{"Name", "A"}, {"N", 7}}), 1);
+    EXPECT_EQ(db.update("T", "TID", 99, {{"Name", "none"}}), 0);
+    const auto row = db.seek("T", "TID", {1});
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->value("Name").toString(), "A");
+    EXPECT_EQ(row->value("N").toInt(), 7);
+    EXPECT_EQ(row->value("Flag").toInt(), 0);
+}
+
+TEST(Db, ValuesAreStoredAsEveryProgramReadsThem)
+{
+    Db db = scratch();
+    const struct {
+        const char *what;
+        QVariant value;
+        const char *type;  // SQLite's storage class
+        QVariant stored;
+    } cases[] = {
+        {"true", true, "integer", -1},
+        {"false", false, "integer", 0},
+        {"date and time", QDateTime(QDate(2025, 3, 1), QTime(14, 5, 9, 700)), "text", "2025-03-01 14:05:09"},
+        {"date alone", QDate(2025, 12, 31), "text", "2025-12-31 00:00:00"},
+        {"time alone", QTime(7, 30), "text", "1899-12-30 07:30:00"},
+        {"Empty", QVariant(), "null", QVariant()},
+        {"typed Null", QVariant(QMetaType::fromType<QString>()), "null", QVariant()},
+        {"null string", QVariant(QString()), "text", ""},
+        {"empty string", QVariant(QStringLiteral("")), "text", ""},
+        {"number", 42, "integer", 42},
+        {"text", "O'Brien; DROP TABLE T", "text", "O'Brien; DROP TABLE T"},
+    };
+    for (const auto &c : cases) {
+        const qint64 id = db.add("T", {{"When", c.value}});
+        const auto r = db.rows("SELECT typeof(\"When\"), \"When\" FROM \"T\" WHERE \"TID\" = ?", {id});
+        ASSERT_EQ(r.size(), 1) << c.what;
+        EXPECT_EQ(r[0].value(0).toString(), c.type) << c.what;
+        if (c.stored.isValid())
+            EXPECT_EQ(r[0].value(1).toString(), c.stored.toString()) << c.what;
+    }
+    EXPECT_TRUE(db.hasTable("T"));
+}
+
+TEST(Db, SeekFindsByIndexWithoutRegardToCase)
+{
+    Db db = DbFixture::createMain();
+    const qint64 ann = db.add("Member", {{"MailingListID", 1}, {"Email", "Ann@Example.com"}, {"LastName", "Zed"}});
+    db.add("Member", {{"MailingListID", 1}, {"Email", "bob@example.com"}, {"LastName", "Young"}});
+    db.add("Member", {{"MailingListID", 2}, {"Email", "ann@example.com"}});
+
+    auto found = db.seek("Member", "MailingListIDEmail", {1, "ANN@example.COM"});
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->value("MemberID").toLongLong(), ann);
+    EXPECT_FALSE(db.seek("Member", "MailingListIDEmail", {3, "ann@example.com"}));
+    EXPECT_TRUE(db.seek("Member", "mailinglistidemail", {"2", "ANN@EXAMPLE.COM"})); // names and numbers as text too
+
+    // The key's index, and fewer keys than the index has fields (first in index order).
+    ASSERT_TRUE(db.seek("Member", "MemberID", {ann}));
+    found = db.seek("Member", "MailingListIDEmail", {1});
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->value("Email").toString(), "Ann@Example.com");
+
+    // A Null key finds a row whose field is Null.
+    db.add("Member", {{"MailingListID", 4}});
+    EXPECT_TRUE(db.seek("Member", "MailingListIDEmail", {4, QVariant()}));
+
+    EXPECT_TRUE(db.find("Member", {"LastName"}, {"young"}));
+    EXPECT_FALSE(db.find("Member", {"LastName", "MailingListID"}, {"young", 2}));
+
+    EXPECT_NE(errorNumberOf([&] { db.seek("Member", "NoSuchIndex", {1}); }), 0);
+    EXPECT_NE(errorNumberOf([&] { db.seek("Member", "MailingListIDEmail", {1, "a", "b"}); }), 0);
+    EXPECT_NE(errorNumberOf([&] { db.seek("Member", "MailingListIDEmail", {}); }), 0);
+}
+
+TEST(Db, TransactionsCommitOrLeaveNothing)
+{
+    Db db = scratch();
+    try {
+        Db::Transaction t(db);
+        db.add("T", {{"Name", "lost"}});
+        db.add("T", {{"Name", "lost too"}});
+        throw BvnError(5, "cut off");
+    } catch (const BvnError &) {
+    }
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM \"T\"").toInt(), 0);
+
+    {
+        Db::Transaction outer(db);
+        db.add("T", {{"Name", "kept"}});
+        {
+            Db::Transaction inner(db);
+            db.add("T", {{"Name", "inner, dropped"}});
+        }
+        {
+            Db::Transaction inner(db);
+            db.add("T", {{"Name", "inner, kept"}});
+            inner.commit();
+        }
+        outer.commit();
+    }
+    EXPECT_EQ(db.scalar("SELECT group_concat(\"Name\", '|') FROM (SELECT \"Name\" FROM \"T\" ORDER BY \"TID\")").toString(), "kept|inner, kept");
+
+    // A transaction after a failed one starts afresh.
+    {
+        Db::Transaction t(db);
+        db.add("T", {{"Name", "later"}});
+        t.commit();
+    }
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM \"T\"").toInt(), 3);
+}
+
+TEST(Db, NamesAreCheckedBeforeTheyReachSql)
+{
+    Db db = DbFixture::createMain();
+    const QString bad[] = {"", " Lead", "a.b", "a]b", "[x]", "x\" TEXT); DROP TABLE \"Member", "bang!", "back`tick",
+                           "tab\there", QString(65, 'a')};
+    for (const QString &name : bad) {
+        EXPECT_FALSE(Db::isValidName(name)) << name.toStdString();
+        EXPECT_EQ(errorNumberOf([&] { db.addField("Member", name, DbType::Text); }), DbErr::BadName) << name.toStdString();
+        EXPECT_EQ(errorNumberOf([&] { db.add("Member", {{name, 1}}); }), DbErr::BadName) << name.toStdString();
+    }
+    EXPECT_TRUE(db.hasTable("Member"));
+
+    // What users name their fields: blanks, reserved words, accents.
+    const struct {
+        QString name;
+        int type;
+        int size;
+    } good[] = {{"Company", DbType::Text, 255}, {"Birth Place", DbType::Text, 255}, {"Order", DbType::Long, 0},
+                {"Größe", DbType::Double, 0}, {"Joined On", DbType::Date, 0}, {QString(64, 'b'), DbType::Text, 255}};
+    for (const auto &g : good) {
+        ASSERT_TRUE(Db::isValidName(g.name));
+        db.addField("Member", g.name, g.type);
+    }
+    const QList<Db::Field> fields = db.fields("Member");
+    for (const auto &g : good) {
+        const auto it = std::find_if(fields.begin(), fields.end(), [&](const Db::Field &f) { return f.name == g.name; });
+        ASSERT_NE(it, fields.end()) << g.name.toStdString();
+        EXPECT_EQ(it->type, g.type) << g.name.toStdString();
+        EXPECT_EQ(it->size, g.size) << g.name.toStdString();
+    }
+    EXPECT_TRUE(db.hasField("Member", "birth place"));
+    // An added field comes after the others and takes values like any other.
+    EXPECT_EQ(fields.last().name, QString(64, 'b'));
+    const qint64 id = db.add("Member", {{"Company", "ACME"}, {"Birth Place", "Oslo"}, {"Order", 3}});
+    EXPECT_EQ(db.seek("Member", "MemberID", {id})->value("Birth Place").toString(), "Oslo");
+    EXPECT_TRUE(db.find("Member", {"Company"}, {"acme"})); // a text field the user added ignores case too
+}
+
+TEST(Db, ErrorsCarryANumberAndTheEnginesText)
+{
+    Db db = scratch();
+    try {
+        db.exec("SELECT * FROM \"Nowhere\"");
+        FAIL() << "no error";
+    } catch (const BvnError &e) {
+        EXPECT_EQ(e.number(), DbErr::NoSuchTable);
+        EXPECT_TRUE(e.description().contains("no such table")) << e.description().toStdString();
+    }
+    // A misspelt field fails instead of being read as text.
+    EXPECT_EQ(errorNumberOf([&] { db.exec("SELECT " + Db::quoteName("Nothing") + " FROM T"); }), DbErr::NoSuchField);
+    EXPECT_EQ(errorNumberOf([&] { db.find("T", {"Nam"}, {"Nam"}); }), DbErr::NoSuchField);
+    EXPECT_EQ(errorNumberOf([&] { db.exec("SELEC 1"); }), DbErr::General);
+    db.exec("CREATE UNIQUE INDEX \"T_Name\" ON \"T\" (\"Name\")");
+    db.add("T", {{"Name", "one"}});
+    EXPECT_EQ(errorNumberOf([&] { db.add("T", {{"Name", "ONE"}}); }), DbErr::Duplicate);
+}
+
+TEST(Db, TwoProgramsShareOneFile)
+{
+    scratch("program1");
+    Db::OpenOptions quick;
+    quick.busyTimeoutMs = 100;
+    Db first = Db::open(DbFixture::folder() + "scratch.db", "program1", quick);
+    Db second = Db::open(DbFixture::folder() + "scratch.db", "program2", quick);
+
+    first.add("T", {{"Name", "from the first"}});
+    EXPECT_TRUE(second.find("T", {"Name"}, {"FROM THE FIRST"}));
+
+    {
+        Db::Transaction writing(first);
+        first.add("T", {{"Name", "pending"}});
+        // The reader is not held up and does not see what is not committed.
+        EXPECT_EQ(second.scalar("SELECT count(*) FROM \"T\"").toInt(), 1);
+        // A second writer waits out its busy timeout, then gives up with the locked error.
+        EXPECT_EQ(errorNumberOf([&] { second.add("T", {{"Name", "blocked"}}); }), DbErr::Locked);
+        writing.commit();
+    }
+    second.add("T", {{"Name", "after"}});
+    EXPECT_EQ(first.scalar("SELECT count(*) FROM \"T\"").toInt(), 3);
+    second.close();
+    first.close();
+}
+
+TEST(Db, AdderAddsManyRowsThroughOneStatement)
+{
+    Db db = scratch();
+    Db::Transaction t(db);
+    Db::Adder adder(db, "T", {"Name", "Flag"});
+    qint64 last = 0;
+    for (int i = 0; i < 100; ++i) {
+        const qint64 id = adder.add({QStringLiteral("n%1").arg(i), i % 2 == 0});
+        EXPECT_GT(id, last);
+        last = id;
+    }
+    EXPECT_NE(errorNumberOf([&] { adder.add({"only one"}); }), 0);
+    t.commit();
+    EXPECT_EQ(db.scalar("SELECT count(*) FROM \"T\" WHERE \"Flag\" = -1").toInt(), 50);
+}

@@ -1,0 +1,94 @@
+#include "shared/util/clsName.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Parsed {
+    const char *full;
+    const char *prefix;
+    const char *first;
+    const char *mi;
+    const char *nick; // as read
+    const char *last;
+    const char *suffix;
+};
+
+}
+
+TEST(clsName, SplitsFullNames)
+{
+    const Parsed cases[] = {
+        // full name                         prefix  first            mi            nick    last      suffix
+        {"Dr. John A. Smith, Jr.",           "Dr.",  "John",          "A.",         "",     "Smith",  "Jr."},
+        {"Smith, John",                      "",     "John",          "",           "",     "Smith",  ""},
+        {"Smith, Jr., John",                 "",     "John",          "",           "",     "Smith",  "Jr."},
+        {"Smith,",                           "",     "",              "",           "",     "Smith",  ""},
+        {"John and Mary Smith",              "",     "John and Mary", "",           "",     "Smith",  ""},
+        {"Bob & Carol Jones",                "",     "Bob & Carol",   "",           "",     "Jones",  ""},
+        {"John Q and Mary Smith",            "",     "John",          "QandMary",   "",     "Smith",  ""},
+        {"John Paul George Smith",           "",     "John",          "PaulGeorge", "",     "Smith",  ""},
+        {"John A B Smith",                   "",     "John",          "AB",         "",     "Smith",  ""},
+        {"John (Jack) Smith",                "",     "John",          "",           "Jack", "Smith",  ""},
+        {"Robert (Rob) Robertson",           "",     "Robert",        "",           "Rob",  "Robertson", ""},
+        {"Smith",                            "",     "Smith",         "",           "",     "",       ""},
+        {"Mr Smith",                         "Mr",   "Smith",         "",           "",     "",       ""},
+        {"J. Smith",                         "",     "J.",            "",           "",     "Smith",  ""},
+        {"John Smith III",                   "",     "John",          "",           "",     "Smith",  "III"},
+        {"John Smith 2",                     "",     "John",          "",           "",     "Smith",  "2"},
+        {"John Smith, PhD",                  "",     "John",          "",           "",     "Smith",  "PhD"},
+        {"John Smith.",                      "",     "John",          "",           "",     "",       "Smith."},
+        {"Tom Mix",                          "",     "Tom",           "",           "",     "",       "Mix"},  // a Roman numeral
+        {"Émile Martin",                     "",     "Martin",        "",           "mil",  "",       ""},
+        {"John 'Big Jim' Smith",             "",     "John",          "Jim'",       "Bi",   "Smith",  ""},
+        {"mcDonald",                         "",     "McDonald",      "",           "",     "",       ""},
+        {"SMITH",                            "",     "SMITH",         "",           "",     "",       ""},
+        {"j",                                "",     "J",             "",           "",     "",       ""},
+        {"  Prof. Ada   Lovelace  ",         "Prof.","Ada",           "",           "",     "Lovelace", ""},
+        {"Mrs. Jane Doe Esq",                "Mrs.", "Jane",          "",           "",     "Doe",    "Esq"},
+        {"",                                 "",     "",              "",           "",     "",       ""},
+        {"    ",                             "",     "",              "",           "",     "",       ""},
+        // The suffix is cut where it stands at the end, not where its letters first appear.
+        {"Edmund Smith MD",                  "",     "Edmund",        "",           "",     "Smith",  "MD"},
+        {"Ivan Petrov IV",                   "",     "Ivan",          "",           "",     "Petrov", "IV"},
+        {"Lidia Smith I",                    "",     "Lidia",         "",           "",     "Smith",  "I"},
+        // The nickname word is taken out where it stands.
+        {"Jo(e) (e) Smith",                  "",     "Jo(e)",         "",           "e",    "Smith",  ""},
+    };
+    clsName name; // one instance for all: each name starts afresh
+    for (const Parsed &c : cases) {
+        name.setMyName(QString::fromUtf8(c.full));
+        const std::string what = c.full;
+        EXPECT_EQ(name.Prefix(), QString::fromUtf8(c.prefix)) << what;
+        EXPECT_EQ(name.First(), QString::fromUtf8(c.first)) << what;
+        EXPECT_EQ(name.MI(), QString::fromUtf8(c.mi)) << what;
+        EXPECT_EQ(name.NickName(), QString::fromUtf8(c.nick)) << what;
+        EXPECT_EQ(name.Last(), QString::fromUtf8(c.last)) << what;
+        EXPECT_EQ(name.Suffix(), QString::fromUtf8(c.suffix)) << what;
+    }
+}
+
+TEST(clsName, ReadsPartsBackAsWritten)
+{
+    clsName name;
+    name.setMyName("Dr. John A. Smith, Jr.");
+    name.setSuffix(", Jr. ");
+    EXPECT_EQ(name.Suffix(), "Jr.");
+    name.setNickName("Jack");
+    EXPECT_EQ(name.NickName(), "Jack");
+    name.setNickName("'Jack'");
+    EXPECT_EQ(name.NickName(), "Jack");
+    name.setNickName("(");
+    EXPECT_EQ(name.NickName(), "(");
+    name.setLast("mcDonald");
+    EXPECT_EQ(name.Last(), "McDonald");
+    name.setFirst("");
+    EXPECT_EQ(name.First(), "");
+    name.setMI("q r");
+    EXPECT_EQ(name.MI(), "q r");
+    // Writing one part leaves the others.
+    EXPECT_EQ(name.Prefix(), "Dr.");
+    name.setPrefix("Rev");
+    EXPECT_EQ(name.Prefix(), "Rev");
+    EXPECT_EQ(name.Last(), "McDonald");
+}
