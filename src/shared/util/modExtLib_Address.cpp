@@ -1,0 +1,287 @@
+#include "shared/util/modExtLib_Address.h"
+
+#include "platform/BvnError.h"
+#include "platform/MessageBox.h"
+#include "platform/VBCompat.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace {
+
+// The reserved words of the query language the member fields were first named under.
+// Searched as one text, so a part of an entry (such as "ID" in "TableID") also counts.
+const QString kReservedWords = QStringLiteral(
+    "ADD,ALL,Alphanumeric,ALTER,And,ANY,AS,ASC,AUTOINCREMENT,Avg,Between,BINARY,BIT,BOOLEAN,BY,BYTE,CHAR,"
+    "CHARACTER,COLUMN,CONSTRAINT,Count,COUNTER,CREATE,CURRENCY,DATABASE,DATE,DATETIME,DELETE,DESC,DISALLOW,"
+    "DISTINCT,DISTINCTROW,DOUBLE,DROP,Eqv,EXISTS,FLOAT,FLOAT4,FLOAT8,FOREIGN,FROM,GENERAL,GROUP,HAVING,"
+    "IEEEDOUBLE,IEEESINGLE,IGNORE,Imp,IN,INDEX,INNER,INSERT,INT,Long,INTEGER2,INTEGER4,INTO,Is,JOIN,KEY,Left,"
+    "Level,Like,LOGICAL,LOGICAL1,LONG,LONGBINARY,LONGTEXT,Max,MEMO,Min,Mod,MONEY,Not,NULL,NUMBER,OLEOBJECT,"
+    "ON,OPTION,Or,ORDER,Outer,OWNERACCESS,PARAMETERS,PERCENT,PIVOT,PRIMARY,PROCEDURE,REAL,REFERENCES,RIGHT,"
+    "SELECT,SET,SHORT,SINGLE,SMALLINT,SOME,StDev,StDevP,STRING,Sum,TABLE,TableID,TEXT,TIME,TIMESTAMP,TOP,"
+    "TRANSFORM,UNION,UNIQUE,UPDATE,VALUE,VALUES,Var,VARBINARY,VARCHAR,VarP,ginWhere,WITH,Xor,YESNO");
+
+// SQLite's own keywords: a field of such a name must be quoted too.
+bool isSqliteKeyword(const QString &name)
+{
+    static const QStringList keywords = QStringLiteral(
+        "ABORT ACTION ADD AFTER ALL ALTER ALWAYS ANALYZE AND AS ASC ATTACH AUTOINCREMENT BEFORE BEGIN BETWEEN BY "
+        "CASCADE CASE CAST CHECK COLLATE COLUMN COMMIT CONFLICT CONSTRAINT CREATE CROSS CURRENT CURRENT_DATE "
+        "CURRENT_TIME CURRENT_TIMESTAMP DATABASE DEFAULT DEFERRABLE DEFERRED DELETE DESC DETACH DISTINCT DO DROP "
+        "EACH ELSE END ESCAPE EXCEPT EXCLUDE EXCLUSIVE EXISTS EXPLAIN FAIL FILTER FIRST FOLLOWING FOR FOREIGN FROM "
+        "FULL GENERATED GLOB GROUP GROUPS HAVING IF IGNORE IMMEDIATE IN INDEX INDEXED INITIALLY INNER INSERT "
+        "INSTEAD INTERSECT INTO IS ISNULL JOIN KEY LAST LEFT LIKE LIMIT MATCH MATERIALIZED NATURAL NO NOT NOTHING "
+        "NOTNULL NULL NULLS OF OFFSET ON OR ORDER OTHERS OUTER OVER PARTITION PLAN PRAGMA PRECEDING PRIMARY QUERY "
+        "RAISE RANGE RECURSIVE REFERENCES REGEXP REINDEX RELEASE RENAME REPLACE RESTRICT RETURNING RIGHT ROLLBACK "
+        "ROW ROWS SAVEPOINT SELECT SET TABLE TEMP TEMPORARY THEN TIES TO TRANSACTION TRIGGER UNBOUNDED UNION "
+        "UNIQUE UPDATE USING VACUUM VALUES VIEW VIRTUAL WHEN WHERE WINDOW WITH WITHOUT")
+                                           .split(u' ');
+    return keywords.contains(name.toUpper());
+}
+
+// Public web-mail services: accounts there are not set up in a mail program.
+const char *const kWebMailDomains[] = {"hotmail.com", "yahoo.com", "msn.com", "aol.com", "gmail.com"};
+
+QString textBefore(const QString &text, const QString &delimiter)
+{
+    const qsizetype i = text.indexOf(delimiter, 0, Qt::CaseInsensitive);
+    return i < 0 ? text : text.left(i);
+}
+
+QString textAfterLast(const QString &text, const QString &delimiter)
+{
+    const qsizetype i = text.lastIndexOf(delimiter);
+    return i < 0 ? text : text.mid(i + delimiter.size());
+}
+
+QString trimSpaces(const QString &text)
+{
+    qsizetype b = 0;
+    qsizetype e = text.size();
+    while (b < e && text[b] == u' ')
+        ++b;
+    while (e > b && text[e - 1] == u' ')
+        --e;
+    return text.mid(b, e - b);
+}
+
+bool isDigits(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return false;
+    }
+    return true;
+}
+
+bool isAsciiLetter(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+bool onlyLettersDigitsAnd(const QString &text, const QString &others, bool digits = true)
+{
+    for (const QChar c : text) {
+        if (isAsciiLetter(c) || (digits && c >= u'0' && c <= u'9') || others.contains(c))
+            continue;
+        return false;
+    }
+    return true;
+}
+
+// Back-quotes, not double quotes: SQLite takes an unknown double-quoted name for a text
+// value, where a back-quoted one is always a name.
+QString quotedIdentifier(const QString &name)
+{
+    QString inner = name;
+    inner.replace(u'`', QLatin1String("``"));
+    return u'`' + inner + u'`';
+}
+
+void reportInvalid(const QString &prompt, const QString &title, bool &cancel)
+{
+    MessageBox::show(prompt, MessageBox::OKOnly | MessageBox::Exclamation, title);
+    cancel = true;
+}
+
+}
+
+namespace modExtLib {
+
+bool IsValidEmail(const QString &textIn)
+{
+    const QString text = trimSpaces(textIn);
+    if (text.isEmpty())
+        return false;
+    const qsizetype at = text.indexOf(u'@');
+    const qsizetype dot = text.lastIndexOf(u'.');
+    if (at < 0 || dot < 0 || at > dot)
+        return false;
+    const QString local = text.left(at);
+    const QString domain = text.mid(at + 1, dot - at - 1);
+    const QString top = text.mid(dot + 1);
+    if (local.isEmpty() || domain.isEmpty() || top.isEmpty())
+        return false;
+    return onlyLettersDigitsAnd(local, QStringLiteral("&'()-._")) && onlyLettersDigitsAnd(domain, QStringLiteral("&-._"))
+           && onlyLettersDigitsAnd(top, QString(), false);
+}
+
+QString ExtractEmailAddresses(const QString &textIn, const QString &separator)
+{
+    QString text = textIn;
+    text.replace(QLatin1String(". "), QLatin1String(" "));
+    text.replace(QLatin1String(".\r\n"), QLatin1String(" "));
+    static const char *const separators[] = {"/", "\\", "www.", ">", "<", "(", ")", "mailto:", "]", "[", "&", ":", ";",
+                                             "\t", "\"", "\r\n"};
+    for (const char *s : separators)
+        text.replace(QLatin1String(s), QLatin1String(" "));
+
+    QStringList found;
+    for (const QString &part : text.split(u' ')) {
+        if (!IsValidEmail(part))
+            continue;
+        // Whole addresses compared: bob@x.com is not dropped because jimbob@x.com came first.
+        if (found.contains(part, Qt::CaseInsensitive))
+            continue;
+        found << part;
+    }
+    return found.join(separator);
+}
+
+QString SplitAddress(const QString &text, QString &displayName)
+{
+    QString name = textBefore(text, QStringLiteral("<"));
+    name.remove(u'"');
+    name = trimSpaces(name);
+    if (!name.contains(u'@'))
+        displayName = name;
+    QString address = textAfterLast(text, QStringLiteral(" "));
+    address.remove(u'<');
+    address.remove(u'>');
+    return trimSpaces(address);
+}
+
+bool IsNotWebMail(const QString &server)
+{
+    for (const char *domain : kWebMailDomains) {
+        if (server.contains(QLatin1String(domain), Qt::CaseInsensitive))
+            return false;
+    }
+    return true;
+}
+
+bool IsReservedWord(const QString &name)
+{
+    return kReservedWords.contains(name, Qt::CaseInsensitive);
+}
+
+QString BracketFieldName(const QString &name)
+{
+    if (name.isEmpty() || name.contains(QChar(0)))
+        throw BvnError(BvnErr::InvalidProcedureCall, QStringLiteral("Invalid procedure call or argument"),
+                       QStringLiteral("modExtLib_BracketFieldName"));
+    if (name.contains(u'[')) {
+        const bool bracketedOnce = name.size() > 2 && name.startsWith(u'[') && name.endsWith(u']')
+                                   && name.count(u'[') == 1 && name.count(u']') == 1;
+        return bracketedOnce ? name : quotedIdentifier(name);
+    }
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    const bool needsQuotes = IsReservedWord(name) || !plain.match(name).hasMatch() || isSqliteKeyword(name);
+    if (!needsQuotes)
+        return name;
+    return name.contains(u']') ? quotedIdentifier(name) : u'[' + name + u']';
+}
+
+QString LikePattern(const QString &typed)
+{
+    QString out;
+    out.reserve(typed.size() + 2);
+    for (const QChar c : typed) {
+        if (c == u'*')
+            out += u'%';
+        else if (c == u'?')
+            out += u'_';
+        else if (c == u'%' || c == u'_' || c == u'\\')
+            out += u'\\' + QString(c);
+        else
+            out += c;
+    }
+    return out;
+}
+
+SqlCondition BuildFieldCondition(const QString &fieldName, qint32 fieldType, const QString &value, bool &cancel,
+                                 const QString &op)
+{
+    const QString field = BracketFieldName(fieldName);
+    const QString upperOp = op.trimmed().toUpper();
+    SqlCondition c;
+    switch (fieldType) {
+    case FieldType::YesNo:
+        if (value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+            c = {field + QLatin1String(" = ?"), {VB::True}};
+        else if (value.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+            c = {field + QLatin1String(" = ?"), {VB::False}};
+        else
+            reportInvalid(QStringLiteral("Must be True or False"), QStringLiteral("Invalid Entry"), cancel);
+        return c;
+
+    case FieldType::Byte:
+    case FieldType::Integer:
+    case FieldType::Long:
+    case FieldType::Currency:
+    case FieldType::Single:
+    case FieldType::Double: {
+        if (!isDigits(value)) {
+            reportInvalid(QStringLiteral("Not a valid number"), QStringLiteral("Invlid Number"), cancel);
+            return c;
+        }
+        bool fits = false;
+        const qlonglong n = value.toLongLong(&fits);
+        c = {field + QLatin1String(" = ?"), {fits ? QVariant(n) : QVariant(value.toDouble())}};
+        return c;
+    }
+
+    case FieldType::DateTime: {
+        bool ok = false;
+        const QDate day = VB::ParseDate(value, &ok).date();
+        if (!ok || !day.isValid()) {
+            reportInvalid(QStringLiteral("Not a valid date"), QStringLiteral("Invalid Date"), cancel);
+            return c;
+        }
+        const QString start = VB::IsoDateTime(QDateTime(day, QTime(0, 0)));
+        if (upperOp == QLatin1String("BETWEEN") || upperOp == QLatin1String("LIKE")) {
+            // Any time on that day matches.
+            const QString next = VB::IsoDateTime(QDateTime(day.addDays(1), QTime(0, 0)));
+            c = {field + QLatin1String(" BETWEEN ? AND ?"), {start, next}};
+        } else {
+            c = {field + QLatin1String(" = ?"), {start}};
+        }
+        return c;
+    }
+
+    case FieldType::Text: {
+        static const QStringList comparisons = {QStringLiteral("="),  QStringLiteral("<>"), QStringLiteral("<"),
+                                                QStringLiteral(">"),  QStringLiteral("<="), QStringLiteral(">=")};
+        const QString likeEscaped = QStringLiteral(" LIKE ? ESCAPE '\\'");
+        if (upperOp == QLatin1String("BEGINNING"))
+            c = {field + likeEscaped, {LikePattern(value) + u'%'}};
+        else if (upperOp == QLatin1String("ANY"))
+            c = {field + likeEscaped, {u'%' + LikePattern(value) + u'%'}};
+        else if (upperOp == QLatin1String("LIKE"))
+            c = {field + likeEscaped, {LikePattern(value)}};
+        else if (comparisons.contains(upperOp))
+            c = {field + u' ' + upperOp + QLatin1String(" ?"), {value}};
+        else
+            throw BvnError(BvnErr::InvalidProcedureCall, QStringLiteral("Invalid procedure call or argument"),
+                           QStringLiteral("modExtLib_BuildFieldCondition"));
+        return c;
+    }
+
+    default:
+        return c;
+    }
+}
+
+}
