@@ -1,0 +1,188 @@
+#include "main/issues/PublicationLoader.h"
+
+#include "main/shell/ImageList1.h"
+#include "main/shell/NavigationCommands.h"
+#include "main/shell/NavigationTree.h"
+#include "main/shell/clsViews.h"
+#include "platform/BvnError.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTreeWidget>
+
+namespace {
+
+QSqlQuery run(NavigationTree &tree, const QString &sql, const QVariantList &values = {})
+{
+    QSqlQuery query(QSqlDatabase::database(tree.databaseConnection()));
+    query.setForwardOnly(true);
+    if (!query.prepare(sql))
+        throw BvnError(BvnErr::DatabaseError, query.lastError().text(), QStringLiteral("PublicationLoader"));
+    for (const QVariant &v : values)
+        query.addBindValue(v);
+    if (!query.exec())
+        throw BvnError(BvnErr::DatabaseError, query.lastError().text(), QStringLiteral("PublicationLoader"));
+    return query;
+}
+
+bool hidden(NavigationTree &tree, const QString &key)
+{
+    return tree.views() && tree.views()->Archived(key);
+}
+
+QString nameOr(const QVariant &name, const char *fallback)
+{
+    return name.isNull() ? QLatin1String(fallback) : name.toString();
+}
+
+struct Kind {
+    const char *list;
+    const char *root;
+    const char *prefix;
+    const char *fallback;
+    int icon;
+    int hiddenIcon;
+};
+
+// Fills a root and its list from rows of (id, name), in the order the query gives.
+void load(NavigationTree &tree, const Kind &kind, QSqlQuery query)
+{
+    tree.removeChildNodes(QLatin1String(kind.root), true);
+    QTreeWidget *list = tree.listView(QLatin1String(kind.list));
+    if (list)
+        list->clear();
+    while (query.next()) {
+        const qint32 id = query.value(0).toInt();
+        const QString key = QLatin1String(kind.prefix) + QString::number(id);
+        const QString text = nameOr(query.value(1), kind.fallback);
+        const bool isHidden = hidden(tree, key);
+        if (!isHidden)
+            tree.addNode(QLatin1String(kind.root), key, text, kind.icon, id);
+        if (list)
+            NavigationTree::addListItem(list, key, id, text, isHidden ? kind.hiddenIcon : kind.icon,
+                                        isHidden ? QStringLiteral("1") : QStringLiteral("0"));
+    }
+}
+
+}
+
+namespace PublicationLoader {
+
+void LoadPublications(NavigationTree &tree)
+{
+    // The content bank lives under the same root and stays.
+    tree.removeChildNodes(QStringLiteral("_publications"), true);
+    QTreeWidget *list = tree.listView(QStringLiteral("lvwPublications"));
+    if (list)
+        list->clear();
+    QSqlQuery query = run(tree, QStringLiteral("SELECT PublicationID, PublicationName FROM Publication "
+                                               "WHERE PublicationTypeID = 0 ORDER BY PublicationName"));
+    QList<qint32> ids;
+    while (query.next()) {
+        const qint32 id = query.value(0).toInt();
+        const QString key = QStringLiteral("!publication") + QString::number(id);
+        const QString text = nameOr(query.value(1), "New Publication");
+        tree.addNode(QStringLiteral("_publications"), key, text, ImageList1::Publication, id);
+        if (list)
+            NavigationTree::addListItem(list, key, id, text, ImageList1::Publication);
+        ids << id;
+    }
+    for (qint32 id : ids)
+        LoadIssues(tree, id);
+}
+
+void LoadIssues(NavigationTree &tree, qint32 publicationId)
+{
+    const QString parent = QStringLiteral("!publication") + QString::number(publicationId);
+    if (!tree.node(parent))
+        return;
+    QSqlQuery query = run(tree,
+                          QStringLiteral("SELECT IssueID, IssueName FROM Issue WHERE PublicationID = ? "
+                                         "ORDER BY IssueDate DESC, IssueID DESC"),
+                          {publicationId});
+    while (query.next()) {
+        const qint32 id = query.value(0).toInt();
+        const QString key = QStringLiteral("!issue") + QString::number(id);
+        if (!hidden(tree, key) && !tree.node(key))
+            tree.addNode(parent, key, nameOr(query.value(1), "New Issue"), ImageList1::Issue, id);
+    }
+}
+
+void LoadCalendars(NavigationTree &tree)
+{
+    load(tree, {"lvwCalendars", "_calendars", "!calendar", "New Calendar", ImageList1::Calendar, ImageList1::CalendarHidden},
+         run(tree, QStringLiteral("SELECT PublicationID, PublicationName FROM Publication "
+                                  "WHERE PublicationTypeID = 1 ORDER BY PublicationName")));
+}
+
+void LoadCards(NavigationTree &tree)
+{
+    load(tree, {"lvwGreetingCards", "_cards", "!card", "New Greeting Card", ImageList1::Card, ImageList1::CardHidden},
+         run(tree, QStringLiteral("SELECT Issue.IssueID, Issue.IssueName FROM Issue "
+                                  "JOIN Publication ON Publication.PublicationID = Issue.PublicationID "
+                                  "WHERE Publication.PublicationTypeID = 2 ORDER BY Issue.IssueName")));
+}
+
+void LoadTemplates(NavigationTree &tree)
+{
+    load(tree, {"lvwTemplates", "_templates", "!template", "New Template", ImageList1::Template, ImageList1::TemplateHidden},
+         run(tree, QStringLiteral("SELECT TemplateID, TemplateName FROM Template ORDER BY TemplateName")));
+}
+
+void LoadPublication(NavigationTree &tree, qint32 publicationId)
+{
+    if (QTreeWidget *list = tree.listView(QStringLiteral("lvwIssues"))) {
+        list->clear();
+        QSqlQuery query = run(tree,
+                              QStringLiteral("SELECT IssueID, IssueName FROM Issue WHERE PublicationID = ? "
+                                             "ORDER BY IssueDate DESC, IssueID DESC"),
+                              {publicationId});
+        while (query.next()) {
+            const qint32 id = query.value(0).toInt();
+            const QString key = QStringLiteral("!issue") + QString::number(id);
+            const bool isHidden = hidden(tree, key);
+            NavigationTree::addListItem(list, key, id, nameOr(query.value(1), "New Issue"),
+                                        isHidden ? ImageList1::IssueHidden : ImageList1::Issue,
+                                        isHidden ? QStringLiteral("1") : QStringLiteral("0"));
+        }
+    }
+    tree.BoldTreeItem(QStringLiteral("!mailinglist") +
+                      QString::number(tree.commands()->PublicationDefaultMailingList(publicationId)));
+}
+
+void BoldForIssue(NavigationTree &tree, qint32 issueId)
+{
+    QSqlQuery query = run(tree, QStringLiteral("SELECT PublicationID, TemplateID FROM Issue WHERE IssueID = ?"), {issueId});
+    if (!query.next())
+        return;
+    const qint32 publicationId = query.value(0).toInt();
+    const qint32 templateId = query.value(1).toInt();
+    tree.BoldTreeItem(QStringLiteral("!mailinglist") +
+                      QString::number(tree.commands()->PublicationDefaultMailingList(publicationId)));
+    tree.BoldTreeItem(QStringLiteral("!template") + QString::number(templateId));
+}
+
+void BoldForCard(NavigationTree &tree, qint32 issueId)
+{
+    QSqlQuery query = run(tree, QStringLiteral("SELECT TemplateID FROM Issue WHERE IssueID = ?"), {issueId});
+    if (query.next())
+        tree.BoldTreeItem(QStringLiteral("!template") + QString::number(query.value(0).toInt()));
+}
+
+void BoldForTemplate(NavigationTree &tree, qint32 templateId)
+{
+    QSqlQuery issues = run(tree, QStringLiteral("SELECT IssueID FROM Issue WHERE TemplateID = ?"), {templateId});
+    while (issues.next()) {
+        const QString id = QString::number(issues.value(0).toInt());
+        tree.BoldTreeItem(QStringLiteral("!issue") + id);
+        tree.BoldTreeItem(QStringLiteral("!card") + id);
+    }
+    QSqlQuery calendars = run(tree, QStringLiteral("SELECT PublicationID FROM Publication WHERE PublicationTypeID = 1"));
+    while (calendars.next()) {
+        const qint32 id = calendars.value(0).toInt();
+        if (tree.commands()->PublicationDefaultTemplate(id) == templateId)
+            tree.BoldTreeItem(QStringLiteral("!calendar") + QString::number(id));
+    }
+}
+
+}

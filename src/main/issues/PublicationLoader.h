@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QtGlobal>
+
+class NavigationTree;
+
+// What the publication, issue, calendar, greeting-card and template panes put into the
+// navigation tree and their lists (lvwPublications, lvwIssues, lvwCalendars,
+// lvwGreetingCards, lvwTemplates), and the bold marks their loaders set for what belongs
+// with the item on view. A hidden item (its view flag True) gets only its list item, with the
+// greyed icon and Visible cell "1"; a shown one gets its node too. Reads bvn.mdb through the
+// tree's connection; a failure throws BvnError.
+namespace PublicationLoader {
+
+// Newsletter publications (never hidden) under "_publications", each with its issues.
+void LoadPublications(NavigationTree &tree);
+// The issues of one publication under its node, newest first; hidden issues get none.
+void LoadIssues(NavigationTree &tree, qint32 publicationId);
+void LoadCalendars(NavigationTree &tree);
+void LoadCards(NavigationTree &tree);
+void LoadTemplates(NavigationTree &tree);
+
+// The publication pane: its issues in lvwIssues, and its default mailing list in bold.
+void LoadPublication(NavigationTree &tree, qint32 publicationId);
+// Bold marks of the issue pane: the publication's mailing list and the issue's template.
+void BoldForIssue(NavigationTree &tree, qint32 issueId);
+// Bold mark of the greeting-card pane: the card's template.
+void BoldForCard(NavigationTree &tree, qint32 issueId);
+// Bold marks of the template pane: the issues and cards that use it, and the calendars whose
+// default template it is.
+void BoldForTemplate(NavigationTree &tree, qint32 templateId);
+
+}

@@ -1,0 +1,58 @@
+#include "main/members/MailingListLoader.h"
+
+#include "main/shell/ImageList1.h"
+#include "main/shell/NavigationCommands.h"
+#include "main/shell/NavigationTree.h"
+#include "main/shell/clsViews.h"
+#include "platform/BvnError.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTreeWidget>
+
+namespace {
+
+QSqlQuery run(NavigationTree &tree, const QString &sql)
+{
+    QSqlQuery query(QSqlDatabase::database(tree.databaseConnection()));
+    query.setForwardOnly(true);
+    if (!query.exec(sql))
+        throw BvnError(BvnErr::DatabaseError, query.lastError().text(), QStringLiteral("MailingListLoader"));
+    return query;
+}
+
+}
+
+namespace MailingListLoader {
+
+void LoadMailingLists(NavigationTree &tree)
+{
+    tree.removeChildNodes(QStringLiteral("_mailinglists"), false);
+    QTreeWidget *list = tree.listView(QStringLiteral("lvwMailingLists"));
+    if (list)
+        list->clear();
+    QSqlQuery query = run(tree, QStringLiteral("SELECT MailingListID, MailingListName FROM MailingList ORDER BY MailingListName"));
+    while (query.next()) {
+        const qint32 id = query.value(0).toInt();
+        const QString key = QStringLiteral("!mailinglist") + QString::number(id);
+        const QString text = query.value(1).isNull() ? QStringLiteral("New List") : query.value(1).toString();
+        const bool hidden = tree.views() && tree.views()->Archived(key);
+        if (!hidden)
+            tree.addNode(QStringLiteral("_mailinglists"), key, text, ImageList1::MailingList, id);
+        if (list)
+            NavigationTree::addListItem(list, key, id, text, hidden ? ImageList1::MailingListHidden : ImageList1::MailingList,
+                                        hidden ? QStringLiteral("1") : QStringLiteral("0"));
+    }
+}
+
+void BoldPublicationsOfList(NavigationTree &tree, qint32 mailingListId)
+{
+    QSqlQuery query = run(tree, QStringLiteral("SELECT PublicationID FROM Publication WHERE PublicationTypeID = 0"));
+    while (query.next()) {
+        const qint32 id = query.value(0).toInt();
+        if (tree.commands()->PublicationDefaultMailingList(id) == mailingListId)
+            tree.BoldTreeItem(QStringLiteral("!publication") + QString::number(id));
+    }
+}
+
+}

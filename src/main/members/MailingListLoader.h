@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QtGlobal>
+
+class NavigationTree;
+
+// What the mailing-list pane puts into the navigation tree and lvwMailingLists, and the bold
+// marks its loader sets. Reads bvn.mdb through the tree's connection; a failure throws BvnError.
+namespace MailingListLoader {
+
+// Every mailing list by name: a shown list gets its node under "_mailinglists" (text "New List"
+// when it has no name) and a list item with icon 10 and Visible cell "0"; a hidden list only
+// the list item, with icon 11 and "1".
+void LoadMailingLists(NavigationTree &tree);
+// Marks in bold the newsletter publications whose default mailing list is this one.
+void BoldPublicationsOfList(NavigationTree &tree, qint32 mailingListId);
+
+}

@@ -1,0 +1,76 @@
+#include "main/shell/NavigationCommands.h"
+
+#include "main/issues/PublicationLoader.h"
+#include "main/members/MailingListLoader.h"
+#include "main/shell/NavigationTree.h"
+#include "platform/BvnError.h"
+
+#include <QDebug>
+#include <QTreeWidget>
+
+NavigationCommands::~NavigationCommands() = default;
+
+void NavigationCommands::ShowNodePane(QTreeWidgetItem *node)
+{
+    if (!m_tree || !node)
+        return;
+    const QString key = NavigationTree::key(node);
+    const qint32 id = NavigationTree::tag(node).toInt();
+    if (key.startsWith(QLatin1String("!publication")))
+        PublicationLoader::LoadPublication(*m_tree, id);
+    else if (key.startsWith(QLatin1String("!issue")))
+        PublicationLoader::BoldForIssue(*m_tree, id);
+    else if (key.startsWith(QLatin1String("!card")))
+        PublicationLoader::BoldForCard(*m_tree, id);
+    else if (key.startsWith(QLatin1String("!template")))
+        PublicationLoader::BoldForTemplate(*m_tree, id);
+}
+
+void NavigationCommands::LoadMailingList()
+{
+    if (!m_tree)
+        return;
+    QTreeWidget *list = m_tree->listView(QStringLiteral("lvwMailingLists"));
+    QTreeWidgetItem *item = list ? list->currentItem() : nullptr;
+    if (item)
+        MailingListLoader::BoldPublicationsOfList(*m_tree, NavigationTree::tag(item).toInt());
+}
+
+qint32 NavigationCommands::PublicationDefaultMailingList(qint32)
+{
+    return 0;
+}
+
+qint32 NavigationCommands::PublicationDefaultTemplate(qint32)
+{
+    return 0;
+}
+
+qint32 NavigationCommands::CalendarTemplateID()
+{
+    return 0;
+}
+
+int NavigationCommands::MailingListTabCount()
+{
+    return 2;
+}
+
+bool NavigationCommands::IsPaneVisible(const QString &)
+{
+    return false;
+}
+
+int NavigationCommands::IssueTab()
+{
+    return 0;
+}
+
+void NavigationCommands::SetIssueTab(int)
+{
+}
+
+void NavigationCommands::ReportError(const BvnError &error)
+{
+    qCritical().noquote() << QStringLiteral("Error %1 in %2: %3").arg(error.number()).arg(error.source(), error.description());
+}
