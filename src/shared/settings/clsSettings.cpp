@@ -5,10 +5,10 @@
 #include "platform/BvnError.h"
 #include "platform/VBCompat.h"
 #include "shared/settings/SettingsCompression.h"
+#include "shared/settings/SettingsErrors.h"
 #include "shared/settings/SettingsText.h"
 #include "shared/settings/clsSettings_Fields.h"
 
-#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -18,21 +18,6 @@ namespace {
 
 constexpr char kRecordMark = '\x02';
 constexpr char kKeyEnd = '\0';
-
-clsSettings::ErrorReporter &errorReporter()
-{
-    static clsSettings::ErrorReporter reporter;
-    return reporter;
-}
-
-// Until a program installs its reporter, an error is logged and the load left.
-int reportError(long number, const QString &description, const QString &procedure)
-{
-    if (errorReporter())
-        return errorReporter()(number, description, procedure, QString());
-    qWarning().noquote() << procedure << number << description;
-    return 0;
-}
 
 [[noreturn]] void raiseFileError(const QFileDevice &file, const QString &path, const char *procedure)
 {
@@ -132,22 +117,12 @@ clsSettings::~clsSettings() = default;
 
 void clsSettings::setErrorReporter(ErrorReporter reporter)
 {
-    errorReporter() = std::move(reporter);
+    SettingsErrors::setReporter(std::move(reporter));
 }
 
 bool clsSettings::trapped(const char *procedure, const std::function<void()> &step) const
 {
-    while (true) {
-        try {
-            step();
-            return true;
-        } catch (const BvnError &e) {
-            const int answer = reportError(e.number(), e.description(), QString::fromLatin1(procedure));
-            if (answer == AnswerRetry)
-                continue;
-            return answer == AnswerContinue;
-        }
-    }
+    return SettingsErrors::trapped(procedure, step);
 }
 
 clsAccounts &clsSettings::Accounts()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/settings/SettingsErrors.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -8,7 +10,6 @@
 #include <memory>
 #include <utility>
 
-class BvnError;
 class clsAccounts;
 class clsContentAreas;
 
@@ -270,9 +271,8 @@ public:
     // The loaders of the list, publication, template and web-site files trap their errors and
     // hand them to the error reporter, then act on its answer: 2 run the failing step again,
     // 3 go on with the next step, anything else leave the load.
-    using ErrorReporter = std::function<int(long number, const QString &description, const QString &procedure,
-                                            const QString &extra)>;
-    static void setErrorReporter(ErrorReporter reporter); // empty restores the default
+    using ErrorReporter = SettingsErrors::Reporter;
+    static void setErrorReporter(ErrorReporter reporter); // empty restores the default (log, leave)
     enum ReporterAnswer { AnswerLeaveRestoreCursor = 1, AnswerRetry = 2, AnswerContinue = 3 };
 
     // Reading and writing the records of a file kind (shared by the kinds' source files).
@@ -299,7 +299,8 @@ private:
     void applyPublicationDefaults();
     void applyTemplateLookDefaults();
     void applyDefaultBodies();
-    void scanTemplateFile();
+    // Finds the areas the template file in Cache names; merge keeps the stored areas' settings.
+    void scanTemplateFile(bool merge);
 
     QString m_sSettingsFolder;
     QString m_sSubstitutionTable;

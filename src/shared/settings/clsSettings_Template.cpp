@@ -1,8 +1,14 @@
 #include "shared/settings/clsSettings.h"
 
 #include "main/templates/clsContentAreas.h"
+#include "platform/BvnError.h"
+#include "platform/Codec1252.h"
+#include "shared/settings/SettingsText.h"
 #include "shared/settings/TemplateDefaults.h"
 #include "shared/settings/clsSettings_Fields.h"
+
+#include <QFile>
+#include <QFileInfo>
 
 // t<id>.bvl: a template's look (style, colours, font, logo, background and look flags), its
 // files, the RTF and HTML bodies of its four sections, the archive options and its content
@@ -82,4 +88,171 @@ void clsSettings::applyDefaultBodies()
 {
     for (const Body &b : kBodies)
         this->*b.member = b.byDefault();
+}
+
+namespace {
+
+const QString kAreasKey = QStringLiteral("ContentAreas");
+const QString kHtmlFileKey = QStringLiteral("HTMLFile");
+const QString kIncludeLinkKey = QStringLiteral("BVNIncludeLink");
+
+const Body *findBody(const QString &key)
+{
+    for (const Body &b : kBodies)
+        if (key == QLatin1String(b.key))
+            return &b;
+    return nullptr;
+}
+
+// The name of the area a marker line names: "(default)" for the bare marker, the text after
+// "<marker>_" for a named one; empty for a line that names no area.
+QString markerArea(const QString &line, const QString &marker)
+{
+    if (line.isEmpty() || line.contains(QStringLiteral("bvn_contentarealist"), Qt::CaseInsensitive))
+        return QString();
+    if (line.compare(marker, Qt::CaseInsensitive) == 0)
+        return QStringLiteral("(default)");
+    return SettingsText::textAfter(line, marker + QLatin1Char('_'));
+}
+
+}
+
+void clsSettings::setTemplateID(qint32 id)
+{
+    static const char *const procedure = "clsSettings_TemplateID";
+    m_lTemplateID = id;
+    m_sHTMLFile.clear();
+    ContentAreas().Clear();
+    if (!m_oFoundAreas)
+        m_oFoundAreas = std::make_unique<clsContentAreas>();
+    m_oFoundAreas->Clear();
+    applyTemplateLookDefaults();
+    m_lLinkColor = -1;
+
+    Records stored;
+    if (!trapped(procedure, [&] { stored = readRecords(QStringLiteral("t%1.bvl").arg(id)); }))
+        return;
+    for (const auto &[key, value] : stored) {
+        const bool goOn = trapped(procedure, [&] {
+            if (key == kAreasKey) {
+                ContentAreas().setSettings(value);
+            } else if (key == kHtmlFileKey) {
+                // The stored areas came first in the file; now they meet the template file.
+                m_sHTMLFile = value;
+                scanTemplateFile(true);
+            } else if (key == kIncludeLinkKey) {
+                qint32 n = 0;
+                BVNIncludeLink = readNumber(value, n) ? n : 1;
+            } else if (const Body *body = findBody(key)) {
+                this->*body->member = value.isEmpty() ? body->byDefault() : value;
+            } else if (const Field *field = find(kLook, key)) {
+                apply(*this, *field, value);
+            }
+        });
+        if (!goOn)
+            return;
+    }
+}
+
+void clsSettings::SaveTemplate()
+{
+    Records out;
+    out.append({kAreasKey, ContentAreas().Settings()});
+    out.append({kHtmlFileKey, m_sHTMLFile});
+    out.append(records(*this, kLook));
+    for (const Body &b : kBodies)
+        out.append({QString::fromLatin1(b.key), this->*b.member});
+    out.append({kIncludeLinkKey, QString::number(BVNIncludeLink)});
+    writeRecords(QStringLiteral("t%1.bvl").arg(m_lTemplateID), out);
+}
+
+void clsSettings::ParseContentAreas()
+{
+    ContentAreas().Clear();
+    if (!m_oFoundAreas)
+        m_oFoundAreas = std::make_unique<clsContentAreas>();
+    m_oFoundAreas->Clear();
+    m_lLinkColor = -1;
+    scanTemplateFile(false);
+}
+
+void clsSettings::scanTemplateFile(bool merge)
+{
+    if (!m_oFoundAreas)
+        m_oFoundAreas = std::make_unique<clsContentAreas>();
+    clsContentAreas &found = *m_oFoundAreas;
+    clsContentAreas &areas = ContentAreas();
+
+    const QString folder = WorkingFolder();
+    const QString path = (folder.isEmpty() ? folder : folder + QLatin1Char('/')) + QStringLiteral("Cache/") + m_sHTMLFile;
+    const bool haveFile = !m_sHTMLFile.isEmpty() && QFileInfo(path).isFile();
+    if (!haveFile && merge && !m_sHTMLFile.isEmpty()) {
+        // The template file is missing from Cache (a cleared cache, a file not yet copied back):
+        // there is nothing to compare the stored areas with, so they stand as stored rather
+        // than being dropped and lost at the next save.
+        return;
+    }
+
+    if (haveFile) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw BvnError(BvnErr::PathFileAccess, QStringLiteral("Path/File access error: ") + path,
+                           QStringLiteral("clsSettings_ParseContentAreas"));
+        const QString html = Codec1252::toUnicode(file.readAll());
+
+        const QString bodyTags = SettingsText::tagsContaining(html, QStringLiteral("<body")).join(QStringLiteral("\r\n"));
+        const QString link = SettingsText::attributeValue(bodyTags, QStringLiteral("link")).remove(QLatin1Char('#'));
+        if (SettingsText::isHexColor(link))
+            m_lLinkColor = SettingsText::hexToColor(link);
+
+        auto collect = [&found](const QStringList &lines, const QString &marker) {
+            for (const QString &line : lines) {
+                const QString name = markerArea(line, marker);
+                // A marker with nothing after its underscore names no area.
+                if (!name.isEmpty() && !found.IsContentArea(name))
+                    found.Add(name);
+            }
+        };
+        collect(SettingsText::listValuesBetween(html, QStringLiteral("<!-- "), QStringLiteral(" -->"),
+                                                QStringLiteral("bvn_begin")),
+                QStringLiteral("bvn_begin"));
+        collect(SettingsText::listValuesBetween(html, QStringLiteral("["), QStringLiteral("]"),
+                                                QStringLiteral("bvn_contentarea")),
+                QStringLiteral("bvn_contentarea"));
+    }
+
+    for (const auto &area : areas)
+        area->Verified = found.IsContentArea(area->ContentAreaName);
+    areas.DeleteUnverified();
+    for (const auto &f : found) {
+        if (!areas.IsContentArea(f->ContentAreaName)) {
+            const auto added = areas.Add(f->ContentAreaName);
+            added->BackgroundColor = -1;
+            added->TextColor = -1;
+        }
+    }
+}
+
+QString clsSettings::ColorArray() const
+{
+    QString list;
+    auto add = [&list](qint32 color) {
+        if (color != -1)
+            list = SettingsText::addToList(list, QString::number(color), QStringLiteral("\t"), true);
+    };
+    add(BVNTextColor);
+    add(BVNBackColor);
+    add(BVNLinkColor);
+    if (m_oContentAreas) {
+        for (const auto &area : *m_oContentAreas) {
+            add(area->BackgroundColor);
+            add(area->LinkColor);
+            add(area->TextColor);
+            for (const auto &sub : area->subTemplates) {
+                add(sub->BackgroundColor);
+                add(sub->TextColor);
+            }
+        }
+    }
+    return list;
 }

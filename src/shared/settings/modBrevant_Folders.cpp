@@ -2,12 +2,10 @@
 
 #include "platform/Folders.h"
 #include "platform/Registry.h"
-#include "shared/settings/HelpViewer.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPointer>
 
 namespace modBrevant {
 
@@ -55,8 +53,6 @@ QString dataFolder()
     return QString();
 }
 
-QPointer<HelpViewer> g_helpViewer;
-
 }
 
 QString GetFolder(int kind)
@@ -65,37 +61,13 @@ QString GetFolder(int kind)
     case DataFolder:
         return dataFolder();
     case HandOverFolder:
-        return created(Folders::documentsFolder() + QStringLiteral("Temp"));
+        return created(created(Folders::documentsFolder()) + QStringLiteral("Temp"));
     case AppDataFolder:
     case NewTemplatesFolder:
         return created(Folders::documentsFolder());
     default:
         return QString();
     }
-}
-
-QUrl HelpTopicUrl(const QString &topic)
-{
-    const qsizetype hash = topic.indexOf(QLatin1Char('#'));
-    const QString page = hash < 0 ? topic : topic.left(hash);
-    const QString helpFolder = QDir::cleanPath(Folders::resourcePath(QStringLiteral("help")));
-    const QString path = QDir::cleanPath(helpFolder + QLatin1Char('/') + page);
-    if (path != helpFolder && !path.startsWith(helpFolder + QLatin1Char('/')))
-        return QUrl();
-    QUrl url = QUrl::fromLocalFile(path == helpFolder ? helpFolder + QStringLiteral("/index.htm") : path);
-    if (hash >= 0)
-        url.setFragment(topic.mid(hash + 1));
-    return url;
-}
-
-void ShowHelp(const QString &topic)
-{
-    const QUrl url = HelpTopicUrl(topic);
-    if (url.isEmpty())
-        return;
-    if (!g_helpViewer)
-        g_helpViewer = new HelpViewer;
-    g_helpViewer->showTopic(url);
 }
 
 }

@@ -1,9 +1,8 @@
 #pragma once
 
 #include <QString>
-#include <QUrl>
 
-// Where the three programs keep their files, and the help pages.
+// Where the three programs keep their files.
 namespace modBrevant {
 
 // Folder kinds of GetFolder.
@@ -19,12 +18,5 @@ enum FolderKind {
 // folder, else the program folder, each written back to DatabaseFolder. Kinds 11 to 13 are
 // created level by level when missing, readable by the user alone.
 QString GetFolder(int kind);
-
-// The help page of a topic such as "v2/contents.htm" (an anchor after '#' is kept); an empty
-// URL when the topic would lead outside the help folder.
-QUrl HelpTopicUrl(const QString &topic);
-
-// Opens the help window at that topic.
-void ShowHelp(const QString &topic);
 
 }

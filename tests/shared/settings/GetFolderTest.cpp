@@ -2,6 +2,7 @@
 #include "platform/Registry.h"
 #include "shared/settings/HelpViewer.h"
 #include "shared/settings/modBrevant_Folders.h"
+#include "shared/settings/modBrevant_Help.h"
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
@@ -70,7 +71,10 @@ TEST(GetFolder, AppDataKindsAreCreatedPrivateAndEndInSlash)
     ASSERT_FALSE(QFileInfo::exists(docs));
     EXPECT_EQ(GetFolder(11), docs + "Temp/");
     EXPECT_TRUE(QFileInfo(docs + "Temp").isDir());
-    EXPECT_EQ(QFileInfo(docs + "Temp").permissions() & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
+    for (const QString &folder : {docs, docs + "Temp"})
+        EXPECT_EQ(QFileInfo(folder).permissions() & (QFile::ReadOther | QFile::ReadGroup | QFile::ExeOther),
+                  QFile::Permissions())
+            << folder.toStdString();
     EXPECT_EQ(GetFolder(12), docs);
     EXPECT_EQ(GetFolder(13), docs);
     EXPECT_TRUE(QFileInfo(docs).isDir());

@@ -194,7 +194,8 @@ TEST(PublicationSettings, UploadTargetOfAnIssue)
         EXPECT_EQ(s.DatabaseFolder(), dataFolder()) << c.what;
         EXPECT_EQ(s.DatabaseName(), "bvn.mdb") << c.what;
     }
-    EXPECT_TRUE(QSqlDatabase::connectionNames().isEmpty());
+    for (const QString &name : QSqlDatabase::connectionNames())
+        EXPECT_FALSE(name.startsWith("clsSettings_")) << name.toStdString(); // each look-up closes its own
 }
 
 TEST(PublicationSettings, UploadTargetFailuresReachTheCaller)
