@@ -198,6 +198,7 @@ void Endpoint::close()
     delete m_server;
     m_server = nullptr;
     m_lock.reset();
+    m_queue.clear();
     m_caption.clear();
     m_path.clear();
     m_handle = 0;
@@ -238,16 +239,31 @@ void Endpoint::readMessages(QLocalSocket *socket)
         if (qFromLittleEndian<quint32>(d) != kMark) {
             // Not one of ours: nothing more from this connection is trusted.
             socket->abort();
-            return;
+            break;
         }
-        const qint32 id = qFromLittleEndian<qint32>(d + 4);
-        const qint32 wParam = qFromLittleEndian<qint32>(d + 8);
-        const qint32 lParam = qFromLittleEndian<qint32>(d + 12);
-        if (id == BringForwardMessage)
+        m_queue.append({qFromLittleEndian<qint32>(d + 4), qFromLittleEndian<qint32>(d + 8),
+                        qFromLittleEndian<qint32>(d + 12)});
+    }
+    dispatchMessages();
+}
+
+void Endpoint::dispatchMessages()
+{
+    // Handlers may let events run, and so bring more messages or even end this endpoint:
+    // messages that arrive meanwhile wait their turn here, and no socket is touched.
+    if (m_dispatching)
+        return;
+    m_dispatching = true;
+    QPointer<Endpoint> self(this);
+    while (self && !m_queue.isEmpty()) {
+        const Message m = m_queue.takeFirst();
+        if (m.id == BringForwardMessage)
             bringForward();
         else
-            Q_EMIT messageReceived(id, wParam, lParam);
+            Q_EMIT messageReceived(m.id, m.wParam, m.lParam);
     }
+    if (self)
+        m_dispatching = false;
 }
 
 void Endpoint::bringForward()

@@ -70,6 +70,7 @@ Q_SIGNALS:
 private:
     void acceptConnections();
     void readMessages(QLocalSocket *socket);
+    void dispatchMessages();
     void bringForward();
 
     QLocalServer *m_server = nullptr;
@@ -79,6 +80,13 @@ private:
     qint32 m_handle = 0;
     QString m_error;
     QPointer<QWidget> m_window;
+    struct Message {
+        qint32 id;
+        qint32 wParam;
+        qint32 lParam;
+    };
+    QList<Message> m_queue;
+    bool m_dispatching = false;
 };
 
 // The live endpoints of this user, the most recently started first.
