@@ -3,6 +3,7 @@
 #include "platform/BvnError.h"
 #include "platform/VBCompat.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QHash>
@@ -18,6 +19,19 @@ namespace {
 
 // Open transactions per connection, so that an inner one becomes a savepoint.
 QHash<QString, int> g_depth;
+
+// The fields of the indexes that look-ups name, per connection, with the schema version they
+// were read at: a look-up then costs one statement, and a changed schema is read afresh.
+struct IndexCache {
+    int schemaVersion = -1;
+    QHash<QString, QStringList> fields; // "table\nindex" in lower case
+};
+QHash<QString, IndexCache> g_indexCache;
+
+// Prepared look-up statements per connection. Preparing costs far more than running a
+// look-up by index; SQLite prepares a kept statement again by itself when the schema changes.
+QHash<QString, QHash<QString, QSqlQuery>> g_statements;
+constexpr int kMaxStatements = 64;
 
 long numberFor(const QSqlError &error)
 {
@@ -75,6 +89,41 @@ void bindAll(QSqlQuery &q, const QVariantList &values)
 {
     for (int i = 0; i < values.size(); ++i)
         q.bindValue(i, Db::toStored(values.at(i)));
+}
+
+// Runs a kept statement and gives its first row; the statement is reset at once so that it
+// holds no read snapshot of the file.
+std::optional<QSqlRecord> firstRow(const Db &db, const QString &sql, const QVariantList &values, const QString &source)
+{
+    // Kept statements go before the SQL drivers do, when the application ends.
+    static const bool cleanedAtExit = (qAddPostRoutine([] { g_statements.clear(); }), true);
+    Q_UNUSED(cleanedAtExit);
+    QHash<QString, QSqlQuery> &kept = g_statements[db.connectionName()];
+    auto it = kept.find(sql);
+    if (it == kept.end()) {
+        if (kept.size() >= kMaxStatements)
+            kept.clear();
+        QSqlQuery q(db.database());
+        q.setForwardOnly(true);
+        if (!q.prepare(sql))
+            fail(q.lastError(), source);
+        it = kept.insert(sql, q);
+    }
+    QSqlQuery &q = *it;
+    bindAll(q, values);
+    if (!q.exec()) {
+        const QSqlError error = q.lastError();
+        kept.erase(it);
+        fail(error, source);
+    }
+    std::optional<QSqlRecord> row;
+    if (q.next())
+        row = q.record();
+    const QSqlError error = q.lastError();
+    q.finish();
+    if (error.isValid())
+        fail(error, source);
+    return row;
 }
 
 // The logical name of a stored index ("Member_Email" on Member is "Email").
@@ -142,12 +191,14 @@ void Db::close()
 {
     if (m_connection.isEmpty() || !QSqlDatabase::contains(m_connection))
         return;
+    g_statements.remove(m_connection);
     {
         QSqlDatabase db = QSqlDatabase::database(m_connection, false);
         db.close();
     }
     QSqlDatabase::removeDatabase(m_connection);
     g_depth.remove(m_connection);
+    g_indexCache.remove(m_connection);
 }
 
 bool Db::isOpen() const
@@ -203,7 +254,17 @@ QList<QSqlRecord> Db::rows(const QString &sql, const QVariantList &values) const
 
 std::optional<QSqlRecord> Db::seek(const QString &table, const QString &index, const QVariantList &keys) const
 {
-    const QStringList fieldsOfIndex = indexFields(table, index);
+    IndexCache &cache = g_indexCache[m_connection];
+    const int version = firstRow(*this, QStringLiteral("PRAGMA schema_version"), {}, QStringLiteral("Db_seek"))->value(0).toInt();
+    if (version != cache.schemaVersion) {
+        cache.fields.clear();
+        cache.schemaVersion = version;
+    }
+    const QString cacheKey = table.toLower() + QLatin1Char('\n') + index.toLower();
+    auto cached = cache.fields.constFind(cacheKey);
+    if (cached == cache.fields.constEnd())
+        cached = cache.fields.insert(cacheKey, indexFields(table, index));
+    const QStringList fieldsOfIndex = *cached;
     if (fieldsOfIndex.isEmpty())
         throw BvnError(DbErr::General, QStringLiteral("'%1' isn't an index in table '%2'.").arg(index, table),
                        QStringLiteral("Db_seek"));
@@ -216,10 +277,7 @@ std::optional<QSqlRecord> Db::seek(const QString &table, const QString &index, c
         where << quoteName(fieldsOfIndex.at(i)) + QStringLiteral(" IS ?"); // IS: a Null key finds Null
     const QString sql = QStringLiteral("SELECT * FROM %1 WHERE %2 ORDER BY %3, rowid LIMIT 1")
                             .arg(quoteName(table), where.join(QStringLiteral(" AND ")), joinQuoted(fieldsOfIndex));
-    QSqlQuery q = exec(sql, keys);
-    if (q.next())
-        return q.record();
-    return std::nullopt;
+    return firstRow(*this, sql, keys, QStringLiteral("Db_seek"));
 }
 
 std::optional<QSqlRecord> Db::find(const QString &table, const QStringList &fields, const QVariantList &values) const
@@ -231,10 +289,7 @@ std::optional<QSqlRecord> Db::find(const QString &table, const QStringList &fiel
         where << quoteName(f) + QStringLiteral(" IS ?");
     const QString sql = QStringLiteral("SELECT * FROM %1 WHERE %2 ORDER BY rowid LIMIT 1")
                             .arg(quoteName(table), where.join(QStringLiteral(" AND ")));
-    QSqlQuery q = exec(sql, values);
-    if (q.next())
-        return q.record();
-    return std::nullopt;
+    return firstRow(*this, sql, values, QStringLiteral("Db_find"));
 }
 
 qint64 Db::add(const QString &table, const Values &values) const

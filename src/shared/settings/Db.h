@@ -78,7 +78,9 @@ public:
     QString path() const;
     QSqlDatabase database() const;
 
-    // A statement with '?' placeholders, bound in order. The query is positioned before its first row.
+    // A statement with '?' placeholders, bound in order. The query is positioned before its first
+    // row. Let it go (or finish() it) once read: while it is open it holds its snapshot of the
+    // file, and the other programs' writes cannot be folded into the file meanwhile.
     QSqlQuery exec(const QString &sql, const QVariantList &values = {}) const;
     // The first column of the first row, or Empty when there is no row.
     QVariant scalar(const QString &sql, const QVariantList &values = {}) const;

@@ -274,3 +274,26 @@ TEST(Db, AdderAddsManyRowsThroughOneStatement)
     t.commit();
     EXPECT_EQ(db.scalar("SELECT count(*) FROM \"T\" WHERE \"Flag\" = -1").toInt(), 50);
 }
+
+TEST(Db, LookUpsFollowAChangedSchema)
+{
+    Db db = scratch("program1");
+    db.add("T", {{"Name", "a"}, {"N", 7}});
+    db.add("T", {{"Name", "b"}, {"N", 8}});
+    db.createIndex("T", "Pick", {"Name"});
+    ASSERT_TRUE(db.seek("T", "Pick", {"A"}));
+
+    // The same index name over another field, made by another program.
+    Db other = Db::open(DbFixture::folder() + "scratch.db", "program2");
+    other.exec("DROP INDEX [T_Pick]");
+    other.createIndex("T", "Pick", {"N"});
+    other.addField("T", "Extra", DbType::Text);
+    other.update("T", "TID", 2, {{"Extra", "x"}});
+    const auto found = db.seek("T", "Pick", {8});
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->value("Name").toString(), "b");
+    EXPECT_EQ(found->value("Extra").toString(), "x");
+    EXPECT_EQ(db.find("T", {"Extra"}, {"X"})->value("TID").toInt(), 2);
+    other.close();
+    db.close();
+}
