@@ -40,6 +40,10 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLinearGradient>
+#include <QMenuBar>
+#include <QStyle>
+#include <QToolButton>
 #include <QPainter>
 #include <QSqlQueryModel>
 #include <QTimer>
@@ -84,6 +88,22 @@ frmBrevant::frmBrevant(QWidget *parent)
     , m_ui(std::make_unique<Ui::frmBrevant>())
 {
     m_ui->setupUi(this);
+    // The window's controls are placed in twips for a small dialog font; the whole window takes
+    // the desktop's font at that size.
+    QFont small = font();
+    small.setPointSizeF(8.25);
+    setFont(small);
+    menuBar()->setFont(QApplication::font("QMenuBar"));
+    // Only the caption of the home page's Settings frame is bold.
+    for (QWidget *inside : m_ui->fraSetup->findChildren<QWidget *>()) {
+        QFont f = inside->font();
+        f.setBold(false);
+        inside->setFont(f);
+    }
+    for (QLabel *view : {m_ui->Label4, m_ui->labNewMailView, m_ui->labOldMailView})
+        view->adjustSize();
+    setButtonIcons();
+    m_ui->Image1->setPixmap(bannerPicture(m_ui->Image1->size()));
 
     m_timer1 = new QTimer(this);
     m_timer1->setObjectName(QStringLiteral("Timer1"));
@@ -136,6 +156,58 @@ frmBrevant::frmBrevant(QWidget *parent)
 }
 
 frmBrevant::~frmBrevant() = default;
+
+void frmBrevant::setButtonIcons()
+{
+    // The pane buttons show pictures; their names say what they do.
+    const std::pair<const char *, QStyle::StandardPixmap> kinds[] = {
+        {"cmdAdd", QStyle::SP_FileIcon},           {"cmdEdit", QStyle::SP_FileDialogDetailedView},
+        {"cmdRemove", QStyle::SP_TrashIcon},      {"cmdDelete", QStyle::SP_TrashIcon},
+        {"cmdQuickEntry", QStyle::SP_FileDialogListView}, {"cmdImport", QStyle::SP_ArrowDown},
+        {"cmdExport", QStyle::SP_ArrowUp},        {"cmdGroups", QStyle::SP_DirIcon},
+        {"cmdFindMember", QStyle::SP_FileDialogInfoView}, {"cmdFind", QStyle::SP_FileDialogContentsView},
+        {"cmdGetNewMail", QStyle::SP_BrowserReload}, {"cmdReply", QStyle::SP_ArrowBack},
+        {"cmdView", QStyle::SP_FileDialogContentsView}, {"cmdCopyData", QStyle::SP_DialogSaveButton},
+    };
+    for (QToolButton *button : findChildren<QToolButton *>()) {
+        const QString name = button->objectName();
+        if (name == QLatin1String("cmdAddToGroup")) {
+            button->setIcon(style()->standardIcon(QStyle::SP_DirOpenIcon));
+            continue;
+        }
+        if (name == QLatin1String("cmdRemoveFilter")) {
+            button->setIcon(style()->standardIcon(QStyle::SP_DialogResetButton));
+            continue;
+        }
+        for (const auto &[prefix, icon] : kinds) {
+            if (name.startsWith(QLatin1String(prefix))) {
+                button->setIcon(style()->standardIcon(icon));
+                break;
+            }
+        }
+    }
+}
+
+QPixmap frmBrevant::bannerPicture(const QSize &size)
+{
+    QPixmap banner(size);
+    banner.fill(Qt::transparent);
+    QPainter p(&banner);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient fill(0, 0, size.width(), 0);
+    fill.setColorAt(0, QColor(0x1F, 0x4E, 0x79));
+    fill.setColorAt(1, QColor(0x5B, 0x9B, 0xD5));
+    p.setBrush(fill);
+    p.setPen(Qt::NoPen);
+    p.drawRoundedRect(QRectF(0, size.height() * 0.2, size.width(), size.height() * 0.6), 8, 8);
+    QFont title(QStringLiteral("Arial"));
+    title.setPixelSize(qMax(10, int(size.height() * 0.3)));
+    title.setBold(true);
+    p.setFont(title);
+    p.setPen(Qt::white);
+    p.drawText(QRectF(0, 0, size.width(), size.height()), Qt::AlignCenter, QStringLiteral("Brevant"));
+    return banner;
+}
 
 clsViews *frmBrevant::Views()
 {

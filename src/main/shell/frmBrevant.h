@@ -247,6 +247,8 @@ private:
     void applyStatusBarRule();
     void fitColumn(QTreeWidget *list);
     void setupListDrawing();
+    void setButtonIcons();
+    static QPixmap bannerPicture(const QSize &size);
     void setupTree();
 
     // Pane branches of the node click.
