@@ -28,6 +28,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <cmath>
+
 namespace {
 
 constexpr qint32 kMinHeight = 5000;
@@ -71,6 +73,10 @@ bool frmBrevant::eventFilter(QObject *watched, QEvent *event)
     } else if (watched == m_ui->labRotation) {
         // A double click delivers a click first and the double click after it; the release that
         // ends a double click is no second click.
+        if (event->type() == QEvent::MouseButtonPress) {
+            m_bLabelDblClicked = false;
+            return true;
+        }
         if (event->type() == QEvent::MouseButtonDblClick) {
             m_bLabelDblClicked = true;
             labRotation_DblClick();
@@ -105,14 +111,17 @@ void frmBrevant::Form_Resize()
     // 1. Guards: the size correction raises the handler again, which lays out.
     bool leave = false;
     if (!step([&] {
+            // The least whole number of pixels that holds the twips.
+            const int minHeight = int(std::ceil(kMinHeight / Twips::perPixelY()));
+            const int minWidth = int(std::ceil(kMinWidth / Twips::perPixelX()));
             if (isMinimized()) {
                 leave = true;
-            } else if (Twips::fromPixelsY(height()) < kMinHeight) {
+            } else if (height() < minHeight) {
                 leave = true;
-                resize(width(), Twips::toPixelsY(kMinHeight));
-            } else if (Twips::fromPixelsX(width()) < kMinWidth) {
+                resize(width(), minHeight);
+            } else if (width() < minWidth) {
                 leave = true;
-                resize(Twips::toPixelsX(kMinWidth), height());
+                resize(minWidth, height());
             }
         })
         || leave)
