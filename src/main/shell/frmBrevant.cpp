@@ -153,6 +153,8 @@ frmBrevant::frmBrevant(QWidget *parent)
 
     setupListDrawing();
     setupTree();
+    setupMenus();
+    setupKeys();
 }
 
 frmBrevant::~frmBrevant() = default;

@@ -170,6 +170,51 @@ public:
     void SetIssueTab(int tab) override;
     void ReportError(const BvnError &error) override;
 
+    // ---- Renaming and tree input (4.102, 4.103) ----------------------------------------------
+    // Ends an edit of the selected node's label: an empty text keeps the old one (Cancel);
+    // otherwise the new name reaches the item's row, its list entry, its name box and the header.
+    void TreeView1_AfterLabelEdit(bool &cancel, const QString &newString);
+    // The home node cannot be collapsed.
+    void TreeView1_Collapse(QTreeWidgetItem *node);
+
+    // ---- Tree snapshot (3.112) ----------------------------------------------------------------
+    // Covers the tree with a still picture of itself while a modal dialog is up.
+    void TakeSnapshot();
+    // What every caller does once its dialog has returned: a plain 100 ms pause, pending events,
+    // then the picture hidden.
+    void HideSnapshotAfterDialog();
+
+    // ---- Menu commands (3.106) and keys (3.105) ----------------------------------------------
+    void mnuChangeWorkingFolder_Click();
+    void mnuProgramSettings_Click();
+    void mnuGetProductUpdate_Click();
+    void mnuHelpContents_Click();
+    void mnuTechSupport_Click();
+    void mnuAbout_Click();
+    // The help topic of the pane on view.
+    QString HelpTopic() const;
+    // Where help opens; tests record the topic instead (empty restores the help window).
+    using HelpHook = std::function<void(const QString &topic)>;
+    static void setHelpHook(HelpHook hook);
+    // The folder browser: the folder chosen, or empty when cancelled. A test answers it
+    // (formName "BrowseForFolder").
+    static QString BrowseForFolder(QWidget *owner, const QString &title);
+
+    // The window's key events before its controls see them (key preview), and the key-down
+    // hook that may discard a key; keys are Windows key codes, shift 1 Shift, 2 Ctrl, 4 Alt.
+    void Form_KeyDown(int keyCode, int shift);
+    void Form_KeyUp(int keyCode, int shift);
+    void WinHook1_KeyDownHook(int keyCode, bool &discard);
+
+    // ---- Commands of the other areas that the frame runs -------------------------------------
+    void cmdEmailSetup_Click() override;           // main/members
+    void cmdMailingListSettings_Click() override;  // main/members
+    void mnuMailingListSettings_Click();           // main/members
+    void cmdFind_Click();                          // main/members
+    void mnuFTPSettings_Click();                   // main/publish
+    void cmdFTP_Click() override;                  // main/publish
+    void mnuAuthors_Click();                       // main/issues
+
     // ---- Loaders and pane handlers of the other areas ----------------------------------------
     // Publications, issues, cards, calendars, templates, content bank (main/issues).
     void LoadPublications();
@@ -247,6 +292,9 @@ private:
     void applyStatusBarRule();
     void fitColumn(QTreeWidget *list);
     void setupListDrawing();
+    void setupMenus();
+    void setupKeys();
+    bool handleKey(QObject *watched, QEvent *event);
     void setButtonIcons();
     static QPixmap bannerPicture(const QSize &size);
     void setupTree();

@@ -4,11 +4,13 @@
 #include "ui_frmBrevant.h"
 
 #include "main/calendar/ctlActivities.h"
+#include "main/issues/ctlIssue.h"
 #include "main/render/PreviewBrowser.h"
 #include "main/shell/ImageList1.h"
 #include "main/shell/MyTab.h"
 #include "main/shell/NavigationMenu.h"
 #include "main/shell/NavigationTree.h"
+#include "main/shell/NodeLabelDelegate.h"
 #include "main/shell/PanelStatusBar.h"
 #include "main/shell/clsViews.h"
 #include "main/templates/ctlTemplate.h"
@@ -19,6 +21,7 @@
 #include "shared/util/modExtLib_Text.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -55,6 +58,12 @@ void frmBrevant::setupTree()
                               m_ui->lvwMailingLists, m_ui->lvwTemplates, m_ui->lvwContent, m_ui->lvwMembers,
                               m_ui->lvwNever})
         tree->setListView(list);
+    tree->setItemDelegate(new NodeLabelDelegate(tree, [this](const QString &newString) {
+        bool cancel = false;
+        TreeView1_AfterLabelEdit(cancel, newString);
+        return cancel;
+    }));
+    connect(tree, &QTreeWidget::itemCollapsed, this, &frmBrevant::TreeView1_Collapse);
 }
 
 void frmBrevant::buildTreeRoots()
@@ -302,6 +311,70 @@ void frmBrevant::showCardNode(QTreeWidgetItem *clicked)
     CreateHTML(1);
     showOnly(ui.fraGreetingCard);
     ui.fraGreetingCard->setVisible(true);
+}
+
+// ---- Renaming and the home node -------------------------------------------------------------------
+
+void frmBrevant::TreeView1_AfterLabelEdit(bool &cancel, const QString &newString)
+{
+    cancel = false;
+    if (newString.isEmpty()) {
+        cancel = true;
+        return;
+    }
+    ErrorTrap trap(QStringLiteral("frmBrevant_TreeView1_AfterLabelEdit"));
+    Ui::frmBrevant &ui = *m_ui;
+    QString key;
+    if (!trap.steps({
+            [&] {
+                ui.labActive->setText(newString);
+                ui.labActive->adjustSize();
+            },
+            [&] { key = NavigationTree::key(TreeView1()->currentItem()); },
+        }))
+        return;
+
+    // The name is stored as typed, through the recordset that stands on the item's row.
+    const auto rename = [&](Dynaset &rows, const char *field, QTreeWidget *list, const std::function<void()> &nameBox) {
+        trap.steps({
+            [&] { rows.Update({{QLatin1String(field), newString}}); },
+            [&] {
+                if (QTreeWidgetItem *entry = list->currentItem())
+                    entry->setText(0, newString);
+            },
+            [&] { nameBox(); },
+        });
+    };
+    if (key.startsWith(QLatin1String("!publication"))) {
+        rename(m_oNewsletters, "PublicationName", ui.lvwPublications, [&] { ui.txtPublicationTitle->setText(newString); });
+    } else if (key.startsWith(QLatin1String("!issue"))) {
+        rename(m_oIssues, "IssueName", ui.lvwIssues, [&] { ui.ctlIssue1->setIssueName(newString); });
+    } else if (key.startsWith(QLatin1String("!calendar"))) {
+        rename(m_oCalendars, "PublicationName", ui.lvwCalendars, [&] { ui.ctlActivities1->setCalendarName(newString); });
+    } else if (key.startsWith(QLatin1String("!template"))) {
+        rename(m_oTemplates, "TemplateName", ui.lvwTemplates, [&] { ui.ctlTemplate1->setTemplateName(newString); });
+    } else if (key.startsWith(QLatin1String("!card"))) {
+        // A card is a card publication with its one issue: both carry the name.
+        trap.steps({
+            [&] { m_oCards.Update({{QStringLiteral("PublicationName"), newString}}); },
+            [&] {
+                if (QTreeWidgetItem *entry = ui.lvwGreetingCards->currentItem())
+                    entry->setText(0, newString);
+            },
+            [&] { m_oIssues.Update({{QStringLiteral("IssueName"), newString}}); },
+            [&] { ui.txtCardName->setText(newString); },
+        });
+    } else if (key.startsWith(QLatin1String("!mailinglist"))) {
+        rename(m_oMailingLists, "MailingListName", ui.lvwMailingLists, [&] { ui.txtMailingListTitle->setText(newString); });
+    }
+}
+
+void frmBrevant::TreeView1_Collapse(QTreeWidgetItem *collapsed)
+{
+    ErrorTrap::call(QStringLiteral("frmBrevant_TreeView1_Collapse"), [&] {
+        if (NavigationTree::key(collapsed) == QLatin1String("_home"))
+            collapsed->setExpanded(true);
+    });
 }
 
 // ---- What the tree asks of the window ------------------------------------------------------------

@@ -9,8 +9,11 @@
 #include "shared/settings/modSetup.h"
 #include "support/TestEnvironment.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -18,10 +21,12 @@
 #include <memory>
 #include <ostream>
 
+QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString &s, std::ostream *os)
 {
     *os << '"' << s.toStdString() << '"';
 }
+QT_END_NAMESPACE
 
 // A data folder made by the set-up step, main windows started on it, and the message boxes
 // and forms they ask answered: the proof-address window by `proofAnswer`, every other box by
@@ -126,7 +131,27 @@ protected:
         return Registry::read(Registry::Root::CurrentUser, key, name);
     }
 
+    // Acts on the next modal dialog as soon as it is up (by default: closes it with Cancel),
+    // recording its name, so that no test waits on a modal loop.
+    void onNextModal(std::function<void(QDialog *)> act = {}, int tries = 300)
+    {
+        QTimer::singleShot(10, [this, act, tries] {
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!dialog) {
+                if (tries > 0)
+                    onNextModal(act, tries - 1);
+                return;
+            }
+            dialogs.push_back(dialog->objectName());
+            if (act)
+                act(dialog);
+            else
+                dialog->reject();
+        });
+    }
+
     std::vector<std::unique_ptr<frmBrevant>> windows;
+    std::vector<QString> dialogs;
     std::deque<Expected> expected;
     std::vector<MessageBox::Request> seen;
     QVariant proofAnswer = QStringLiteral("proof@example.com");
