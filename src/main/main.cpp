@@ -10,6 +10,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Brevant"));
     QApplication::setQuitOnLastWindowClosed(false); // the window's shut-down ends the program
 
+    // The window lives as long as the program: its shut-down ends the program.
     auto *window = new frmBrevant;
     if (window->Form_Load() != frmBrevant::StartResult::Running)
         return 0; // another instance runs, or the databases are missing: nothing was stored

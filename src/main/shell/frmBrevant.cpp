@@ -322,7 +322,9 @@ frmBrevant::StartResult frmBrevant::Form_Load()
         [&] { m_timer1->start(); },
         [&] { raiseSnapshotAndSplitter(); },
     };
-    trap.steps(steps);
+    // A step answered "leave" stops the start-up where it got to; the window opens all the same.
+    if (!trap.steps(steps) && !isVisible())
+        show();
     return StartResult::Running;
 }
 

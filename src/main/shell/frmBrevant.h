@@ -5,7 +5,6 @@
 #include "main/shell/TableRecordset.h"
 
 #include <QMainWindow>
-#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -40,10 +39,12 @@ extern QString m_sWebDomain;
 // across the top a header bar naming the view with the clock or a quotation at its right end;
 // across the bottom the status bar.
 //
-// The window's code is spread by subject: start-up and shut-down here; layout, splitter, bars
-// and home page in frmBrevant_Layout.cpp; the header clock in frmBrevant_Header.cpp; list drawing
-// in frmBrevant_Lists.cpp; the tree in frmBrevant_Tree.cpp; the panes' loaders with the areas
-// that own them (main/issues, main/members, main/replies, main/render, ...).
+// The window's code is spread by subject: start-up and shut-down in frmBrevant.cpp; layout,
+// splitter, bars and home page in frmBrevant_Layout.cpp; the header clock in
+// frmBrevant_Header.cpp; list drawing in frmBrevant_Lists.cpp; the tree's panes, renaming and
+// input in frmBrevant_Tree.cpp; menus, keys and the tree snapshot in frmBrevant_Menu.cpp; the
+// panes' loaders and commands with the areas that own them (main/issues, main/members,
+// main/replies, main/render, main/publish), which include the same ui_frmBrevant.h.
 //
 // The navigation tree (NavigationTree) asks the window, as its NavigationCommands, to show and
 // load the pane of a clicked node and to run the panes' commands.

@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTimer>
 
 TEST_F(BrevantTest, StartsOnAPreparedDataFolderWithTheHomePane)
@@ -410,4 +411,30 @@ TEST_F(BrevantTest, TheCloseSavesOnlyTheShownEditorAndClosesTheMainDatabase)
     EXPECT_EQ(check.scalar(QStringLiteral("SELECT IssueName FROM Issue WHERE IssueID = ?"), {issueId}).toString(),
               QStringLiteral("Edited Issue"));
     Db(check).close();
+}
+
+TEST_F(BrevantTest, AStartUpStepAnsweredWithAbortStopsThereAndTheWindowOpens)
+{
+    prepareData();
+    QFile reply(Folders::withSlash(dataFolder()) + QStringLiteral("response.mdb"));
+    ASSERT_TRUE(reply.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    reply.write("this is no database at all, only some text that is long enough to be looked at");
+    reply.close();
+    expect(QStringLiteral("An error in Brevant has occurred"), int(MessageBox::Abort));
+    frmBrevant *w = start();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_FALSE(w->Timer1()->isActive()); // no later step ran
+    EXPECT_EQ(w->node(QStringLiteral("_home")), nullptr);
+    close(w);
+}
+
+TEST_F(BrevantTest, AStoredPlaceOffEveryScreenCentresTheWindow)
+{
+    prepareData();
+    for (const auto &[name, value] : {std::pair{"Maximized", 0}, {"Left", 900000}, {"Top", 900000}, {"Width", 9000}, {"Height", 6000}})
+        Registry::write(Registry::Root::CurrentUser, kMetrics, QLatin1String(name), value, Registry::DWord);
+    frmBrevant *w = start();
+    const QRect screen = w->screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(w->geometry().center()));
+    EXPECT_LE(qAbs(w->geometry().center().x() - screen.center().x()), 2);
 }

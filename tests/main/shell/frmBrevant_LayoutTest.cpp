@@ -4,6 +4,7 @@
 #include "platform/Twips.h"
 
 #include <QComboBox>
+#include <QImage>
 #include <QGroupBox>
 #include <QLabel>
 #include <QProgressBar>
@@ -250,4 +251,31 @@ TEST_F(Layout, TheClockKeepsItsRightEdgeAndTheHomePageItsMargins)
         QWidget *label = child(w, name);
         EXPECT_EQ(label->x() + label->width(), frame->width() - 15) << name;
     }
+}
+
+TEST_F(Layout, TheHomePageWrapsItsGuidanceToItsWidth)
+{
+    click(w, QStringLiteral("_home"));
+    QWidget *page = child(w, "picWizard");
+    // The lowest row of the page's text, drawn afresh at each width.
+    const auto textBottom = [&] {
+        const QImage image = page->grab().toImage();
+        const QColor back = page->palette().color(QPalette::Base);
+        const int top = child(w, "Image1")->geometry().bottom() + 2;
+        const int bottom = child(w, "fraSetup")->y() - 1;
+        int lowest = -1;
+        for (int y = top; y < bottom; ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixelColor(x, y) != back)
+                    lowest = y;
+        return lowest;
+    };
+    resizeClient(1200, 700);
+    const int wide = textBottom();
+    resizeClient(620, 700);
+    const int narrow = textBottom();
+    EXPECT_GT(wide, 0);
+    EXPECT_GT(narrow, wide);
+    resizeClient(1200, 700);
+    EXPECT_EQ(textBottom(), wide); // nothing of the narrower drawing is left behind
 }
