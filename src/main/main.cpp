@@ -1,14 +1,18 @@
+// Brevant, the main program: its main window is the program, and the window's load its start-up.
+
+#include "main/shell/frmBrevant.h"
+
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Brevant"));
-    QMainWindow window;
-    window.setObjectName(QStringLiteral("frmMain"));
-    window.setWindowTitle(QStringLiteral("Brevant"));
-    window.resize(1024, 700);
-    window.show();
+    QApplication::setQuitOnLastWindowClosed(false); // the window's shut-down ends the program
+
+    // The window lives as long as the program: its shut-down ends the program.
+    auto *window = new frmBrevant;
+    if (window->Form_Load() != frmBrevant::StartResult::Running)
+        return 0; // another instance runs, or the databases are missing: nothing was stored
     return app.exec();
 }

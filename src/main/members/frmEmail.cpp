@@ -1,0 +1,53 @@
+#include "main/members/frmEmail.h"
+
+#include "platform/MessageBox.h"
+
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+frmEmail::frmEmail(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmEmail"));
+    setWindowTitle(QStringLiteral("Sample Issue Email Address"));
+    auto *layout = new QVBoxLayout(this);
+    auto *prompt = new QLabel(QStringLiteral("Enter the email address to which sample issues are sent:"), this);
+    prompt->setWordWrap(true);
+    layout->addWidget(prompt);
+    m_txtEmail = new QLineEdit(this);
+    m_txtEmail->setObjectName(QStringLiteral("txtEmail"));
+    layout->addWidget(m_txtEmail);
+    auto *buttons = new QDialogButtonBox(this);
+    m_cmdOK = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    m_cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    m_cmdOK->setEnabled(false);
+    QPushButton *cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("cmdCancel"));
+    layout->addWidget(buttons);
+    connect(m_txtEmail, &QLineEdit::textChanged, this, [this](const QString &t) { m_cmdOK->setEnabled(!t.isEmpty()); });
+    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+        EmailAddress = m_txtEmail->text();
+        accept();
+    });
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
+
+void frmEmail::showModal()
+{
+    if (MessageBox::hasAnswerer()) {
+        MessageBox::Request request;
+        request.kind = MessageBox::Request::Custom;
+        request.formName = QStringLiteral("frmEmail");
+        request.title = windowTitle();
+        request.text = QStringLiteral("Enter the email address to which sample issues are sent:");
+        request.buttons = {QStringLiteral("OK"), QStringLiteral("Cancel")};
+        const QVariant answer = MessageBox::askAnswerer(request);
+        if (answer.isValid() && !answer.toString().isEmpty())
+            EmailAddress = answer.toString();
+        return;
+    }
+    exec();
+}

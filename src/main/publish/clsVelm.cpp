@@ -1,0 +1,6 @@
+#include "main/publish/clsVelm.h"
+
+clsVelm::clsVelm(QObject *parent)
+    : QObject(parent)
+{
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "main/shell/SimpleForm.h"
+
+// The editor of one upload location (web site).
+class frmFTPSettings : public SimpleForm
+{
+    Q_OBJECT
+
+public:
+    explicit frmFTPSettings(QWidget *parent = nullptr);
+};

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QUrl>
+#include <QWidget>
+
+class QWebEngineView;
+
+// The web preview of an issue or a greeting card. It shows local pages the program wrote, with
+// their scripts, and loads nothing from the network. The browser engine is started only when the
+// preview is first shown: until then a navigation is remembered and loaded at that moment, so
+// a window that never shows a preview never pays for the engine.
+class PreviewBrowser : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit PreviewBrowser(QWidget *parent = nullptr);
+    ~PreviewBrowser() override;
+
+    // The blank page shipped beside the program, which a preview shows before anything else.
+    static QString BlankPage();
+
+    // A local file path or a file: address.
+    void Navigate(const QString &target);
+    void Stop();
+    QUrl LocationURL() const { return m_url; }
+    int stopCount() const { return m_stops; }
+    bool engineStarted() const { return m_view != nullptr; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void startEngine();
+
+    QWebEngineView *m_view = nullptr;
+    QUrl m_url;
+    int m_stops = 0;
+};

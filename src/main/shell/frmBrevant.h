@@ -1,0 +1,328 @@
+#pragma once
+
+#include "main/shell/Dynaset.h"
+#include "main/shell/NavigationCommands.h"
+#include "main/shell/TableRecordset.h"
+
+#include <QMainWindow>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QPainter;
+class QTimer;
+class QTreeWidget;
+class QTreeWidgetItem;
+class NavigationMenu;
+class NavigationTree;
+class clsMembers;
+class clsVelm;
+class clsViews;
+class DataControl;
+
+namespace Ipc {
+class Endpoint;
+}
+namespace Ui {
+class frmBrevant;
+}
+
+// The maker's web domain: the about box names it, the template generator links to it.
+namespace modBrevant {
+extern QString m_sWebDomain;
+}
+
+// The main window of Brevant. Its load (Form_Load) is the program's start-up, its unload
+// (Form_Unload) the one orderly way the program ends. On the left the navigation tree, on the
+// right one pane at a time: the tree's selection decides which. Between them a splitter bar;
+// across the top a header bar naming the view with the clock or a quotation at its right end;
+// across the bottom the status bar.
+//
+// The window's code is spread by subject: start-up and shut-down in frmBrevant.cpp; layout,
+// splitter, bars and home page in frmBrevant_Layout.cpp; the header clock in
+// frmBrevant_Header.cpp; list drawing in frmBrevant_Lists.cpp; the tree's panes, renaming and
+// input in frmBrevant_Tree.cpp; menus, keys and the tree snapshot in frmBrevant_Menu.cpp; the
+// panes' loaders and commands with the areas that own them (main/issues, main/members,
+// main/replies, main/render, main/publish), which include the same ui_frmBrevant.h.
+//
+// The navigation tree (NavigationTree) asks the window, as its NavigationCommands, to show and
+// load the pane of a clicked node and to run the panes' commands.
+class frmBrevant : public QMainWindow, public NavigationCommands
+{
+    Q_OBJECT
+
+public:
+    explicit frmBrevant(QWidget *parent = nullptr);
+    ~frmBrevant() override;
+
+    Ui::frmBrevant *ui() const { return m_ui.get(); }
+
+    // ---- Start-up and shut-down ---------------------------------------------------------------
+    enum class StartResult {
+        Running,       // the window is up (also when a failed step stopped the start-up early)
+        OtherInstance, // another main window runs; it was brought forward and this one ends
+        NoDatabase,    // a database file is missing; the user was told and the program ends
+    };
+    // The start-up: single instance, data folder and databases, folders, connections and schema,
+    // the fixed content of the window, the lists, the window's place, the tree's state, the
+    // window shown, the proof-address question, the header timer.
+    StartResult Form_Load();
+    // The File menu's Exit: closes the window, which runs the shut-down.
+    void mnuExit_Click();
+    // True once the shut-down has run (the program has ended).
+    bool hasEnded() const { return m_bEnded; }
+
+    // How the program ends once the shut-down has stored everything: by default the event loop
+    // quits. Tests record the end instead. An empty function restores the default.
+    using EndHook = std::function<void(int exitCode)>;
+    static void setEndHook(EndHook hook);
+
+    // ---- State other parts of the window read --------------------------------------------------
+    QString m_sWorkingFolder;  // the data folder, ending in '/'
+    QString m_sDatabaseName;   // "bvn.mdb"
+    qint32 m_lHeaderHeight = 0; // twips
+    qint32 m_lSplitterPos = 0;  // twips: left edge of the splitter bar
+    qint32 m_lGroupViewWidth = 0; // twips: room the member view combo needs; 0 until groups load
+    bool m_bSplitterMoving = false;
+    bool m_bNoTab = false;
+    QString m_sFindText;
+    qint32 m_lFindStart = 1;
+
+    clsViews *Views(); // m_oViews, made on first use
+    clsVelm *Post() const { return m_oPost.get(); }
+    clsMembers *Recipients();      // m_oRecipients, made on first use
+    clsMembers *ProofRecipients(); // m_oProofRecipients, made on first use
+
+    // Recordsets kept open from the start-up to the shut-down.
+    TableRecordset m_oMembers;
+    TableRecordset m_oRemovals;
+    TableRecordset m_oContent;
+    TableRecordset m_oContentText;
+    // The rows of the pane lists, standing on the item shown last.
+    Dynaset m_oNewsletters;
+    Dynaset m_oCalendars;
+    Dynaset m_oCards;
+    Dynaset m_oIssues;
+    Dynaset m_oMailingLists;
+    Dynaset m_oTemplates;
+    Dynaset m_oContentBank;
+
+    // The data and lookup controls of the reply panes.
+    DataControl *dtaLookUp() const { return m_dtaLookUp; }
+    DataControl *dtaNewMail() const { return m_dtaNewMail; }
+    DataControl *dtaOldMail() const { return m_dtaOldMail; }
+    QTimer *Timer1() const { return m_timer1; }
+    QTimer *Timer2() const; // the popup menu's one-shot command timer
+
+    // ---- Layout (3.103), splitter and bars (3.104), home page (3.107) ------------------------
+    void Form_Resize();
+    void picSplitter_MouseDown(int button, int shift, int x, int y);
+    void picSplitter_MouseMove(int button, int shift, int x, int y);
+    void picSplitter_MouseUp(int button, int shift, int x, int y);
+    void picSplitter_Paint(QPainter *painter);
+    void Picture1_Resize();
+    void Picture2_Resize();
+    void picWizard_Paint(QPainter *painter);
+    void picWizard_Resize();
+    // The client area below the menu bar, in twips (ScaleWidth, ScaleHeight).
+    qint32 ScaleWidth() const;
+    qint32 ScaleHeight() const;
+    // The guidance text of the home page.
+    static QString HomePageText();
+
+    // ---- Header clock and quotations (3.108) --------------------------------------------------
+    void Timer1_Timer();
+    void labRotation_Click();
+    void labRotation_DblClick();
+    bool firstTickDone() const { return m_bFirstTickDone; }
+    static QString BuiltInQuotation();
+    static QString BuiltInQuotationAuthor();
+    // q.1 shipped beside the program; tests point it at a file of their own (empty restores it).
+    static QString QuotationFile();
+    static void setQuotationFile(const QString &path);
+
+    // ---- Lists (3.109) ------------------------------------------------------------------------
+    // Fits the single column of lvwPublications and lvwNever: "" both, "publications" or "never".
+    void ConfigureColumnWidth(const QString &p_sWhich);
+
+    // ---- Tree and panes (4.101 and the services of the tree) ---------------------------------
+    NavigationTree *TreeView1() const;
+    NavigationMenu *PopupMenu() const; // mnuEditPopUp
+    // Shows a node's pane: the previews stop, then the tree's node click.
+    void TreeView1_NodeClick(QTreeWidgetItem *node);
+    void GetTreeSettings();
+    void SetTreeSettings();
+    void InsertTreeNode(const QString &kind, qint32 id);
+    void BoldTreeItem(const QString &key);
+    // The node with that key, or nullptr.
+    QTreeWidgetItem *node(const QString &key) const;
+    // The thirteen panes of the pane area.
+    QList<QWidget *> panes() const;
+
+    // What the tree asks of the window.
+    void ShowNodePane(QTreeWidgetItem *node) override;
+    qint32 PublicationDefaultMailingList(qint32 publicationId) override;
+    qint32 PublicationDefaultTemplate(qint32 publicationId) override;
+    qint32 CalendarTemplateID() override;
+    int MailingListTabCount() override;
+    bool IsPaneVisible(const QString &frameName) override;
+    int IssueTab() override;
+    void SetIssueTab(int tab) override;
+    void ReportError(const BvnError &error) override;
+
+    // ---- Renaming and tree input (4.102, 4.103) ----------------------------------------------
+    // Ends an edit of the selected node's label: an empty text keeps the old one (Cancel);
+    // otherwise the new name reaches the item's row, its list entry, its name box and the header.
+    void TreeView1_AfterLabelEdit(bool &cancel, const QString &newString);
+    // The home node cannot be collapsed.
+    void TreeView1_Collapse(QTreeWidgetItem *node);
+
+    // ---- Tree snapshot (3.112) ----------------------------------------------------------------
+    // Covers the tree with a still picture of itself while a modal dialog is up.
+    void TakeSnapshot();
+    // What every caller does once its dialog has returned: a plain 100 ms pause, pending events,
+    // then the picture hidden.
+    void HideSnapshotAfterDialog();
+
+    // ---- Menu commands (3.106) and keys (3.105) ----------------------------------------------
+    void mnuChangeWorkingFolder_Click();
+    void mnuProgramSettings_Click();
+    void mnuGetProductUpdate_Click();
+    void mnuHelpContents_Click();
+    void mnuTechSupport_Click();
+    void mnuAbout_Click();
+    // The help topic of the pane on view.
+    QString HelpTopic() const;
+    // Where help opens; tests record the topic instead (empty restores the help window).
+    using HelpHook = std::function<void(const QString &topic)>;
+    static void setHelpHook(HelpHook hook);
+    // The folder browser: the folder chosen, or empty when cancelled. A test answers it
+    // (formName "BrowseForFolder").
+    static QString BrowseForFolder(QWidget *owner, const QString &title);
+
+    // The window's key events before its controls see them (key preview), and the key-down
+    // hook that may discard a key; keys are Windows key codes, shift 1 Shift, 2 Ctrl, 4 Alt.
+    void Form_KeyDown(int keyCode, int shift);
+    void Form_KeyUp(int keyCode, int shift);
+    void WinHook1_KeyDownHook(int keyCode, bool &discard);
+
+    // ---- Commands of the other areas that the frame runs -------------------------------------
+    void cmdEmailSetup_Click() override;           // main/members
+    void cmdMailingListSettings_Click() override;  // main/members
+    void mnuMailingListSettings_Click();           // main/members
+    void cmdFind_Click();                          // main/members
+    void mnuFTPSettings_Click();                   // main/publish
+    void cmdFTP_Click() override;                  // main/publish
+    void mnuAuthors_Click();                       // main/issues
+
+    // ---- Loaders and pane handlers of the other areas ----------------------------------------
+    // Publications, issues, cards, calendars, templates, content bank (main/issues).
+    void LoadPublications();
+    void LoadCalendars();
+    void LoadCards();
+    void LoadTemplates();
+    void LoadContent();
+    void LoadPublication();
+    void LoadIssue();
+    void LoadCard();
+    void LoadTemplate();
+    void tabIssue_AfterTabChange(int tab);
+    void tabPreview_AfterTabChange(int tab);
+    // Mailing lists, members, excluded addresses (main/members).
+    void LoadMailingLists();
+    void LoadMailingList() override;
+    void LoadNever();
+    void LoadGroups();
+    void FindMember();
+    void tabMailingList_AfterTabChange(int tab);
+    // Reply panes (main/replies).
+    void cboSort_Click();
+    void cboSortOldMail_Click();
+    // Previews (main/render).
+    void CreateHTML(qint32 kind);
+    void CreateText();
+    void CreateRSS();
+    int previewRenderCount(qint32 kind) const { return kind == 0 ? m_htmlRenders : m_cardRenders; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    // Start-up steps that need more than a line.
+    bool otherInstanceRunning();
+    void setLastDirectoryDefault();
+    void readSplitterPosition();
+    void setHeaderFont();
+    void setHeaderHeight();
+    void createFolders();
+    void openDatabases();
+    void buildTreeRoots();
+    void addReplyStyleSets();
+    void setupColumns();
+    void setupTabStrips();
+    void setupMemberColumns();
+    void openKeptRecordsets();
+    void setupReplyControls();
+    void initUserControls();
+    void runFirstRunSetup();
+    void loadLists();
+    void fillCategoryFilters();
+    void askProofAddress();
+    void raiseSnapshotAndSplitter();
+
+    // The shut-down (run by closeEvent); never refuses the close.
+    void Form_Unload();
+    void storePendingNewsletterTitle();
+    void endProgram(int exitCode);
+
+    // Header clock.
+    void PostLine();
+    QVariant readQActive() const;
+
+    // Layout helpers, all in twips.
+    void place(QWidget *w, qint32 left, qint32 top, qint32 width, qint32 height);
+    QRect twipsRect(const QWidget *w) const;
+    void placeListUnderButtons(QWidget *list, QWidget *frame, qint32 top);
+    void placeTitleRow(QWidget *pane, QWidget *button, QWidget *box, qint32 gap);
+    void placeTabPages(QWidget *tabStrip, const QList<QWidget *> &pages);
+    void placeViewCombo(QWidget *frame, QWidget *combo, QWidget *label);
+    void layoutPanes(const QRect &area);
+    void applyStatusBarRule();
+    void fitColumn(QTreeWidget *list);
+    void setupListDrawing();
+    void setupMenus();
+    void setupKeys();
+    bool handleKey(QObject *watched, QEvent *event);
+    void setButtonIcons();
+    static QPixmap bannerPicture(const QSize &size);
+    void setupTree();
+
+    // Pane branches of the node click.
+    void showOnly(QWidget *pane);
+    void showIssueNode(QTreeWidgetItem *node);
+    void showCardNode(QTreeWidgetItem *node);
+    void selectListEntry(QTreeWidget *list, QTreeWidgetItem *node);
+
+    // Reports a failure of a handler and answers what the handler does next.
+    std::unique_ptr<Ui::frmBrevant> m_ui;
+    std::unique_ptr<Ipc::Endpoint> m_endpoint;
+    std::unique_ptr<clsViews> m_oViews;
+    std::unique_ptr<clsVelm> m_oPost;
+    std::unique_ptr<clsMembers> m_oRecipients;
+    std::unique_ptr<clsMembers> m_oProofRecipients;
+    DataControl *m_dtaLookUp = nullptr;
+    DataControl *m_dtaNewMail = nullptr;
+    DataControl *m_dtaOldMail = nullptr;
+    QTimer *m_timer1 = nullptr;
+    bool m_bFirstTickDone = false;
+    bool m_bEnded = false;
+    bool m_bUnloading = false;
+    bool m_bStarted = false;    // Form_Load has run past the single-instance check
+    bool m_bInResize = false;
+    bool m_bLabelDblClicked = false;
+    int m_htmlRenders = 0;
+    int m_cardRenders = 0;
+};

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+// Moving the data to another working folder: everything the working folder holds, the two
+// databases copied through the database engine itself (a file copy of a database in use may
+// catch it half-written), and the check that both copies can be opened.
+namespace modWorkingFolder {
+
+// Copies the files and subfolders of `from` into `to` (made when missing), replacing files of
+// the same name there, and writes consistent copies of bvn.mdb and response.mdb from the
+// program's open connections. Throws BvnError when something cannot be copied.
+void CopyWorkingFolder(const QString &from, const QString &to);
+
+// Opens both databases of the folder and looks for their tables; throws BvnError 3024 when one
+// is missing and 3044 when one cannot be read.
+void CheckDatabases(const QString &folder);
+
+}

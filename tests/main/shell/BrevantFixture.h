@@ -1,0 +1,161 @@
+#pragma once
+
+#include "main/shell/NavigationTree.h"
+#include "main/shell/frmBrevant.h"
+#include "platform/Folders.h"
+#include "platform/MessageBox.h"
+#include "platform/Registry.h"
+#include "shared/settings/Db.h"
+#include "shared/settings/modSetup.h"
+#include "support/TestEnvironment.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <memory>
+#include <ostream>
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
+// A data folder made by the set-up step, main windows started on it, and the message boxes
+// and forms they ask answered: the proof-address window by `proofAnswer`, every other box by
+// the next expected answer (a box no test expected fails the test).
+class BrevantTest : public ::testing::Test
+{
+protected:
+    struct Expected {
+        QString textContains;
+        QVariant answer;
+    };
+
+    void SetUp() override
+    {
+        frmBrevant::setEndHook([this](int code) {
+            ++ends;
+            lastExitCode = code;
+        });
+        MessageBox::setAnswerer([this](const MessageBox::Request &r) { return answer(r); });
+    }
+
+    void TearDown() override
+    {
+        windows.clear();
+        for (const Expected &e : expected)
+            ADD_FAILURE() << "Expected box never shown: " << e.textContains.toStdString();
+        frmBrevant::setEndHook({});
+        frmBrevant::setQuotationFile(QString());
+    }
+
+    QVariant answer(const MessageBox::Request &r)
+    {
+        seen.push_back(r);
+        if (r.kind == MessageBox::Request::Custom && r.formName == QLatin1String("frmEmail")) {
+            ++proofQuestions;
+            return proofAnswer;
+        }
+        if (!expected.empty()) {
+            const Expected e = expected.front();
+            expected.pop_front();
+            EXPECT_TRUE(r.text.contains(e.textContains) || r.title.contains(e.textContains))
+                << "Box \"" << r.text.toStdString() << "\" where \"" << e.textContains.toStdString() << "\" was expected";
+            return e.answer;
+        }
+        ADD_FAILURE() << "Unexpected box \"" << r.title.toStdString() << "\": " << r.text.toStdString();
+        return r.kind == MessageBox::Request::Message ? QVariant(int(MessageBox::OK)) : QVariant();
+    }
+
+    void expect(const QString &textContains, const QVariant &answerGiven)
+    {
+        expected.push_back({textContains, answerGiven});
+    }
+
+    QString dataFolder() const { return Folders::defaultDataFolder(); }
+
+    // The data folder the set-up step makes: both databases at the current schema.
+    void prepareData() { modSetup::PrepareDataFolder(); }
+
+    frmBrevant *start(frmBrevant::StartResult expectedResult = frmBrevant::StartResult::Running)
+    {
+        windows.push_back(std::make_unique<frmBrevant>());
+        frmBrevant *w = windows.back().get();
+        EXPECT_EQ(w->Form_Load(), expectedResult);
+        if (expectedResult == frmBrevant::StartResult::Running) {
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
+            QCoreApplication::processEvents();
+        }
+        return w;
+    }
+
+    // Closes the window the way its close box does; its shut-down runs and ends the program.
+    void close(frmBrevant *w)
+    {
+        const int before = ends;
+        w->close();
+        EXPECT_EQ(ends, before + 1);
+        EXPECT_TRUE(w->hasEnded());
+    }
+
+    // Selects the node and shows its pane as a click does.
+    static void click(frmBrevant *w, const QString &key)
+    {
+        QTreeWidgetItem *n = w->node(key);
+        ASSERT_NE(n, nullptr) << key.toStdString();
+        w->TreeView1()->setCurrentItem(n);
+        w->TreeView1_NodeClick(n);
+    }
+
+    static Db db() { return modBrevant::m_oMainDatabase; }
+
+    // A control of the window by its name.
+    template <typename T = QWidget>
+    static T *child(const QWidget *w, const char *name)
+    {
+        T *found = w->findChild<T *>(QLatin1String(name));
+        EXPECT_NE(found, nullptr) << name;
+        return found;
+    }
+
+    static QVariant userValue(const QString &key, const QString &name)
+    {
+        return Registry::read(Registry::Root::CurrentUser, key, name);
+    }
+
+    // Acts on the next modal dialog as soon as it is up (by default: closes it with Cancel),
+    // recording its name, so that no test waits on a modal loop.
+    void onNextModal(std::function<void(QDialog *)> act = {}, int tries = 300)
+    {
+        QTimer::singleShot(10, [this, act, tries] {
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!dialog) {
+                if (tries > 0)
+                    onNextModal(act, tries - 1);
+                return;
+            }
+            dialogs.push_back(dialog->objectName());
+            if (act)
+                act(dialog);
+            else
+                dialog->reject();
+        });
+    }
+
+    std::vector<std::unique_ptr<frmBrevant>> windows;
+    std::vector<QString> dialogs;
+    std::deque<Expected> expected;
+    std::vector<MessageBox::Request> seen;
+    QVariant proofAnswer = QStringLiteral("proof@example.com");
+    int proofQuestions = 0;
+    int ends = 0;
+    int lastExitCode = -1;
+};

@@ -1,0 +1,440 @@
+#include "BrevantFixture.h"
+
+#include "main/replies/DataControl.h"
+#include "main/shell/MyTab.h"
+#include "main/shell/clsViews.h"
+#include "platform/Twips.h"
+#include "shared/util/modExtLib_Window.h"
+#include "shared/settings/clsSettings.h"
+#include "shared/settings/modBrevant_Folders.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
+#include <QTimer>
+
+TEST_F(BrevantTest, StartsOnAPreparedDataFolderWithTheHomePane)
+{
+    prepareData();
+    frmBrevant *w = start();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("Brevant 2.0"));
+    EXPECT_EQ(w->m_sWorkingFolder, Folders::withSlash(dataFolder()));
+    EXPECT_TRUE(modBrevant::m_oMainDatabase.isOpen());
+    EXPECT_TRUE(modBrevant::m_oResponseDatabase.isOpen());
+
+    const std::pair<const char *, const char *> roots[] = {{"_home", "Brevant"},
+                                                           {"_publications", "Publications"},
+                                                           {"_cards", "Greeting Cards"},
+                                                           {"_mailinglists", "Mailing Lists"},
+                                                           {"_calendars", "Calendars"},
+                                                           {"_templates", "Templates"}};
+    for (const auto &[key, text] : roots) {
+        QTreeWidgetItem *n = w->node(QLatin1String(key));
+        ASSERT_NE(n, nullptr) << key;
+        EXPECT_EQ(n->text(0), QLatin1String(text));
+    }
+    EXPECT_EQ(w->node(QStringLiteral("_publications"))->parent(), w->node(QStringLiteral("_home")));
+
+    // Without tree.dat the home node is selected and shown.
+    EXPECT_EQ(NavigationTree::key(w->TreeView1()->currentItem()), QStringLiteral("_home"));
+    QWidget *home = child(w, "picWizard");
+    EXPECT_FALSE(home->isHidden());
+    for (QWidget *pane : w->panes())
+        if (pane != home)
+            EXPECT_TRUE(pane->isHidden()) << pane->objectName().toStdString();
+    EXPECT_EQ(child<QLabel>(w, "labActive")->text(), QStringLiteral("Brevant"));
+
+    for (const char *sub : {"Preview", "Cache", "Settings", "Templates", "Temp"})
+        EXPECT_TRUE(QFileInfo(w->m_sWorkingFolder + QLatin1String(sub)).isDir()) << sub;
+    const QString appData = modBrevant::GetFolder(modBrevant::AppDataFolder);
+    EXPECT_TRUE(QFileInfo(appData + QStringLiteral("Temp")).isDir());
+    EXPECT_TRUE(QFileInfo(appData + QStringLiteral("Brevant")).isDir());
+
+    EXPECT_TRUE(w->Timer1()->isActive());
+    EXPECT_EQ(w->m_lSplitterPos, 2550);
+}
+
+TEST_F(BrevantTest, AFreshDatabaseShowsTheSamplesAndAsksForTheProofAddressOnce)
+{
+    prepareData();
+    frmBrevant *w = start();
+    EXPECT_EQ(proofQuestions, 1);
+    for (const char *list : {"lvwPublications", "lvwCalendars", "lvwGreetingCards", "lvwTemplates", "lvwMailingLists"})
+        EXPECT_EQ(child<QTreeWidget>(w, list)->topLevelItemCount(), 1) << list;
+    EXPECT_EQ(w->node(QStringLiteral("_mailinglists"))->childCount(), 1);
+
+    // The address went into the first list's settings file: no question at the next start.
+    const qint32 listId = db().scalar(QStringLiteral("SELECT MailingListID FROM MailingList")).toInt();
+    clsSettings settings;
+    settings.setWorkingFolder(w->m_sWorkingFolder);
+    settings.setMailingListID(listId);
+    EXPECT_EQ(settings.m_sSendingEmailPreview, QStringLiteral("proof@example.com"));
+    close(w);
+    start();
+    EXPECT_EQ(proofQuestions, 1);
+}
+
+TEST_F(BrevantTest, AProofAddressThatIsNoAddressIsNotStoredAndAskedAgain)
+{
+    const QVariant answers[] = {QVariant(), QVariant(QStringLiteral("not an address"))};
+    for (const QVariant &given : answers) {
+        prepareData();
+        proofAnswer = given;
+        expect(QStringLiteral("You didn't set up the sample issue email address for Brevant. To enter this setting "
+                              "later, right-click on the mailing list and choose Settings."),
+               int(MessageBox::OK));
+        frmBrevant *w = start();
+        EXPECT_EQ(seen.back().title, QStringLiteral("Sample Issue Email Address"));
+        EXPECT_EQ(seen.back().style, MessageBox::OKOnly | MessageBox::Information);
+        close(w);
+        proofAnswer = QStringLiteral("proof@example.com");
+        const int asked = proofQuestions;
+        w = start();
+        EXPECT_EQ(proofQuestions, asked + 1);
+        close(w);
+        windows.clear();
+        QDir(dataFolder()).removeRecursively();
+    }
+}
+
+TEST_F(BrevantTest, AMissingDatabaseEndsTheStartBeforeAnythingIsMadeOrStored)
+{
+    for (const char *missing : {"bvn.mdb", "response.mdb"}) {
+        prepareData();
+        ASSERT_TRUE(QFile::remove(Folders::withSlash(dataFolder()) + QLatin1String(missing)));
+        Registry::write(Registry::Root::CurrentUser, QStringLiteral("Software\\BVN\\2.0\\Settings\\Metrics\\Main"),
+                        QStringLiteral("Splitter"), 4000, Registry::DWord);
+        expect(QStringLiteral("The database file cannot be found."), int(MessageBox::OK));
+        frmBrevant *w = start(frmBrevant::StartResult::NoDatabase);
+        EXPECT_EQ(seen.back().title, QStringLiteral("Shutting Down"));
+        EXPECT_EQ(seen.back().style, MessageBox::OKOnly | MessageBox::Exclamation);
+        EXPECT_FALSE(w->isVisible());
+        EXPECT_FALSE(QFileInfo::exists(Folders::withSlash(dataFolder()) + QStringLiteral("Preview"))) << missing;
+        EXPECT_FALSE(QFileInfo::exists(Folders::withSlash(dataFolder()) + QStringLiteral("Settings"))) << missing;
+        w->close(); // nothing of the shut-down runs
+        EXPECT_EQ(ends, 0);
+        EXPECT_FALSE(userValue(QStringLiteral("Software\\BVN\\2.0\\Settings\\Metrics\\frmBrevant"), QStringLiteral("Left")).isValid());
+        EXPECT_EQ(userValue(QStringLiteral("Software\\BVN\\2.0\\Settings\\Metrics\\Main"), QStringLiteral("Splitter")).toInt(),
+                  4000);
+        windows.clear();
+        QDir(dataFolder()).removeRecursively();
+    }
+}
+
+namespace {
+
+const QString kMetrics = QStringLiteral("Software\\BVN\\2.0\\Settings\\Metrics\\frmBrevant");
+const QString kMain = QStringLiteral("Software\\BVN\\2.0\\Settings\\Metrics\\Main");
+const QString kSettings = QStringLiteral("Software\\BVN\\2.0\\Settings");
+
+}
+
+TEST_F(BrevantTest, ACloseThenAStartShowsTheSameState)
+{
+    prepareData();
+    frmBrevant *w = start();
+    w->setGeometry(40, 50, 820, 560);
+    QTest::qWait(50);
+    w->m_lSplitterPos = 3000;
+    w->Form_Resize();
+    click(w, QStringLiteral("_templates"));
+    w->node(QStringLiteral("_cards"))->setExpanded(false);
+    const QString templateKey = NavigationTree::key(w->node(QStringLiteral("_templates"))->child(0));
+    w->Views()->SetArchived(templateKey, true);
+    const QRect place = w->geometry();
+    close(w);
+
+    EXPECT_EQ(userValue(kMetrics, QStringLiteral("Maximized")).toInt(), 0);
+    EXPECT_EQ(userValue(kMetrics, QStringLiteral("Width")).toInt(), 820 * 15);
+    EXPECT_EQ(userValue(kMain, QStringLiteral("Splitter")).toInt(), 3000);
+
+    frmBrevant *again = start();
+    EXPECT_EQ(again->geometry().size(), place.size());
+    EXPECT_EQ(again->pos(), w->pos());
+    EXPECT_EQ(again->m_lSplitterPos, 3000);
+    EXPECT_EQ(child(again, "picSplitter")->x(), 200);
+    EXPECT_EQ(NavigationTree::key(again->TreeView1()->currentItem()), QStringLiteral("_templates"));
+    EXPECT_FALSE(child(again, "fraTemplates")->isHidden());
+    EXPECT_FALSE(again->node(QStringLiteral("_cards"))->isExpanded());
+    EXPECT_TRUE(again->node(QStringLiteral("_mailinglists"))->isExpanded());
+    // The archived template keeps its list entry only.
+    EXPECT_EQ(again->node(templateKey), nullptr);
+    EXPECT_EQ(child<QTreeWidget>(again, "lvwTemplates")->topLevelItem(0)->text(1), QStringLiteral("1"));
+}
+
+TEST_F(BrevantTest, AMaximisedWindowStoresItsStateAndAMinimisedOneStoresNothing)
+{
+    prepareData();
+    frmBrevant *w = start();
+    w->showMaximized();
+    QTest::qWait(50);
+    ASSERT_TRUE(w->isMaximized());
+    close(w);
+    EXPECT_EQ(userValue(kMetrics, QStringLiteral("Maximized")).toInt(), -1);
+
+    frmBrevant *again = start();
+    EXPECT_TRUE(again->isMaximized());
+    again->showNormal();
+    again->setGeometry(10, 20, 700, 500);
+    QTest::qWait(50);
+    Registry::write(Registry::Root::CurrentUser, kMetrics, QStringLiteral("Width"), 12345, Registry::DWord);
+    again->showMinimized();
+    QTest::qWait(50);
+    if (!again->isMinimized())
+        GTEST_SKIP() << "this window system does not minimise";
+    close(again);
+    EXPECT_EQ(userValue(kMetrics, QStringLiteral("Width")).toInt(), 12345);
+}
+
+TEST_F(BrevantTest, ASecondStartBringsTheRunningWindowForwardAndEnds)
+{
+    prepareData();
+    frmBrevant *first = start();
+    const QVariant splitterBefore = userValue(kMain, QStringLiteral("Splitter"));
+    first->showMinimized();
+    QTest::qWait(50);
+    ASSERT_TRUE(first->isMinimized());
+
+    frmBrevant *second = start(frmBrevant::StartResult::OtherInstance);
+    QTRY_VERIFY_WITH_TIMEOUT(!first->isMinimized() && first->isVisible(), 2000);
+    EXPECT_FALSE(second->isVisible());
+    second->close();
+    EXPECT_EQ(ends, 0);
+    EXPECT_EQ(userValue(kMain, QStringLiteral("Splitter")), splitterBefore);
+    EXPECT_FALSE(userValue(kMetrics, QStringLiteral("Left")).isValid());
+
+    // Once the first has ended, a start runs again.
+    close(first);
+    start();
+}
+
+TEST_F(BrevantTest, LastDirectoryIsWrittenOnlyWhenMissingOrEmpty)
+{
+    prepareData();
+    const struct {
+        QVariant stored;
+        QString expected;
+    } cases[] = {
+        {QVariant(), TestEnvironment::programFolder()},
+        {QString(), TestEnvironment::programFolder()},
+        {QStringLiteral("/somewhere/"), QStringLiteral("/somewhere/")},
+    };
+    for (const auto &c : cases) {
+        Registry::deleteValue(Registry::Root::CurrentUser, kSettings, QStringLiteral("Last Directory"));
+        if (c.stored.isValid())
+            Registry::write(Registry::Root::CurrentUser, kSettings, QStringLiteral("Last Directory"), c.stored,
+                            Registry::String);
+        frmBrevant *w = start();
+        EXPECT_EQ(userValue(kSettings, QStringLiteral("Last Directory")).toString(), c.expected);
+        close(w);
+        windows.clear();
+    }
+}
+
+TEST_F(BrevantTest, TheStoredSplitterPositionIsReadAndKeptWithinItsLimits)
+{
+    prepareData();
+    const struct {
+        QVariant stored;
+        int type;
+        qint32 expected;
+    } cases[] = {
+        {QVariant(), Registry::DWord, 2550},
+        {0, Registry::DWord, 2550},
+        {QStringLiteral("wide"), Registry::String, 2550},
+        {3333, Registry::DWord, 3330}, // the bar stands on whole pixels
+        {100, Registry::DWord, 300},
+    };
+    for (const auto &c : cases) {
+        Registry::deleteValue(Registry::Root::CurrentUser, kMain, QStringLiteral("Splitter"));
+        if (c.stored.isValid())
+            Registry::write(Registry::Root::CurrentUser, kMain, QStringLiteral("Splitter"), c.stored, c.type);
+        frmBrevant *w = start();
+        EXPECT_EQ(Twips::fromPixelsX(child(w, "picSplitter")->x()), c.expected) << c.stored.toString().toStdString();
+        close(w);
+        windows.clear();
+    }
+}
+
+TEST_F(BrevantTest, AnEmptyUpdateFolderGoesAndOneWithFilesIsReported)
+{
+    prepareData();
+    const QString update = TestEnvironment::programFolder() + QStringLiteral("update");
+    QDir().mkpath(update);
+    frmBrevant *w = start();
+    EXPECT_FALSE(QFileInfo::exists(update));
+    close(w);
+
+    QDir().mkpath(update);
+    QFile file(update + QStringLiteral("/Brevant"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    expect(QStringLiteral("An error in Brevant has occurred"), int(MessageBox::Ignore));
+    w = start();
+    EXPECT_TRUE(QFileInfo::exists(update));
+    EXPECT_TRUE(w->Timer1()->isActive()); // the start-up went on
+}
+
+TEST_F(BrevantTest, TheHeaderBarIsAsHighAsACaptionWithItsLabelsCentred)
+{
+    prepareData();
+    frmBrevant *w = start();
+    QWidget *bar = child(w, "Picture1");
+    EXPECT_EQ(w->m_lHeaderHeight, modExtLib::GetCaptionHeight());
+    EXPECT_EQ(bar->height(), Twips::toPixelsY(w->m_lHeaderHeight));
+    for (const char *name : {"labActive", "labRotation"}) {
+        QLabel *label = child<QLabel>(w, name);
+        EXPECT_EQ(label->y(), (bar->height() - child(w, "labActive")->height()) / 2) << name;
+    }
+    EXPECT_EQ(child(w, "Picture2")->y() + child(w, "Picture2")->height(), child(w, "client")->height());
+}
+
+TEST_F(BrevantTest, TheListsGetTheirColumnsAndTheTabStripsTheirTabs)
+{
+    prepareData();
+    frmBrevant *w = start();
+    const auto headers = [&](const char *list) {
+        QStringList out;
+        QTreeWidget *l = child<QTreeWidget>(w, list);
+        for (int i = 0; i < l->columnCount(); ++i)
+            out << l->headerItem()->text(i);
+        return out.join(QLatin1Char('|'));
+    };
+    EXPECT_EQ(headers("lvwMembers"), QStringLiteral("First Name|Last Name|Email Address|Greeting|Status"));
+    EXPECT_EQ(headers("lvwPublications"), QStringLiteral("Publication Name"));
+    EXPECT_EQ(headers("lvwContent"), QStringLiteral("Content Name|Date Created|SortedDate"));
+    EXPECT_EQ(child<QTreeWidget>(w, "lvwContent")->columnWidth(2), 0);
+    for (const char *list : {"lvwGreetingCards", "lvwMailingLists", "lvwTemplates", "lvwCalendars", "lvwIssues"})
+        EXPECT_TRUE(headers(list).endsWith(QLatin1String("|Visible"))) << list;
+    const QFontMetrics metrics(w->font());
+    EXPECT_EQ(child<QTreeWidget>(w, "lvwNever")->columnWidth(0) > 0, true);
+    EXPECT_EQ(child<QTreeWidget>(w, "lvwCalendars")->columnWidth(1), metrics.horizontalAdvance(QStringLiteral("  Visible  ")));
+
+    const auto captions = [&](const char *strip) {
+        MyTab *tab = child<MyTab>(w, strip);
+        QStringList out;
+        for (int i = 0; i < tab->NumberOfTabs(); ++i)
+            out << tab->Caption(i);
+        return out.join(QLatin1Char('|'));
+    };
+    EXPECT_EQ(captions("tabIssue"), QStringLiteral("Issue Details|Content|Preview|Publish"));
+    EXPECT_EQ(captions("tabPreview"), QStringLiteral("HTML|Text"));
+    EXPECT_FALSE(child<MyTab>(w, "tabPreview")->Orientation());
+}
+
+TEST_F(BrevantTest, TheCategoryFiltersListAllThenTheReplyCategoriesByName)
+{
+    prepareData();
+    frmBrevant *w = start();
+    for (const char *name : {"cboSort", "cboSortOldMail"}) {
+        QComboBox *filter = child<QComboBox>(w, name);
+        ASSERT_GT(filter->count(), 1);
+        EXPECT_EQ(filter->itemText(0), QStringLiteral("All"));
+        EXPECT_EQ(filter->itemData(0).toInt(), 0);
+        EXPECT_EQ(filter->currentIndex(), 0);
+        for (int i = 2; i < filter->count(); ++i)
+            EXPECT_LE(filter->itemText(i - 1).compare(filter->itemText(i), Qt::CaseInsensitive), 0);
+    }
+    // The filters ran for the first mailing list: the new-mail grid reads its unprocessed replies.
+    EXPECT_GE(w->dtaNewMail()->refreshCount(), 1);
+    EXPECT_TRUE(w->dtaNewMail()->RecordSource().contains(QLatin1String("Processed = ?")));
+}
+
+TEST_F(BrevantTest, AnUnconfirmedNewsletterTitleIsStoredAtTheClose)
+{
+    const struct {
+        const char *typed;
+        bool paneShown;
+        const char *stored;
+    } cases[] = {
+        {"Renamed Newsletter", true, "Renamed Newsletter"},
+        {"sample newsletter", true, "sample newsletter"}, // letter case counts
+        {"", true, "Sample Newsletter"},
+        {"Sample Newsletter", true, "Sample Newsletter"},
+        {"Elsewhere", false, "Sample Newsletter"},
+    };
+    for (const auto &c : cases) {
+        prepareData();
+        frmBrevant *w = start();
+        const QString key = QStringLiteral("!publication%1")
+                                .arg(db().scalar(QStringLiteral("SELECT PublicationID FROM Publication WHERE "
+                                                                "PublicationTypeID = 0"))
+                                         .toInt());
+        click(w, key);
+        child<QLineEdit>(w, "txtPublicationTitle")->setText(QLatin1String(c.typed));
+        if (!c.paneShown)
+            click(w, QStringLiteral("_home"));
+        close(w);
+        const Db check = Db::open(Folders::withSlash(dataFolder()) + QStringLiteral("bvn.mdb"), QStringLiteral("check"));
+        EXPECT_EQ(check.scalar(QStringLiteral("SELECT PublicationName FROM Publication WHERE PublicationTypeID = 0")).toString(),
+                  QLatin1String(c.stored))
+            << c.typed;
+        Db(check).close();
+        windows.clear();
+        QDir(dataFolder()).removeRecursively();
+    }
+}
+
+TEST_F(BrevantTest, TheCloseSavesOnlyTheShownEditorAndClosesTheMainDatabase)
+{
+    prepareData();
+    frmBrevant *w = start();
+    const qint32 issueId = db().scalar(QStringLiteral("SELECT IssueID FROM Issue WHERE IssueName = 'Sample Issue'")).toInt();
+    click(w, QStringLiteral("!issue%1").arg(issueId));
+    child<QLineEdit>(w, "txtIssueName")->setText(QStringLiteral("Edited Issue"));
+    close(w);
+    EXPECT_FALSE(modBrevant::m_oMainDatabase.isOpen());
+    EXPECT_TRUE(modBrevant::m_oResponseDatabase.isOpen()); // kept until the process ends
+    EXPECT_FALSE(w->m_oNewsletters.isOpen());
+    EXPECT_FALSE(w->m_oMembers.isOpen());
+    EXPECT_FALSE(w->Timer1()->isActive());
+    EXPECT_EQ(lastExitCode, 0);
+    {
+        const Db check = Db::open(Folders::withSlash(dataFolder()) + QStringLiteral("bvn.mdb"), QStringLiteral("check"));
+        EXPECT_EQ(check.scalar(QStringLiteral("SELECT IssueName FROM Issue WHERE IssueID = ?"), {issueId}).toString(),
+                  QStringLiteral("Edited Issue"));
+        Db(check).close();
+    }
+
+    // With the details page hidden, its edits stay unsaved.
+    frmBrevant *again = start();
+    click(again, QStringLiteral("!issue%1").arg(issueId));
+    child<QLineEdit>(again, "txtIssueName")->setText(QStringLiteral("Not Saved"));
+    child<MyTab>(again, "tabIssue")->setActiveTab(1);
+    close(again);
+    const Db check = Db::open(Folders::withSlash(dataFolder()) + QStringLiteral("bvn.mdb"), QStringLiteral("check"));
+    EXPECT_EQ(check.scalar(QStringLiteral("SELECT IssueName FROM Issue WHERE IssueID = ?"), {issueId}).toString(),
+              QStringLiteral("Edited Issue"));
+    Db(check).close();
+}
+
+TEST_F(BrevantTest, AStartUpStepAnsweredWithAbortStopsThereAndTheWindowOpens)
+{
+    prepareData();
+    QFile reply(Folders::withSlash(dataFolder()) + QStringLiteral("response.mdb"));
+    ASSERT_TRUE(reply.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    reply.write("this is no database at all, only some text that is long enough to be looked at");
+    reply.close();
+    expect(QStringLiteral("An error in Brevant has occurred"), int(MessageBox::Abort));
+    frmBrevant *w = start();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_FALSE(w->Timer1()->isActive()); // no later step ran
+    EXPECT_EQ(w->node(QStringLiteral("_home")), nullptr);
+    close(w);
+}
+
+TEST_F(BrevantTest, AStoredPlaceOffEveryScreenCentresTheWindow)
+{
+    prepareData();
+    for (const auto &[name, value] : {std::pair{"Maximized", 0}, {"Left", 900000}, {"Top", 900000}, {"Width", 9000}, {"Height", 6000}})
+        Registry::write(Registry::Root::CurrentUser, kMetrics, QLatin1String(name), value, Registry::DWord);
+    frmBrevant *w = start();
+    const QRect screen = w->screen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(w->geometry().center()));
+    EXPECT_LE(qAbs(w->geometry().center().x() - screen.center().x()), 2);
+}

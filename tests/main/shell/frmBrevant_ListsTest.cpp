@@ -1,0 +1,110 @@
+#include "BrevantFixture.h"
+
+#include "main/shell/VisibleListDelegate.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QStyle>
+
+namespace {
+
+QImage paintCell(QTreeWidget *list, VisibleListDelegate *delegate, int row, int column)
+{
+    QStyleOptionViewItem option;
+    option.initFrom(list);
+    option.rect = QRect(0, 0, 60, 18);
+    option.state = QStyle::State_Enabled;
+    QImage image(60, 18, QImage::Format_ARGB32);
+    image.fill(Qt::magenta);
+    QPainter painter(&image);
+    delegate->paint(&painter, option, list->model()->index(row, column));
+    return image;
+}
+
+}
+
+TEST(VisibleListDelegateTest, TheVisibleBoxIsEmptyOnlyForAnArchivedItem)
+{
+    QTreeWidget list;
+    list.setColumnCount(2);
+    for (const char *cell : {"1", "0", "", "yes"}) {
+        auto *item = new QTreeWidgetItem(&list);
+        item->setText(0, QStringLiteral("name"));
+        item->setText(1, QLatin1String(cell));
+    }
+    auto *delegate = new VisibleListDelegate(&list);
+    const QImage archived = paintCell(&list, delegate, 0, 1);
+    const QImage shown = paintCell(&list, delegate, 1, 1);
+    EXPECT_NE(archived, shown);
+    EXPECT_EQ(paintCell(&list, delegate, 2, 1), shown);
+    EXPECT_EQ(paintCell(&list, delegate, 3, 1), shown);
+}
+
+TEST(VisibleListDelegateTest, SelectionLookByStateAndBySelectedKey)
+{
+    QTreeWidget list;
+    list.setColumnCount(2);
+    for (const char *key : {"!template1", "!template2"}) {
+        auto *item = new QTreeWidgetItem(&list);
+        NavigationTree::setKey(item, QLatin1String(key));
+    }
+    VisibleListDelegate delegate(&list);
+    QStyleOptionViewItem option;
+    const QModelIndex first = list.model()->index(0, 0);
+    const QModelIndex second = list.model()->index(1, 0);
+    using Look = VisibleListDelegate::Look;
+
+    option.state = QStyle::State_Selected | QStyle::State_HasFocus;
+    EXPECT_EQ(delegate.lookOf(option, first), Look::Highlight);
+    option.state = QStyle::State_Selected; // selected, the list without the focus
+    EXPECT_EQ(delegate.lookOf(option, first), Look::Plain); // no selected item yet
+
+    list.setCurrentItem(list.topLevelItem(1));
+    list.topLevelItem(1)->setSelected(true);
+    option.state = QStyle::State_Selected;
+    EXPECT_EQ(delegate.lookOf(option, second), Look::SelectedWithoutFocus);
+    option.state = QStyle::State_None;
+    EXPECT_EQ(delegate.lookOf(option, second), Look::SelectedWithoutFocus);
+    EXPECT_EQ(delegate.lookOf(option, first), Look::Plain);
+}
+
+TEST_F(BrevantTest, ConfigureColumnWidthFitsTheNamedListsOnly)
+{
+    prepareData();
+    frmBrevant *w = start();
+    QTreeWidget *publications = child<QTreeWidget>(w, "lvwPublications");
+    QTreeWidget *never = child<QTreeWidget>(w, "lvwNever");
+    publications->clear();
+    never->clear();
+    const struct {
+        const char *which;
+        bool publications;
+        bool never;
+    } cases[] = {{"", true, true}, {"Publications", true, false}, {"NEVER", false, true}, {"templates", false, false}};
+    for (const auto &c : cases) {
+        publications->setColumnWidth(0, 7);
+        never->setColumnWidth(0, 7);
+        w->ConfigureColumnWidth(QLatin1String(c.which));
+        EXPECT_EQ(publications->columnWidth(0), c.publications ? publications->width() - 6 : 7) << c.which;
+        EXPECT_EQ(never->columnWidth(0), c.never ? never->width() - 6 : 7) << c.which;
+    }
+}
+
+TEST_F(BrevantTest, AColumnLeavesRoomForTheScrollBarOnlyWhenRowsAreHidden)
+{
+    prepareData();
+    frmBrevant *w = start();
+    QTreeWidget *never = child<QTreeWidget>(w, "lvwNever");
+    never->clear();
+    never->show();
+    auto *row = new QTreeWidgetItem(never, {QStringLiteral("a@example.com")});
+    QCoreApplication::processEvents();
+    const int rows = never->viewport()->height() / never->visualItemRect(row).height();
+    for (int i = 1; i < rows; ++i)
+        new QTreeWidgetItem(never, {QStringLiteral("b%1@example.com").arg(i)});
+    w->ConfigureColumnWidth(QStringLiteral("never"));
+    EXPECT_EQ(never->columnWidth(0), never->width() - 6);
+    new QTreeWidgetItem(never, {QStringLiteral("one.more@example.com")});
+    w->ConfigureColumnWidth(QStringLiteral("never"));
+    EXPECT_EQ(never->columnWidth(0), never->width() - 6 - never->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+}

@@ -1,0 +1,294 @@
+#include "BrevantFixture.h"
+
+#include "main/shell/MyTab.h"
+#include "main/shell/PictureBox.h"
+#include "platform/Clock.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace {
+
+const QString kSettings = QStringLiteral("Software\\BVN\\2.0\\Settings");
+
+class Menus : public BrevantTest
+{
+protected:
+    void SetUp() override
+    {
+        BrevantTest::SetUp();
+        prepareData();
+        w = start();
+        clock.current = QDateTime(QDate(2025, 6, 1), QTime(9, 0));
+        Clock::install(&clock); // the pauses after dialogs take no real time
+        frmBrevant::setHelpHook([this](const QString &topic) { topics << topic; });
+    }
+
+    void TearDown() override
+    {
+        frmBrevant::setHelpHook({});
+        Clock::install(nullptr);
+        BrevantTest::TearDown();
+    }
+
+    PictureBox *snapshot() const { return child<PictureBox>(w, "picSnapshot"); }
+
+    // Runs a command whose dialog is closed as soon as it is up; tells whether the still
+    // picture covered the tree while the dialog was open.
+    bool runDialogCommand(const std::function<void()> &command)
+    {
+        bool covered = false;
+        onNextModal([&](QDialog *dialog) {
+            covered = snapshot()->isVisible();
+            dialog->reject();
+        });
+        command();
+        return covered;
+    }
+
+    Clock::TestClock clock;
+    QStringList topics;
+    frmBrevant *w = nullptr;
+};
+
+QStringList menuEntries(QMenu *menu)
+{
+    QStringList out;
+    for (QAction *a : menu->actions())
+        out << (a->isSeparator() ? QStringLiteral("-") : a->objectName() + QLatin1Char('=') + a->text());
+    return out;
+}
+
+}
+
+TEST_F(Menus, TheMenuBarHoldsFileToolsAndHelp)
+{
+    QMenuBar *bar = w->menuBar();
+    QStringList titles;
+    for (QAction *a : bar->actions())
+        titles << a->text();
+    EXPECT_EQ(titles, QStringList({"&File", "&Tools", "&Help"}));
+    EXPECT_EQ(menuEntries(child<QMenu>(w, "mnuFile")),
+              QStringList({"mnuChangeWorkingFolder=Change Working &Folder...", "-", "mnuExit=E&xit"}));
+    EXPECT_EQ(menuEntries(child<QMenu>(w, "mnuTools")),
+              QStringList({"mnuFTPSettings=&Upload Settings...",
+                           "mnuMailingListSettings=&Mailing List Settings (Email Settings) ...", "mnuAuthors=&Authors...",
+                           "-", "mnuProgramSettings=&Program Settings...", "-",
+                           "mnuGetProductUpdate=&Get Product Update..."}));
+    EXPECT_EQ(menuEntries(child<QMenu>(w, "mnuHelp")),
+              QStringList({"mnuHelpContents=&Contents", "-", "mnuTechSupport=&Technical Support...", "-",
+                           "mnuAbout=&About Brevant..."}));
+    EXPECT_EQ(child<QAction>(w, "mnuHelpContents")->shortcut(), QKeySequence(Qt::Key_F1));
+}
+
+TEST_F(Menus, HelpOpensTheTopicOfThePaneOnView)
+{
+    const qint32 listId = db().scalar(QStringLiteral("SELECT MailingListID FROM MailingList")).toInt();
+    const qint32 calendarId =
+        db().scalar(QStringLiteral("SELECT PublicationID FROM Publication WHERE PublicationTypeID = 1")).toInt();
+    const qint32 issueId = db().scalar(QStringLiteral("SELECT IssueID FROM Issue WHERE IssueName = 'Sample Issue'")).toInt();
+    const qint32 cardId = db().scalar(QStringLiteral("SELECT IssueID FROM Issue WHERE IssueName = 'Sample Greeting Card'")).toInt();
+    const qint32 templateId = db().scalar(QStringLiteral("SELECT TemplateID FROM Template")).toInt();
+    const std::pair<QString, const char *> cases[] = {
+        {QStringLiteral("!mailinglist%1").arg(listId), "v2/member_data_entry.htm"},
+        {QStringLiteral("!calendar%1").arg(calendarId), "v2/calendars.htm"},
+        {QStringLiteral("!issue%1").arg(issueId), "v2/article_entry.htm"},
+        {QStringLiteral("!card%1").arg(cardId), "v2/greeting_cards.htm"},
+        {QStringLiteral("!template%1").arg(templateId), "v2/creating_template.htm"},
+        {QStringLiteral("_publications"), "v2/contents.htm"},
+        {QStringLiteral("_home"), "v2/contents.htm"},
+    };
+    for (const auto &[key, topic] : cases) {
+        click(w, key);
+        topics.clear();
+        w->mnuHelpContents_Click();
+        EXPECT_EQ(topics, QStringList({QLatin1String(topic)})) << key.toStdString();
+    }
+    // With more than one of them shown, the first row of the table wins.
+    child(w, "fraIssue")->setVisible(true);
+    child(w, "fraMailingList")->setVisible(true);
+    EXPECT_EQ(w->HelpTopic(), QStringLiteral("v2/member_data_entry.htm"));
+}
+
+TEST_F(Menus, DialogsRunUnderAStillPictureOfTheTree)
+{
+    const struct {
+        const char *name;
+        std::function<void(frmBrevant *)> command;
+        const char *dialog;
+    } commands[] = {
+        {"about", &frmBrevant::mnuAbout_Click, "frmAbout"},
+        {"program settings", &frmBrevant::mnuProgramSettings_Click, "frmProgram"},
+        {"support", &frmBrevant::mnuTechSupport_Click, "frmSupport"},
+        {"authors", &frmBrevant::mnuAuthors_Click, "frmList"},
+        {"upload settings", &frmBrevant::mnuFTPSettings_Click, "frmFTPSettings"},
+        {"home page upload settings", &frmBrevant::cmdFTP_Click, "frmFTPSettings"},
+        {"home page mailing list settings", &frmBrevant::cmdEmailSetup_Click, "frmMLList"},
+    };
+    for (const auto &c : commands) {
+        dialogs.clear();
+        EXPECT_TRUE(runDialogCommand([&] { c.command(w); })) << c.name;
+        EXPECT_EQ(dialogs, std::vector<QString>({QLatin1String(c.dialog)})) << c.name;
+        EXPECT_FALSE(snapshot()->isVisible()) << c.name;
+    }
+    // The update dialog runs without the picture; closed before an update, nothing happens.
+    dialogs.clear();
+    EXPECT_FALSE(runDialogCommand([&] { w->mnuGetProductUpdate_Click(); }));
+    EXPECT_EQ(dialogs, std::vector<QString>({QStringLiteral("frmUpdate")}));
+    EXPECT_FALSE(w->hasEnded());
+}
+
+TEST_F(Menus, TheSnapshotCoversTheTreeUntilClickedAway)
+{
+    w->TakeSnapshot();
+    PictureBox *picture = snapshot();
+    EXPECT_TRUE(picture->isVisible());
+    EXPECT_EQ(picture->geometry(), w->TreeView1()->geometry());
+    EXPECT_EQ(picture->Picture().size(), w->TreeView1()->size());
+    // A second snapshot replaces the first: one picture shows.
+    w->node(QStringLiteral("_cards"))->setExpanded(false);
+    w->TakeSnapshot();
+    EXPECT_TRUE(picture->isVisible());
+    QTest::mouseClick(picture, Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_FALSE(picture->isVisible());
+}
+
+TEST_F(Menus, TheMailingListSettingsLeaveTabToTheirDialog)
+{
+    bool noTabWhileOpen = false;
+    onNextModal([&](QDialog *dialog) {
+        noTabWhileOpen = w->m_bNoTab;
+        dialog->reject();
+    });
+    w->mnuMailingListSettings_Click();
+    EXPECT_EQ(dialogs, std::vector<QString>({QStringLiteral("frmMailingListSettings")}));
+    EXPECT_TRUE(noTabWhileOpen);
+    EXPECT_FALSE(w->m_bNoTab);
+}
+
+TEST_F(Menus, WithoutAMailingListTheHomePageMakesTheFirstOne)
+{
+    db().exec(QStringLiteral("DELETE FROM MailingList"));
+    w->LoadMailingLists();
+    runDialogCommand([&] { w->cmdEmailSetup_Click(); });
+    EXPECT_EQ(dialogs, std::vector<QString>({QStringLiteral("frmMailingListSettings")}));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM MailingList")).toInt(), 1);
+    EXPECT_EQ(w->node(QStringLiteral("_mailinglists"))->childCount(), 1);
+}
+
+namespace {
+
+class WorkingFolder : public Menus
+{
+protected:
+    // The question's answer (0 Yes, 1 No, -1 closed) and the folder the browser gives.
+    void answer(const QVariant &question, const QVariant &folder)
+    {
+        questionAnswer = question;
+        folderAnswer = folder;
+    }
+
+    QVariant answerCustom(const MessageBox::Request &r)
+    {
+        if (r.formName == QLatin1String("frmDontShow")) {
+            questionText = r.text;
+            questionButtons = r.buttons;
+            return questionAnswer;
+        }
+        if (r.formName == QLatin1String("BrowseForFolder")) {
+            browserTitle = r.title;
+            return folderAnswer;
+        }
+        return BrevantTest::answer(r);
+    }
+
+    void SetUp() override
+    {
+        Menus::SetUp();
+        MessageBox::setAnswerer([this](const MessageBox::Request &r) {
+            return r.kind == MessageBox::Request::Custom ? answerCustom(r) : answer(r);
+        });
+    }
+
+    QVariant answer(const MessageBox::Request &r) { return BrevantTest::answer(r); }
+
+    QString databaseFolder() const { return userValue(kSettings, QStringLiteral("DatabaseFolder")).toString(); }
+
+    QVariant questionAnswer;
+    QVariant folderAnswer;
+    QString questionText;
+    QStringList questionButtons;
+    QString browserTitle;
+};
+
+}
+
+TEST_F(WorkingFolder, NoOrCancelChangesNothing)
+{
+    const QString before = databaseFolder();
+    const std::pair<QVariant, QVariant> cases[] = {
+        {1, QString()}, {-1, QString()}, {0, QVariant()}, {0, QString()}};
+    for (const auto &[question, folder] : cases) {
+        answer(question, folder);
+        w->mnuChangeWorkingFolder_Click();
+        EXPECT_EQ(databaseFolder(), before);
+        EXPECT_FALSE(w->hasEnded());
+        EXPECT_FALSE(snapshot()->isVisible());
+    }
+    EXPECT_EQ(questionButtons, QStringList({"&Yes", "&No"}));
+    EXPECT_TRUE(questionText.startsWith(QLatin1String("The Working Folder is the folder in which the main Brevant files "
+                                                      "reside. Changing this folder will copy those files to a new folder.")));
+    EXPECT_TRUE(questionText.contains(QLatin1String("Your current working folder is\r\n\r\n") + w->m_sWorkingFolder +
+                                      QLatin1String("\r\n\r\nAre you sure that you want to change this folder now?")));
+    EXPECT_EQ(browserTitle, QStringLiteral("Select your working folder"));
+}
+
+TEST_F(WorkingFolder, AnotherFolderGetsACopyOfEverythingAndTheNextStartUsesIt)
+{
+    QFile picture(w->m_sWorkingFolder + QStringLiteral("Cache/logo.gif"));
+    ASSERT_TRUE(picture.open(QIODevice::WriteOnly));
+    picture.write("GIF89a");
+    picture.close();
+    db().exec(QStringLiteral("UPDATE Template SET TemplateName = 'Moved Along'"));
+
+    const QString target = TestEnvironment::home() + QStringLiteral("elsewhere");
+    answer(0, target);
+    expect(QStringLiteral("Brevant will now close. You can then re-open Brevant to take advantage of the new settings."),
+           int(MessageBox::OK));
+    w->mnuChangeWorkingFolder_Click();
+    EXPECT_EQ(seen.back().title, QStringLiteral("Closing Brevant"));
+    EXPECT_TRUE(w->hasEnded());
+    EXPECT_EQ(databaseFolder(), target); // as the browser gave it, without a trailing slash
+    EXPECT_TRUE(QFileInfo::exists(target + QStringLiteral("/Cache/logo.gif")));
+    EXPECT_TRUE(QFileInfo::exists(target + QStringLiteral("/Settings")));
+
+    frmBrevant *again = start();
+    EXPECT_EQ(again->m_sWorkingFolder, target + QLatin1Char('/'));
+    EXPECT_EQ(again->node(QStringLiteral("_templates"))->child(0)->text(0), QStringLiteral("Moved Along"));
+}
+
+TEST_F(WorkingFolder, AFolderWithACacheIsUsedAsItIsWhenItsDatabasesCanBeRead)
+{
+    // The current folder itself: nothing is copied.
+    answer(0, w->m_sWorkingFolder.chopped(1));
+    expect(QStringLiteral("Brevant will now close."), int(MessageBox::OK));
+    w->mnuChangeWorkingFolder_Click();
+    EXPECT_TRUE(w->hasEnded());
+    EXPECT_EQ(databaseFolder(), w->m_sWorkingFolder.chopped(1));
+}
+
+TEST_F(WorkingFolder, AFolderWithoutReadableDatabasesIsRefusedAndTheOldOneKept)
+{
+    const QString before = databaseFolder();
+    const QString target = TestEnvironment::home() + QStringLiteral("cacheonly");
+    QDir().mkpath(target + QStringLiteral("/Cache"));
+    answer(0, target);
+    expect(QStringLiteral("An error in Brevant has occurred"), int(MessageBox::Abort));
+    w->mnuChangeWorkingFolder_Click();
+    EXPECT_FALSE(w->hasEnded());
+    EXPECT_EQ(databaseFolder(), before);
+}
