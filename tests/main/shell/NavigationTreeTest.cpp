@@ -376,7 +376,7 @@ TEST(ViewFlags, FileHoldsOneLinePerNameWithCrLfBetween)
 
     // The first line of a name counts.
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("!card1\t-1\r\n!card1\t0\r\n!card2\t0\r\n");
+    f.write("!card1\t-1\r\n!card1\t0\r\n!card2\t0");
     f.close();
     clsViews read;
     read.LoadViewItems(path);
