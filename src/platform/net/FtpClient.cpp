@@ -113,9 +113,9 @@ NetFailure FtpClient::failureOf(int curlCode) const
 {
     const long code = m_session->responseCode();
     if (code >= 400 && code < 600 && curlCode != CURLE_OPERATION_TIMEDOUT)
-        return {int(NetErr::ReplyBase + code), lastReply()};
+        return {int(NetErr::ReplyBase + code), replyWithCode(code)};
     if (curlCode == CURLE_LOGIN_DENIED)
-        return {int(NetErr::ReplyBase + 530), lastReply()};
+        return {int(NetErr::ReplyBase + 530), replyWithCode(530)};
     return NetError::fromCurl(curlCode, m_session->osErrno(), m_session->errorDetail());
 }
 
@@ -298,9 +298,11 @@ void FtpClient::store(const QString &localPath, const QString &remoteName)
     });
     const QMetaObject::Connection link = connect(m_session, &CurlSession::transferProgress, this,
                                                  [this](qint64, qint64, qint64 uploaded, qint64) { Q_EMIT progress(uploaded); });
-    m_session->start([this, link](int rc) {
+    const qint64 size = m_upload->size();
+    m_session->start([this, link, size](int rc) {
         disconnect(link);
-        finish(OpStore, rc, {});
+        // curl may end the transfer without a last report; the whole file has gone.
+        finish(OpStore, rc, [this, size] { Q_EMIT progress(size); });
     });
 }
 
