@@ -277,7 +277,7 @@ const gid_t MailGid = 65534;
 
 DovecotServer::DovecotServer() : m_dir(std::make_unique<QTemporaryDir>())
 {
-    prepareFolder();
+    m_prepared = prepareFolder();
 }
 
 DovecotServer::~DovecotServer()
@@ -354,8 +354,8 @@ QString DovecotServer::log() const
 
 bool DovecotServer::start()
 {
-    if (!m_dir->isValid()) {
-        m_error = QStringLiteral("no temporary folder");
+    if (!m_prepared) {
+        m_error = QStringLiteral("cannot prepare the mailbox: it must belong to uid %1, which takes root").arg(MailUid);
         return false;
     }
     const QString root = m_dir->path();

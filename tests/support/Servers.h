@@ -142,5 +142,6 @@ private:
     int m_imapPort = 0;
     int m_pop3Port = 0;
     int m_added = 0;
+    bool m_prepared = false;
     QString m_error;
 };

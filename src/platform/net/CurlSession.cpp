@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <mutex>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -173,13 +174,12 @@ bool CurlSession::connectionAlive()
         return true;
     if (m_lastSocket < 0 || !m_openSockets.contains(m_lastSocket))
         return false;
-    char c;
-    const ssize_t n = ::recv(m_lastSocket, &c, 1, MSG_PEEK | MSG_DONTWAIT);
-    if (n == 0)
+    // A server that hangs up often says why first (SMTP 421, IMAP BYE): the hang-up
+    // shows even while those words wait unread.
+    pollfd p{m_lastSocket, short(POLLRDHUP), 0};
+    if (::poll(&p, 1, 0) < 0)
         return false;
-    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
-        return false;
-    return true;
+    return (p.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) == 0;
 }
 
 void CurlSession::dropConnections()

@@ -264,3 +264,29 @@ TEST(FtpClient, OneOperationAtATimeAndALocalFileThatIsMissingFailsAtOnce)
     EXPECT_EQ(errorOf([&] { c.ftp.changeFolder(QStringLiteral("x\r\nRMD y")); }), NetErr::InvalidArgument);
     EXPECT_TRUE(QFile::exists(server.root() + QStringLiteral("big.bin")));
 }
+
+TEST(FtpClient, DisconnectEndsARunningOperationWithOnlyItsOwnDone)
+{
+    FtpServer server;
+    ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    const QString local = server.folder() + QStringLiteral("big.bin");
+    writeFile(local, QByteArray(8 * 1024 * 1024, 'x'));
+    for (const char *running : {"store", "empty folder change"}) {
+        SCOPED_TRACE(running);
+        Client c(server);
+        c.ftp.connectToServer();
+        EXPECT_EQ(c.next(), op(FtpClient::OpConnect));
+        if (QByteArray(running) == "store")
+            c.ftp.store(local, QStringLiteral("big.bin"));
+        else
+            c.ftp.changeFolder(QString());
+        c.ftp.disconnectFromServer();
+        EXPECT_EQ(c.next(), op(FtpClient::OpDisconnect));
+        EXPECT_EQ(c.ftp.state(), FtpClient::NotConnected);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(c.done.isEmpty());
+        // The client is ready for the next connection.
+        c.ftp.connectToServer();
+        EXPECT_EQ(c.next(), op(FtpClient::OpConnect));
+    }
+}

@@ -9,6 +9,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <gmime/gmime.h>
@@ -480,4 +481,27 @@ TEST(SmtpClient, AHandlerOfTheLastReplyCannotStartAnotherCallBeforeTheFirstEnds)
     EXPECT_EQ(c.smtp.lastError(), 0);
     ASSERT_TRUE(server.waitForMessages(1));
     EXPECT_EQ(server.messages().size(), 1);
+}
+
+TEST(SmtpClient, AConnectionTheServerClosedReadsAsClosed)
+{
+    ScriptedServer server;
+    ASSERT_TRUE(server.start({QStringLiteral("send 220 ready"), QStringLiteral("recv"), QStringLiteral("send 250 ok"),
+                              QStringLiteral("recv"), QStringLiteral("send 250 ok"), QStringLiteral("sleep 200"),
+                              QStringLiteral("send 421 idle too long"), QStringLiteral("close")}))
+        << server.errorString().toStdString();
+    Client c(server.port());
+    c.smtp.connectToServer();
+    EXPECT_EQ(c.smtp.state(), SmtpClient::Connected);
+    QSignalSpy states(&c.smtp, &SmtpClient::stateChanged);
+    for (int i = 0; i < 100 && c.smtp.state() == SmtpClient::Connected; ++i)
+        QThread::msleep(20);
+    EXPECT_EQ(c.smtp.state(), SmtpClient::Disconnected);
+    ASSERT_EQ(states.size(), 1);
+    EXPECT_EQ(states.first().at(0).toInt(), SmtpClient::Disconnected);
+    EXPECT_EQ(errorOf([&] {
+                  c.smtp.sendMail(QStringLiteral("a@example.org"), QStringLiteral("b@example.org"), QStringLiteral("s"),
+                                  QStringLiteral("b"));
+              }),
+              NetErr::NotConnected);
 }
