@@ -22,6 +22,8 @@ def main():
     handler = FTPHandler
     handler.authorizer = authorizer
     handler.banner = "Brevant test FTP server ready."
+    # A refused log-on answers at once; the tests try wrong passwords on purpose.
+    handler.auth_failed_timeout = 0
     server = FTPServer(("127.0.0.1", 0), handler)
     print("PORT %d" % server.socket.getsockname()[1], flush=True)
     server.serve_forever()

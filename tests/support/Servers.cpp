@@ -277,7 +277,7 @@ const gid_t MailGid = 65534;
 
 DovecotServer::DovecotServer() : m_dir(std::make_unique<QTemporaryDir>())
 {
-    prepareFolder();
+    m_prepared = prepareFolder();
 }
 
 DovecotServer::~DovecotServer()
@@ -313,13 +313,22 @@ bool DovecotServer::prepareFolder()
     return true;
 }
 
-void DovecotServer::addMessage(const QByteArray &raw)
+void DovecotServer::addMessage(const QByteArray &raw, const QString &mailbox)
 {
     ++m_added;
+    // Other mailboxes are Maildir++ folders: ".Name" inside the Maildir.
+    QString folder = maildir();
+    if (!mailbox.isEmpty()) {
+        folder += QLatin1Char('.') + mailbox + QLatin1Char('/');
+        for (const QString &p : {folder, folder + QStringLiteral("cur"), folder + QStringLiteral("new"), folder + QStringLiteral("tmp")}) {
+            QDir().mkpath(p);
+            ::chown(QFile::encodeName(p).constData(), MailUid, MailGid);
+        }
+    }
     // Dovecot numbers new messages by the time stamp in their names.
     const qint64 stamp = QDateTime::currentSecsSinceEpoch() - 100000 + m_added;
     const QString name = QStringLiteral("%1.M%2P%3.brevant").arg(stamp).arg(m_added).arg(::getpid());
-    const QString path = maildir() + QStringLiteral("new/") + name;
+    const QString path = folder + QStringLiteral("new/") + name;
     QFile f(path);
     if (f.open(QIODevice::WriteOnly)) {
         f.write(raw);
@@ -345,8 +354,8 @@ QString DovecotServer::log() const
 
 bool DovecotServer::start()
 {
-    if (!m_dir->isValid()) {
-        m_error = QStringLiteral("no temporary folder");
+    if (!m_prepared) {
+        m_error = QStringLiteral("cannot prepare the mailbox: it must belong to uid %1, which takes root").arg(MailUid);
         return false;
     }
     const QString root = m_dir->path();
@@ -378,7 +387,7 @@ bool DovecotServer::start()
         // Its own process group, so that stop() reaches every process Dovecot starts.
         m_process->setChildProcessModifier([] {
             ::setpgid(0, 0);
-            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL); // its children end when the master is gone
         });
         m_process->setProcessChannelMode(QProcess::MergedChannels);
         m_process->start(QStringLiteral("/usr/sbin/dovecot"), {QStringLiteral("-F"), QStringLiteral("-c"), file.fileName()});

@@ -126,9 +126,9 @@ public:
     QString user() const { return QStringLiteral("alice"); }
     QString password() const { return QStringLiteral("secret"); }
 
-    // Puts a message into the mailbox (before or after start); messages are numbered in
-    // the order they were added.
-    void addMessage(const QByteArray &raw);
+    // Puts a message into the inbox, or into the mailbox of that name (made when missing),
+    // before or after start; messages are numbered in the order they were added.
+    void addMessage(const QByteArray &raw, const QString &mailbox = QString());
     // The message files of the Maildir, new and cur, sorted by name.
     QStringList messageFiles() const;
     QString log() const;
@@ -142,5 +142,6 @@ private:
     int m_imapPort = 0;
     int m_pop3Port = 0;
     int m_added = 0;
+    bool m_prepared = false;
     QString m_error;
 };

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <mutex>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -30,6 +31,11 @@ CurlSession::CurlSession(QObject *parent) : QObject(parent), m_alive(std::make_s
     curl_multi_setopt(m_multi, CURLMOPT_TIMERDATA, this);
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, [this] { socketAction(CURL_SOCKET_TIMEOUT, 0); });
+    // curl 7.88 does not always report the socket of a data connection that is still
+    // connecting (FTP), so nothing would wake it until its time-out. While a transfer
+    // runs, curl gets to look at all of it now and then.
+    m_heartbeat.setInterval(HeartbeatMs);
+    connect(&m_heartbeat, &QTimer::timeout, this, [this] { socketAction(AllSockets, 0); });
 }
 
 CurlSession::~CurlSession()
@@ -39,6 +45,7 @@ CurlSession::~CurlSession()
         loop->quit();
     m_destroying = true;
     m_timer.stop();
+    m_heartbeat.stop();
     // Released without a goodbye: shutting the sockets first makes curl's own farewell
     // fail at once instead of waiting for a server that may not answer.
     for (int fd : std::as_const(m_openSockets))
@@ -116,6 +123,8 @@ void CurlSession::start(std::function<void(int)> onDone)
     m_progressDirty = false;
     std::fill(std::begin(m_progress), std::end(m_progress), 0);
     const CURLMcode rc = curl_multi_add_handle(m_multi, m_easy);
+    if (rc == CURLM_OK)
+        m_heartbeat.start();
     if (rc != CURLM_OK) {
         m_running = false;
         m_finished = true;
@@ -151,6 +160,7 @@ void CurlSession::abort()
     if (!m_running)
         return;
     curl_multi_remove_handle(m_multi, m_easy);
+    m_heartbeat.stop();
     m_running = false;
     m_finished = true;
     m_result = CURLE_ABORTED_BY_CALLBACK;
@@ -164,13 +174,12 @@ bool CurlSession::connectionAlive()
         return true;
     if (m_lastSocket < 0 || !m_openSockets.contains(m_lastSocket))
         return false;
-    char c;
-    const ssize_t n = ::recv(m_lastSocket, &c, 1, MSG_PEEK | MSG_DONTWAIT);
-    if (n == 0)
+    // A server that hangs up often says why first (SMTP 421, IMAP BYE): the hang-up
+    // shows even while those words wait unread.
+    pollfd p{m_lastSocket, short(POLLRDHUP), 0};
+    if (::poll(&p, 1, 0) < 0)
         return false;
-    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
-        return false;
-    return true;
+    return (p.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) == 0;
 }
 
 void CurlSession::dropConnections()
@@ -251,7 +260,16 @@ void CurlSession::unwatch(int fd)
 void CurlSession::socketAction(int fd, int events)
 {
     int running = 0;
-    curl_multi_socket_action(m_multi, curl_socket_t(fd), events, &running);
+    if (fd == AllSockets) {
+        if (!m_running)
+            return;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+        curl_multi_socket_all(m_multi, &running);
+#pragma GCC diagnostic pop
+    } else {
+        curl_multi_socket_action(m_multi, curl_socket_t(fd), events, &running);
+    }
     collectFinished();
     flush();
 }
@@ -273,6 +291,7 @@ void CurlSession::collectFinished()
         if (m_result != CURLE_OK)
             m_errorDetail = QString::fromUtf8(m_errorBuffer).trimmed();
         curl_multi_remove_handle(m_multi, m_easy);
+        m_heartbeat.stop();
         m_running = false;
         m_finished = true;
     }

@@ -53,7 +53,9 @@ public:
     // check its aliveToken() before it touches anything of its own.
     int run();
 
-    bool isBusy() const { return m_running; }
+    // Busy until the end of the transfer has been handed to its caller: a handler of the
+    // transfer's last lines must not start another one in between.
+    bool isBusy() const { return m_running || m_finished; }
     // The handle of the transfers, for reading its information while one runs.
     CURL *handle() const { return m_easy; }
     // Ends the running transfer without a goodbye; its end is reported with
@@ -105,6 +107,9 @@ private:
     CURLM *m_multi = nullptr;
     CURL *m_easy = nullptr;
     QTimer m_timer;
+    QTimer m_heartbeat;
+    static constexpr int HeartbeatMs = 100;
+    static constexpr int AllSockets = -2; // socketAction(): every transfer, not one socket
     QHash<int, Watch> m_watches;
     QSet<int> m_openSockets;
     int m_lastSocket = -1;

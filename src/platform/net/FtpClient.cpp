@@ -113,25 +113,30 @@ NetFailure FtpClient::failureOf(int curlCode) const
 {
     const long code = m_session->responseCode();
     if (code >= 400 && code < 600 && curlCode != CURLE_OPERATION_TIMEDOUT)
-        return {int(NetErr::ReplyBase + code), lastReply()};
+        return {int(NetErr::ReplyBase + code), replyWithCode(code)};
     if (curlCode == CURLE_LOGIN_DENIED)
-        return {int(NetErr::ReplyBase + 530), lastReply()};
+        return {int(NetErr::ReplyBase + 530), replyWithCode(530)};
     return NetError::fromCurl(curlCode, m_session->osErrno(), m_session->errorDetail());
 }
 
-void FtpClient::begin(int operation, int state, const QString &src)
+void FtpClient::begin(int state, const QString &src)
 {
     ensureIdle(src);
     if (m_pendingDone)
         throw BvnError(NetErr::Busy, NetError::text(NetErr::Busy), src);
     clearError();
-    Q_UNUSED(operation);
     setState(state);
 }
 
 void FtpClient::finish(int operation, int curlCode, const std::function<void()> &onSuccess)
 {
     m_upload.reset();
+    if (m_abandoned) {
+        // Ended by a disconnect: that disconnect's Done is the one the caller gets.
+        m_abandoned = false;
+        m_partialLine.clear();
+        return;
+    }
     if (!m_partialLine.isEmpty()) {
         const QString last = QString::fromUtf8(m_partialLine);
         m_partialLine.clear();
@@ -157,9 +162,12 @@ void FtpClient::doneLater(int operation)
 {
     // Done always comes from the event loop, never from inside the call that started it.
     m_pendingDone = true;
+    const int generation = m_generation;
     QMetaObject::invokeMethod(
         this,
-        [this, operation] {
+        [this, operation, generation] {
+            if (generation != m_generation)
+                return; // a disconnect came in between
             m_pendingDone = false;
             setState(Connected);
             Q_EMIT done(operation, 0, QString());
@@ -176,7 +184,7 @@ void FtpClient::connectToServer()
     if (!NetUrl::isOneLine(m_userName) || !NetUrl::isOneLine(m_password) || !NetUrl::isOneLine(m_account))
         raise({NetErr::InvalidArgument, NetError::text(NetErr::InvalidArgument)}, src);
     m_session->dropConnections();
-    begin(OpConnect, Connecting, src);
+    begin(Connecting, src);
     m_connection = {m_server, m_port > 0 ? m_port : 21, m_userName, m_password, m_account, m_passive};
     m_folder.clear();
     CURL *c = prepare({});
@@ -209,7 +217,7 @@ void FtpClient::changeTo(int operation, const QStringList &folder)
     const QString src = source(operation == OpParentFolder ? "ChangeToParent" : "ChangeFolder");
     if (m_state == NotConnected)
         raise({NetErr::NotConnected, NetError::text(NetErr::NotConnected)}, src);
-    begin(operation, ChangingFolder, src);
+    begin(ChangingFolder, src);
     if (folder == m_folder) {
         doneLater(operation);
         return;
@@ -237,7 +245,7 @@ void FtpClient::list()
     const QString src = source("List");
     if (m_state == NotConnected)
         raise({NetErr::NotConnected, NetError::text(NetErr::NotConnected)}, src);
-    begin(OpList, Listing, src);
+    begin(Listing, src);
     m_partialLine.clear();
     prepare(m_folder);
     m_session->setWriteSink([this](const char *data, size_t size) {
@@ -263,7 +271,7 @@ void FtpClient::makeFolder(const QString &name)
         raise({NetErr::InvalidArgument, NetError::text(NetErr::InvalidArgument)}, src);
     if (m_state == NotConnected)
         raise({NetErr::NotConnected, NetError::text(NetErr::NotConnected)}, src);
-    begin(OpMakeFolder, MakingFolder, src);
+    begin(MakingFolder, src);
     CURL *c = prepare(m_folder);
     curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
     // Sent in the current folder, after the walk to it.
@@ -286,7 +294,7 @@ void FtpClient::store(const QString &localPath, const QString &remoteName)
     auto file = std::make_unique<QFile>(localPath);
     if (!file->open(QIODevice::ReadOnly))
         throw BvnError(BvnErr::FileNotFound, QStringLiteral("File not found: ") + localPath, src);
-    begin(OpStore, Storing, src);
+    begin(Storing, src);
     m_upload = std::move(file);
     CURL *c = prepare(m_folder, remoteName);
     curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
@@ -298,19 +306,27 @@ void FtpClient::store(const QString &localPath, const QString &remoteName)
     });
     const QMetaObject::Connection link = connect(m_session, &CurlSession::transferProgress, this,
                                                  [this](qint64, qint64, qint64 uploaded, qint64) { Q_EMIT progress(uploaded); });
-    m_session->start([this, link](int rc) {
+    const qint64 size = m_upload->size();
+    m_session->start([this, link, size](int rc) {
         disconnect(link);
-        finish(OpStore, rc, {});
+        // curl may end the transfer without a last report; the whole file has gone.
+        finish(OpStore, rc, [this, size] { Q_EMIT progress(size); });
     });
 }
 
 void FtpClient::disconnectFromServer()
 {
     const QString src = source("Disconnect");
-    ensureIdle(src);
+    if (m_session->isBusy() || m_pendingDone) {
+        // A disconnect ends whatever runs; the connection goes without a QUIT.
+        m_abandoned = m_session->isBusy();
+        ++m_generation;
+        m_pendingDone = false;
+        m_session->dropConnections();
+    }
     if (m_state == NotConnected || !m_session->connectionAlive()) {
         m_session->dropConnections();
-        begin(OpDisconnect, Disconnecting, src);
+        setState(Disconnecting);
         m_pendingDone = true;
         QMetaObject::invokeMethod(
             this,
@@ -322,7 +338,7 @@ void FtpClient::disconnectFromServer()
             Qt::QueuedConnection);
         return;
     }
-    begin(OpDisconnect, Disconnecting, src);
+    begin(Disconnecting, src);
     // Closing the connection after this walk says QUIT.
     CURL *c = prepare(m_folder);
     curl_easy_setopt(c, CURLOPT_NOBODY, 1L);

@@ -67,6 +67,7 @@ public:
     // Stores a local file under the remote name in the current folder; raises error 53
     // at once when the local file cannot be read.
     void store(const QString &localPath, const QString &remoteName); // progress(), then done(15)
+    // Ends a running operation too (without its own done()).
     void disconnectFromServer();                  // done(9)
 
 Q_SIGNALS:
@@ -86,7 +87,7 @@ private:
     };
 
     CURL *prepare(const QStringList &folder, const QString &file = QString());
-    void begin(int operation, int state, const QString &source);
+    void begin(int state, const QString &source);
     void finish(int operation, int curlCode, const std::function<void()> &onSuccess);
     void doneLater(int operation);
     void setState(int state);
@@ -108,4 +109,6 @@ private:
     QByteArray m_partialLine;
     std::unique_ptr<QFile> m_upload;
     bool m_pendingDone = false;
+    bool m_abandoned = false;
+    int m_generation = 0; // of the Done events queued by the client itself
 };

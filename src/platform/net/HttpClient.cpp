@@ -133,6 +133,12 @@ void HttpClient::finish(int method, int curlCode)
     else if (m_status >= 400)
         failure = {NetErr::HttpBase + m_status, m_statusText.isEmpty() ? QString::number(m_status) : m_statusText};
     setError(failure);
+    if (curlCode == CURLE_OK) {
+        // curl may end the transfer without a last report.
+        curl_off_t bytes = 0;
+        curl_easy_getinfo(m_session->handle(), method == Post ? CURLINFO_SIZE_UPLOAD_T : CURLINFO_SIZE_DOWNLOAD_T, &bytes);
+        Q_EMIT progress(method, qint64(bytes), qint64(bytes));
+    }
     Q_EMIT done(method, failure.number, failure.text);
 }
 

@@ -50,18 +50,25 @@ CURL *ImapClient::prepare(const QString &mailbox, const QByteArray &params)
     return c;
 }
 
-NetFailure ImapClient::failureOf(int curlCode) const
+NetFailure ImapClient::failureOf(int curlCode, bool loggingIn) const
 {
-    if (curlCode == CURLE_LOGIN_DENIED)
+    if (curlCode == CURLE_LOGIN_DENIED && loggingIn)
         return {NetErr::InvalidPassword, NetError::text(NetErr::InvalidPassword)};
-    if (curlCode == CURLE_QUOTE_ERROR || curlCode == CURLE_REMOTE_FILE_NOT_FOUND || curlCode == CURLE_WEIRD_SERVER_REPLY) {
-        const QString reply = lastReply();
-        return {NetErr::InternalError, reply.isEmpty() ? NetError::text(NetErr::InternalError) : reply};
+    // curl reports a refused SELECT as a refused login; either way the server said NO.
+    if (curlCode == CURLE_LOGIN_DENIED || curlCode == CURLE_QUOTE_ERROR || curlCode == CURLE_REMOTE_FILE_NOT_FOUND
+        || curlCode == CURLE_WEIRD_SERVER_REPLY) {
+        static const QRegularExpression refusal(QStringLiteral("^\\S+ (NO|BAD)\\b"));
+        const QStringList lines = replies();
+        for (auto it = lines.crbegin(); it != lines.crend(); ++it) {
+            if (refusal.match(*it).hasMatch())
+                return {NetErr::InternalError, *it};
+        }
+        return {NetErr::InternalError, lastReply().isEmpty() ? NetError::text(NetErr::InternalError) : lastReply()};
     }
     return NetError::fromCurl(curlCode, m_session->osErrno(), m_session->errorDetail());
 }
 
-QByteArray ImapClient::runForBody(const QString &source)
+QByteArray ImapClient::runForBody(const QString &source, bool loggingIn)
 {
     QByteArray body;
     m_session->setWriteSink([&body](const char *data, size_t size) {
@@ -71,7 +78,7 @@ QByteArray ImapClient::runForBody(const QString &source)
     const int rc = runBlocking(source);
     m_connected = m_session->connectionAlive();
     if (rc != CURLE_OK)
-        raise(failureOf(rc), source);
+        raise(failureOf(rc, loggingIn), source);
     return body;
 }
 
@@ -105,7 +112,7 @@ void ImapClient::connectToServer()
     ActionScope scope(m_action, Connecting);
     CURL *c = prepare(QString());
     curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, "NOOP");
-    runForBody(source);
+    runForBody(source, true);
 }
 
 void ImapClient::disconnectFromServer()
@@ -126,7 +133,7 @@ void ImapClient::disconnectFromServer()
     if (!*alive)
         return;
     if (rc != CURLE_OK)
-        setError(failureOf(rc));
+        setError(failureOf(rc, false));
     m_session->dropConnections();
     m_connected = false;
 }

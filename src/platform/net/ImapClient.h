@@ -12,7 +12,8 @@
 //
 // Failures raise a BvnError: socket errors with their socket numbers (11001 host not
 // found, 10061, 10060, 10101), a refused login as 20007, a refused command as 20002 with
-// the server's reply, a call while another runs as 20010.
+// the server's reply, a call while another runs as 20010. curl ends the session after a
+// refused command (with a LOGOUT); isConnected() then reads false.
 class ImapClient : public NetClient
 {
     Q_OBJECT
@@ -80,8 +81,8 @@ Q_SIGNALS:
 
 private:
     CURL *prepare(const QString &mailbox, const QByteArray &params = QByteArray());
-    NetFailure failureOf(int curlCode) const;
-    QByteArray runForBody(const QString &source);
+    NetFailure failureOf(int curlCode, bool loggingIn) const;
+    QByteArray runForBody(const QString &source, bool loggingIn = false);
     void ensureFetched(const QString &source);
     void ensureConnected(const QString &source);
 

@@ -62,6 +62,35 @@ QDateTime fromGDateTime(GDateTime *dt)
     return QDateTime::fromSecsSinceEpoch(secs, Qt::OffsetFromUTC, offset);
 }
 
+// The header fields in the order of the message, unfolded and decoded. Read from the
+// block itself: GMime files the Content- fields under the body part instead.
+QList<MailMessage::Header> headersOf(const QByteArray &block)
+{
+    QList<MailMessage::Header> headers;
+    QByteArray field;
+    auto take = [&headers, &field] {
+        const qsizetype colon = field.indexOf(':');
+        if (colon > 0) {
+            char *decoded = g_mime_utils_header_decode_text(nullptr, field.mid(colon + 1).trimmed().constData());
+            headers.append({QString::fromUtf8(field.left(colon).trimmed()), QString::fromUtf8(decoded).trimmed()});
+            g_free(decoded);
+        }
+        field.clear();
+    };
+    for (const QByteArray &line : block.split('\n')) {
+        if (!line.isEmpty() && (line[0] == ' ' || line[0] == '\t')) {
+            field += line; // a folded line continues the field
+            continue;
+        }
+        if (!field.isEmpty())
+            take();
+        field = line;
+    }
+    if (!field.isEmpty())
+        take();
+    return headers;
+}
+
 qsizetype headerEnd(const QByteArray &raw, qsizetype *bodyStart)
 {
     qsizetype crlf = raw.indexOf("\r\n\r\n");
@@ -100,6 +129,7 @@ MailMessage MailMessage::parse(const QByteArray &raw)
     QByteArray block = raw.left(end);
     block.replace("\r\n", "\n");
     m.m_headerText = QString::fromUtf8(block).replace(QLatin1String("\n"), QLatin1String("\r\n"));
+    m.m_headers = headersOf(block);
 
     GMimeStream *stream = g_mime_stream_mem_new_with_buffer(raw.constData(), size_t(raw.size()));
     GMimeParser *parser = g_mime_parser_new_with_stream(stream);
@@ -110,14 +140,6 @@ MailMessage MailMessage::parse(const QByteArray &raw)
         m.m_mainType = QStringLiteral("text");
         m.m_body = QString::fromUtf8(raw.mid(bodyStart));
         return m;
-    }
-
-    GMimeHeaderList *list = g_mime_object_get_header_list(GMIME_OBJECT(message));
-    const int count = g_mime_header_list_get_count(list);
-    for (int i = 0; i < count; ++i) {
-        GMimeHeader *h = g_mime_header_list_get_header_at(list, i);
-        const char *value = g_mime_header_get_value(h);
-        m.m_headers.append({QString::fromUtf8(g_mime_header_get_name(h)), QString::fromUtf8(value ? value : "").trimmed()});
     }
 
     InternetAddressList *from = g_mime_message_get_from(message);

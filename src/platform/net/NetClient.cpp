@@ -14,6 +14,7 @@ NetClient::NetClient(ProtocolMasker::Protocol protocol, const NetProxy &proxy, Q
     connect(m_session, &CurlSession::lineReceived, this, [this](const QByteArray &raw) {
         const QString line = m_masker.incoming(raw);
         m_lastReply = line;
+        m_replies.append(line);
         onLineReceived(line);
         Q_EMIT protocolLine(line);
     });
@@ -39,6 +40,7 @@ void NetClient::clearError()
     m_lastError = 0;
     m_lastErrorText.clear();
     m_lastReply.clear();
+    m_replies.clear();
     m_masker.reset();
 }
 
@@ -52,6 +54,16 @@ void NetClient::raise(const NetFailure &failure, const QString &source)
 {
     setError(failure);
     throw BvnError(failure.number, failure.text, source);
+}
+
+QString NetClient::replyWithCode(const QString &prefix) const
+{
+    for (auto it = m_replies.crbegin(); it != m_replies.crend(); ++it) {
+        if (it->startsWith(prefix) && (it->size() == prefix.size() || it->at(prefix.size()) == QLatin1Char(' ')
+                                       || it->at(prefix.size()) == QLatin1Char('-')))
+            return *it;
+    }
+    return m_lastReply;
 }
 
 int NetClient::runBlocking(const QString &source)

@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class CurlSession;
 
@@ -49,8 +50,13 @@ protected:
     // an interruption without touching the client again.
     int runBlocking(const QString &source);
 
-    // The last line the server sent, unmasked (reply texts for errors).
+    // The last line the server sent (reply texts for errors).
     QString lastReply() const { return m_lastReply; }
+    // The last reply of this operation that began with the code given (a goodbye after
+    // a refusal must not stand in for the refusal); the last reply when none did.
+    QString replyWithCode(long code) const { return replyWithCode(QString::number(code)); }
+    QString replyWithCode(const QString &code) const;
+    QStringList replies() const { return m_replies; } // of the running operation
     virtual void onLineReceived(const QString &) {}
     virtual void onLineSent(const QString &) {}
 
@@ -61,4 +67,5 @@ protected:
     int m_lastError = 0;
     QString m_lastErrorText;
     QString m_lastReply;
+    QStringList m_replies; // of the running operation
 };

@@ -53,7 +53,7 @@ NetFailure PopClient::failureOf(int curlCode) const
     if (curlCode == CURLE_LOGIN_DENIED)
         return {NetErr::InvalidPassword, NetError::text(NetErr::InvalidPassword)};
     if (curlCode == CURLE_WEIRD_SERVER_REPLY) {
-        const QString reply = lastReply();
+        const QString reply = replyWithCode(QStringLiteral("-ERR"));
         return {NetErr::Pop3ProtocolError, reply.isEmpty() ? NetError::text(NetErr::Pop3ProtocolError) : reply};
     }
     return NetError::fromCurl(curlCode, m_session->osErrno(), m_session->errorDetail());
@@ -161,6 +161,8 @@ MailMessage PopClient::retrieve(int index)
         state();
         raise(failureOf(rc), source);
     }
+    // curl may end the transfer without a last report; the whole message has come.
+    Q_EMIT progress(index, 100, data.size(), total);
     const MailMessage message = MailMessage::parse(data);
     m_fetched.insert(index, message);
     return message;
@@ -174,6 +176,8 @@ void PopClient::deleteMessage(int index)
     if (state() != Connected)
         raise({NetErr::NotConnected, NetError::text(NetErr::NotConnected)}, source);
     const int number = numberOf(index, source);
+    if (m_deleted.contains(index))
+        return; // marked already; the server would refuse a second DELE
     CURL *c = prepare(QString::number(number));
     curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, "DELE");
     curl_easy_setopt(c, CURLOPT_NOBODY, 1L);

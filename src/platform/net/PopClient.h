@@ -17,7 +17,8 @@
 // state stays 1 and the last error is 20007. Everything else that fails raises a
 // BvnError: socket errors with their socket numbers (11001, 10061, 10060, 10101, ...),
 // a refusal of the server (-ERR) as 20003 with the server's reply as text, a call while
-// another runs as 20010.
+// another runs as 20010. curl ends the session after a refused command (with a QUIT,
+// so the marks made so far take effect); the state then reads 1.
 class PopClient : public NetClient
 {
     Q_OBJECT

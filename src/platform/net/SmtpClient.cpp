@@ -52,7 +52,7 @@ NetFailure SmtpClient::failureOf(int curlCode) const
 {
     const long code = m_session->responseCode();
     if (code >= 400 && code < 600 && curlCode != CURLE_OPERATION_TIMEDOUT)
-        return {int(NetErr::ReplyBase + code), lastReply()};
+        return {int(NetErr::ReplyBase + code), replyWithCode(code)};
     if (curlCode == CURLE_LOGIN_DENIED)
         return {NetErr::InvalidPassword, NetError::text(NetErr::InvalidPassword)};
     return NetError::fromCurl(curlCode, m_session->osErrno(), m_session->errorDetail());
@@ -130,6 +130,9 @@ void SmtpClient::sendMessage(const MimeMessage &message)
     clearError();
     if (state() != Connected)
         raise({NetErr::NotConnected, NetError::text(NetErr::NotConnected)}, source);
+    // The envelope comes from these two: a line break in them is refused, not mended.
+    if (!NetUrl::isOneLine(message.sender) || !NetUrl::isOneLine(message.recipient))
+        raise({NetErr::InvalidArgument, NetError::text(NetErr::InvalidArgument)}, source);
     const QString sender = message.envelopeSender();
     const QStringList recipients = message.envelopeRecipients();
     if (recipients.isEmpty() || !NetUrl::isOneLine(sender))

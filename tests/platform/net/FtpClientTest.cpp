@@ -1,0 +1,292 @@
+#include "platform/net/FtpClient.h"
+
+#include "support/Servers.h"
+#include "NetTestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using NetTest::errorOf;
+
+namespace {
+
+// A client whose operations the test waits for one by one, as the upload chains them.
+struct Client {
+    FtpClient ftp;
+    QStringList lines;
+    QStringList items;
+    QList<int> states;
+    QSignalSpy done{&ftp, &FtpClient::done};
+
+    explicit Client(int port)
+    {
+        QObject::connect(&ftp, &FtpClient::protocolLine, [this](const QString &l) { lines << l; });
+        QObject::connect(&ftp, &FtpClient::dirItem, [this](const QString &l) { items << l; });
+        QObject::connect(&ftp, &FtpClient::stateChanged, [this](int s, int) { states << s; });
+        ftp.setServer(QStringLiteral("127.0.0.1"));
+        ftp.setPort(port);
+        ftp.setTimeout(10);
+    }
+    Client(const FtpServer &server, const QString &password = QString()) : Client(server.port())
+    {
+        ftp.setUserName(server.user());
+        ftp.setPassword(password.isEmpty() ? server.password() : password);
+    }
+    // Waits for the next Done and gives its code and error: {operation, errorCode}.
+    QPair<int, int> next()
+    {
+        if (done.isEmpty() && !done.wait(15000))
+            return {-1, -1};
+        const QList<QVariant> args = done.takeFirst();
+        return {args.at(0).toInt(), args.at(1).toInt()};
+    }
+};
+
+QPair<int, int> op(int operation, int error = 0)
+{
+    return {operation, error};
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+}
+
+TEST(FtpClient, UploadMakesFoldersAndStoresFilesThatAListingThenShows)
+{
+    FtpServer server;
+    ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    QDir().mkpath(server.root() + QStringLiteral("www"));
+    const QString local = server.folder() + QStringLiteral("12_news.htm");
+    QByteArray page;
+    for (int i = 0; i < 20000; ++i)
+        page += "<p>line</p>\n";
+    writeFile(local, page);
+
+    Client c(server);
+    QSignalSpy progress(&c.ftp, &FtpClient::progress);
+    c.ftp.connectToServer();
+    EXPECT_EQ(c.next(), op(FtpClient::OpConnect));
+    EXPECT_EQ(c.ftp.state(), FtpClient::Connected);
+    c.ftp.changeFolder(QStringLiteral("www"));
+    EXPECT_EQ(c.next(), op(FtpClient::OpChangeFolder));
+    c.ftp.makeFolder(QStringLiteral("news"));
+    EXPECT_EQ(c.next(), op(FtpClient::OpMakeFolder));
+    c.ftp.changeFolder(QStringLiteral("news"));
+    EXPECT_EQ(c.next(), op(FtpClient::OpChangeFolder));
+    c.ftp.makeFolder(QStringLiteral("2004"));
+    EXPECT_EQ(c.next(), op(FtpClient::OpMakeFolder));
+    c.ftp.changeFolder(QStringLiteral("2004"));
+    EXPECT_EQ(c.next(), op(FtpClient::OpChangeFolder));
+    EXPECT_EQ(c.ftp.currentFolder(), QStringLiteral("www/news/2004"));
+    c.ftp.store(local, QStringLiteral("news.htm"));
+    EXPECT_EQ(c.next(), op(FtpClient::OpStore));
+    c.ftp.store(local, QStringLiteral("Übersicht.htm"));
+    EXPECT_EQ(c.next(), op(FtpClient::OpStore));
+    ASSERT_FALSE(progress.isEmpty());
+    EXPECT_EQ(progress.last().at(0).toLongLong(), page.size());
+
+    c.ftp.changeToParent();
+    EXPECT_EQ(c.next(), op(FtpClient::OpParentFolder));
+    EXPECT_EQ(c.ftp.currentFolder(), QStringLiteral("www/news"));
+    c.ftp.list();
+    EXPECT_EQ(c.next(), op(FtpClient::OpList));
+    ASSERT_EQ(c.items.size(), 1) << c.items.join('\n').toStdString();
+    EXPECT_TRUE(c.items.first().startsWith(QLatin1Char('d')));
+    EXPECT_TRUE(c.items.first().endsWith(QStringLiteral(" 2004")));
+
+    c.items.clear();
+    c.ftp.changeFolder(QStringLiteral("2004"));
+    EXPECT_EQ(c.next(), op(FtpClient::OpChangeFolder));
+    c.ftp.list();
+    EXPECT_EQ(c.next(), op(FtpClient::OpList));
+    EXPECT_EQ(c.items.size(), 2);
+    EXPECT_EQ(c.items.filter(QRegularExpression(QStringLiteral("^-.* %1 .* news\\.htm$").arg(page.size()))).size(), 1)
+        << c.items.join('\n').toStdString();
+    EXPECT_EQ(c.items.filter(QStringLiteral("Übersicht.htm")).size(), 1);
+
+    c.ftp.disconnectFromServer();
+    EXPECT_EQ(c.next(), op(FtpClient::OpDisconnect));
+    EXPECT_EQ(c.ftp.state(), FtpClient::NotConnected);
+    EXPECT_TRUE(c.lines.contains(QStringLiteral("QUIT")));
+    EXPECT_TRUE(c.lines.contains(QStringLiteral("PASS ****")));
+    EXPECT_TRUE(NetTest::noLineHolds(c.lines, server.password()));
+
+    EXPECT_EQ(readFile(server.root() + QStringLiteral("www/news/2004/news.htm")), page);
+    EXPECT_EQ(readFile(server.root() + QStringLiteral("www/news/2004/Übersicht.htm")), page);
+    // The states the upload window shows, in the order they came.
+    for (int s : {FtpClient::Connecting, FtpClient::UserSent, FtpClient::PasswordSent, FtpClient::Connected,
+                  FtpClient::ChangingFolder, FtpClient::MakingFolder, FtpClient::Negotiating, FtpClient::Negotiated,
+                  FtpClient::Listing, FtpClient::Storing, FtpClient::Disconnecting, FtpClient::NotConnected})
+        EXPECT_TRUE(c.states.contains(s)) << s;
+}
+
+TEST(FtpClient, ActiveModeWorksToo)
+{
+    FtpServer server;
+    ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    const QString local = server.folder() + QStringLiteral("page.htm");
+    writeFile(local, "<html></html>");
+    Client c(server);
+    c.ftp.setPassive(false);
+    c.ftp.connectToServer();
+    EXPECT_EQ(c.next(), op(FtpClient::OpConnect));
+    c.ftp.store(local, QStringLiteral("index.htm"));
+    EXPECT_EQ(c.next(), op(FtpClient::OpStore));
+    c.ftp.list();
+    EXPECT_EQ(c.next(), op(FtpClient::OpList));
+    EXPECT_FALSE(c.lines.filter(QRegularExpression(QStringLiteral("^(EPRT|PORT) "))).isEmpty()) << c.lines.join('\n').toStdString();
+    EXPECT_TRUE(c.lines.filter(QRegularExpression(QStringLiteral("^(EPSV|PASV)"))).isEmpty());
+    EXPECT_EQ(readFile(server.root() + QStringLiteral("index.htm")), QByteArray("<html></html>"));
+    EXPECT_EQ(c.items.filter(QStringLiteral("index.htm")).size(), 1);
+}
+
+TEST(FtpClient, FolderChangesFollowTheServerAndAMissingFolderFailsOnlyThatStep)
+{
+    FtpServer server;
+    ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    QDir().mkpath(server.root() + QStringLiteral("a/b/c"));
+    Client c(server);
+    c.ftp.connectToServer();
+    EXPECT_EQ(c.next(), op(FtpClient::OpConnect));
+
+    c.ftp.changeFolder(QStringLiteral("a/b/c"));
+    EXPECT_EQ(c.next(), op(FtpClient::OpChangeFolder));
+    c.ftp.changeToParent();
+    EXPECT_EQ(c.next(), op(FtpClient::OpParentFolder));
+    EXPECT_EQ(c.ftp.currentFolder(), QStringLiteral("a/b"));
+
+    c.ftp.changeFolder(QStringLiteral("missing"));
+    const QPair<int, int> failed = c.next();
+    EXPECT_EQ(failed, op(FtpClient::OpChangeFolder, 20550));
+    EXPECT_TRUE(c.ftp.lastErrorText().startsWith(QStringLiteral("550 "))) << c.ftp.lastErrorText().toStdString();
+    EXPECT_EQ(c.ftp.currentFolder(), QStringLiteral("a/b"));
+    EXPECT_EQ(c.ftp.state(), FtpClient::Connected);
+
+    // An empty name changes nothing, and Done still comes from the event loop.
+    c.ftp.changeFolder(QString());
+    EXPECT_EQ(c.done.size(), 0);
+    EXPECT_EQ(c.next(), op(FtpClient::OpChangeFolder));
+    EXPECT_EQ(c.ftp.currentFolder(), QStringLiteral("a/b"));
+
+    c.ftp.changeFolder(QStringLiteral("/a"));
+    EXPECT_EQ(c.next(), op(FtpClient::OpChangeFolder));
+    EXPECT_EQ(c.ftp.currentFolder(), QStringLiteral("/a"));
+    c.ftp.list();
+    EXPECT_EQ(c.next(), op(FtpClient::OpList));
+    ASSERT_EQ(c.items.size(), 1);
+    EXPECT_TRUE(c.items.first().endsWith(QStringLiteral(" b")));
+}
+
+TEST(FtpClient, FailuresArriveInDoneWithTheirNumbers)
+{
+    FtpServer server;
+    ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    struct Case {
+        const char *name;
+        QStringList script; // a scripted server instead of the real one
+        QString host;
+        int port;
+        QString password;
+        int expected;
+    };
+    const QList<Case> cases = {
+        {"wrong password", {}, QStringLiteral("127.0.0.1"), server.port(), QStringLiteral("wrong"), 20530},
+        {"unknown host", {}, NetTest::unknownHost(), 21, server.password(), NetErr::HostNotFound},
+        {"refused", {}, QStringLiteral("127.0.0.1"), NetTest::closedPort(), server.password(), NetErr::ConnectionRefused},
+        {"no greeting", {QStringLiteral("sleep 10000")}, QStringLiteral("127.0.0.1"), 0, server.password(), NetErr::TimedOut},
+        {"closes after USER", {QStringLiteral("send 220 ready"), QStringLiteral("recv"), QStringLiteral("send 500 no AUTH"),
+                               QStringLiteral("recv"), QStringLiteral("send 500 no AUTH"), QStringLiteral("recv"),
+                               QStringLiteral("close")},
+         QStringLiteral("127.0.0.1"), 0, server.password(), NetErr::Disconnected},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        ScriptedServer scripted;
+        int port = k.port;
+        if (!k.script.isEmpty()) {
+            ASSERT_TRUE(scripted.start(k.script)) << scripted.errorString().toStdString();
+            port = scripted.port();
+        }
+        Client c(port);
+        c.ftp.setServer(k.host);
+        c.ftp.setUserName(server.user());
+        c.ftp.setPassword(k.password);
+        c.ftp.setTimeout(1);
+        c.ftp.connectToServer();
+        EXPECT_EQ(c.next(), op(FtpClient::OpConnect, k.expected));
+        EXPECT_EQ(c.ftp.lastError(), k.expected);
+        EXPECT_FALSE(c.ftp.lastErrorText().isEmpty());
+        EXPECT_EQ(c.ftp.state(), FtpClient::NotConnected);
+    }
+
+    // A host name that cannot be one fails at once, before any event.
+    FtpClient ftp;
+    ftp.setServer(QStringLiteral("ftp://example.org"));
+    EXPECT_EQ(errorOf([&] { ftp.connectToServer(); }), NetErr::HostNotFound);
+    EXPECT_EQ(ftp.lastError(), NetErr::HostNotFound);
+}
+
+TEST(FtpClient, OneOperationAtATimeAndALocalFileThatIsMissingFailsAtOnce)
+{
+    FtpServer server;
+    ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    const QString local = server.folder() + QStringLiteral("big.bin");
+    writeFile(local, QByteArray(2 * 1024 * 1024, 'x'));
+    Client c(server);
+    c.ftp.connectToServer();
+    EXPECT_EQ(c.next(), op(FtpClient::OpConnect));
+
+    EXPECT_EQ(errorOf([&] { c.ftp.store(server.folder() + QStringLiteral("missing.htm"), QStringLiteral("x.htm")); }), 53);
+    EXPECT_EQ(c.ftp.state(), FtpClient::Connected);
+
+    c.ftp.store(local, QStringLiteral("big.bin"));
+    EXPECT_EQ(errorOf([&] { c.ftp.list(); }), NetErr::Busy);
+    EXPECT_EQ(errorOf([&] { c.ftp.makeFolder(QStringLiteral("x")); }), NetErr::Busy);
+    EXPECT_EQ(c.next(), op(FtpClient::OpStore)) << c.lines.join('\n').toStdString();
+    EXPECT_EQ(QFileInfo(server.root() + QStringLiteral("big.bin")).size(), 2 * 1024 * 1024);
+    // Names that would add a command are refused before they reach the server.
+    EXPECT_EQ(errorOf([&] { c.ftp.makeFolder(QStringLiteral("x\r\nDELE big.bin")); }), NetErr::InvalidArgument);
+    EXPECT_EQ(errorOf([&] { c.ftp.changeFolder(QStringLiteral("x\r\nRMD y")); }), NetErr::InvalidArgument);
+    EXPECT_TRUE(QFile::exists(server.root() + QStringLiteral("big.bin")));
+}
+
+TEST(FtpClient, DisconnectEndsARunningOperationWithOnlyItsOwnDone)
+{
+    FtpServer server;
+    ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    const QString local = server.folder() + QStringLiteral("big.bin");
+    writeFile(local, QByteArray(8 * 1024 * 1024, 'x'));
+    for (const char *running : {"store", "empty folder change"}) {
+        SCOPED_TRACE(running);
+        Client c(server);
+        c.ftp.connectToServer();
+        EXPECT_EQ(c.next(), op(FtpClient::OpConnect));
+        if (QByteArray(running) == "store")
+            c.ftp.store(local, QStringLiteral("big.bin"));
+        else
+            c.ftp.changeFolder(QString());
+        c.ftp.disconnectFromServer();
+        EXPECT_EQ(c.next(), op(FtpClient::OpDisconnect));
+        EXPECT_EQ(c.ftp.state(), FtpClient::NotConnected);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(c.done.isEmpty());
+        // The client is ready for the next connection.
+        c.ftp.connectToServer();
+        EXPECT_EQ(c.next(), op(FtpClient::OpConnect));
+    }
+}

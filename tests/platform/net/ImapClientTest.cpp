@@ -1,0 +1,176 @@
+#include "platform/net/ImapClient.h"
+
+#include "support/Servers.h"
+#include "NetTestSupport.h"
+
+#include <QDir>
+#include <QRegularExpression>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+using NetTest::errorOf;
+
+namespace {
+
+struct Client {
+    ImapClient imap;
+    QStringList lines;
+
+    explicit Client(int port)
+    {
+        QObject::connect(&imap, &ImapClient::protocolLine, [this](const QString &l) { lines << l; });
+        imap.setMailServer(QStringLiteral("127.0.0.1"));
+        imap.setPort(port);
+        imap.setTimeout(10);
+    }
+    Client(const DovecotServer &server, const QString &password = QStringLiteral("secret")) : Client(server.imapPort())
+    {
+        imap.setUser(server.user());
+        imap.setPassword(password);
+    }
+};
+
+}
+
+TEST(ImapClient, ReadsTheSeededInboxWithoutTouchingItsFlags)
+{
+    DovecotServer server;
+    server.addMessage(NetTest::plainReply());
+    server.addMessage(NetTest::alternativeReply());
+    ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    Client c(server);
+    QSignalSpy listed(&c.imap, &ImapClient::mailboxList);
+    c.imap.connectToServer();
+    EXPECT_TRUE(c.imap.isConnected());
+    EXPECT_EQ(c.imap.listMailboxes(), QStringList{QStringLiteral("INBOX")});
+    ASSERT_EQ(listed.size(), 1);
+    EXPECT_EQ(listed.first().at(0).toString(), QStringLiteral("INBOX"));
+    EXPECT_EQ(listed.first().at(1).toString(), QStringLiteral("."));
+    EXPECT_TRUE(listed.first().at(2).toString().contains(QStringLiteral("\\HasNoChildren")));
+
+    c.imap.setMailbox(QStringLiteral("inbox"));
+    c.imap.selectMailbox();
+    ASSERT_EQ(c.imap.messageCount(), 2);
+
+    c.imap.setMessageSet(QStringLiteral("1"));
+    c.imap.fetchMessageInfo();
+    c.imap.fetchMessageHeaders();
+    EXPECT_EQ(c.imap.messageNetId(), QStringLiteral("<1@example.org>"));
+    EXPECT_EQ(c.imap.messageContentType(), QStringLiteral("text/plain"));
+    EXPECT_EQ(c.imap.messageSubject(), QStringLiteral("Abmelden bitte – danke"));
+    EXPECT_EQ(c.imap.messageFrom(), QStringLiteral("Jörg Ünger <joerg@example.org>"));
+    EXPECT_EQ(c.imap.messageDate(), QStringLiteral("Tue, 14 Dec 2004 10:11:12 -0500 (EST)"));
+    EXPECT_EQ(c.imap.messageReplyTo(), QStringLiteral("\"Hans Meier\" <hans@example.org>"));
+    EXPECT_EQ(c.imap.messageToCount(), 2);
+    EXPECT_EQ(c.imap.messageTo(0), QStringLiteral("News <news@example.net>"));
+    EXPECT_EQ(c.imap.messageTo(1), QStringLiteral("other@example.net"));
+    EXPECT_TRUE(c.imap.messageHeaders().startsWith(QStringLiteral("Received: from mx.example.org")));
+    EXPECT_TRUE(c.imap.messageHeaders().contains(QStringLiteral("\r\nMessage-ID: <1@example.org>\r\n")));
+    c.imap.setPartId(QStringLiteral("1"));
+    c.imap.fetchMessagePart();
+    EXPECT_EQ(c.imap.messageText(), QStringLiteral("Bitte streichen Sie mich. Grüße\r\n"));
+    c.imap.fetchMessageText();
+    EXPECT_EQ(c.imap.messageText(), QStringLiteral("Bitte streichen Sie mich. Grüße\r\n"));
+
+    c.imap.setMessageSet(QStringLiteral("2"));
+    c.imap.fetchMessageInfo();
+    EXPECT_EQ(c.imap.messageContentType(), QStringLiteral("multipart/alternative"));
+    c.imap.setPartId(QStringLiteral("1"));
+    c.imap.fetchMessagePart();
+    EXPECT_EQ(c.imap.messageText(), QStringLiteral("Bitte aufnehmen ä"));
+    c.imap.setPartId(QStringLiteral("2"));
+    c.imap.fetchMessagePart();
+    EXPECT_EQ(c.imap.messageText(), QStringLiteral("<p>Bitte aufnehmen</p>"));
+    c.imap.setPartId(QStringLiteral("3"));
+    c.imap.fetchMessagePart();
+    EXPECT_TRUE(c.imap.messageText().isEmpty());
+    c.imap.fetchMessageText();
+    EXPECT_TRUE(c.imap.messageText().startsWith(QStringLiteral("--b1\r\n")));
+
+    c.imap.setAction(ImapClient::Idle);
+    c.imap.disconnectFromServer();
+    EXPECT_FALSE(c.imap.isConnected());
+    EXPECT_FALSE(c.lines.filter(QRegularExpression(QStringLiteral("LOGOUT$"))).isEmpty());
+    EXPECT_FALSE(c.lines.filter(QRegularExpression(QStringLiteral("^A\\d+ EXAMINE"))).isEmpty());
+
+    // Read-only: no message was marked seen (Maildir keeps the flags in the file name).
+    for (const QString &file : server.messageFiles())
+        EXPECT_FALSE(file.section(QLatin1Char(','), -1).contains(QLatin1Char('S'))) << file.toStdString();
+}
+
+TEST(ImapClient, ListsEveryMailboxAndOpensOneByName)
+{
+    DovecotServer server;
+    server.addMessage(NetTest::plainReply());
+    server.addMessage(NetTest::alternativeReply(), QStringLiteral("Archive"));
+    server.addMessage(NetTest::bigReply(), QStringLiteral("Archive"));
+    ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    Client c(server);
+    c.imap.connectToServer();
+    QStringList names = c.imap.listMailboxes();
+    names.sort();
+    EXPECT_EQ(names, (QStringList{QStringLiteral("Archive"), QStringLiteral("INBOX")}));
+
+    c.imap.setMailbox(QStringLiteral("Archive"));
+    c.imap.selectMailbox();
+    ASSERT_EQ(c.imap.messageCount(), 2);
+    c.imap.setMessageSet(QStringLiteral("2"));
+    c.imap.fetchMessageInfo();
+    EXPECT_EQ(c.imap.messageSubject(), QStringLiteral("Big"));
+    EXPECT_TRUE(c.imap.messageContentType().isEmpty()); // the message has no Content-Type
+    c.imap.fetchMessageText();
+    EXPECT_EQ(c.imap.messageText().size(), NetTest::bigReply().size() - NetTest::bigReply().indexOf("\r\n\r\n") - 4);
+
+    c.imap.setMailbox(QStringLiteral("inbox"));
+    c.imap.selectMailbox();
+    EXPECT_EQ(c.imap.messageCount(), 1);
+
+    // A message number that is none, and a mailbox that is not there.
+    c.imap.setMessageSet(QStringLiteral("x"));
+    EXPECT_EQ(errorOf([&] { c.imap.fetchMessageInfo(); }), NetErr::InvalidArgument);
+    c.imap.setMailbox(QStringLiteral("Nothing"));
+    EXPECT_EQ(errorOf([&] { c.imap.selectMailbox(); }), NetErr::InternalError);
+    EXPECT_TRUE(c.imap.lastErrorText().contains(QStringLiteral(" NO "))) << c.imap.lastErrorText().toStdString();
+}
+
+TEST(ImapClient, FailuresCarryTheirNumbers)
+{
+    DovecotServer dovecot;
+    ASSERT_TRUE(dovecot.start()) << dovecot.errorString().toStdString();
+    struct Case {
+        const char *name;
+        QStringList script; // empty: no scripted server
+        QString host;
+        int port;
+        QString password;
+        int expected;
+    };
+    const QList<Case> cases = {
+        {"wrong password", {}, QStringLiteral("127.0.0.1"), dovecot.imapPort(), QStringLiteral("wrong"), NetErr::InvalidPassword},
+        {"unknown host", {}, NetTest::unknownHost(), 143, QStringLiteral("secret"), NetErr::HostNotFound},
+        {"refused", {}, QStringLiteral("127.0.0.1"), NetTest::closedPort(), QStringLiteral("secret"), NetErr::ConnectionRefused},
+        {"no greeting", {QStringLiteral("sleep 10000")}, QStringLiteral("127.0.0.1"), 0, QStringLiteral("secret"), NetErr::TimedOut},
+        {"closes after the greeting", {QStringLiteral("send * OK ready"), QStringLiteral("recv"), QStringLiteral("close")},
+         QStringLiteral("127.0.0.1"), 0, QStringLiteral("secret"), NetErr::Disconnected},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        ScriptedServer scripted;
+        int port = k.port;
+        if (!k.script.isEmpty()) {
+            ASSERT_TRUE(scripted.start(k.script)) << scripted.errorString().toStdString();
+            port = scripted.port();
+        }
+        Client c(port);
+        c.imap.setMailServer(k.host);
+        c.imap.setUser(dovecot.user());
+        c.imap.setPassword(k.password);
+        c.imap.setTimeout(1);
+        EXPECT_EQ(errorOf([&] { c.imap.connectToServer(); }), k.expected);
+        EXPECT_EQ(c.imap.lastError(), k.expected);
+        EXPECT_FALSE(c.imap.isConnected());
+        EXPECT_TRUE(NetTest::noLineHolds(c.lines, QString::fromLatin1(("\0alice\0" + k.password.toLatin1()).toBase64())));
+        EXPECT_EQ(errorOf([&] { c.imap.listMailboxes(); }), NetErr::NotConnected);
+    }
+}

@@ -1,0 +1,98 @@
+#include "platform/net/MimeMessage.h"
+
+#include "platform/BvnError.h"
+#include "platform/Clock.h"
+#include "platform/net/MailMessage.h"
+
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray headerBlock(const QByteArray &data)
+{
+    return data.left(data.indexOf("\r\n\r\n") + 2);
+}
+
+}
+
+TEST(MimeMessage, AlternativeFormPutsTheHtmlSourceInThePlainPartWhenTheTextIsEmpty)
+{
+    const MimeMessage m = MimeMessage::alternativeForm(QStringLiteral("a@example.org"), QStringLiteral("b@example.org"),
+                                                       QStringLiteral("s"), QString(), QStringLiteral("<p>only html</p>"));
+    ASSERT_EQ(m.parts.size(), 2);
+    EXPECT_EQ(m.parts[0].first, QStringLiteral("1"));
+    EXPECT_EQ(m.parts[0].second.subType, QStringLiteral("plain"));
+    EXPECT_EQ(m.parts[0].second.content, QByteArray("<p>only html</p>"));
+    EXPECT_EQ(m.parts[1].second.subType, QStringLiteral("html"));
+    const MailMessage parsed = MailMessage::parse(m.toBytes());
+    EXPECT_EQ(parsed.partTexts(), (QStringList{QStringLiteral("<p>only html</p>"), QStringLiteral("<p>only html</p>")}));
+}
+
+TEST(MimeMessage, TextOnlyMemberWithNoTextStillGetsAMessage)
+{
+    const QByteArray data = MimeMessage::plainForm(QStringLiteral("a@example.org"), QStringLiteral("b@example.org"),
+                                                   QStringLiteral("s"), QString())
+                                .toBytes();
+    const MailMessage parsed = MailMessage::parse(data);
+    EXPECT_EQ(parsed.subject(), QStringLiteral("s"));
+    EXPECT_TRUE(parsed.bodyText().trimmed().isEmpty());
+}
+
+TEST(MimeMessage, DateIsTheMomentOfWritingAndTheObjectHeadersAreKept)
+{
+    Clock::TestClock clock{QDateTime(QDate(2004, 12, 14), QTime(10, 11, 12), Qt::OffsetFromUTC, 3600)};
+    Clock::install(&clock);
+    MimeMessage m;
+    m.sender = QStringLiteral("\"The News\" <news@example.org>");
+    m.recipient = QStringLiteral("member@example.org");
+    m.subject = QStringLiteral("Hello");
+    m.addHeader(QStringLiteral("X-Mailer"), QStringLiteral("Brevant"));
+    m.addHeader(QStringLiteral("X-Bad: name"), QStringLiteral("line\r\nBcc: x@example.org"));
+    m.contentType = QStringLiteral("multipart");
+    m.subType = QStringLiteral("alternative");
+    m.boundary = MimeMessage::AlternativeBoundary;
+    m.addPart(QStringLiteral("1"), MimeMessage::textPart(QStringLiteral("plain"), QStringLiteral("t")));
+    const QByteArray head = headerBlock(m.toBytes());
+    EXPECT_TRUE(head.contains("Date: Tue, 14 Dec 2004 10:11:12 +0100\r\n")) << head.constData();
+    EXPECT_TRUE(head.contains("X-Mailer: Brevant\r\n"));
+    EXPECT_TRUE(head.contains("X-Badname: line  Bcc: x@example.org\r\n")) << head.constData();
+    EXPECT_FALSE(head.contains("\r\nBcc:"));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("Message-Id: <[^>]+@example\\.org>")).match(QString::fromLatin1(head)).hasMatch());
+    Clock::install(nullptr);
+}
+
+TEST(MimeMessage, EnvelopeTakesTheBareAddresses)
+{
+    struct Case {
+        QString text;
+        QString sender;
+        QStringList recipients;
+    };
+    const QList<Case> cases = {
+        {QStringLiteral("a@example.org"), QStringLiteral("a@example.org"), {QStringLiteral("a@example.org")}},
+        {QStringLiteral("\"Jörg, Ünger\" <j@example.org>"), QStringLiteral("j@example.org"), {QStringLiteral("j@example.org")}},
+        {QStringLiteral("A <a@example.org>, b@example.org"), QStringLiteral("a@example.org"),
+         {QStringLiteral("a@example.org"), QStringLiteral("b@example.org")}},
+        {QStringLiteral("not an address"), QStringLiteral("not an address"), {QStringLiteral("not an address")}},
+    };
+    for (const Case &k : cases) {
+        MimeMessage m;
+        m.sender = k.text;
+        m.recipient = k.text;
+        EXPECT_EQ(m.envelopeSender(), k.sender) << k.text.toStdString();
+        EXPECT_EQ(m.envelopeRecipients(), k.recipients) << k.text.toStdString();
+    }
+}
+
+TEST(MimeMessage, AttachmentFormRaisesFileNotFoundForAMissingFile)
+{
+    try {
+        MimeMessage::attachmentForm(QStringLiteral("a@example.org"), QStringLiteral("b@example.org"), QStringLiteral("s"),
+                                    QStringLiteral("t"), QStringLiteral("/nonexistent/issue.pdf"));
+        FAIL() << "no error";
+    } catch (const BvnError &e) {
+        EXPECT_EQ(e.number(), BvnErr::FileNotFound);
+    }
+}

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "platform/BvnError.h"
+
+#include <QString>
+#include <QStringList>
+#include <QTcpServer>
+
+#include <functional>
+
+namespace NetTest {
+
+// The number of the BvnError the call raises; 0 when it raises none.
+inline int errorOf(const std::function<void()> &call)
+{
+    try {
+        call();
+    } catch (const BvnError &e) {
+        return int(e.number());
+    }
+    return 0;
+}
+
+// A loopback port on which nothing listens.
+inline int closedPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const int port = probe.serverPort();
+    probe.close();
+    return port;
+}
+
+// A host name that no resolver knows.
+inline QString unknownHost()
+{
+    return QStringLiteral("no-such-host.invalid");
+}
+
+// Messages for seeding a mailbox: a plain reply with the headers reply handling reads,
+// a multipart/alternative one in quoted-printable UTF-8, and one of more than 100000 bytes.
+inline QByteArray plainReply()
+{
+    return "Received: from mx.example.org by mail.example.net; Tue, 14 Dec 2004 10:11:13 -0500\r\n"
+           "Reply-To: \"Hans Meier\" <hans@example.org>\r\n"
+           "From: =?utf-8?q?J=C3=B6rg_=C3=9Cnger?= <joerg@example.org>\r\n"
+           "To: \"News\" <news@example.net>, other@example.net\r\n"
+           "Subject: =?utf-8?q?Abmelden_bitte_=E2=80=93_danke?=\r\n"
+           "Message-ID: <1@example.org>\r\n"
+           "Date: Tue, 14 Dec 2004 10:11:12 -0500 (EST)\r\n"
+           "Content-Type: text/plain; charset=utf-8\r\n"
+           "Content-Transfer-Encoding: quoted-printable\r\n"
+           "\r\n"
+           "Bitte streichen Sie mich. Gr=C3=BC=C3=9Fe\r\n";
+}
+
+inline QByteArray alternativeReply()
+{
+    return "From: plain@example.org\r\n"
+           "To: news@example.net\r\n"
+           "Subject: Subscribe\r\n"
+           "Message-ID: <2@example.org>\r\n"
+           "Date: Wed, 15 Dec 2004 08:00:00 +0100\r\n"
+           "MIME-Version: 1.0\r\n"
+           "Content-Type: multipart/alternative; boundary=\"b1\"\r\n"
+           "\r\n"
+           "--b1\r\n"
+           "Content-Type: text/plain; charset=utf-8\r\n"
+           "Content-Transfer-Encoding: quoted-printable\r\n"
+           "\r\n"
+           "Bitte aufnehmen =C3=A4\r\n"
+           "--b1\r\n"
+           "Content-Type: text/html; charset=utf-8\r\n"
+           "\r\n"
+           "<p>Bitte aufnehmen</p>\r\n"
+           "--b1--\r\n";
+}
+
+inline QByteArray bigReply()
+{
+    QByteArray m = "From: big@example.org\r\nTo: news@example.net\r\nSubject: Big\r\nMessage-ID: <3@example.org>\r\n\r\n";
+    for (int i = 0; i < 3000; ++i)
+        m += "0123456789012345678901234567890123456789012345678901234567890123456789\r\n";
+    return m;
+}
+
+inline QString fixture(const QString &name)
+{
+    return QStringLiteral(BVN_TEST_FIXTURES_DIR) + QStringLiteral("/net/") + name;
+}
+
+// True when no line holds the secret.
+inline bool noLineHolds(const QStringList &lines, const QString &secret)
+{
+    for (const QString &l : lines) {
+        if (l.contains(secret))
+            return false;
+    }
+    return true;
+}
+
+}
