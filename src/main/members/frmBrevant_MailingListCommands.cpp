@@ -1,57 +1,130 @@
-// The main window's mailing-list commands that its frame runs: the home page's Mailing List
-// Settings, the Tools menu's settings of the selected list, and the member search.
+// The main window's mailing-list commands: a new list, removing the selected list, the Tools
+// menu's settings of the selected list, and the member search.
 
 #include "main/shell/frmBrevant.h"
 #include "ui_frmBrevant.h"
 
+#include "main/members/clsMembers.h"
+#include "main/members/frmEmail.h"
 #include "main/members/frmFind.h"
-#include "main/members/frmMLList.h"
 #include "main/members/frmMailingListSettings.h"
+#include "main/members/modMailingLists.h"
+#include "main/shell/ImageList1.h"
 #include "main/shell/NavigationTree.h"
+#include "platform/MessageBox.h"
 #include "shared/settings/ErrorTrap.h"
+#include "shared/util/modExtLib_Address.h"
 
+#include <QToolButton>
 #include <QTreeWidget>
 
-void frmBrevant::cmdEmailSetup_Click()
+void frmBrevant::setupMailingListCommands()
 {
-    ErrorTrap trap(QStringLiteral("frmBrevant_cmdEmailSetup_Click"));
-    trap.steps({
-        [&] { TakeSnapshot(); },
-        [&] {
-            const Db &db = modBrevant::m_oMainDatabase;
-            if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM MailingList")).toInt() > 0) {
-                frmMLList lists(this);
-                lists.exec();
-                return;
-            }
-            // The first list is made here, then its settings are asked for.
-            const qint64 id = db.add(QStringLiteral("MailingList"), {{QStringLiteral("MailingListName"), QStringLiteral("New List")}});
-            LoadMailingLists();
-            frmMailingListSettings settings(qint32(id), this);
-            settings.exec();
-        },
-        [&] { HideSnapshotAfterDialog(); },
-    });
+    connect(m_ui->cmdAddMailingList, &QToolButton::clicked, this, &frmBrevant::cmdAddMailingList_Click);
+    connect(m_ui->cmdRemoveMailingList, &QToolButton::clicked, this, &frmBrevant::cmdRemoveMailingList_Click);
 }
 
-void frmBrevant::cmdMailingListSettings_Click()
+void frmBrevant::cmdAddMailingList_Click()
 {
-    ErrorTrap trap(QStringLiteral("frmBrevant_cmdMailingListSettings_Click"));
-    QTreeWidgetItem *entry = m_ui->lvwMailingLists->currentItem();
-    if (!entry)
-        return;
-    trap.steps({
-        [&] { TakeSnapshot(); },
-        [&] {
-            // Tab belongs to the dialog's fields while it is up.
-            m_bNoTab = true;
-            frmMailingListSettings settings(NavigationTree::tag(entry).toInt(), this);
+    ErrorTrap trap(QStringLiteral("frmBrevant_cmdAddMailingList_Click"));
+    // The tree's picture never stays over the tree, whatever step fails.
+    const auto step = [&](const std::function<void()> &body) {
+        return trap.run([&] {
+            try {
+                body();
+            } catch (...) {
+                m_ui->picSnapshot->setVisible(false);
+                throw;
+            }
+        });
+    };
+    bool store = false;
+    qint32 id = 0;
+    QString name;
+    MailingListFields fields;
+    step([&] { TakeSnapshot(); });
+    if (!trap.hasLeft()) {
+        step([&] {
+            frmEmail email(this);
+            email.showModal();
+            if (!modExtLib::IsValidEmail(email.EmailAddress))
+                return;
+            frmMailingListSettings settings(this);
+            settings.MailingListName = QStringLiteral("New Mailing List");
+            settings.setWorkingFolder(m_sWorkingFolder);
+            settings.fields() = MailingListFields::NewList(email.EmailAddress);
             settings.exec();
-            m_bNoTab = false;
-        },
-        [&] { HideSnapshotAfterDialog(); },
+            if (!settings.OK)
+                return;
+            name = settings.MailingListName;
+            fields = settings.fields();
+            store = true;
+        });
+    }
+    if (store && !trap.hasLeft()) {
+        step([&] {
+            id = modMailingLists::CreateMailingList(m_sWorkingFolder, name, fields);
+            m_oMailingLists.requery();
+            m_oMailingLists.FindFirst(QStringLiteral("MailingListID"), id);
+        });
+        if (!trap.hasLeft() && id != 0) {
+            QTreeWidget *lists = m_ui->lvwMailingLists;
+            const QString key = QStringLiteral("!mailinglist") + QString::number(id);
+            step([&] { InsertTreeNode(QStringLiteral("Mailing List"), id); });
+            step([&] {
+                const QString stored = m_oMailingLists.value(QStringLiteral("MailingListName")).toString();
+                NavigationTree::addListItem(lists, key, id, stored, ImageList1::MailingList, QStringLiteral("0"));
+            });
+            step([&] {
+                if (QTreeWidgetItem *n = node(key)) {
+                    TreeView1()->setCurrentItem(n);
+                    TreeView1_NodeClick(n);
+                }
+            });
+            step([&] {
+                const bool any = lists->topLevelItemCount() > 0;
+                m_ui->cmdEditMailingList->setEnabled(any);
+                m_ui->cmdRemoveMailingList->setEnabled(any);
+            });
+        }
+    }
+    if (!trap.hasLeft())
+        step([&] { HideSnapshotAfterDialog(); });
+    m_ui->picSnapshot->setVisible(false);
+}
+
+void frmBrevant::cmdRemoveMailingList_Click()
+{
+    ErrorTrap::call(QStringLiteral("frmBrevant_cmdRemoveMailingList_Click"), [&] {
+        QTreeWidget *lists = m_ui->lvwMailingLists;
+        QTreeWidgetItem *entry = lists->currentItem();
+        if (!entry || !entry->isSelected()) {
+            const QList<QTreeWidgetItem *> selected = lists->selectedItems();
+            entry = selected.isEmpty() ? nullptr : selected.first();
+        }
+        if (!entry)
+            return;
+        const qint32 id = NavigationTree::tag(entry).toInt();
+        const qint32 count = modMailingLists::CountPublicationsUsing(m_sWorkingFolder, id);
+        const int answer = MessageBox::show(modMailingLists::RemovalQuestion(count, false),
+                                            MessageBox::YesNo | MessageBox::Question | MessageBox::DefaultButton2,
+                                            modMailingLists::RemovalTitle(count, false), this);
+        if (answer != MessageBox::Yes)
+            return;
+        if (count > 0)
+            modMailingLists::ClearPublicationsUsing(m_sWorkingFolder, id);
+        modMailingLists::RemoveMailingList(m_sWorkingFolder, id);
+        m_oMailingLists.requery();
+        Recipients()->Clear();
+        ProofRecipients()->Clear();
+        // A hidden list has no node.
+        if (entry->text(1) == QLatin1String("0"))
+            TreeView1()->removeNode(NavigationTree::key(entry));
+        delete entry;
+        const bool any = lists->topLevelItemCount() > 0;
+        m_ui->cmdEditMailingList->setEnabled(any);
+        m_ui->cmdRemoveMailingList->setEnabled(any);
     });
-    m_bNoTab = false;
 }
 
 void frmBrevant::mnuMailingListSettings_Click()

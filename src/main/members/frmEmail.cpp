@@ -1,6 +1,7 @@
 #include "main/members/frmEmail.h"
 
 #include "platform/MessageBox.h"
+#include "shared/util/modExtLib_Address.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -14,12 +15,17 @@ frmEmail::frmEmail(QWidget *parent)
     setObjectName(QStringLiteral("frmEmail"));
     setWindowTitle(QStringLiteral("Sample Issue Email Address"));
     auto *layout = new QVBoxLayout(this);
-    auto *prompt = new QLabel(QStringLiteral("Enter the email address to which sample issues are sent:"), this);
-    prompt->setWordWrap(true);
+    auto *prompt = new QLabel(QStringLiteral("&What's your email address?"), this);
     layout->addWidget(prompt);
     m_txtEmail = new QLineEdit(this);
-    m_txtEmail->setObjectName(QStringLiteral("txtEmail"));
+    m_txtEmail->setObjectName(QStringLiteral("Email1"));
+    prompt->setBuddy(m_txtEmail);
     layout->addWidget(m_txtEmail);
+    auto *note = new QLabel(QStringLiteral("Brevant can send a sample copy of each email you create to this address. You "
+                                           "can change this address later from the Mailing List Settings window."),
+                            this);
+    note->setWordWrap(true);
+    layout->addWidget(note);
     auto *buttons = new QDialogButtonBox(this);
     m_cmdOK = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
     m_cmdOK->setObjectName(QStringLiteral("cmdOK"));
@@ -42,12 +48,15 @@ void frmEmail::showModal()
         request.kind = MessageBox::Request::Custom;
         request.formName = QStringLiteral("frmEmail");
         request.title = windowTitle();
-        request.text = QStringLiteral("Enter the email address to which sample issues are sent:");
+        request.text = QStringLiteral("What's your email address?");
+        request.defaultText = EmailAddress;
         request.buttons = {QStringLiteral("OK"), QStringLiteral("Cancel")};
         const QVariant answer = MessageBox::askAnswerer(request);
         if (answer.isValid() && !answer.toString().isEmpty())
             EmailAddress = answer.toString();
         return;
     }
+    if (modExtLib::IsValidEmail(EmailAddress))
+        m_txtEmail->setText(EmailAddress);
     exec();
 }

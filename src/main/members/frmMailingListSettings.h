@@ -1,17 +1,95 @@
 #pragma once
 
-#include "main/shell/SimpleForm.h"
+#include "main/members/MailingListFields.h"
 
-// The settings of one mailing list: sending, subscriptions and responses.
-class frmMailingListSettings : public SimpleForm
+#include <QDialog>
+#include <QString>
+
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QToolButton;
+
+// "Mailing List Settings": one list's name, sample-issue address, sending mode, personal sending
+// account with its pacing, and whether replies to it are monitored. It works on its public
+// fields alone (the forty settings, inherited, and the name, id and OK below): the caller sets
+// them, shows the window and stores what they hold afterwards. Closed any way but OK, every field
+// holds again what the caller gave, also what the window's sub-dialogs changed meanwhile.
+class frmMailingListSettings : public QDialog, public MailingListFields
 {
     Q_OBJECT
 
 public:
-    explicit frmMailingListSettings(qint32 mailingListId, QWidget *parent = nullptr);
+    explicit frmMailingListSettings(QWidget *parent = nullptr);
+    ~frmMailingListSettings() override;
 
-    qint32 MailingListID() const { return m_lMailingListID; }
+    QString MailingListName;
+    qint32 MailingListID = 0;
+    bool OK = false;
+
+    // The data folder, kept ending in '/', handed on to Response Settings.
+    void setWorkingFolder(const QString &folder);
+    QString WorkingFolder() const { return m_sWorkingFolder; }
+
+    // Loads the window from the fields, then shows it modally.
+    int exec() override;
+
+    // Handlers.
+    void optSendingMode_Click(int index);
+    void cboPVN_Click();
+    void cmdOK_Click();
+    void cmdCancel_Click();
+    void cmdHelp_Click();
+    void chkUseBrevant_Click(bool byUser);
+    void cmdResponseSettings_Click();
+    void cmdSampleSettings_Click();
+    void cmdSendingAccount_Click();
+
+    // The display rules the handlers share.
+    static QString SenderSummary(const QString &orgName, const QString &email);
+    static QString ThroughputLabels();
+    static QString ThroughputValues(qint32 seconds, qint32 batchNumber, qint32 batchMinutes);
+    static QString SampleLine(const QString &address);
+
+    // Where help opens; tests record the topic instead (empty restores the help window).
+    static void setHelpHook(std::function<void(const QString &)> hook);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void done(int result) override;
 
 private:
-    qint32 m_lMailingListID;
+    void Form_Load();
+    void refreshSample();
+    void refreshThroughput();
+    void setUseBrevant(bool ticked);
+
+    QString m_sWorkingFolder;
+    qint32 m_lSendingMode = 0;
+    MailingListFields m_given;
+    QLineEdit *m_txtMailingListName;
+    QLabel *m_labSample;
+    QPushButton *m_cmdSampleSettings;
+    QRadioButton *m_optSendingMode0;
+    QRadioButton *m_optSendingMode2;
+    QWidget *m_pvnRow;
+    QComboBox *m_cboPVN;
+    QToolButton *m_cmdPVNSettings;
+    QPushButton *m_cmdSendingAccount;
+    QLabel *m_labSendingEmail;
+    QLabel *m_labThroughput;
+    QLabel *m_labThroughputValues;
+    QFrame *m_fraResponse;
+    QCheckBox *m_chkUseBrevant;
+    QPushButton *m_cmdResponseSettings;
+    QLabel *m_labResponse;
+    QLabel *m_labEmailValues;
 };

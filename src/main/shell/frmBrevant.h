@@ -245,6 +245,15 @@ public:
     void CreateRSS();
     int previewRenderCount(qint32 kind) const { return kind == 0 ? m_htmlRenders : m_cardRenders; }
 
+    // ---- lists ----
+    // New list, removal of the selected list, and the settings of one list (mode 1 when the
+    // mailing-list pane asks: its name and tabs follow). True when the list then has a sending
+    // login and SMTP server.
+    void cmdAddMailingList_Click() override;
+    void cmdRemoveMailingList_Click() override;
+    bool ShowMailingListSettings(qint32 mailingListId, qint32 updatePane);
+    void setupMailingListCommands();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;

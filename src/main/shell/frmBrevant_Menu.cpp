@@ -114,6 +114,7 @@ void frmBrevant::setHelpHook(HelpHook hook)
 void frmBrevant::setupMenus()
 {
     Ui::frmBrevant &ui = *m_ui;
+    setupMailingListCommands();
     connect(ui.mnuChangeWorkingFolder, &QAction::triggered, this, &frmBrevant::mnuChangeWorkingFolder_Click);
     connect(ui.mnuFTPSettings, &QAction::triggered, this, &frmBrevant::mnuFTPSettings_Click);
     connect(ui.mnuMailingListSettings, &QAction::triggered, this, &frmBrevant::mnuMailingListSettings_Click);

@@ -50,3 +50,24 @@ bool clsPreview::InitialSetup()
                     QStringLiteral("InitialSetup"), -1, Registry::DWord);
     return true;
 }
+
+qint32 clsPreview::CreateFirstMailingList()
+{
+    const Db &db = modBrevant::m_oMainDatabase;
+    Db::Transaction transaction(db);
+    const auto listId =
+        qint32(db.add(QStringLiteral("MailingList"), {{QStringLiteral("MailingListName"), QStringLiteral("My Mailing List")}}));
+    db.add(QStringLiteral("Member"), {{QStringLiteral("MailingListID"), listId},
+                                      {QStringLiteral("Email"), QStringLiteral("john.sample@example.com")},
+                                      {QStringLiteral("FullName"), QStringLiteral("John Sample")},
+                                      {QStringLiteral("FirstName"), QStringLiteral("John")},
+                                      {QStringLiteral("LastName"), QStringLiteral("Sample")},
+                                      {QStringLiteral("Greeting"), QStringLiteral("John")},
+                                      {QStringLiteral("BirthMonth"), 11},
+                                      {QStringLiteral("BirthDay"), 4},
+                                      {QStringLiteral("_Status"), modSchema::MemberStatus::Subscribed},
+                                      {QStringLiteral("_DateEntered"), Clock::now()},
+                                      {QStringLiteral("_SourceID"), modSchema::MemberSource::ByHand}});
+    transaction.commit();
+    return listId;
+}

@@ -13,4 +13,8 @@ public:
     // Creates the samples when the Publication table is empty and records InitialSetup (-1)
     // under the machine's Software\BVN\2.0\Settings; true then. False when a publication exists.
     bool InitialSetup();
+
+    // The first mailing list, "My Mailing List", with one sample member; it gets no settings
+    // file, so it starts from the default settings. Gives the new list's id.
+    qint32 CreateFirstMailingList();
 };

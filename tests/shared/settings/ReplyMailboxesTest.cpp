@@ -1,4 +1,4 @@
-#include "SettingsFileFixture.h"
+#include "support/SettingsFileFixture.h"
 
 #include "main/replies/clsAccounts.h"
 #include "platform/BvnError.h"

@@ -1,4 +1,4 @@
-#include "SettingsFileFixture.h"
+#include "support/SettingsFileFixture.h"
 
 #include "main/templates/clsContentAreas.h"
 #include "platform/Codec1252.h"

@@ -1,4 +1,4 @@
-#include "SettingsFileFixture.h"
+#include "support/SettingsFileFixture.h"
 
 #include "shared/settings/clsAllSettings.h"
 

@@ -1,4 +1,4 @@
-#include "SettingsFileFixture.h"
+#include "support/SettingsFileFixture.h"
 
 #include "platform/Codec1252.h"
 #include "shared/settings/clsSettings_Fields.h"

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+class clsSettings;
+
+// The forty settings of a mailing list as the list settings dialog carries them. Each one is a
+// member of clsSettings and a key of the list's m<id>.bvl; three travel under other names here
+// (PVNOrg for m_sPVNOrgName, MailingList_PVN_ID for the PVN_ID key, ResponsePublication for
+// m_lResponsepublication). The list's name is not among them: it lives in its MailingList row.
+struct MailingListFields
+{
+    QString PVNOrg;
+    QString PVNEmail;
+    QString SendingSMTPServer;
+    qint32 MailingList_PVN_ID = 0;
+    QString SendingPOPServer;
+    qint32 SendingIMAP = 0;
+    qint32 SendingSMTPPort = 0;
+    QString SendingOrgName;
+    QString SendingEmail;
+    QString SendingLoginName;
+    QString SendingPassword;
+    qint32 SendingAuthenticationRequired = 0;
+    QString SendingEmailPreview;
+    qint32 SendingSeconds = 0;
+    qint32 SendingBatchNumber = 0;
+    qint32 SendingBatchMinutes = 0;
+    qint32 SendingBouncebackCheck = 0;
+    qint32 SendingBouncebackCount = 0;
+    qint32 SendingMode = 0;
+    qint32 SubscriptionUseBVN = 0;
+    qint32 AlwaysCleanServer = 0;
+    qint32 OtherAccounts = 0;
+    QString SubscriptionSubscribeSubjectLine;
+    QString SubscriptionRemoveSubjectLine;
+    QString SubscriptionSubscribeConfirmation;
+    QString SubscriptionRemoveConfirmation;
+    QString SubscriptionPOPServer;
+    qint32 SubscriptionIMAP = 0;
+    QString SubscriptionSubscribeLogin;
+    QString SubscriptionSubscribePassword;
+    QString SubscriptionSubscribeEmail;
+    QString SubscriptionRemovePOPServer;
+    qint32 SubscriptionRemoveIMAP = 0;
+    QString SubscriptionRemoveLogin;
+    QString SubscriptionRemovePassword;
+    QString SubscriptionRemoveEmail;
+    qint32 ResponseConfirmation = 0;
+    qint32 ResponseNewsletter = 0;
+    qint32 ResponseSaveOnServer = 0;
+    qint32 ResponsePublication = 0;
+
+    // What a list made by hand starts with: the proof address the user gave, the default pacing
+    // and confirmation texts, and unknown mail kept on the server.
+    static MailingListFields NewList(const QString &sampleAddress);
+
+    // The one copy between a list's settings object and the dialog, both ways, unchanged.
+    void FromSettings(const clsSettings &settings);
+    void ToSettings(clsSettings &settings) const;
+
+    MailingListFields &fields() { return *this; }
+    const MailingListFields &fields() const { return *this; }
+
+    bool operator==(const MailingListFields &) const = default;
+};

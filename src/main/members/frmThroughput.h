@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+// "Sending Account": the personal account a list is sent through, and the pacing of sending.
+// The caller sets the fields, shows the window and takes them all back. OK (enabled only while
+// the account has a sender address) takes the three pacing numbers from their boxes; Cancel
+// leaves them. The account itself is set up with the account wizard, whose values come back
+// whichever button closes this window.
+class frmThroughput : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit frmThroughput(QWidget *parent = nullptr);
+
+    QString SendingSMTPServer;
+    QString SendingPOPServer;
+    qint32 SendingIMAP = 0;
+    qint32 SendingSMTPPort = 0;
+    QString SendingOrgName;
+    QString SendingEmail;
+    QString SendingLoginName;
+    QString SendingPassword;
+    qint32 SendingAuthenticationRequired = 0;
+    QString SendingEmailPreview;
+    qint32 SendingSeconds = 0;
+    qint32 SendingBatchNumber = 0;
+    qint32 SendingBatchMinutes = 0;
+
+    int exec() override;
+    // Shows the account summary and enables OK again after the account fields changed.
+    void Refresh();
+    void cmdOK_Click();
+
+private:
+    QLabel *m_labAccount;
+    QLineEdit *m_txtSeconds;
+    QLineEdit *m_txtBatchNumber;
+    QLineEdit *m_txtBatchMinutes;
+    QPushButton *m_cmdOK;
+};

@@ -1,0 +1,172 @@
+#include "main/members/modMailingLists.h"
+
+#include "platform/BvnError.h"
+#include "shared/settings/Db.h"
+#include "shared/settings/clsSettings.h"
+#include "shared/util/modExtLib_Files.h"
+#include "shared/util/modExtLib_Text.h"
+
+#include <QFile>
+#include <QSqlRecord>
+
+namespace modMailingLists {
+
+namespace {
+
+QString settingsFilePath(const QString &workingFolder, qint32 listId)
+{
+    return modExtLib::AddBackslash(workingFolder) + QStringLiteral("Settings/m%1.bvl").arg(listId);
+}
+
+}
+
+qint32 CreateMailingList(const QString &workingFolder, const QString &name, const MailingListFields &fields)
+{
+    const Db &main = modBrevant::m_oMainDatabase;
+    const Db &replies = modBrevant::m_oResponseDatabase;
+    Db::Transaction mainTransaction(main);
+    Db::Transaction replyTransaction(replies);
+    const auto id = qint32(main.add(QStringLiteral("MailingList"), {{QStringLiteral("MailingListName"), name}}));
+    CopyPhrases(id);
+    SaveSettings(workingFolder, id, fields);
+    replyTransaction.commit();
+    mainTransaction.commit();
+    return id;
+}
+
+int CopyPhrases(qint32 newListId)
+{
+    const Db &replies = modBrevant::m_oResponseDatabase;
+    const qint32 source =
+        modExtLib::ValueOrDefault(replies.scalar(QStringLiteral("SELECT MIN(MailingListID) FROM Phrase")), 0).toInt();
+    const QList<QSqlRecord> phrases = replies.rows(
+        QStringLiteral("SELECT EmailTypeID, Phrase, InSubjectLine, InBodyFirstLine, InBody, InSenderAddress "
+                       "FROM Phrase WHERE MailingListID = ? ORDER BY rowid"),
+        {source});
+    Db::Transaction transaction(replies);
+    for (const QSqlRecord &p : phrases) {
+        replies.add(QStringLiteral("Phrase"),
+                    {{QStringLiteral("MailingListID"), newListId},
+                     {QStringLiteral("EmailTypeID"), p.value(0)},
+                     {QStringLiteral("Phrase"), modExtLib::ValueOrDefault(p.value(1), QString()).toString()},
+                     {QStringLiteral("InSubjectLine"), p.value(2)},
+                     {QStringLiteral("InBodyFirstLine"), p.value(3)},
+                     {QStringLiteral("InBody"), p.value(4)},
+                     {QStringLiteral("InSenderAddress"), p.value(5)}});
+    }
+    transaction.commit();
+    return int(phrases.size());
+}
+
+MailingListFields LoadSettings(const QString &workingFolder, qint32 listId)
+{
+    clsSettings settings;
+    settings.setWorkingFolder(workingFolder);
+    settings.setMailingListID(listId);
+    MailingListFields fields;
+    fields.FromSettings(settings);
+    return fields;
+}
+
+void SaveSettings(const QString &workingFolder, qint32 listId, const MailingListFields &fields)
+{
+    clsSettings settings;
+    settings.setWorkingFolder(workingFolder);
+    // Loading first keeps whatever the object holds beside the forty; the forty replace it all.
+    settings.setMailingListID(listId);
+    fields.ToSettings(settings);
+    settings.SaveMailingList();
+}
+
+QString ListName(qint32 listId)
+{
+    return modExtLib::ValueOrDefault(modBrevant::m_oMainDatabase.scalar(
+                                         QStringLiteral("SELECT MailingListName FROM MailingList WHERE MailingListID = ?"),
+                                         {listId}),
+                                     QString())
+        .toString();
+}
+
+void RenameList(qint32 listId, const QString &name)
+{
+    if (modBrevant::m_oMainDatabase.update(QStringLiteral("MailingList"), QStringLiteral("MailingListID"), listId,
+                                           {{QStringLiteral("MailingListName"), name}})
+        == 0)
+        throw BvnError(3021, QStringLiteral("No current record."));
+}
+
+namespace {
+
+template <typename Visit>
+void forEachPublicationUsing(const QString &workingFolder, qint32 listId, Visit visit)
+{
+    clsSettings settings;
+    settings.setWorkingFolder(workingFolder);
+    const QList<QSqlRecord> publications =
+        modBrevant::m_oMainDatabase.rows(QStringLiteral("SELECT PublicationID FROM Publication ORDER BY PublicationID"));
+    for (const QSqlRecord &p : publications) {
+        settings.setPublicationID(p.value(0).toInt());
+        if (settings.m_lDefaultMailingList == listId)
+            visit(settings);
+    }
+}
+
+}
+
+qint32 CountPublicationsUsing(const QString &workingFolder, qint32 listId)
+{
+    qint32 count = 0;
+    forEachPublicationUsing(workingFolder, listId, [&](clsSettings &) { ++count; });
+    return count;
+}
+
+void ClearPublicationsUsing(const QString &workingFolder, qint32 listId)
+{
+    forEachPublicationUsing(workingFolder, listId, [](clsSettings &settings) {
+        settings.m_lDefaultMailingList = 0;
+        settings.SavePublication();
+    });
+}
+
+QString RemovalQuestion(qint32 publications, bool fromListDialog)
+{
+    if (publications > 0) {
+        return QStringLiteral("This mailing list is used by %1 %2. Are you sure that you want to delete the selected "
+                              "Mailing List from use?")
+            .arg(publications)
+            .arg(modExtLib::Pluralize(publications, QStringLiteral("Publication")));
+    }
+    return fromListDialog ? QStringLiteral("Are you sure that you want to remove the selected Mailing List from use?")
+                          : QStringLiteral("Are you sure that you want to delete the selected Mailing List from use?");
+}
+
+QString RemovalTitle(qint32 publications, bool fromListDialog)
+{
+    return publications == 0 && fromListDialog ? QStringLiteral("Remove Mailing List?")
+                                               : QStringLiteral("Delete Mailing List?");
+}
+
+void RemoveMailingList(const QString &workingFolder, qint32 listId)
+{
+    const Db &main = modBrevant::m_oMainDatabase;
+    const Db &replies = modBrevant::m_oResponseDatabase;
+    Db::Transaction mainTransaction(main);
+    Db::Transaction replyTransaction(replies);
+    if (main.remove(QStringLiteral("MailingList"), QStringLiteral("MailingListID"), listId) == 0)
+        throw BvnError(3021, QStringLiteral("No current record."));
+    main.exec(QStringLiteral("DELETE FROM GroupMember WHERE GroupID IN (SELECT GroupID FROM [Group] WHERE MailingListID = ?) "
+                             "OR MemberID IN (SELECT MemberID FROM Member WHERE MailingListID = ?)"),
+              {listId, listId});
+    main.exec(QStringLiteral("DELETE FROM [Group] WHERE MailingListID = ?"), {listId});
+    main.exec(QStringLiteral("DELETE FROM Member WHERE MailingListID = ?"), {listId});
+    main.exec(QStringLiteral("DELETE FROM Removal WHERE MailingListID = ?"), {listId});
+    replies.exec(QStringLiteral("DELETE FROM Phrase WHERE MailingListID = ?"), {listId});
+    replyTransaction.commit();
+    mainTransaction.commit();
+
+    const QString file = settingsFilePath(workingFolder, listId);
+    if (QFile::exists(file) && !QFile::remove(file))
+        throw BvnError(75, QStringLiteral("Path/File access error"), file);
+}
+
+}

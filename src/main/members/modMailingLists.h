@@ -1,0 +1,48 @@
+#pragma once
+
+#include "main/members/MailingListFields.h"
+
+#include <QString>
+#include <QtGlobal>
+
+// The lasting work behind the mailing-list commands of the main window and of the Mailing Lists
+// dialog: making a list, writing its settings, counting and clearing the publications that
+// send to it, and removing it with what belongs to it alone. The windows only ask and show.
+// Failures throw BvnError; the callers' traps report them.
+namespace modMailingLists {
+
+// A new list: its MailingList row, a copy of the recognition phrases of the lowest list id
+// found in Phrase (without them its replies could never be sorted), and its settings file
+// with the given fields. The rows are written together or not at all; gives the new id.
+qint32 CreateMailingList(const QString &workingFolder, const QString &name, const MailingListFields &fields);
+
+// Adds to Phrase a copy, under the new id, of every phrase of the lowest MailingListID there.
+// Gives the number copied. Runs inside the caller's transaction when there is one.
+int CopyPhrases(qint32 newListId);
+
+// Loads the list's settings (defaults where its file holds nothing) into the fields.
+MailingListFields LoadSettings(const QString &workingFolder, qint32 listId);
+// Rewrites the list's m<id>.bvl with the forty fields.
+void SaveSettings(const QString &workingFolder, qint32 listId, const MailingListFields &fields);
+
+// The list's stored name; empty when the row has none (or there is no row).
+QString ListName(qint32 listId);
+// Stores the name in the list's row.
+void RenameList(qint32 listId, const QString &name);
+
+// How many publications (of every kind) name the list as their default mailing list.
+qint32 CountPublicationsUsing(const QString &workingFolder, qint32 listId);
+// Sets those publications' default mailing list to none and saves their settings files.
+void ClearPublicationsUsing(const QString &workingFolder, qint32 listId);
+
+// The confirmation asked before a removal: its text and its title. The Mailing Lists dialog
+// speaks of removing, the main window of deleting, when no publication uses the list.
+QString RemovalQuestion(qint32 publications, bool fromListDialog);
+QString RemovalTitle(qint32 publications, bool fromListDialog);
+
+// Removes the list: its row with its members, groups, group memberships and excluded
+// addresses in one transaction, its recognition phrases with it, then its settings file when
+// there is one (a list that never had one is removed all the same).
+void RemoveMailingList(const QString &workingFolder, qint32 listId);
+
+}

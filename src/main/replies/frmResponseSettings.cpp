@@ -1,0 +1,85 @@
+#include "main/replies/frmResponseSettings.h"
+
+#include "main/members/frmConfirmationText.h"
+#include "shared/settings/ErrorTrap.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+frmResponseSettings::frmResponseSettings(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmResponseSettings"));
+    setWindowTitle(QStringLiteral("Response Settings"));
+    auto *layout = new QVBoxLayout(this);
+    const auto check = [&](const char *name, const QString &caption) {
+        auto *c = new QCheckBox(caption, this);
+        c->setObjectName(QLatin1String(name));
+        layout->addWidget(c);
+        return c;
+    };
+    m_chkConfirmation = check("chkResponseConfirmation", QStringLiteral("S&end subscription/removal requests a confirmation email"));
+    m_chkClean = check("chkAlwaysCleanServer", QStringLiteral("Clear all messages off the mail server"));
+    m_chkOtherAccounts =
+        check("chkOtherAccounts", QStringLiteral("Use &additional email accounts to receive subscription/removal requests"));
+    m_labAddresses = new QLabel(this);
+    m_labAddresses->setObjectName(QStringLiteral("labAddresses"));
+    layout->addWidget(m_labAddresses);
+    auto *confirmation = new QPushButton(QStringLiteral("&Confirmation Text..."), this);
+    confirmation->setObjectName(QStringLiteral("cmdConfirmationText"));
+    confirmation->setAutoDefault(false);
+    layout->addWidget(confirmation, 0, Qt::AlignLeft);
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    auto *ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setObjectName(QStringLiteral("cmdOK"));
+    ok->setDefault(true);
+    auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel->setObjectName(QStringLiteral("cmdCancel"));
+    cancel->setAutoDefault(false);
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    layout->addLayout(row);
+    connect(ok, &QPushButton::clicked, this, &frmResponseSettings::cmdOK_Click);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(confirmation, &QPushButton::clicked, this, &frmResponseSettings::cmdConfirmationText_Click);
+}
+
+int frmResponseSettings::exec()
+{
+    m_chkConfirmation->setChecked(ResponseConfirmation == 1);
+    m_chkClean->setChecked(AlwaysCleanServer == 1);
+    m_chkOtherAccounts->setChecked(OtherAccounts == 1);
+    m_labAddresses->setText(QStringLiteral("Subscription: %1\nRemoval: %2").arg(SubscriptionSubscribeEmail, SubscriptionRemoveEmail));
+    return QDialog::exec();
+}
+
+void frmResponseSettings::cmdOK_Click()
+{
+    ErrorTrap::call(QStringLiteral("frmResponseSettings_cmdOK_Click"), [&] {
+        ResponseConfirmation = m_chkConfirmation->isChecked() ? 1 : 0;
+        AlwaysCleanServer = m_chkClean->isChecked() ? 1 : 0;
+        OtherAccounts = m_chkOtherAccounts->isChecked() ? 1 : 0;
+        ResponseSaveOnServer = 0;
+        accept();
+    });
+}
+
+void frmResponseSettings::cmdConfirmationText_Click()
+{
+    ErrorTrap::call(QStringLiteral("frmResponseSettings_cmdConfirmationText_Click"), [&] {
+        frmConfirmationText texts(nullptr);
+        texts.SubscriptionSubscribeSubjectLine = SubscriptionSubscribeSubjectLine;
+        texts.SubscriptionSubscribeConfirmation = SubscriptionSubscribeConfirmation;
+        texts.SubscriptionRemoveSubjectLine = SubscriptionRemoveSubjectLine;
+        texts.SubscriptionRemoveConfirmation = SubscriptionRemoveConfirmation;
+        texts.exec();
+        SubscriptionSubscribeSubjectLine = texts.SubscriptionSubscribeSubjectLine;
+        SubscriptionSubscribeConfirmation = texts.SubscriptionSubscribeConfirmation;
+        SubscriptionRemoveSubjectLine = texts.SubscriptionRemoveSubjectLine;
+        SubscriptionRemoveConfirmation = texts.SubscriptionRemoveConfirmation;
+    });
+}

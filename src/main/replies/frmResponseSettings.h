@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class QCheckBox;
+class QLabel;
+
+// "Response Settings" of one mailing list: whether recognised requests are confirmed by mail,
+// whether fetched mail is cleared off the server, the separate request mailboxes, and the
+// confirmation texts. The caller sets the fields, shows the window and takes them all back;
+// OK takes the three options from their boxes, Cancel leaves them, and the texts changed
+// through "Confirmation Text..." come back either way.
+class frmResponseSettings : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit frmResponseSettings(QWidget *parent = nullptr);
+
+    QString WorkingFolder;
+    qint32 MailingListID = 0;
+    qint32 AlwaysCleanServer = 0;
+    qint32 OtherAccounts = 0;
+    qint32 ResponseConfirmation = 0;
+    qint32 ResponseSaveOnServer = 0;
+    QString SubscriptionSubscribeSubjectLine;
+    QString SubscriptionRemoveSubjectLine;
+    QString SubscriptionSubscribeConfirmation;
+    QString SubscriptionRemoveConfirmation;
+    QString SubscriptionPOPServer;
+    qint32 SubscriptionIMAP = 0;
+    QString SubscriptionSubscribeLogin;
+    QString SubscriptionSubscribePassword;
+    QString SubscriptionSubscribeEmail;
+    QString SubscriptionRemovePOPServer;
+    qint32 SubscriptionRemoveIMAP = 0;
+    QString SubscriptionRemoveLogin;
+    QString SubscriptionRemovePassword;
+    QString SubscriptionRemoveEmail;
+
+    int exec() override;
+
+    void cmdOK_Click();
+    void cmdConfirmationText_Click();
+
+private:
+    QCheckBox *m_chkConfirmation;
+    QCheckBox *m_chkClean;
+    QCheckBox *m_chkOtherAccounts;
+    QLabel *m_labAddresses;
+};
