@@ -128,6 +128,9 @@ frmConfirmationText::frmConfirmationText(QWidget *parent)
     connect(m_txtRemoveSubject, &QLineEdit::returnPressed, m_txtRemoveBody, [this] { m_txtRemoveBody->setFocus(Qt::TabFocusReason); });
     for (QLineEdit *subject : {m_txtSubscribeSubject, m_txtRemoveSubject})
         subject->installEventFilter(this);
+    // The window sees F1 before its controls do, whichever has the focus.
+    for (QWidget *control : findChildren<QWidget *>())
+        control->installEventFilter(this);
 }
 
 frmConfirmationText::~frmConfirmationText() = default;
@@ -199,6 +202,13 @@ void frmConfirmationText::cmdHelp_Click()
 
 bool frmConfirmationText::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::KeyRelease) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_F1 && !key->isAutoRepeat()) {
+            cmdHelp_Click();
+            return true;
+        }
+    }
     auto *box = qobject_cast<QLineEdit *>(watched);
     if (box) {
         switch (event->type()) {

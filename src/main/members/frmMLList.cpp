@@ -108,6 +108,9 @@ frmMLList::frmMLList(QWidget *parent)
     connect(m_mnuDelete, &QAction::triggered, this, &frmMLList::cmdRemove_Click);
     m_list->installEventFilter(this);
     m_list->viewport()->installEventFilter(this);
+    // The window sees F1 before its controls do, whichever has the focus.
+    for (QWidget *control : findChildren<QWidget *>())
+        control->installEventFilter(this);
 }
 
 frmMLList::~frmMLList() = default;
@@ -274,6 +277,13 @@ void frmMLList::List1_MouseUp(const QPoint &at)
 
 bool frmMLList::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::KeyRelease) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_F1 && !key->isAutoRepeat()) {
+            cmdHelp_Click();
+            return true;
+        }
+    }
     if (watched == m_list) {
         if (event->type() == QEvent::KeyPress) {
             auto *key = static_cast<QKeyEvent *>(event);

@@ -171,6 +171,9 @@ frmMailingListSettings::frmMailingListSettings(QWidget *parent)
     connect(m_cmdSampleSettings, &QPushButton::clicked, this, &frmMailingListSettings::cmdSampleSettings_Click);
     connect(m_cmdSendingAccount, &QPushButton::clicked, this, &frmMailingListSettings::cmdSendingAccount_Click);
     m_txtMailingListName->installEventFilter(this);
+    // The window sees F1 before its controls do, whichever has the focus.
+    for (QWidget *control : findChildren<QWidget *>())
+        control->installEventFilter(this);
 }
 
 frmMailingListSettings::~frmMailingListSettings() = default;
@@ -389,6 +392,13 @@ void frmMailingListSettings::keyReleaseEvent(QKeyEvent *event)
 
 bool frmMailingListSettings::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::KeyRelease) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_F1 && !key->isAutoRepeat()) {
+            cmdHelp_Click();
+            return true;
+        }
+    }
     if (watched == m_txtMailingListName) {
         switch (event->type()) {
         case QEvent::MouseButtonPress: m_txtMailingListName->setProperty("Tag", QStringLiteral("m")); break;
