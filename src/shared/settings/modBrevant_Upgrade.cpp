@@ -236,8 +236,13 @@ void AddMissingIndex(const QString &table, const QString &index)
         for (const modSchema::IndexDef &i : def->indexes)
             if (same(i.name, index)) {
                 const Db &db = m_oMainDatabase;
-                if (db.hasTable(def->name) && !db.hasIndex(def->name, i.name))
-                    db.createIndex(def->name, i.name, i.fields);
+                if (!db.hasTable(def->name) || db.hasIndex(def->name, i.name))
+                    return;
+                // A file too old to hold the index's fields goes without it.
+                for (const QString &field : i.fields)
+                    if (!db.hasField(def->name, field))
+                        return;
+                db.createIndex(def->name, i.name, i.fields);
                 return;
             }
         return;
