@@ -131,19 +131,3 @@ void frmBrevant::mnuMailingListSettings_Click()
 {
     ErrorTrap::call(QStringLiteral("frmBrevant_mnuMailingListSettings_Click"), [&] { cmdMailingListSettings_Click(); });
 }
-
-void frmBrevant::cmdFind_Click()
-{
-    ErrorTrap::call(QStringLiteral("frmBrevant_cmdFind_Click"), [&] {
-        frmFind find(this);
-        find.showModal();
-        if (find.FindText.isEmpty())
-            return;
-        QTreeWidget *members = m_ui->lvwMembers;
-        members->setFocus();
-        members->scrollToTop();
-        m_sFindText = find.FindText;
-        m_lFindStart = 1;
-        FindMember();
-    });
-}

@@ -32,16 +32,6 @@ QTreeWidgetItem *selectedEntry(QTreeWidget *list)
     return selected.isEmpty() ? item : selected.first();
 }
 
-QString statusText(int status)
-{
-    switch (status) {
-    case -1: return QStringLiteral("Removed");
-    case 0: return QStringLiteral("Subscribed");
-    case 1: return QStringLiteral("Subscribed");
-    default: return QStringLiteral("Bounced");
-    }
-}
-
 }
 
 void frmBrevant::LoadMailingLists()
@@ -73,20 +63,7 @@ void frmBrevant::LoadMailingList()
             m_ui->txtMailingListTitle->setText(name.isEmpty() ? QStringLiteral("New List") : name);
             m_ui->txtMailingListTitle->setProperty("MailingListID", id);
 
-            QTreeWidget *members = m_ui->lvwMembers;
-            members->clear();
-            const QList<QSqlRecord> rows = modBrevant::m_oMainDatabase.rows(
-                QStringLiteral("SELECT MemberID, FirstName, LastName, Email, Greeting, _Status FROM Member "
-                               "WHERE MailingListID = ? ORDER BY LastName, FirstName"),
-                {id});
-            for (const QSqlRecord &r : rows) {
-                auto *item = new QTreeWidgetItem(members);
-                for (int c = 0; c < 4; ++c)
-                    item->setText(c, modExtLib::ValueOrDefault(r.value(c + 1), QString()).toString());
-                item->setText(4, statusText(r.value(5).toInt()));
-                NavigationTree::setTag(item, r.value(0));
-            }
-            LoadGroups();
+            LoadGroups(0);
             LoadNever();
             cboSort_Click();
             cboSortOldMail_Click();
@@ -127,69 +104,6 @@ void frmBrevant::LoadNever()
         m_ui->cmdEditNever->setEnabled(any);
         m_ui->cmdRemoveNever->setEnabled(any);
     });
-}
-
-void frmBrevant::LoadGroups()
-{
-    ErrorTrap::call(QStringLiteral("frmBrevant_LoadGroups"), [&] {
-        QComboBox *combo = m_ui->cboGroupView;
-        QStringList entries = {QStringLiteral("All Members"), QStringLiteral("All Members not in any group")};
-        QStringList measured = {QStringLiteral(" All Members not in any group (filtered) ")};
-        if (QTreeWidgetItem *entry = selectedEntry(m_ui->lvwMailingLists)) {
-            const QList<QSqlRecord> rows = modBrevant::m_oMainDatabase.rows(
-                QStringLiteral("SELECT GroupName FROM [Group] WHERE MailingListID = ? ORDER BY GroupName"),
-                {NavigationTree::tag(entry)});
-            for (const QSqlRecord &r : rows) {
-                const QString name = modExtLib::ValueOrDefault(r.value(0), QString()).toString();
-                entries << QStringLiteral("'%1' Group").arg(name);
-                measured << QStringLiteral(" '%1' Group (filtered) ").arg(name);
-            }
-        }
-        {
-            const QSignalBlocker quiet(combo);
-            combo->clear();
-            combo->addItems(entries);
-            combo->setCurrentIndex(0);
-        }
-        int widest = 0;
-        for (const QString &text : measured)
-            widest = qMax(widest, fontMetrics().horizontalAdvance(text));
-        const int thumb = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-        m_lGroupViewWidth = Twips::fromPixelsX(widest + thumb + 6);
-        const int room = m_ui->fraMembers->width() - combo->x();
-        combo->resize(qMin(Twips::toPixelsX(m_lGroupViewWidth), qMax(0, room)), combo->height());
-    });
-}
-
-void frmBrevant::FindMember()
-{
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    QTreeWidget *members = m_ui->lvwMembers;
-    members->clearSelection();
-    const int count = members->topLevelItemCount();
-    for (int row = m_lFindStart; row <= count; ++row) {
-        QTreeWidgetItem *item = members->topLevelItem(row - 1);
-        bool found = false;
-        for (int c = 0; c < members->columnCount() && !found; ++c)
-            found = item->text(c).contains(m_sFindText, Qt::CaseInsensitive);
-        if (found) {
-            item->setSelected(true);
-            members->scrollToItem(item);
-            m_lFindStart = row + 1;
-            QGuiApplication::restoreOverrideCursor();
-            return;
-        }
-    }
-    QGuiApplication::restoreOverrideCursor();
-    if (m_lFindStart == 1) {
-        MessageBox::show(QStringLiteral("'%1' was not found.").arg(m_sFindText),
-                         MessageBox::OKOnly | MessageBox::Information, QStringLiteral("Not Found"), this);
-    } else {
-        MessageBox::show(
-            QStringLiteral("No further matches for '%1' can be found in the members displayed.").arg(m_sFindText),
-            MessageBox::OKOnly | MessageBox::Information, QStringLiteral("Not Found"), this);
-        m_lFindStart = 1;
-    }
 }
 
 void frmBrevant::tabMailingList_AfterTabChange(int tab)

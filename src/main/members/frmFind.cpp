@@ -2,29 +2,43 @@
 
 #include "platform/MessageBox.h"
 
-#include <QDialogButtonBox>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 frmFind::frmFind(QWidget *parent)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmFind"));
     setWindowTitle(QStringLiteral("Find Member"));
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Find members whose details contain:"), this));
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    auto *layout = new QGridLayout(this);
+    auto *label1 = new QLabel(QStringLiteral("Find &what:"), this);
+    label1->setObjectName(QStringLiteral("Label1"));
     m_txtFind = new QLineEdit(this);
     m_txtFind->setObjectName(QStringLiteral("txtFind"));
-    layout->addWidget(m_txtFind);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+    label1->setBuddy(m_txtFind);
+    auto *find = new QPushButton(QStringLiteral("&Find"), this);
+    find->setObjectName(QStringLiteral("cmdFind"));
+    find->setDefault(true);
+    auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel->setObjectName(QStringLiteral("cmdCancel"));
+    auto *label2 = new QLabel(QStringLiteral("Enter all or part of the text for which you would like to search. "
+                                             "Use the F3 key to find successive matching members."),
+                              this);
+    label2->setObjectName(QStringLiteral("Label2"));
+    label2->setWordWrap(true);
+    layout->addWidget(label1, 0, 0);
+    layout->addWidget(m_txtFind, 0, 1);
+    layout->addWidget(find, 0, 2);
+    layout->addWidget(label2, 1, 0, 1, 2);
+    layout->addWidget(cancel, 1, 2, Qt::AlignTop);
+    connect(find, &QPushButton::clicked, this, [this] {
         FindText = m_txtFind->text();
         accept();
     });
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void frmFind::showModal()
@@ -34,7 +48,7 @@ void frmFind::showModal()
         request.kind = MessageBox::Request::Custom;
         request.formName = QStringLiteral("frmFind");
         request.title = windowTitle();
-        request.text = QStringLiteral("Find members whose details contain:");
+        request.text = QStringLiteral("Find what:");
         const QVariant answer = MessageBox::askAnswerer(request);
         FindText = answer.isValid() ? answer.toString() : QString();
         return;

@@ -471,32 +471,6 @@ void frmBrevant::setupTabStrips()
                                 QStringLiteral("Old Mail")});
 }
 
-void frmBrevant::setupMemberColumns()
-{
-    const struct {
-        const char *caption;
-        QString sample;
-    } cols[] = {
-        {"First Name", QStringLiteral("  ") + QString(9, QLatin1Char('X')) + QStringLiteral("  ")},
-        {"Last Name", QStringLiteral("  ") + QString(14, QLatin1Char('X')) + QStringLiteral("  ")},
-        {"Email Address", QStringLiteral("  ") + QString(11, QLatin1Char('X')) + QLatin1Char('@') + QString(11, QLatin1Char('X'))
-                              + QStringLiteral("  ")},
-        {"Greeting", QStringLiteral("  ") + QString(8, QLatin1Char('X')) + QStringLiteral("  ")},
-        {"Status", QStringLiteral("  Subscribed  ")},
-    };
-    QTreeWidget *list = m_ui->lvwMembers;
-    list->setColumnCount(5);
-    QStringList captions;
-    for (const auto &c : cols)
-        captions << QLatin1String(c.caption);
-    list->setHeaderLabels(captions);
-    list->header()->setStretchLastSection(false);
-    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    for (int i = 0; i < 5; ++i)
-        list->setColumnWidth(i, fontMetrics().horizontalAdvance(cols[i].sample));
-    m_ui->lvwNever->setSelectionMode(QAbstractItemView::ExtendedSelection);
-}
-
 void frmBrevant::openKeptRecordsets()
 {
     const Db &db = modBrevant::m_oMainDatabase;

@@ -17,6 +17,7 @@ class QTreeWidgetItem;
 class NavigationMenu;
 class NavigationTree;
 class clsMembers;
+class clsMemberListModel;
 class clsVelm;
 class clsViews;
 class DataControl;
@@ -233,8 +234,6 @@ public:
     void LoadMailingLists();
     void LoadMailingList() override;
     void LoadNever();
-    void LoadGroups();
-    void FindMember();
     void tabMailingList_AfterTabChange(int tab);
     // Reply panes (main/replies).
     void cboSort_Click();
@@ -253,6 +252,39 @@ public:
     void cmdRemoveMailingList_Click() override;
     bool ShowMailingListSettings(qint32 mailingListId, qint32 updatePane);
     void setupMailingListCommands();
+    // ---- Member list: views, filters, search, list commands, export ----
+    // Fills lvwMembers with the members of the selected mailing list that the condition (a member
+    // condition as modMemberCriteria reads it, empty for none) and the group (0 any, -1 in no
+    // group, else a GroupID) select, then the buttons and the counts.
+    void LoadMembers(const QString &condition, qint32 groupId);
+    // Refills cboGroupView with the fixed views and the list's groups and selects the entry of
+    // that GroupID (0 "All Members"), which loads its view.
+    void LoadGroups(qint32 groupId);
+    // Selects the next row from m_lFindStart that contains m_sFindText.
+    void FindMember();
+    // Reads one member's cells again into the rows shown.
+    void RefreshMemberItem(qint32 memberId);
+    // The second status-bar panel from m_lMemberCount and m_lRemovedCount.
+    void ShowMemberCounts();
+    void cboGroupView_Click();
+    void cmdFindMember_Click();
+    void cmdRemoveFilter_Click();
+    void cmdEditMember_Click();
+    void cmdDeleteMember_Click() override;
+    void cmdExportMembers_Click();
+    void lvwMembers_ColumnClick(int column);
+    void lvwMembers_DblClick() override;
+    // The member list's model and the rows selected in it, in list order.
+    clsMemberListModel *MemberList() const { return m_oMemberList; }
+    QList<qint32> SelectedMemberIDs() const;
+    // The member dialog for one member (the member record area provides it).
+    void EditMember(qint32 memberId);
+    qint32 m_lMemberCount = 0;
+    qint32 m_lRemovedCount = 0;
+    bool m_bIgnoreViewClick = false;
+    QString m_sItemCriteria;
+    float m_sngMouseX = -1;
+    float m_sngMouseY = -1;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -334,4 +366,13 @@ private:
     bool m_bLabelDblClicked = false;
     int m_htmlRenders = 0;
     int m_cardRenders = 0;
+
+    // ---- Member list ----
+    void setupMemberCommands();
+    bool memberListEvent(QObject *watched, QEvent *event);
+    void showMemberPopup();
+    void selectMemberRow(int row);
+    void setMemberButtons(bool any);
+    qint32 selectedMailingListID() const;
+    clsMemberListModel *m_oMemberList = nullptr;
 };

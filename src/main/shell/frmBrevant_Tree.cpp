@@ -55,7 +55,7 @@ void frmBrevant::setupTree()
     tree->setViews(Views());
     tree->setCommands(this);
     for (QTreeWidget *list : {m_ui->lvwPublications, m_ui->lvwIssues, m_ui->lvwGreetingCards, m_ui->lvwCalendars,
-                              m_ui->lvwMailingLists, m_ui->lvwTemplates, m_ui->lvwContent, m_ui->lvwMembers,
+                              m_ui->lvwMailingLists, m_ui->lvwTemplates, m_ui->lvwContent,
                               m_ui->lvwNever})
         tree->setListView(list);
     tree->setItemDelegate(new NodeLabelDelegate(tree, [this](const QString &newString) {

@@ -228,7 +228,26 @@ void AddMissingField(const QString &table, const QString &field)
 
 void AddMissingIndex(const QString &table, const QString &index)
 {
-    if (table != Activity || !same(index, ActivityIndex))
+    if (table != Activity) {
+        // An index of the main database's schema, made as the schema makes it.
+        const modSchema::TableDef *def = modSchema::FindTable(modSchema::MainTables(), table);
+        if (!def)
+            return;
+        for (const modSchema::IndexDef &i : def->indexes)
+            if (same(i.name, index)) {
+                const Db &db = m_oMainDatabase;
+                if (!db.hasTable(def->name) || db.hasIndex(def->name, i.name))
+                    return;
+                // A file too old to hold the index's fields goes without it.
+                for (const QString &field : i.fields)
+                    if (!db.hasField(def->name, field))
+                        return;
+                db.createIndex(def->name, i.name, i.fields);
+                return;
+            }
+        return;
+    }
+    if (!same(index, ActivityIndex))
         return;
     const Db &db = m_oResponseDatabase;
     if (db.hasIndex(table, index))
@@ -278,6 +297,10 @@ void UpgradeDatabase()
     AddMissingField(QStringLiteral("Group"), QStringLiteral("PreviewGroup"));
     AddMissingField(QStringLiteral("ContentType"), QStringLiteral("HTMLSubtemplate"));
     AddMissingTable(QStringLiteral("ActivityCalendar"));
+    // What the member list pages, sorts, counts and groups by.
+    for (const char *index : {"MailingListIDLastName", "MailingListIDFirstName", "MailingListIDGreeting", "MailingListIDStatus"})
+        AddMissingIndex(QStringLiteral("Member"), QLatin1String(index));
+    AddMissingIndex(QStringLiteral("GroupMember"), QStringLiteral("MemberID"));
     // SQLite reads the schema afresh for every statement: there is no list of tables to refresh.
 }
 

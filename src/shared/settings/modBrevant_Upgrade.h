@@ -17,7 +17,8 @@ void UpgradeDatabase();
 // database's table; every other name is a table of the main database. A field for which no
 // addition is known changes nothing.
 void AddMissingField(const QString &table, const QString &field);
-// Creates MailingListMessageIDReceivedBodyLength on the reply database's Activity when missing.
+// Creates MailingListMessageIDReceivedBodyLength on the reply database's Activity, or an index
+// of the main database's schema on its table, when missing.
 void AddMissingIndex(const QString &table, const QString &index);
 // Creates MergeDefault, PVN, Failure or the view ActivityCalendar in the main database when missing.
 void AddMissingTable(const QString &table);

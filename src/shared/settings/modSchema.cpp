@@ -43,7 +43,13 @@ QList<modSchema::TableDef> buildMainTables()
                   {"LastName", {"LastName"}},
                   {"FirstName", {"FirstName"}},
                   {"BirthMonth", {"BirthMonth"}},
-                  {"BirthDay", {"BirthDay"}}}},
+                  {"BirthDay", {"BirthDay"}},
+                  // The member list reads a list's members a page at a time in the order of a
+                  // column, and counts them by status.
+                  {"MailingListIDLastName", {"MailingListID", "LastName"}},
+                  {"MailingListIDFirstName", {"MailingListID", "FirstName"}},
+                  {"MailingListIDGreeting", {"MailingListID", "Greeting"}},
+                  {"MailingListIDStatus", {"MailingListID", "_Status"}}}},
         TableDef{QStringLiteral("Removal"),
                  {{"RemovalID", Key}, {"MailingListID", Long}, {"Email", text()}},
                  {{"MailingListIDEmail", {"MailingListID", "Email"}}}},
@@ -52,7 +58,7 @@ QList<modSchema::TableDef> buildMainTables()
                  {}},
         TableDef{QStringLiteral("GroupMember"),
                  {{"GroupID", Long}, {"MemberID", Long}},
-                 {{"GroupIDMemberID", {"GroupID", "MemberID"}}}},
+                 {{"GroupIDMemberID", {"GroupID", "MemberID"}}, {"MemberID", {"MemberID"}}}},
         TableDef{QStringLiteral("Publication"),
                  {{"PublicationID", Key}, {"PublicationName", text()}, {"PublicationTypeID", LongZero}},
                  {}},

@@ -300,9 +300,9 @@ TEST_F(BrevantTest, TheListsGetTheirColumnsAndTheTabStripsTheirTabs)
     frmBrevant *w = start();
     const auto headers = [&](const char *list) {
         QStringList out;
-        QTreeWidget *l = child<QTreeWidget>(w, list);
-        for (int i = 0; i < l->columnCount(); ++i)
-            out << l->headerItem()->text(i);
+        QAbstractItemView *l = child<QAbstractItemView>(w, list);
+        for (int i = 0; i < l->model()->columnCount(); ++i)
+            out << l->model()->headerData(i, Qt::Horizontal).toString();
         return out.join(QLatin1Char('|'));
     };
     EXPECT_EQ(headers("lvwMembers"), QStringLiteral("First Name|Last Name|Email Address|Greeting|Status"));

@@ -98,7 +98,7 @@ TEST_F(Panes, AnItemNodeShowsAndLoadsItsPaneInBold)
     EXPECT_EQ(shownPane()->objectName(), QStringLiteral("fraMailingList"));
     EXPECT_EQ(child<QLineEdit>(w, "txtMailingListTitle")->text(), QStringLiteral("Sample Mailing List"));
     EXPECT_EQ(header(), QStringLiteral("Mailing List - Sample Mailing List"));
-    EXPECT_EQ(child<QTreeWidget>(w, "lvwMembers")->topLevelItemCount(), 1);
+    EXPECT_EQ(child<QAbstractItemView>(w, "lvwMembers")->model()->rowCount(), 1);
     EXPECT_EQ(child<MyTab>(w, "tabMailingList")->NumberOfTabs(), 2); // the list reads no replies
 
     const qint32 newsletterId = id("SELECT PublicationID FROM Publication WHERE PublicationTypeID = 0");

@@ -307,3 +307,15 @@ TEST(SchemaUpgrade, AMissingTableStopsTheUpgradeWithAnError)
     EXPECT_TRUE(m_oMainDatabase.hasField("Removal", "RemovalID"));
     EXPECT_FALSE(m_oMainDatabase.hasTable("MergeDefault"));
 }
+
+TEST(SchemaUpgrade, TheMemberListIndexesAreAddedOnceAndOnlyWhereTheirFieldsAre)
+{
+    OldFiles old;
+    modBrevant::UpgradeDatabase();
+    for (const char *index : {"MailingListIDLastName", "MailingListIDFirstName", "MailingListIDGreeting", "MailingListIDStatus"})
+        EXPECT_TRUE(m_oMainDatabase.hasIndex("Member", index)) << index;
+    EXPECT_TRUE(m_oMainDatabase.hasIndex("GroupMember", "MemberID"));
+    const QStringList after = dump(m_oMainDatabase);
+    modBrevant::UpgradeDatabase();
+    EXPECT_EQ(dump(m_oMainDatabase), after);
+}

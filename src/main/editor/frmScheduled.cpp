@@ -1,0 +1,74 @@
+#include "main/editor/frmScheduled.h"
+
+#include "platform/MessageBox.h"
+
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+frmScheduled::frmScheduled(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmScheduled"));
+    setWindowTitle(QStringLiteral("Schedule Delivery"));
+    auto *layout = new QVBoxLayout(this);
+    m_instruction = new QLabel(QStringLiteral("Select the delivery date and time."), this);
+    m_instruction->setObjectName(QStringLiteral("labInstruction"));
+    layout->addWidget(m_instruction);
+    m_calendar = new QCalendarWidget(this);
+    m_calendar->setObjectName(QStringLiteral("Calendar1"));
+    layout->addWidget(m_calendar);
+    m_startsAt = new QComboBox(this);
+    m_startsAt->setObjectName(QStringLiteral("cboStartsAt"));
+    for (int half = 0; half < 48; ++half) {
+        const QTime at(half / 2, (half % 2) * 30);
+        m_startsAt->addItem(at.toString(QStringLiteral("h:mm AP")), at);
+    }
+    layout->addWidget(m_startsAt);
+    auto *buttons = new QDialogButtonBox(this);
+    QPushButton *ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    ok->setObjectName(QStringLiteral("cmdOK"));
+    ok->setDefault(true);
+    QPushButton *cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("cmdCancel"));
+    layout->addWidget(buttons);
+    connect(ok, &QPushButton::clicked, this, &frmScheduled::cmdOK_Click);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void frmScheduled::Form_Load()
+{
+    if (SelectionStyle == 1) {
+        setWindowTitle(QStringLiteral("Select Date"));
+        m_startsAt->hide();
+        m_instruction->setText(QStringLiteral("Select the filter date."));
+    }
+}
+
+void frmScheduled::cmdOK_Click()
+{
+    const QTime time = SelectionStyle == 1 ? QTime(0, 0) : m_startsAt->currentData().toTime();
+    ScheduledDate = QDateTime(m_calendar->selectedDate(), time);
+    accept();
+}
+
+void frmScheduled::showModal()
+{
+    Form_Load();
+    if (MessageBox::hasAnswerer()) {
+        MessageBox::Request request;
+        request.kind = MessageBox::Request::Custom;
+        request.formName = QStringLiteral("frmScheduled");
+        request.title = windowTitle();
+        request.text = m_instruction->text();
+        const QVariant answer = MessageBox::askAnswerer(request);
+        if (answer.typeId() == QMetaType::QDate)
+            ScheduledDate = QDateTime(answer.toDate(), QTime(0, 0));
+        else if (answer.typeId() == QMetaType::QDateTime)
+            ScheduledDate = SelectionStyle == 1 ? QDateTime(answer.toDateTime().date(), QTime(0, 0)) : answer.toDateTime();
+        return;
+    }
+    exec();
+}

@@ -1,0 +1,298 @@
+#include "main/shell/BrevantFixture.h"
+
+#include "main/members/clsMemberListModel.h"
+#include "main/shell/PanelStatusBar.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
+
+namespace {
+
+class MemberPane : public BrevantTest
+{
+protected:
+    void SetUp() override
+    {
+        BrevantTest::SetUp();
+        prepareData();
+        w = start();
+        listId = db().scalar(QStringLiteral("SELECT MailingListID FROM MailingList")).toInt();
+        for (const char *table : {"Member", "GroupMember", "[Group]"})
+            db().exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+    }
+
+    qint32 add(const QString &first, const QString &last, int status = 0, const QString &entered = QStringLiteral("2024-01-01 09:00:00"))
+    {
+        return qint32(db().add(QStringLiteral("Member"), {{QStringLiteral("MailingListID"), listId},
+                                                          {QStringLiteral("FirstName"), first},
+                                                          {QStringLiteral("LastName"), last},
+                                                          {QStringLiteral("Email"), first.toLower() + QStringLiteral("@example.com")},
+                                                          {QStringLiteral("_Status"), status},
+                                                          {QStringLiteral("_DateEntered"), entered}}));
+    }
+
+    qint32 group(const QString &name, const QList<qint32> &members = {})
+    {
+        const qint32 id = qint32(db().add(QStringLiteral("Group"), {{QStringLiteral("GroupName"), name},
+                                                                    {QStringLiteral("MailingListID"), listId}}));
+        for (qint32 m : members)
+            db().add(QStringLiteral("GroupMember"), {{QStringLiteral("GroupID"), id}, {QStringLiteral("MemberID"), m}});
+        return id;
+    }
+
+    void showList()
+    {
+        click(w, QStringLiteral("_home"));
+        click(w, QStringLiteral("!mailinglist%1").arg(listId));
+    }
+
+    QTableView *list() const { return child<QTableView>(w, "lvwMembers"); }
+    QComboBox *views() const { return child<QComboBox>(w, "cboGroupView"); }
+    QStringList firstNames() const
+    {
+        QStringList out;
+        for (int r = 0; r < list()->model()->rowCount(); ++r)
+            out << list()->model()->index(r, 0).data().toString();
+        return out;
+    }
+    QStringList entries() const
+    {
+        QStringList out;
+        for (int i = 0; i < views()->count(); ++i)
+            out << QStringLiteral("%1=%2").arg(views()->itemText(i)).arg(views()->itemData(i).toInt());
+        return out;
+    }
+    QString counts() const { return child<PanelStatusBar>(w, "StatusBar1")->panelText(2); }
+    void choose(int entry)
+    {
+        views()->setCurrentIndex(entry);
+        w->cboGroupView_Click();
+    }
+    void selectRows(const QList<int> &rows)
+    {
+        list()->clearSelection();
+        for (int r : rows)
+            list()->selectionModel()->select(list()->model()->index(r, 0),
+                                             QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+
+    frmBrevant *w = nullptr;
+    qint32 listId = 0;
+};
+
+TEST_F(MemberPane, LoadShowsRowsStatusCountsAndButtons)
+{
+    const struct {
+        QList<int> statuses;
+        const char *counts;
+        bool enabled;
+    } cases[] = {
+        {{}, "0 Members: 0 subscribed / 0 removed", false},
+        {{1}, "1 Member: 1 subscribed / 0 removed", true},
+        {{0, -1, 1}, "3 Members: 2 subscribed / 1 removed", true},
+        {{2, 3, 0, -1}, "4 Members: 1 subscribed / 3 removed", true},
+    };
+    for (const auto &c : cases) {
+        db().exec(QStringLiteral("DELETE FROM Member"));
+        int i = 0;
+        for (int s : c.statuses)
+            add(QStringLiteral("F%1").arg(i), QStringLiteral("L%1").arg(i++), s);
+        w->LoadMembers(QString(), 0);
+        EXPECT_EQ(counts(), QString::fromUtf8(c.counts));
+        EXPECT_EQ(w->m_lMemberCount, c.statuses.size());
+        for (const char *button : {"cmdEditMember", "cmdDeleteMember", "cmdAddToGroup", "cmdFind", "cmdFindMember", "cmdExportMembers"})
+            EXPECT_EQ(child<QWidget>(w, button)->isEnabled(), c.enabled) << button << " " << c.counts;
+        if (c.enabled) {
+            EXPECT_EQ(list()->currentIndex().row(), 0);
+            EXPECT_EQ(list()->selectionModel()->selectedRows().size(), 1);
+        }
+    }
+    EXPECT_EQ(list()->model()->index(0, 4).data().toString(), QStringLiteral("Bounceback Removal"));
+}
+
+TEST_F(MemberPane, ViewBoxListsTheFixedViewsThenTheGroupsAndLoadsTheOneSelected)
+{
+    const qint32 ann = add(QStringLiteral("Ann"), QStringLiteral("A"));
+    const qint32 bob = add(QStringLiteral("Bob"), QStringLiteral("B"), 1);
+    add(QStringLiteral("Cy"), QStringLiteral("C"), 2, QStringLiteral("2024-05-02 18:00:00"));
+    const qint32 staff = group(QStringLiteral("Staff"), {bob});
+    const qint32 board = group(QStringLiteral("Board"), {ann, bob});
+    showList();
+    EXPECT_EQ(entries(), (QStringList{"All Members=0", "New Members since...=0", "Bouncebacks=0", "All Members not in any Group=-1",
+                                      QStringLiteral("'Board' Group=%1").arg(board), QStringLiteral("'Staff' Group=%1").arg(staff)}));
+    EXPECT_EQ(views()->currentIndex(), 0);
+    EXPECT_EQ(firstNames(), (QStringList{"Ann", "Bob", "Cy"}));
+
+    w->LoadGroups(-1);
+    EXPECT_EQ(views()->currentIndex(), 3);
+    EXPECT_EQ(firstNames(), (QStringList{"Cy"}));
+    w->LoadGroups(staff);
+    EXPECT_EQ(firstNames(), (QStringList{"Bob"}));
+    w->LoadGroups(4242); // no such entry: nothing selected, nothing loaded
+    EXPECT_EQ(views()->currentIndex(), -1);
+    EXPECT_EQ(firstNames(), (QStringList{"Bob"}));
+
+    // A group added since the last refill: the box is refilled, the list loaded once.
+    const qint32 late = group(QStringLiteral("Late"), {ann});
+    w->LoadMembers(QString(), late);
+    EXPECT_EQ(views()->currentText(), QStringLiteral("'Late' Group"));
+    EXPECT_EQ(firstNames(), (QStringList{"Ann"}));
+
+    choose(2);
+    EXPECT_EQ(firstNames(), (QStringList{"Bob", "Cy"}));
+    expect(QStringLiteral("Select the filter date."), QDate(2024, 5, 2));
+    MessageBox::setAnswerer([this](const MessageBox::Request &r) {
+        seen.push_back(r);
+        if (r.formName == QLatin1String("frmScheduled")) {
+            const Expected e = expected.front();
+            expected.pop_front();
+            EXPECT_EQ(r.title, QStringLiteral("Select Date"));
+            return e.answer;
+        }
+        return answer(r);
+    });
+    choose(1);
+    EXPECT_EQ(firstNames(), (QStringList{"Cy"}));
+    choose(0);
+    expect(QStringLiteral("Select the filter date."), QVariant());
+    choose(1); // cancelled: the rows stay
+    EXPECT_EQ(firstNames(), (QStringList{"Ann", "Bob", "Cy"}));
+}
+
+TEST_F(MemberPane, FilterMarksTheViewAndRemoveFilterUndoesIt)
+{
+    add(QStringLiteral("Ann"), QStringLiteral("Smith"));
+    const qint32 bob = add(QStringLiteral("Bob"), QStringLiteral("Smithers"), 2);
+    add(QStringLiteral("Cy"), QStringLiteral("Jones"), 1);
+    const qint32 staff = group(QStringLiteral("Staff"), {bob});
+    showList();
+    choose(2); // Bouncebacks
+    auto filterBy = [&](const QString &value, const QString &field, const QString &view) {
+        onNextModal([=](QDialog *d) {
+            d->findChild<QLineEdit *>(QStringLiteral("txtValue"))->setText(value);
+            auto *fields = d->findChild<QComboBox *>(QStringLiteral("cboField"));
+            fields->setCurrentIndex(fields->findText(field));
+            auto *v = d->findChild<QComboBox *>(QStringLiteral("cboView"));
+            v->setCurrentIndex(v->findText(view));
+            d->findChild<QPushButton *>(QStringLiteral("cmdOK"))->click();
+        });
+        w->cmdFindMember_Click();
+    };
+    // The dialog's view stays "All Members" while "Bouncebacks" is shown: all members that meet it.
+    filterBy(QStringLiteral("smith"), QStringLiteral("LastName"), QStringLiteral("All Members"));
+    EXPECT_EQ(firstNames(), (QStringList{"Ann", "Bob"}));
+    EXPECT_EQ(views()->currentText(), QStringLiteral("Bouncebacks (filtered)"));
+    EXPECT_TRUE(child<QWidget>(w, "cmdRemoveFilter")->isEnabled());
+    EXPECT_EQ(w->m_sItemCriteria, QStringLiteral("Look for smith in LastName"));
+
+    // Again on the same entry: one marker; the dialog shows the earlier line, so both apply.
+    filterBy(QStringLiteral("b"), QStringLiteral("FirstName"), QStringLiteral("All Members"));
+    EXPECT_EQ(views()->currentText(), QStringLiteral("Bouncebacks (filtered)"));
+    EXPECT_EQ(firstNames(), (QStringList{"Bob"}));
+    EXPECT_EQ(w->m_sItemCriteria, QStringLiteral("Look for smith in LastName\tLook for b in FirstName"));
+
+    // Another view in the dialog moves the marker there.
+    filterBy(QString(), QString(), QStringLiteral("'Staff' Group"));
+    EXPECT_EQ(views()->currentText(), QStringLiteral("'Staff' Group (filtered)"));
+    EXPECT_EQ(views()->itemText(2), QStringLiteral("Bouncebacks"));
+    EXPECT_EQ(views()->currentData().toInt(), staff);
+
+    // A value that does not suit the field: warned, the dialog stays open until cancelled.
+    expect(QStringLiteral("is not a valid value"), int(MessageBox::OK));
+    onNextModal([](QDialog *d) {
+        d->findChild<QListWidget *>(QStringLiteral("lstCriteria"))->clear();
+        d->findChild<QLineEdit *>(QStringLiteral("txtValue"))->setText(QStringLiteral("abc"));
+        auto *fields = d->findChild<QComboBox *>(QStringLiteral("cboField"));
+        fields->setCurrentIndex(fields->findText(QStringLiteral("BirthMonth")));
+        d->findChild<QPushButton *>(QStringLiteral("cmdOK"))->click();
+        EXPECT_TRUE(d->isVisible());
+        d->reject();
+    });
+    w->cmdFindMember_Click();
+    EXPECT_EQ(firstNames(), (QStringList{"Bob"}));
+
+    w->cmdRemoveFilter_Click();
+    EXPECT_EQ(views()->currentText(), QStringLiteral("'Staff' Group"));
+    EXPECT_FALSE(child<QWidget>(w, "cmdRemoveFilter")->isEnabled());
+    EXPECT_TRUE(w->m_sItemCriteria.isEmpty());
+    EXPECT_EQ(firstNames(), (QStringList{"Bob"}));
+}
+
+TEST_F(MemberPane, DeleteRemovesTheSelectedMembersWithTheirGroupMemberships)
+{
+    const qint32 ann = add(QStringLiteral("Ann"), QStringLiteral("A"));
+    const qint32 bob = add(QStringLiteral("Bob"), QStringLiteral("B"));
+    const qint32 cy = add(QStringLiteral("Cy"), QStringLiteral("C"));
+    group(QStringLiteral("Staff"), {ann, bob, cy});
+    showList();
+    selectRows({0, 2});
+    expect(QStringLiteral("Are you sure that you want to delete the selected members?"), int(MessageBox::No));
+    w->cmdDeleteMember_Click();
+    EXPECT_EQ(firstNames(), (QStringList{"Ann", "Bob", "Cy"}));
+    EXPECT_EQ(seen.back().title, QStringLiteral("Delete Members?"));
+
+    selectRows({0, 2});
+    expect(QStringLiteral("delete the selected members"), int(MessageBox::Yes));
+    w->cmdDeleteMember_Click();
+    EXPECT_EQ(firstNames(), (QStringList{"Bob"}));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM GroupMember")).toInt(), 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT MemberID FROM GroupMember")).toInt(), bob);
+    EXPECT_FALSE(child<QWidget>(w, "ProgressBar1")->isVisible());
+    EXPECT_EQ(counts(), QStringLiteral("1 Member: 1 subscribed / 0 removed"));
+}
+
+TEST_F(MemberPane, ColumnClickSortsAndTheSortHoldsForLaterLoads)
+{
+    add(QStringLiteral("Cy"), QStringLiteral("A"));
+    add(QStringLiteral("Ann"), QStringLiteral("B"), -1);
+    add(QStringLiteral("Bob"), QStringLiteral("C"));
+    showList();
+    EXPECT_EQ(firstNames(), (QStringList{"Cy", "Ann", "Bob"}));
+    Q_EMIT list()->horizontalHeader()->sectionClicked(0);
+    EXPECT_EQ(firstNames(), (QStringList{"Ann", "Bob", "Cy"}));
+    Q_EMIT list()->horizontalHeader()->sectionClicked(0);
+    EXPECT_EQ(firstNames(), (QStringList{"Ann", "Bob", "Cy"}));
+    Q_EMIT list()->horizontalHeader()->sectionClicked(4);
+    EXPECT_EQ(firstNames(), (QStringList{"Ann", "Cy", "Bob"}));
+    w->LoadMembers(QString(), 0);
+    EXPECT_EQ(firstNames(), (QStringList{"Ann", "Cy", "Bob"}));
+}
+
+TEST_F(MemberPane, ExportWritesTheRowsOfTheViewToTheChosenFile)
+{
+    add(QStringLiteral("Ann"), QStringLiteral("A"), 1);
+    add(QStringLiteral("Bob"), QStringLiteral("B,\"Jr\""));
+    showList();
+    choose(2); // Bouncebacks: Ann only
+    const QString chosen = TestEnvironment::home() + QStringLiteral("members");
+    MessageBox::setAnswerer([&](const MessageBox::Request &r) -> QVariant {
+        seen.push_back(r);
+        if (r.formName == QLatin1String("clsDialog")) {
+            EXPECT_EQ(r.title, QStringLiteral("Export File Name"));
+            return QVariantMap{{QStringLiteral("FileName"), chosen}};
+        }
+        return answer(r);
+    });
+    w->cmdExportMembers_Click();
+    QFile file(chosen + QStringLiteral(".txt"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    ASSERT_EQ(lines.size(), 3); // header, one member, the end after the last line end
+    EXPECT_TRUE(lines.at(1).startsWith("\"ann@example.com\",\"\",\"Ann\",\"A\""));
+    EXPECT_TRUE(lines.at(2).isEmpty());
+    file.close();
+
+    choose(0);
+    expect(QStringLiteral("already exists"), int(MessageBox::Yes));
+    w->cmdExportMembers_Click();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("\"B,\"\"Jr\"\"\""));
+}
+
+}
