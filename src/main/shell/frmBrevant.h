@@ -245,6 +245,37 @@ public:
     void CreateRSS();
     int previewRenderCount(qint32 kind) const { return kind == 0 ? m_htmlRenders : m_cardRenders; }
 
+    // ---- Mailing-list pane, excluded addresses and quick entry ----
+    // The list whose data the pane holds; 0 until the first load.
+    qint32 m_lMailingListID = 0;
+    // The member view list and the member list (main/members, the member list's own files).
+    void LoadGroups(qint32 groupId);
+    void LoadMembers(const QString &condition, qint32 groupId);
+    // The title box: Enter commits by moving on, losing the focus stores a changed name.
+    void txtMailingListTitle_GotFocus();
+    void txtMailingListTitle_KeyPress(int &keyAscii);
+    void txtMailingListTitle_LostFocus();
+    void txtMailingListTitle_MouseDown();
+    // The list of all mailing lists.
+    void lvwMailingLists_MouseDown(int button, const QPoint &at);
+    void lvwMailingLists_DblClick();
+    void lvwMailingLists_ItemClick(QTreeWidgetItem *item);
+    void lvwMailingLists_KeyPress(int keyAscii);
+    void lvwMailingLists_KeyUp(int keyCode);
+    void cmdEditMailingList_Click();
+    // The excluded addresses of the selected list.
+    void cmdAddNever_Click() override;
+    void cmdEditNever_Click();
+    void cmdRemoveNever_Click() override;
+    void cmdImportNever_Click();
+    void cmdExportNever_Click();
+    void lvwNever_ColumnClick(int index);
+    void lvwNever_DblClick(const QPoint &at);
+    void lvwNever_KeyPress(int keyAscii);
+    void lvwNever_KeyUp(int keyCode);
+    // Quick entry of many members, then the new ones into the chosen group.
+    void cmdQuickEntry_Click();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -325,4 +356,10 @@ private:
     bool m_bLabelDblClicked = false;
     int m_htmlRenders = 0;
     int m_cardRenders = 0;
+
+    // ---- Mailing-list pane, excluded addresses and quick entry ----
+    void connectMailingListPanes();
+    void connectNeverPane();
+    bool m_bMailingListPanesConnected = false;
+    QPoint m_lastListPress{-1, -1}; // the last press in a pane list, in that list's viewport
 };
