@@ -285,6 +285,33 @@ public:
     QString m_sItemCriteria;
     float m_sngMouseX = -1;
     float m_sngMouseY = -1;
+    // ---- Mailing-list pane, excluded addresses and quick entry ----
+    // The list whose data the pane holds; 0 until the first load.
+    qint32 m_lMailingListID = 0;
+    // The title box: Enter commits by moving on, losing the focus stores a changed name.
+    void txtMailingListTitle_GotFocus();
+    void txtMailingListTitle_KeyPress(int &keyAscii);
+    void txtMailingListTitle_LostFocus();
+    void txtMailingListTitle_MouseDown();
+    // The list of all mailing lists.
+    void lvwMailingLists_MouseDown(int button, const QPoint &at);
+    void lvwMailingLists_DblClick();
+    void lvwMailingLists_ItemClick(QTreeWidgetItem *item);
+    void lvwMailingLists_KeyPress(int keyAscii);
+    void lvwMailingLists_KeyUp(int keyCode);
+    void cmdEditMailingList_Click();
+    // The excluded addresses of the selected list.
+    void cmdAddNever_Click() override;
+    void cmdEditNever_Click();
+    void cmdRemoveNever_Click() override;
+    void cmdImportNever_Click();
+    void cmdExportNever_Click();
+    void lvwNever_ColumnClick(int index);
+    void lvwNever_DblClick(const QPoint &at);
+    void lvwNever_KeyPress(int keyAscii);
+    void lvwNever_KeyUp(int keyCode);
+    // Quick entry of many members, then the new ones into the chosen group.
+    void cmdQuickEntry_Click();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -375,4 +402,9 @@ private:
     void setMemberButtons(bool any);
     qint32 selectedMailingListID() const;
     clsMemberListModel *m_oMemberList = nullptr;
+    // ---- Mailing-list pane, excluded addresses and quick entry ----
+    void connectMailingListPanes();
+    void connectNeverPane();
+    bool m_bMailingListPanesConnected = false;
+    QPoint m_lastListPress{-1, -1}; // the last press in a pane list, in that list's viewport
 };

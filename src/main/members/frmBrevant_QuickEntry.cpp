@@ -1,0 +1,46 @@
+// The main window's quick entry command: the quick entry window for the selected list, then
+// the members it added into the group chosen there.
+
+#include "main/shell/frmBrevant.h"
+#include "ui_frmBrevant.h"
+
+#include "main/members/frmQuick.h"
+#include "main/shell/NavigationTree.h"
+#include "platform/BvnError.h"
+#include "shared/settings/ErrorTrap.h"
+#include "shared/settings/modBrevant.h"
+
+#include <QTreeWidget>
+
+void frmBrevant::cmdQuickEntry_Click()
+{
+    const ErrorTrap::Reporter reporter = [this](qint32 number, const QString &description, const QString &procedure,
+                                                const QString &extra) {
+        m_ui->picSnapshot->setVisible(false);
+        return modBrevant::ReportError(number, description, procedure, extra);
+    };
+    ErrorTrap trap(QStringLiteral("frmBrevant_cmdQuickEntry_Click"), reporter);
+    frmQuick quick(this);
+    trap.steps({
+        [&] {
+            TakeSnapshot();
+            QTreeWidgetItem *entry = m_ui->lvwMailingLists->currentItem();
+            if (!entry)
+                throw BvnError(91, QStringLiteral("Object variable or With block variable not set"));
+            quick.MailingListID = NavigationTree::tag(entry).toInt();
+            quick.showModal();
+        },
+        [&] {
+            if (quick.GroupID <= 0 || quick.Members.isEmpty())
+                return;
+            const Db &db = modBrevant::m_oMainDatabase;
+            Db::Transaction transaction(db);
+            for (const QString &id : quick.Members.split(QChar(2)))
+                db.add(QStringLiteral("GroupMember"), {{QStringLiteral("GroupID"), quick.GroupID},
+                                                       {QStringLiteral("MemberID"), id.toInt()}});
+            transaction.commit();
+        },
+        [&] { LoadGroups(quick.GroupID); },
+        [&] { HideSnapshotAfterDialog(); },
+    });
+}

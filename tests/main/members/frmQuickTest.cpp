@@ -1,0 +1,271 @@
+#include "PanesFixture.h"
+
+#include "main/members/clsQuickModel.h"
+#include "main/members/frmQuick.h"
+
+#include <QCheckBox>
+#include <QColor>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QTableView>
+
+namespace {
+
+enum { colMemberID = 0, colMailingListID, colSourceID, colDateEntered, colEmail, colFirstName, colLastName, colGreeting };
+
+}
+
+class QuickEntryTest : public PanesTest
+{
+protected:
+    void SetUp() override
+    {
+        PanesTest::SetUp();
+        openWindow();
+        list = addList(QStringLiteral("Readers"));
+    }
+
+    void TearDown() override
+    {
+        quick.reset();
+        PanesTest::TearDown();
+    }
+
+    frmQuick *open(bool editMode = false)
+    {
+        quick = std::make_unique<frmQuick>();
+        quick->MailingListID = list;
+        quick->Form_Load();
+        quick->show();
+        if (editMode) {
+            child<QCheckBox>(quick.get(), "chkEditMembers")->setChecked(true);
+            quick->chkEditMembers_Click();
+        }
+        return quick.get();
+    }
+
+    clsQuickModel *model() const { return quick->model(); }
+
+    // Types into a cell of a row as the grid's editor hands it over.
+    void type(int row, int column, const QString &text)
+    {
+        quick->grid()->setCurrentIndex(model()->index(row, column));
+        model()->setData(model()->index(row, column), text);
+    }
+
+    // Moves the cursor to another row, which writes the row left.
+    void leaveRow(int row) { quick->grid()->setCurrentIndex(model()->index(row, colEmail)); }
+
+    int memberCount() { return db().scalar(QStringLiteral("SELECT COUNT(*) FROM Member WHERE MailingListID = ?"), {list}).toInt(); }
+
+    qint32 list = 0;
+    std::unique_ptr<frmQuick> quick;
+};
+
+TEST_F(QuickEntryTest, NewRowsAreStoredAsEnteredByHandToday)
+{
+    open();
+    type(0, colEmail, QStringLiteral("ann@example.com"));
+    type(0, colFirstName, QStringLiteral("Ann"));
+    quick->grid()->setCurrentIndex(model()->index(0, colLastName)); // Tab from the first name
+    leaveRow(1);
+    ASSERT_EQ(model()->storedRowCount(), 1);
+    const QSqlRecord ann = member(model()->cell(0, colMemberID).toInt());
+    EXPECT_EQ(ann.value("MailingListID").toInt(), list);
+    EXPECT_EQ(ann.value("_SourceID").toInt(), 1);
+    EXPECT_EQ(ann.value("_DateEntered").toString(), today());
+    EXPECT_EQ(ann.value("FirstName").toString(), QStringLiteral("Ann"));
+    EXPECT_EQ(ann.value("Greeting").toString(), QStringLiteral("Ann")); // proposed from the first name
+    EXPECT_EQ(ann.value("_Status").toInt(), 0);
+}
+
+TEST_F(QuickEntryTest, CorrectingAStoredMemberKeepsHowAndWhenItWasEntered)
+{
+    const qint32 id = qint32(db().add(QStringLiteral("Member"), {{QStringLiteral("MailingListID"), list},
+                                                                 {QStringLiteral("Email"), QStringLiteral("ann@example.com")},
+                                                                 {QStringLiteral("LastName"), QStringLiteral("Smith")},
+                                                                 {QStringLiteral("_SourceID"), 2},
+                                                                 {QStringLiteral("_DateEntered"), QStringLiteral("2019-03-04 00:00:00")}}));
+    open(true);
+    ASSERT_EQ(model()->storedRowCount(), 1);
+    const size_t before = seen.size();
+    type(0, colLastName, QStringLiteral("Jones"));
+    leaveRow(1); // the row's own address is no duplicate
+    EXPECT_EQ(seen.size(), before);
+    const QSqlRecord ann = member(id);
+    EXPECT_EQ(ann.value("LastName").toString(), QStringLiteral("Jones"));
+    EXPECT_EQ(ann.value("_SourceID").toInt(), 2);
+    EXPECT_EQ(ann.value("_DateEntered").toString(), QStringLiteral("2019-03-04 00:00:00"));
+}
+
+TEST_F(QuickEntryTest, ADuplicateAddressIsRefusedWithItsMessage)
+{
+    addMember(list, QStringLiteral("ann@example.com"));
+    const qint32 other = addList(QStringLiteral("Others"));
+    addMember(other, QStringLiteral("bob@example.com"));
+    open();
+    expect(QStringLiteral("'ANN@example.com' is a duplicate email address."), int(MessageBox::OK));
+    type(0, colEmail, QStringLiteral("ANN@example.com"));
+    leaveRow(1);
+    EXPECT_EQ(seen.back().title, QStringLiteral("Duplicate Email Address"));
+    EXPECT_EQ(seen.back().style, MessageBox::OKOnly | MessageBox::Exclamation);
+    EXPECT_EQ(memberCount(), 1);
+    EXPECT_TRUE(model()->hasPending()); // the row stays in edit with what was typed
+
+    // An address of another list only is no duplicate.
+    type(0, colEmail, QStringLiteral("bob@example.com"));
+    leaveRow(1);
+    EXPECT_EQ(memberCount(), 2);
+}
+
+TEST_F(QuickEntryTest, ChangingAStoredAddressToAnothersIsRefused)
+{
+    addMember(list, QStringLiteral("ann@example.com"));
+    addMember(list, QStringLiteral("bob@example.com"));
+    open(true);
+    expect(QStringLiteral("is a duplicate email address"), int(MessageBox::OK));
+    type(0, colEmail, QStringLiteral("bob@example.com"));
+    leaveRow(2);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Member WHERE Email = 'bob@example.com'")).toInt(), 1);
+}
+
+TEST_F(QuickEntryTest, ARowWithoutAddressOrNameIsDroppedSilently)
+{
+    open();
+    type(0, colGreeting, QStringLiteral("Hello"));
+    leaveRow(1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(memberCount(), 0);
+    EXPECT_FALSE(model()->hasPending());
+    EXPECT_EQ(model()->cell(0, colGreeting).toString(), QString());
+}
+
+TEST_F(QuickEntryTest, TypedTextLosesLineBreaksTabsAndNuls)
+{
+    open();
+    type(0, colFirstName, QStringLiteral("A\r\nn\tn") + QChar(0));
+    EXPECT_EQ(model()->cell(0, colFirstName).toString(), QStringLiteral("Ann"));
+}
+
+TEST_F(QuickEntryTest, AStoredMalformedAddressShowsRed)
+{
+    struct Case {
+        const char *email;
+        bool bad;
+    };
+    const Case cases[] = {{"ann@example.com", false}, {"annexample.com", true}, {"ann.x@examplecom", true}, {"ann@example.c0m", true}};
+    for (const Case &c : cases)
+        addMember(list, QString::fromLatin1(c.email));
+    open(true);
+    for (int row = 0; row < model()->storedRowCount(); ++row) {
+        const QString email = model()->cell(row, colEmail).toString();
+        const bool red = model()->data(model()->index(row, colEmail), Qt::ForegroundRole).value<QColor>() == QColor(255, 0, 0);
+        bool expected = false;
+        for (const Case &c : cases)
+            if (email == QLatin1String(c.email))
+                expected = c.bad;
+        EXPECT_EQ(red, expected) << email.toStdString();
+    }
+}
+
+TEST_F(QuickEntryTest, AHeaderClickOrdersByThatField)
+{
+    open(true);
+    EXPECT_TRUE(model()->RecordSource().endsWith(QStringLiteral(" ORDER BY LastName")));
+    quick->ssgQuick_HeadClick(colEmail);
+    quick->ssgQuick_HeadClick(colEmail);
+    EXPECT_TRUE(model()->RecordSource().endsWith(QStringLiteral(" FROM Member WHERE MailingListID = ? ORDER BY Email")))
+        << model()->RecordSource().toStdString();
+    quick->ssgQuick_HeadClick(8);
+    EXPECT_TRUE(model()->RecordSource().endsWith(QStringLiteral(" ORDER BY TextOnly")));
+}
+
+TEST_F(QuickEntryTest, ColumnsFollowTheMemberTableWithUserFieldsBracketed)
+{
+    db().addField(QStringLiteral("Member"), QStringLiteral("Shoe Size"), DbType::Long);
+    const QString text = frmQuick::ColumnText();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("MemberID, MailingListID, [_SourceID], [_DateEntered], Email, FirstName, "
+                                               "LastName, Greeting, [_TextOnly] AS TextOnly, Notes")));
+    EXPECT_TRUE(text.endsWith(QStringLiteral(", [Shoe Size]")));
+    open(true);
+    EXPECT_EQ(model()->fieldName(10), QStringLiteral("Shoe Size"));
+    for (int c = 0; c <= colDateEntered; ++c)
+        EXPECT_TRUE(quick->grid()->isColumnHidden(c));
+    EXPECT_FALSE(quick->grid()->isColumnHidden(colEmail));
+}
+
+TEST_F(QuickEntryTest, ClosingByTheTitleBarStillHandsOverTheNewMembersGroup)
+{
+    const qint32 group = qint32(db().add(QStringLiteral("Group"), {{QStringLiteral("GroupName"), QStringLiteral("Friends")},
+                                                                   {QStringLiteral("MailingListID"), list}}));
+    open();
+    child<QCheckBox>(quick.get(), "chkAddToGroup")->setChecked(true);
+    quick->chkAddToGroup_Click();
+    EXPECT_EQ(quick->GroupID, group);
+    type(0, colEmail, QStringLiteral("ann@example.com"));
+    leaveRow(1);
+    type(1, colEmail, QStringLiteral("bob@example.com")); // still pending when the window closes
+
+    QElapsedTimer clock;
+    clock.start();
+    quick->close();
+    EXPECT_LT(clock.elapsed(), 2000); // closing does not hold the window
+    const QStringList ids = quick->Members.split(QChar(2));
+    ASSERT_EQ(ids.size(), 2);
+    EXPECT_EQ(member(ids.at(1).toInt()).value("Email").toString(), QStringLiteral("bob@example.com"));
+}
+
+TEST_F(QuickEntryTest, NothingIsCollectedWithoutAGroupOrInEditMode)
+{
+    db().add(QStringLiteral("Group"), {{QStringLiteral("GroupName"), QStringLiteral("Friends")}, {QStringLiteral("MailingListID"), list}});
+    open();
+    type(0, colEmail, QStringLiteral("ann@example.com"));
+    leaveRow(1);
+    child<QCheckBox>(quick.get(), "chkAddToGroup")->setChecked(true);
+    quick->chkAddToGroup_Click();
+    child<QCheckBox>(quick.get(), "chkAddToGroup")->setChecked(false);
+    quick->chkAddToGroup_Click();
+    EXPECT_EQ(quick->GroupID, 0);
+    quick->cmdClose_Click();
+    EXPECT_TRUE(quick->Members.isEmpty());
+}
+
+TEST_F(QuickEntryTest, ANewGroupIsAddedOnceAndChosen)
+{
+    db().add(QStringLiteral("Group"), {{QStringLiteral("GroupName"), QStringLiteral("Tom & Jerry's")}, {QStringLiteral("MailingListID"), list}});
+    open();
+    child<QCheckBox>(quick.get(), "chkAddToGroup")->setChecked(true);
+    quick->chkAddToGroup_Click();
+    auto *groups = child<QComboBox>(quick.get(), "cboGroupView");
+    EXPECT_TRUE(groups->isEnabled());
+
+    expect(QStringLiteral("Group"), QVariantMap{{QStringLiteral("GroupName"), QStringLiteral("TOM & jerry's")}});
+    quick->cmdNewGroup_Click();
+    EXPECT_EQ(groups->count(), 1);
+
+    expect(QStringLiteral("Group"), QVariantMap{{QStringLiteral("GroupName"), QStringLiteral("Proofs")}, {QStringLiteral("Preview"), true}});
+    quick->cmdNewGroup_Click();
+    EXPECT_EQ(groups->count(), 2);
+    EXPECT_EQ(groups->currentText(), QStringLiteral("Proofs"));
+    EXPECT_EQ(quick->GroupID, groups->currentData().toInt());
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT PreviewGroup FROM [Group] WHERE GroupID = ?"), {quick->GroupID}).toInt(), -1);
+}
+
+TEST_F(QuickEntryTest, QuickEntryFromTheWindowPutsNewMembersIntoTheGroup)
+{
+    const qint32 group = qint32(db().add(QStringLiteral("Group"), {{QStringLiteral("GroupName"), QStringLiteral("Friends")},
+                                                                   {QStringLiteral("MailingListID"), list}}));
+    openList(list);
+    onNextModal([this, group](QDialog *dialog) {
+        auto *q = static_cast<frmQuick *>(dialog);
+        child<QCheckBox>(q, "chkAddToGroup")->setChecked(true);
+        q->chkAddToGroup_Click();
+        q->model()->setData(q->model()->index(0, colEmail), QStringLiteral("ann@example.com"));
+        q->model()->commit();
+        q->close();
+        Q_UNUSED(group)
+    });
+    w->cmdQuickEntry_Click();
+    ASSERT_EQ(dialogs.size(), 1u);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM GroupMember WHERE GroupID = ?"), {group}).toInt(), 1);
+}

@@ -1,0 +1,93 @@
+#include "main/members/modNeverImport.h"
+
+#include "PanesFixture.h"
+
+namespace {
+
+struct CandidateCase {
+    const char *line;
+    const char *candidate;
+};
+
+}
+
+TEST(modNeverImport, CutsTheAddressOutOfALine)
+{
+    const CandidateCase cases[] = {
+        {"ann@example.com", "ann@example.com"},
+        {"  ann@example.com  ", "ann@example.com"},
+        {"ann@example.com,Ann Smith", "ann@example.com"},
+        {" ann@example.com , Ann", "ann@example.com"},
+        {"ann@example.com\tAnn Smith", "ann@example.com"},
+        {"\tann@example.com", ""},
+        {"Ann Smith <ann@example.com>", "Ann Smith <ann@example.com>"},
+        {"\x01" "ann@example.com ", "\x01" "ann@example.com"}, // only spaces are trimmed
+    };
+    for (const CandidateCase &c : cases)
+        EXPECT_EQ(modNeverImport::CandidateOf(QString::fromLatin1(c.line)), QString::fromLatin1(c.candidate)) << c.line;
+}
+
+TEST(modNeverImport, ReadsEveryLineEndAndDropsQuotes)
+{
+    const QStringList expected = {QStringLiteral("a@example.com"), QStringLiteral("b@example.com")};
+    for (const char *file : {"a@example.com\r\nb@example.com", "a@example.com\nb@example.com",
+                             "a@example.com\rb@example.com", "\"a@example.com\",\"A\"\n\"b@example.com\""}) {
+        EXPECT_EQ(modNeverImport::Candidates(QByteArray(file)), expected) << file;
+    }
+}
+
+class NeverDataTest : public PanesTest
+{
+};
+
+TEST_F(NeverDataTest, ImportExcludesEachAddressOnceAndMarksMembers)
+{
+    openWindow();
+    const qint32 list = addList(QStringLiteral("Readers"));
+    const qint32 other = addList(QStringLiteral("Others"));
+    const qint32 fresh = addMember(list, QStringLiteral("Fresh@Example.com"));
+    const qint32 gone = addMember(list, QStringLiteral("gone@example.com"), QStringLiteral("2020-01-02 00:00:00"), 0);
+    const qint32 elsewhere = addMember(other, QStringLiteral("fresh@example.com"));
+    db().add(QStringLiteral("Removal"), {{QStringLiteral("MailingListID"), list}, {QStringLiteral("Email"), QStringLiteral("old@example.com")}});
+
+    const QByteArray file = "Email,Name\r\n"
+                            "fresh@example.com,Fresh\r\n"
+                            "gone@example.com\r\n"
+                            "OLD@example.com\r\n"
+                            "new@example.com\r\n"
+                            "NEW@example.com\r\n"
+                            "Ann <ann@example.com>\r\n"
+                            "\r\n";
+    EXPECT_EQ(modNeverImport::Import(db(), list, file, QDate::currentDate()), 3);
+    EXPECT_EQ(excluded(list), (QStringList{"old@example.com", "fresh@example.com", "gone@example.com", "new@example.com"}));
+    EXPECT_TRUE(excluded(other).isEmpty());
+
+    EXPECT_EQ(member(fresh).value("_Status").toInt(), -1);
+    EXPECT_EQ(member(fresh).value("_DateRemoved").toString(), today());
+    // Removed before: keeps its date and status.
+    EXPECT_EQ(member(gone).value("_Status").toInt(), 0);
+    EXPECT_EQ(member(gone).value("_DateRemoved").toString(), QStringLiteral("2020-01-02 00:00:00"));
+    EXPECT_EQ(member(elsewhere).value("_Status").toInt(), 0);
+}
+
+TEST_F(NeverDataTest, ExclusionIsStoredWithoutSurroundingSpacesAndMeetsItsMember)
+{
+    openWindow();
+    const qint32 list = addList(QStringLiteral("Readers"));
+    const qint32 ann = addMember(list, QStringLiteral("ann@example.com"));
+    EXPECT_TRUE(modNeverImport::Exclude(db(), list, QStringLiteral("  ann@example.com "), QDate::currentDate()));
+    EXPECT_EQ(excluded(list), QStringList{"ann@example.com"});
+    EXPECT_EQ(member(ann).value("_Status").toInt(), -1);
+    EXPECT_FALSE(modNeverImport::Exclude(db(), list, QStringLiteral("ANN@example.com"), QDate::currentDate()));
+    EXPECT_EQ(excluded(list).size(), 1);
+}
+
+TEST_F(NeverDataTest, ExportWritesOneAddressPerLineInOrder)
+{
+    openWindow();
+    const qint32 list = addList(QStringLiteral("Readers"));
+    EXPECT_EQ(modNeverImport::ExportText(db(), list), QByteArray());
+    for (const QString &a : {QStringLiteral("zed@example.com"), QStringLiteral("b\u00e9a@example.com"), QStringLiteral("amy@example.com")})
+        db().add(QStringLiteral("Removal"), {{QStringLiteral("MailingListID"), list}, {QStringLiteral("Email"), a}});
+    EXPECT_EQ(modNeverImport::ExportText(db(), list), QByteArray("amy@example.com\r\nb\xe9" "a@example.com\r\nzed@example.com\r\n"));
+}
