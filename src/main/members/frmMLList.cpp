@@ -232,15 +232,8 @@ void frmMLList::cmdRemove_Click()
         if (m_list->currentRow() < 0)
             return;
         const qint32 id = selectedId();
-        const qint32 count = modMailingLists::CountPublicationsUsing(m_sWorkingFolder, id);
-        const int answer = MessageBox::show(modMailingLists::RemovalQuestion(count, true),
-                                            MessageBox::YesNo | MessageBox::Question | MessageBox::DefaultButton2,
-                                            modMailingLists::RemovalTitle(count, true), this);
-        if (answer != MessageBox::Yes)
+        if (!modMailingLists::ConfirmAndRemove(m_sWorkingFolder, id, true, this))
             return;
-        if (count > 0)
-            modMailingLists::ClearPublicationsUsing(m_sWorkingFolder, id);
-        modMailingLists::RemoveMailingList(m_sWorkingFolder, id);
         ListMailingList();
     });
 }

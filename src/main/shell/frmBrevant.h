@@ -20,6 +20,7 @@ class clsMembers;
 class clsVelm;
 class clsViews;
 class DataControl;
+class ErrorTrap;
 
 namespace Ipc {
 class Endpoint;
@@ -253,6 +254,10 @@ public:
     void cmdRemoveMailingList_Click() override;
     bool ShowMailingListSettings(qint32 mailingListId, qint32 updatePane);
     void setupMailingListCommands();
+    // A step of a dialog command: a failure hides the tree's still picture before it is reported.
+    bool snapshotStep(ErrorTrap &trap, const std::function<void()> &body);
+    // The selected item of lvwMailingLists, or nullptr.
+    QTreeWidgetItem *selectedMailingListItem() const;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
