@@ -5,15 +5,12 @@
 #include "ui_frmBrevant.h"
 
 #include "main/members/clsMembers.h"
-#include "main/members/frmEmail.h"
 #include "main/members/frmFind.h"
 #include "main/members/frmMailingListSettings.h"
 #include "main/members/modMailingLists.h"
 #include "main/shell/ImageList1.h"
 #include "main/shell/NavigationTree.h"
-#include "platform/MessageBox.h"
 #include "shared/settings/ErrorTrap.h"
-#include "shared/util/modExtLib_Address.h"
 
 #include <QToolButton>
 #include <QTreeWidget>
@@ -57,22 +54,7 @@ void frmBrevant::cmdAddMailingList_Click()
     MailingListFields fields;
     step([&] { TakeSnapshot(); });
     if (!trap.hasLeft()) {
-        step([&] {
-            frmEmail email(this);
-            email.showModal();
-            if (!modExtLib::IsValidEmail(email.EmailAddress))
-                return;
-            frmMailingListSettings settings(this);
-            settings.MailingListName = QStringLiteral("New Mailing List");
-            settings.setWorkingFolder(m_sWorkingFolder);
-            settings.fields() = MailingListFields::NewList(email.EmailAddress);
-            settings.exec();
-            if (!settings.OK)
-                return;
-            name = settings.MailingListName;
-            fields = settings.fields();
-            store = true;
-        });
+        step([&] { store = frmMailingListSettings::AskNewList(this, m_sWorkingFolder, name, fields); });
     }
     if (store && !trap.hasLeft()) {
         step([&] {

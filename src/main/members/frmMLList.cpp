@@ -1,13 +1,10 @@
 #include "main/members/frmMLList.h"
 
-#include "main/members/frmEmail.h"
 #include "main/members/frmMailingListSettings.h"
 #include "main/members/modMailingLists.h"
-#include "platform/MessageBox.h"
 #include "shared/settings/Db.h"
 #include "shared/settings/ErrorTrap.h"
 #include "shared/settings/modBrevant_Help.h"
-#include "shared/util/modExtLib_Address.h"
 #include "shared/util/modExtLib_Text.h"
 #include "shared/util/modExtLib_Window.h"
 
@@ -184,18 +181,11 @@ void frmMLList::List1_Click()
 void frmMLList::cmdAdd_Click()
 {
     ErrorTrap::call(QStringLiteral("frmMLList_cmdAdd_Click"), [&] {
-        frmEmail email(this);
-        email.showModal();
-        if (!modExtLib::IsValidEmail(email.EmailAddress))
+        QString name;
+        MailingListFields fields;
+        if (!frmMailingListSettings::AskNewList(this, m_sWorkingFolder, name, fields))
             return;
-        frmMailingListSettings settings(this);
-        settings.MailingListName = QStringLiteral("New Mailing List");
-        settings.setWorkingFolder(m_sWorkingFolder);
-        settings.fields() = MailingListFields::NewList(email.EmailAddress);
-        settings.exec();
-        if (!settings.OK)
-            return;
-        modMailingLists::CreateMailingList(m_sWorkingFolder, settings.MailingListName, settings.fields());
+        modMailingLists::CreateMailingList(m_sWorkingFolder, name, fields);
         ListMailingList();
         m_cmdEdit->setEnabled(m_list->count() > 0);
         m_cmdRemove->setEnabled(m_list->count() > 0);

@@ -236,6 +236,25 @@ int frmMailingListSettings::exec()
     return QDialog::exec();
 }
 
+bool frmMailingListSettings::AskNewList(QWidget *parent, const QString &workingFolder, QString &name,
+                                        MailingListFields &fields)
+{
+    frmEmail email(parent);
+    email.showModal();
+    if (!modExtLib::IsValidEmail(email.EmailAddress))
+        return false;
+    frmMailingListSettings settings(parent);
+    settings.MailingListName = QStringLiteral("New Mailing List");
+    settings.setWorkingFolder(workingFolder);
+    settings.fields() = MailingListFields::NewList(email.EmailAddress);
+    settings.exec();
+    if (!settings.OK)
+        return false;
+    name = settings.MailingListName;
+    fields = settings.fields();
+    return true;
+}
+
 // ---- Display rules ------------------------------------------------------------------------------
 
 QString frmMailingListSettings::SenderSummary(const QString &orgName, const QString &email)
@@ -281,6 +300,7 @@ void frmMailingListSettings::refreshThroughput()
 void frmMailingListSettings::Form_Load()
 {
     m_given = fields();
+    m_bLoaded = true;
     ErrorTrap trap(QStringLiteral("frmMailingListSettings_Form_Load"));
     trap.steps({
         // This window offers only the personal account: the delivery-service row stays hidden and
@@ -394,7 +414,7 @@ void frmMailingListSettings::done(int result)
 {
     // Cancel, Escape and the close box discard everything the sub-dialogs changed, so that
     // "Cancel" leaves the list exactly as it was given.
-    if (!OK)
+    if (!OK && m_bLoaded)
         fields() = m_given;
     ErrorTrap::call(QStringLiteral("frmMailingListSettings_Form_Unload"),
                     [&] { modExtLib::SaveFormPosition(this, modExtLib::MetricsKey); });
