@@ -14,32 +14,10 @@
 
 #include <QTreeWidget>
 
-namespace {
-
-QTreeWidgetItem *selectedList(QTreeWidget *lists)
-{
-    QTreeWidgetItem *entry = lists->currentItem();
-    if (entry && entry->isSelected())
-        return entry;
-    const QList<QTreeWidgetItem *> selected = lists->selectedItems();
-    return selected.isEmpty() ? entry : selected.first();
-}
-
-}
-
 void frmBrevant::cmdEmailSetup_Click()
 {
     ErrorTrap trap(QStringLiteral("frmBrevant_cmdEmailSetup_Click"));
-    const auto step = [&](const std::function<void()> &body) {
-        return trap.run([&] {
-            try {
-                body();
-            } catch (...) {
-                m_ui->picSnapshot->setVisible(false);
-                throw;
-            }
-        });
-    };
+    const auto step = [&](const std::function<void()> &body) { return snapshotStep(trap, body); };
     const bool anyList =
         modBrevant::m_oMainDatabase.scalar(QStringLiteral("SELECT COUNT(*) FROM MailingList")).toInt() > 0;
     step([&] { TakeSnapshot(); });
@@ -63,7 +41,7 @@ void frmBrevant::cmdEmailSetup_Click()
                 lists->topLevelItem(0)->setSelected(true);
             }
         }
-        QTreeWidgetItem *entry = selectedList(lists);
+        QTreeWidgetItem *entry = selectedMailingListItem();
         if (!entry)
             return;
         const qint32 id = NavigationTree::tag(entry).toInt();
@@ -95,7 +73,7 @@ void frmBrevant::cmdEmailSetup_Click()
 void frmBrevant::cmdMailingListSettings_Click()
 {
     ErrorTrap::call(QStringLiteral("frmBrevant_cmdMailingListSettings_Click"), [&] {
-        if (QTreeWidgetItem *entry = selectedList(m_ui->lvwMailingLists))
+        if (QTreeWidgetItem *entry = selectedMailingListItem())
             ShowMailingListSettings(NavigationTree::tag(entry).toInt(), 1);
     });
 }
@@ -104,16 +82,7 @@ bool frmBrevant::ShowMailingListSettings(qint32 mailingListId, qint32 updatePane
 {
     bool result = false;
     ErrorTrap trap(QStringLiteral("frmBrevant_ShowMailingListSettings"));
-    const auto step = [&](const std::function<void()> &body) {
-        return trap.run([&] {
-            try {
-                body();
-            } catch (...) {
-                m_ui->picSnapshot->setVisible(false);
-                throw;
-            }
-        });
-    };
+    const auto step = [&](const std::function<void()> &body) { return snapshotStep(trap, body); };
     step([&] {
         TakeSnapshot();
         // Tab belongs to the dialog's fields while it is up.
@@ -134,7 +103,7 @@ bool frmBrevant::ShowMailingListSettings(qint32 mailingListId, qint32 updatePane
                 if (modMailingLists::ListName(mailingListId) != settings.MailingListName) {
                     modMailingLists::RenameList(mailingListId, settings.MailingListName);
                     if (updatePane == 1) {
-                        if (QTreeWidgetItem *entry = selectedList(m_ui->lvwMailingLists))
+                        if (QTreeWidgetItem *entry = selectedMailingListItem())
                             entry->setText(0, settings.MailingListName);
                         if (QTreeWidgetItem *n = TreeView1()->currentItem())
                             n->setText(0, settings.MailingListName);

@@ -5,15 +5,12 @@
 #include "ui_frmBrevant.h"
 
 #include "main/members/clsMembers.h"
-#include "main/members/frmEmail.h"
 #include "main/members/frmFind.h"
 #include "main/members/frmMailingListSettings.h"
 #include "main/members/modMailingLists.h"
 #include "main/shell/ImageList1.h"
 #include "main/shell/NavigationTree.h"
-#include "platform/MessageBox.h"
 #include "shared/settings/ErrorTrap.h"
-#include "shared/util/modExtLib_Address.h"
 
 #include <QToolButton>
 #include <QTreeWidget>
@@ -24,42 +21,40 @@ void frmBrevant::setupMailingListCommands()
     connect(m_ui->cmdRemoveMailingList, &QToolButton::clicked, this, &frmBrevant::cmdRemoveMailingList_Click);
 }
 
+bool frmBrevant::snapshotStep(ErrorTrap &trap, const std::function<void()> &body)
+{
+    // The tree's picture never stays over the tree, whatever step fails.
+    return trap.run([&] {
+        try {
+            body();
+        } catch (...) {
+            m_ui->picSnapshot->setVisible(false);
+            throw;
+        }
+    });
+}
+
+QTreeWidgetItem *frmBrevant::selectedMailingListItem() const
+{
+    QTreeWidget *lists = m_ui->lvwMailingLists;
+    QTreeWidgetItem *entry = lists->currentItem();
+    if (entry && entry->isSelected())
+        return entry;
+    const QList<QTreeWidgetItem *> selected = lists->selectedItems();
+    return selected.isEmpty() ? entry : selected.first();
+}
+
 void frmBrevant::cmdAddMailingList_Click()
 {
     ErrorTrap trap(QStringLiteral("frmBrevant_cmdAddMailingList_Click"));
-    // The tree's picture never stays over the tree, whatever step fails.
-    const auto step = [&](const std::function<void()> &body) {
-        return trap.run([&] {
-            try {
-                body();
-            } catch (...) {
-                m_ui->picSnapshot->setVisible(false);
-                throw;
-            }
-        });
-    };
+    const auto step = [&](const std::function<void()> &body) { return snapshotStep(trap, body); };
     bool store = false;
     qint32 id = 0;
     QString name;
     MailingListFields fields;
     step([&] { TakeSnapshot(); });
     if (!trap.hasLeft()) {
-        step([&] {
-            frmEmail email(this);
-            email.showModal();
-            if (!modExtLib::IsValidEmail(email.EmailAddress))
-                return;
-            frmMailingListSettings settings(this);
-            settings.MailingListName = QStringLiteral("New Mailing List");
-            settings.setWorkingFolder(m_sWorkingFolder);
-            settings.fields() = MailingListFields::NewList(email.EmailAddress);
-            settings.exec();
-            if (!settings.OK)
-                return;
-            name = settings.MailingListName;
-            fields = settings.fields();
-            store = true;
-        });
+        step([&] { store = frmMailingListSettings::AskNewList(this, m_sWorkingFolder, name, fields); });
     }
     if (store && !trap.hasLeft()) {
         step([&] {
@@ -97,23 +92,12 @@ void frmBrevant::cmdRemoveMailingList_Click()
 {
     ErrorTrap::call(QStringLiteral("frmBrevant_cmdRemoveMailingList_Click"), [&] {
         QTreeWidget *lists = m_ui->lvwMailingLists;
-        QTreeWidgetItem *entry = lists->currentItem();
-        if (!entry || !entry->isSelected()) {
-            const QList<QTreeWidgetItem *> selected = lists->selectedItems();
-            entry = selected.isEmpty() ? nullptr : selected.first();
-        }
+        QTreeWidgetItem *entry = selectedMailingListItem();
         if (!entry)
             return;
         const qint32 id = NavigationTree::tag(entry).toInt();
-        const qint32 count = modMailingLists::CountPublicationsUsing(m_sWorkingFolder, id);
-        const int answer = MessageBox::show(modMailingLists::RemovalQuestion(count, false),
-                                            MessageBox::YesNo | MessageBox::Question | MessageBox::DefaultButton2,
-                                            modMailingLists::RemovalTitle(count, false), this);
-        if (answer != MessageBox::Yes)
+        if (!modMailingLists::ConfirmAndRemove(m_sWorkingFolder, id, false, this))
             return;
-        if (count > 0)
-            modMailingLists::ClearPublicationsUsing(m_sWorkingFolder, id);
-        modMailingLists::RemoveMailingList(m_sWorkingFolder, id);
         m_oMailingLists.requery();
         Recipients()->Clear();
         ProofRecipients()->Clear();

@@ -1,13 +1,10 @@
 #include "main/members/frmMLList.h"
 
-#include "main/members/frmEmail.h"
 #include "main/members/frmMailingListSettings.h"
 #include "main/members/modMailingLists.h"
-#include "platform/MessageBox.h"
 #include "shared/settings/Db.h"
 #include "shared/settings/ErrorTrap.h"
 #include "shared/settings/modBrevant_Help.h"
-#include "shared/util/modExtLib_Address.h"
 #include "shared/util/modExtLib_Text.h"
 #include "shared/util/modExtLib_Window.h"
 
@@ -184,18 +181,11 @@ void frmMLList::List1_Click()
 void frmMLList::cmdAdd_Click()
 {
     ErrorTrap::call(QStringLiteral("frmMLList_cmdAdd_Click"), [&] {
-        frmEmail email(this);
-        email.showModal();
-        if (!modExtLib::IsValidEmail(email.EmailAddress))
+        QString name;
+        MailingListFields fields;
+        if (!frmMailingListSettings::AskNewList(this, m_sWorkingFolder, name, fields))
             return;
-        frmMailingListSettings settings(this);
-        settings.MailingListName = QStringLiteral("New Mailing List");
-        settings.setWorkingFolder(m_sWorkingFolder);
-        settings.fields() = MailingListFields::NewList(email.EmailAddress);
-        settings.exec();
-        if (!settings.OK)
-            return;
-        modMailingLists::CreateMailingList(m_sWorkingFolder, settings.MailingListName, settings.fields());
+        modMailingLists::CreateMailingList(m_sWorkingFolder, name, fields);
         ListMailingList();
         m_cmdEdit->setEnabled(m_list->count() > 0);
         m_cmdRemove->setEnabled(m_list->count() > 0);
@@ -232,15 +222,8 @@ void frmMLList::cmdRemove_Click()
         if (m_list->currentRow() < 0)
             return;
         const qint32 id = selectedId();
-        const qint32 count = modMailingLists::CountPublicationsUsing(m_sWorkingFolder, id);
-        const int answer = MessageBox::show(modMailingLists::RemovalQuestion(count, true),
-                                            MessageBox::YesNo | MessageBox::Question | MessageBox::DefaultButton2,
-                                            modMailingLists::RemovalTitle(count, true), this);
-        if (answer != MessageBox::Yes)
+        if (!modMailingLists::ConfirmAndRemove(m_sWorkingFolder, id, true, this))
             return;
-        if (count > 0)
-            modMailingLists::ClearPublicationsUsing(m_sWorkingFolder, id);
-        modMailingLists::RemoveMailingList(m_sWorkingFolder, id);
         ListMailingList();
     });
 }

@@ -59,6 +59,48 @@ T *named(T *w, const char *name)
     return w;
 }
 
+// The fields the Response Settings window edits, by the names both sides share.
+template <typename To, typename From>
+void copyResponseFields(To &to, const From &from)
+{
+    to.AlwaysCleanServer = from.AlwaysCleanServer;
+    to.OtherAccounts = from.OtherAccounts;
+    to.SubscriptionSubscribeSubjectLine = from.SubscriptionSubscribeSubjectLine;
+    to.SubscriptionRemoveSubjectLine = from.SubscriptionRemoveSubjectLine;
+    to.SubscriptionSubscribeConfirmation = from.SubscriptionSubscribeConfirmation;
+    to.SubscriptionRemoveConfirmation = from.SubscriptionRemoveConfirmation;
+    to.SubscriptionPOPServer = from.SubscriptionPOPServer;
+    to.SubscriptionIMAP = from.SubscriptionIMAP;
+    to.SubscriptionSubscribeLogin = from.SubscriptionSubscribeLogin;
+    to.SubscriptionSubscribePassword = from.SubscriptionSubscribePassword;
+    to.SubscriptionSubscribeEmail = from.SubscriptionSubscribeEmail;
+    to.SubscriptionRemovePOPServer = from.SubscriptionRemovePOPServer;
+    to.SubscriptionRemoveIMAP = from.SubscriptionRemoveIMAP;
+    to.SubscriptionRemoveLogin = from.SubscriptionRemoveLogin;
+    to.SubscriptionRemovePassword = from.SubscriptionRemovePassword;
+    to.SubscriptionRemoveEmail = from.SubscriptionRemoveEmail;
+    to.ResponseConfirmation = from.ResponseConfirmation;
+    to.ResponseSaveOnServer = from.ResponseSaveOnServer;
+}
+
+// The personal account and its pacing, as the Sending Account window edits them.
+template <typename To, typename From>
+void copyAccountFields(To &to, const From &from)
+{
+    to.SendingBatchMinutes = from.SendingBatchMinutes;
+    to.SendingBatchNumber = from.SendingBatchNumber;
+    to.SendingSeconds = from.SendingSeconds;
+    to.SendingOrgName = from.SendingOrgName;
+    to.SendingEmail = from.SendingEmail;
+    to.SendingSMTPServer = from.SendingSMTPServer;
+    to.SendingSMTPPort = from.SendingSMTPPort;
+    to.SendingAuthenticationRequired = from.SendingAuthenticationRequired;
+    to.SendingPOPServer = from.SendingPOPServer;
+    to.SendingIMAP = from.SendingIMAP;
+    to.SendingLoginName = from.SendingLoginName;
+    to.SendingPassword = from.SendingPassword;
+}
+
 }
 
 frmMailingListSettings::frmMailingListSettings(QWidget *parent)
@@ -194,6 +236,25 @@ int frmMailingListSettings::exec()
     return QDialog::exec();
 }
 
+bool frmMailingListSettings::AskNewList(QWidget *parent, const QString &workingFolder, QString &name,
+                                        MailingListFields &fields)
+{
+    frmEmail email(parent);
+    email.showModal();
+    if (!modExtLib::IsValidEmail(email.EmailAddress))
+        return false;
+    frmMailingListSettings settings(parent);
+    settings.MailingListName = QStringLiteral("New Mailing List");
+    settings.setWorkingFolder(workingFolder);
+    settings.fields() = MailingListFields::NewList(email.EmailAddress);
+    settings.exec();
+    if (!settings.OK)
+        return false;
+    name = settings.MailingListName;
+    fields = settings.fields();
+    return true;
+}
+
 // ---- Display rules ------------------------------------------------------------------------------
 
 QString frmMailingListSettings::SenderSummary(const QString &orgName, const QString &email)
@@ -239,6 +300,7 @@ void frmMailingListSettings::refreshThroughput()
 void frmMailingListSettings::Form_Load()
 {
     m_given = fields();
+    m_bLoaded = true;
     ErrorTrap trap(QStringLiteral("frmMailingListSettings_Form_Load"));
     trap.steps({
         // This window offers only the personal account: the delivery-service row stays hidden and
@@ -352,7 +414,7 @@ void frmMailingListSettings::done(int result)
 {
     // Cancel, Escape and the close box discard everything the sub-dialogs changed, so that
     // "Cancel" leaves the list exactly as it was given.
-    if (!OK)
+    if (!OK && m_bLoaded)
         fields() = m_given;
     ErrorTrap::call(QStringLiteral("frmMailingListSettings_Form_Unload"),
                     [&] { modExtLib::SaveFormPosition(this, modExtLib::MetricsKey); });
@@ -477,43 +539,9 @@ void frmMailingListSettings::cmdResponseSettings_Click()
         frmResponseSettings settings(this);
         settings.WorkingFolder = m_sWorkingFolder;
         settings.MailingListID = MailingListID;
-        settings.AlwaysCleanServer = AlwaysCleanServer;
-        settings.OtherAccounts = OtherAccounts;
-        settings.SubscriptionSubscribeSubjectLine = SubscriptionSubscribeSubjectLine;
-        settings.SubscriptionRemoveSubjectLine = SubscriptionRemoveSubjectLine;
-        settings.SubscriptionSubscribeConfirmation = SubscriptionSubscribeConfirmation;
-        settings.SubscriptionRemoveConfirmation = SubscriptionRemoveConfirmation;
-        settings.SubscriptionPOPServer = SubscriptionPOPServer;
-        settings.SubscriptionIMAP = SubscriptionIMAP;
-        settings.SubscriptionSubscribeLogin = SubscriptionSubscribeLogin;
-        settings.SubscriptionSubscribePassword = SubscriptionSubscribePassword;
-        settings.SubscriptionSubscribeEmail = SubscriptionSubscribeEmail;
-        settings.SubscriptionRemovePOPServer = SubscriptionRemovePOPServer;
-        settings.SubscriptionRemoveIMAP = SubscriptionRemoveIMAP;
-        settings.SubscriptionRemoveLogin = SubscriptionRemoveLogin;
-        settings.SubscriptionRemovePassword = SubscriptionRemovePassword;
-        settings.SubscriptionRemoveEmail = SubscriptionRemoveEmail;
-        settings.ResponseConfirmation = ResponseConfirmation;
-        settings.ResponseSaveOnServer = ResponseSaveOnServer;
+        copyResponseFields(settings, *this);
         settings.exec();
-        AlwaysCleanServer = settings.AlwaysCleanServer;
-        OtherAccounts = settings.OtherAccounts;
-        SubscriptionSubscribeSubjectLine = settings.SubscriptionSubscribeSubjectLine;
-        SubscriptionRemoveSubjectLine = settings.SubscriptionRemoveSubjectLine;
-        SubscriptionSubscribeConfirmation = settings.SubscriptionSubscribeConfirmation;
-        SubscriptionRemoveConfirmation = settings.SubscriptionRemoveConfirmation;
-        SubscriptionPOPServer = settings.SubscriptionPOPServer;
-        SubscriptionIMAP = settings.SubscriptionIMAP;
-        SubscriptionSubscribeLogin = settings.SubscriptionSubscribeLogin;
-        SubscriptionSubscribePassword = settings.SubscriptionSubscribePassword;
-        SubscriptionSubscribeEmail = settings.SubscriptionSubscribeEmail;
-        SubscriptionRemovePOPServer = settings.SubscriptionRemovePOPServer;
-        SubscriptionRemoveIMAP = settings.SubscriptionRemoveIMAP;
-        SubscriptionRemoveLogin = settings.SubscriptionRemoveLogin;
-        SubscriptionRemovePassword = settings.SubscriptionRemovePassword;
-        SubscriptionRemoveEmail = settings.SubscriptionRemoveEmail;
-        ResponseConfirmation = settings.ResponseConfirmation;
-        ResponseSaveOnServer = settings.ResponseSaveOnServer;
+        copyResponseFields(*this, settings);
         chkUseBrevant_Click(false);
     });
 }
@@ -553,32 +581,11 @@ void frmMailingListSettings::cmdSendingAccount_Click()
         return;
     trap.run([&] {
         frmThroughput account(this);
-        account.SendingSMTPServer = SendingSMTPServer;
-        account.SendingPOPServer = SendingPOPServer;
-        account.SendingIMAP = SendingIMAP;
-        account.SendingSMTPPort = SendingSMTPPort;
-        account.SendingOrgName = SendingOrgName;
-        account.SendingEmail = SendingEmail;
-        account.SendingLoginName = SendingLoginName;
-        account.SendingPassword = SendingPassword;
-        account.SendingAuthenticationRequired = SendingAuthenticationRequired;
+        copyAccountFields(account, *this);
         account.SendingEmailPreview = SendingEmailPreview;
-        account.SendingSeconds = SendingSeconds;
-        account.SendingBatchNumber = SendingBatchNumber;
-        account.SendingBatchMinutes = SendingBatchMinutes;
         account.exec();
-        SendingBatchMinutes = account.SendingBatchMinutes;
-        SendingBatchNumber = account.SendingBatchNumber;
-        SendingSeconds = account.SendingSeconds;
-        SendingOrgName = account.SendingOrgName;
-        SendingEmail = account.SendingEmail;
-        SendingSMTPServer = account.SendingSMTPServer;
-        SendingSMTPPort = account.SendingSMTPPort;
-        SendingAuthenticationRequired = account.SendingAuthenticationRequired;
-        SendingPOPServer = account.SendingPOPServer;
-        SendingIMAP = account.SendingIMAP;
-        SendingLoginName = account.SendingLoginName;
-        SendingPassword = account.SendingPassword;
+        // The sample address stays this window's own.
+        copyAccountFields(*this, account);
     });
     if (trap.hasLeft())
         return;

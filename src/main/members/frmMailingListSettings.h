@@ -51,6 +51,10 @@ public:
     void cmdSampleSettings_Click();
     void cmdSendingAccount_Click();
 
+    // What both new-list commands ask: the sample address, then this window preset with the
+    // values of a new list. True, with the name and fields confirmed, only when both were given.
+    static bool AskNewList(QWidget *parent, const QString &workingFolder, QString &name, MailingListFields &fields);
+
     // The display rules the handlers share.
     static QString SenderSummary(const QString &orgName, const QString &email);
     static QString ThroughputLabels();
@@ -74,7 +78,8 @@ private:
 
     QString m_sWorkingFolder;
     qint32 m_lSendingMode = 0;
-    MailingListFields m_given;
+    MailingListFields m_given; // what the caller gave, put back on any close but OK
+    bool m_bLoaded = false;
     QLineEdit *m_txtMailingListName;
     QLabel *m_labSample;
     QPushButton *m_cmdSampleSettings;

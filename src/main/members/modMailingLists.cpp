@@ -1,6 +1,7 @@
 #include "main/members/modMailingLists.h"
 
 #include "platform/BvnError.h"
+#include "platform/MessageBox.h"
 #include "shared/settings/Db.h"
 #include "shared/settings/clsSettings.h"
 #include "shared/util/modExtLib_Files.h"
@@ -167,6 +168,20 @@ void RemoveMailingList(const QString &workingFolder, qint32 listId)
     const QString file = settingsFilePath(workingFolder, listId);
     if (QFile::exists(file) && !QFile::remove(file))
         throw BvnError(75, QStringLiteral("Path/File access error"), file);
+}
+
+bool ConfirmAndRemove(const QString &workingFolder, qint32 listId, bool fromListDialog, QWidget *parent)
+{
+    const qint32 count = CountPublicationsUsing(workingFolder, listId);
+    const int answer = MessageBox::show(RemovalQuestion(count, fromListDialog),
+                                        MessageBox::YesNo | MessageBox::Question | MessageBox::DefaultButton2,
+                                        RemovalTitle(count, fromListDialog), parent);
+    if (answer != MessageBox::Yes)
+        return false;
+    if (count > 0)
+        ClearPublicationsUsing(workingFolder, listId);
+    RemoveMailingList(workingFolder, listId);
+    return true;
 }
 
 }

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QtGlobal>
 
+class QWidget;
+
 // The lasting work behind the mailing-list commands of the main window and of the Mailing Lists
 // dialog: making a list, writing its settings, counting and clearing the publications that
 // send to it, and removing it with what belongs to it alone. The windows only ask and show.
@@ -44,5 +46,9 @@ QString RemovalTitle(qint32 publications, bool fromListDialog);
 // addresses in one transaction, its recognition phrases with it, then its settings file when
 // there is one (a list that never had one is removed all the same).
 void RemoveMailingList(const QString &workingFolder, qint32 listId);
+
+// The removal as both commands run it: counts the publications that use the list, asks, and
+// on Yes clears them and removes the list. True when it was removed.
+bool ConfirmAndRemove(const QString &workingFolder, qint32 listId, bool fromListDialog, QWidget *parent);
 
 }

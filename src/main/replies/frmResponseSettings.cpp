@@ -9,6 +9,19 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace {
+
+template <typename To, typename From>
+void copyTexts(To &to, const From &from)
+{
+    to.SubscriptionSubscribeSubjectLine = from.SubscriptionSubscribeSubjectLine;
+    to.SubscriptionSubscribeConfirmation = from.SubscriptionSubscribeConfirmation;
+    to.SubscriptionRemoveSubjectLine = from.SubscriptionRemoveSubjectLine;
+    to.SubscriptionRemoveConfirmation = from.SubscriptionRemoveConfirmation;
+}
+
+}
+
 frmResponseSettings::frmResponseSettings(QWidget *parent)
     : QDialog(parent)
 {
@@ -72,14 +85,8 @@ void frmResponseSettings::cmdConfirmationText_Click()
 {
     ErrorTrap::call(QStringLiteral("frmResponseSettings_cmdConfirmationText_Click"), [&] {
         frmConfirmationText texts(nullptr);
-        texts.SubscriptionSubscribeSubjectLine = SubscriptionSubscribeSubjectLine;
-        texts.SubscriptionSubscribeConfirmation = SubscriptionSubscribeConfirmation;
-        texts.SubscriptionRemoveSubjectLine = SubscriptionRemoveSubjectLine;
-        texts.SubscriptionRemoveConfirmation = SubscriptionRemoveConfirmation;
+        copyTexts(texts, *this);
         texts.exec();
-        SubscriptionSubscribeSubjectLine = texts.SubscriptionSubscribeSubjectLine;
-        SubscriptionSubscribeConfirmation = texts.SubscriptionSubscribeConfirmation;
-        SubscriptionRemoveSubjectLine = texts.SubscriptionRemoveSubjectLine;
-        SubscriptionRemoveConfirmation = texts.SubscriptionRemoveConfirmation;
+        copyTexts(*this, texts);
     });
 }

@@ -21,6 +21,7 @@ class clsMemberListModel;
 class clsVelm;
 class clsViews;
 class DataControl;
+class ErrorTrap;
 
 namespace Ipc {
 class Endpoint;
@@ -312,6 +313,10 @@ public:
     void lvwNever_KeyUp(int keyCode);
     // Quick entry of many members, then the new ones into the chosen group.
     void cmdQuickEntry_Click();
+    // A step of a dialog command: a failure hides the tree's still picture before it is reported.
+    bool snapshotStep(ErrorTrap &trap, const std::function<void()> &body);
+    // The selected item of lvwMailingLists, or nullptr.
+    QTreeWidgetItem *selectedMailingListItem() const;
 
 protected:
     void closeEvent(QCloseEvent *event) override;

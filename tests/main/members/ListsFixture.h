@@ -147,6 +147,18 @@ protected:
         b->click();
     }
 
+    // Confirms the list settings dialog once it is up, after `change` has worked on it.
+    void confirmSettings(std::function<void(frmMailingListSettings *)> change = {})
+    {
+        onNextModal([change](QDialog *dialog) {
+            auto *settings = qobject_cast<frmMailingListSettings *>(dialog);
+            ASSERT_NE(settings, nullptr);
+            if (change)
+                change(settings);
+            press(settings, "cmdOK");
+        });
+    }
+
     Clock::TestClock clock;
     QStringList topics;
     frmBrevant *w = nullptr;

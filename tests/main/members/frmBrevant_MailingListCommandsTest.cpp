@@ -26,16 +26,6 @@ protected:
         return nullptr;
     }
     static QString key(qint32 id) { return QStringLiteral("!mailinglist%1").arg(id); }
-    void confirmSettings(std::function<void(frmMailingListSettings *)> change = {})
-    {
-        onNextModal([change](QDialog *dialog) {
-            auto *s = qobject_cast<frmMailingListSettings *>(dialog);
-            ASSERT_NE(s, nullptr);
-            if (change)
-                change(s);
-            press(s, "cmdOK");
-        });
-    }
     bool snapshotShown() const { return child<QWidget>(w, "picSnapshot")->isVisible(); }
 };
 

@@ -48,17 +48,6 @@ protected:
     }
     static qint32 itemData(frmMLList *d, int row) { return list(d)->item(row)->data(Qt::UserRole).toInt(); }
 
-    // Confirms the settings dialog once it is up, after `change` has worked on it.
-    void confirmSettings(std::function<void(frmMailingListSettings *)> change = {})
-    {
-        onNextModal([change](QDialog *dialog) {
-            auto *settings = qobject_cast<frmMailingListSettings *>(dialog);
-            ASSERT_NE(settings, nullptr);
-            if (change)
-                change(settings);
-            press(settings, "cmdOK");
-        });
-    }
 
     std::vector<QPoint> popups;
     QStringList visibleEntries;
