@@ -2,7 +2,7 @@
 #include "main/members/modMemberCriteria.h"
 #include "platform/BvnError.h"
 #include "shared/settings/Db.h"
-#include "shared/settings/modSchema.h"
+#include "shared/settings/DbFixture.h"
 #include "support/TestEnvironment.h"
 
 #include <QRandomGenerator>
@@ -23,10 +23,7 @@ class MemberListModel : public ::testing::Test
 protected:
     void SetUp() override
     {
-        Db::OpenOptions options;
-        options.create = true;
-        db = Db::open(TestEnvironment::home() + QStringLiteral("bvn.mdb"), QStringLiteral("model-test"), options);
-        modSchema::CreateMainDatabase(db);
+        db = DbFixture::createMain(QStringLiteral("model-test"));
         listId = qint32(db.add(QStringLiteral("MailingList"), {{QStringLiteral("MailingListName"), QStringLiteral("L")}}));
         otherList = qint32(db.add(QStringLiteral("MailingList"), {{QStringLiteral("MailingListName"), QStringLiteral("O")}}));
     }
@@ -229,10 +226,7 @@ TEST_F(MemberListModel, RefreshedMemberShowsItsNewCellsInPlace)
 
 TEST(MemberCriteria, ValuesAreBoundAndOnlyFieldsOfMembersAreNamed)
 {
-    Db::OpenOptions options;
-    options.create = true;
-    Db db = Db::open(TestEnvironment::home() + QStringLiteral("criteria.mdb"), QStringLiteral("criteria-test"), options);
-    modSchema::CreateMainDatabase(db);
+    Db db = DbFixture::createMain(QStringLiteral("criteria-test"));
     db.addField(QStringLiteral("Member"), QStringLiteral("Home Town"), DbType::Text, 50);
 
     const struct {
