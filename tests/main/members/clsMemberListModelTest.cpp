@@ -119,6 +119,12 @@ TEST_F(MemberListModel, MemoryStaysBoundedWhateverTheLengthOfTheList)
     for (int r = 0; r < model.rowCount(); r += 50)
         model.index(r, 0).data();
     EXPECT_EQ(model.pagesHeld(), clsMemberListModel::MaxPages);
+
+    // A find past the rows it reads in list order goes on through the rest of the list.
+    EXPECT_EQ(model.findNext(QStringLiteral("n009000"), 0), 9000);
+    EXPECT_EQ(model.findNext(QStringLiteral("N00946"), 9401), 9460);
+    EXPECT_EQ(model.findNext(QStringLiteral("N00940"), 9410), -1);
+    EXPECT_EQ(model.findNext(QStringLiteral("N000005"), 10), -1);
 }
 
 TEST_F(MemberListModel, StatusTextsCountsAndSortingByEachColumn)
