@@ -5,6 +5,7 @@
 //
 //   bench_db [members] [folder]
 
+#include "BenchMembers.h"
 #include "platform/BvnError.h"
 #include "shared/settings/Db.h"
 #include "shared/settings/modSchema.h"
@@ -30,17 +31,6 @@ const QStringList kFields = {"MailingListID", "Email", "FullName", "FirstName", 
 int listOf(int i) { return 1 + i % 5; }
 QString emailOf(int i) { return QStringLiteral("member%1@example%2.org").arg(i, 7, 10, QLatin1Char('0')).arg(i % 97); }
 
-int statusOf(int i)
-{
-    if (i % 20 == 0)
-        return -1;
-    if (i % 10 == 1)
-        return 1;
-    if (i % 50 == 2)
-        return 2;
-    return 0;
-}
-
 // One member's values in field order; the same text goes into the CSV file.
 QStringList valuesOf(int i)
 {
@@ -57,7 +47,7 @@ QStringList valuesOf(int i)
             QString::number(day),
             QString(),
             QStringLiteral("0"),
-            QString::number(statusOf(i)),
+            QString::number(benchStatusOf(i)),
             QStringLiteral("2024-01-15 00:00:00"),
             QString(),
             QStringLiteral("2")};

@@ -4,6 +4,7 @@
 //
 //   bench_members [members...] [--folder DIR]     (default: 100000 1000000)
 
+#include "BenchMembers.h"
 #include "main/members/clsMemberListModel.h"
 #include "main/members/modMemberCriteria.h"
 #include "shared/settings/Db.h"
@@ -21,17 +22,6 @@
 namespace {
 
 QString emailOf(int list, int i) { return QStringLiteral("m%1.%2@example%3.org").arg(list).arg(i, 7, 10, QLatin1Char('0')).arg(i % 97); }
-
-int statusOf(int i)
-{
-    if (i % 20 == 0)
-        return -1;
-    if (i % 10 == 1)
-        return 1;
-    if (i % 50 == 2)
-        return 2;
-    return 0;
-}
 
 long rssKb()
 {
@@ -56,7 +46,7 @@ void fill(const Db &db, qint32 list, int count)
         // Names in no particular order, as a list grown over the years holds them.
         const int scrambled = int((quint64(i) * 2654435761u) % quint64(count));
         adder.add({list, emailOf(list, i), QStringLiteral("First%1").arg(scrambled % 5000), QStringLiteral("Last%1").arg(scrambled),
-                   QStringLiteral("Dear %1").arg(scrambled % 5000), statusOf(i), QStringLiteral("2024-01-15 00:00:00")});
+                   QStringLiteral("Dear %1").arg(scrambled % 5000), benchStatusOf(i), QStringLiteral("2024-01-15 00:00:00")});
     }
     t.commit();
 }

@@ -256,20 +256,52 @@ int clsMemberListModel::findNext(const QString &text, int from) const
     const QVariant startKey = start->key;
     const qint32 startId = start->id;
 
-    QVariantList values = baseValues();
-    const QString range = atOrAfter(startKey, values, startId);
     const QString pattern = containsPattern(text);
-    for (int i = 0; i < ColumnCount; ++i)
-        values << pattern;
-    QSqlQuery q = m_db.exec(QStringLiteral("SELECT %1, %2 ").arg(IdExpr, keyExpression()) + fromWhere() + QStringLiteral(" AND ") +
-                                range + QStringLiteral(" AND ") + matchPredicate(StatusExpr) +
-                                QStringLiteral(" ORDER BY %1, %2 LIMIT 1").arg(keyExpression(), IdExpr),
-                            values);
-    if (!q.next())
-        return -1;
-    const qint32 id = q.value(0).toInt();
-    const QVariant key = q.value(1);
-    q.finish();
+    QVariant key;
+    qint32 id = 0;
+    bool found = false;
+    {
+        // The rows just after the search position first, a bounded number of them in list order:
+        // the usual find stops there.
+        QVariantList values;
+        values << pattern << pattern << pattern << pattern << pattern;
+        values += baseValues();
+        const QString range = atOrAfter(startKey, values, startId);
+        QSqlQuery q = m_db.exec(QStringLiteral("SELECT %1, %2, %3 ").arg(IdExpr, keyExpression(), matchPredicate(StatusExpr)) +
+                                    fromWhere() + QStringLiteral(" AND ") + range +
+                                    QStringLiteral(" ORDER BY %1, %2 LIMIT %3").arg(keyExpression(), IdExpr).arg(NearRows),
+                                values);
+        int seen = 0;
+        while (q.next()) {
+            ++seen;
+            key = q.value(1);
+            id = q.value(0).toInt();
+            if (q.value(2).toInt() != 0) {
+                found = true;
+                break;
+            }
+        }
+        if (!found && seen < NearRows)
+            return -1;
+    }
+    if (!found) {
+        // Further on, the table is read through once in its stored order, which is much faster than
+        // visiting a long list's rows in the order of a column, and the first match in list order kept.
+        QVariantList values = baseValues();
+        const QString range = atOrAfter(key, values, id + 1);
+        for (int i = 0; i < ColumnCount; ++i)
+            values << pattern;
+        QString from = fromWhere();
+        from.replace(0, QStringLiteral("FROM [Member]").size(), QStringLiteral("FROM [Member] NOT INDEXED"));
+        QSqlQuery q = m_db.exec(QStringLiteral("SELECT %1, %2 ").arg(IdExpr, keyExpression()) + from + QStringLiteral(" AND ") +
+                                    range + QStringLiteral(" AND ") + matchPredicate(StatusExpr) +
+                                    QStringLiteral(" ORDER BY %1, %2 LIMIT 1").arg(keyExpression(), IdExpr),
+                                values);
+        if (!q.next())
+            return -1;
+        id = q.value(0).toInt();
+        key = q.value(1);
+    }
 
     QVariantList countValues = baseValues();
     const QString earlier = before(key, countValues, id);

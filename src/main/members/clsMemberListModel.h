@@ -25,6 +25,7 @@ public:
     static constexpr int MemberIdRole = Qt::UserRole + 1;
     static constexpr int PageSize = 128;
     static constexpr int MaxPages = 64;
+    static constexpr int NearRows = 2000; // rows a find reads in list order before it scans the table
 
     explicit clsMemberListModel(QObject *parent = nullptr);
 

@@ -1,6 +1,7 @@
 #include "main/members/frmFind.h"
 
 #include "platform/MessageBox.h"
+#include "shared/util/modExtLib_Window.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -53,5 +54,8 @@ void frmFind::showModal()
         FindText = answer.isValid() ? answer.toString() : QString();
         return;
     }
+    // The window comes back where the user last left it, at its own size.
+    modExtLib::RestoreFormPosition(this, modExtLib::MetricsKey, 1);
     exec();
+    modExtLib::SaveFormPosition(this, modExtLib::MetricsKey);
 }

@@ -2,7 +2,7 @@
 #include "main/members/modMemberCriteria.h"
 #include "platform/BvnError.h"
 #include "shared/settings/Db.h"
-#include "shared/settings/modSchema.h"
+#include "shared/settings/DbFixture.h"
 #include "support/TestEnvironment.h"
 
 #include <QRandomGenerator>
@@ -23,10 +23,7 @@ class MemberListModel : public ::testing::Test
 protected:
     void SetUp() override
     {
-        Db::OpenOptions options;
-        options.create = true;
-        db = Db::open(TestEnvironment::home() + QStringLiteral("bvn.mdb"), QStringLiteral("model-test"), options);
-        modSchema::CreateMainDatabase(db);
+        db = DbFixture::createMain(QStringLiteral("model-test"));
         listId = qint32(db.add(QStringLiteral("MailingList"), {{QStringLiteral("MailingListName"), QStringLiteral("L")}}));
         otherList = qint32(db.add(QStringLiteral("MailingList"), {{QStringLiteral("MailingListName"), QStringLiteral("O")}}));
     }
@@ -122,6 +119,12 @@ TEST_F(MemberListModel, MemoryStaysBoundedWhateverTheLengthOfTheList)
     for (int r = 0; r < model.rowCount(); r += 50)
         model.index(r, 0).data();
     EXPECT_EQ(model.pagesHeld(), clsMemberListModel::MaxPages);
+
+    // A find past the rows it reads in list order goes on through the rest of the list.
+    EXPECT_EQ(model.findNext(QStringLiteral("n009000"), 0), 9000);
+    EXPECT_EQ(model.findNext(QStringLiteral("N00946"), 9401), 9460);
+    EXPECT_EQ(model.findNext(QStringLiteral("N00940"), 9410), -1);
+    EXPECT_EQ(model.findNext(QStringLiteral("N000005"), 10), -1);
 }
 
 TEST_F(MemberListModel, StatusTextsCountsAndSortingByEachColumn)
@@ -229,10 +232,7 @@ TEST_F(MemberListModel, RefreshedMemberShowsItsNewCellsInPlace)
 
 TEST(MemberCriteria, ValuesAreBoundAndOnlyFieldsOfMembersAreNamed)
 {
-    Db::OpenOptions options;
-    options.create = true;
-    Db db = Db::open(TestEnvironment::home() + QStringLiteral("criteria.mdb"), QStringLiteral("criteria-test"), options);
-    modSchema::CreateMainDatabase(db);
+    Db db = DbFixture::createMain(QStringLiteral("criteria-test"));
     db.addField(QStringLiteral("Member"), QStringLiteral("Home Town"), DbType::Text, 50);
 
     const struct {

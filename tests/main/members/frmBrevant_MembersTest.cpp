@@ -296,3 +296,17 @@ TEST_F(MemberPane, ExportWritesTheRowsOfTheViewToTheChosenFile)
 }
 
 }
+
+namespace {
+
+TEST_F(MemberPane, DeleteKeyAsksEvenOnAnEmptyList)
+{
+    showList();
+    ASSERT_EQ(list()->model()->rowCount(), 0);
+    expect(QStringLiteral("delete the selected members"), int(MessageBox::Yes));
+    list()->setFocus();
+    QTest::keyClick(list(), Qt::Key_Delete);
+    EXPECT_EQ(counts(), QStringLiteral("0 Members: 0 subscribed / 0 removed"));
+}
+
+}

@@ -1,7 +1,7 @@
 #include "main/members/modMemberExport.h"
 #include "platform/BvnError.h"
 #include "shared/settings/Db.h"
-#include "shared/settings/modSchema.h"
+#include "shared/settings/DbFixture.h"
 #include "support/TestEnvironment.h"
 
 #include <QFile>
@@ -48,10 +48,7 @@ TEST(MemberExport, ValuesAreWrittenAsTheirTypesShowThem)
 
 TEST(MemberExport, FileHoldsTheHeaderAndTheListedMembersInListOrder)
 {
-    Db::OpenOptions options;
-    options.create = true;
-    Db db = Db::open(TestEnvironment::home() + QStringLiteral("bvn.mdb"), QStringLiteral("export-test"), options);
-    modSchema::CreateMainDatabase(db);
+    Db db = DbFixture::createMain(QStringLiteral("export-test"));
     db.addField(QStringLiteral("Member"), QStringLiteral("Town"), DbType::Text, 50);
     auto add = [&](const QString &email, const QVariant &first, const QVariant &notes) {
         return qint32(db.add(QStringLiteral("Member"), {{QStringLiteral("MailingListID"), 1},
