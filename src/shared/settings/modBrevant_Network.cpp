@@ -18,15 +18,9 @@ NetProxy storedProxyOf(ProxyProtocol protocol)
 
 NetProxy ProxyOf(qint32 kind, const QString &host, qint32 port, const QString &login, const QString &password)
 {
-    NetProxy p;
     if (kind <= NetProxy::None)
-        return p;
-    p.kind = kind;
-    p.host = host;
-    p.port = port;
-    p.user = login;
-    p.password = password;
-    return p;
+        return NetProxy();
+    return NetProxy{kind, host, port, login, password};
 }
 
 NetProxy StoredProxy(const clsSettings &s, ProxyProtocol protocol)
