@@ -1,46 +1,25 @@
 #include "sender/MailLinks.h"
 
 #include "platform/net/MimeMessage.h"
-#include "platform/net/NetError.h"
 #include "platform/net/PopClient.h"
 #include "platform/net/SmtpClient.h"
-#include "shared/settings/clsSettings.h"
-#include "shared/settings/modBrevant_Folders.h"
+#include "shared/settings/modBrevant_Network.h"
 
 #include <QRegularExpression>
 
 namespace {
 
-// The proxy of a protocol as the network settings file keeps it; none for kind 0.
-NetProxy storedProxy(int kind, const QString &host, int port, const QString &login, const QString &password)
-{
-    NetProxy p;
-    if (kind > 0) {
-        p.kind = kind;
-        p.host = host;
-        p.port = port;
-        p.user = login;
-        p.password = password;
-    }
-    return p;
-}
-
 class SmtpClientLink : public SmtpLink
 {
 public:
-    explicit SmtpClientLink(const NetProxy &proxy) : m_client(proxy)
+    explicit SmtpClientLink(std::unique_ptr<SmtpClient> client) : m_owned(std::move(client)), m_client(*m_owned)
     {
-        connect(&m_client, &SmtpClient::protocolLine, this, [this](const QString &line) {
-            static const QRegularExpression refusal(QStringLiteral("^[45]\\d\\d[ -]"));
-            if (refusal.match(line).hasMatch() && m_refusal.isEmpty())
-                m_refusal = line;
-            Q_EMIT protocolLine(line);
-        });
+        connect(&m_client, &SmtpClient::protocolLine, this, &SmtpLink::protocolLine);
     }
 
     void setProxy(int kind, const QString &host, const QString &login, const QString &password, int port) override
     {
-        m_client.setProxy(storedProxy(kind, host, port, login, password));
+        m_client.setProxy(modBrevant::ProxyOf(kind, host, port, login, password));
     }
     void setAuthentication(bool on, const QString &login, const QString &password, int kind) override
     {
@@ -61,7 +40,6 @@ public:
     int state() const override { return m_client.state(); }
     void send(const OutgoingMail &mail) override
     {
-        m_refusal.clear();
         switch (mail.form) {
         case OutgoingMail::Plain:
             m_client.sendMail(mail.from, mail.to, mail.subject, mail.text);
@@ -75,26 +53,19 @@ public:
         }
     }
     long lastErrorNumber() const override { return m_client.lastError(); }
-    QString lastErrorText() const override
-    {
-        // A refusal's own reply, not the goodbye that followed it.
-        const int code = m_client.lastError() - NetErr::ReplyBase;
-        if (code >= 400 && code < 600 && m_refusal.startsWith(QString::number(code)))
-            return m_refusal;
-        return m_client.lastErrorText();
-    }
+    // A refusal gives the server's reply, never the goodbye that followed it.
+    QString lastErrorText() const override { return m_client.lastErrorText(); }
 
 private:
-    mutable SmtpClient m_client;
-    QString m_refusal; // the first reply of 400 or more to the message in flight
+    std::unique_ptr<SmtpClient> m_owned;
+    SmtpClient &m_client;
 };
 
 class PopClientLink : public PopLink
 {
 public:
-    explicit PopClientLink(const NetProxy &proxy, bool mode) : m_client(proxy)
+    explicit PopClientLink(std::unique_ptr<PopClient> client) : m_owned(std::move(client)), m_client(*m_owned)
     {
-        m_client.setListOnLogin(mode);
         connect(&m_client, &PopClient::protocolLine, this, &PopLink::protocolLine);
     }
 
@@ -119,16 +90,9 @@ public:
     QString lastErrorText() const override { return m_client.lastErrorText(); }
 
 private:
-    mutable PopClient m_client;
+    std::unique_ptr<PopClient> m_owned;
+    PopClient &m_client;
 };
-
-// The network settings of the data folder, read afresh for every link made.
-std::unique_ptr<clsSettings> networkSettings()
-{
-    auto s = std::make_unique<clsSettings>();
-    s->setWorkingFolder(modBrevant::GetFolder(modBrevant::DataFolder));
-    return s;
-}
 
 }
 
@@ -136,18 +100,12 @@ namespace MailLinks {
 
 std::unique_ptr<SmtpLink> newSmtpLink()
 {
-    const auto s = networkSettings();
-    return std::make_unique<SmtpClientLink>(storedProxy(s->m_lSMTPFirewallType, s->m_sSMTPFirewallHost,
-                                                        s->m_lSMTPFirewallPort, s->m_sSMTPFirewallLogin,
-                                                        s->m_sSMTPFirewallPassword));
+    return std::make_unique<SmtpClientLink>(modBrevant::NewSmtpClient());
 }
 
 std::unique_ptr<PopLink> newPopLink(bool mode)
 {
-    const auto s = networkSettings();
-    return std::make_unique<PopClientLink>(storedProxy(s->m_lPOPFirewallType, s->m_sPOPFirewallHost, s->m_lPOPFirewallPort,
-                                                       s->m_sPOPFirewallLogin, s->m_sPOPFirewallPassword),
-                                           mode);
+    return std::make_unique<PopClientLink>(modBrevant::NewPopClient(mode));
 }
 
 }

@@ -827,6 +827,8 @@ bool clsBrevsend::Form_Unload()
         m_oSMTP->disconnect(this);
         m_oSMTP->disconnectFromServer();
     }
+    m_smtpLog.close();
+    m_popLog.close();
     m_unloaded = true;
     setBusy(false);
     Q_EMIT unloaded();

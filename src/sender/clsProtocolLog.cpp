@@ -7,9 +7,29 @@
 #include <QRegularExpression>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 clsProtocolLog::clsProtocolLog(Protocol protocol, const QString &path) : m_protocol(protocol), m_path(path) {}
+
+clsProtocolLog::~clsProtocolLog()
+{
+    close();
+}
+
+void clsProtocolLog::setPath(const QString &path)
+{
+    if (path != m_path)
+        close();
+    m_path = path;
+}
+
+void clsProtocolLog::close()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+}
 
 bool clsProtocolLog::isReply(const QString &line) const
 {
@@ -71,14 +91,20 @@ QString clsProtocolLog::mask(const QString &lineIn)
 void clsProtocolLog::append(const QString &line)
 {
     const QByteArray record = Codec1252::fromUnicode(QLatin1Char('"') + mask(line) + QStringLiteral("\"\r\n"));
-    // Opened, appended to and closed for every line, with the plain calls: a run writes
-    // several lines per message.
-    const QByteArray path = QFile::encodeName(m_path);
-    const int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0)
-        throw BvnError(BvnErr::PermissionDenied, QStringLiteral("Permission denied: ") + m_path);
-    const ssize_t written = ::write(fd, record.constData(), size_t(record.size()));
-    ::close(fd);
-    if (written != record.size())
+    // A file removed since the last line (say by a run that starts afresh) is made again
+    // rather than written into the removed one.
+    struct stat st;
+    if (m_fd >= 0 && (::fstat(m_fd, &st) != 0 || st.st_nlink == 0))
+        close();
+    if (m_fd < 0) {
+        const QByteArray path = QFile::encodeName(m_path);
+        m_fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+        if (m_fd < 0)
+            throw BvnError(BvnErr::PermissionDenied, QStringLiteral("Permission denied: ") + m_path);
+    }
+    const ssize_t written = ::write(m_fd, record.constData(), size_t(record.size()));
+    if (written != record.size()) {
+        close();
         throw BvnError(BvnErr::DiskFull, QStringLiteral("Disk full: ") + m_path);
+    }
 }

@@ -3,8 +3,10 @@
 #include <QString>
 
 // One protocol log of the sender (smtplog.txt, poplog.txt): every line of a conversation
-// appended as one record, the text in double quotes and CR LF after it, the file opened and
-// closed again for each line so that nothing stays open between lines.
+// appended as one record, the text in double quotes and CR LF after it. The file stays open
+// for appending between lines (a mailing writes several lines per message, and opening the
+// file for each cost more than the rest of the logging); a file removed meanwhile is made
+// again, so what lands in the file is the same as with an open per line.
 //
 // No credential reaches the file: the argument of PASS, everything after the mechanism of an
 // AUTH command, the client's answers while an AUTH exchange runs, and the account's password
@@ -17,8 +19,13 @@ public:
     enum Protocol { Smtp, Pop3 };
 
     explicit clsProtocolLog(Protocol protocol = Smtp, const QString &path = QString());
+    ~clsProtocolLog();
+    clsProtocolLog(const clsProtocolLog &) = delete;
+    clsProtocolLog &operator=(const clsProtocolLog &) = delete;
 
-    void setPath(const QString &path) { m_path = path; }
+    void setPath(const QString &path);
+    // Lets go of the file; the next line opens it again.
+    void close();
     const QString &path() const { return m_path; }
     void setSecret(const QString &password) { m_secret = password; }
 
@@ -36,6 +43,7 @@ private:
 
     Protocol m_protocol;
     QString m_path;
+    int m_fd = -1;
     QString m_secret;
     bool m_inAuth = false;
 };

@@ -5,8 +5,18 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <malloc.h>
+
 int main(int argc, char *argv[])
 {
+    // A run builds and drops a message of tens of kilobytes (more with an attachment) for
+    // every recipient. Left to itself glibc hands the top of the heap back to the system
+    // after each message and maps it again for the next, paying page faults and TLB flushes
+    // on every one, which cost more than building the message. Kept, the freed memory
+    // simply serves the next message.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Brevsend"));
     QApplication::setQuitOnLastWindowClosed(false);

@@ -3,6 +3,7 @@
 #include "support/TestEnvironment.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -53,4 +54,26 @@ TEST(ProtocolLog, AppendsQuotedRecords)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("\"220 ready\"\r\n\"250 \"quoted\" text\"\r\n"));
+}
+
+TEST(ProtocolLog, AFileRemovedBetweenLinesIsMadeAgain)
+{
+    const QString path = TestEnvironment::home() + "smtplog.txt";
+    clsProtocolLog log(clsProtocolLog::Smtp, path);
+    log.append("220 ready");
+    ASSERT_TRUE(QFile::remove(path));
+    log.append("250 ok");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("\"250 ok\"\r\n"));
+    f.close();
+
+    // A new path starts a new file; the old one keeps what it had.
+    const QString other = TestEnvironment::home() + "poplog.txt";
+    log.setPath(other);
+    log.append("+OK");
+    QFile g(other);
+    ASSERT_TRUE(g.open(QIODevice::ReadOnly));
+    EXPECT_EQ(g.readAll(), QByteArray("\"+OK\"\r\n"));
+    EXPECT_EQ(QFileInfo(path).size(), 10);
 }

@@ -18,6 +18,42 @@ QByteArray quoted(const QString &name)
     return '"' + q + '"';
 }
 
+// The numbers the IMAP client reports in place of the shared ones. Those marked for the
+// connection only apply while connecting: a time-out in the middle of a fetch is a time-out,
+// while one before any greeting means no IMAP server answered.
+struct ImapNumber {
+    int shared;
+    int imap;
+    bool connectingOnly;
+};
+constexpr ImapNumber kImapNumbers[] = {
+    {NetErr::HostNotFound, NetErr::ImapHostNotFound, false},
+    {NetErr::InvalidPassword, NetErr::ImapLoginRefused, false},
+    {NetErr::ConnectionRefused, NetErr::ImapCannotConnect, true},
+    {NetErr::TimedOut, NetErr::ImapCannotConnect, true},
+    {NetErr::NetworkUnreachable, NetErr::ImapCannotConnect, true},
+    {NetErr::HostUnreachable, NetErr::ImapCannotConnect, true},
+};
+
+NetFailure imapNumbered(NetFailure failure, bool connecting)
+{
+    for (const ImapNumber &n : kImapNumbers) {
+        if (n.shared == failure.number && (connecting || !n.connectingOnly)) {
+            failure.number = n.imap;
+            break;
+        }
+    }
+    return failure;
+}
+
+// The text of a server's refusal: what follows the tag and NO or BAD, so a description
+// such as "[AUTHENTICATIONFAILED] Authentication failed." keeps the server's own words.
+const QRegularExpression &refusalLine()
+{
+    static const QRegularExpression refusal(QStringLiteral("^\\S+ (?:NO|BAD)\\b ?(.*)$"));
+    return refusal;
+}
+
 // Sets the running operation for the length of one call.
 class ActionScope
 {
@@ -52,20 +88,33 @@ CURL *ImapClient::prepare(const QString &mailbox, const QByteArray &params)
 
 NetFailure ImapClient::failureOf(int curlCode, bool loggingIn) const
 {
-    if (curlCode == CURLE_LOGIN_DENIED && loggingIn)
-        return {NetErr::InvalidPassword, NetError::text(NetErr::InvalidPassword)};
+    // The server's last refusal, in its own words; empty when it refused nothing.
+    const auto refusal = [this] {
+        const QStringList lines = replies();
+        for (auto it = lines.crbegin(); it != lines.crend(); ++it) {
+            const QRegularExpressionMatch m = refusalLine().match(*it);
+            if (m.hasMatch())
+                return m.captured(1).trimmed().isEmpty() ? *it : m.captured(1).trimmed();
+        }
+        return QString();
+    };
+    if (curlCode == CURLE_LOGIN_DENIED && loggingIn) {
+        const QString why = refusal();
+        return imapNumbered({NetErr::InvalidPassword, why.isEmpty() ? NetError::text(NetErr::InvalidPassword) : why},
+                            true);
+    }
+    // A greeting that is no IMAP greeting: something else (a POP3 server, say) listens there.
+    if (curlCode == CURLE_WEIRD_SERVER_REPLY && loggingIn && replies().size() <= 1)
+        return {NetErr::ImapCannotConnect, lastReply().isEmpty() ? NetError::text(NetErr::InternalError) : lastReply()};
     // curl reports a refused SELECT as a refused login; either way the server said NO.
     if (curlCode == CURLE_LOGIN_DENIED || curlCode == CURLE_QUOTE_ERROR || curlCode == CURLE_REMOTE_FILE_NOT_FOUND
         || curlCode == CURLE_WEIRD_SERVER_REPLY) {
-        static const QRegularExpression refusal(QStringLiteral("^\\S+ (NO|BAD)\\b"));
-        const QStringList lines = replies();
-        for (auto it = lines.crbegin(); it != lines.crend(); ++it) {
-            if (refusal.match(*it).hasMatch())
-                return {NetErr::InternalError, *it};
-        }
+        const QString why = refusal();
+        if (!why.isEmpty())
+            return {NetErr::InternalError, why};
         return {NetErr::InternalError, lastReply().isEmpty() ? NetError::text(NetErr::InternalError) : lastReply()};
     }
-    return NetError::fromCurl(curlCode, m_session->osErrno(), m_session->errorDetail());
+    return imapNumbered(NetError::fromCurl(curlCode, m_session->osErrno(), m_session->errorDetail()), loggingIn);
 }
 
 QByteArray ImapClient::runForBody(const QString &source, bool loggingIn)
@@ -103,7 +152,7 @@ void ImapClient::connectToServer()
     ensureIdle(source);
     clearError();
     if (!NetUrl::isHostName(m_server))
-        raise({NetErr::HostNotFound, NetError::text(NetErr::HostNotFound)}, source);
+        raise(imapNumbered({NetErr::HostNotFound, NetError::text(NetErr::HostNotFound)}, true), source);
     if (isConnected())
         m_session->dropConnections();
     m_messageCount = 0;

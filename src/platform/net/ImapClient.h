@@ -10,10 +10,14 @@
 // The message of MessageSet is fetched once, whole, and read here: info, headers, parts
 // and text then come from that one fetch.
 //
-// Failures raise a BvnError: socket errors with their socket numbers (11001 host not
-// found, 10061, 10060, 10101), a refused login as 20007, a refused command as 20002 with
-// the server's reply, a call while another runs as 20010. curl ends the session after a
-// refused command (with a LOGOUT); isConnected() then reads false.
+// Failures raise a BvnError with the IMAP client's own numbers where the callers tell
+// them apart: 26005 a server name that cannot be found, 20312 a refused login, 25062 no
+// IMAP server reached while connecting (refused, unreachable, silent, or something else
+// answering). Otherwise socket numbers (10060 a time-out after the login, 10101 closed by
+// the server), a refused command as 20002, a call while another runs as 20010. A server's
+// refusal gives its own words as the description ("[AUTHENTICATIONFAILED] Authentication
+// failed."). curl ends the session after a refused command (with a LOGOUT); isConnected()
+// then reads false.
 class ImapClient : public NetClient
 {
     Q_OBJECT

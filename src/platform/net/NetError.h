@@ -25,6 +25,10 @@ constexpr int Busy = 20010;              // an operation while the previous one 
 constexpr int ReplyBase = 20000;         // + SMTP or FTP reply code, e.g. 20530, 20550
 constexpr int HttpBase = 21000;          // + HTTP status, e.g. 21404
 constexpr int HttpCancelled = 21000;     // a request that ended without a reply
+// The IMAP client's own numbers, which reply handling and the account test tell apart.
+constexpr int ImapLoginRefused = 20312;
+constexpr int ImapCannotConnect = 25062; // nothing that speaks IMAP could be reached
+constexpr int ImapHostNotFound = 26005;
 }
 
 // The outcome of one transfer, as a client reports it.

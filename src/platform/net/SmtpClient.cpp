@@ -35,10 +35,12 @@ int SmtpClient::state()
 CURL *SmtpClient::prepare(const Login &login)
 {
     CURL *c = m_session->prepare(m_proxy, false, m_timeout);
-    // The path of the address is the name the client greets the server with.
-    QString helo = QSysInfo::machineHostName();
-    if (!NetUrl::isHostName(helo))
-        helo = QStringLiteral("localhost");
+    // The path of the address is the name the client greets the server with. Asked once:
+    // a mailing prepares a transfer for every message.
+    static const QString helo = [] {
+        const QString name = QSysInfo::machineHostName();
+        return NetUrl::isHostName(name) ? name : QStringLiteral("localhost");
+    }();
     curl_easy_setopt(c, CURLOPT_URL, NetUrl::make(QStringLiteral("smtp"), login.server, login.port, helo).constData());
     curl_easy_setopt(c, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
     if (login.authenticate) {

@@ -131,7 +131,8 @@ TEST(ImapClient, ListsEveryMailboxAndOpensOneByName)
     EXPECT_EQ(errorOf([&] { c.imap.fetchMessageInfo(); }), NetErr::InvalidArgument);
     c.imap.setMailbox(QStringLiteral("Nothing"));
     EXPECT_EQ(errorOf([&] { c.imap.selectMailbox(); }), NetErr::InternalError);
-    EXPECT_TRUE(c.imap.lastErrorText().contains(QStringLiteral(" NO "))) << c.imap.lastErrorText().toStdString();
+    // The server's own words, without the command's tag.
+    EXPECT_TRUE(c.imap.lastErrorText().startsWith(QStringLiteral("Mailbox doesn't exist"))) << c.imap.lastErrorText().toStdString();
 }
 
 TEST(ImapClient, FailuresCarryTheirNumbers)
@@ -145,14 +146,23 @@ TEST(ImapClient, FailuresCarryTheirNumbers)
         int port;
         QString password;
         int expected;
+        QString text; // what the description holds
+        int timeout = 10; // short only where nothing will answer: Dovecot is slow to refuse a login
     };
     const QList<Case> cases = {
-        {"wrong password", {}, QStringLiteral("127.0.0.1"), dovecot.imapPort(), QStringLiteral("wrong"), NetErr::InvalidPassword},
-        {"unknown host", {}, NetTest::unknownHost(), 143, QStringLiteral("secret"), NetErr::HostNotFound},
-        {"refused", {}, QStringLiteral("127.0.0.1"), NetTest::closedPort(), QStringLiteral("secret"), NetErr::ConnectionRefused},
-        {"no greeting", {QStringLiteral("sleep 10000")}, QStringLiteral("127.0.0.1"), 0, QStringLiteral("secret"), NetErr::TimedOut},
+        // The server's own words, so callers can show the sentence after its "[...]" tag.
+        {"wrong password", {}, QStringLiteral("127.0.0.1"), dovecot.imapPort(), QStringLiteral("wrong"),
+         NetErr::ImapLoginRefused, QStringLiteral("[AUTHENTICATIONFAILED] Authentication failed.")},
+        {"unknown host", {}, NetTest::unknownHost(), 143, QStringLiteral("secret"), NetErr::ImapHostNotFound,
+         NetError::text(NetErr::HostNotFound)},
+        {"refused", {}, QStringLiteral("127.0.0.1"), NetTest::closedPort(), QStringLiteral("secret"),
+         NetErr::ImapCannotConnect, NetError::text(NetErr::ConnectionRefused)},
+        {"no greeting", {QStringLiteral("sleep 10000")}, QStringLiteral("127.0.0.1"), 0, QStringLiteral("secret"),
+         NetErr::ImapCannotConnect, NetError::text(NetErr::TimedOut), 1},
+        {"a POP3 server there", {}, QStringLiteral("127.0.0.1"), dovecot.pop3Port(), QStringLiteral("secret"),
+         NetErr::ImapCannotConnect, QString(), 1},
         {"closes after the greeting", {QStringLiteral("send * OK ready"), QStringLiteral("recv"), QStringLiteral("close")},
-         QStringLiteral("127.0.0.1"), 0, QStringLiteral("secret"), NetErr::Disconnected},
+         QStringLiteral("127.0.0.1"), 0, QStringLiteral("secret"), NetErr::Disconnected, NetError::text(NetErr::Disconnected)},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.name);
@@ -166,11 +176,29 @@ TEST(ImapClient, FailuresCarryTheirNumbers)
         c.imap.setMailServer(k.host);
         c.imap.setUser(dovecot.user());
         c.imap.setPassword(k.password);
-        c.imap.setTimeout(1);
+        c.imap.setTimeout(k.timeout);
         EXPECT_EQ(errorOf([&] { c.imap.connectToServer(); }), k.expected);
         EXPECT_EQ(c.imap.lastError(), k.expected);
+        EXPECT_TRUE(c.imap.lastErrorText().contains(k.text)) << c.imap.lastErrorText().toStdString();
+        EXPECT_FALSE(c.imap.lastErrorText().isEmpty());
         EXPECT_FALSE(c.imap.isConnected());
         EXPECT_TRUE(NetTest::noLineHolds(c.lines, QString::fromLatin1(("\0alice\0" + k.password.toLatin1()).toBase64())));
         EXPECT_EQ(errorOf([&] { c.imap.listMailboxes(); }), NetErr::NotConnected);
     }
+}
+
+TEST(ImapClient, ATimeOutAfterTheLoginStaysATimeOut)
+{
+    // Only a server that never answered counts as one that cannot be reached.
+    ScriptedServer scripted;
+    ASSERT_TRUE(scripted.start({QStringLiteral("send * OK ready"), QStringLiteral("recv"),
+                                QStringLiteral("send * CAPABILITY IMAP4rev1"), QStringLiteral("send A001 OK done"),
+                                QStringLiteral("recv"), QStringLiteral("send A002 OK done"), QStringLiteral("recv"),
+                                QStringLiteral("send A003 OK done"), QStringLiteral("recv"), QStringLiteral("sleep 10000")}))
+        << scripted.errorString().toStdString();
+    Client c(scripted.port());
+    c.imap.setMailServer(QStringLiteral("127.0.0.1"));
+    c.imap.setTimeout(1);
+    c.imap.connectToServer();
+    EXPECT_EQ(errorOf([&] { c.imap.listMailboxes(); }), NetErr::TimedOut);
 }

@@ -4,7 +4,9 @@
 #include "platform/Clock.h"
 #include "platform/net/MailMessage.h"
 
+#include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -94,5 +96,46 @@ TEST(MimeMessage, AttachmentFormRaisesFileNotFoundForAMissingFile)
         FAIL() << "no error";
     } catch (const BvnError &e) {
         EXPECT_EQ(e.number(), BvnErr::FileNotFound);
+    }
+}
+
+TEST(MimeMessage, ReadBackEachFormGivesItsContentTypeAndFields)
+{
+    // GMime files the Content- fields of a message under its body part: a reader that looked
+    // only at the message's own fields found no content type in what the sender wrote.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("issue.pdf"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("%PDF-1.4 issue");
+    }
+    const QString from = QStringLiteral("\"Garden Club\" <news@example.org>");
+    const QString to = QStringLiteral("m@example.org");
+    struct Case {
+        const char *name;
+        MimeMessage message;
+        QString contentType;
+        QString mainType;
+        int parts;
+    };
+    const QList<Case> cases = {
+        {"plain", MimeMessage::plainForm(from, to, QStringLiteral("s"), QStringLiteral("t")), "text/plain", "text", 0},
+        {"attachment", MimeMessage::attachmentForm(from, to, QStringLiteral("s"), QStringLiteral("t"), file),
+         "multipart/mixed", "multipart", 2},
+        {"alternative", MimeMessage::alternativeForm(from, to, QStringLiteral("s"), QStringLiteral("t"), QStringLiteral("<p>h</p>")),
+         "multipart/alternative", "multipart", 2},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        const MailMessage read = MailMessage::parse(k.message.toBytes());
+        EXPECT_EQ(read.contentType(), k.contentType);
+        EXPECT_EQ(read.mainType(), k.mainType);
+        EXPECT_EQ(read.partTexts().size(), k.parts);
+        EXPECT_EQ(read.subject(), QStringLiteral("s"));
+        EXPECT_EQ(read.fromAddress(), QStringLiteral("news@example.org"));
+        EXPECT_EQ(read.header(QStringLiteral("MIME-Version")), QStringLiteral("1.0"));
+        EXPECT_FALSE(read.header(QStringLiteral("Content-Transfer-Encoding")).isEmpty() && k.parts == 0);
     }
 }

@@ -333,6 +333,55 @@ TEST(SmtpClient, RefusedRecipientFailsThatMessageOnlyAndTheNextConnectionWorks)
     EXPECT_EQ(server.messages().first().recipients, QStringList{QStringLiteral("here@example.org")});
 }
 
+TEST(SmtpClient, TheRefusalStaysTheErrorWhateverTheGoodbyeSays)
+{
+    // After a refusal curl says QUIT on its own; the server's "221 Bye" must not become
+    // the error the sender writes into its error list.
+    const QStringList greeting = {QStringLiteral("send 220 ready"), QStringLiteral("recv"), QStringLiteral("send 250 hello"),
+                                  QStringLiteral("recv"), QStringLiteral("send 250 ok")};
+    const QStringList goodbye = {QStringLiteral("recv"), QStringLiteral("send 221 Bye")};
+    struct Case {
+        const char *name;
+        QStringList exchange; // after the greeting, up to the refusal
+        int expected;
+        QString refusal;
+    };
+    const QList<Case> cases = {
+        {"sender refused", {QStringLiteral("recv"), QStringLiteral("send 553 5.1.8 sender refused")}, 20553,
+         QStringLiteral("553 5.1.8 sender refused")},
+        {"recipient refused",
+         {QStringLiteral("recv"), QStringLiteral("send 250 ok"), QStringLiteral("recv"),
+          QStringLiteral("send 550 5.1.1 no such user here")},
+         20550, QStringLiteral("550 5.1.1 no such user here")},
+        {"recipient put off",
+         {QStringLiteral("recv"), QStringLiteral("send 250 ok"), QStringLiteral("recv"),
+          QStringLiteral("send 451-4.3.0 try again"), QStringLiteral("send 451 4.3.0 later")},
+         20451, QStringLiteral("451 4.3.0 later")},
+        {"content refused",
+         {QStringLiteral("recv"), QStringLiteral("send 250 ok"), QStringLiteral("recv"), QStringLiteral("send 250 ok"),
+          QStringLiteral("recv"), QStringLiteral("send 354 go on"), QStringLiteral("recvuntil ."),
+          QStringLiteral("send 554 5.7.1 content refused")},
+         20554, QStringLiteral("554 5.7.1 content refused")},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        ScriptedServer server;
+        ASSERT_TRUE(server.start(greeting + k.exchange + goodbye)) << server.errorString().toStdString();
+        Client c(server.port());
+        c.smtp.connectToServer();
+        EXPECT_EQ(errorOf([&] {
+                      c.smtp.sendMail(QStringLiteral("news@example.org"), QStringLiteral("m@example.org"),
+                                      QStringLiteral("s"), QStringLiteral("b"));
+                  }),
+                  k.expected);
+        EXPECT_EQ(c.smtp.lastError(), k.expected);
+        EXPECT_EQ(c.smtp.lastErrorText(), k.refusal) << c.lines.join('\n').toStdString();
+        // Reading the state, as the sender does next, leaves the error alone.
+        c.smtp.state();
+        EXPECT_EQ(c.smtp.lastErrorText(), k.refusal);
+    }
+}
+
 TEST(SmtpClient, SocketFailuresCarryTheirSocketNumbers)
 {
     struct Case {

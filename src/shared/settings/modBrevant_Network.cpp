@@ -1,0 +1,67 @@
+#include "shared/settings/modBrevant_Network.h"
+
+#include "shared/settings/clsSettings.h"
+#include "shared/settings/modBrevant_Folders.h"
+
+namespace modBrevant {
+
+namespace {
+
+NetProxy storedProxyOf(ProxyProtocol protocol)
+{
+    clsSettings s;
+    s.setWorkingFolder(GetFolder(DataFolder)); // loads w.bvl
+    return StoredProxy(s, protocol);
+}
+
+}
+
+NetProxy ProxyOf(qint32 kind, const QString &host, qint32 port, const QString &login, const QString &password)
+{
+    if (kind <= NetProxy::None)
+        return NetProxy();
+    return NetProxy{kind, host, port, login, password};
+}
+
+NetProxy StoredProxy(const clsSettings &s, ProxyProtocol protocol)
+{
+    switch (protocol) {
+    case ProxyProtocol::Http:
+        return ProxyOf(s.m_lHTTPFirewallType, s.m_sHTTPFirewallHost, s.m_lHTTPFirewallPort, s.m_sHTTPFirewallLogin,
+                       s.m_sHTTPFirewallPassword);
+    case ProxyProtocol::Ftp:
+        return ProxyOf(s.m_lFTPFirewallType, s.m_sFTPFirewallHost, s.m_lFTPFirewallPort, s.m_sFTPFirewallLogin,
+                       s.m_sFTPFirewallPassword);
+    case ProxyProtocol::Pop:
+        return ProxyOf(s.m_lPOPFirewallType, s.m_sPOPFirewallHost, s.m_lPOPFirewallPort, s.m_sPOPFirewallLogin,
+                       s.m_sPOPFirewallPassword);
+    case ProxyProtocol::Smtp:
+        return ProxyOf(s.m_lSMTPFirewallType, s.m_sSMTPFirewallHost, s.m_lSMTPFirewallPort, s.m_sSMTPFirewallLogin,
+                       s.m_sSMTPFirewallPassword);
+    }
+    return NetProxy();
+}
+
+std::unique_ptr<FtpClient> NewFtpClient()
+{
+    return std::make_unique<FtpClient>(storedProxyOf(ProxyProtocol::Ftp));
+}
+
+std::unique_ptr<HttpClient> NewHttpClient()
+{
+    return std::make_unique<HttpClient>(storedProxyOf(ProxyProtocol::Http));
+}
+
+std::unique_ptr<PopClient> NewPopClient(bool listOnLogin)
+{
+    auto client = std::make_unique<PopClient>(storedProxyOf(ProxyProtocol::Pop));
+    client->setListOnLogin(listOnLogin);
+    return client;
+}
+
+std::unique_ptr<SmtpClient> NewSmtpClient()
+{
+    return std::make_unique<SmtpClient>(storedProxyOf(ProxyProtocol::Smtp));
+}
+
+}

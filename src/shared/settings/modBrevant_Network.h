@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/net/FtpClient.h"
+#include "platform/net/HttpClient.h"
+#include "platform/net/PopClient.h"
+#include "platform/net/SmtpClient.h"
+
+#include <memory>
+
+class clsSettings;
+
+// Every FTP, HTTP, POP3 and SMTP connection of the programs starts from one of these
+// factories, so the proxy the user stored for the protocol (w.bvl in the data folder) is
+// never forgotten. Each call reads w.bvl afresh: a proxy saved a moment ago applies to the
+// next client made, in every program, while clients already made keep theirs. The caller
+// owns the client. A damaged w.bvl raises its BvnError to the caller.
+namespace modBrevant {
+
+std::unique_ptr<FtpClient> NewFtpClient();
+std::unique_ptr<HttpClient> NewHttpClient();
+// listOnLogin: whether the login also reads the mailbox's list of messages (the main
+// program and the response monitor want it; the sender only checks the account).
+std::unique_ptr<PopClient> NewPopClient(bool listOnLogin);
+std::unique_ptr<SmtpClient> NewSmtpClient();
+
+// The proxy of five stored values: none unless the kind is above 0 (a host and port filled
+// in under kind 0 stay unused). The port is handed over as stored, also above 32767.
+NetProxy ProxyOf(qint32 kind, const QString &host, qint32 port, const QString &login, const QString &password);
+
+// The stored proxy of each protocol in a loaded settings object.
+enum class ProxyProtocol { Http, Ftp, Pop, Smtp };
+NetProxy StoredProxy(const clsSettings &settings, ProxyProtocol protocol);
+
+}
