@@ -245,6 +245,19 @@ public:
     void CreateRSS();
     int previewRenderCount(qint32 kind) const { return kind == 0 ? m_htmlRenders : m_cardRenders; }
 
+    // ---- Member dialog: adding and editing a member ----
+    // Adds one member to the selected list through the member dialog.
+    void cmdAddMember_Click() override;
+    // Edits one member of the selected list through the member dialog and stores what it returns.
+    void EditMember(qint32 memberId);
+    // Provided by the member list; declared here until it arrives (stubs_members-dialog.cpp).
+    void LoadMembers(const QString &condition, qint32 groupId);
+    void LoadGroups(qint32 groupId);
+    void RefreshMemberItem(qint32 memberId);
+    void ShowMemberCounts();
+    qint32 m_lMemberCount = 0;
+    qint32 m_lRemovedCount = 0;
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
