@@ -650,7 +650,7 @@ void frmSubscriber::txtExtra_GotFocus(int row)
 {
     ErrorTrap::call(trapName("txtExtra_GotFocus"), [&] {
         QScrollBar *bar = m_ui->VScroll1;
-        if (!bar->isVisibleTo(this))
+        if (bar->isHidden()) // all rows fit
             return;
         const int value = bar->value();
         if (row <= value)

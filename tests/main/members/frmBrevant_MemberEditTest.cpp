@@ -27,6 +27,8 @@ protected:
             setup.close();
         }
         frmBrevant *w = start();
+        // The first run's sample member would stand in the way of counting rows.
+        db().exec(QStringLiteral("DELETE FROM Member"));
         click(w, QStringLiteral("!mailinglist%1").arg(list));
         return w;
     }

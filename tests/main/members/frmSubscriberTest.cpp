@@ -508,7 +508,7 @@ TEST_F(MemberDialogTest, TheCustomFieldPanelScrollsToKeepTheFocusedRowInView)
         d.Fields = fields(s.rows);
         open();
         EXPECT_EQ(d.extraRowCount(), s.rows);
-        EXPECT_EQ(shown("VScroll1"), s.barShown) << s.rows;
+        EXPECT_EQ(!child("VScroll1")->isHidden(), s.barShown) << s.rows;
         if (s.barShown)
             EXPECT_EQ(child<QScrollBar>("VScroll1")->maximum(), s.maximum) << s.rows;
     }
