@@ -71,18 +71,22 @@ bool cancelled(const frmSubscriber &dialog)
     return dialog.EmailAddress.isEmpty() && dialog.FirstName.isEmpty() && dialog.LastName.isEmpty();
 }
 
+// Reports a failure with the live tree back, so the user reads it over the real tree.
+ErrorTrap::Reporter reportOverLiveTree(Ui::frmBrevant &ui)
+{
+    return [&ui](qint32 number, const QString &description, const QString &procedure, const QString &extra) {
+        ui.picSnapshot->setVisible(false);
+        return modBrevant::ReportError(number, description, procedure, extra);
+    };
+}
+
 }
 
 void frmBrevant::cmdAddMember_Click()
 {
     Ui::frmBrevant &ui = *m_ui;
     const Db &db = modBrevant::m_oMainDatabase;
-    // The live tree is back before the user reads of a failure.
-    ErrorTrap trap(QStringLiteral("frmBrevant_cmdAddMember_Click"),
-                   [&ui](qint32 number, const QString &description, const QString &procedure, const QString &extra) {
-                       ui.picSnapshot->setVisible(false);
-                       return modBrevant::ReportError(number, description, procedure, extra);
-                   });
+    ErrorTrap trap(QStringLiteral("frmBrevant_cmdAddMember_Click"), reportOverLiveTree(ui));
     std::unique_ptr<frmSubscriber> dialog;
     qint32 listId = 0;
     std::optional<qint32> duplicate;
@@ -157,11 +161,7 @@ void frmBrevant::EditMember(qint32 memberId)
 {
     Ui::frmBrevant &ui = *m_ui;
     const Db &db = modBrevant::m_oMainDatabase;
-    ErrorTrap trap(QStringLiteral("frmBrevant_EditMember"),
-                   [&ui](qint32 number, const QString &description, const QString &procedure, const QString &extra) {
-                       ui.picSnapshot->setVisible(false);
-                       return modBrevant::ReportError(number, description, procedure, extra);
-                   });
+    ErrorTrap trap(QStringLiteral("frmBrevant_EditMember"), reportOverLiveTree(ui));
     std::unique_ptr<frmSubscriber> dialog;
     std::optional<QSqlRecord> row;
     qint32 listId = 0;

@@ -686,3 +686,27 @@ TEST_F(MemberDialogTest, TheHistoryListsEveryIssueSentToTheAddressNewestFirst)
     EXPECT_EQ(history->topLevelItem(0)->text(2), QStringLiteral("6/1/2024"));
     EXPECT_EQ(history->topLevelItem(1)->text(0), QStringLiteral("Spring"));
 }
+
+TEST_F(MemberDialogTest, KeyboardEntrySelectsABoxsTextAClickKeepsTheCaretAndCtrlASelectsAll)
+{
+    frmSubscriber &d = make();
+    d.Greeting = QStringLiteral("Dear Ann");
+    d.FirstName = QStringLiteral("Ann"); // so that leaving the full-name box completes nothing
+    d.LastName = QStringLiteral("Lee");
+    open();
+    QLineEdit *greeting = box("txtGreeting");
+    greeting->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(greeting->selectedText(), QStringLiteral("Dear Ann"));
+
+    box("txtFullName")->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(greeting->property("Tag").toString(), QString());
+    QTest::mouseClick(greeting, Qt::LeftButton, {}, QPoint(3, greeting->height() / 2));
+    EXPECT_TRUE(greeting->hasFocus());
+    EXPECT_FALSE(greeting->hasSelectedText());
+    EXPECT_EQ(greeting->property("Tag").toString(), QStringLiteral("m"));
+
+    QTest::keyClick(greeting, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(greeting->selectedText(), QStringLiteral("Dear Ann"));
+    box("txtFullName")->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(greeting->property("Tag").toString(), QString());
+}
