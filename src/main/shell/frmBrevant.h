@@ -317,6 +317,9 @@ public:
     bool snapshotStep(ErrorTrap &trap, const std::function<void()> &body);
     // The selected item of lvwMailingLists, or nullptr.
     QTreeWidgetItem *selectedMailingListItem() const;
+    // ---- Member dialog: adding and editing a member ----
+    // Adds one member to the selected list through the member dialog.
+    void cmdAddMember_Click() override;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
