@@ -128,7 +128,6 @@ void frmBrevant::setupMenus()
     connect(ui.cmdFTP, &QPushButton::clicked, this, &frmBrevant::cmdFTP_Click);
     connect(ui.cmdMailingListSettings, &QPushButton::clicked, this, &frmBrevant::cmdMailingListSettings_Click);
     connect(ui.cmdFind, &QToolButton::clicked, this, &frmBrevant::cmdFind_Click);
-    connect(ui.cmdAddMember, &QToolButton::clicked, this, &frmBrevant::cmdAddMember_Click);
 }
 
 // ---- Tree snapshot -------------------------------------------------------------------------------
