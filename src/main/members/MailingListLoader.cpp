@@ -55,4 +55,15 @@ void BoldPublicationsOfList(NavigationTree &tree, qint32 mailingListId)
     }
 }
 
+QTreeWidgetItem *SelectedItem(QTreeWidget *list, bool orCurrent)
+{
+    QTreeWidgetItem *item = list->currentItem();
+    if (item && item->isSelected())
+        return item;
+    const QList<QTreeWidgetItem *> selected = list->selectedItems();
+    if (!selected.isEmpty())
+        return selected.first();
+    return orCurrent ? item : nullptr;
+}
+
 }

@@ -3,6 +3,8 @@
 #include <QtGlobal>
 
 class NavigationTree;
+class QTreeWidget;
+class QTreeWidgetItem;
 
 // What the mailing-list pane puts into the navigation tree and lvwMailingLists, and the bold
 // marks its loader sets. Reads bvn.mdb through the tree's connection; a failure throws BvnError.
@@ -14,5 +16,8 @@ namespace MailingListLoader {
 void LoadMailingLists(NavigationTree &tree);
 // Marks in bold the newsletter publications whose default mailing list is this one.
 void BoldPublicationsOfList(NavigationTree &tree, qint32 mailingListId);
+// A pane list's selected item: its current item when that is selected, else its first selected
+// one; with nothing selected the current item, or none without orCurrent.
+QTreeWidgetItem *SelectedItem(QTreeWidget *list, bool orCurrent = true);
 
 }

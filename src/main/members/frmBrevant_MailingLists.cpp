@@ -36,11 +36,7 @@ namespace {
 
 QTreeWidgetItem *selectedEntry(QTreeWidget *list)
 {
-    QTreeWidgetItem *item = list->currentItem();
-    if (item && item->isSelected())
-        return item;
-    const QList<QTreeWidgetItem *> selected = list->selectedItems();
-    return selected.isEmpty() ? item : selected.first();
+    return MailingListLoader::SelectedItem(list);
 }
 
 }
@@ -50,11 +46,12 @@ void frmBrevant::connectMailingListPanes()
     if (m_bMailingListPanesConnected)
         return;
     m_bMailingListPanesConnected = true;
+    m_oPaneHooks = std::make_unique<QObject>();
     Ui::frmBrevant &ui = *m_ui;
 
     QLineEdit *title = ui.txtMailingListTitle;
     title->setProperty("Tag", QString());
-    PaneEventHook::attach(title, [this](QObject *, QEvent *event) {
+    PaneEventHook::attach(m_oPaneHooks.get(), title, [this](QObject *, QEvent *event) {
         switch (event->type()) {
         case QEvent::MouseButtonPress: txtMailingListTitle_MouseDown(); break;
         case QEvent::FocusIn:
@@ -79,7 +76,7 @@ void frmBrevant::connectMailingListPanes()
 
     QTreeWidget *lists = ui.lvwMailingLists;
     connect(lists, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) { lvwMailingLists_ItemClick(item); });
-    PaneEventHook::attach(lists->viewport(), [this](QObject *, QEvent *event) {
+    PaneEventHook::attach(m_oPaneHooks.get(), lists->viewport(), [this](QObject *, QEvent *event) {
         if (event->type() == QEvent::MouseButtonPress) {
             auto *mouse = static_cast<QMouseEvent *>(event);
             lvwMailingLists_MouseDown(VbInput::button(mouse->button()), mouse->position().toPoint());
@@ -91,20 +88,9 @@ void frmBrevant::connectMailingListPanes()
         }
         return false;
     });
-    PaneEventHook::attach(lists, [this](QObject *, QEvent *event) {
-        if (event->type() == QEvent::KeyPress) {
-            const int qtKey = static_cast<QKeyEvent *>(event)->key();
-            if (qtKey == Qt::Key_Return || qtKey == Qt::Key_Enter) {
-                lvwMailingLists_KeyPress(13);
-                return true;
-            }
-        } else if (event->type() == QEvent::KeyRelease) {
-            auto *key = static_cast<QKeyEvent *>(event);
-            if (!key->isAutoRepeat())
-                lvwMailingLists_KeyUp(VbInput::keyCode(key));
-        }
-        return false;
-    });
+    PaneEventHook::attachListKeys(
+        m_oPaneHooks.get(), lists, [this](int keyAscii) { lvwMailingLists_KeyPress(keyAscii); },
+        [this](int keyCode) { lvwMailingLists_KeyUp(keyCode); });
     connect(ui.cmdEditMailingList, &QToolButton::clicked, this, &frmBrevant::cmdEditMailingList_Click);
 
     connectNeverPane();
@@ -232,12 +218,17 @@ void frmBrevant::txtMailingListTitle_LostFocus()
     ErrorTrap(QStringLiteral("frmBrevant_txtMailingListTitle_LostFocus")).steps({
         [&] {
             // The set may stand on another row after a requery elsewhere.
-            if (m_oMailingLists.value(QStringLiteral("MailingListID")).toInt() != m_lMailingListID)
+            if (m_oMailingLists.value(QStringLiteral("MailingListID")).toInt() != m_lMailingListID &&
+                !m_oMailingLists.FindFirst(QStringLiteral("MailingListID"), m_lMailingListID)) {
+                // Rows added since the set was read: read it again.
+                m_oMailingLists.requery();
                 m_oMailingLists.FindFirst(QStringLiteral("MailingListID"), m_lMailingListID);
-            if (m_oMailingLists.NoMatch())
-                throw BvnError(3021, QStringLiteral("No current record."));
+            }
         },
         [&] {
+            // A list removed meanwhile has no name left to change.
+            if (m_oMailingLists.value(QStringLiteral("MailingListID")).toInt() != m_lMailingListID)
+                return;
             const QString stored = m_oMailingLists.value(QStringLiteral("MailingListName")).toString();
             if (text.isEmpty() || text == stored)
                 return;

@@ -4,6 +4,7 @@
 #include "main/shell/frmBrevant.h"
 #include "ui_frmBrevant.h"
 
+#include "main/members/MailingListLoader.h"
 #include "main/members/PaneEventHook.h"
 #include "main/members/modNeverImport.h"
 #include "main/shell/NavigationTree.h"
@@ -26,19 +27,9 @@
 
 namespace {
 
-// The selected mailing list: the selected item of the list of all lists.
-QTreeWidgetItem *selectedList(QTreeWidget *lists)
-{
-    QTreeWidgetItem *item = lists->currentItem();
-    if (item && item->isSelected())
-        return item;
-    const QList<QTreeWidgetItem *> selected = lists->selectedItems();
-    return selected.isEmpty() ? item : selected.first();
-}
-
 qint32 selectedListId(QTreeWidget *lists)
 {
-    QTreeWidgetItem *item = selectedList(lists);
+    QTreeWidgetItem *item = MailingListLoader::SelectedItem(lists);
     if (!item)
         throw BvnError(91, QStringLiteral("Object variable or With block variable not set"));
     return NavigationTree::tag(item).toInt();
@@ -46,11 +37,7 @@ qint32 selectedListId(QTreeWidget *lists)
 
 QTreeWidgetItem *currentNever(QTreeWidget *never)
 {
-    QTreeWidgetItem *item = never->currentItem();
-    if (item && item->isSelected())
-        return item;
-    const QList<QTreeWidgetItem *> selected = never->selectedItems();
-    return selected.isEmpty() ? nullptr : selected.first();
+    return MailingListLoader::SelectedItem(never, false);
 }
 
 // Asks until the answer is a valid address or empty (Cancel answers empty).
@@ -82,7 +69,7 @@ void frmBrevant::connectNeverPane()
     never->setSortingEnabled(false);
     never->header()->setSectionsClickable(true);
     connect(never->header(), &QHeaderView::sectionClicked, this, [this](int section) { lvwNever_ColumnClick(section + 1); });
-    PaneEventHook::attach(never->viewport(), [this](QObject *, QEvent *event) {
+    PaneEventHook::attach(m_oPaneHooks.get(), never->viewport(), [this](QObject *, QEvent *event) {
         if (event->type() == QEvent::MouseButtonPress) {
             m_lastListPress = static_cast<QMouseEvent *>(event)->position().toPoint();
         } else if (event->type() == QEvent::MouseButtonDblClick) {
@@ -91,20 +78,8 @@ void frmBrevant::connectNeverPane()
         }
         return false;
     });
-    PaneEventHook::attach(never, [this](QObject *, QEvent *event) {
-        if (event->type() == QEvent::KeyPress) {
-            const int qtKey = static_cast<QKeyEvent *>(event)->key();
-            if (qtKey == Qt::Key_Return || qtKey == Qt::Key_Enter) {
-                lvwNever_KeyPress(13);
-                return true;
-            }
-        } else if (event->type() == QEvent::KeyRelease) {
-            auto *key = static_cast<QKeyEvent *>(event);
-            if (!key->isAutoRepeat())
-                lvwNever_KeyUp(VbInput::keyCode(key));
-        }
-        return false;
-    });
+    PaneEventHook::attachListKeys(
+        m_oPaneHooks.get(), never, [this](int keyAscii) { lvwNever_KeyPress(keyAscii); }, [this](int keyCode) { lvwNever_KeyUp(keyCode); });
 }
 
 void frmBrevant::LoadNever()
@@ -118,7 +93,7 @@ void frmBrevant::LoadNever()
             never->clear();
         },
         [&] {
-            QTreeWidgetItem *entry = selectedList(m_ui->lvwMailingLists);
+            QTreeWidgetItem *entry = MailingListLoader::SelectedItem(m_ui->lvwMailingLists);
             if (!entry)
                 return;
             const QList<QSqlRecord> rows = modBrevant::m_oMainDatabase.rows(

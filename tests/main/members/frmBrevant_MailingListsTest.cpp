@@ -41,6 +41,15 @@ protected:
         w->txtMailingListTitle_LostFocus();
     }
 
+    QTreeWidgetItem *listItem(const QString &key)
+    {
+        auto *lists = child<QTreeWidget>(w, "lvwMailingLists");
+        for (int i = 0; i < lists->topLevelItemCount(); ++i)
+            if (NavigationTree::key(lists->topLevelItem(i)) == key)
+                return lists->topLevelItem(i);
+        return nullptr;
+    }
+
     QLineEdit *title = nullptr;
     MyTab *tabs = nullptr;
 };
@@ -142,10 +151,7 @@ TEST_F(MailingListPaneTest, APressOnTheVisibleBoxHidesAndShowsTheList)
     const qint32 id = addList(QStringLiteral("Readers"));
     const QString key = QStringLiteral("!mailinglist%1").arg(id);
     auto *lists = child<QTreeWidget>(w, "lvwMailingLists");
-    QTreeWidgetItem *item = nullptr;
-    for (int i = 0; i < lists->topLevelItemCount(); ++i)
-        if (NavigationTree::key(lists->topLevelItem(i)) == key)
-            item = lists->topLevelItem(i);
+    QTreeWidgetItem *item = listItem(key);
     ASSERT_NE(item, nullptr);
     const QRect row = lists->visualItemRect(item);
     const QPoint onBox(lists->header()->sectionViewportPosition(1) + 2, row.center().y());
@@ -175,10 +181,7 @@ TEST_F(MailingListPaneTest, ADoubleClickOnAHiddenListsNameShowsAndOpensIt)
     w->LoadMailingLists();
     click(w, QStringLiteral("_mailinglists"));
     auto *lists = child<QTreeWidget>(w, "lvwMailingLists");
-    QTreeWidgetItem *item = nullptr;
-    for (int i = 0; i < lists->topLevelItemCount(); ++i)
-        if (NavigationTree::key(lists->topLevelItem(i)) == key)
-            item = lists->topLevelItem(i);
+    QTreeWidgetItem *item = listItem(key);
     ASSERT_NE(item, nullptr);
     lists->setCurrentItem(item);
     item->setSelected(true);

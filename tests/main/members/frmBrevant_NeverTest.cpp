@@ -194,3 +194,23 @@ TEST_F(NeverPaneTest, HeaderClickSortsAscendingAndAddingPutsTheNewAddressOnTop)
     w->cmdAddNever_Click();
     EXPECT_EQ(items("lvwNever").first(), QStringLiteral("cid@example.com"));
 }
+
+TEST_F(NeverPaneTest, DoubleClickEditsAnItemOrAddsBelowTheItemsAndKeysNeedASelection)
+{
+    exclude(QStringLiteral("amy@example.com"));
+    w->LoadNever();
+    const QPoint onItem = never->visualItemRect(never->topLevelItem(0)).center();
+    const QPoint below(onItem.x(), never->viewport()->height() - 2);
+
+    expect(QStringLiteral("Edit the email in the space provided below."), QVariant());
+    w->lvwNever_DblClick(onItem);
+    expect(QStringLiteral("Enter the email that you wish to exclude"), QVariant());
+    w->lvwNever_DblClick(below);
+
+    never->clearSelection();
+    w->lvwNever_KeyPress(13);
+    w->lvwNever_KeyUp(46); // no box: nothing is selected
+    select(QStringLiteral("amy@example.com"));
+    expect(QStringLiteral("Are you sure"), int(MessageBox::No));
+    w->lvwNever_KeyUp(46);
+}

@@ -269,3 +269,28 @@ TEST_F(QuickEntryTest, QuickEntryFromTheWindowPutsNewMembersIntoTheGroup)
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM GroupMember WHERE GroupID = ?"), {group}).toInt(), 1);
 }
+
+TEST_F(QuickEntryTest, F1AndTheHelpButtonOpenTheDataEntryTopic)
+{
+    QStringList topics;
+    frmQuick::setHelpHook([&](const QString &topic) { topics << topic; });
+    open();
+    QTest::keyClick(quick.get(), Qt::Key_F1, Qt::ShiftModifier);
+    quick->cmdHelp_Click();
+    frmQuick::setHelpHook({});
+    EXPECT_EQ(topics, (QStringList{"v2/member_data_entry.htm", "v2/member_data_entry.htm"}));
+}
+
+TEST_F(QuickEntryTest, EnterMovesToTheNextCellAndEscapeDropsTheRow)
+{
+    open();
+    quick->grid()->setFocus();
+    quick->grid()->setCurrentIndex(model()->index(0, colEmail));
+    QTest::keyClick(quick->grid(), Qt::Key_Return);
+    EXPECT_EQ(quick->grid()->currentIndex().column(), colFirstName);
+
+    model()->setData(model()->index(0, colFirstName), QStringLiteral("Ann"));
+    QTest::keyClick(quick->grid(), Qt::Key_Escape);
+    EXPECT_FALSE(model()->hasPending());
+    EXPECT_TRUE(quick->isVisible()); // Esc presses no button
+}
