@@ -69,7 +69,10 @@ void frmBrevant::setupMemberCommands()
     ui.cmdEditMember->setEnabled(false);
     ui.cmdDeleteMember->setEnabled(false);
     ui.cmdRemoveFilter->setEnabled(false);
-    auto *events = new MemberListEvents(this, [this](QObject *w, QEvent *e) { return memberListEvent(w, e); });
+    // Owned apart from the widgets, so that no event of the list's own destruction reaches the
+    // handler after the list has begun to go.
+    m_oMemberHooks = std::make_unique<QObject>();
+    auto *events = new MemberListEvents(m_oMemberHooks.get(), [this](QObject *w, QEvent *e) { return memberListEvent(w, e); });
     ui.lvwMembers->installEventFilter(events);
     ui.lvwMembers->viewport()->installEventFilter(events);
 }
