@@ -4,6 +4,8 @@
 #include "main/shell/frmBrevant.h"
 #include "ui_frmBrevant.h"
 
+#include "main/members/MailingListLoader.h"
+
 #include "main/members/clsMembers.h"
 #include "main/members/frmFind.h"
 #include "main/members/frmMailingListSettings.h"
@@ -36,12 +38,7 @@ bool frmBrevant::snapshotStep(ErrorTrap &trap, const std::function<void()> &body
 
 QTreeWidgetItem *frmBrevant::selectedMailingListItem() const
 {
-    QTreeWidget *lists = m_ui->lvwMailingLists;
-    QTreeWidgetItem *entry = lists->currentItem();
-    if (entry && entry->isSelected())
-        return entry;
-    const QList<QTreeWidgetItem *> selected = lists->selectedItems();
-    return selected.isEmpty() ? entry : selected.first();
+    return MailingListLoader::SelectedItem(m_ui->lvwMailingLists);
 }
 
 void frmBrevant::cmdAddMailingList_Click()

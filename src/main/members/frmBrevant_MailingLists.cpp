@@ -32,15 +32,6 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
-namespace {
-
-QTreeWidgetItem *selectedEntry(QTreeWidget *list)
-{
-    return MailingListLoader::SelectedItem(list);
-}
-
-}
-
 void frmBrevant::connectMailingListPanes()
 {
     if (m_bMailingListPanesConnected)
@@ -129,7 +120,7 @@ void frmBrevant::LoadMailingList()
         QVariant shown = treeNode && NavigationTree::key(treeNode).startsWith(QLatin1String("!mailinglist"))
                              ? NavigationTree::tag(treeNode)
                              : QVariant();
-        QTreeWidgetItem *entry = selectedEntry(ui.lvwMailingLists);
+        QTreeWidgetItem *entry = selectedMailingListItem();
         if (!shown.isValid() && entry)
             shown = NavigationTree::tag(entry);
         loaded = shown.toInt() == m_lMailingListID && m_lMailingListID != 0;
@@ -139,7 +130,7 @@ void frmBrevant::LoadMailingList()
     if (!loaded) {
         const bool goOn = trap.steps({
             [&] {
-                QTreeWidgetItem *entry = selectedEntry(ui.lvwMailingLists);
+                QTreeWidgetItem *entry = selectedMailingListItem();
                 if (!entry)
                     throw BvnError(91, QStringLiteral("Object variable or With block variable not set"));
                 m_lMailingListID = NavigationTree::tag(entry).toInt();
@@ -282,7 +273,7 @@ void frmBrevant::lvwMailingLists_DblClick()
             cmdAddMailingList_Click();
             return;
         }
-        QTreeWidgetItem *entry = selectedEntry(lists);
+        QTreeWidgetItem *entry = selectedMailingListItem();
         const int firstRight = lists->header()->sectionViewportPosition(0) + lists->header()->sectionSize(0);
         if (firstRight <= m_lastListPress.x() || !entry)
             return;

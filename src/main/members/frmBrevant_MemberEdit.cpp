@@ -23,17 +23,6 @@ namespace {
 
 const QString FilterMarker = QStringLiteral(" (filtered)");
 
-qint32 selectedListId(QTreeWidget *lists)
-{
-    QTreeWidgetItem *entry = lists->currentItem();
-    const QList<QTreeWidgetItem *> selected = lists->selectedItems();
-    if (!selected.isEmpty())
-        entry = selected.first();
-    if (!entry)
-        throw BvnError(91, QStringLiteral("Object variable or With block variable not set"));
-    return NavigationTree::tag(entry).toInt();
-}
-
 QDate storedDate(const QVariant &value)
 {
     if (!value.isValid() || value.isNull())
@@ -109,7 +98,7 @@ void frmBrevant::cmdAddMember_Click()
             }
         },
         [&] {
-            listId = selectedListId(ui.lvwMailingLists);
+            listId = selectedMailingListID();
             dialog->MailingListID = listId;
             dialog->Source = modSchema::MemberSource::ByHand;
         },
@@ -173,7 +162,7 @@ void frmBrevant::EditMember(qint32 memberId)
             if (!row)
                 return;
             viewValue = ui.cboGroupView->currentData().toInt();
-            listId = selectedListId(ui.lvwMailingLists);
+            listId = selectedMailingListID();
             const qint32 status = modExtLib::ValueOrDefault(row->value(QStringLiteral("_Status")), 0).toInt();
             dialog = std::make_unique<frmSubscriber>(this);
             dialog->Fields = modMembers::CustomFields(db, row);

@@ -79,13 +79,7 @@ void frmBrevant::setupMemberColumns()
 
 qint32 frmBrevant::selectedMailingListID() const
 {
-    QTreeWidget *lists = m_ui->lvwMailingLists;
-    QTreeWidgetItem *entry = lists->currentItem();
-    if (!entry || !entry->isSelected()) {
-        const QList<QTreeWidgetItem *> selected = lists->selectedItems();
-        if (!selected.isEmpty())
-            entry = selected.first();
-    }
+    QTreeWidgetItem *entry = selectedMailingListItem();
     if (!entry)
         throw BvnError(91, QStringLiteral("Object variable or With block variable not set"));
     return NavigationTree::tag(entry).toInt();

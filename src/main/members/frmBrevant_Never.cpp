@@ -27,14 +27,6 @@
 
 namespace {
 
-qint32 selectedListId(QTreeWidget *lists)
-{
-    QTreeWidgetItem *item = MailingListLoader::SelectedItem(lists);
-    if (!item)
-        throw BvnError(91, QStringLiteral("Object variable or With block variable not set"));
-    return NavigationTree::tag(item).toInt();
-}
-
 QTreeWidgetItem *currentNever(QTreeWidget *never)
 {
     return MailingListLoader::SelectedItem(never, false);
@@ -130,7 +122,7 @@ void frmBrevant::cmdAddNever_Click()
             QString(), this);
         if (address.isEmpty())
             return;
-        const qint32 listId = selectedListId(m_ui->lvwMailingLists);
+        const qint32 listId = selectedMailingListID();
         QTreeWidget *never = m_ui->lvwNever;
         if (modNeverImport::Exclude(modBrevant::m_oMainDatabase, listId, address, Clock::now().date())) {
             never->setProperty("Sorted", false);
@@ -156,7 +148,7 @@ void frmBrevant::cmdEditNever_Click()
         if (!modExtLib::IsValidEmail(address))
             return;
         const Db &db = modBrevant::m_oMainDatabase;
-        const qint32 listId = selectedListId(m_ui->lvwMailingLists);
+        const qint32 listId = selectedMailingListID();
         const qint64 rowId = modNeverImport::RemovalIdOf(db, listId, item->text(0));
         const qint64 holder = modNeverImport::RemovalIdOf(db, listId, address);
         if (holder != 0 && holder != rowId) {
@@ -187,7 +179,7 @@ void frmBrevant::cmdRemoveNever_Click()
         if (answer != MessageBox::Yes)
             return;
         WaitCursor wait;
-        const qint32 listId = selectedListId(m_ui->lvwMailingLists);
+        const qint32 listId = selectedMailingListID();
         QTreeWidget *never = m_ui->lvwNever;
         QStringList addresses;
         const int count = never->topLevelItemCount();
@@ -218,7 +210,7 @@ void frmBrevant::cmdImportNever_Click()
     ErrorTrap trap(QStringLiteral("frmBrevant_cmdImportNever_Click"), reporter);
     trap.run([&] {
         TakeSnapshot();
-        const qint32 listId = selectedListId(m_ui->lvwMailingLists);
+        const qint32 listId = selectedMailingListID();
         const qint32 choice = modBrevant::ShowMessage(
             QStringLiteral("Import"), QStringLiteral("Locate File\tCancel"), QStringLiteral("Import Email Addresses"),
             QStringLiteral("To import a list of email addresses, you'll need to select a text file. The text file should "
@@ -253,7 +245,7 @@ void frmBrevant::cmdExportNever_Click()
         if (path.isEmpty())
             return;
         WaitCursor wait;
-        const qint32 listId = selectedListId(m_ui->lvwMailingLists);
+        const qint32 listId = selectedMailingListID();
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
             throw BvnError(75, QStringLiteral("Path/File access error"));
