@@ -233,8 +233,9 @@ bool NavigationMenu::OpenForList(QTreeWidget *lvw)
     const QString name = lvw->objectName();
     const bool atPointer = name == QLatin1String("lvwMembers") || name == QLatin1String("lvwNever");
     QTreeWidgetItem *item = selectedItem(lvw);
-    if (!item && !atPointer)
-        return false; // an empty list offers nothing to act on
+    // An empty list offers nothing to act on; only the member list offers New without a row.
+    if (!item && name != QLatin1String("lvwMembers"))
+        return false;
 
     m_bListPopup = true;
     setVisible(QStringLiteral("mnuPopupDashSettings"), true);

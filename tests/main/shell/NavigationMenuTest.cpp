@@ -167,13 +167,16 @@ TEST_F(Menu, ListMenusOpenBesideTheSelectedRow)
     }
     // The member and excluded-address lists open at the pointer.
     NavigationTree::addListItem(lists.value("lvwNever"), "!never1", 1, "spam@example.com", 0);
+    selectIn(QLatin1String("lvwNever"), QLatin1String("!never1"));
     ASSERT_TRUE(menu()->OpenForList(lists.value("lvwNever")));
     EXPECT_EQ(menu()->lastPopupPoint(), QCursor::pos());
     closeMenu();
-    // A list with nothing selected opens no menu.
-    lists.value("lvwCalendars")->clearSelection();
-    lists.value("lvwCalendars")->setCurrentItem(nullptr);
-    EXPECT_FALSE(menu()->OpenForList(lists.value("lvwCalendars")));
+    // A list with nothing selected opens no menu, the excluded addresses included.
+    for (const char *name : {"lvwCalendars", "lvwNever"}) {
+        lists.value(name)->clearSelection();
+        lists.value(name)->setCurrentItem(nullptr);
+        EXPECT_FALSE(menu()->OpenForList(lists.value(name))) << name;
+    }
 }
 
 TEST_F(Menu, ARightButtonReleaseOrTheMenuKeyOverAListOpensIt)
