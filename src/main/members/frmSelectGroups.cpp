@@ -1,5 +1,7 @@
 #include "main/members/frmSelectGroups.h"
 
+#include "main/members/frmGroup.h"
+
 #include "shared/settings/Db.h"
 #include "shared/settings/ErrorTrap.h"
 #include "shared/util/modExtLib_Text.h"
@@ -21,6 +23,9 @@ frmSelectGroups::frmSelectGroups(QWidget *parent)
     m_lvwGroups->setHeaderLabels({QStringLiteral("Group Name")});
     layout->addWidget(m_lvwGroups);
     auto *buttons = new QDialogButtonBox(this);
+    QPushButton *newGroup = buttons->addButton(QStringLiteral("&New Group..."), QDialogButtonBox::ActionRole);
+    newGroup->setObjectName(QStringLiteral("cmdNewGroup"));
+    newGroup->setAutoDefault(false);
     QPushButton *ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
     ok->setObjectName(QStringLiteral("cmdOK"));
     ok->setDefault(true);
@@ -29,6 +34,7 @@ frmSelectGroups::frmSelectGroups(QWidget *parent)
     layout->addWidget(buttons);
     connect(ok, &QPushButton::clicked, this, &frmSelectGroups::cmdOK_Click);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(newGroup, &QPushButton::clicked, this, &frmSelectGroups::cmdNewGroup_Click);
     connect(m_lvwGroups, &QTreeWidget::itemDoubleClicked, this, &frmSelectGroups::lvwGroups_DblClick);
 }
 
@@ -51,6 +57,21 @@ void frmSelectGroups::Form_Load()
             auto *item = new QTreeWidgetItem(m_lvwGroups);
             item->setText(0, modExtLib::ValueOrDefault(r.value(1), QString()).toString());
             item->setData(0, Qt::UserRole, r.value(0).toInt());
+        }
+    });
+}
+
+void frmSelectGroups::cmdNewGroup_Click()
+{
+    ErrorTrap::call(QStringLiteral("frmSelectGroups_cmdNewGroup_Click"), [&] {
+        const frmGroup::Made made = frmGroup::NewGroup(this, MailingListID);
+        if (made.GroupID <= 0)
+            return;
+        Form_Load();
+        for (int i = 0; i < m_lvwGroups->topLevelItemCount(); ++i) {
+            QTreeWidgetItem *item = m_lvwGroups->topLevelItem(i);
+            if (item->data(0, Qt::UserRole).toInt() == made.GroupID)
+                m_lvwGroups->setCurrentItem(item);
         }
     });
 }
