@@ -3,10 +3,13 @@
 #include "platform/MessageBox.h"
 #include "shared/settings/Db.h"
 #include "shared/settings/modBrevant.h"
+#include "shared/util/modExtLib_Text.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QSqlRecord>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -74,4 +77,27 @@ frmGroup::Made frmGroup::NewGroup(QWidget *parent, qint32 mailingListID)
                                                        {QStringLiteral("GroupName"), dialog.GroupName},
                                                        {QStringLiteral("PreviewGroup"), dialog.Preview}});
     return {qint32(id), dialog.GroupName};
+}
+
+QTreeWidget *frmGroup::GroupList(QWidget *parent)
+{
+    auto *list = new QTreeWidget(parent);
+    list->setObjectName(QStringLiteral("lvwGroups"));
+    list->setRootIsDecorated(false);
+    list->setHeaderLabels({QStringLiteral("Group Name")});
+    return list;
+}
+
+void frmGroup::ListGroups(QTreeWidget *list, qint32 mailingListID, qint32 selectGroupID)
+{
+    list->clear();
+    const QList<QSqlRecord> rows = modBrevant::m_oMainDatabase.rows(
+        QStringLiteral("SELECT GroupID, GroupName FROM [Group] WHERE MailingListID = ? ORDER BY GroupName"), {mailingListID});
+    for (const QSqlRecord &r : rows) {
+        auto *item = new QTreeWidgetItem(list);
+        item->setText(0, modExtLib::ValueOrDefault(r.value(1), QString()).toString());
+        item->setData(0, Qt::UserRole, r.value(0).toInt());
+        if (selectGroupID != 0 && r.value(0).toInt() == selectGroupID)
+            list->setCurrentItem(item);
+    }
 }

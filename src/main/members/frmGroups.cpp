@@ -17,10 +17,7 @@ frmGroups::frmGroups(QWidget *parent)
     setObjectName(QStringLiteral("frmGroups"));
     setWindowTitle(QStringLiteral("Groups"));
     auto *layout = new QHBoxLayout(this);
-    m_lvwGroups = new QTreeWidget(this);
-    m_lvwGroups->setObjectName(QStringLiteral("lvwGroups"));
-    m_lvwGroups->setRootIsDecorated(false);
-    m_lvwGroups->setHeaderLabels({QStringLiteral("Group Name")});
+    m_lvwGroups = frmGroup::GroupList(this);
     layout->addWidget(m_lvwGroups);
     auto *column = new QVBoxLayout;
     layout->addLayout(column);
@@ -56,16 +53,7 @@ void frmGroups::Form_Load()
 
 void frmGroups::LoadGroups(qint32 selectGroupID)
 {
-    m_lvwGroups->clear();
-    const QList<QSqlRecord> rows = modBrevant::m_oMainDatabase.rows(
-        QStringLiteral("SELECT GroupID, GroupName FROM [Group] WHERE MailingListID = ? ORDER BY GroupName"), {MailingListID});
-    for (const QSqlRecord &r : rows) {
-        auto *item = new QTreeWidgetItem(m_lvwGroups);
-        item->setText(0, modExtLib::ValueOrDefault(r.value(1), QString()).toString());
-        item->setData(0, Qt::UserRole, r.value(0).toInt());
-        if (selectGroupID != 0 && r.value(0).toInt() == selectGroupID)
-            m_lvwGroups->setCurrentItem(item);
-    }
+    frmGroup::ListGroups(m_lvwGroups, MailingListID, selectGroupID);
 }
 
 QTreeWidgetItem *frmGroups::selectedGroup() const

@@ -17,10 +17,7 @@ frmSelectGroups::frmSelectGroups(QWidget *parent)
     setObjectName(QStringLiteral("frmSelectGroups"));
     setWindowTitle(QStringLiteral("Select Group"));
     auto *layout = new QVBoxLayout(this);
-    m_lvwGroups = new QTreeWidget(this);
-    m_lvwGroups->setObjectName(QStringLiteral("lvwGroups"));
-    m_lvwGroups->setRootIsDecorated(false);
-    m_lvwGroups->setHeaderLabels({QStringLiteral("Group Name")});
+    m_lvwGroups = frmGroup::GroupList(this);
     layout->addWidget(m_lvwGroups);
     auto *buttons = new QDialogButtonBox(this);
     QPushButton *newGroup = buttons->addButton(QStringLiteral("&New Group..."), QDialogButtonBox::ActionRole);
@@ -49,16 +46,7 @@ void frmSelectGroups::showEvent(QShowEvent *event)
 
 void frmSelectGroups::Form_Load()
 {
-    ErrorTrap::call(QStringLiteral("frmSelectGroups_Form_Load"), [&] {
-        m_lvwGroups->clear();
-        const QList<QSqlRecord> rows = modBrevant::m_oMainDatabase.rows(
-            QStringLiteral("SELECT GroupID, GroupName FROM [Group] WHERE MailingListID = ? ORDER BY GroupName"), {MailingListID});
-        for (const QSqlRecord &r : rows) {
-            auto *item = new QTreeWidgetItem(m_lvwGroups);
-            item->setText(0, modExtLib::ValueOrDefault(r.value(1), QString()).toString());
-            item->setData(0, Qt::UserRole, r.value(0).toInt());
-        }
-    });
+    ErrorTrap::call(QStringLiteral("frmSelectGroups_Form_Load"), [&] { frmGroup::ListGroups(m_lvwGroups, MailingListID); });
 }
 
 void frmSelectGroups::cmdNewGroup_Click()
@@ -67,12 +55,7 @@ void frmSelectGroups::cmdNewGroup_Click()
         const frmGroup::Made made = frmGroup::NewGroup(this, MailingListID);
         if (made.GroupID <= 0)
             return;
-        Form_Load();
-        for (int i = 0; i < m_lvwGroups->topLevelItemCount(); ++i) {
-            QTreeWidgetItem *item = m_lvwGroups->topLevelItem(i);
-            if (item->data(0, Qt::UserRole).toInt() == made.GroupID)
-                m_lvwGroups->setCurrentItem(item);
-        }
+        frmGroup::ListGroups(m_lvwGroups, MailingListID, made.GroupID);
     });
 }
 
