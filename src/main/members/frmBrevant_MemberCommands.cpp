@@ -5,6 +5,8 @@
 #include "ui_frmBrevant.h"
 
 #include "main/members/clsMemberListModel.h"
+#include "main/members/frmGroups.h"
+#include "main/members/frmSelectGroups.h"
 #include "main/members/modMemberExport.h"
 #include "main/shell/NavigationMenu.h"
 #include "platform/MessageBox.h"
@@ -22,6 +24,8 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QProgressBar>
+#include <QSet>
+#include <QSqlRecord>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -64,6 +68,8 @@ void frmBrevant::setupMemberCommands()
     connect(ui.cmdEditMember, &QToolButton::clicked, this, &frmBrevant::cmdEditMember_Click);
     connect(ui.cmdDeleteMember, &QToolButton::clicked, this, &frmBrevant::cmdDeleteMember_Click);
     connect(ui.cmdExportMembers, &QToolButton::clicked, this, &frmBrevant::cmdExportMembers_Click);
+    connect(ui.cmdAddToGroup, &QToolButton::clicked, this, &frmBrevant::cmdAddToGroup_Click);
+    connect(ui.cmdGroups, &QToolButton::clicked, this, &frmBrevant::cmdGroups_Click);
     connect(ui.cmdAddMember, &QToolButton::clicked, this, [this] { cmdAddMember_Click(); });
     connect(ui.lvwMembers->horizontalHeader(), &QHeaderView::sectionClicked, this, &frmBrevant::lvwMembers_ColumnClick);
     ui.cmdEditMember->setEnabled(false);
@@ -250,6 +256,57 @@ void frmBrevant::cmdDeleteMember_Click()
     });
     if (trap.hasLeft())
         QGuiApplication::restoreOverrideCursor();
+}
+
+void frmBrevant::cmdAddToGroup_Click()
+{
+    ErrorTrap trap(QStringLiteral("frmBrevant_cmdAddToGroup_Click"), snapshotReporter());
+    frmSelectGroups picker(this);
+    trap.steps({
+        [&] {
+            TakeSnapshot();
+            picker.MailingListID = selectedMailingListID();
+            picker.exec();
+        },
+        [&] {
+            const qint32 groupId = picker.GroupID;
+            if (groupId <= 0)
+                return;
+            {
+                const Hourglass hourglass;
+                const Db &db = modBrevant::m_oMainDatabase;
+                QSet<qint32> inGroup;
+                for (const QSqlRecord &r : db.rows(QStringLiteral("SELECT MemberID FROM [GroupMember] WHERE GroupID = ?"), {groupId}))
+                    inGroup.insert(r.value(0).toInt());
+                Db::Transaction transaction(db);
+                for (const qint32 memberId : SelectedMemberIDs()) {
+                    if (inGroup.contains(memberId))
+                        continue;
+                    db.add(QStringLiteral("GroupMember"),
+                           {{QStringLiteral("GroupID"), groupId}, {QStringLiteral("MemberID"), memberId}});
+                    inGroup.insert(memberId);
+                }
+                transaction.commit();
+            }
+            LoadGroups(groupId);
+        },
+        [&] { HideSnapshotAfterDialog(); },
+    });
+}
+
+void frmBrevant::cmdGroups_Click()
+{
+    ErrorTrap trap(QStringLiteral("frmBrevant_cmdGroups_Click"), snapshotReporter());
+    frmGroups groups(this);
+    trap.steps({
+        [&] {
+            TakeSnapshot();
+            groups.MailingListID = selectedMailingListID();
+            groups.exec();
+        },
+        [&] { LoadGroups(0); },
+        [&] { HideSnapshotAfterDialog(); },
+    });
 }
 
 void frmBrevant::cmdExportMembers_Click()

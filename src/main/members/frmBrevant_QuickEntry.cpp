@@ -14,12 +14,7 @@
 
 void frmBrevant::cmdQuickEntry_Click()
 {
-    const ErrorTrap::Reporter reporter = [this](qint32 number, const QString &description, const QString &procedure,
-                                                const QString &extra) {
-        m_ui->picSnapshot->setVisible(false);
-        return modBrevant::ReportError(number, description, procedure, extra);
-    };
-    ErrorTrap trap(QStringLiteral("frmBrevant_cmdQuickEntry_Click"), reporter);
+    ErrorTrap trap(QStringLiteral("frmBrevant_cmdQuickEntry_Click"), snapshotReporter());
     frmQuick quick(this);
     trap.steps({
         [&] {
@@ -43,4 +38,12 @@ void frmBrevant::cmdQuickEntry_Click()
         [&] { LoadGroups(quick.GroupID); },
         [&] { HideSnapshotAfterDialog(); },
     });
+}
+
+ErrorTrap::Reporter frmBrevant::snapshotReporter()
+{
+    return [this](qint32 number, const QString &description, const QString &procedure, const QString &extra) {
+        m_ui->picSnapshot->setVisible(false);
+        return modBrevant::ReportError(number, description, procedure, extra);
+    };
 }

@@ -1,6 +1,7 @@
 #include "main/members/frmQuick.h"
 
 #include "main/members/clsQuickModel.h"
+#include "main/members/frmGroup.h"
 #include "platform/MessageBox.h"
 #include "platform/Twips.h"
 #include "shared/settings/Db.h"
@@ -35,60 +36,6 @@ frmQuick::HelpHook &helpHook()
 
 enum Column { colMemberID = 0, colMailingListID, colSourceID, colDateEntered, colEmail, colFirstName, colLastName,
               colGreeting, colTextOnly };
-
-// The "Group" dialog: a group name of at most 50 characters and whether it is a preview group.
-class GroupDialog : public QDialog
-{
-public:
-    explicit GroupDialog(QWidget *parent)
-        : QDialog(parent)
-    {
-        setObjectName(QStringLiteral("frmGroup"));
-        setWindowTitle(QStringLiteral("Group"));
-        auto *layout = new QVBoxLayout(this);
-        m_name = new QLineEdit(this);
-        m_name->setObjectName(QStringLiteral("txtGroupName"));
-        m_name->setMaxLength(50);
-        m_preview = new QCheckBox(QStringLiteral("This group is to be used as a Proofreading/&Preview Group"), this);
-        m_preview->setObjectName(QStringLiteral("chkPreview"));
-        auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-        layout->addWidget(m_name);
-        layout->addWidget(m_preview);
-        layout->addWidget(buttons);
-        connect(buttons, &QDialogButtonBox::accepted, this, [this] {
-            GroupName = m_name->text();
-            Preview = m_preview->isChecked();
-            accept();
-        });
-        connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    }
-
-    // Tests answer the dialog with a map of GroupName and Preview; anything else cancels.
-    void showModal()
-    {
-        GroupName.clear();
-        if (MessageBox::hasAnswerer()) {
-            MessageBox::Request request;
-            request.kind = MessageBox::Request::Custom;
-            request.formName = objectName();
-            request.title = windowTitle();
-            const QVariant answer = MessageBox::askAnswerer(request);
-            if (answer.typeId() == QMetaType::QVariantMap) {
-                GroupName = answer.toMap().value(QStringLiteral("GroupName")).toString().left(50);
-                Preview = answer.toMap().value(QStringLiteral("Preview")).toBool();
-            }
-            return;
-        }
-        exec();
-    }
-
-    QString GroupName;
-    bool Preview = false;
-
-private:
-    QLineEdit *m_name;
-    QCheckBox *m_preview;
-};
 
 // Enter in a cell ends its edit and moves on as Tab does, never breaking the line.
 class QuickDelegate : public QStyledItemDelegate
@@ -297,19 +244,10 @@ void frmQuick::cboGroupView_Click()
 void frmQuick::cmdNewGroup_Click()
 {
     ErrorTrap::call(QStringLiteral("frmQuick_cmdNewGroup_Click"), [&] {
-        GroupDialog dialog(this);
-        dialog.showModal();
-        if (dialog.GroupName.isEmpty())
+        const frmGroup::Made made = frmGroup::NewGroup(this, MailingListID);
+        if (made.GroupID <= 0)
             return;
-        const Db &db = modBrevant::m_oMainDatabase;
-        if (db.scalar(QStringLiteral("SELECT GroupID FROM [Group] WHERE GroupName = ? AND MailingListID = ?"),
-                      {dialog.GroupName, MailingListID})
-                .isValid())
-            return;
-        const qint64 id = db.add(QStringLiteral("Group"), {{QStringLiteral("MailingListID"), MailingListID},
-                                                           {QStringLiteral("GroupName"), dialog.GroupName},
-                                                           {QStringLiteral("PreviewGroup"), dialog.Preview}});
-        cboGroupView->addItem(dialog.GroupName, int(id));
+        cboGroupView->addItem(made.GroupName, made.GroupID);
         cboGroupView->setCurrentIndex(cboGroupView->count() - 1);
         cboGroupView_Click();
     });

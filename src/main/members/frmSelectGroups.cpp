@@ -1,5 +1,7 @@
 #include "main/members/frmSelectGroups.h"
 
+#include "main/members/frmGroup.h"
+
 #include "shared/settings/Db.h"
 #include "shared/settings/ErrorTrap.h"
 #include "shared/util/modExtLib_Text.h"
@@ -15,12 +17,12 @@ frmSelectGroups::frmSelectGroups(QWidget *parent)
     setObjectName(QStringLiteral("frmSelectGroups"));
     setWindowTitle(QStringLiteral("Select Group"));
     auto *layout = new QVBoxLayout(this);
-    m_lvwGroups = new QTreeWidget(this);
-    m_lvwGroups->setObjectName(QStringLiteral("lvwGroups"));
-    m_lvwGroups->setRootIsDecorated(false);
-    m_lvwGroups->setHeaderLabels({QStringLiteral("Group Name")});
+    m_lvwGroups = frmGroup::GroupList(this);
     layout->addWidget(m_lvwGroups);
     auto *buttons = new QDialogButtonBox(this);
+    QPushButton *newGroup = buttons->addButton(QStringLiteral("&New Group..."), QDialogButtonBox::ActionRole);
+    newGroup->setObjectName(QStringLiteral("cmdNewGroup"));
+    newGroup->setAutoDefault(false);
     QPushButton *ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
     ok->setObjectName(QStringLiteral("cmdOK"));
     ok->setDefault(true);
@@ -29,6 +31,7 @@ frmSelectGroups::frmSelectGroups(QWidget *parent)
     layout->addWidget(buttons);
     connect(ok, &QPushButton::clicked, this, &frmSelectGroups::cmdOK_Click);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(newGroup, &QPushButton::clicked, this, &frmSelectGroups::cmdNewGroup_Click);
     connect(m_lvwGroups, &QTreeWidget::itemDoubleClicked, this, &frmSelectGroups::lvwGroups_DblClick);
 }
 
@@ -43,15 +46,16 @@ void frmSelectGroups::showEvent(QShowEvent *event)
 
 void frmSelectGroups::Form_Load()
 {
-    ErrorTrap::call(QStringLiteral("frmSelectGroups_Form_Load"), [&] {
-        m_lvwGroups->clear();
-        const QList<QSqlRecord> rows = modBrevant::m_oMainDatabase.rows(
-            QStringLiteral("SELECT GroupID, GroupName FROM [Group] WHERE MailingListID = ? ORDER BY GroupName"), {MailingListID});
-        for (const QSqlRecord &r : rows) {
-            auto *item = new QTreeWidgetItem(m_lvwGroups);
-            item->setText(0, modExtLib::ValueOrDefault(r.value(1), QString()).toString());
-            item->setData(0, Qt::UserRole, r.value(0).toInt());
-        }
+    ErrorTrap::call(QStringLiteral("frmSelectGroups_Form_Load"), [&] { frmGroup::ListGroups(m_lvwGroups, MailingListID); });
+}
+
+void frmSelectGroups::cmdNewGroup_Click()
+{
+    ErrorTrap::call(QStringLiteral("frmSelectGroups_cmdNewGroup_Click"), [&] {
+        const frmGroup::Made made = frmGroup::NewGroup(this, MailingListID);
+        if (made.GroupID <= 0)
+            return;
+        frmGroup::ListGroups(m_lvwGroups, MailingListID, made.GroupID);
     });
 }
 

@@ -7,7 +7,8 @@ class QTreeWidget;
 class QTreeWidgetItem;
 
 // "Select Group": picks one group of a mailing list. After OK with a group selected, or a
-// double-click on one, GroupID and GroupName name it; otherwise GroupID stays 0. It writes nothing.
+// double-click on one, GroupID and GroupName name it; otherwise GroupID stays 0. It writes no
+// membership; "New Group..." adds a group to the list.
 class frmSelectGroups : public QDialog
 {
     Q_OBJECT
@@ -20,6 +21,8 @@ public:
     QString GroupName;
 
     void cmdOK_Click();
+    // Makes a group of the list and selects it, so that OK picks it.
+    void cmdNewGroup_Click();
     void lvwGroups_DblClick(QTreeWidgetItem *item);
 
 protected:

@@ -313,6 +313,12 @@ public:
     void lvwNever_KeyUp(int keyCode);
     // Quick entry of many members, then the new ones into the chosen group.
     void cmdQuickEntry_Click();
+    // The selected members into a group picked in "Select Group"; members already in it stay once.
+    void cmdAddToGroup_Click();
+    // The groups manager for the shown list, then the view box afresh on "All Members".
+    void cmdGroups_Click();
+    // Reports as ReportError does, with the tree's still picture hidden first.
+    std::function<qint32(qint32, const QString &, const QString &, const QString &)> snapshotReporter();
     // A step of a dialog command: a failure hides the tree's still picture before it is reported.
     bool snapshotStep(ErrorTrap &trap, const std::function<void()> &body);
     // The selected item of lvwMailingLists, or nullptr.

@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QToolButton>
+#include <QTreeWidget>
+#include <QSqlRecord>
 
 namespace {
 
@@ -307,6 +309,210 @@ TEST_F(MemberPane, DeleteKeyAsksEvenOnAnEmptyList)
     list()->setFocus();
     QTest::keyClick(list(), Qt::Key_Delete);
     EXPECT_EQ(counts(), QStringLiteral("0 Members: 0 subscribed / 0 removed"));
+}
+
+}
+
+namespace {
+
+class MemberGroups : public MemberPane
+{
+protected:
+    // Acts in a group dialog: selects the row of that name (none when empty), then presses the button.
+    static std::function<void(QDialog *)> press(const QString &rowName, const char *button)
+    {
+        return [rowName, button](QDialog *dialog) {
+            auto *rows = dialog->findChild<QTreeWidget *>(QStringLiteral("lvwGroups"));
+            rows->clearSelection();
+            const auto found = rows->findItems(rowName, Qt::MatchExactly);
+            if (!rowName.isEmpty() && !found.isEmpty())
+                rows->setCurrentItem(found.first());
+            dialog->findChild<QPushButton *>(QLatin1String(button))->click();
+        };
+    }
+    QList<qint32> membersOf(qint32 groupId) const
+    {
+        QList<qint32> out;
+        for (const QSqlRecord &r : db().rows(QStringLiteral("SELECT MemberID FROM GroupMember WHERE GroupID = ? ORDER BY MemberID"), {groupId}))
+            out << r.value(0).toInt();
+        return out;
+    }
+    QStringList groupNames() const
+    {
+        QStringList out;
+        for (const QSqlRecord &r : db().rows(QStringLiteral("SELECT GroupName FROM [Group] ORDER BY GroupName")))
+            out << r.value(0).toString();
+        return out;
+    }
+    bool snapshotShown() const { return child<QWidget>(w, "picSnapshot")->isVisible(); }
+};
+
+TEST_F(MemberGroups, AddingToAGroupWritesOnlyTheSelectedMembersNotInItAndShowsTheGroup)
+{
+    const qint32 ann = add(QStringLiteral("Ann"), QStringLiteral("A"));
+    const qint32 bob = add(QStringLiteral("Bob"), QStringLiteral("B"));
+    const qint32 cy = add(QStringLiteral("Cy"), QStringLiteral("C"));
+    const qint32 staff = group(QStringLiteral("Staff"), {bob});
+    const qint32 board = group(QStringLiteral("Board"), {cy});
+    showList();
+    selectRows({0, 1});
+    onNextModal(press(QStringLiteral("Staff"), "cmdOK"));
+    child<QToolButton>(w, "cmdAddToGroup")->click();
+    EXPECT_EQ(dialogs, (std::vector<QString>{QStringLiteral("frmSelectGroups")}));
+    EXPECT_EQ(membersOf(staff), (QList<qint32>{ann, bob}));
+    EXPECT_EQ(membersOf(board), (QList<qint32>{cy}));
+    EXPECT_EQ(views()->currentData().toInt(), staff);
+    EXPECT_EQ(firstNames(), (QStringList{"Ann", "Bob"}));
+    EXPECT_FALSE(snapshotShown());
+
+    // The same selection again adds nothing more.
+    choose(0);
+    selectRows({0, 1});
+    onNextModal(press(QStringLiteral("Staff"), "cmdOK"));
+    w->cmdAddToGroup_Click();
+    EXPECT_EQ(membersOf(staff), (QList<qint32>{ann, bob}));
+}
+
+TEST_F(MemberGroups, APickerClosedWithoutAGroupWritesNothingAndKeepsTheView)
+{
+    add(QStringLiteral("Ann"), QStringLiteral("A"));
+    const qint32 bob = add(QStringLiteral("Bob"), QStringLiteral("B"));
+    const qint32 staff = group(QStringLiteral("Staff"), {bob});
+    const struct {
+        const char *what;
+        std::function<void(QDialog *)> act;
+    } cases[] = {
+        {"Cancel", press(QStringLiteral("Staff"), "cmdCancel")},
+        {"OK with no row selected", press(QString(), "cmdOK")},
+    };
+    showList();
+    for (const auto &c : cases) {
+        w->LoadGroups(-1);
+        selectRows({0});
+        onNextModal(c.act);
+        w->cmdAddToGroup_Click();
+        EXPECT_EQ(membersOf(staff), (QList<qint32>{bob})) << c.what;
+        EXPECT_EQ(views()->currentData().toInt(), -1) << c.what;
+        EXPECT_EQ(firstNames(), (QStringList{"Ann"})) << c.what;
+        EXPECT_FALSE(snapshotShown()) << c.what;
+    }
+
+    // Rows but none selected: a chosen group adds no row yet becomes the view.
+    list()->clearSelection();
+    onNextModal(press(QStringLiteral("Staff"), "cmdOK"));
+    w->cmdAddToGroup_Click();
+    EXPECT_EQ(membersOf(staff), (QList<qint32>{bob}));
+    EXPECT_EQ(views()->currentData().toInt(), staff);
+}
+
+TEST_F(MemberGroups, APickerMakesANewGroupOnceAndOffersIt)
+{
+    const qint32 ann = add(QStringLiteral("Ann"), QStringLiteral("A"));
+    group(QStringLiteral("Staff"));
+    showList();
+    selectRows({0});
+    onNextModal([this](QDialog *picker) {
+        auto *rows = picker->findChild<QTreeWidget *>(QStringLiteral("lvwGroups"));
+        expect(QStringLiteral("Group"), QVariantMap{{QStringLiteral("GroupName"), QStringLiteral("Proofs")}, {QStringLiteral("Preview"), true}});
+        picker->findChild<QPushButton *>(QStringLiteral("cmdNewGroup"))->click();
+        expect(QStringLiteral("Group"), QVariantMap{{QStringLiteral("GroupName"), QStringLiteral("Staff")}});
+        picker->findChild<QPushButton *>(QStringLiteral("cmdNewGroup"))->click(); // the list has one
+        expect(QStringLiteral("Group"), QVariant()); // cancelled
+        picker->findChild<QPushButton *>(QStringLiteral("cmdNewGroup"))->click();
+        EXPECT_EQ(rows->topLevelItemCount(), 2);
+        ASSERT_NE(rows->currentItem(), nullptr);
+        EXPECT_EQ(rows->currentItem()->text(0), QStringLiteral("Proofs"));
+        picker->findChild<QPushButton *>(QStringLiteral("cmdOK"))->click();
+    });
+    w->cmdAddToGroup_Click();
+    EXPECT_EQ(groupNames(), (QStringList{"Proofs", "Staff"}));
+    const qint32 proofs = db().scalar(QStringLiteral("SELECT GroupID FROM [Group] WHERE GroupName = 'Proofs'")).toInt();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT PreviewGroup FROM [Group] WHERE GroupID = ?"), {proofs}).toInt(), -1);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT MailingListID FROM [Group] WHERE GroupID = ?"), {proofs}).toInt(), listId);
+    EXPECT_EQ(membersOf(proofs), (QList<qint32>{ann}));
+    EXPECT_EQ(views()->currentText(), QStringLiteral("'Proofs' Group"));
+}
+
+TEST_F(MemberGroups, TheGroupsManagerAddsRenamesAndDeletesTheListsGroupsThenShowsAllMembers)
+{
+    const qint32 ann = add(QStringLiteral("Ann"), QStringLiteral("A"));
+    const qint32 bob = add(QStringLiteral("Bob"), QStringLiteral("B"));
+    const qint32 staff = group(QStringLiteral("Staff"), {ann, bob});
+    const qint32 board = group(QStringLiteral("Board"), {bob});
+    const qint32 other = qint32(db().add(QStringLiteral("MailingList"), {{QStringLiteral("MailingListName"), QStringLiteral("Other")}}));
+    db().add(QStringLiteral("Group"), {{QStringLiteral("GroupName"), QStringLiteral("Club")}, {QStringLiteral("MailingListID"), other}});
+    showList();
+    w->LoadGroups(staff);
+    onNextModal([&](QDialog *manager) {
+        auto *rows = manager->findChild<QTreeWidget *>(QStringLiteral("lvwGroups"));
+        const auto names = [rows] {
+            QStringList out;
+            for (int i = 0; i < rows->topLevelItemCount(); ++i)
+                out << rows->topLevelItem(i)->text(0);
+            return out;
+        };
+        EXPECT_EQ(manager->windowTitle(), QStringLiteral("Groups"));
+        EXPECT_EQ(names(), (QStringList{"Board", "Staff"})); // another list's group is not offered
+        const auto button = [manager](const char *name) { manager->findChild<QPushButton *>(QLatin1String(name))->click(); };
+
+        // Adding: a name the list has, or another list has, and a blank one.
+        const struct {
+            QString name;
+            QStringList after;
+        } adds[] = {
+            {QStringLiteral("Staff"), {"Board", "Staff"}},
+            {QStringLiteral("   "), {"Board", "Staff"}},
+            {QStringLiteral("Club"), {"Board", "Club", "Staff"}},
+        };
+        for (const auto &a : adds) {
+            expect(QStringLiteral("Group"), QVariantMap{{QStringLiteral("GroupName"), a.name}});
+            button("cmdAdd");
+            EXPECT_EQ(names(), a.after) << a.name.toStdString();
+        }
+        ASSERT_NE(rows->currentItem(), nullptr);
+        EXPECT_EQ(rows->currentItem()->text(0), QStringLiteral("Club"));
+
+        // Renaming: nothing selected asks nothing; a taken name or Cancel changes nothing.
+        rows->clearSelection();
+        button("cmdRename");
+        rows->setCurrentItem(rows->findItems(QStringLiteral("Board"), Qt::MatchExactly).first());
+        const struct {
+            QVariant answer;
+            QStringList after;
+        } renames[] = {
+            {QStringLiteral("Staff"), {"Board", "Club", "Staff"}},
+            {QVariant(), {"Board", "Club", "Staff"}},
+            {QStringLiteral("Directors"), {"Club", "Directors", "Staff"}},
+        };
+        for (const auto &r : renames) {
+            expect(QStringLiteral("Group Name"), r.answer);
+            button("cmdRename");
+            EXPECT_EQ(names(), r.after) << r.answer.toString().toStdString();
+        }
+        EXPECT_EQ(seen.back().defaultText, QStringLiteral("Board"));
+
+        // Deleting asks first, and takes the group's memberships with it.
+        rows->setCurrentItem(rows->findItems(QStringLiteral("Staff"), Qt::MatchExactly).first());
+        expect(QStringLiteral("delete the Staff group?"), int(MessageBox::No));
+        button("cmdDelete");
+        EXPECT_EQ(names(), (QStringList{"Club", "Directors", "Staff"}));
+        EXPECT_EQ(seen.back().title, QStringLiteral("Delete Group?"));
+        EXPECT_EQ(seen.back().style & MessageBox::DefaultButton2, MessageBox::DefaultButton2);
+        expect(QStringLiteral("delete the Staff group?"), int(MessageBox::Yes));
+        button("cmdDelete");
+        EXPECT_EQ(names(), (QStringList{"Club", "Directors"}));
+        button("cmdClose");
+    });
+    child<QToolButton>(w, "cmdGroups")->click();
+    EXPECT_EQ(dialogs, (std::vector<QString>{QStringLiteral("frmGroups")}));
+    EXPECT_EQ(membersOf(staff), QList<qint32>{});
+    EXPECT_EQ(membersOf(board), (QList<qint32>{bob}));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM [Group] WHERE MailingListID = ?"), {other}).toInt(), 1);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Member")).toInt(), 2);
+    EXPECT_EQ(views()->currentIndex(), 0);
+    EXPECT_EQ(views()->itemText(views()->count() - 1), QStringLiteral("'Directors' Group"));
+    EXPECT_EQ(firstNames(), (QStringList{"Ann", "Bob"}));
+    EXPECT_FALSE(snapshotShown());
 }
 
 }
