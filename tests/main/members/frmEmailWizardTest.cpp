@@ -2,6 +2,7 @@
 
 #include "main/members/frmEmailWizard.h"
 #include "main/members/frmThroughput.h"
+#include "main/replies/frmResponseSettings.h"
 #include "shared/util/modExtLib_Window.h"
 
 #include <QCheckBox>
@@ -323,6 +324,74 @@ TEST_F(SendingAccount, AFinishWithoutAValidAddressLeavesTheAccountUnconfigured)
     });
     EXPECT_EQ(t.SendingEmail, QString());
     EXPECT_EQ(t.SendingLoginName, QStringLiteral("other"));
+}
+
+TEST_F(EmailWizard, ResponseMailboxesAreEditedIncomingOnlyAndTakenBackOnlyWhenFinished)
+{
+    struct Mailbox {
+        QString email, login, password, server;
+        qint32 imap;
+        bool operator==(const Mailbox &) const = default;
+    };
+    const auto subscription = [](frmResponseSettings &r) {
+        return Mailbox{r.SubscriptionSubscribeEmail, r.SubscriptionSubscribeLogin, r.SubscriptionSubscribePassword,
+                       r.SubscriptionPOPServer, r.SubscriptionIMAP};
+    };
+    const auto removal = [](frmResponseSettings &r) {
+        return Mailbox{r.SubscriptionRemoveEmail, r.SubscriptionRemoveLogin, r.SubscriptionRemovePassword,
+                       r.SubscriptionRemovePOPServer, r.SubscriptionRemoveIMAP};
+    };
+    const struct {
+        const char *button, *closer;
+        bool removalBox;
+    } cases[] = {
+        {"cmdSubscriptionSettings", "cmdFinish", false},
+        {"cmdSubscriptionSettings", "cmdCancel", false},
+        {"cmdRemovalSettings", "cmdFinish", true},
+        {"cmdRemovalSettings", "cmdCancel", true},
+    };
+    for (const auto &c : cases) {
+        frmResponseSettings r;
+        r.SubscriptionSubscribeEmail = "sub@example.com";
+        r.SubscriptionSubscribeLogin = "sub";
+        r.SubscriptionSubscribePassword = "subpw";
+        r.SubscriptionPOPServer = "pop.example.com";
+        r.SubscriptionIMAP = 0;
+        r.SubscriptionRemoveEmail = "rem@example.com";
+        r.SubscriptionRemoveLogin = "rem";
+        r.SubscriptionRemovePassword = "rempw";
+        r.SubscriptionRemovePOPServer = "imap.example.com";
+        r.SubscriptionRemoveIMAP = 1;
+        const Mailbox givenSub = subscription(r), givenRem = removal(r);
+        const Mailbox given = c.removalBox ? givenRem : givenSub;
+        const bool finish = QLatin1String(c.closer) == QLatin1String("cmdFinish");
+        QString shown;
+        onNextModal([&](QDialog *dialog) {
+            onNextModal([&](QDialog *inner) {
+                auto *w = qobject_cast<W *>(inner);
+                ASSERT_NE(w, nullptr);
+                EXPECT_TRUE(w->IncomingOnly);
+                EXPECT_EQ(Mailbox({w->Email, w->LoginName, w->LoginPassword, w->POPServer, w->IMAP}), given);
+                EXPECT_FALSE(in<QWidget>(w, "fraTask1")->isVisible());
+                in<QComboBox>(w, "EmailStandard")->setEditText("new@example.org");
+                in<QComboBox>(w, "cboLoginName")->setEditText("newlogin");
+                in<QLineEdit>(w, "txtPassword")->setText("newpw");
+                in<QComboBox>(w, "cboIncomingServer")->setEditText("in.example.org");
+                in<QRadioButton>(w, given.imap ? "optIMAP0" : "optIMAP1")->setChecked(true);
+                press(w, c.closer);
+            });
+            press(dialog, c.button);
+            shown = in<QLabel>(dialog, "labAddresses")->text();
+            press(dialog, "cmdCancel");
+        });
+        r.exec();
+        const Mailbox changed{"new@example.org", "newlogin", "newpw", "in.example.org", given.imap ? 0 : 1};
+        const Mailbox expected = finish ? changed : given;
+        EXPECT_EQ(c.removalBox ? removal(r) : subscription(r), expected) << c.button << " " << c.closer;
+        // The other mailbox is never touched.
+        EXPECT_EQ(c.removalBox ? subscription(r) : removal(r), c.removalBox ? givenSub : givenRem) << c.button;
+        EXPECT_EQ(shown.contains(QStringLiteral("new@example.org")), finish) << c.button << " " << c.closer;
+    }
 }
 
 }
