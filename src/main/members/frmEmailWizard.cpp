@@ -41,6 +41,39 @@ QComboBox *editableCombo(const char *name, QWidget *parent)
     return box;
 }
 
+// A page of the account: its bold header and the line that explains it, then the fields.
+QGridLayout *taskPage(QWidget *frame, const char *name, const QString &headerText, const QString &about)
+{
+    frame->setObjectName(QLatin1String(name));
+    auto *grid = new QGridLayout(frame);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->addWidget(header(headerText, frame), 0, 0, 1, 3);
+    auto *aboutLabel = new QLabel(about, frame);
+    aboutLabel->setWordWrap(true);
+    grid->addWidget(aboutLabel, 1, 0, 1, 3);
+    return grid;
+}
+
+// Puts the label's line above the field's and answers the field's row.
+int labelAbove(QGridLayout *grid, const QString &caption, QWidget *field)
+{
+    const int row = grid->rowCount();
+    auto *label = new QLabel(caption, field->parentWidget());
+    label->setBuddy(field);
+    grid->addWidget(label, row, 0, 1, 3);
+    grid->addWidget(field, row + 1, 0);
+    return row + 1;
+}
+
+void labelLeft(QGridLayout *grid, const QString &caption, QWidget *field)
+{
+    const int row = grid->rowCount();
+    auto *label = new QLabel(caption, field->parentWidget());
+    label->setBuddy(field);
+    grid->addWidget(label, row, 0);
+    grid->addWidget(field, row, 1, 1, 2);
+}
+
 }
 
 frmEmailWizard::frmEmailWizard(QWidget *parent)
@@ -53,103 +86,58 @@ frmEmailWizard::frmEmailWizard(QWidget *parent)
 
     // Identity
     auto *fraIdentity = new QWidget(this);
-    fraIdentity->setObjectName(QStringLiteral("fraTask0"));
-    auto *identity = new QVBoxLayout(fraIdentity);
-    identity->setContentsMargins(0, 0, 0, 0);
-    identity->addWidget(header(QStringLiteral("Email Identity"), fraIdentity));
-    auto *about = new QLabel(QStringLiteral("The organization/personal name and email address will be combined to create "
-                                            "the identity given in the From line of the email that you send."),
-                             fraIdentity);
-    about->setWordWrap(true);
-    identity->addWidget(about);
-    auto *labName = new QLabel(QStringLiteral("&Enter the organization/personal name for this email account."), fraIdentity);
-    identity->addWidget(labName);
+    auto *identity = taskPage(fraIdentity, "fraTask0", QStringLiteral("Email Identity"),
+                              QStringLiteral("The organization/personal name and email address will be combined to "
+                                             "create the identity given in the From line of the email that you send."));
     m_txtName = new QLineEdit(QStringLiteral("Your name here"), fraIdentity);
     m_txtName->setObjectName(QStringLiteral("txtName"));
-    labName->setBuddy(m_txtName);
-    identity->addWidget(m_txtName);
-    auto *labEmail = new QLabel(QStringLiteral("Enter the e&mail address."), fraIdentity);
-    identity->addWidget(labEmail);
+    labelAbove(identity, QStringLiteral("&Enter the organization/personal name for this email account."), m_txtName);
     m_EmailStandard = editableCombo("EmailStandard", fraIdentity);
-    labEmail->setBuddy(m_EmailStandard);
-    identity->addWidget(m_EmailStandard);
+    labelAbove(identity, QStringLiteral("Enter the e&mail address."), m_EmailStandard);
     layout->addWidget(fraIdentity);
 
     // Outgoing server: hidden as a whole when only the incoming mailbox is asked for.
     m_fraOutgoing = new QWidget(this);
-    m_fraOutgoing->setObjectName(QStringLiteral("fraTask1"));
-    auto *outgoing = new QGridLayout(m_fraOutgoing);
-    outgoing->setContentsMargins(0, 0, 0, 0);
-    outgoing->addWidget(header(QStringLiteral("Outgoing Email Server"), m_fraOutgoing), 0, 0, 1, 2);
-    auto *outAbout = new QLabel(QStringLiteral("This can be your hosted mail server (for example smtp.example.com) or the "
-                                               "name of your Exchange server (for example mail01)."),
-                                m_fraOutgoing);
-    outAbout->setWordWrap(true);
-    outgoing->addWidget(outAbout, 1, 0, 1, 2);
-    auto *labOut = new QLabel(QStringLiteral("&Enter the name of your outgoing mail server."), m_fraOutgoing);
-    outgoing->addWidget(labOut, 2, 0, 1, 2);
+    auto *outgoing = taskPage(m_fraOutgoing, "fraTask1", QStringLiteral("Outgoing Email Server"),
+                              QStringLiteral("This can be your hosted mail server (for example smtp.example.com) or "
+                                             "the name of your Exchange server (for example mail01)."));
     m_cboOutgoingServer = editableCombo("cboOutgoingServer", m_fraOutgoing);
-    labOut->setBuddy(m_cboOutgoingServer);
-    outgoing->addWidget(m_cboOutgoingServer, 3, 0);
+    const int outRow = labelAbove(outgoing, QStringLiteral("&Enter the name of your outgoing mail server."), m_cboOutgoingServer);
     m_chkAuthenticationRequired = new QCheckBox(QStringLiteral("This server requires &authentication"), m_fraOutgoing);
     m_chkAuthenticationRequired->setObjectName(QStringLiteral("chkAuthenticationRequired"));
-    outgoing->addWidget(m_chkAuthenticationRequired, 3, 1);
-    auto *labPort = new QLabel(QStringLiteral("Enter the SMTP &Port"), m_fraOutgoing);
-    outgoing->addWidget(labPort, 4, 0, 1, 2);
+    outgoing->addWidget(m_chkAuthenticationRequired, outRow, 1);
     m_txtSMTPPort = new QLineEdit(QStringLiteral("25"), m_fraOutgoing);
     m_txtSMTPPort->setObjectName(QStringLiteral("txtSMTPPort"));
     m_txtSMTPPort->setAlignment(Qt::AlignRight);
-    labPort->setBuddy(m_txtSMTPPort);
-    outgoing->addWidget(m_txtSMTPPort, 5, 0);
+    labelAbove(outgoing, QStringLiteral("Enter the SMTP &Port"), m_txtSMTPPort);
     layout->addWidget(m_fraOutgoing);
 
     // Incoming server
     auto *fraIncoming = new QWidget(this);
-    fraIncoming->setObjectName(QStringLiteral("fraTask2"));
-    auto *incoming = new QGridLayout(fraIncoming);
-    incoming->setContentsMargins(0, 0, 0, 0);
-    incoming->addWidget(header(QStringLiteral("Incoming Email Server"), fraIncoming), 0, 0, 1, 3);
-    auto *inAbout = new QLabel(QStringLiteral("This can be your hosted mail server (for example pop.example.com or "
-                                              "imap.example.com) or the name of your Exchange server (for example mail01)."),
-                               fraIncoming);
-    inAbout->setWordWrap(true);
-    incoming->addWidget(inAbout, 1, 0, 1, 3);
-    auto *labIn = new QLabel(QStringLiteral("&Enter the name of your incoming mail server"), fraIncoming);
-    incoming->addWidget(labIn, 2, 0, 1, 3);
+    auto *incoming = taskPage(fraIncoming, "fraTask2", QStringLiteral("Incoming Email Server"),
+                              QStringLiteral("This can be your hosted mail server (for example pop.example.com or "
+                                             "imap.example.com) or the name of your Exchange server (for example mail01)."));
     m_cboIncomingServer = editableCombo("cboIncomingServer", fraIncoming);
-    labIn->setBuddy(m_cboIncomingServer);
-    incoming->addWidget(m_cboIncomingServer, 3, 0);
+    const int inRow = labelAbove(incoming, QStringLiteral("&Enter the name of your incoming mail server"), m_cboIncomingServer);
     m_optIMAP0 = new QRadioButton(QStringLiteral("&POP"), fraIncoming);
     m_optIMAP0->setObjectName(QStringLiteral("optIMAP0"));
     m_optIMAP0->setChecked(true);
     m_optIMAP1 = new QRadioButton(QStringLiteral("I&MAP"), fraIncoming);
     m_optIMAP1->setObjectName(QStringLiteral("optIMAP1"));
-    incoming->addWidget(m_optIMAP0, 3, 1);
-    incoming->addWidget(m_optIMAP1, 3, 2);
+    incoming->addWidget(m_optIMAP0, inRow, 1);
+    incoming->addWidget(m_optIMAP1, inRow, 2);
     layout->addWidget(fraIncoming);
 
     // Login
     auto *fraLogin = new QWidget(this);
-    fraLogin->setObjectName(QStringLiteral("fraTask3"));
-    auto *login = new QGridLayout(fraLogin);
-    login->setContentsMargins(0, 0, 0, 0);
-    login->addWidget(header(QStringLiteral("Login Information"), fraLogin), 0, 0, 1, 2);
-    auto *loginAbout = new QLabel(
-        QStringLiteral("The login name and password are required to gain access to the email account."), fraLogin);
-    loginAbout->setWordWrap(true);
-    login->addWidget(loginAbout, 1, 0, 1, 2);
-    auto *labLogin = new QLabel(QStringLiteral("&Login Name:"), fraLogin);
-    login->addWidget(labLogin, 2, 0);
+    auto *login = taskPage(fraLogin, "fraTask3", QStringLiteral("Login Information"),
+                           QStringLiteral("The login name and password are required to gain access to the email account."));
     m_cboLoginName = editableCombo("cboLoginName", fraLogin);
-    labLogin->setBuddy(m_cboLoginName);
-    login->addWidget(m_cboLoginName, 2, 1);
-    auto *labPassword = new QLabel(QStringLiteral("&Password:"), fraLogin);
-    login->addWidget(labPassword, 3, 0);
+    labelLeft(login, QStringLiteral("&Login Name:"), m_cboLoginName);
     m_txtPassword = new QLineEdit(fraLogin);
     m_txtPassword->setObjectName(QStringLiteral("txtPassword"));
     m_txtPassword->setEchoMode(QLineEdit::Password);
-    labPassword->setBuddy(m_txtPassword);
-    login->addWidget(m_txtPassword, 3, 1);
+    labelLeft(login, QStringLiteral("&Password:"), m_txtPassword);
     layout->addWidget(fraLogin);
 
     auto *row = new QHBoxLayout;
