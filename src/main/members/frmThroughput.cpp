@@ -1,5 +1,7 @@
 #include "main/members/frmThroughput.h"
 
+#include "main/members/frmEmailWizard.h"
+
 #include "shared/settings/ErrorTrap.h"
 
 #include <QFormLayout>
@@ -28,7 +30,13 @@ frmThroughput::frmThroughput(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     m_labAccount = new QLabel(this);
     m_labAccount->setObjectName(QStringLiteral("labAccount"));
-    layout->addWidget(m_labAccount);
+    auto *accountRow = new QHBoxLayout;
+    accountRow->addWidget(m_labAccount, 1);
+    auto *accountSettings = new QPushButton(QStringLiteral("Account Settings..."), this);
+    accountSettings->setObjectName(QStringLiteral("cmdAccountSettings"));
+    accountSettings->setAutoDefault(false);
+    accountRow->addWidget(accountSettings);
+    layout->addLayout(accountRow);
     auto *form = new QFormLayout;
     const auto box = [&](const char *name, const QString &label) {
         auto *b = new QLineEdit(this);
@@ -53,6 +61,7 @@ frmThroughput::frmThroughput(QWidget *parent)
     layout->addLayout(row);
     connect(m_cmdOK, &QPushButton::clicked, this, &frmThroughput::cmdOK_Click);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(accountSettings, &QPushButton::clicked, this, &frmThroughput::cmdAccountSettings_Click);
 }
 
 int frmThroughput::exec()
@@ -79,5 +88,43 @@ void frmThroughput::cmdOK_Click()
         SendingBatchNumber = numberIn(m_txtBatchNumber);
         SendingBatchMinutes = numberIn(m_txtBatchMinutes);
         accept();
+    });
+}
+
+void frmThroughput::cmdAccountSettings_Click()
+{
+    ErrorTrap trap(QStringLiteral("frmThroughput_cmdAccountSettings_Click"));
+    frmEmailWizard wizard(this);
+    trap.steps({
+        [&] {
+            wizard.ToEmail = SendingEmailPreview;
+            wizard.UserName = SendingOrgName;
+            wizard.Email = SendingEmail;
+            wizard.SMTPServer = SendingSMTPServer;
+            wizard.SMTPPort = SendingSMTPPort;
+            wizard.Authenticated = SendingAuthenticationRequired;
+            wizard.POPServer = SendingPOPServer;
+            wizard.IMAP = SendingIMAP;
+            wizard.LoginName = SendingLoginName;
+            wizard.LoginPassword = SendingPassword;
+        },
+        [&] { wizard.exec(); },
+        // A cancelled wizard hands back what it was given, so there is no need to ask how it closed.
+        [&] {
+            SendingOrgName = wizard.UserName;
+            SendingEmail = wizard.Email;
+            SendingSMTPServer = wizard.SMTPServer;
+            SendingAuthenticationRequired = wizard.Authenticated;
+            SendingPOPServer = wizard.POPServer;
+            SendingSMTPPort = wizard.SMTPPort;
+            SendingIMAP = wizard.IMAP;
+            SendingLoginName = wizard.LoginName;
+            SendingPassword = wizard.LoginPassword;
+        },
+        [&] {
+            Refresh();
+            if (!SendingEmail.isEmpty())
+                m_cmdOK->setFocus();
+        },
     });
 }

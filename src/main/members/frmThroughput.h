@@ -37,6 +37,8 @@ public:
     // Shows the account summary and enables OK again after the account fields changed.
     void Refresh();
     void cmdOK_Click();
+    // Edits the account in the account wizard and takes its values back however it closed.
+    void cmdAccountSettings_Click();
 
 private:
     QLabel *m_labAccount;

@@ -1,6 +1,7 @@
 #include "main/replies/frmResponseSettings.h"
 
 #include "main/members/frmConfirmationText.h"
+#include "main/members/frmEmailWizard.h"
 #include "shared/settings/ErrorTrap.h"
 
 #include <QCheckBox>
@@ -41,6 +42,19 @@ frmResponseSettings::frmResponseSettings(QWidget *parent)
     m_labAddresses = new QLabel(this);
     m_labAddresses->setObjectName(QStringLiteral("labAddresses"));
     layout->addWidget(m_labAddresses);
+    auto *mailboxes = new QHBoxLayout;
+    auto *subscription = new QPushButton(QStringLiteral("&Subcription Settings..."), this);
+    subscription->setObjectName(QStringLiteral("cmdSubscriptionSettings"));
+    subscription->setAutoDefault(false);
+    auto *removal = new QPushButton(QStringLiteral("Re&moval Settings..."), this);
+    removal->setObjectName(QStringLiteral("cmdRemovalSettings"));
+    removal->setAutoDefault(false);
+    mailboxes->addWidget(subscription);
+    mailboxes->addWidget(removal);
+    mailboxes->addStretch();
+    layout->addLayout(mailboxes);
+    connect(subscription, &QPushButton::clicked, this, &frmResponseSettings::cmdSubscriptionSettings_Click);
+    connect(removal, &QPushButton::clicked, this, &frmResponseSettings::cmdRemovalSettings_Click);
     auto *confirmation = new QPushButton(QStringLiteral("&Confirmation Text..."), this);
     confirmation->setObjectName(QStringLiteral("cmdConfirmationText"));
     confirmation->setAutoDefault(false);
@@ -66,7 +80,7 @@ int frmResponseSettings::exec()
     m_chkConfirmation->setChecked(ResponseConfirmation == 1);
     m_chkClean->setChecked(AlwaysCleanServer == 1);
     m_chkOtherAccounts->setChecked(OtherAccounts == 1);
-    m_labAddresses->setText(QStringLiteral("Subscription: %1\nRemoval: %2").arg(SubscriptionSubscribeEmail, SubscriptionRemoveEmail));
+    showAddresses();
     return QDialog::exec();
 }
 
@@ -89,4 +103,44 @@ void frmResponseSettings::cmdConfirmationText_Click()
         texts.exec();
         copyTexts(*this, texts);
     });
+}
+
+void frmResponseSettings::showAddresses()
+{
+    m_labAddresses->setText(QStringLiteral("Subscription: %1\nRemoval: %2").arg(SubscriptionSubscribeEmail, SubscriptionRemoveEmail));
+}
+
+void frmResponseSettings::editMailbox(const QString &procedure, QString &email, QString &login, QString &password,
+                                      QString &server, qint32 &imap)
+{
+    ErrorTrap::call(procedure, [&] {
+        frmEmailWizard wizard(this);
+        wizard.Email = email;
+        wizard.LoginName = login;
+        wizard.LoginPassword = password;
+        wizard.POPServer = server;
+        wizard.IMAP = imap;
+        wizard.IncomingOnly = true;
+        wizard.exec();
+        if (!wizard.OK)
+            return;
+        email = wizard.Email;
+        login = wizard.LoginName;
+        password = wizard.LoginPassword;
+        server = wizard.POPServer;
+        imap = wizard.IMAP;
+        showAddresses();
+    });
+}
+
+void frmResponseSettings::cmdSubscriptionSettings_Click()
+{
+    editMailbox(QStringLiteral("frmResponseSettings_cmdSubscriptionSettings_Click"), SubscriptionSubscribeEmail,
+                SubscriptionSubscribeLogin, SubscriptionSubscribePassword, SubscriptionPOPServer, SubscriptionIMAP);
+}
+
+void frmResponseSettings::cmdRemovalSettings_Click()
+{
+    editMailbox(QStringLiteral("frmResponseSettings_cmdRemovalSettings_Click"), SubscriptionRemoveEmail,
+                SubscriptionRemoveLogin, SubscriptionRemovePassword, SubscriptionRemovePOPServer, SubscriptionRemoveIMAP);
 }

@@ -43,8 +43,16 @@ public:
 
     void cmdOK_Click();
     void cmdConfirmationText_Click();
+    // The extra mailboxes are set up in the account wizard, incoming side only; a cancelled
+    // wizard changes nothing.
+    void cmdSubscriptionSettings_Click();
+    void cmdRemovalSettings_Click();
 
 private:
+    void editMailbox(const QString &procedure, QString &email, QString &login, QString &password, QString &server,
+                     qint32 &imap);
+    void showAddresses();
+
     QCheckBox *m_chkConfirmation;
     QCheckBox *m_chkClean;
     QCheckBox *m_chkOtherAccounts;
