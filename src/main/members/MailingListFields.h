@@ -3,53 +3,26 @@
 #include <QString>
 #include <QtGlobal>
 
+#include "main/members/SendingAccountFields.h"
+#include "main/replies/ResponseFields.h"
+
 class clsSettings;
 
 // The forty settings of a mailing list as the list settings dialog carries them. Each one is a
 // member of clsSettings and a key of the list's m<id>.bvl; three travel under other names here
 // (PVNOrg for m_sPVNOrgName, MailingList_PVN_ID for the PVN_ID key, ResponsePublication for
 // m_lResponsepublication). The list's name is not among them: it lives in its MailingList row.
-struct MailingListFields
+struct MailingListFields : SendingAccountFields, ResponseFields
 {
     QString PVNOrg;
     QString PVNEmail;
-    QString SendingSMTPServer;
     qint32 MailingList_PVN_ID = 0;
-    QString SendingPOPServer;
-    qint32 SendingIMAP = 0;
-    qint32 SendingSMTPPort = 0;
-    QString SendingOrgName;
-    QString SendingEmail;
-    QString SendingLoginName;
-    QString SendingPassword;
-    qint32 SendingAuthenticationRequired = 0;
     QString SendingEmailPreview;
-    qint32 SendingSeconds = 0;
-    qint32 SendingBatchNumber = 0;
-    qint32 SendingBatchMinutes = 0;
     qint32 SendingBouncebackCheck = 0;
     qint32 SendingBouncebackCount = 0;
     qint32 SendingMode = 0;
     qint32 SubscriptionUseBVN = 0;
-    qint32 AlwaysCleanServer = 0;
-    qint32 OtherAccounts = 0;
-    QString SubscriptionSubscribeSubjectLine;
-    QString SubscriptionRemoveSubjectLine;
-    QString SubscriptionSubscribeConfirmation;
-    QString SubscriptionRemoveConfirmation;
-    QString SubscriptionPOPServer;
-    qint32 SubscriptionIMAP = 0;
-    QString SubscriptionSubscribeLogin;
-    QString SubscriptionSubscribePassword;
-    QString SubscriptionSubscribeEmail;
-    QString SubscriptionRemovePOPServer;
-    qint32 SubscriptionRemoveIMAP = 0;
-    QString SubscriptionRemoveLogin;
-    QString SubscriptionRemovePassword;
-    QString SubscriptionRemoveEmail;
-    qint32 ResponseConfirmation = 0;
     qint32 ResponseNewsletter = 0;
-    qint32 ResponseSaveOnServer = 0;
     qint32 ResponsePublication = 0;
 
     // What a list made by hand starts with: the proof address the user gave, the default pacing

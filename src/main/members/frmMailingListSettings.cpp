@@ -59,48 +59,6 @@ T *named(T *w, const char *name)
     return w;
 }
 
-// The fields the Response Settings window edits, by the names both sides share.
-template <typename To, typename From>
-void copyResponseFields(To &to, const From &from)
-{
-    to.AlwaysCleanServer = from.AlwaysCleanServer;
-    to.OtherAccounts = from.OtherAccounts;
-    to.SubscriptionSubscribeSubjectLine = from.SubscriptionSubscribeSubjectLine;
-    to.SubscriptionRemoveSubjectLine = from.SubscriptionRemoveSubjectLine;
-    to.SubscriptionSubscribeConfirmation = from.SubscriptionSubscribeConfirmation;
-    to.SubscriptionRemoveConfirmation = from.SubscriptionRemoveConfirmation;
-    to.SubscriptionPOPServer = from.SubscriptionPOPServer;
-    to.SubscriptionIMAP = from.SubscriptionIMAP;
-    to.SubscriptionSubscribeLogin = from.SubscriptionSubscribeLogin;
-    to.SubscriptionSubscribePassword = from.SubscriptionSubscribePassword;
-    to.SubscriptionSubscribeEmail = from.SubscriptionSubscribeEmail;
-    to.SubscriptionRemovePOPServer = from.SubscriptionRemovePOPServer;
-    to.SubscriptionRemoveIMAP = from.SubscriptionRemoveIMAP;
-    to.SubscriptionRemoveLogin = from.SubscriptionRemoveLogin;
-    to.SubscriptionRemovePassword = from.SubscriptionRemovePassword;
-    to.SubscriptionRemoveEmail = from.SubscriptionRemoveEmail;
-    to.ResponseConfirmation = from.ResponseConfirmation;
-    to.ResponseSaveOnServer = from.ResponseSaveOnServer;
-}
-
-// The personal account and its pacing, as the Sending Account window edits them.
-template <typename To, typename From>
-void copyAccountFields(To &to, const From &from)
-{
-    to.SendingBatchMinutes = from.SendingBatchMinutes;
-    to.SendingBatchNumber = from.SendingBatchNumber;
-    to.SendingSeconds = from.SendingSeconds;
-    to.SendingOrgName = from.SendingOrgName;
-    to.SendingEmail = from.SendingEmail;
-    to.SendingSMTPServer = from.SendingSMTPServer;
-    to.SendingSMTPPort = from.SendingSMTPPort;
-    to.SendingAuthenticationRequired = from.SendingAuthenticationRequired;
-    to.SendingPOPServer = from.SendingPOPServer;
-    to.SendingIMAP = from.SendingIMAP;
-    to.SendingLoginName = from.SendingLoginName;
-    to.SendingPassword = from.SendingPassword;
-}
-
 }
 
 frmMailingListSettings::frmMailingListSettings(QWidget *parent)
@@ -539,9 +497,9 @@ void frmMailingListSettings::cmdResponseSettings_Click()
         frmResponseSettings settings(this);
         settings.WorkingFolder = m_sWorkingFolder;
         settings.MailingListID = MailingListID;
-        copyResponseFields(settings, *this);
+        static_cast<ResponseFields &>(settings) = *this;
         settings.exec();
-        copyResponseFields(*this, settings);
+        static_cast<ResponseFields &>(*this) = settings;
         chkUseBrevant_Click(false);
     });
 }
@@ -581,11 +539,11 @@ void frmMailingListSettings::cmdSendingAccount_Click()
         return;
     trap.run([&] {
         frmThroughput account(this);
-        copyAccountFields(account, *this);
+        static_cast<SendingAccountFields &>(account) = *this;
         account.SendingEmailPreview = SendingEmailPreview;
         account.exec();
         // The sample address stays this window's own.
-        copyAccountFields(*this, account);
+        static_cast<SendingAccountFields &>(*this) = account;
     });
     if (trap.hasLeft())
         return;

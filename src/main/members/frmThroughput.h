@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QString>
 
+#include "main/members/SendingAccountFields.h"
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -12,26 +14,14 @@ class QPushButton;
 // the account has a sender address) takes the three pacing numbers from their boxes; Cancel
 // leaves them. The account itself is set up with the account wizard, whose values come back
 // whichever button closes this window.
-class frmThroughput : public QDialog
+class frmThroughput : public QDialog, public SendingAccountFields
 {
     Q_OBJECT
 
 public:
     explicit frmThroughput(QWidget *parent = nullptr);
 
-    QString SendingSMTPServer;
-    QString SendingPOPServer;
-    qint32 SendingIMAP = 0;
-    qint32 SendingSMTPPort = 0;
-    QString SendingOrgName;
-    QString SendingEmail;
-    QString SendingLoginName;
-    QString SendingPassword;
-    qint32 SendingAuthenticationRequired = 0;
     QString SendingEmailPreview;
-    qint32 SendingSeconds = 0;
-    qint32 SendingBatchNumber = 0;
-    qint32 SendingBatchMinutes = 0;
 
     int exec() override;
     // Shows the account summary and enables OK again after the account fields changed.

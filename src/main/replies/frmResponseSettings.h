@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QString>
 
+#include "main/replies/ResponseFields.h"
+
 class QCheckBox;
 class QLabel;
 
@@ -11,7 +13,7 @@ class QLabel;
 // confirmation texts. The caller sets the fields, shows the window and takes them all back;
 // OK takes the three options from their boxes, Cancel leaves them, and the texts changed
 // through "Confirmation Text..." come back either way.
-class frmResponseSettings : public QDialog
+class frmResponseSettings : public QDialog, public ResponseFields
 {
     Q_OBJECT
 
@@ -20,24 +22,6 @@ public:
 
     QString WorkingFolder;
     qint32 MailingListID = 0;
-    qint32 AlwaysCleanServer = 0;
-    qint32 OtherAccounts = 0;
-    qint32 ResponseConfirmation = 0;
-    qint32 ResponseSaveOnServer = 0;
-    QString SubscriptionSubscribeSubjectLine;
-    QString SubscriptionRemoveSubjectLine;
-    QString SubscriptionSubscribeConfirmation;
-    QString SubscriptionRemoveConfirmation;
-    QString SubscriptionPOPServer;
-    qint32 SubscriptionIMAP = 0;
-    QString SubscriptionSubscribeLogin;
-    QString SubscriptionSubscribePassword;
-    QString SubscriptionSubscribeEmail;
-    QString SubscriptionRemovePOPServer;
-    qint32 SubscriptionRemoveIMAP = 0;
-    QString SubscriptionRemoveLogin;
-    QString SubscriptionRemovePassword;
-    QString SubscriptionRemoveEmail;
 
     int exec() override;
 
