@@ -1,6 +1,7 @@
 #include "main/editor/frmScheduled.h"
 
 #include "platform/MessageBox.h"
+#include "shared/util/modExtLib_Window.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>
@@ -27,13 +28,10 @@ frmScheduled::frmScheduled(QWidget *parent) : QDialog(parent)
         m_startsAt->addItem(at.toString(QStringLiteral("h:mm AP")), at);
     }
     layout->addWidget(m_startsAt);
-    auto *buttons = new QDialogButtonBox(this);
-    QPushButton *ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("cmdOK"));
-    ok->setDefault(true);
-    QPushButton *cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("cmdCancel"));
-    layout->addWidget(buttons);
+    const modExtLib::OkCancelButtons buttons = modExtLib::AddOkCancel(this);
+    QPushButton *ok = buttons.ok;
+    QPushButton *cancel = buttons.cancel;
+    layout->addWidget(buttons.box);
     connect(ok, &QPushButton::clicked, this, &frmScheduled::cmdOK_Click);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }

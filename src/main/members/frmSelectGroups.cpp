@@ -5,6 +5,7 @@
 #include "shared/settings/Db.h"
 #include "shared/settings/ErrorTrap.h"
 #include "shared/util/modExtLib_Text.h"
+#include "shared/util/modExtLib_Window.h"
 
 #include <QDialogButtonBox>
 #include <QPushButton>
@@ -19,16 +20,13 @@ frmSelectGroups::frmSelectGroups(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     m_lvwGroups = frmGroup::GroupList(this);
     layout->addWidget(m_lvwGroups);
-    auto *buttons = new QDialogButtonBox(this);
-    QPushButton *newGroup = buttons->addButton(QStringLiteral("&New Group..."), QDialogButtonBox::ActionRole);
+    const modExtLib::OkCancelButtons buttons = modExtLib::AddOkCancel(this);
+    QPushButton *newGroup = buttons.box->addButton(QStringLiteral("&New Group..."), QDialogButtonBox::ActionRole);
     newGroup->setObjectName(QStringLiteral("cmdNewGroup"));
     newGroup->setAutoDefault(false);
-    QPushButton *ok = buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("cmdOK"));
-    ok->setDefault(true);
-    QPushButton *cancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("cmdCancel"));
-    layout->addWidget(buttons);
+    QPushButton *ok = buttons.ok;
+    QPushButton *cancel = buttons.cancel;
+    layout->addWidget(buttons.box);
     connect(ok, &QPushButton::clicked, this, &frmSelectGroups::cmdOK_Click);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(newGroup, &QPushButton::clicked, this, &frmSelectGroups::cmdNewGroup_Click);

@@ -7,6 +7,8 @@
 #include "platform/Twips.h"
 #include "platform/VBCompat.h"
 
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -388,6 +390,17 @@ qint32 RunOrActivate(qint32 ownHandle, const QString &text, const QString &progr
 void WaitMilliseconds(qint32 ms)
 {
     Clock::waitMs(ms);
+}
+
+OkCancelButtons AddOkCancel(QWidget *dialog)
+{
+    auto *box = new QDialogButtonBox(dialog);
+    QPushButton *ok = box->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    ok->setObjectName(QStringLiteral("cmdOK"));
+    ok->setDefault(true);
+    QPushButton *cancel = box->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("cmdCancel"));
+    return {box, ok, cancel};
 }
 
 }

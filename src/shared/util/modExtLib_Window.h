@@ -6,6 +6,9 @@
 #include <QString>
 #include <QStringList>
 
+class QDialogButtonBox;
+class QPushButton;
+
 class QAbstractItemView;
 class QComboBox;
 class QWidget;
@@ -41,6 +44,15 @@ void RestoreFormPosition(QWidget *form, const QString &key, qint32 keepSize);
 void SaveFormPosition(QWidget *form, const QString &key);
 // Centres a form in the work area of its screen; a minimised or maximised form stays put.
 void CenterForm(QWidget *form);
+
+// The OK and Cancel buttons of a small modal window, named cmdOK and cmdCancel, OK the default.
+// The caller lays the box out and connects the buttons.
+struct OkCancelButtons {
+    QDialogButtonBox *box;
+    QPushButton *ok;
+    QPushButton *cancel;
+};
+OkCancelButtons AddOkCancel(QWidget *dialog);
 
 // Fills the rectangle with the primary screen's work area in twips and answers the height
 // of a window caption in twips.
