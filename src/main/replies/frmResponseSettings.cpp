@@ -55,6 +55,13 @@ frmResponseSettings::frmResponseSettings(QWidget *parent)
     layout->addLayout(mailboxes);
     connect(subscription, &QPushButton::clicked, this, &frmResponseSettings::cmdSubscriptionSettings_Click);
     connect(removal, &QPushButton::clicked, this, &frmResponseSettings::cmdRemovalSettings_Click);
+    // The extra mailboxes are there to set only while they are to be used.
+    const auto enableMailboxes = [subscription, removal](bool on) {
+        subscription->setEnabled(on);
+        removal->setEnabled(on);
+    };
+    connect(m_chkOtherAccounts, &QCheckBox::toggled, this, enableMailboxes);
+    enableMailboxes(false);
     auto *confirmation = new QPushButton(QStringLiteral("&Confirmation Text..."), this);
     confirmation->setObjectName(QStringLiteral("cmdConfirmationText"));
     confirmation->setAutoDefault(false);

@@ -362,6 +362,7 @@ TEST_F(EmailWizard, ResponseMailboxesAreEditedIncomingOnlyAndTakenBackOnlyWhenFi
         r.SubscriptionRemovePassword = "rempw";
         r.SubscriptionRemovePOPServer = "imap.example.com";
         r.SubscriptionRemoveIMAP = 1;
+        r.OtherAccounts = 1;
         const Mailbox givenSub = subscription(r), givenRem = removal(r);
         const Mailbox given = c.removalBox ? givenRem : givenSub;
         const bool finish = QLatin1String(c.closer) == QLatin1String("cmdFinish");
@@ -392,6 +393,18 @@ TEST_F(EmailWizard, ResponseMailboxesAreEditedIncomingOnlyAndTakenBackOnlyWhenFi
         EXPECT_EQ(c.removalBox ? subscription(r) : removal(r), c.removalBox ? givenSub : givenRem) << c.button;
         EXPECT_EQ(shown.contains(QStringLiteral("new@example.org")), finish) << c.button << " " << c.closer;
     }
+    // Without the extra mailboxes in use their buttons cannot be reached, and ticking the box
+    // makes them so.
+    frmResponseSettings r;
+    onNextModal([&](QDialog *dialog) {
+        for (const char *name : {"cmdSubscriptionSettings", "cmdRemovalSettings"})
+            EXPECT_FALSE(in<QPushButton>(dialog, name)->isEnabled()) << name;
+        in<QCheckBox>(dialog, "chkOtherAccounts")->setChecked(true);
+        for (const char *name : {"cmdSubscriptionSettings", "cmdRemovalSettings"})
+            EXPECT_TRUE(in<QPushButton>(dialog, name)->isEnabled()) << name;
+        press(dialog, "cmdCancel");
+    });
+    r.exec();
 }
 
 }
