@@ -43,6 +43,13 @@ void frmScheduled::Form_Load()
         m_startsAt->hide();
         m_instruction->setText(QStringLiteral("Select the filter date."));
     }
+    modExtLib::RestoreFormPosition(this, modExtLib::MetricsKey, 1);
+}
+
+void frmScheduled::done(int result)
+{
+    modExtLib::SaveFormPosition(this, modExtLib::MetricsKey);
+    QDialog::done(result);
 }
 
 void frmScheduled::cmdOK_Click()

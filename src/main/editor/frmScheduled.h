@@ -23,6 +23,10 @@ public:
     // QDateTime for OK, an invalid QVariant for Cancel.
     void showModal();
 
+protected:
+    // Every way of closing keeps the window's place for the next time.
+    void done(int result) override;
+
 private:
     void Form_Load();
     void cmdOK_Click();
