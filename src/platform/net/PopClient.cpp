@@ -8,24 +8,9 @@
 
 PopClient::PopClient(QObject *parent) : PopClient(NetProxy(), parent) {}
 
-PopClient::PopClient(const NetProxy &proxy, QObject *parent) : NetClient(ProtocolMasker::Pop3, proxy, parent) {}
+PopClient::PopClient(const NetProxy &proxy, QObject *parent) : MailSessionClient(ProtocolMasker::Pop3, proxy, 110, parent) {}
 
 PopClient::~PopClient() = default;
-
-void PopClient::setState(int state)
-{
-    if (m_state == state)
-        return;
-    m_state = state;
-    Q_EMIT stateChanged(state);
-}
-
-int PopClient::state()
-{
-    if (m_state == Connected && !m_session->connectionAlive())
-        setState(Disconnected);
-    return m_state;
-}
 
 QString PopClient::stateText() const
 {

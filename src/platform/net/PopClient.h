@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/net/MailMessage.h"
-#include "platform/net/NetClient.h"
+#include "platform/net/MailSessionClient.h"
 
 #include <QHash>
 #include <QList>
@@ -19,25 +19,14 @@
 // a refusal of the server (-ERR) as 20003 with the server's reply as text, a call while
 // another runs as 20010. curl ends the session after a refused command (with a QUIT,
 // so the marks made so far take effect); the state then reads 1.
-class PopClient : public NetClient
+class PopClient : public MailSessionClient
 {
     Q_OBJECT
 
 public:
-    enum State { Disconnected = 1, Connecting = 2, Connected = 3, Disconnecting = 4 };
-
     explicit PopClient(QObject *parent = nullptr);
     explicit PopClient(const NetProxy &proxy, QObject *parent = nullptr);
     ~PopClient() override;
-
-    QString server() const { return m_server; }
-    void setServer(const QString &host) { m_server = host; }
-    int port() const { return m_port; }
-    void setPort(int port) { m_port = port; }
-    QString userName() const { return m_userName; }
-    void setUserName(const QString &name) { m_userName = name; }
-    QString password() const { return m_password; }
-    void setPassword(const QString &password) { m_password = password; }
 
     // Whether the login also reads the list of messages (their count and sizes). Without
     // it the login only checks the account, and positions address messages 1, 2, ...
@@ -48,8 +37,6 @@ public:
     bool connectToServer();
     // Logs out: the server then deletes the marked messages. Never raises.
     void disconnectFromServer();
-    // 1 no connection, 2 connecting, 3 logged in, 4 disconnecting.
-    int state();
     QString stateText() const;
 
     int messageCount() const { return int(m_sizes.size()); }
@@ -68,24 +55,17 @@ public:
     void cancel();
 
 Q_SIGNALS:
-    void stateChanged(int state);
     // While a message arrives: its position, the percentage, the bytes so far and the
     // message's size from the list (0 when not known).
     void progress(int index, int percent, qint64 received, qint64 total);
 
 private:
     CURL *prepare(const QString &path);
-    void setState(int state);
     NetFailure failureOf(int curlCode) const;
     void readList(const QString &source);
     int numberOf(int index, const QString &source) const;
 
-    QString m_server;
-    int m_port = 110;
-    QString m_userName;
-    QString m_password;
     bool m_listOnLogin = true;
-    int m_state = Disconnected;
     QList<qint64> m_sizes;
     QList<int> m_numbers;
     QHash<int, MailMessage> m_fetched;

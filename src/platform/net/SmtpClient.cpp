@@ -11,26 +11,11 @@
 SmtpClient::SmtpClient(QObject *parent) : SmtpClient(NetProxy(), parent) {}
 
 SmtpClient::SmtpClient(const NetProxy &proxy, QObject *parent)
-    : NetClient(ProtocolMasker::Smtp, proxy, parent)
+    : MailSessionClient(ProtocolMasker::Smtp, proxy, 25, parent)
 {
 }
 
 SmtpClient::~SmtpClient() = default;
-
-void SmtpClient::setState(int state)
-{
-    if (m_state == state)
-        return;
-    m_state = state;
-    Q_EMIT stateChanged(state);
-}
-
-int SmtpClient::state()
-{
-    if (m_state == Connected && !m_session->connectionAlive())
-        setState(Disconnected);
-    return m_state;
-}
 
 CURL *SmtpClient::prepare(const Login &login)
 {

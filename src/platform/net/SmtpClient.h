@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/net/MimeMessage.h"
-#include "platform/net/NetClient.h"
+#include "platform/net/MailSessionClient.h"
 
 // The SMTP client through which the sender, the publish check and the account test send
 // mail. Its calls block until the exchange with the server is over (letting events run);
@@ -12,21 +12,15 @@
 // socket numbers (11001 host not found, 10061 refused, 10060 timed out, 10101 closed by
 // the server), a refusal by the server with 20000 plus its reply code (20535 for a
 // refused login, 20550 for a refused recipient) and the server's reply as the text.
-class SmtpClient : public NetClient
+class SmtpClient : public MailSessionClient
 {
     Q_OBJECT
 
 public:
-    enum State { Disconnected = 1, Connecting = 2, Connected = 3, Disconnecting = 4 };
-
     explicit SmtpClient(QObject *parent = nullptr);
     explicit SmtpClient(const NetProxy &proxy, QObject *parent = nullptr);
     ~SmtpClient() override;
 
-    QString server() const { return m_server; }
-    void setServer(const QString &host) { m_server = host; }
-    int port() const { return m_port; }
-    void setPort(int port) { m_port = port; }
 
     // Authentication: the switch (0 off, 1 on) and the mode (1 = log in with the user
     // name and password, by whichever mechanism the server offers; 0 = none). The client
@@ -35,18 +29,11 @@ public:
     void setAuthentication(int on) { m_authentication = on; }
     int authenticationMode() const { return m_authenticationMode; }
     void setAuthenticationMode(int mode) { m_authenticationMode = mode; }
-    QString userName() const { return m_userName; }
-    void setUserName(const QString &name) { m_userName = name; }
-    QString password() const { return m_password; }
-    void setPassword(const QString &password) { m_password = password; }
 
     // Greets the server (and logs in) on a new connection; state 3 afterwards.
     void connectToServer();
     // Says goodbye and closes the connection. Never raises.
     void disconnectFromServer();
-    // 1 closed, 2 connecting, 3 connected, 4 disconnecting. A connection that the server
-    // has closed reads as closed.
-    int state();
 
     // The one-call send: a plain text message, with the file at attachmentPath attached
     // when it is not empty. from may carry a name ("Name" <address>).
@@ -54,9 +41,6 @@ public:
                   const QString &attachmentPath = QString());
     // Sends a prepared message over the open connection, to every address of its recipient.
     void sendMessage(const MimeMessage &message);
-
-Q_SIGNALS:
-    void stateChanged(int state);
 
 private:
     struct Login {
@@ -67,17 +51,11 @@ private:
         QString password;
     };
 
-    void setState(int state);
     CURL *prepare(const Login &login);
     void finish(int curlCode, const QString &source);
     NetFailure failureOf(int curlCode) const;
 
-    QString m_server;
-    int m_port = 25;
     int m_authentication = 0;
     int m_authenticationMode = 0;
-    QString m_userName;
-    QString m_password;
-    int m_state = Disconnected;
     Login m_connection; // the settings the open connection was made with
 };

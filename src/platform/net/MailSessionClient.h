@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/net/NetClient.h"
+
+// What the POP3 and SMTP clients share: a session with a mail server that is logged into,
+// used and closed, its four states, and the server and account it is made with.
+class MailSessionClient : public NetClient
+{
+    Q_OBJECT
+
+public:
+    enum State { Disconnected = 1, Connecting = 2, Connected = 3, Disconnecting = 4 };
+
+    QString server() const { return m_server; }
+    void setServer(const QString &host) { m_server = host; }
+    int port() const { return m_port; }
+    void setPort(int port) { m_port = port; }
+    QString userName() const { return m_userName; }
+    void setUserName(const QString &name) { m_userName = name; }
+    QString password() const { return m_password; }
+    void setPassword(const QString &password) { m_password = password; }
+
+    // 1 closed, 2 connecting, 3 connected, 4 disconnecting. A connection that the server
+    // has closed reads as closed.
+    int state();
+
+Q_SIGNALS:
+    void stateChanged(int state);
+
+protected:
+    MailSessionClient(ProtocolMasker::Protocol protocol, const NetProxy &proxy, int defaultPort, QObject *parent);
+
+    void setState(int state);
+
+    QString m_server;
+    int m_port;
+    QString m_userName;
+    QString m_password;
+    int m_state = Disconnected;
+};
