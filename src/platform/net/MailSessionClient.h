@@ -23,6 +23,8 @@ public:
     // 1 closed, 2 connecting, 3 connected, 4 disconnecting. A connection that the server
     // has closed reads as closed.
     int state();
+    // Says goodbye and closes the connection. Never raises; a failure is kept as the last error.
+    void disconnectFromServer();
 
 Q_SIGNALS:
     void stateChanged(int state);
@@ -31,6 +33,11 @@ protected:
     MailSessionClient(ProtocolMasker::Protocol protocol, const NetProxy &proxy, int defaultPort, QObject *parent);
 
     void setState(int state);
+    virtual NetFailure failureOf(int curlCode) const = 0;
+    // The transfer on the open connection that the goodbye goes over.
+    virtual CURL *prepareGoodbye() = 0;
+    // What the client forgets once the server has said goodbye.
+    virtual void afterGoodbye() {}
 
     QString m_server;
     int m_port;

@@ -174,29 +174,15 @@ void PopClient::deleteMessage(int index)
     m_deleted.insert(index);
 }
 
-void PopClient::disconnectFromServer()
+CURL *PopClient::prepareGoodbye()
 {
-    if (m_session->isBusy() || state() != Connected) {
-        m_session->dropConnections();
-        setState(Disconnected);
-        return;
-    }
-    clearError();
-    setState(Disconnecting);
-    // Closing the connection after this NOOP sends QUIT, which applies the deletions.
-    CURL *c = prepare(QString());
-    curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, "NOOP");
-    curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
-    curl_easy_setopt(c, CURLOPT_FORBID_REUSE, 1L);
-    const auto alive = m_session->aliveToken();
-    const int rc = m_session->run();
-    if (!*alive)
-        return;
-    if (rc != CURLE_OK)
-        setError(failureOf(rc));
-    m_session->dropConnections();
+    // The QUIT that closes this connection applies the deletions.
+    return prepare(QString());
+}
+
+void PopClient::afterGoodbye()
+{
     m_deleted.clear();
-    setState(Disconnected);
 }
 
 void PopClient::cancel()

@@ -35,8 +35,7 @@ public:
 
     // Logs in; true when the state is then 3.
     bool connectToServer();
-    // Logs out: the server then deletes the marked messages. Never raises.
-    void disconnectFromServer();
+    // disconnectFromServer() logs out: the server then deletes the marked messages.
     QString stateText() const;
 
     int messageCount() const { return int(m_sizes.size()); }
@@ -61,7 +60,9 @@ Q_SIGNALS:
 
 private:
     CURL *prepare(const QString &path);
-    NetFailure failureOf(int curlCode) const;
+    NetFailure failureOf(int curlCode) const override;
+    CURL *prepareGoodbye() override;
+    void afterGoodbye() override;
     void readList(const QString &source);
     int numberOf(int index, const QString &source) const;
 

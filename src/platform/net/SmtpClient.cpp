@@ -74,28 +74,10 @@ void SmtpClient::connectToServer()
     finish(runBlocking(source), source);
 }
 
-void SmtpClient::disconnectFromServer()
+CURL *SmtpClient::prepareGoodbye()
 {
-    if (m_session->isBusy() || state() != Connected) {
-        m_session->dropConnections();
-        setState(Disconnected);
-        return;
-    }
-    clearError();
-    setState(Disconnecting);
-    // The same settings find the open connection; closing it after the NOOP says QUIT.
-    CURL *c = prepare(m_connection);
-    curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, "NOOP");
-    curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
-    curl_easy_setopt(c, CURLOPT_FORBID_REUSE, 1L);
-    const auto alive = m_session->aliveToken();
-    const int rc = m_session->run();
-    if (!*alive)
-        return;
-    if (rc != CURLE_OK)
-        setError(failureOf(rc));
-    m_session->dropConnections();
-    setState(Disconnected);
+    // The same settings find the open connection.
+    return prepare(m_connection);
 }
 
 void SmtpClient::sendMail(const QString &from, const QString &to, const QString &subject, const QString &body,

@@ -32,8 +32,6 @@ public:
 
     // Greets the server (and logs in) on a new connection; state 3 afterwards.
     void connectToServer();
-    // Says goodbye and closes the connection. Never raises.
-    void disconnectFromServer();
 
     // The one-call send: a plain text message, with the file at attachmentPath attached
     // when it is not empty. from may carry a name ("Name" <address>).
@@ -53,7 +51,8 @@ private:
 
     CURL *prepare(const Login &login);
     void finish(int curlCode, const QString &source);
-    NetFailure failureOf(int curlCode) const;
+    NetFailure failureOf(int curlCode) const override;
+    CURL *prepareGoodbye() override;
 
     int m_authentication = 0;
     int m_authenticationMode = 0;
