@@ -37,7 +37,6 @@ void frmBrevant::connectMailingListPanes()
     if (m_bMailingListPanesConnected)
         return;
     m_bMailingListPanesConnected = true;
-    m_oPaneHooks = std::make_unique<QObject>();
     Ui::frmBrevant &ui = *m_ui;
 
     QLineEdit *title = ui.txtMailingListTitle;

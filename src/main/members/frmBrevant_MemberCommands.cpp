@@ -4,12 +4,15 @@
 #include "main/shell/frmBrevant.h"
 #include "ui_frmBrevant.h"
 
+#include "main/members/PaneEventHook.h"
 #include "main/members/clsMemberListModel.h"
 #include "main/members/frmGroups.h"
 #include "main/members/frmSelectGroups.h"
 #include "main/members/modMemberExport.h"
 #include "main/shell/NavigationMenu.h"
+#include "main/shell/VbInput.h"
 #include "platform/MessageBox.h"
+#include "shared/util/modExtLib_Window.h"
 #include "shared/settings/Db.h"
 #include "shared/settings/ErrorTrap.h"
 #include "shared/util/modCustomRoutines_FileDialogs.h"
@@ -33,32 +36,6 @@
 #include <algorithm>
 #include <functional>
 
-namespace {
-
-// Hands the member list's mouse and key events to the window's handlers.
-class MemberListEvents : public QObject
-{
-public:
-    MemberListEvents(QObject *parent, std::function<bool(QObject *, QEvent *)> handler)
-        : QObject(parent), m_handler(std::move(handler))
-    {
-    }
-    bool eventFilter(QObject *watched, QEvent *event) override { return m_handler(watched, event); }
-
-private:
-    std::function<bool(QObject *, QEvent *)> m_handler;
-};
-
-struct Hourglass {
-    Hourglass() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Hourglass() { QGuiApplication::restoreOverrideCursor(); }
-};
-
-constexpr int KeyDelete = 46;
-constexpr int KeyApps = 93;
-
-}
-
 void frmBrevant::setupMemberCommands()
 {
     Ui::frmBrevant &ui = *m_ui;
@@ -75,12 +52,9 @@ void frmBrevant::setupMemberCommands()
     ui.cmdEditMember->setEnabled(false);
     ui.cmdDeleteMember->setEnabled(false);
     ui.cmdRemoveFilter->setEnabled(false);
-    // Owned apart from the widgets, so that no event of the list's own destruction reaches the
-    // handler after the list has begun to go.
-    m_oMemberHooks = std::make_unique<QObject>();
-    auto *events = new MemberListEvents(m_oMemberHooks.get(), [this](QObject *w, QEvent *e) { return memberListEvent(w, e); });
-    ui.lvwMembers->installEventFilter(events);
-    ui.lvwMembers->viewport()->installEventFilter(events);
+    const auto handler = [this](QObject *watched, QEvent *event) { return memberListEvent(watched, event); };
+    PaneEventHook::attach(m_oPaneHooks.get(), ui.lvwMembers, handler);
+    PaneEventHook::attach(m_oPaneHooks.get(), ui.lvwMembers->viewport(), handler);
 }
 
 bool frmBrevant::memberListEvent(QObject *watched, QEvent *event)
@@ -122,10 +96,10 @@ bool frmBrevant::memberListEvent(QObject *watched, QEvent *event)
             auto *key = static_cast<QKeyEvent *>(event);
             if (key->isAutoRepeat())
                 break;
-            const int code = key->key() == Qt::Key_Delete ? KeyDelete : key->key() == Qt::Key_Menu ? KeyApps : 0;
-            if (code == KeyDelete)
+            const int code = VbInput::keyCode(key);
+            if (code == VbInput::KeyDelete)
                 ErrorTrap::call(QStringLiteral("frmBrevant_lvwMembers_KeyUp"), [&] { cmdDeleteMember_Click(); });
-            else if (code == KeyApps)
+            else if (code == VbInput::KeyApps)
                 ErrorTrap::call(QStringLiteral("frmBrevant_lvwMembers_KeyUp"), [&] { showMemberPopup(); });
         }
         break;
@@ -273,7 +247,7 @@ void frmBrevant::cmdAddToGroup_Click()
             if (groupId <= 0)
                 return;
             {
-                const Hourglass hourglass;
+                const modExtLib::Hourglass hourglass;
                 const Db &db = modBrevant::m_oMainDatabase;
                 QSet<qint32> inGroup;
                 for (const QSqlRecord &r : db.rows(QStringLiteral("SELECT MemberID FROM [GroupMember] WHERE GroupID = ?"), {groupId}))
@@ -321,7 +295,7 @@ void frmBrevant::cmdExportMembers_Click()
     if (path.isEmpty())
         return;
     QProgressBar *progress = m_ui->ProgressBar1;
-    const Hourglass hourglass;
+    const modExtLib::Hourglass hourglass;
     trap.steps({
         [&] {
             progress->setValue(0);

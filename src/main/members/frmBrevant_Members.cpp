@@ -12,6 +12,7 @@
 #include "main/shell/PanelStatusBar.h"
 #include "platform/BvnError.h"
 #include "platform/MessageBox.h"
+#include "shared/util/modExtLib_Window.h"
 #include "platform/Twips.h"
 #include "shared/settings/Db.h"
 #include "shared/settings/ErrorTrap.h"
@@ -32,11 +33,6 @@ namespace {
 const QString FilterMarker = QStringLiteral(" (filtered)");
 
 // The hourglass for as long as a procedure runs, however it leaves.
-struct Hourglass {
-    Hourglass() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Hourglass() { QGuiApplication::restoreOverrideCursor(); }
-};
-
 }
 
 void frmBrevant::setupMemberColumns()
@@ -105,7 +101,7 @@ void frmBrevant::selectMemberRow(int row)
 void frmBrevant::LoadMembers(const QString &condition, qint32 groupId)
 {
     ErrorTrap::call(QStringLiteral("frmBrevant_LoadMembers"), [&] {
-        const Hourglass hourglass;
+        const modExtLib::Hourglass hourglass;
         m_lRemovedCount = 0;
         m_lMemberCount = 0;
         const qint32 listId = selectedMailingListID();
@@ -207,7 +203,7 @@ void frmBrevant::FindMember()
     ErrorTrap::call(QStringLiteral("frmBrevant_FindMember"), [&] {
         int found = -1;
         {
-            const Hourglass hourglass;
+            const modExtLib::Hourglass hourglass;
             m_ui->lvwMembers->clearSelection();
             found = m_oMemberList->findNext(m_sFindText, m_lFindStart - 1);
             if (found >= 0) {

@@ -12,6 +12,7 @@
 #include "platform/BvnError.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
+#include "shared/util/modExtLib_Window.h"
 #include "shared/settings/ErrorTrap.h"
 #include "shared/settings/modBrevant.h"
 #include "shared/util/modCustomRoutines_FileDialogs.h"
@@ -42,10 +43,6 @@ QString askAddress(const QString &title, const QString &prompt, const QString &d
     return modNeverImport::TrimSpaces(answer);
 }
 
-struct WaitCursor {
-    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-};
 
 }
 
@@ -78,7 +75,7 @@ void frmBrevant::LoadNever()
 {
     QTreeWidget *never = m_ui->lvwNever;
     ErrorTrap trap(QStringLiteral("frmBrevant_LoadNever"));
-    WaitCursor wait;
+    const modExtLib::Hourglass hourglass;
     trap.steps({
         [&] {
             never->setVisible(false);
@@ -178,7 +175,7 @@ void frmBrevant::cmdRemoveNever_Click()
             MessageBox::YesNo | MessageBox::Question | MessageBox::DefaultButton2, QStringLiteral("Delete Email Addresses?"), this);
         if (answer != MessageBox::Yes)
             return;
-        WaitCursor wait;
+        const modExtLib::Hourglass hourglass;
         const qint32 listId = selectedMailingListID();
         QTreeWidget *never = m_ui->lvwNever;
         QStringList addresses;
@@ -244,7 +241,7 @@ void frmBrevant::cmdExportNever_Click()
             QStringLiteral("txt"), QString(), this);
         if (path.isEmpty())
             return;
-        WaitCursor wait;
+        const modExtLib::Hourglass hourglass;
         const qint32 listId = selectedMailingListID();
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))

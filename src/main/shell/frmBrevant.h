@@ -421,6 +421,6 @@ private:
     void connectNeverPane();
     bool m_bMailingListPanesConnected = false;
     QPoint m_lastListPress{-1, -1}; // the last press in a pane list, in that list's viewport
-    std::unique_ptr<QObject> m_oPaneHooks; // owns the panes' event hooks; goes before the widgets
-    std::unique_ptr<QObject> m_oMemberHooks; // the member list's event hooks, likewise
+    // Owns the panes' event hooks, so that they end before the widgets they watch.
+    std::unique_ptr<QObject> m_oPaneHooks = std::make_unique<QObject>();
 };

@@ -392,6 +392,16 @@ void WaitMilliseconds(qint32 ms)
     Clock::waitMs(ms);
 }
 
+Hourglass::Hourglass()
+{
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+Hourglass::~Hourglass()
+{
+    QGuiApplication::restoreOverrideCursor();
+}
+
 OkCancelButtons AddOkCancel(QWidget *dialog)
 {
     auto *box = new QDialogButtonBox(dialog);

@@ -45,6 +45,14 @@ void SaveFormPosition(QWidget *form, const QString &key);
 // Centres a form in the work area of its screen; a minimised or maximised form stays put.
 void CenterForm(QWidget *form);
 
+// The hourglass pointer while a piece of work runs; the pointer before it comes back at the end.
+struct Hourglass {
+    Hourglass();
+    ~Hourglass();
+    Hourglass(const Hourglass &) = delete;
+    Hourglass &operator=(const Hourglass &) = delete;
+};
+
 // The OK and Cancel buttons of a small modal window, named cmdOK and cmdCancel, OK the default.
 // The caller lays the box out and connects the buttons.
 struct OkCancelButtons {
