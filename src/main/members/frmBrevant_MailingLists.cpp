@@ -128,12 +128,7 @@ void frmBrevant::LoadMailingList()
         return;
     if (!loaded) {
         const bool goOn = trap.steps({
-            [&] {
-                QTreeWidgetItem *entry = selectedMailingListItem();
-                if (!entry)
-                    throw BvnError(91, QStringLiteral("Object variable or With block variable not set"));
-                m_lMailingListID = NavigationTree::tag(entry).toInt();
-            },
+            [&] { m_lMailingListID = selectedMailingListID(); },
             [&] { m_oMailingLists.FindFirst(QStringLiteral("MailingListID"), m_lMailingListID); },
             [&] {
                 const QVariant name = m_oMailingLists.NoMatch() ? QVariant() : m_oMailingLists.value(QStringLiteral("MailingListName"));

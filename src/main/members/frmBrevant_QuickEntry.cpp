@@ -5,12 +5,8 @@
 #include "ui_frmBrevant.h"
 
 #include "main/members/frmQuick.h"
-#include "main/shell/NavigationTree.h"
-#include "platform/BvnError.h"
 #include "shared/settings/ErrorTrap.h"
 #include "shared/settings/modBrevant.h"
-
-#include <QTreeWidget>
 
 void frmBrevant::cmdQuickEntry_Click()
 {
@@ -19,10 +15,7 @@ void frmBrevant::cmdQuickEntry_Click()
     trap.steps({
         [&] {
             TakeSnapshot();
-            QTreeWidgetItem *entry = m_ui->lvwMailingLists->currentItem();
-            if (!entry)
-                throw BvnError(91, QStringLiteral("Object variable or With block variable not set"));
-            quick.MailingListID = NavigationTree::tag(entry).toInt();
+            quick.MailingListID = selectedMailingListID();
             quick.showModal();
         },
         [&] {
