@@ -4,7 +4,7 @@
 //
 //   build/bin/bench_sender [messages=10000] [message size in bytes=20480]
 
-#include "main/publish/modHandOver.h"
+#include "shared/settings/modHandOver.h"
 #include "platform/Codec1252.h"
 #include "platform/Folders.h"
 #include "shared/settings/Db.h"

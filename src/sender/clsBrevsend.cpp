@@ -1,6 +1,6 @@
 #include "sender/clsBrevsend.h"
 
-#include "main/publish/modHandOver.h"
+#include "shared/settings/modHandOver.h"
 #include "platform/BvnError.h"
 #include "platform/Clock.h"
 #include "platform/Codec1252.h"

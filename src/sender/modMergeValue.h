@@ -1,6 +1,6 @@
 #pragma once
 
-#include "main/publish/modMemberFields.h"
+#include "shared/settings/modMemberFields.h"
 
 #include <QString>
 #include <QVariant>

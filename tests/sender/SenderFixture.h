@@ -1,6 +1,6 @@
 #pragma once
 
-#include "main/publish/modHandOver.h"
+#include "shared/settings/modHandOver.h"
 #include "platform/Clock.h"
 #include "sender/clsBrevsend.h"
 #include "shared/settings/Db.h"

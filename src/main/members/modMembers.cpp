@@ -1,6 +1,6 @@
 #include "main/members/modMembers.h"
 
-#include "main/publish/modMemberFields.h"
+#include "shared/settings/modMemberFields.h"
 #include "platform/VBCompat.h"
 #include "shared/settings/modSchema.h"
 #include "shared/util/modExtLib_Address.h"

@@ -1,7 +1,7 @@
 #include "shared/settings/clsSettings.h"
 
-#include "main/replies/clsAccounts.h"
-#include "main/templates/clsContentAreas.h"
+#include "shared/settings/clsAccounts.h"
+#include "shared/settings/clsContentAreas.h"
 #include "platform/BvnError.h"
 #include "platform/Codec1252.h"
 #include "platform/VBCompat.h"

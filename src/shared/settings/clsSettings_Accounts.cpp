@@ -1,6 +1,6 @@
 #include "shared/settings/clsSettings.h"
 
-#include "main/replies/clsAccounts.h"
+#include "shared/settings/clsAccounts.h"
 #include "platform/Registry.h"
 #include "platform/VBCompat.h"
 #include "shared/util/modExtLib_Address.h"

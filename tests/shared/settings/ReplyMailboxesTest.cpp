@@ -1,6 +1,6 @@
 #include "support/SettingsFileFixture.h"
 
-#include "main/replies/clsAccounts.h"
+#include "shared/settings/clsAccounts.h"
 #include "platform/BvnError.h"
 #include "platform/Registry.h"
 #include "shared/settings/clsSettings.h"

@@ -1,6 +1,6 @@
 #include "support/SettingsFileFixture.h"
 
-#include "main/templates/clsContentAreas.h"
+#include "shared/settings/clsContentAreas.h"
 #include "platform/Codec1252.h"
 #include "shared/settings/TemplateDefaults.h"
 #include "shared/settings/clsSettings.h"

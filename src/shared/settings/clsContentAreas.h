@@ -1,6 +1,6 @@
 #pragma once
 
-#include "main/templates/clsContentArea.h"
+#include "shared/settings/clsContentArea.h"
 
 #include <QList>
 #include <QString>

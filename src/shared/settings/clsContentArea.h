@@ -1,6 +1,6 @@
 #pragma once
 
-#include "main/templates/clsSubtemplates.h"
+#include "shared/settings/clsSubtemplates.h"
 
 #include <QString>
 

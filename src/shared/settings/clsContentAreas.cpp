@@ -1,4 +1,4 @@
-#include "main/templates/clsContentAreas.h"
+#include "shared/settings/clsContentAreas.h"
 
 #include "platform/BvnError.h"
 #include "shared/util/modExtLib_Text.h"

@@ -1,4 +1,4 @@
-#include "main/publish/modHandOver.h"
+#include "shared/settings/modHandOver.h"
 
 #include "platform/BvnError.h"
 #include "platform/Codec1252.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "main/replies/clsAccount.h"
+#include "shared/settings/clsAccount.h"
 
 #include <QList>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "main/replies/clsAccounts.h"
+#include "shared/settings/clsAccounts.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "main/publish/modMemberFields.h"
+#include "shared/settings/modMemberFields.h"
 
 #include "platform/BvnError.h"
 #include "platform/VBCompat.h"

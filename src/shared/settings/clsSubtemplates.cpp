@@ -1,4 +1,4 @@
-#include "main/templates/clsSubtemplates.h"
+#include "shared/settings/clsSubtemplates.h"
 
 #include "platform/BvnError.h"
 

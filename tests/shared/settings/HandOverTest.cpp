@@ -1,5 +1,5 @@
 #include "main/publish/clsRecipientWriter.h"
-#include "main/publish/modHandOver.h"
+#include "shared/settings/modHandOver.h"
 
 #include "platform/Codec1252.h"
 #include "shared/settings/modBrevant_Folders.h"

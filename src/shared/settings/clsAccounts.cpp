@@ -1,4 +1,4 @@
-#include "main/replies/clsAccounts.h"
+#include "shared/settings/clsAccounts.h"
 
 clsAccounts::Item_t clsAccounts::Add(const QString &loginName, const QString &server)
 {

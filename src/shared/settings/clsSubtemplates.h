@@ -1,6 +1,6 @@
 #pragma once
 
-#include "main/templates/clsSubtemplate.h"
+#include "shared/settings/clsSubtemplate.h"
 
 #include <QList>
 #include <QString>

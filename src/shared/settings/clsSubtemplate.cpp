@@ -1,4 +1,4 @@
-#include "main/templates/clsSubtemplate.h"
+#include "shared/settings/clsSubtemplate.h"
 
 #include "platform/VBCompat.h"
 #include "shared/util/modExtLib_Text.h"

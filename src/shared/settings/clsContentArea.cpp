@@ -1,4 +1,4 @@
-#include "main/templates/clsContentArea.h"
+#include "shared/settings/clsContentArea.h"
 
 #include "platform/VBCompat.h"
 #include "shared/util/modExtLib_Text.h"
