@@ -62,7 +62,8 @@ frmNewIssue::frmNewIssue(QWidget *parent)
     ui.labCompleted->setFont(big);
     for (QLabel *picture : {ui.Picture1, ui.Picture2}) {
         picture->setBackgroundRole(QPalette::Highlight);
-        minimumTwips(picture, 2400, 4200);
+        minimumTwips(picture, 1800, 4200);
+        picture->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     }
     // The page area, the boxes and the buttons in twips; the layout grows past them to fit the font.
     minimumTwips(ui.stkPages, 7800, 4200);
