@@ -82,6 +82,8 @@ int frmList::exec()
 
 void frmList::Form_Load()
 {
+    // The layout settles the window's own size before it is placed.
+    adjustSize();
     ErrorTrap(QStringLiteral("frmList_Form_Load")).steps({
         [&] { modExtLib::RestoreFormPosition(this, modExtLib::MetricsKey, 1); },
         [&] { setWindowTitle(modExtLib::Pluralize(2, m_sItem)); },

@@ -121,6 +121,8 @@ int frmNewIssue::exec()
 void frmNewIssue::Form_Load()
 {
     Ui::frmNewIssue &ui = *m_ui;
+    // The layout settles the window's own size before it is placed.
+    adjustSize();
     ErrorTrap(QStringLiteral("frmNewIssue_Form_Load")).steps({
         [&] {
             ui.labWelcomeText->setText(

@@ -3,9 +3,12 @@
 #include "main/issues/clsContent.h"
 #include "shared/util/modExtLib_System.h"
 
+#include <QFileInfo>
+
 namespace {
 
 const char *const Warning = "One tag is critical";
+QByteArray Plain() { return QByteArray("<p>[bvn_contentarea]</p>"); }
 
 // Template source files in the test's own folder, their copies in the data folder's Cache
 // folder, and the Cache rows that tie them together.
@@ -113,6 +116,22 @@ TEST_F(TemplateCheck, OnlyTheRegisteringComputerTouchesFiles)
                 EXPECT_EQ(readFile(sourcePath(name)), QByteArray("[articles] source")) << c.why;
         }
     }
+}
+
+TEST_F(TemplateCheck, ACopyEqualToItsSourceIsLeftAlone)
+{
+    lay(QStringLiteral("same.htm"), Plain(), Plain());
+    const QDateTime old(QDate(2001, 1, 1), QTime(0, 0));
+    for (const QString &path : {copyPath(QStringLiteral("same.htm")), sourcePath(QStringLiteral("same.htm"))}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(old, QFileDevice::FileModificationTime));
+    }
+    clsContent record;
+    record.setCacheName(QStringLiteral("same.htm"));
+    EXPECT_EQ(QFileInfo(copyPath(QStringLiteral("same.htm"))).lastModified(), old);
+    EXPECT_EQ(QFileInfo(sourcePath(QStringLiteral("same.htm"))).lastModified(), old);
+    EXPECT_EQ(record.HTML(), QString::fromLatin1(Plain()));
 }
 
 TEST_F(TemplateCheck, FlagsFromTheText)

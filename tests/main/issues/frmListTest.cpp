@@ -4,6 +4,7 @@
 
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QToolButton>
 
@@ -214,6 +215,25 @@ TEST_F(Authors, OpensNoTableButAuthor)
     expect(QStringLiteral("Enter the name of the new Member"), QStringLiteral("x"));
     expect(QStringLiteral("Could not find table 'Member'"), MessageBox::Abort);
     d->cmdAdd_Click();
+}
+
+}
+
+namespace {
+
+TEST_F(Authors, OpensCentredFirstAndThenWhereItWasClosed)
+{
+    auto first = open();
+    const QRect area = first->screen()->availableGeometry();
+    EXPECT_NEAR(first->geometry().center().x(), area.center().x(), 2);
+    EXPECT_NEAR(first->geometry().center().y(), area.center().y(), 2);
+    const QSize own = first->size();
+    first->move(120, 90);
+    QTest::keyClick(first.get(), Qt::Key_Escape);
+    EXPECT_FALSE(first->isVisible());
+    auto again = open();
+    EXPECT_EQ(again->pos(), QPoint(120, 90));
+    EXPECT_EQ(again->size(), own);
 }
 
 }
