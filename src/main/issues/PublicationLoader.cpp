@@ -6,6 +6,7 @@
 #include "main/shell/clsViews.h"
 #include "platform/BvnError.h"
 
+#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTreeWidget>
@@ -106,6 +107,45 @@ void LoadIssues(NavigationTree &tree, qint32 publicationId)
         if (!hidden(tree, key) && !tree.node(key))
             tree.addNode(parent, key, nameOr(query.value(1), "New Issue"), ImageList1::Issue, id);
     }
+}
+
+void InsertIssue(NavigationTree &tree, qint32 issueId)
+{
+    QSqlQuery issue = run(tree, QStringLiteral("SELECT PublicationID, IssueName, IssueDate FROM Issue WHERE IssueID = ?"),
+                          {issueId});
+    if (!issue.next())
+        return;
+    const qint32 publicationId = issue.value(0).toInt();
+    const QString text = nameOr(issue.value(1), "New Issue");
+    const QVariant date = issue.value(2);
+    QHash<qint32, QVariant> dates;
+    QSqlQuery others = run(tree, QStringLiteral("SELECT IssueID, IssueDate FROM Issue WHERE PublicationID = ?"),
+                           {publicationId});
+    while (others.next())
+        dates.insert(others.value(0).toInt(), others.value(1));
+
+    const QString key = QStringLiteral("!issue") + QString::number(issueId);
+    const bool isHidden = hidden(tree, key);
+    QTreeWidgetItem *node = tree.addNode(QStringLiteral("!publication") + QString::number(publicationId), key, text,
+                                         isHidden ? ImageList1::IssueHidden : ImageList1::Issue, issueId);
+    QTreeWidgetItem *parent = node->parent();
+    // Dates are ISO text, so their order is their text's; a Null on either side is never later.
+    int place = -1;
+    for (int i = 0; i < parent->childCount(); ++i) {
+        QTreeWidgetItem *child = parent->child(i);
+        if (child == node)
+            continue;
+        const QVariant childDate = dates.value(NavigationTree::tag(child).toInt());
+        if (!date.isNull() && !childDate.isNull() && date.toString() > childDate.toString()) {
+            place = i;
+            break;
+        }
+    }
+    if (place >= 0) {
+        parent->removeChild(node);
+        parent->insertChild(place, node);
+    }
+    NavigationTree::setBold(node, isHidden);
 }
 
 void LoadCalendars(NavigationTree &tree)

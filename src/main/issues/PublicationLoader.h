@@ -16,6 +16,10 @@ namespace PublicationLoader {
 void LoadPublications(NavigationTree &tree);
 // The issues of one publication under its node, newest first; hidden issues get none.
 void LoadIssues(NavigationTree &tree, qint32 publicationId);
+// Puts the node of one issue under its publication's node at its place by IssueDate, latest
+// first, after the issues of the same date; a hidden issue's node is greyed and bold. An id
+// without a row adds nothing.
+void InsertIssue(NavigationTree &tree, qint32 issueId);
 void LoadCalendars(NavigationTree &tree);
 void LoadCards(NavigationTree &tree);
 void LoadTemplates(NavigationTree &tree);

@@ -217,6 +217,7 @@ public:
     void mnuFTPSettings_Click();                   // main/publish
     void cmdFTP_Click() override;                  // main/publish
     void mnuAuthors_Click();                       // main/issues
+    void cmdAddIssue_Click() override;             // main/issues
 
     // ---- Loaders and pane handlers of the other areas ----------------------------------------
     // Publications, issues, cards, calendars, templates, content bank (main/issues).
