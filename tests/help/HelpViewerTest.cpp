@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace {
 
 // Counts the mouse presses that reach a window, as a modal dialog would stop them.
@@ -43,7 +45,7 @@ HelpViewer *openViewer()
 
 }
 
-TEST(HelpViewerPlace, WholeWindowInsideTheAvailableArea)
+TEST(HelpViewer, PlaceKeepsTheWholeWindowInsideTheAvailableArea)
 {
     const QSize preferred(760, 640);
     const QMargins frame(4, 30, 4, 4);
@@ -70,7 +72,7 @@ TEST(HelpViewerPlace, WholeWindowInsideTheAvailableArea)
     }
 }
 
-TEST(HelpViewerPlace, OpensOnScreenAndShowsThePage)
+TEST(HelpViewer, OpensOnScreenAndShowsThePage)
 {
     modBrevant::ShowHelp(QStringLiteral("v2/member_data_entry.htm"));
     HelpViewer *viewer = openViewer();
@@ -89,6 +91,11 @@ TEST(HelpViewerPlace, OpensOnScreenAndShowsThePage)
         ASSERT_TRUE(loaded.wait(15000));
     EXPECT_EQ(viewer->page()->title(), QStringLiteral("Members - Brevant Help"));
 
+    // Asked for the same topic again, the window keeps the page as the reader left it.
+    QSignalSpy reloads(viewer->page(), &QWebEnginePage::loadStarted);
+    modBrevant::ShowHelp(QStringLiteral("v2/member_data_entry.htm"));
+    EXPECT_FALSE(reloads.wait(1000));
+
     // A second topic reuses the window where the user left it.
     viewer->move(viewer->pos() + QPoint(5, 5));
     const QPoint moved = viewer->pos();
@@ -99,7 +106,7 @@ TEST(HelpViewerPlace, OpensOnScreenAndShowsThePage)
     QApplication::processEvents();
 }
 
-TEST(HelpViewerPlace, HelpFromAModalDialogTakesClicks)
+TEST(HelpViewer, HelpFromAModalDialogTakesClicks)
 {
     // Help already open from the main window, then a dialog opens and asks for help as well.
     modBrevant::ShowHelp(QStringLiteral("v2/contents.htm"));

@@ -129,8 +129,12 @@ void HelpViewer::followModalDialog()
 
 void HelpViewer::showTopic(const QUrl &url)
 {
+    // The same topic asked for again (F1 acts through the menu's shortcut and the window's key
+    // handling alike) only brings the window forward, keeping the reader's place in the page.
+    const bool shown = isVisible() && m_page->url() == url;
     m_topic = url;
-    m_page->load(url);
+    if (!shown)
+        m_page->load(url);
     followModalDialog();
     if (!m_bPlaced) {
         placeOnScreen();
