@@ -2,9 +2,9 @@
 
 #include "platform/Codec1252.h"
 #include "shared/util/modExtLib_Address.h"
+#include "shared/util/modExtLib_Files.h"
 #include "shared/util/modExtLib_Text.h"
 
-#include <QRegularExpression>
 
 namespace modNeverImport {
 
@@ -28,12 +28,10 @@ QString CandidateOf(const QString &line)
 
 QStringList Candidates(const QByteArray &fileBytes)
 {
-    QString text = Codec1252::toUnicode(fileBytes);
+    QString text = modExtLib::DecodeText(fileBytes);
     text.remove(QLatin1Char('"'));
-    // Files written on other systems end their lines in LF (or CR) alone.
-    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\n|\r"));
     QStringList candidates;
-    for (const QString &line : text.split(lineEnd))
+    for (const QString &line : modExtLib::SplitLines(text))
         candidates << CandidateOf(line);
     return candidates;
 }

@@ -19,8 +19,8 @@ QString TrimSpaces(const QString &text);
 // The address of one line of an import file: the text before the first comma, of that the
 // text before the first TAB, spaces trimmed around each cut.
 QString CandidateOf(const QString &line);
-// The candidates of a whole import file (Windows-1252 bytes) in file order: double quotes
-// removed, lines ended by CR LF, LF or CR.
+// The candidates of a whole import file in file order, its text read as every outside file is
+// (modExtLib::DecodeText, SplitLines): double quotes removed, lines ended by CR LF, LF or CR.
 QStringList Candidates(const QByteArray &fileBytes);
 
 // Excludes an address for a list: adds its Removal row unless the list already holds it, and

@@ -27,13 +27,31 @@ TEST(modNeverImport, CutsTheAddressOutOfALine)
         EXPECT_EQ(modNeverImport::CandidateOf(QString::fromLatin1(c.line)), QString::fromLatin1(c.candidate)) << c.line;
 }
 
-TEST(modNeverImport, ReadsEveryLineEndAndDropsQuotes)
+TEST(modNeverImport, ReadsEveryLineEndEncodingAndDropsQuotes)
 {
     const QStringList expected = {QStringLiteral("a@example.com"), QStringLiteral("b@example.com")};
-    for (const char *file : {"a@example.com\r\nb@example.com", "a@example.com\nb@example.com",
-                             "a@example.com\rb@example.com", "\"a@example.com\",\"A\"\n\"b@example.com\""}) {
-        EXPECT_EQ(modNeverImport::Candidates(QByteArray(file)), expected) << file;
-    }
+    const auto utf16le = [](const char *text) {
+        QByteArray bytes("\xFF\xFE");
+        for (const char *c = text; *c; ++c)
+            bytes += QByteArray(1, *c) + QByteArray(1, '\0');
+        return bytes;
+    };
+    const struct {
+        const char *what;
+        QByteArray file;
+    } cases[] = {
+        {"CR LF", "a@example.com\r\nb@example.com"},
+        {"LF", "a@example.com\nb@example.com"},
+        {"CR", "a@example.com\rb@example.com"},
+        {"quoted", "\"a@example.com\",\"A\"\n\"b@example.com\""},
+        {"UTF-8 with a BOM keeps its first address", "\xEF\xBB\xBF" "a@example.com\r\nb@example.com"},
+        {"UTF-16 with a BOM", utf16le("a@example.com\r\nb@example.com")},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(modNeverImport::Candidates(c.file), expected) << c.what;
+    // An address with an accent, in Windows-1252 or in UTF-8.
+    EXPECT_EQ(modNeverImport::Candidates("b\xE9" "a@example.com"), QStringList{QStringLiteral("b\u00e9a@example.com")});
+    EXPECT_EQ(modNeverImport::Candidates("b\xC3\xA9" "a@example.com"), QStringList{QStringLiteral("b\u00e9a@example.com")});
 }
 
 class NeverDataTest : public PanesTest
