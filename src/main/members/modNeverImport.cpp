@@ -1,6 +1,7 @@
 #include "main/members/modNeverImport.h"
 
 #include "platform/Codec1252.h"
+#include "shared/settings/DbBatch.h"
 #include "shared/util/modExtLib_Address.h"
 #include "shared/util/modExtLib_Files.h"
 #include "shared/util/modExtLib_Text.h"
@@ -73,7 +74,10 @@ bool Exclude(const Db &db, qint32 mailingListId, const QString &address, const Q
 
 int Import(const Db &db, qint32 mailingListId, const QByteArray &fileBytes, const QDate &today)
 {
-    Db::Transaction transaction(db);
+    // A file of many thousand addresses is written a batch at a time, so that Brevsend and
+    // Brevwatch write between the batches. Each address (its Removal row and its member's
+    // mark) lands whole in one batch and stands on its own.
+    DbBatch batch(db);
     int added = 0;
     for (const QString &candidate : Candidates(fileBytes)) {
         if (!modExtLib::IsValidEmail(candidate))
@@ -82,8 +86,9 @@ int Import(const Db &db, qint32 mailingListId, const QByteArray &fileBytes, cons
         const QString address = modExtLib::SplitAddress(candidate, name);
         if (Exclude(db, mailingListId, address, today))
             ++added;
+        batch.next();
     }
-    transaction.commit();
+    batch.commit();
     return added;
 }
 

@@ -31,8 +31,9 @@ bool Exclude(const Db &db, qint32 mailingListId, const QString &address, const Q
 // The Removal row of a list that holds the address, or 0.
 qint64 RemovalIdOf(const Db &db, qint32 mailingListId, const QString &address);
 
-// Excludes every valid address of an import file, all in one transaction; answers how many
-// rows were added.
+// Excludes every valid address of an import file; answers how many rows were added. A long
+// file is written in batches (DbBatch): should a batch fail, the addresses of the batches
+// before it stay excluded.
 int Import(const Db &db, qint32 mailingListId, const QByteArray &fileBytes, const QDate &today);
 
 // The export file of a list: every excluded address in address order, one per line ended by
