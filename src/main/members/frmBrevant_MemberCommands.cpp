@@ -261,16 +261,22 @@ void frmBrevant::cmdAddToGroup_Click()
                 for (const QSqlRecord &r : db.rows(QStringLiteral("SELECT MemberID FROM [GroupMember] WHERE GroupID = ?"), {groupId}))
                     inGroup.insert(r.value(0).toInt());
                 // Each membership stands on its own: many are written a batch at a time.
-                DbBatch batch(db);
-                for (const qint32 memberId : SelectedMemberIDs()) {
-                    if (inGroup.contains(memberId))
-                        continue;
-                    db.add(QStringLiteral("GroupMember"),
-                           {{QStringLiteral("GroupID"), groupId}, {QStringLiteral("MemberID"), memberId}});
-                    inGroup.insert(memberId);
-                    batch.next();
+                try {
+                    DbBatch batch(db);
+                    for (const qint32 memberId : SelectedMemberIDs()) {
+                        if (inGroup.contains(memberId))
+                            continue;
+                        db.add(QStringLiteral("GroupMember"),
+                               {{QStringLiteral("GroupID"), groupId}, {QStringLiteral("MemberID"), memberId}});
+                        inGroup.insert(memberId);
+                        batch.next();
+                    }
+                    batch.commit();
+                } catch (...) {
+                    // The batches written before the failure stay: the pane shows the group so.
+                    LoadGroups(groupId);
+                    throw;
                 }
-                batch.commit();
             }
             LoadGroups(groupId);
         },

@@ -185,7 +185,7 @@ void frmBrevant::cmdRemoveNever_Click()
             if (never->topLevelItem(i)->isSelected())
                 addresses << never->topLevelItem(i)->text(0);
         const Db &db = modBrevant::m_oMainDatabase;
-        {
+        try {
             // Each address stands on its own: many are removed a batch at a time.
             DbBatch batch(db);
             for (const QString &address : std::as_const(addresses)) {
@@ -194,6 +194,10 @@ void frmBrevant::cmdRemoveNever_Click()
                 batch.next();
             }
             batch.commit();
+        } catch (...) {
+            // The batches written before the failure stay: the list shows what is left.
+            LoadNever();
+            throw;
         }
         LoadNever();
     });
