@@ -59,7 +59,7 @@ public:
     {
         QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
         m_editor = editor;
-        // Each change of the text reaches the row at once, as the grid's Change event did: a
+        // Each change of the text reaches the row at once, cleaned as it is typed: a
         // member begun in the "*" row shows a fresh "*" row below it while it is typed.
         if (auto *line = qobject_cast<QLineEdit *>(editor)) {
             auto *self = const_cast<QuickDelegate *>(this);
