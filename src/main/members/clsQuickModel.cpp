@@ -72,7 +72,7 @@ QVariant clsQuickModel::cell(int row, int column) const
 
 int clsQuickModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size()) + 1;
+    return parent.isValid() ? 0 : int(m_rows.size()) + (newRowPending() ? 2 : 1);
 }
 
 int clsQuickModel::columnCount(const QModelIndex &parent) const
@@ -124,12 +124,26 @@ bool clsQuickModel::setData(const QModelIndex &index, const QVariant &value, int
         stored = cleanText(stored.toString());
     const int row = index.row();
     if (m_pendingRow != row) {
+        // An editor handing back a cell as it stood (the grid leaving a cell merely visited)
+        // begins no row: it would write the row being typed or make an empty member.
+        const QVariant before = cell(row, index.column());
+        if (role == Qt::EditRole && (before.isNull() ? QString() : before.toString()) == stored.toString())
+            return true;
         if (m_pendingRow >= 0 && !commit())
             return false;
+        // A member begun in the "*" row gets a fresh "*" row below it at once, so that the
+        // cursor can move down out of it and the row be written.
+        const bool begun = isNewRow(row);
+        if (begun)
+            beginInsertRows({}, row + 1, row + 1);
         m_pending = rowCells(row);
         m_pendingRow = row;
         if (m_pending.size() < m_fields.size())
             m_pending = QVariantList(m_fields.size());
+        if (begun) {
+            endInsertRows();
+            Q_EMIT headerDataChanged(Qt::Vertical, row, row);
+        }
     }
     m_pending[index.column()] = stored;
     Q_EMIT dataChanged(this->index(row, 0), this->index(row, columnCount() - 1));
@@ -151,7 +165,7 @@ QVariant clsQuickModel::headerData(int section, Qt::Orientation orientation, int
     if (role != Qt::DisplayRole)
         return {};
     if (orientation == Qt::Vertical)
-        return section < m_rows.size() ? QVariant(section + 1) : QVariant(QStringLiteral("*"));
+        return section < rowCount() - 1 ? QVariant(section + 1) : QVariant(QStringLiteral("*"));
     return m_captions.contains(section) ? m_captions.value(section) : fieldName(section);
 }
 
@@ -175,12 +189,12 @@ bool clsQuickModel::commit()
         const qint64 id = m_db.add(QStringLiteral("Member"), values);
         if (keyColumn >= 0)
             cells[keyColumn] = id;
-        beginInsertRows({}, int(m_rows.size()) + 1, int(m_rows.size()) + 1);
+        // The fresh row below, added when the member was begun, is the "*" row now.
         m_rows << cells;
         m_newRow = QVariantList(m_fields.size());
         m_pendingRow = -1;
         m_pending.clear();
-        endInsertRows();
+        Q_EMIT headerDataChanged(Qt::Vertical, row, row + 1);
     } else {
         const QVariantList &before = m_rows.at(row);
         for (int c = 0; c < cells.size(); ++c)
@@ -201,7 +215,16 @@ void clsQuickModel::abandon()
     if (m_pendingRow < 0)
         return;
     const int row = m_pendingRow;
-    m_pendingRow = -1;
-    m_pending.clear();
+    if (newRowPending()) {
+        // The member given up is the "*" row again; the fresh row below it goes.
+        beginRemoveRows({}, row + 1, row + 1);
+        m_pendingRow = -1;
+        m_pending.clear();
+        endRemoveRows();
+        Q_EMIT headerDataChanged(Qt::Vertical, row, row);
+    } else {
+        m_pendingRow = -1;
+        m_pending.clear();
+    }
     Q_EMIT dataChanged(index(row, 0), index(row, columnCount() - 1));
 }

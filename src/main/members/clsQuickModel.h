@@ -11,9 +11,10 @@
 #include <functional>
 
 // The rows of the quick entry grid: the members a record source on Member selects, followed by
-// one empty row to type a new member into. Cells change in a row buffer; the buffer reaches
-// the table only when the row is committed (the grid moving to another row, or the window
-// asking), after the row check has had its say. Columns are the record source's fields by
+// one empty "*" row to type a new member into. Once a member is begun in the "*" row, a fresh
+// "*" row stands below it, where the cursor goes when the member is done. Cells change in a
+// row buffer; the buffer reaches the table only when the row is committed (the grid moving to
+// another row, or the window asking), after the row check has had its say. Columns are the record source's fields by
 // position; a field given an alias (TextOnly for _TextOnly) is written back to its own name.
 class clsQuickModel : public QAbstractTableModel
 {
@@ -48,10 +49,12 @@ public:
     bool hasPending() const { return m_pendingRow >= 0; }
     int pendingRow() const { return m_pendingRow; }
 
-    // Stored rows (the trailing empty row not counted), and a stored row's cell.
+    // Stored rows (the row being typed and the trailing "*" row not counted), and a row's cell.
     int storedRowCount() const { return int(m_rows.size()); }
     QVariant cell(int row, int column) const;
     bool isNewRow(int row) const { return row >= m_rows.size(); }
+    // A member is being typed into the "*" row (not yet written).
+    bool newRowPending() const { return m_pendingRow >= 0 && isNewRow(m_pendingRow); }
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;

@@ -14,6 +14,7 @@
 #include "platform/MessageBox.h"
 #include "shared/util/modExtLib_Window.h"
 #include "shared/settings/Db.h"
+#include "shared/settings/DbBatch.h"
 #include "shared/settings/ErrorTrap.h"
 #include "shared/util/modCustomRoutines_FileDialogs.h"
 
@@ -202,15 +203,18 @@ void frmBrevant::cmdDeleteMember_Click()
         [&] {
             const QList<qint32> ids = SelectedMemberIDs();
             const Db &db = modBrevant::m_oMainDatabase;
-            // A member and its group memberships go together, or neither goes.
-            Db::Transaction transaction(db);
+            // A member and its group memberships go together, or neither goes; many members go a
+            // batch at a time, so that Brevsend and Brevwatch write between the batches. Should a
+            // batch fail, the members deleted before it stay deleted and the pane shows so.
+            DbBatch batch(db);
             const int n = ids.size();
             for (int i = 0; i < n; ++i) {
                 db.exec(QStringLiteral("DELETE FROM [GroupMember] WHERE [MemberID] = ?"), {ids.at(i)});
                 db.remove(QStringLiteral("Member"), QStringLiteral("MemberID"), ids.at(i));
+                batch.next();
                 progress->setValue(int(qint64(i + 1) * 100 / n));
             }
-            transaction.commit();
+            batch.commit();
             progress->setValue(100);
         },
         [&] {
@@ -228,8 +232,12 @@ void frmBrevant::cmdDeleteMember_Click()
             QGuiApplication::restoreOverrideCursor();
         },
     });
-    if (trap.hasLeft())
+    if (trap.hasLeft()) {
         QGuiApplication::restoreOverrideCursor();
+        // The batches written before a failure stay: the pane shows the members left.
+        QComboBox *combo = m_ui->cboGroupView;
+        LoadMembers(QString(), combo->currentIndex() >= 0 ? combo->currentData().toInt() : 0);
+    }
 }
 
 void frmBrevant::cmdAddToGroup_Click()
@@ -252,15 +260,23 @@ void frmBrevant::cmdAddToGroup_Click()
                 QSet<qint32> inGroup;
                 for (const QSqlRecord &r : db.rows(QStringLiteral("SELECT MemberID FROM [GroupMember] WHERE GroupID = ?"), {groupId}))
                     inGroup.insert(r.value(0).toInt());
-                Db::Transaction transaction(db);
-                for (const qint32 memberId : SelectedMemberIDs()) {
-                    if (inGroup.contains(memberId))
-                        continue;
-                    db.add(QStringLiteral("GroupMember"),
-                           {{QStringLiteral("GroupID"), groupId}, {QStringLiteral("MemberID"), memberId}});
-                    inGroup.insert(memberId);
+                // Each membership stands on its own: many are written a batch at a time.
+                try {
+                    DbBatch batch(db);
+                    for (const qint32 memberId : SelectedMemberIDs()) {
+                        if (inGroup.contains(memberId))
+                            continue;
+                        db.add(QStringLiteral("GroupMember"),
+                               {{QStringLiteral("GroupID"), groupId}, {QStringLiteral("MemberID"), memberId}});
+                        inGroup.insert(memberId);
+                        batch.next();
+                    }
+                    batch.commit();
+                } catch (...) {
+                    // The batches written before the failure stay: the pane shows the group so.
+                    LoadGroups(groupId);
+                    throw;
                 }
-                transaction.commit();
             }
             LoadGroups(groupId);
         },

@@ -13,6 +13,7 @@
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "shared/util/modExtLib_Window.h"
+#include "shared/settings/DbBatch.h"
 #include "shared/settings/ErrorTrap.h"
 #include "shared/settings/modBrevant.h"
 #include "shared/util/modCustomRoutines_FileDialogs.h"
@@ -184,12 +185,19 @@ void frmBrevant::cmdRemoveNever_Click()
             if (never->topLevelItem(i)->isSelected())
                 addresses << never->topLevelItem(i)->text(0);
         const Db &db = modBrevant::m_oMainDatabase;
-        {
-            Db::Transaction transaction(db);
-            for (const QString &address : std::as_const(addresses))
+        try {
+            // Each address stands on its own: many are removed a batch at a time.
+            DbBatch batch(db);
+            for (const QString &address : std::as_const(addresses)) {
                 if (const qint64 id = modNeverImport::RemovalIdOf(db, listId, address))
                     db.remove(QStringLiteral("Removal"), QStringLiteral("RemovalID"), id);
-            transaction.commit();
+                batch.next();
+            }
+            batch.commit();
+        } catch (...) {
+            // The batches written before the failure stay: the list shows what is left.
+            LoadNever();
+            throw;
         }
         LoadNever();
     });
@@ -205,6 +213,7 @@ void frmBrevant::cmdImportNever_Click()
         return modBrevant::ReportError(number, description, procedure, extra);
     };
     ErrorTrap trap(QStringLiteral("frmBrevant_cmdImportNever_Click"), reporter);
+    bool importing = false;
     trap.run([&] {
         TakeSnapshot();
         const qint32 listId = selectedMailingListID();
@@ -224,13 +233,19 @@ void frmBrevant::cmdImportNever_Click()
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             throw BvnError(53, QStringLiteral("File not found"));
+        importing = true;
         modNeverImport::Import(modBrevant::m_oMainDatabase, listId, file.readAll(), Clock::now().date());
         LoadMembers(QString(), 0);
         LoadNever();
         QGuiApplication::restoreOverrideCursor();
     });
-    if (!trap.hasLeft())
+    if (!trap.hasLeft()) {
         HideSnapshotAfterDialog();
+    } else if (importing) {
+        // The batches written before a failure stay: both lists show what was excluded.
+        LoadMembers(QString(), 0);
+        LoadNever();
+    }
 }
 
 void frmBrevant::cmdExportNever_Click()

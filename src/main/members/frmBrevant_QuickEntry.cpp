@@ -5,6 +5,7 @@
 #include "ui_frmBrevant.h"
 
 #include "main/members/frmQuick.h"
+#include "shared/settings/DbBatch.h"
 #include "shared/settings/ErrorTrap.h"
 #include "shared/settings/modBrevant.h"
 
@@ -22,11 +23,13 @@ void frmBrevant::cmdQuickEntry_Click()
             if (quick.GroupID <= 0 || quick.Members.isEmpty())
                 return;
             const Db &db = modBrevant::m_oMainDatabase;
-            Db::Transaction transaction(db);
-            for (const QString &id : quick.Members.split(QChar(2)))
+            DbBatch batch(db);
+            for (const QString &id : quick.Members.split(QChar(2))) {
                 db.add(QStringLiteral("GroupMember"), {{QStringLiteral("GroupID"), quick.GroupID},
                                                        {QStringLiteral("MemberID"), id.toInt()}});
-            transaction.commit();
+                batch.next();
+            }
+            batch.commit();
         },
         [&] { LoadGroups(quick.GroupID); },
         [&] { HideSnapshotAfterDialog(); },

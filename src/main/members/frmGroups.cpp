@@ -3,6 +3,7 @@
 #include "main/members/frmGroup.h"
 #include "platform/MessageBox.h"
 #include "shared/settings/Db.h"
+#include "shared/settings/DbBatch.h"
 #include "shared/settings/ErrorTrap.h"
 #include "shared/util/modExtLib_Text.h"
 
@@ -103,11 +104,19 @@ void frmGroups::cmdDelete_Click()
             return;
         const qint32 id = item->data(0, Qt::UserRole).toInt();
         const Db &db = modBrevant::m_oMainDatabase;
-        // Memberships of a group that is gone would point at nothing.
-        Db::Transaction transaction(db);
-        db.exec(QStringLiteral("DELETE FROM [GroupMember] WHERE GroupID = ?"), {id});
-        db.exec(QStringLiteral("DELETE FROM [Group] WHERE GroupID = ?"), {id});
-        transaction.commit();
+        // Memberships of a group that is gone would point at nothing. Those of a large group go
+        // a batch at a time first, so that Brevsend and Brevwatch write between the batches;
+        // the group goes with its last memberships.
+        {
+            DbBatch batch(db);
+            while (db.exec(QStringLiteral("DELETE FROM [GroupMember] WHERE rowid IN (SELECT rowid FROM [GroupMember] "
+                                          "WHERE GroupID = ? LIMIT 1000)"),
+                           {id})
+                       .numRowsAffected() == 1000)
+                batch.next();
+            db.exec(QStringLiteral("DELETE FROM [Group] WHERE GroupID = ?"), {id});
+            batch.commit();
+        }
         LoadGroups(0);
     });
 }

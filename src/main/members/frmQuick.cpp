@@ -20,7 +20,9 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
@@ -37,11 +39,43 @@ frmQuick::HelpHook &helpHook()
 enum Column { colMemberID = 0, colMailingListID, colSourceID, colDateEntered, colEmail, colFirstName, colLastName,
               colGreeting, colTextOnly };
 
-// Enter in a cell ends its edit and moves on as Tab does, never breaking the line.
-class QuickDelegate : public QStyledItemDelegate
+}
+
+// Enter in a cell ends its edit and hands the move on to the window, never breaking the line.
+// The open editor is known, so that the window can take its text before a row is written.
+class frmQuick::QuickDelegate : public QStyledItemDelegate
 {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    QuickDelegate(QObject *parent, std::function<void()> enter) : QStyledItemDelegate(parent), m_enter(std::move(enter)) {}
+
+    // What is typed in the open editor goes into the row, the editor staying open.
+    void commitOpenEditor()
+    {
+        if (m_editor && !m_editor->isHidden()) // a closed editor is hidden until it goes
+            Q_EMIT commitData(m_editor);
+    }
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+        m_editor = editor;
+        // Each change of the text reaches the row at once, cleaned as it is typed: a
+        // member begun in the "*" row shows a fresh "*" row below it while it is typed.
+        if (auto *line = qobject_cast<QLineEdit *>(editor)) {
+            auto *self = const_cast<QuickDelegate *>(this);
+            connect(line, &QLineEdit::textEdited, self, [self, line] { Q_EMIT self->commitData(line); });
+        }
+        return editor;
+    }
+
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        // The row's own echo of what is being typed leaves the editor and its cursor alone; a
+        // text that the row cleaned of line breaks, TABs or NULs is shown cleaned.
+        if (auto *line = qobject_cast<QLineEdit *>(editor); line && line->text() == index.data(Qt::EditRole).toString())
+            return;
+        QStyledItemDelegate::setEditorData(editor, index);
+    }
 
 protected:
     bool eventFilter(QObject *editor, QEvent *event) override
@@ -51,13 +85,20 @@ protected:
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {
                 auto *widget = qobject_cast<QWidget *>(editor);
                 Q_EMIT commitData(widget);
-                Q_EMIT closeEditor(widget, QAbstractItemDelegate::EditNextItem);
+                Q_EMIT closeEditor(widget, QAbstractItemDelegate::NoHint);
+                m_enter();
                 return true;
             }
         }
         return QStyledItemDelegate::eventFilter(editor, event);
     }
+
+private:
+    std::function<void()> m_enter;
+    mutable QPointer<QWidget> m_editor;
 };
+
+namespace {
 
 QWidget *place(QWidget *w, int left, int top, int width, int height)
 {
@@ -113,7 +154,8 @@ frmQuick::frmQuick(QWidget *parent)
     m_model->setHeaderCaption(colTextOnly, QStringLiteral("Text Only"));
     m_model->setBeforeUpdate([this](int row, QVariantList &cells, bool &cancel) { ssgQuick_BeforeUpdate(row, cells, cancel); });
     m_grid->setModel(m_model);
-    m_grid->setItemDelegate(new QuickDelegate(m_grid));
+    m_delegate = new QuickDelegate(m_grid, [this] { ssgQuick_KeyPress(); });
+    m_grid->setItemDelegate(m_delegate);
     m_grid->setSortingEnabled(false);
     m_grid->horizontalHeader()->setSectionsClickable(true);
     m_grid->setEditTriggers(QAbstractItemView::AllEditTriggers);
@@ -186,7 +228,7 @@ void frmQuick::restorePlace()
 void frmQuick::chkEditMembers_Click()
 {
     ErrorTrap(QStringLiteral("frmQuick_chkEditMembers_Click")).steps({
-        [&] { m_model->commit(); },
+        [&] { commitRow(); },
         [&] { restorePlace(); },
         [&] {
             const QString columns = ColumnText();
@@ -198,6 +240,7 @@ void frmQuick::chkEditMembers_Click()
                 m_model->setRecordSource(QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM Member WHERE MemberID = 0"));
             m_model->Refresh();
             ssgQuick_InitColumnProps();
+            scrollHome();
         },
         [&] {
             const bool adding = !chkEditMembers->isChecked();
@@ -263,6 +306,7 @@ void frmQuick::collectMembers()
 {
     if (!chkAddToGroup->isChecked() || GroupID <= 0 || chkEditMembers->isChecked())
         return;
+    commitRow();
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
     m_grid->setVisible(false);
     QStringList ids;
@@ -276,7 +320,7 @@ void frmQuick::collectMembers()
 void frmQuick::Form_Unload()
 {
     ErrorTrap(QStringLiteral("frmQuick_Form_Unload")).steps({
-        [&] { m_model->commit(); },
+        [&] { commitRow(); },
         [&] { collectMembers(); },
         [&] {
             // The rows are in the file once written; the file is folded together a little later,
@@ -441,7 +485,7 @@ void frmQuick::ssgQuick_HeadClick(int column)
 {
     ErrorTrap::call(QStringLiteral("frmQuick_ssgQuick_HeadClick"), [&] {
         // What is typed in the row is kept before the rows are read again.
-        m_model->commit();
+        commitRow();
         const QString field = m_model->fieldName(column);
         Db::quoteName(field); // refuses a name that could not stand in SQL
         const QString sql = modExtLib::TextBefore(m_model->RecordSource(), QStringLiteral(" ORDER BY")) +
@@ -450,7 +494,48 @@ void frmQuick::ssgQuick_HeadClick(int column)
         m_model->setRecordSource(sql, values);
         m_model->Refresh();
         ssgQuick_InitColumnProps();
+        scrollHome();
     });
+}
+
+void frmQuick::commitRow()
+{
+    // A close by the keyboard or a header click takes no focus from the cell being typed in:
+    // its text is taken here, or the member would be written without it.
+    m_delegate->commitOpenEditor();
+    m_model->commit();
+}
+
+void frmQuick::scrollHome()
+{
+    // Rows read again start at the top left, the address whole, wherever the grid was scrolled.
+    m_grid->scrollToTop();
+    m_grid->horizontalScrollBar()->setValue(m_grid->horizontalScrollBar()->minimum());
+}
+
+void frmQuick::ssgQuick_KeyPress()
+{
+    // Enter moves to the next cell of the row; from the last cell it goes to the first cell of
+    // the row below, which writes the member typed and leaves the cursor in the fresh "*" row.
+    const QModelIndex current = m_grid->currentIndex();
+    if (!current.isValid())
+        return;
+    const QHeaderView *header = m_grid->horizontalHeader();
+    int first = -1;
+    int next = -1;
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int column = header->logicalIndex(visual);
+        if (header->isSectionHidden(column))
+            continue;
+        if (first < 0)
+            first = column;
+        if (next < 0 && visual > header->visualIndex(current.column()))
+            next = column;
+    }
+    if (next >= 0)
+        m_grid->setCurrentIndex(m_model->index(current.row(), next));
+    else if (current.row() + 1 < m_model->rowCount())
+        m_grid->setCurrentIndex(m_model->index(current.row() + 1, first));
 }
 
 void frmQuick::ssgQuick_GotFocus()
@@ -471,8 +556,7 @@ bool frmQuick::eventFilter(QObject *watched, QEvent *event)
                 return true;
             }
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
-                QApplication::sendEvent(m_grid, &tab);
+                ssgQuick_KeyPress();
                 return true;
             }
         }

@@ -49,6 +49,8 @@ public:
     void ssgQuick_RowColChange(int rowLeft, int columnLeft, int row);
     void ssgQuick_HeadClick(int column);
     void ssgQuick_GotFocus();
+    // Enter in the grid: the next cell, or from the last cell the row below.
+    void ssgQuick_KeyPress();
 
     QTableView *grid() const { return m_grid; }
     clsQuickModel *model() const { return m_model; }
@@ -72,6 +74,12 @@ private:
     void Form_Resize();
     void restorePlace();
     void collectMembers();
+    // Writes the row being typed, the text of the cell still in edit included.
+    void commitRow();
+    void scrollHome();
+
+    class QuickDelegate;
+    QuickDelegate *m_delegate = nullptr;
 
     QCheckBox *chkEditMembers = nullptr;
     QTableView *m_grid = nullptr; // ssgQuick

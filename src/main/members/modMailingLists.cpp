@@ -3,6 +3,7 @@
 #include "platform/BvnError.h"
 #include "platform/MessageBox.h"
 #include "shared/settings/Db.h"
+#include "shared/settings/DbBatch.h"
 #include "shared/settings/clsSettings.h"
 #include "shared/util/modExtLib_Files.h"
 #include "shared/util/modExtLib_Text.h"
@@ -13,6 +14,9 @@
 namespace modMailingLists {
 
 namespace {
+
+// Members removed in one statement when a large list goes; a list no larger goes all at once.
+constexpr int kMembersPerChunk = 1000;
 
 QString settingsFilePath(const QString &workingFolder, qint32 listId)
 {
@@ -151,6 +155,23 @@ void RemoveMailingList(const QString &workingFolder, qint32 listId)
 {
     const Db &main = modBrevant::m_oMainDatabase;
     const Db &replies = modBrevant::m_oResponseDatabase;
+    // A list of many members loses them a chunk at a time first (each member with its group
+    // memberships), in batches that Brevsend and Brevwatch write between; the list itself and
+    // its last chunk then go all or nothing. Should that fail, the list stays, without the
+    // members already removed, and removing it again finishes the work.
+    if (main.scalar(QStringLiteral("SELECT COUNT(*) FROM MailingList WHERE MailingListID = ?"), {listId}).toInt() > 0) {
+        DbBatch batch(main);
+        const QString chunk = QStringLiteral("SELECT MemberID FROM Member WHERE MailingListID = ? ORDER BY MemberID LIMIT %1")
+                                  .arg(kMembersPerChunk);
+        while (main.scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM Member WHERE MailingListID = ? LIMIT ?)"),
+                           {listId, kMembersPerChunk + 1})
+                   .toInt() > kMembersPerChunk) {
+            main.exec(QStringLiteral("DELETE FROM GroupMember WHERE MemberID IN (") + chunk + QLatin1Char(')'), {listId});
+            main.exec(QStringLiteral("DELETE FROM Member WHERE MemberID IN (") + chunk + QLatin1Char(')'), {listId});
+            batch.next();
+        }
+        batch.commit();
+    }
     Db::Transaction mainTransaction(main);
     Db::Transaction replyTransaction(replies);
     if (main.remove(QStringLiteral("MailingList"), QStringLiteral("MailingListID"), listId) == 0)

@@ -44,7 +44,9 @@ QString RemovalTitle(qint32 publications, bool fromListDialog);
 
 // Removes the list: its row with its members, groups, group memberships and excluded
 // addresses in one transaction, its recognition phrases with it, then its settings file when
-// there is one (a list that never had one is removed all the same).
+// there is one (a list that never had one is removed all the same). The members of a list of
+// more than a thousand go first, in batches; a failure after them leaves the list with the
+// members not yet removed.
 void RemoveMailingList(const QString &workingFolder, qint32 listId);
 
 // The removal as both commands run it: counts the publications that use the list, asks, and

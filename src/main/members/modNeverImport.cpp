@@ -1,10 +1,11 @@
 #include "main/members/modNeverImport.h"
 
 #include "platform/Codec1252.h"
+#include "shared/settings/DbBatch.h"
 #include "shared/util/modExtLib_Address.h"
+#include "shared/util/modExtLib_Files.h"
 #include "shared/util/modExtLib_Text.h"
 
-#include <QRegularExpression>
 
 namespace modNeverImport {
 
@@ -28,12 +29,10 @@ QString CandidateOf(const QString &line)
 
 QStringList Candidates(const QByteArray &fileBytes)
 {
-    QString text = Codec1252::toUnicode(fileBytes);
+    QString text = modExtLib::DecodeText(fileBytes);
     text.remove(QLatin1Char('"'));
-    // Files written on other systems end their lines in LF (or CR) alone.
-    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\n|\r"));
     QStringList candidates;
-    for (const QString &line : text.split(lineEnd))
+    for (const QString &line : modExtLib::SplitLines(text))
         candidates << CandidateOf(line);
     return candidates;
 }
@@ -75,7 +74,10 @@ bool Exclude(const Db &db, qint32 mailingListId, const QString &address, const Q
 
 int Import(const Db &db, qint32 mailingListId, const QByteArray &fileBytes, const QDate &today)
 {
-    Db::Transaction transaction(db);
+    // A file of many thousand addresses is written a batch at a time, so that Brevsend and
+    // Brevwatch write between the batches. Each address (its Removal row and its member's
+    // mark) lands whole in one batch and stands on its own.
+    DbBatch batch(db);
     int added = 0;
     for (const QString &candidate : Candidates(fileBytes)) {
         if (!modExtLib::IsValidEmail(candidate))
@@ -84,8 +86,9 @@ int Import(const Db &db, qint32 mailingListId, const QByteArray &fileBytes, cons
         const QString address = modExtLib::SplitAddress(candidate, name);
         if (Exclude(db, mailingListId, address, today))
             ++added;
+        batch.next();
     }
-    transaction.commit();
+    batch.commit();
     return added;
 }
 

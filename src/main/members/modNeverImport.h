@@ -19,8 +19,8 @@ QString TrimSpaces(const QString &text);
 // The address of one line of an import file: the text before the first comma, of that the
 // text before the first TAB, spaces trimmed around each cut.
 QString CandidateOf(const QString &line);
-// The candidates of a whole import file (Windows-1252 bytes) in file order: double quotes
-// removed, lines ended by CR LF, LF or CR.
+// The candidates of a whole import file in file order, its text read as every outside file is
+// (modExtLib::DecodeText, SplitLines): double quotes removed, lines ended by CR LF, LF or CR.
 QStringList Candidates(const QByteArray &fileBytes);
 
 // Excludes an address for a list: adds its Removal row unless the list already holds it, and
@@ -31,8 +31,9 @@ bool Exclude(const Db &db, qint32 mailingListId, const QString &address, const Q
 // The Removal row of a list that holds the address, or 0.
 qint64 RemovalIdOf(const Db &db, qint32 mailingListId, const QString &address);
 
-// Excludes every valid address of an import file, all in one transaction; answers how many
-// rows were added.
+// Excludes every valid address of an import file; answers how many rows were added. A long
+// file is written in batches (DbBatch): should a batch fail, the addresses of the batches
+// before it stay excluded.
 int Import(const Db &db, qint32 mailingListId, const QByteArray &fileBytes, const QDate &today);
 
 // The export file of a list: every excluded address in address order, one per line ended by

@@ -10,9 +10,11 @@
 #include "shared/settings/modZlib.h"
 #include "shared/util/modExtLib_Text.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 namespace {
@@ -160,7 +162,26 @@ void clsSettings::setWorkingFolder(const QString &folder)
     if (QDir().mkpath(settingsFolder))
         QFile::setPermissions(settingsFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     m_sSettingsFolder = settingsFolder;
+    RemoveStrayTempFiles(settingsFolder);
     LoadNetworkSettings();
+}
+
+int clsSettings::RemoveStrayTempFiles(const QString &settingsFolder)
+{
+    // The temporary file of a save is the settings file's name, a dot and six letters or
+    // digits; a save killed before its rename leaves it behind. One younger than a minute may
+    // be another program's save in progress, and any other file is not ours to touch.
+    static const QRegularExpression ours(QStringLiteral("^(w|[fdmpat]-?[0-9]+)\\.bvl\\.[A-Za-z0-9]{6}$"));
+    const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-60);
+    int removed = 0;
+    const QFileInfoList entries = QDir(settingsFolder).entryInfoList({QStringLiteral("*.bvl.*")}, QDir::Files | QDir::Hidden);
+    for (const QFileInfo &entry : entries) {
+        if (!ours.match(entry.fileName()).hasMatch() || entry.isSymLink() || entry.lastModified() >= before)
+            continue;
+        if (QFile::remove(entry.filePath()))
+            ++removed;
+    }
+    return removed;
 }
 
 QString clsSettings::WorkingFolder() const
@@ -222,7 +243,13 @@ clsSettings::Records clsSettings::readRecords(const QString &fileName) const
     if (!file.open(QIODevice::ReadOnly))
         raiseFileError(file, path, "clsSettings_Load");
     // The record marks, key ends and substituted codes are bytes: back to them from the text.
-    const QByteArray text = Codec1252::fromUnicode(modZlib::UncompressString(file.readAll()));
+    QByteArray text;
+    try {
+        text = Codec1252::fromUnicode(modZlib::UncompressString(file.readAll()));
+    } catch (const BvnError &e) {
+        // The user has to know which of the many settings files is damaged.
+        throw BvnError(e.number(), e.description() + QStringLiteral(": ") + path, e.source());
+    }
     const QList<QByteArray> pieces = text.split(kRecordMark);
     for (qsizetype i = 1; i < pieces.size(); ++i) {
         const QByteArray &piece = pieces[i];
@@ -245,6 +272,7 @@ void clsSettings::writeRecords(const QString &fileName, const Records &records) 
     }
     const QByteArray content = modZlib::CompressString(Codec1252::toUnicode(text));
 
+    RemoveStrayTempFiles(m_sSettingsFolder);
     // A temporary file renamed over the old one: a failed write leaves the old file, and a
     // reader in another program never finds the file missing or half written.
     const QString path = settingsFile(fileName);

@@ -39,6 +39,11 @@ public:
     void setWorkingFolder(const QString &folder);
     // The folder last written, without a trailing '/'; empty when never written.
     QString WorkingFolder() const;
+    // Removes what saves killed before their rename left in the settings folder: files named
+    // as a save's temporary file (a settings file's name, a dot, six letters or digits) that
+    // are over a minute old. Runs whenever a folder is set and before every save; answers how
+    // many went.
+    static int RemoveStrayTempFiles(const QString &settingsFolder);
 
     // Every member of every file kind except the network settings back to its defaults.
     void ClearAllSettings();

@@ -2,10 +2,10 @@
 
 #include "shared/settings/clsContentAreas.h"
 #include "platform/BvnError.h"
-#include "platform/Codec1252.h"
 #include "shared/settings/TemplateDefaults.h"
 #include "shared/settings/clsSettings_Fields.h"
 #include "shared/util/modExtLib_Colors.h"
+#include "shared/util/modExtLib_Files.h"
 #include "shared/util/modExtLib_Html.h"
 #include "shared/util/modExtLib_Text.h"
 
@@ -200,7 +200,8 @@ void clsSettings::scanTemplateFile(bool merge)
         if (!file.open(QIODevice::ReadOnly))
             throw BvnError(BvnErr::PathFileAccess, QStringLiteral("Path/File access error: ") + path,
                            QStringLiteral("clsSettings_ParseContentAreas"));
-        const QString html = Codec1252::toUnicode(file.readAll());
+        // A template file comes from anywhere: read as every outside file is.
+        const QString html = modExtLib::DecodeText(file.readAll());
 
         QString flattened = html;
         const QString bodyTags = modExtLib::SplitHtmlLines(flattened, QStringLiteral("<body"));

@@ -10,9 +10,10 @@
 
 namespace {
 
-// A header larger than this is no settings file we wrote; refuse it instead of trying to
-// allocate whatever a damaged file claims.
-constexpr double kLargestText = 1 << 30;
+// The longest text a settings file can hold. The largest real one (a template with its four
+// bodies and every content area) stays well below a megabyte; a header beyond this is a
+// damaged file, refused before anything is allocated or inflated.
+constexpr double kLargestText = 16 << 20;
 
 // zlib's stream never inflates to more than about 1032 times its size. A header claiming
 // far more than the data could hold is damage, whatever its size; the margin keeps every
@@ -77,10 +78,8 @@ QString UncompressString(const QByteArray &compressed)
     if (headerEnd < 0 || headerEnd > 64)
         headerEnd = qMin<qsizetype>(compressed.size(), 64);
     const double header = VB::RoundHalfEven(VB::Val(QString::fromLatin1(compressed.left(headerEnd))));
-    if (header < 0 || header > (double(compressed.size()) + kRatioSlack) * kLargestRatio)
+    if (header < 0 || header > kLargestText || header > (double(compressed.size()) + kRatioSlack) * kLargestRatio)
         raiseUncompress(Z_DATA_ERROR);
-    if (header > kLargestText)
-        raiseUncompress(Z_MEM_ERROR);
     const qsizetype n = qsizetype(header);
     const qsizetype dataStart = QByteArray::number(qint64(n)).size() + 1;
     const QByteArray data = compressed.mid(qMin(dataStart, compressed.size()));

@@ -28,8 +28,8 @@ QByteArray CompressString(const QVariant &text);
 // text. The result is always as long as the header says: a stream that holds less is
 // padded with blanks, one that holds more fails. Throws BvnError with source
 // "UncompressString" for data that cannot be uncompressed. A header stating far more than
-// the data could ever inflate to counts as corrupt data, and one over 1 GiB as too little
-// memory; neither allocates anything.
+// the data could ever inflate to, or more than any settings text (16 MiB), counts as corrupt
+// data and allocates nothing.
 QString UncompressString(const QByteArray &compressed);
 
 }

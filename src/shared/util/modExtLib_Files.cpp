@@ -17,6 +17,7 @@
 #include <QRandomGenerator>
 #include <QSaveFile>
 #include <QSet>
+#include <QStringDecoder>
 
 namespace modExtLib {
 
@@ -528,5 +529,57 @@ void AddToHistory(const QString &text, qint32 count, const QString &file)
     for (qsizetype j = 0; j < entries.size() && j + 1 < count; ++j)
         WriteIniString(kHistory, QString::number(j + 1), entries[j], file);
 }
+
+// ---- Text of outside files ------------------------------------------------------------------------
+
+QString DecodeText(const QByteArray &bytes)
+{
+    const auto decode = [](QStringConverter::Encoding encoding, QByteArrayView data) {
+        QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
+        return QString(decoder.decode(data));
+    };
+    const QByteArrayView view(bytes);
+    if (view.startsWith("\xEF\xBB\xBF"))
+        return decode(QStringConverter::Utf8, view.sliced(3));
+    if (view.startsWith("\xFF\xFE"))
+        return decode(QStringConverter::Utf16LE, view.sliced(2));
+    if (view.startsWith("\xFE\xFF"))
+        return decode(QStringConverter::Utf16BE, view.sliced(2));
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QString text = utf8.decode(view);
+    // A lone byte above 127, as Windows-1252 text has, is never valid UTF-8.
+    return utf8.hasError() ? Codec1252::toUnicode(bytes) : text;
+}
+
+QStringList SplitLines(const QString &text)
+{
+    QStringList lines;
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
+            continue;
+        lines << text.mid(start, i - start);
+        if (c == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
+            ++i;
+        start = i + 1;
+    }
+    if (start < n)
+        lines << text.mid(start);
+    return lines;
+}
+
+QString ReadTextFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.exists())
+        throw BvnError(BvnErr::FileNotFound, QStringLiteral("File not found: ") + path, QStringLiteral("modExtLib_ReadTextFile"));
+    if (!file.open(QIODevice::ReadOnly))
+        throw BvnError(BvnErr::PathFileAccess, QStringLiteral("Path/File access error: ") + path,
+                       QStringLiteral("modExtLib_ReadTextFile"));
+    return DecodeText(file.readAll());
+}
+
 
 }

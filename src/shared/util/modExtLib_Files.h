@@ -73,6 +73,17 @@ void ShellOpen(const QString &file);
 // or the user cancels.
 bool CopyFolderFiles(const QString &sourceFolder, const QString &targetFolder);
 
+// Text of a file someone else made (imports, templates, pages): UTF-8 or UTF-16 (little or
+// big endian) when it starts with that byte-order mark, which is dropped; else UTF-8 when the
+// bytes are valid UTF-8; else Windows-1252, one character per byte.
+QString DecodeText(const QByteArray &bytes);
+// The lines of a text: CR LF, LF and CR each end a line. A line end at the very end starts no
+// further line, so an empty text has no lines.
+QStringList SplitLines(const QString &text);
+// The whole file, decoded by DecodeText. Throws BvnError 53 when the file is missing and 75
+// when it cannot be read.
+QString ReadTextFile(const QString &path);
+
 // INI files (sections, "key=value" lines, names without regard to case, Windows-1252 text).
 // The value of a key, cut to 254 characters and at its first NUL, without leading and trailing
 // spaces; empty when the key, the section or the file is missing, or when the value is "XXX".

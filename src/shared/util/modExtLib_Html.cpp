@@ -5,7 +5,6 @@
 #include "shared/util/modExtLib_Colors.h"
 
 #include "platform/BvnError.h"
-#include "platform/Codec1252.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -212,7 +211,7 @@ bool HasStyleSheet(const QString &pathOrHtml)
         if (!file.open(QIODevice::ReadOnly))
             throw BvnError(BvnErr::PathFileAccess, QStringLiteral("Path/File access error"),
                            QStringLiteral("modExtLib_HasStyleSheet"));
-        html = Codec1252::toUnicode(file.readAll());
+        html = modExtLib::DecodeText(file.readAll());
     }
     return modExtLib::TextBefore(html, QStringLiteral("/head")).contains(QLatin1String(".css"), Qt::CaseInsensitive);
 }

@@ -2,6 +2,7 @@
 
 #include "main/members/clsMemberListModel.h"
 #include "main/shell/PanelStatusBar.h"
+#include "shared/settings/DbBatch.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -247,6 +248,35 @@ TEST_F(MemberPane, DeleteRemovesTheSelectedMembersWithTheirGroupMemberships)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT MemberID FROM GroupMember")).toInt(), bob);
     EXPECT_FALSE(child<QWidget>(w, "ProgressBar1")->isVisible());
     EXPECT_EQ(counts(), QStringLiteral("1 Member: 1 subscribed / 0 removed"));
+}
+
+TEST_F(MemberPane, DeletingManyMembersWritesInBatchesEachMemberWithItsMemberships)
+{
+    QList<qint32> ids;
+    QList<int> rows;
+    for (int i = 0; i < 12; ++i) {
+        ids << add(QStringLiteral("M%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("L"));
+        rows << i;
+    }
+    group(QStringLiteral("Staff"), ids);
+    group(QStringLiteral("Board"), ids.mid(0, 6));
+    showList();
+    selectRows(rows);
+    DbBatch::setLimits(-1, 5, 0);
+    int between = 0;
+    int orphans = 0;
+    DbBatch::setBetweenBatches([&] {
+        ++between;
+        orphans += db().scalar(QStringLiteral("SELECT COUNT(*) FROM GroupMember WHERE MemberID NOT IN (SELECT MemberID FROM Member)")).toInt();
+    });
+    expect(QStringLiteral("delete the selected members"), int(MessageBox::Yes));
+    w->cmdDeleteMember_Click();
+    DbBatch::setLimits();
+    DbBatch::setBetweenBatches({});
+    EXPECT_EQ(between, 2);
+    EXPECT_EQ(orphans, 0);
+    EXPECT_TRUE(firstNames().isEmpty());
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM GroupMember")).toInt(), 0);
 }
 
 TEST_F(MemberPane, ColumnClickSortsAndTheSortHoldsForLaterLoads)
@@ -513,6 +543,38 @@ TEST_F(MemberGroups, TheGroupsManagerAddsRenamesAndDeletesTheListsGroupsThenShow
     EXPECT_EQ(views()->itemText(views()->count() - 1), QStringLiteral("'Directors' Group"));
     EXPECT_EQ(firstNames(), (QStringList{"Ann", "Bob"}));
     EXPECT_FALSE(snapshotShown());
+}
+
+TEST_F(MemberPane, DeletingALargeGroupTakesItsMembershipsInBatchesAndTheGroupLast)
+{
+    // The memberships of a group stand on their own rows: they need no members to be counted.
+    const qint32 staff = group(QStringLiteral("Staff"));
+    const qint32 board = group(QStringLiteral("Board"), {1, 2, 3});
+    db().exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2500) "
+                             "INSERT INTO GroupMember (GroupID, MemberID) SELECT ?, i FROM n"),
+              {staff});
+    showList();
+    DbBatch::setLimits(-1, 1, 0);
+    QList<int> left;
+    DbBatch::setBetweenBatches([&] {
+        // Between the batches the group is still there with the memberships not yet removed.
+        left << db().scalar(QStringLiteral("SELECT COUNT(*) FROM GroupMember WHERE GroupID = ?"), {staff}).toInt();
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM [Group] WHERE GroupID = ?"), {staff}).toInt(), 1);
+    });
+    onNextModal([&](QDialog *manager) {
+        auto *rows = manager->findChild<QTreeWidget *>(QStringLiteral("lvwGroups"));
+        rows->setCurrentItem(rows->findItems(QStringLiteral("Staff"), Qt::MatchExactly).first());
+        expect(QStringLiteral("delete the Staff group?"), int(MessageBox::Yes));
+        manager->findChild<QPushButton *>(QStringLiteral("cmdDelete"))->click();
+        manager->findChild<QPushButton *>(QStringLiteral("cmdClose"))->click();
+    });
+    child<QToolButton>(w, "cmdGroups")->click();
+    DbBatch::setLimits();
+    DbBatch::setBetweenBatches({});
+    EXPECT_EQ(left, (QList<int>{1500, 500}));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM [Group] WHERE GroupID = ?"), {staff}).toInt(), 0);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM GroupMember WHERE GroupID = ?"), {staff}).toInt(), 0);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM GroupMember WHERE GroupID = ?"), {board}).toInt(), 3);
 }
 
 }

@@ -7,6 +7,9 @@
 #include <QColor>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 
 namespace {
@@ -293,4 +296,147 @@ TEST_F(QuickEntryTest, EnterMovesToTheNextCellAndEscapeDropsTheRow)
     QTest::keyClick(quick->grid(), Qt::Key_Escape);
     EXPECT_FALSE(model()->hasPending());
     EXPECT_TRUE(quick->isVisible()); // Esc presses no button
+}
+
+// What the user does: keys go to whichever widget has the focus, as they come from the keyboard.
+class QuickEntryKeysTest : public QuickEntryTest
+{
+protected:
+    frmQuick *openActive(bool editMode = false)
+    {
+        open(editMode);
+        quick->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(quick.get()));
+        quick->grid()->setFocus();
+        QCoreApplication::processEvents();
+        return quick.get();
+    }
+
+    // Each key to the widget that has the focus then (the first key of a cell opens its editor).
+    static void typeKeys(const QString &text)
+    {
+        for (const QChar c : text)
+            QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+    }
+    static void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+        QCoreApplication::processEvents();
+    }
+
+    // The visible columns from Email on, in their order on screen.
+    int visibleColumnsFromEmail() const
+    {
+        int n = 0;
+        for (int c = colEmail; c < model()->columnCount(); ++c)
+            n += quick->grid()->isColumnHidden(c) ? 0 : 1;
+        return n;
+    }
+
+    // The cursor stands in the fresh "*" row below every member typed so far.
+    void expectFreshRowBelow(int stored, const char *after)
+    {
+        EXPECT_EQ(model()->storedRowCount(), stored) << after;
+        EXPECT_EQ(quick->grid()->currentIndex().row(), stored) << after;
+        EXPECT_EQ(model()->headerData(stored, Qt::Vertical).toString(), QStringLiteral("*")) << after;
+        EXPECT_TRUE(quick->grid()->hasFocus() || quick->grid()->isAncestorOf(QApplication::focusWidget())) << after;
+        EXPECT_FALSE(model()->hasPending()) << after;
+    }
+
+    QStringList storedAddresses()
+    {
+        QStringList out;
+        for (const QSqlRecord &r :
+             db().rows(QStringLiteral("SELECT Email FROM Member WHERE MailingListID = ? ORDER BY MemberID"), {list}))
+            out << r.value(0).toString();
+        return out;
+    }
+};
+
+TEST_F(QuickEntryKeysTest, MemberAfterMemberIsStoredWithEnterOrDownAndCloseStoresTheRowBeingTyped)
+{
+    openActive();
+    // Enter walks the cells of the row; Enter on its last cell stores the member and moves on.
+    typeKeys(QStringLiteral("ann@example.com"));
+    press(Qt::Key_Return);
+    EXPECT_EQ(quick->grid()->currentIndex().column(), colFirstName);
+    typeKeys(QStringLiteral("Ann"));
+    for (int i = 1; i < visibleColumnsFromEmail(); ++i)
+        press(Qt::Key_Return);
+    expectFreshRowBelow(1, "Enter on the last cell");
+
+    // Down from any cell stores the row and gives a fresh one, as often as the user likes.
+    int stored = 1;
+    for (const char *email : {"bob@example.com", "cy@example.com", "dee@example.com"}) {
+        typeKeys(QLatin1String(email));
+        press(Qt::Key_Down);
+        expectFreshRowBelow(++stored, email);
+    }
+    typeKeys(QStringLiteral("eve@example.com"));
+    press(Qt::Key_Enter);
+    typeKeys(QStringLiteral("Eve"));
+    press(Qt::Key_Down);
+    expectFreshRowBelow(5, "Down from the first name");
+
+    // Down keeps the column: the next member is begun by its first name. The row being typed
+    // is stored by Close, even when the keyboard presses it and the cell keeps the focus.
+    EXPECT_EQ(quick->grid()->currentIndex().column(), colFirstName);
+    typeKeys(QStringLiteral("Fay"));
+    press(Qt::Key_C, Qt::AltModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !quick->isVisible(); }, 2000)); // the button's press shows first
+    EXPECT_EQ(storedAddresses(), (QStringList{"ann@example.com", "bob@example.com", "cy@example.com", "dee@example.com",
+                                              "eve@example.com", ""}));
+    const QStringList firstNames = {"Ann", "", "", "", "Eve", "Fay"};
+    for (int row = 0; row < firstNames.size(); ++row)
+        EXPECT_EQ(member(model()->cell(row, colMemberID).toInt()).value("FirstName").toString(), firstNames.at(row)) << row;
+}
+
+TEST_F(QuickEntryKeysTest, AFreshRowLeftEmptyOrAbandonedLeavesNothingBehind)
+{
+    openActive();
+    typeKeys(QStringLiteral("ann@example.com"));
+    press(Qt::Key_Down);
+    // Down from the empty "*" row goes nowhere and adds no row.
+    press(Qt::Key_Down);
+    expectFreshRowBelow(1, "Down on the empty row");
+    EXPECT_EQ(model()->rowCount(), 2);
+
+    // A row begun and dropped with Escape gives up its "*" row below as well.
+    typeKeys(QStringLiteral("bob"));
+    press(Qt::Key_Escape);
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(model()->hasPending());
+    EXPECT_EQ(model()->rowCount(), 2);
+    EXPECT_EQ(storedAddresses(), QStringList{"ann@example.com"});
+
+    // A duplicate stays in edit with its fresh row below; corrected, it is stored.
+    expect(QStringLiteral("'ann@example.com' is a duplicate email address."), int(MessageBox::OK));
+    typeKeys(QStringLiteral("ann@example.com"));
+    press(Qt::Key_Down);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(quick->grid()->currentIndex().row(), 1);
+    EXPECT_EQ(storedAddresses(), QStringList{"ann@example.com"});
+}
+
+TEST_F(QuickEntryKeysTest, EditModeOpensScrolledLeftWithTheAddressWhole)
+{
+    for (const char *field : {"Shoe Size", "Favourite Colour", "Member Since", "Home Town"})
+        db().addField(QStringLiteral("Member"), QLatin1String(field), DbType::Text, 50);
+    for (int i = 0; i < 5; ++i)
+        addMember(list, QStringLiteral("member%1@example.com").arg(i));
+    openActive();
+    QTableView *grid = quick->grid();
+    // A member typed out to the last column leaves the grid scrolled to the right.
+    typeKeys(QStringLiteral("new@example.com"));
+    for (int i = 1; i < visibleColumnsFromEmail(); ++i)
+        press(Qt::Key_Tab);
+    ASSERT_GT(grid->horizontalScrollBar()->value(), grid->horizontalScrollBar()->minimum());
+
+    QTest::mouseClick(child<QCheckBox>(quick.get(), "chkEditMembers"), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(model()->storedRowCount(), 6);
+    EXPECT_EQ(grid->horizontalScrollBar()->value(), grid->horizontalScrollBar()->minimum());
+    const QRect email = grid->visualRect(model()->index(0, colEmail));
+    EXPECT_EQ(email.left(), 0);
+    EXPECT_LE(email.right(), grid->viewport()->width());
 }

@@ -2,6 +2,7 @@
 
 #include "main/members/modMailingLists.h"
 #include "platform/BvnError.h"
+#include "shared/settings/DbBatch.h"
 
 namespace {
 
@@ -208,6 +209,49 @@ TEST_F(MailingLists, ARemovalThatFailsPartWayLeavesEveryRow)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM MailingList WHERE MailingListID = ?"), {id}), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Member WHERE MailingListID = ?"), {id}), 1);
     EXPECT_EQ(phraseCount(id), 1);
+}
+
+TEST_F(MailingLists, ALargeListLosesItsMembersInBatchesAndGoesItselfLast)
+{
+    const qint32 id = addList(QStringLiteral("Large"));
+    const qint64 groupId =
+        db().add(QStringLiteral("Group"), {{QStringLiteral("MailingListID"), id}, {QStringLiteral("GroupName"), QStringLiteral("g")}});
+    {
+        Db::Transaction filling(db());
+        for (int i = 0; i < 2500; ++i) {
+            const qint64 member = db().add(QStringLiteral("Member"), {{QStringLiteral("MailingListID"), id},
+                                                                      {QStringLiteral("Email"), QStringLiteral("m%1@example.com").arg(i)}});
+            db().exec(QStringLiteral("INSERT INTO GroupMember (GroupID, MemberID) VALUES (?, ?)"), {groupId, member});
+        }
+        filling.commit();
+    }
+    addPhrase(id, 1, QStringLiteral("p"));
+    modBrevant::m_oResponseDatabase.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON Phrase BEGIN SELECT RAISE(ABORT, 'no'); END"));
+    DbBatch::setLimits(-1, 1, 0);
+    int between = 0;
+    int orphans = 0;
+    DbBatch::setBetweenBatches([&] {
+        ++between;
+        // A member goes with its memberships, in the same batch.
+        orphans += count(QStringLiteral("SELECT COUNT(*) FROM GroupMember WHERE MemberID NOT IN (SELECT MemberID FROM Member)"));
+    });
+
+    // The list itself refuses to go: the members removed in batches stay removed, the last
+    // thousand stay with the list, and removing it again finishes the work.
+    EXPECT_THROW(modMailingLists::RemoveMailingList(w->m_sWorkingFolder, id), BvnError);
+    DbBatch::setLimits();
+    DbBatch::setBetweenBatches({});
+    EXPECT_GE(between, 1);
+    EXPECT_EQ(orphans, 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM MailingList WHERE MailingListID = ?"), {id}), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Member WHERE MailingListID = ?"), {id}), 500);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM GroupMember")), 500);
+
+    modBrevant::m_oResponseDatabase.exec(QStringLiteral("DROP TRIGGER refuse"));
+    modMailingLists::RemoveMailingList(w->m_sWorkingFolder, id);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM MailingList WHERE MailingListID = ?"), {id}), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Member WHERE MailingListID = ?"), {id}), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM GroupMember")), 0);
 }
 
 }

@@ -209,6 +209,9 @@ TEST(MailingListSettings, LoadErrorsGoToTheReporterAndItsAnswerDecides)
         ASSERT_EQ(reporter.reports().size(), 2u);
         EXPECT_EQ(reporter.reports()[0].procedure, "ctlMailingListSettings_MailingListID");
         EXPECT_EQ(reporter.reports()[0].number, -2147221501L);
+        // The report names the damaged file among the many in the folder.
+        EXPECT_TRUE(reporter.reports()[0].description.contains(settingsPath(damagedName)))
+            << reporter.reports()[0].description.toStdString();
         expectDefaults(s);
     }
     // A number beyond 32 bits: continue leaves that member and reads on; leave stops there.

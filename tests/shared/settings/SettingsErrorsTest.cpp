@@ -41,6 +41,7 @@ TEST(SettingsErrors, LoadErrorsGoToTheProgramsReporter)
     QFile log(Folders::programFolder() + "bumps.txt");
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_TRUE(Codec1252::toUnicode(log.readAll())
-                    .contains("\"ctlMailingListSettings_MailingListID\",-2147221501,\"Cannot uncompress corrupt data\""));
+                    .contains("\"ctlMailingListSettings_MailingListID\",-2147221501,\"Cannot uncompress corrupt data: " +
+                              settingsPath("m5.bvl") + "\""));
     modBrevant::ResetErrorReporter();
 }

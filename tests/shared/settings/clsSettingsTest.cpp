@@ -9,6 +9,7 @@
 #include "shared/settings/modZlib.h"
 #include "support/TestEnvironment.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -195,6 +196,7 @@ TEST(clsSettings, DamagedNetworkFileGivesDefaultsAndRaisesToTheCaller)
         {"stream cut short", six.left(6), -2147221501L},
         {"header claims fewer characters", "2:" + six.mid(2), -2147221499L},
         {"absurd length", "99999999999:x", -2147221501L},
+        {"a megabyte claiming a thousand megabytes", "1000000000:" + QByteArray(1 << 20, 'x'), -2147221501L},
     };
     for (const auto &c : cases) {
         QDir().mkpath(dataFolder() + "Settings");
@@ -212,6 +214,7 @@ TEST(clsSettings, DamagedNetworkFileGivesDefaultsAndRaisesToTheCaller)
         } catch (const BvnError &e) {
             EXPECT_EQ(e.number(), c.number) << c.what;
             EXPECT_EQ(e.source(), "UncompressString") << c.what;
+            EXPECT_TRUE(e.description().endsWith(": " + settingsPath("w.bvl"))) << e.description().toStdString();
         }
         EXPECT_EQ(s.m_lSMTPPort, 25) << c.what;
         EXPECT_EQ(s.m_sHTTPFirewallHost, QString()) << c.what;
@@ -268,6 +271,51 @@ TEST(clsSettings, FailedSaveRaisesAndLeavesTheOldFile)
     clsSettings reread;
     reread.setWorkingFolder(dataFolder());
     EXPECT_EQ(reread.m_sHTTPFirewallHost, "kept");
+}
+
+TEST(clsSettings, StrayTemporaryFilesOfKilledSavesGoAtTheNextStartOrSave)
+{
+    const QString folder = dataFolder() + "Settings/";
+    QDir().mkpath(folder);
+    const QDateTime old = QDateTime::currentDateTimeUtc().addSecs(-3600);
+    const struct {
+        const char *name;
+        bool old;
+        bool removed;
+    } files[] = {
+        {"m1.bvl.Ab3xYz", true, true},   // a list save killed at its rename
+        {"w.bvl.000000", true, true},
+        {"a12.bvl.q9Q9q9", true, true},
+        {"m2.bvl.Ab3xYz", false, false}, // may be another program's save in progress
+        {"m1.bvl", true, false},         // the settings files themselves
+        {"m1.bvl.bak", true, false},     // anything not named as our temporary files
+        {"m1.bvl.Ab3xYz7", true, false},
+        {"notes.bvl.Ab3xYz", true, false},
+        {"m1.txt.Ab3xYz", true, false},
+    };
+    const auto lay = [&] {
+        for (const auto &f : files) {
+            QFile file(folder + f.name);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("x");
+            file.flush();
+            if (f.old)
+                ASSERT_TRUE(file.setFileTime(old, QFileDevice::FileModificationTime));
+        }
+    };
+    const auto check = [&](const char *when) {
+        for (const auto &f : files)
+            EXPECT_EQ(QFileInfo::exists(folder + f.name), !f.removed) << when << ": " << f.name;
+    };
+
+    lay();
+    clsSettings started;
+    started.setWorkingFolder(dataFolder()); // what every program does as it starts
+    check("start");
+
+    lay();
+    started.SaveNetworkSettings();
+    check("save");
 }
 
 TEST(clsSettings, ClearAllSettingsResetsEveryKindButTheNetwork)

@@ -3,6 +3,7 @@
 #include "platform/BvnError.h"
 #include "platform/Codec1252.h"
 
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 
 #include <gtest/gtest.h>
@@ -101,7 +102,18 @@ TEST(modZlib, AHeaderBeyondWhatTheDataCouldHoldIsRefusedBeforeAllocating)
     expectError("100000:" + empty, modZlib::ErrCorruptData, "Cannot uncompress corrupt data");
     // Within what the data could hold, the header still rules and the rest is blanks.
     EXPECT_EQ(modZlib::UncompressString("50000:" + empty), QString(50000, ' '));
-    // Data enough for the claim, but a claim beyond any settings text: refused as memory.
+    // Data enough for the claim, but a claim beyond any settings text: damage, refused at once
+    // (a megabyte file claiming a thousand megabytes once took half a minute and gigabytes).
     const QByteArray bulk(1 << 20, 'x');
-    expectError("1100000000:" + bulk, modZlib::ErrOutOfMemory, "Insufficient memory to uncompress string");
+    for (const char *claim : {"1100000000:", "1000000000:", "16777217:"}) {
+        QElapsedTimer clock;
+        clock.start();
+        expectError(claim + bulk, modZlib::ErrCorruptData, "Cannot uncompress corrupt data");
+        EXPECT_LT(clock.elapsed(), 1000) << claim;
+    }
+    // A stream that really inflates beyond what a settings text may hold is refused all the
+    // same; the largest text allowed still comes back.
+    const QString largest(16 << 20, 'x');
+    expectError(modZlib::CompressString(largest + 'x'), modZlib::ErrCorruptData, "Cannot uncompress corrupt data");
+    EXPECT_EQ(modZlib::UncompressString(modZlib::CompressString(largest)).size(), largest.size());
 }

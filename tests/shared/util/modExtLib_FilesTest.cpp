@@ -392,3 +392,67 @@ TEST(FilesHistory, MostRecentFirst)
     seed({"A", "", "C"});
     EXPECT_EQ(GetHistory(file), "A");
 }
+
+TEST(modExtLib_Files, OutsideTextIsReadByItsByteOrderMarkElseAsUtf8ElseAsWindows1252)
+{
+    const QString mixed = QStringLiteral("caf\u00e9 \u20ac \u0142\u4e2d");
+    const auto utf16 = [](const QString &text, bool littleEndian) {
+        QByteArray bytes = littleEndian ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF");
+        for (const QChar c : text) {
+            const char low = char(c.unicode() & 0xFF);
+            const char high = char(c.unicode() >> 8);
+            bytes += littleEndian ? QByteArray{&low, 1} + QByteArray{&high, 1} : QByteArray{&high, 1} + QByteArray{&low, 1};
+        }
+        return bytes;
+    };
+    const struct {
+        const char *what;
+        QByteArray bytes;
+        QString text;
+    } cases[] = {
+        {"empty file", QByteArray(), QString()},
+        {"plain ASCII", "ann@example.com", QStringLiteral("ann@example.com")},
+        {"UTF-8 with a BOM: the BOM is no part of the first line", "\xEF\xBB\xBF" "ann@example.com",
+         QStringLiteral("ann@example.com")},
+        {"a BOM alone", "\xEF\xBB\xBF", QString()},
+        {"valid UTF-8 without a BOM", mixed.toUtf8(), mixed},
+        {"UTF-16 little endian with its BOM", utf16(QStringLiteral("ann@example.com\r\n") + mixed, true),
+         QStringLiteral("ann@example.com\r\n") + mixed},
+        {"UTF-16 big endian with its BOM", utf16(mixed, false), mixed},
+        {"Windows-1252 bytes, never valid UTF-8", "caf\xE9 \x80 \x93quoted\x94", QStringLiteral("caf\u00e9 \u20ac \u201cquoted\u201d")},
+        {"UTF-8 cut short at the end is Windows-1252", "caf\xC3", QStringLiteral("caf\u00c3")},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(DecodeText(c.bytes), c.text) << c.what;
+}
+
+TEST(modExtLib_Files, OutsideTextEndsLinesAtCrLfLfAndCr)
+{
+    const struct {
+        const char *text;
+        QStringList lines;
+    } cases[] = {
+        {"", {}},
+        {"one", {"one"}},
+        {"a\r\nb\nc\rd", {"a", "b", "c", "d"}},
+        {"a\r\n", {"a"}},
+        {"a\n\nb", {"a", "", "b"}},
+        {"a\r\r\nb", {"a", "", "b"}}, // CR, then CR LF
+        {"a\n\r b", {"a", "", " b"}},  // LF, then CR: two line ends
+        {"\r\n", {""}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(SplitLines(QString::fromLatin1(c.text)), c.lines) << c.text;
+}
+
+TEST(modExtLib_Files, ReadTextFileDecodesTheWholeFileOrRaises)
+{
+    const QString path = write(TestEnvironment::home() + "import.txt", "\xEF\xBB\xBF" "ann@example.com\r\nb\xC3\xA9" "a@example.com\r\n");
+    EXPECT_EQ(ReadTextFile(path), QStringLiteral("ann@example.com\r\nb\u00e9a@example.com\r\n"));
+    try {
+        ReadTextFile(TestEnvironment::home() + "missing.txt");
+        ADD_FAILURE() << "no error for a missing file";
+    } catch (const BvnError &e) {
+        EXPECT_EQ(e.number(), BvnErr::FileNotFound);
+    }
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "shared/settings/Db.h"
+
+#include <QElapsedTimer>
+
+#include <functional>
+#include <optional>
+
+// A long run of writes (an import, the removal of many rows) as a row of short transactions,
+// so that Brevsend and Brevwatch, waiting on the same file with their busy timeout, are never
+// locked out for the length of the whole run. The caller does its work in units that must land
+// together (a member with its group memberships, one excluded address with its member's mark)
+// and calls next() after each; once the batch has held the file for its time (a quarter of a
+// second) or taken its number of units, next() commits it, pauses, and begins the next one.
+// The pause is as long as the longest wait between two tries of a program waiting on the file
+// (SQLite's busy handler tries again at least every 100 ms), so that a waiting write always
+// gets in between two batches instead of finding the next one begun. A failure
+// rolls back only the batch in progress: what earlier batches wrote stays, so a batched run is
+// only for work whose every unit stands on its own.
+//
+// Inside a transaction already open on the connection the batches are savepoints of that
+// transaction and hold the file as long as it does.
+class DbBatch
+{
+public:
+    explicit DbBatch(const Db &db);
+    ~DbBatch();
+    DbBatch(const DbBatch &) = delete;
+    DbBatch &operator=(const DbBatch &) = delete;
+
+    // After a unit of work: commits and begins again when the batch is long enough.
+    void next();
+    // Commits the batch in progress; nothing more is written through this object.
+    void commit();
+    // Batches committed so far, the last one included once commit() has run.
+    int committed() const { return m_committed; }
+
+    // How long a batch may hold the file, how many units it may take and how long the pause
+    // after it is (the defaults, 250 ms, 5000 and 100 ms, for values below 0). Tests make
+    // batches small.
+    static void setLimits(int milliseconds = -1, int units = -1, int pauseMilliseconds = -1);
+    // Runs between two batches, with no transaction open (tests write from another connection
+    // there); empty removes it.
+    using Hook = std::function<void()>;
+    static void setBetweenBatches(Hook hook);
+
+private:
+    void begin();
+
+    Db m_db;
+    std::optional<Db::Transaction> m_transaction;
+    QElapsedTimer m_clock;
+    int m_units = 0;
+    int m_committed = 0;
+};
