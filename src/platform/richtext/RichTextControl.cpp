@@ -81,6 +81,22 @@ int virtualKey(int key)
     }
 }
 
+// Ctrl with a letter belongs to the editors (bold, centre, hyperlink, underline...), except
+// the few the control answers itself; Qt's own line-editing bindings on those keys (Ctrl+K
+// deletes to the end of the line, Ctrl+U to its start) must not run.
+bool isEditorShortcut(const QKeyEvent *e)
+{
+    const Qt::KeyboardModifiers m = e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (m != Qt::ControlModifier || e->key() < Qt::Key_A || e->key() > Qt::Key_Z)
+        return false;
+    switch (e->key()) {
+    case Qt::Key_A: case Qt::Key_C: case Qt::Key_V: case Qt::Key_X: case Qt::Key_Y: case Qt::Key_Z:
+        return false;
+    default:
+        return true;
+    }
+}
+
 int shiftState(Qt::KeyboardModifiers m)
 {
     return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0);
@@ -156,11 +172,20 @@ protected:
             return QVariant();
         return f.readAll();
     }
+    bool event(QEvent *e) override
+    {
+        // The window's menu shortcuts on Ctrl+letter keys go first.
+        if (e->type() == QEvent::ShortcutOverride && isEditorShortcut(static_cast<QKeyEvent *>(e))) {
+            e->ignore();
+            return false;
+        }
+        return QTextEdit::event(e);
+    }
     void keyPressEvent(QKeyEvent *e) override
     {
         bool swallow = false;
         m_owner->keyEvent(e, true, &swallow);
-        if (!swallow)
+        if (!swallow && !isEditorShortcut(e))
             QTextEdit::keyPressEvent(e);
         m_owner->endKind();
     }
@@ -510,13 +535,21 @@ bool RichTextControl::canInsert(const QMimeData *source) const
     return source->hasImage() || source->hasText() || source->hasHtml();
 }
 
-void RichTextControl::insertMime(const QMimeData *source, bool fromClipboard)
+QByteArray RichTextControl::rtfOf(const QMimeData *source)
+{
+    if (source)
+        for (const char *mime : kRtfMimes)
+            if (source->hasFormat(QLatin1String(mime)))
+                return source->data(QLatin1String(mime));
+    return QByteArray();
+}
+
+void RichTextControl::insertMime(const QMimeData *source, bool)
 {
     if (!source || !canInsert(source)) {
         raiseError(ErrNothingToPaste, QStringLiteral("The clipboard holds nothing that can be pasted."));
         return;
     }
-    Q_UNUSED(fromClipboard);
     beginKind(1);
     QTextCursor c = m_edit->textCursor();
     for (const char *mime : kRtfMimes) {

@@ -167,6 +167,8 @@ public:
     using PasteHook = std::function<bool(RichTextControl &)>;
     void setPasteHook(PasteHook hook);
     void paste();
+    // The RTF source that clipboard data holds (ours or another program's), or empty.
+    static QByteArray rtfOf(const QMimeData *source);
 
     // Used by the inner editor.
     bool canInsert(const QMimeData *source) const;

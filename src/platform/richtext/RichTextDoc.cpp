@@ -10,6 +10,7 @@
 #include <QUrl>
 #include <QVariant>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextTable>
@@ -94,34 +95,41 @@ int linkKindOf(const QString &linkText)
 
 void assignFieldIds(QTextDocument *doc)
 {
-    QTextCursor cursor(doc);
-    cursor.beginEditBlock();
-    int runId = 0;
-    QString runHref;
-    int runEnd = -1;
+    // The runs are found first and changed afterwards: a format change splits and joins the
+    // fragments being walked.
+    struct Span {
+        int start;
+        int end;
+        QString href;
+    };
+    QList<Span> spans;
     for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment frag = it.fragment();
             const QTextCharFormat f = frag.charFormat();
-            if (!f.isAnchor() || f.anchorHref().isEmpty() || f.hasProperty(FieldId)) {
-                runId = 0;
+            if (!f.isAnchor() || f.anchorHref().isEmpty() || f.hasProperty(FieldId))
                 continue;
-            }
-            if (runId == 0 || frag.position() != runEnd || f.anchorHref() != runHref) {
-                runId = newFieldId();
-                runHref = f.anchorHref();
-            }
-            runEnd = frag.position() + frag.length();
-            QTextCharFormat add;
-            add.setProperty(FieldId, runId);
-            add.setProperty(LinkKind, linkKindOf(runHref));
-            QTextCursor c(doc);
-            c.setPosition(frag.position());
-            c.setPosition(runEnd, QTextCursor::KeepAnchor);
-            c.mergeCharFormat(add);
+            const int end = frag.position() + frag.length();
+            if (!spans.isEmpty() && spans.last().end == frag.position() && spans.last().href == f.anchorHref())
+                spans.last().end = end;
+            else
+                spans.append({frag.position(), end, f.anchorHref()});
         }
     }
-    cursor.endEditBlock();
+    if (spans.isEmpty())
+        return;
+    QTextCursor edit(doc);
+    edit.beginEditBlock();
+    for (const Span &span : spans) {
+        QTextCharFormat add;
+        add.setProperty(FieldId, newFieldId());
+        add.setProperty(LinkKind, linkKindOf(span.href));
+        QTextCursor c(doc);
+        c.setPosition(span.start);
+        c.setPosition(span.end, QTextCursor::KeepAnchor);
+        c.mergeCharFormat(add);
+    }
+    edit.endEditBlock();
 }
 
 QList<QTextTable *> tables(QTextDocument *doc)

@@ -783,7 +783,7 @@ void Parser::controlWord(const QByteArray &w, bool hasParam, int param)
 
     // Special characters.
     if (w == "par" || w == "sect" || w == "page" || w == "nestcell" || w == "nestrow") {
-        if (dest == Dest::Text || dest == Dest::FieldInst)
+        if (dest == Dest::Text)
             endParagraph();
         return;
     }

@@ -306,6 +306,7 @@ TEST_F(RichTextControlTest, PastesGoThroughTheHookAndTheControlMarksItsOwnRichTe
     EXPECT_TRUE(mime->hasFormat(QLatin1String(RichTextControl::TxRtfMime)));
     EXPECT_TRUE(mime->data(QStringLiteral("text/rtf")).contains("TX_RTF"));
     EXPECT_EQ(mime->text(), QStringLiteral("copy"));
+    EXPECT_TRUE(RichTextControl::rtfOf(mime).contains("TX_RTF"));
 
     int asked = 0;
     bool handle = true;
@@ -406,6 +407,15 @@ TEST_F(RichTextControlTest, EventsAsSignals)
     QTest::keyClick(rtc->editor(), Qt::Key_B, Qt::ControlModifier);
     EXPECT_TRUE(ups.contains(qMakePair(66, 2))) << "Ctrl+B on key release";
     EXPECT_TRUE(downs.contains(qMakePair(65, 0)));
+    // Ctrl with the editors' letters does nothing of Qt's own (Ctrl+K and Ctrl+U would
+    // delete to the end or the start of the line).
+    QTest::keyClick(rtc->editor(), Qt::Key_Home);
+    for (Qt::Key k : {Qt::Key_K, Qt::Key_U, Qt::Key_E, Qt::Key_I, Qt::Key_L, Qt::Key_R, Qt::Key_H, Qt::Key_D})
+        QTest::keyClick(rtc->editor(), k, Qt::ControlModifier);
+    QTest::keyClick(rtc->editor(), Qt::Key_End);
+    QTest::keyClick(rtc->editor(), Qt::Key_U, Qt::ControlModifier);
+    EXPECT_EQ(rtc->text(), QStringLiteral("ab"));
+    EXPECT_TRUE(ups.contains(qMakePair(85, 2)));
 
     QList<QList<int>> mouse;
     QObject::connect(rtc.get(), &RichTextControl::MouseDown, [&](int button, int shift, int x, int y) {
