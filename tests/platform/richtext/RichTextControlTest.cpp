@@ -8,6 +8,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
+#include <QFile>
 #include <QMimeData>
 #include <QTest>
 #include <QTextDocument>
@@ -444,4 +446,33 @@ TEST_F(RichTextControlTest, EventsAsSignals)
     rtc->searchDialog(1);
     rtc->searchDialog(2);
     EXPECT_EQ(searches, (QList<int>{1, 2}));
+}
+
+TEST_F(RichTextControlTest, PicturesFromTheCacheAndPastedHtml)
+{
+    const QString cache = TestEnvironment::home() + QStringLiteral("Cache/");
+    QDir().mkpath(cache);
+    QFile f(cache + QStringLiteral("k3x9.jpg"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(RichTextDump::picture("JPG", 40, 30, Qt::blue));
+    f.close();
+    type(QStringLiteral("pic "));
+    rtc->insertPicture(f.fileName(), 50, 100);
+    EXPECT_EQ(rtc->undoKind(), 1);
+    EXPECT_TRUE(RichTextDump::dump(rtc->document()).endsWith(QStringLiteral("|pic }[img 20x30]\n"))) << "scaled 50 per cent across";
+    // The HTML names the Cache file; the RTF keeps its name too.
+    EXPECT_TRUE(QString::fromUtf8(rtc->html()).contains(QStringLiteral("<img src=\"file://%1k3x9.jpg\" alt=\"[image]\" width=\"20\" height=\"30\">").arg(cache)));
+    rtc->setRtf(rtc->rtf());
+    EXPECT_TRUE(QString::fromUtf8(rtc->html()).contains(QStringLiteral("file://%1k3x9.jpg").arg(cache)));
+
+    // HTML from another program: its links become fields; its remote pictures are not fetched.
+    auto *mime = new QMimeData;
+    mime->setHtml(QStringLiteral("<p>see <a href=\"http://example.org/\">this</a><img src=\"http://127.0.0.1:9/x.png\"></p>"));
+    QApplication::clipboard()->setMimeData(mime);
+    QTest::keyClick(rtc->editor(), Qt::Key_End, Qt::ControlModifier);
+    rtc->clipboardAction(3);
+    const int field = rtc->fieldNext(0);
+    ASSERT_NE(field, 0);
+    EXPECT_EQ(rtc->fieldLinkText(field), QStringLiteral("http://example.org/"));
+    EXPECT_EQ(rtc->fieldLinkKind(field), 1);
 }
