@@ -4,12 +4,14 @@
 #include "platform/BvnError.h"
 #include "platform/Twips.h"
 #include "platform/richtext/RichTextControl.h"
+#include "platform/richtext/RichTextSearchDialog.h"
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QTest>
 #include <QTextDocument>
@@ -475,4 +477,30 @@ TEST_F(RichTextControlTest, PicturesFromTheCacheAndPastedHtml)
     ASSERT_NE(field, 0);
     EXPECT_EQ(rtc->fieldLinkText(field), QStringLiteral("http://example.org/"));
     EXPECT_EQ(rtc->fieldLinkKind(field), 1);
+}
+
+TEST_F(RichTextControlTest, TheControlsOwnFindAndReplace)
+{
+    type(QStringLiteral("one Two one two"));
+    rtc->setSelStart(0);
+    RichTextSearchDialog find(rtc->editor(), false, rtc.get());
+    find.findText()->setText(QStringLiteral("two"));
+    EXPECT_TRUE(find.findNext());
+    EXPECT_EQ(rtc->selStart(), 4) << "letter case is not matched unless asked";
+    EXPECT_TRUE(find.findNext());
+    EXPECT_EQ(rtc->selStart(), 12);
+    EXPECT_TRUE(find.findNext());
+    EXPECT_EQ(rtc->selStart(), 4) << "the search goes round to the start";
+
+    RichTextSearchDialog replace(rtc->editor(), true, rtc.get());
+    replace.findText()->setText(QStringLiteral("one"));
+    replace.replaceText()->setText(QStringLiteral("1"));
+    ScopedAnswers answers({{QStringLiteral("2 replacement"), MessageBox::OK}});
+    EXPECT_EQ(replace.replaceAll(), 2);
+    EXPECT_EQ(rtc->text(), QStringLiteral("1 Two 1 two"));
+    {
+        ScopedAnswers notFound({{QStringLiteral("was not found"), MessageBox::OK}});
+        replace.findText()->setText(QStringLiteral("three"));
+        EXPECT_FALSE(replace.findNext());
+    }
 }
