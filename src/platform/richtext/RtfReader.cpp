@@ -128,6 +128,7 @@ private:
     void flushRun();
     void endParagraph();
     void endCell();
+    void addCell();
     void endRow();
     void closeTable();
     void openGroup();
@@ -497,8 +498,17 @@ void Parser::endCell()
         m_cell.paras.append(m_para);
         m_para = Para();
     }
-    if (m_row.cells.size() < 4096)
+    addCell();
+}
+
+// A row holds at most MaxColumns cells, as word processors allow; what further cells hold
+// joins the last one, so that no text is lost.
+void Parser::addCell()
+{
+    if (m_row.cells.size() < MaxColumns)
         m_row.cells.append(m_cell);
+    else
+        m_row.cells.last().paras += m_cell.paras;
     m_cell = Cell();
 }
 
@@ -860,7 +870,7 @@ void Parser::controlWord(const QByteArray &w, bool hasParam, int param)
         m_cellDraft.right = param;
         for (size_t s = 0; s < 4; ++s)
             m_cellDraft.borders[s] = m_borderDraft[s].on ? (m_borderDraft[s].width >= 0 ? m_borderDraft[s].width : 10) : 0;
-        if (m_rowDefs.size() < 4096)
+        if (m_rowDefs.size() < MaxColumns)
             m_rowDefs.append(m_cellDraft);
         m_cellDraft = CellDef();
         m_borderDraft = {};
@@ -873,9 +883,7 @@ void Parser::controlWord(const QByteArray &w, bool hasParam, int param)
             m_para.align = m_state.align;
             m_cell.paras.append(m_para);
             m_para = Para();
-            if (m_row.cells.size() < 4096)
-                m_row.cells.append(m_cell);
-            m_cell = Cell();
+            addCell();
         }
         return;
     }
@@ -886,10 +894,8 @@ void Parser::controlWord(const QByteArray &w, bool hasParam, int param)
                 m_cell.paras.append(m_para);
                 m_para = Para();
             }
-            if (!m_cell.paras.isEmpty()) {
-                m_row.cells.append(m_cell);
-                m_cell = Cell();
-            }
+            if (!m_cell.paras.isEmpty())
+                addCell();
             endRow();
         }
         return;

@@ -16,11 +16,13 @@ class QTextDocument;
 //
 // The input is untrusted (layout files, other programs' clipboard): groups deeper than
 // MaxDepth are skipped whole, \bin and picture data are checked against what is left of the
-// input and against MaxPictureBytes, and any input ends the read in one pass over it.
+// input and against MaxPictureBytes, a table row has at most MaxColumns cells, and any input
+// ends the read in one pass over it.
 namespace RtfReader {
 
 constexpr int MaxDepth = 256;
 constexpr qint64 MaxPictureBytes = 32 * 1024 * 1024;
+constexpr int MaxColumns = 63;
 
 struct Result {
     bool ok = false;       // the input began as RTF ("{\rtf"); else nothing was read

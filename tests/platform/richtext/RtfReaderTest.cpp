@@ -121,6 +121,12 @@ TEST(RtfReader, ReadsTheDefaultTemplateBodies)
 TEST(RtfReader, MalformedInputEndsQuicklyWithWhatCouldBeRead)
 {
     const QByteArray deep(100000, '{');
+    QByteArray wide = "{\\rtf1 \\trowd";
+    for (int i = 1; i <= 200; ++i)
+        wide += "\\cellx" + QByteArray::number(i * 10);
+    for (int i = 1; i <= 200; ++i)
+        wide += "\\pard\\intbl c" + QByteArray::number(i) + "\\cell";
+    wide += "\\row}";
     const QByteArray png = RichTextDump::picture("PNG", 4, 4, Qt::red).toHex();
     const struct { QByteArray rtf; bool ok; const char *contains; const char *why; } cases[] = {
         {"", false, "", "empty"},
@@ -139,6 +145,8 @@ TEST(RtfReader, MalformedInputEndsQuicklyWithWhatCouldBeRead)
         {"{\\rtf1 x\\cell y\\cell\\row z}", true, "|z}", "cells without a table definition"},
         {"{\\rtf1 \\trowd\\cellx1000\\cellx2000\\row q}", true, "|q}", "a row without cells"},
         {"{\\rtf1 \\intbl a\\cell b}", true, "a}", "a row never closed"},
+        {wide, true, "T1x63 ", "200 cells in a row: 63 columns"},
+        {wide, true, "|c200}", "the text of the cells beyond the 63rd is kept"},
         {"{\\rtf1 a\\'zzb\\'4}", true, "|azzb", "bad \\'xx escapes"},
         {"{\\rtf1 a\\u99999999999999? b}", true, "|a", "an out-of-range \\u"},
         {"{\\rtf1 a}}}}b}", true, "|a}", "text after the document's group"},
