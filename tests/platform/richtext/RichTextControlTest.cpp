@@ -504,3 +504,22 @@ TEST_F(RichTextControlTest, TheControlsOwnFindAndReplace)
         EXPECT_FALSE(replace.findNext());
     }
 }
+
+TEST_F(RichTextControlTest, PointerOverALinkFieldIsTheEventsAnswer)
+{
+    rtc->setRtf("{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0\\fs40 {\\field{\\*\\fldinst HYPERLINK \"http://x.org/\"}{\\fldrslt linklinklink}} plain}");
+    QList<int> fields;
+    QObject::connect(rtc.get(), &RichTextControl::FieldSetCursor, [&](int field, int &pointer) {
+        fields << field;
+        pointer = 12;
+    });
+    QWidget *viewport = rtc->editor()->viewport();
+    QTest::mouseMove(viewport, QPoint(10, 10));
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(fields.isEmpty());
+    EXPECT_EQ(fields.last(), rtc->fieldNext(0));
+    EXPECT_EQ(viewport->cursor().shape(), Qt::PointingHandCursor);
+    QTest::mouseMove(viewport, QPoint(10, 300));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(viewport->cursor().shape(), Qt::IBeamCursor) << "away from the link";
+}
