@@ -33,8 +33,11 @@ class QTextEdit;
 // - Files: format 4 HTML (written in the dialect the editors' clean-up reads), 5 RTF.
 // - Events are the signals below; reference arguments are answered by the slot (direct
 //   connections only). Key codes are the virtual key codes (65 for A, 9 Tab, 45 Insert) and
-//   the shift state adds 1 Shift, 2 Ctrl, 4 Alt. Mouse buttons: 1 left, 2 right, 4 middle;
-//   x and y are pixels in the control, as inputPositionFromPoint takes them.
+//   the shift state adds 1 Shift, 2 Ctrl, 4 Alt; a KeyDown slot that sets the code to 0
+//   swallows the key. Ctrl with a letter other than A, C, V, X, Y, Z does nothing in the
+//   control itself: those keys are the editors' (on KeyUp) and their menus' shortcuts.
+//   Mouse buttons: 1 left, 2 right, 4 middle; x and y are pixels in the control, as
+//   inputPositionFromPoint takes them. FieldSetCursor's pointer 12 is the pointing hand.
 // - Every paste the user asks for (Ctrl+V, Shift+Insert) goes to paste(), which lets the
 //   installed paste hook decide; clipboardAction(3) is the control's own paste, which never
 //   reaches the hook. Rich text the control puts on the clipboard is RTF holding "TX_RTF",

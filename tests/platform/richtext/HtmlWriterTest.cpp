@@ -28,7 +28,7 @@ QString htmlOf(const QByteArray &rtf)
 TEST(HtmlWriter, WritesTheDialectTheCleanUpReads)
 {
     const QString html = htmlOf(RichTextSamples::article());
-    const struct { const char *piece; const char *why; } cases[] = {
+    const struct { const char *text; const char *why; } cases[] = {
         {"<!-- written by TX_HTML32", "the exporter comment"},
         {"charset=utf-8", "the page says its encoding"},
         {"<body>\r\n", "one body tag ended by CR LF"},
@@ -49,7 +49,7 @@ TEST(HtmlWriter, WritesTheDialectTheCleanUpReads)
         {"{}\\ tab\tend", "braces and backslash are plain text in HTML"},
     };
     for (const auto &c : cases)
-        EXPECT_TRUE(html.contains(QString::fromUtf8(c.piece))) << c.why << "\n" << html.toStdString();
+        EXPECT_TRUE(html.contains(QString::fromUtf8(c.text))) << c.why << "\n" << html.toStdString();
     // One body tag, one exporter comment.
     EXPECT_EQ(html.count(QStringLiteral("<body")), 1);
     EXPECT_EQ(html.count(QStringLiteral("TX_HTML32")), 1);
