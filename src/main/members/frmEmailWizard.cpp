@@ -45,12 +45,16 @@ QComboBox *editableCombo(const char *name, QWidget *parent)
 QGridLayout *taskPage(QWidget *frame, const char *name, const QString &headerText, const QString &about)
 {
     frame->setObjectName(QLatin1String(name));
-    auto *grid = new QGridLayout(frame);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->addWidget(header(headerText, frame), 0, 0, 1, 3);
+    // The wrapped line stands in a column of its own: a grid gives a text spanning its columns
+    // no more height than one line.
+    auto *column = new QVBoxLayout(frame);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(header(headerText, frame));
     auto *aboutLabel = new QLabel(about, frame);
     aboutLabel->setWordWrap(true);
-    grid->addWidget(aboutLabel, 1, 0, 1, 3);
+    column->addWidget(aboutLabel);
+    auto *grid = new QGridLayout;
+    column->addLayout(grid);
     return grid;
 }
 

@@ -103,6 +103,12 @@ frmQuick::frmQuick(QWidget *parent)
         b->setAutoDefault(false);
         b->setDefault(false);
     }
+    // The twips are the least room: a control grows to its text at the system font, and the
+    // controls after it on the bottom row keep their 60-twip gaps.
+    for (QWidget *w : std::initializer_list<QWidget *>{chkEditMembers, chkAddToGroup, cmdNewGroup, cmdClose, cmdHelp})
+        w->resize(qMax(w->width(), w->sizeHint().width()), w->height());
+    cboGroupView->move(chkAddToGroup->x() + chkAddToGroup->width() + Twips::toPixelsX(60), cboGroupView->y());
+    cmdNewGroup->move(cboGroupView->x() + cboGroupView->width() + Twips::toPixelsX(60), cmdNewGroup->y());
 
     m_model = new clsQuickModel(modBrevant::m_oMainDatabase, this);
     m_model->setAlias(QStringLiteral("TextOnly"), QStringLiteral("_TextOnly"));
@@ -341,7 +347,10 @@ void frmQuick::Form_Resize()
     ErrorTrap::call(QStringLiteral("frmQuick_Form_Resize"), [&] {
         if (isMinimized() || !cmdHelp)
             return;
-        const int minWidth = Twips::toPixelsX(10095) - (frameGeometry().width() - width());
+        // Never so narrow that Close and Help would cover the bottom row's other controls.
+        const int rowWidth = cmdNewGroup->x() + cmdNewGroup->width() + Twips::toPixelsX(150) + cmdClose->width()
+                             + Twips::toPixelsX(75) + cmdHelp->width() + Twips::toPixelsX(150);
+        const int minWidth = qMax(Twips::toPixelsX(10095) - (frameGeometry().width() - width()), rowWidth);
         const int minHeight = Twips::toPixelsY(3000) - (frameGeometry().height() - height());
         if (width() < minWidth || height() < minHeight) {
             resize(qMax(width(), minWidth), qMax(height(), minHeight));

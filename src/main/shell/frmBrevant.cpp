@@ -49,6 +49,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <cmath>
+
 namespace modBrevant {
 // A host of the maker's site is "www." followed by it; the reserved example domain, since this
 // build has no site of its own.
@@ -317,6 +319,7 @@ frmBrevant::StartResult frmBrevant::Form_Load()
         [&] { Timer1_Timer(); },
         [&] { fillCategoryFilters(); },
         [&] { GetTreeSettings(); },
+        [&] { fitDefaultSplitter(); },
         [&] { show(); },
         [&] { askProofAddress(); },
         [&] { m_timer1->start(); },
@@ -357,8 +360,19 @@ void frmBrevant::readSplitterPosition()
     const QVariant stored = modExtLib::ReadRegValue(kMainKey, QStringLiteral("Splitter"));
     if (stored.isValid() && VB::IsNumeric(stored))
         m_lSplitterPos = VB::CLng(stored);
+    m_bSplitterStored = m_lSplitterPos != 0;
     if (m_lSplitterPos == 0)
         m_lSplitterPos = kDefaultSplitter;
+}
+
+void frmBrevant::fitDefaultSplitter()
+{
+    // The default position is the least: at the system font the tree gets the room its items
+    // need, the tree standing 75 twips from the window's edge and 75 from the bar.
+    if (m_bSplitterStored)
+        return;
+    const qint32 needed = qint32(std::ceil(TreeView1()->itemsWidth() * Twips::perPixelX())) + 150;
+    m_lSplitterPos = qMax(m_lSplitterPos, needed);
 }
 
 void frmBrevant::setHeaderFont()
