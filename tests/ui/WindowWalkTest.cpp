@@ -43,6 +43,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStyle>
+#include <QToolButton>
 #include <QTreeView>
 
 #include <functional>
@@ -67,6 +68,29 @@ bool hasMnemonic(const QString &text)
     }
     return false;
 }
+
+// How far the normal picture stands from the disabled one: the mean difference of the covered
+// pixels' colour channels, 0 to 255.
+int pictureDifference(const QIcon &icon, const QSize &size)
+{
+    const QImage normal = icon.pixmap(size, QIcon::Normal).toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage disabled = icon.pixmap(size, QIcon::Disabled).toImage().convertToFormat(QImage::Format_ARGB32);
+    qint64 sum = 0;
+    qint64 count = 0;
+    for (int y = 0; y < qMin(normal.height(), disabled.height()); ++y) {
+        for (int x = 0; x < qMin(normal.width(), disabled.width()); ++x) {
+            const QRgb a = normal.pixel(x, y);
+            const QRgb b = disabled.pixel(x, y);
+            if (qAlpha(a) < 128)
+                continue;
+            sum += qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) + qAbs(qBlue(a) - qBlue(b));
+            count += 3;
+        }
+    }
+    return count == 0 ? 0 : int(sum / count);
+}
+
+constexpr int MinEnabledDifference = 20;
 
 QString describe(const QWidget *w, const QString &text)
 {
@@ -102,6 +126,14 @@ QStringList faults(QWidget *window)
             measure(tree->rootIndex());
             if (tree->viewport()->width() < needed)
                 out << QStringLiteral("the tree's items need %1, it shows %2").arg(needed).arg(tree->viewport()->width());
+        }
+        // An enabled picture button must not look like a disabled one: its picture differs
+        // clearly from the greyed picture the style draws for the disabled state.
+        if (auto *tool = qobject_cast<QToolButton *>(w); tool && tool->isEnabled() && !tool->icon().isNull()) {
+            const int difference = pictureDifference(tool->icon(), tool->iconSize());
+            if (difference < MinEnabledDifference)
+                out << describe(tool, tool->toolTip())
+                           + QStringLiteral(" looks disabled while enabled (difference %1)").arg(difference);
         }
         if (auto *label = qobject_cast<QLabel *>(w)) {
             const QString text = label->text();

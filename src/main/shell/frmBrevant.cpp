@@ -10,6 +10,7 @@
 #include "main/render/PreviewBrowser.h"
 #include "main/replies/DataControl.h"
 #include "main/replies/ReplyGrid.h"
+#include "main/shell/ButtonIcons.h"
 #include "main/shell/MyTab.h"
 #include "main/shell/clsViews.h"
 #include "main/templates/clsPreview.h"
@@ -165,8 +166,7 @@ void frmBrevant::setButtonIcons()
 {
     // The pane buttons show pictures; their names say what they do.
     const std::pair<const char *, QStyle::StandardPixmap> kinds[] = {
-        {"cmdAdd", QStyle::SP_FileIcon},           {"cmdEdit", QStyle::SP_FileDialogDetailedView},
-        {"cmdRemove", QStyle::SP_TrashIcon},      {"cmdDelete", QStyle::SP_TrashIcon},
+        {"cmdEdit", QStyle::SP_FileDialogDetailedView},
         {"cmdQuickEntry", QStyle::SP_FileDialogListView}, {"cmdImport", QStyle::SP_ArrowDown},
         {"cmdExport", QStyle::SP_ArrowUp},        {"cmdGroups", QStyle::SP_DirIcon},
         {"cmdFindMember", QStyle::SP_FileDialogInfoView}, {"cmdFind", QStyle::SP_FileDialogContentsView},
@@ -181,6 +181,15 @@ void frmBrevant::setButtonIcons()
         }
         if (name == QLatin1String("cmdRemoveFilter")) {
             button->setIcon(style()->standardIcon(QStyle::SP_DialogResetButton));
+            continue;
+        }
+        // The style's blank page and bin are pale enough to pass for disabled pictures.
+        if (name.startsWith(QLatin1String("cmdAdd"))) {
+            button->setIcon(ButtonIcons::New());
+            continue;
+        }
+        if (name.startsWith(QLatin1String("cmdRemove")) || name.startsWith(QLatin1String("cmdDelete"))) {
+            button->setIcon(ButtonIcons::Remove());
             continue;
         }
         for (const auto &[prefix, icon] : kinds) {
