@@ -354,7 +354,10 @@ void frmQuick::Form_Resize()
         const int minHeight = Twips::toPixelsY(3000) - (frameGeometry().height() - height());
         if (width() < minWidth || height() < minHeight) {
             resize(qMax(width(), minWidth), qMax(height(), minHeight));
-            return;
+            // A shown window may take its new size at once and report no further resize: the
+            // controls are laid out at it here, not left where the constructor put them.
+            if (width() < minWidth || height() < minHeight)
+                return;
         }
         const int gap = Twips::toPixelsX(150);
         cmdHelp->move(width() - cmdHelp->width() - gap, height() - cmdHelp->height() - Twips::toPixelsY(150));

@@ -453,9 +453,13 @@ void frmSubscriber::picInfo_Paint(QPainter *painter)
         painter->setFont(font());
         painter->setPen(palette().color(QPalette::Text));
         const QFontMetrics metrics(font());
-        const int valueLeft = Twips::toPixelsX(1500);
+        const QList<std::pair<QString, QString>> rows = infoRows();
+        // The values stand 1500 twips in, or a space past the widest label when that is wider.
+        int valueLeft = Twips::toPixelsX(1500);
+        for (const auto &row : rows)
+            valueLeft = qMax(valueLeft, metrics.horizontalAdvance(row.first + QLatin1Char(' ')));
         int top = 0;
-        for (const auto &[label, value] : infoRows()) {
+        for (const auto &[label, value] : rows) {
             painter->drawText(0, top + metrics.ascent(), label);
             painter->drawText(valueLeft, top + metrics.ascent(), value);
             top += metrics.height();

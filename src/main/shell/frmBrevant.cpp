@@ -19,6 +19,7 @@
 #include "platform/Folders.h"
 #include "platform/Ipc.h"
 #include "platform/MessageBox.h"
+#include "platform/Registry.h"
 #include "platform/Twips.h"
 #include "platform/VBCompat.h"
 #include "shared/settings/ErrorTrap.h"
@@ -46,6 +47,7 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QPainter>
+#include <QScreen>
 #include <QSqlQueryModel>
 #include <QTimer>
 #include <QTreeWidget>
@@ -381,7 +383,20 @@ void frmBrevant::fitDefaultSplitter()
     if (m_bSplitterStored)
         return;
     const qint32 needed = qint32(std::ceil(TreeView1()->itemsWidth() * Twips::perPixelX())) + 150;
-    m_lSplitterPos = qMax(m_lSplitterPos, needed);
+    const qint32 grown = needed - m_lSplitterPos;
+    if (grown <= 0)
+        return;
+    m_lSplitterPos = needed;
+    // A window at its first, unstored size grows by as much, within the screen, so the panes keep
+    // the room they were drawn for.
+    const QVariant placed = Registry::read(Registry::Root::CurrentUser,
+                                           modExtLib::MetricsKey + QLatin1Char('\\') + objectName(), QStringLiteral("Maximized"));
+    if (placed.isValid() || isMaximized())
+        return;
+    const QScreen *screen = this->screen();
+    const int room = screen ? screen->availableGeometry().width() - (frameGeometry().width() - width()) : width();
+    resize(qMin(width() + Twips::toPixelsX(grown), qMax(width(), room)), height());
+    modExtLib::CenterForm(this);
 }
 
 void frmBrevant::setHeaderFont()
