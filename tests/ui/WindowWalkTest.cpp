@@ -109,6 +109,26 @@ QStringList faults(QWidget *window)
         if (window->width() < needed)
             out << QStringLiteral("caption \"%1\" needs %2, window is %3 wide").arg(title).arg(needed).arg(window->width());
     }
+    // Controls with a text that cover each other hide part of it.
+    const auto texted = [window](QWidget *w) {
+        if (!w->isVisibleTo(window) || w->window() != window)
+            return false;
+        if (auto *label = qobject_cast<QLabel *>(w))
+            return !label->text().isEmpty();
+        if (qobject_cast<QPushButton *>(w) || qobject_cast<QCheckBox *>(w) || qobject_cast<QRadioButton *>(w))
+            return !static_cast<QAbstractButton *>(w)->text().isEmpty();
+        return false;
+    };
+    QList<QWidget *> withText;
+    for (QWidget *w : window->findChildren<QWidget *>())
+        if (texted(w))
+            withText << w;
+    for (int i = 0; i < withText.size(); ++i)
+        for (int j = i + 1; j < withText.size(); ++j)
+            if (withText[i]->parentWidget() == withText[j]->parentWidget()
+                && withText[i]->geometry().intersects(withText[j]->geometry()))
+                out << describe(withText[i], QString()) + QStringLiteral(" and ") + describe(withText[j], QString())
+                           + QStringLiteral(" cover each other");
     for (QWidget *w : window->findChildren<QWidget *>()) {
         if (!w->isVisibleTo(window) || w->window() != window)
             continue;
@@ -151,6 +171,10 @@ QStringList faults(QWidget *window)
             } else if (label->width() < label->sizeHint().width()) {
                 out << describe(label, text)
                            + QStringLiteral(" width %1 < %2").arg(label->width()).arg(label->sizeHint().width());
+            } else if (label->height() < label->fontMetrics().height() * (text.count(QLatin1Char('\n')) + 1)) {
+                out << describe(label, text) + QStringLiteral(" height %1 < its lines' %2")
+                                                   .arg(label->height())
+                                                   .arg(label->fontMetrics().height() * (text.count(QLatin1Char('\n')) + 1));
             }
         } else if (qobject_cast<QPushButton *>(w) || qobject_cast<QCheckBox *>(w) || qobject_cast<QRadioButton *>(w)) {
             auto *button = static_cast<QAbstractButton *>(w);
@@ -209,6 +233,11 @@ struct Window {
     // Opens the window as the program does and hands it to the check while it is up.
     std::function<void(WindowWalk &, const std::function<void(QWidget *)> &)> open;
 };
+
+void PrintTo(const Window &w, std::ostream *os)
+{
+    *os << w.name;
+}
 
 class WindowWalk : public BrevantTest, public ::testing::WithParamInterface<Window>
 {
