@@ -31,13 +31,17 @@
 #include "main/shell/frmAbout.h"
 #include "sender/clsBrevsend.h"
 #include "sender/frmBrevsend.h"
+#include "shared/settings/clsSettings.h"
 #include "shared/settings/frmDontShow.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QDirIterator>
 #include <QFile>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -119,16 +123,36 @@ QStringList faults(QWidget *window)
             return !static_cast<QAbstractButton *>(w)->text().isEmpty();
         return false;
     };
+    const auto input = [window](QWidget *w) {
+        return w->isVisibleTo(window) && w->window() == window
+               && (qobject_cast<QLineEdit *>(w) || qobject_cast<QComboBox *>(w) || qobject_cast<QPlainTextEdit *>(w));
+    };
     QList<QWidget *> withText;
-    for (QWidget *w : window->findChildren<QWidget *>())
+    QList<QWidget *> inputs;
+    for (QWidget *w : window->findChildren<QWidget *>()) {
         if (texted(w))
             withText << w;
-    for (int i = 0; i < withText.size(); ++i)
+        else if (input(w))
+            inputs << w;
+    }
+    for (int i = 0; i < withText.size(); ++i) {
+        // A control wholly under another is a designed cover (a note beneath the button that
+        // replaces it); a partial overlap cuts a text.
+        const auto covers = [&](QWidget *other) {
+            const QRect a = withText[i]->geometry();
+            const QRect b = other->geometry();
+            return withText[i]->parentWidget() == other->parentWidget() && a.intersects(b) && !a.contains(b)
+                   && !b.contains(a);
+        };
         for (int j = i + 1; j < withText.size(); ++j)
-            if (withText[i]->parentWidget() == withText[j]->parentWidget()
-                && withText[i]->geometry().intersects(withText[j]->geometry()))
+            if (covers(withText[j]))
                 out << describe(withText[i], QString()) + QStringLiteral(" and ") + describe(withText[j], QString())
                            + QStringLiteral(" cover each other");
+        for (QWidget *box : inputs)
+            if (covers(box))
+                out << describe(withText[i], QString()) + QStringLiteral(" and the box ") + describe(box, QString())
+                           + QStringLiteral(" cover each other");
+    }
     for (QWidget *w : window->findChildren<QWidget *>()) {
         if (!w->isVisibleTo(window) || w->window() != window)
             continue;
@@ -273,6 +297,7 @@ public:
     }
 
     qint32 listId() const { return db().scalar(QStringLiteral("SELECT MIN(MailingListID) FROM MailingList")).toInt(); }
+    qint32 memberId() const { return db().scalar(QStringLiteral("SELECT MIN(MemberID) FROM Member")).toInt(); }
 
     frmBrevant *main = nullptr;
 };
@@ -307,6 +332,21 @@ const Window windows[] = {
              check(t.main);
          }
      }},
+    // The mailing-list pane of a list whose replies are monitored, with its two reply pages.
+    {"frmBrevant_Replies",
+     [](WindowWalk &t, const std::function<void(QWidget *)> &check) {
+         clsSettings settings;
+         settings.setWorkingFolder(t.main->m_sWorkingFolder);
+         settings.setMailingListID(t.listId());
+         settings.m_lSubscriptionUseBVN = 1;
+         settings.SaveMailingList();
+         QTreeWidgetItem *list = t.main->node(QStringLiteral("!mailinglist%1").arg(t.listId()));
+         ASSERT_NE(list, nullptr);
+         t.main->TreeView1()->setCurrentItem(list);
+         t.main->TreeView1_NodeClick(list);
+         EXPECT_EQ(t.main->findChild<MyTab *>(QStringLiteral("tabMailingList"))->NumberOfTabs(), 4);
+         check(t.main);
+     }},
     {"frmAbout", [](WindowWalk &t, const std::function<void(QWidget *)> &check) {
          frmAbout d(t.main);
          t.execAndCheck(&d, check);
@@ -330,6 +370,7 @@ const Window windows[] = {
     dialog<frmConfirmationText>("frmConfirmationText"),
     dialog<frmEmail>("frmEmail"),
     dialog<frmEmailWizard>("frmEmailWizard"),
+    dialog<frmEmailWizard>("frmEmailWizard_IncomingOnly", [](frmEmailWizard &d, WindowWalk &) { d.IncomingOnly = true; }),
     dialog<frmFind>("frmFind"),
     dialog<frmGroup>("frmGroup"),
     dialog<frmGroups>("frmGroups", [](frmGroups &d, WindowWalk &t) { d.MailingListID = t.listId(); }),
@@ -361,6 +402,20 @@ const Window windows[] = {
          d.showModal();
      }},
     dialog<frmSubscriber>("frmSubscriber", [](frmSubscriber &d, WindowWalk &t) { d.MailingListID = t.listId(); }),
+    // A stored member with bounced mail and fields of the user's own.
+    dialog<frmSubscriber>("frmSubscriber_Stored",
+                          [](frmSubscriber &d, WindowWalk &t) {
+                              d.MailingListID = t.listId();
+                              d.MemberID = t.memberId();
+                              d.EmailAddress = QStringLiteral("member@example.com");
+                              d.FirstName = QStringLiteral("Sample");
+                              d.Subscribed = true;
+                              d.BouncebackCount = 3;
+                              const QChar part(0);
+                              d.Fields = QStringLiteral("Membership Number") + part + QStringLiteral("1234") + part
+                                         + QStringLiteral("4") + QChar(2) + QStringLiteral("Favourite Garden Plant")
+                                         + part + QStringLiteral("Rose") + part + QStringLiteral("10");
+                          }),
     dialog<frmThroughput>("frmThroughput"),
     {"frmList", [](WindowWalk &t, const std::function<void(QWidget *)> &check) {
          frmList d(QStringLiteral("Author"), t.main);
@@ -406,8 +461,9 @@ TEST(WindowWalkTable, NamesEveryWindowClass)
     }
     ASSERT_GT(classes.size(), 20) << "the source scan found too few windows: " << BVN_SOURCE_DIR;
     QSet<QString> walked;
+    // A row's name is its class, or the class and "_" and the case it shows.
     for (const Window &w : windows)
-        walked.insert(QLatin1String(w.name));
+        walked.insert(QString::fromLatin1(w.name).section(QLatin1Char('_'), 0, 0));
     for (const QString &c : classes)
         EXPECT_TRUE(walked.contains(c)) << c.toStdString() << " is missing from the window walk";
 }

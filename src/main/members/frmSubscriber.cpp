@@ -293,6 +293,16 @@ void frmSubscriber::LoadFields()
                 m_ui->VScroll1->setVisible(true);
             }
         }
+        // The boxes stand in one column where the template's stands, or past the widest caption
+        // when that is wider, keeping their right edge.
+        int boxLeft = templateBox->x();
+        for (int i = 1; i < m_labExtra.size(); ++i)
+            boxLeft = qMax(boxLeft, m_labExtra[i]->x() + m_labExtra[i]->width() + Twips::toPixelsX(75));
+        const int boxRight = templateBox->x() + templateBox->width();
+        for (int i = 1; i < m_txtExtra.size(); ++i) {
+            QLineEdit *box = m_txtExtra[i];
+            box->setGeometry(boxLeft, box->y(), qMax(Twips::toPixelsX(1500), boxRight - boxLeft), box->height());
+        }
     });
 }
 
