@@ -25,12 +25,19 @@ frmBrevsend::frmBrevsend(clsBrevsend *run, QWidget *parent)
 
     prgStatus = new QProgressBar(this);
     prgStatus->setObjectName(QStringLiteral("prgStatus"));
-    prgStatus->setGeometry(Twips::toPixels(QRect(75, 300, 6465, 390)));
     prgStatus->setTextVisible(false);
 
     cmdStop = new QPushButton(QStringLiteral("Stop"), this);
     cmdStop->setObjectName(QStringLiteral("cmdStop"));
-    cmdStop->setGeometry(Twips::toPixels(QRect(6600, 300, 1065, 315)));
+    // The twips are the least room: a button wider at the system font keeps its right edge and
+    // takes what it needs from the progress bar beside it.
+    const QRect stop = Twips::toPixels(QRect(6600, 300, 1065, 315));
+    const int stopWidth = qMax(stop.width(), cmdStop->sizeHint().width());
+    cmdStop->setGeometry(stop.x() + stop.width() - stopWidth, stop.y(), stopWidth, stop.height());
+    const QRect progress = Twips::toPixels(QRect(75, 300, 6465, 390));
+    prgStatus->setGeometry(progress.x(), progress.y(),
+                           qMin(progress.width(), cmdStop->x() - (stop.x() - progress.x() - progress.width()) - progress.x()),
+                           progress.height());
 
     chkStop = new QCheckBox(QStringLiteral("Stop"), this);
     chkStop->setObjectName(QStringLiteral("chkStop"));

@@ -50,8 +50,11 @@ TEST_F(frmBrevsendTest, LayoutInTwips)
     EXPECT_EQ(form->size(), QSize(517, 53));
     EXPECT_EQ(control<QLabel>("labStatus")->text(), "Ready");
     EXPECT_EQ(control<QLabel>("labStatus")->pos(), QPoint(5, 5));
-    EXPECT_EQ(control<QProgressBar>("prgStatus")->geometry(), QRect(5, 20, 431, 26));
-    EXPECT_EQ(control<QPushButton>("cmdStop")->geometry(), QRect(440, 20, 71, 21));
+    // The button keeps its right edge and grows to its text; the bar keeps the gap before it.
+    QPushButton *stop = control<QPushButton>("cmdStop");
+    const int stopWidth = qMax(71, stop->sizeHint().width());
+    EXPECT_EQ(stop->geometry(), QRect(511 - stopWidth, 20, stopWidth, 21));
+    EXPECT_EQ(control<QProgressBar>("prgStatus")->geometry(), QRect(5, 20, stop->x() - 4 - 5, 26));
     EXPECT_FALSE(control<QCheckBox>("chkStop")->isVisible());
 }
 

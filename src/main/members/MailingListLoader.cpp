@@ -45,6 +45,27 @@ void LoadMailingLists(NavigationTree &tree)
     }
 }
 
+QTreeWidgetItem *AddListItem(QTreeWidget *list, qint32 mailingListId, const QString &name)
+{
+    // The names' collation folds the letters A to Z only; every other character counts as it is.
+    const auto folded = [](const QString &text) {
+        QString out = text;
+        for (QChar &c : out)
+            if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+                c = QChar(c.unicode() + ('a' - 'A'));
+        return out;
+    };
+    const QString key = QStringLiteral("!mailinglist") + QString::number(mailingListId);
+    QTreeWidgetItem *item =
+        NavigationTree::addListItem(list, key, mailingListId, name, ImageList1::MailingList, QStringLiteral("0"));
+    const QString wanted = folded(name);
+    int at = 0;
+    while (at < list->topLevelItemCount() - 1 && folded(list->topLevelItem(at)->text(0)) <= wanted)
+        ++at;
+    list->insertTopLevelItem(at, list->takeTopLevelItem(list->indexOfTopLevelItem(item)));
+    return item;
+}
+
 void BoldPublicationsOfList(NavigationTree &tree, qint32 mailingListId)
 {
     QSqlQuery query = run(tree, QStringLiteral("SELECT PublicationID FROM Publication WHERE PublicationTypeID = 0"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 
 class NavigationTree;
@@ -14,6 +15,9 @@ namespace MailingListLoader {
 // when it has no name) and a list item with icon 10 and Visible cell "0"; a hidden list only
 // the list item, with icon 11 and "1".
 void LoadMailingLists(NavigationTree &tree);
+// Adds the item of a new shown list to lvwMailingLists where LoadMailingLists would put it: in
+// name order, letters compared without regard to case as the table compares names.
+QTreeWidgetItem *AddListItem(QTreeWidget *list, qint32 mailingListId, const QString &name);
 // Marks in bold the newsletter publications whose default mailing list is this one.
 void BoldPublicationsOfList(NavigationTree &tree, qint32 mailingListId);
 // A pane list's selected item: its current item when that is selected, else its first selected

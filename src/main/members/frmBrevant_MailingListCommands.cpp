@@ -65,7 +65,7 @@ void frmBrevant::cmdAddMailingList_Click()
             step([&] { InsertTreeNode(QStringLiteral("Mailing List"), id); });
             step([&] {
                 const QString stored = m_oMailingLists.value(QStringLiteral("MailingListName")).toString();
-                NavigationTree::addListItem(lists, key, id, stored, ImageList1::MailingList, QStringLiteral("0"));
+                MailingListLoader::AddListItem(lists, id, stored);
             });
             step([&] {
                 if (QTreeWidgetItem *n = node(key)) {

@@ -63,7 +63,9 @@ frmConfirmationText::frmConfirmationText(QWidget *parent)
                               QLineEdit *&subject, QPlainTextEdit *&body) {
         QGroupBox *box = frame(name, caption, this);
         auto *inner = new QVBoxLayout(box);
+        // Only the frame's caption is bold: a font without its weight set would take the frame's.
         QFont normal = font();
+        normal.setBold(false);
         auto *l1 = new QLabel(subjectLabel, box);
         l1->setFont(normal);
         subject = new QLineEdit(box);

@@ -2,6 +2,7 @@
 
 #include "platform/MessageBox.h"
 #include "shared/util/modExtLib_Address.h"
+#include "shared/util/modExtLib_Window.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -39,6 +40,7 @@ frmEmail::frmEmail(QWidget *parent)
         accept();
     });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    modExtLib::FitCaption(this);
 }
 
 void frmEmail::showModal()

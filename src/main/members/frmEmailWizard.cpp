@@ -45,12 +45,17 @@ QComboBox *editableCombo(const char *name, QWidget *parent)
 QGridLayout *taskPage(QWidget *frame, const char *name, const QString &headerText, const QString &about)
 {
     frame->setObjectName(QLatin1String(name));
-    auto *grid = new QGridLayout(frame);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->addWidget(header(headerText, frame), 0, 0, 1, 3);
+    // The wrapped line stands in a column of its own: a grid gives a text spanning its columns
+    // no more height than one line.
+    auto *column = new QVBoxLayout(frame);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(header(headerText, frame));
     auto *aboutLabel = new QLabel(about, frame);
     aboutLabel->setWordWrap(true);
-    grid->addWidget(aboutLabel, 1, 0, 1, 3);
+    column->addWidget(aboutLabel);
+    auto *grid = new QGridLayout;
+    grid->setColumnStretch(0, 1); // the boxes take the room the options beside them leave
+    column->addLayout(grid);
     return grid;
 }
 
@@ -72,6 +77,9 @@ void labelLeft(QGridLayout *grid, const QString &caption, QWidget *field)
     label->setBuddy(field);
     grid->addWidget(label, row, 0);
     grid->addWidget(field, row, 1, 1, 2);
+    // Beside its label the box takes the room.
+    grid->setColumnStretch(0, 0);
+    grid->setColumnStretch(1, 1);
 }
 
 }
@@ -82,7 +90,12 @@ frmEmailWizard::frmEmailWizard(QWidget *parent)
     setObjectName(QStringLiteral("frmEmailWizard"));
     setWindowTitle(QStringLiteral("Email Account Settings Wizard"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    // The four parts of the account stand two by two, so the window fits a small screen: who
+    // sends and through which server on the left, what comes in and the login on the right.
     auto *layout = new QVBoxLayout(this);
+    auto *pages = new QGridLayout;
+    pages->setHorizontalSpacing(18);
+    layout->addLayout(pages);
 
     // Identity
     auto *fraIdentity = new QWidget(this);
@@ -94,7 +107,7 @@ frmEmailWizard::frmEmailWizard(QWidget *parent)
     labelAbove(identity, QStringLiteral("&Enter the organization/personal name for this email account."), m_txtName);
     m_EmailStandard = editableCombo("EmailStandard", fraIdentity);
     labelAbove(identity, QStringLiteral("Enter the e&mail address."), m_EmailStandard);
-    layout->addWidget(fraIdentity);
+    pages->addWidget(fraIdentity, 0, 0, Qt::AlignTop);
 
     // Outgoing server: hidden as a whole when only the incoming mailbox is asked for.
     m_fraOutgoing = new QWidget(this);
@@ -110,7 +123,7 @@ frmEmailWizard::frmEmailWizard(QWidget *parent)
     m_txtSMTPPort->setObjectName(QStringLiteral("txtSMTPPort"));
     m_txtSMTPPort->setAlignment(Qt::AlignRight);
     labelAbove(outgoing, QStringLiteral("Enter the SMTP &Port"), m_txtSMTPPort);
-    layout->addWidget(m_fraOutgoing);
+    pages->addWidget(m_fraOutgoing, 1, 0, Qt::AlignTop);
 
     // Incoming server
     auto *fraIncoming = new QWidget(this);
@@ -126,7 +139,7 @@ frmEmailWizard::frmEmailWizard(QWidget *parent)
     m_optIMAP1->setObjectName(QStringLiteral("optIMAP1"));
     incoming->addWidget(m_optIMAP0, inRow, 1);
     incoming->addWidget(m_optIMAP1, inRow, 2);
-    layout->addWidget(fraIncoming);
+    pages->addWidget(fraIncoming, 0, 1, Qt::AlignTop);
 
     // Login
     auto *fraLogin = new QWidget(this);
@@ -138,7 +151,7 @@ frmEmailWizard::frmEmailWizard(QWidget *parent)
     m_txtPassword->setObjectName(QStringLiteral("txtPassword"));
     m_txtPassword->setEchoMode(QLineEdit::Password);
     labelLeft(login, QStringLiteral("&Password:"), m_txtPassword);
-    layout->addWidget(fraLogin);
+    pages->addWidget(fraLogin, 1, 1, Qt::AlignTop);
 
     auto *row = new QHBoxLayout;
     row->addStretch();

@@ -4,9 +4,11 @@
 #include "shared/settings/Db.h"
 #include "shared/settings/modBrevant.h"
 #include "shared/util/modExtLib_Text.h"
+#include "shared/util/modExtLib_Window.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSqlRecord>
 #include <QTreeWidget>
@@ -22,21 +24,26 @@ frmGroup::frmGroup(QWidget *parent)
     setObjectName(QStringLiteral("frmGroup"));
     setWindowTitle(QStringLiteral("Group"));
     auto *layout = new QVBoxLayout(this);
+    auto *label = new QLabel(QStringLiteral("&Group Name"), this);
+    label->setObjectName(QStringLiteral("Label1"));
     m_name = new QLineEdit(this);
     m_name->setObjectName(QStringLiteral("txtGroupName"));
     m_name->setMaxLength(MaxNameLength);
+    label->setBuddy(m_name);
     m_preview = new QCheckBox(QStringLiteral("This group is to be used as a Proofreading/&Preview Group"), this);
     m_preview->setObjectName(QStringLiteral("chkPreview"));
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    // Plain OK and Cancel as in the program's other dialogs, without the style's button pictures.
+    const modExtLib::OkCancelButtons buttons = modExtLib::AddOkCancel(this);
+    layout->addWidget(label);
     layout->addWidget(m_name);
     layout->addWidget(m_preview);
-    layout->addWidget(buttons);
-    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+    layout->addWidget(buttons.box);
+    connect(buttons.box, &QDialogButtonBox::accepted, this, [this] {
         GroupName = m_name->text();
         Preview = m_preview->isChecked();
         accept();
     });
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(buttons.box, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 
 void frmGroup::showModal()

@@ -2,6 +2,7 @@
 
 #include "main/members/frmMailingListSettings.h"
 #include "main/members/modMailingLists.h"
+#include "main/shell/ButtonIcons.h"
 #include "shared/settings/Db.h"
 #include "shared/settings/ErrorTrap.h"
 #include "shared/settings/modBrevant_Help.h"
@@ -48,17 +49,19 @@ frmMLList::frmMLList(QWidget *parent)
     label->setWordWrap(true);
     layout->addWidget(label);
     auto *tools = new QHBoxLayout;
-    const auto tool = [&](const char *name, const QString &tip, QStyle::StandardPixmap icon) {
+    const auto tool = [&](const char *name, const QString &tip, const QIcon &icon) {
         auto *b = new QToolButton(this);
         b->setObjectName(QLatin1String(name));
         b->setToolTip(tip);
-        b->setIcon(style()->standardIcon(icon));
+        b->setIcon(icon);
         tools->addWidget(b);
         return b;
     };
-    m_cmdAdd = tool("cmdAdd", QStringLiteral("Add a Mailing List"), QStyle::SP_FileDialogNewFolder);
-    m_cmdEdit = tool("cmdEdit", QStringLiteral("Edit selected Mailing List"), QStyle::SP_FileDialogDetailedView);
-    m_cmdRemove = tool("cmdRemove", QStringLiteral("Remove selected Mailing List"), QStyle::SP_TrashIcon);
+    // The same pictures as the main window's list buttons.
+    m_cmdAdd = tool("cmdAdd", QStringLiteral("Add a Mailing List"), ButtonIcons::New());
+    m_cmdEdit = tool("cmdEdit", QStringLiteral("Edit selected Mailing List"),
+                     style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    m_cmdRemove = tool("cmdRemove", QStringLiteral("Remove selected Mailing List"), ButtonIcons::Remove());
     tools->addStretch();
     layout->addLayout(tools);
     m_list = new QListWidget(this);

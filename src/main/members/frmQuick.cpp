@@ -144,6 +144,12 @@ frmQuick::frmQuick(QWidget *parent)
         b->setAutoDefault(false);
         b->setDefault(false);
     }
+    // The twips are the least room: a control grows to its text at the system font, and the
+    // controls after it on the bottom row keep their 60-twip gaps.
+    for (QWidget *w : std::initializer_list<QWidget *>{chkEditMembers, chkAddToGroup, cmdNewGroup, cmdClose, cmdHelp})
+        w->resize(qMax(w->width(), w->sizeHint().width()), w->height());
+    cboGroupView->move(chkAddToGroup->x() + chkAddToGroup->width() + Twips::toPixelsX(60), cboGroupView->y());
+    cmdNewGroup->move(cboGroupView->x() + cboGroupView->width() + Twips::toPixelsX(60), cmdNewGroup->y());
 
     m_model = new clsQuickModel(modBrevant::m_oMainDatabase, this);
     m_model->setAlias(QStringLiteral("TextOnly"), QStringLiteral("_TextOnly"));
@@ -385,11 +391,17 @@ void frmQuick::Form_Resize()
     ErrorTrap::call(QStringLiteral("frmQuick_Form_Resize"), [&] {
         if (isMinimized() || !cmdHelp)
             return;
-        const int minWidth = Twips::toPixelsX(10095) - (frameGeometry().width() - width());
+        // Never so narrow that Close and Help would cover the bottom row's other controls.
+        const int rowWidth = cmdNewGroup->x() + cmdNewGroup->width() + Twips::toPixelsX(150) + cmdClose->width()
+                             + Twips::toPixelsX(75) + cmdHelp->width() + Twips::toPixelsX(150);
+        const int minWidth = qMax(Twips::toPixelsX(10095) - (frameGeometry().width() - width()), rowWidth);
         const int minHeight = Twips::toPixelsY(3000) - (frameGeometry().height() - height());
         if (width() < minWidth || height() < minHeight) {
             resize(qMax(width(), minWidth), qMax(height(), minHeight));
-            return;
+            // A shown window may take its new size at once and report no further resize: the
+            // controls are laid out at it here, not left where the constructor put them.
+            if (width() < minWidth || height() < minHeight)
+                return;
         }
         const int gap = Twips::toPixelsX(150);
         cmdHelp->move(width() - cmdHelp->width() - gap, height() - cmdHelp->height() - Twips::toPixelsY(150));

@@ -30,14 +30,18 @@ frmSelectMember::frmSelectMember(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("frmSelectMember"));
     setWindowTitle(QStringLiteral("Filter Members"));
     auto *layout = new QGridLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("Look &for:"), this), 0, 0);
+    const auto label = [&](const QString &caption, QWidget *field, int row) {
+        auto *l = new QLabel(caption, this);
+        l->setBuddy(field);
+        layout->addWidget(l, row, 0);
+        layout->addWidget(field, row, 1);
+    };
     m_txtValue = new QLineEdit(this);
     m_txtValue->setObjectName(QStringLiteral("txtValue"));
-    layout->addWidget(m_txtValue, 0, 1);
-    layout->addWidget(new QLabel(QStringLiteral("&In:"), this), 1, 0);
+    label(QStringLiteral("Look &for:"), m_txtValue, 0);
     m_cboField = new QComboBox(this);
     m_cboField->setObjectName(QStringLiteral("cboField"));
-    layout->addWidget(m_cboField, 1, 1);
+    label(QStringLiteral("&In:"), m_cboField, 1);
     auto *add = new QPushButton(QStringLiteral("&Add"), this);
     add->setObjectName(QStringLiteral("cmdAdd"));
     layout->addWidget(add, 1, 2);
@@ -47,10 +51,9 @@ frmSelectMember::frmSelectMember(QWidget *parent) : QDialog(parent)
     auto *remove = new QPushButton(QStringLiteral("&Remove"), this);
     remove->setObjectName(QStringLiteral("cmdRemove"));
     layout->addWidget(remove, 2, 2, Qt::AlignTop);
-    layout->addWidget(new QLabel(QStringLiteral("&View:"), this), 3, 0);
     m_cboView = new QComboBox(this);
     m_cboView->setObjectName(QStringLiteral("cboView"));
-    layout->addWidget(m_cboView, 3, 1);
+    label(QStringLiteral("&View:"), m_cboView, 3);
     auto *ok = new QPushButton(QStringLiteral("OK"), this);
     ok->setObjectName(QStringLiteral("cmdOK"));
     ok->setDefault(true);

@@ -293,6 +293,16 @@ void frmSubscriber::LoadFields()
                 m_ui->VScroll1->setVisible(true);
             }
         }
+        // The boxes stand in one column where the template's stands, or past the widest caption
+        // when that is wider, keeping their right edge.
+        int boxLeft = templateBox->x();
+        for (int i = 1; i < m_labExtra.size(); ++i)
+            boxLeft = qMax(boxLeft, m_labExtra[i]->x() + m_labExtra[i]->width() + Twips::toPixelsX(75));
+        const int boxRight = templateBox->x() + templateBox->width();
+        for (int i = 1; i < m_txtExtra.size(); ++i) {
+            QLineEdit *box = m_txtExtra[i];
+            box->setGeometry(boxLeft, box->y(), qMax(Twips::toPixelsX(1500), boxRight - boxLeft), box->height());
+        }
     });
 }
 
@@ -453,9 +463,13 @@ void frmSubscriber::picInfo_Paint(QPainter *painter)
         painter->setFont(font());
         painter->setPen(palette().color(QPalette::Text));
         const QFontMetrics metrics(font());
-        const int valueLeft = Twips::toPixelsX(1500);
+        const QList<std::pair<QString, QString>> rows = infoRows();
+        // The values stand 1500 twips in, or a space past the widest label when that is wider.
+        int valueLeft = Twips::toPixelsX(1500);
+        for (const auto &row : rows)
+            valueLeft = qMax(valueLeft, metrics.horizontalAdvance(row.first + QLatin1Char(' ')));
         int top = 0;
-        for (const auto &[label, value] : infoRows()) {
+        for (const auto &[label, value] : rows) {
             painter->drawText(0, top + metrics.ascent(), label);
             painter->drawText(valueLeft, top + metrics.ascent(), value);
             top += metrics.height();

@@ -21,6 +21,7 @@
 #include <QTreeWidgetItemIterator>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -139,6 +140,28 @@ void NavigationTree::setImage(QTreeWidgetItem *item, int position)
 {
     item->setData(0, ImageRole, position);
     item->setIcon(0, ImageList1::icon(position));
+}
+
+int NavigationTree::itemsWidth()
+{
+    ensurePolished();
+    QFont bold = font();
+    bold.setBold(true);
+    const QFontMetrics normalMetrics(font());
+    const QFontMetrics boldMetrics(bold);
+    int needed = 0;
+    std::function<void(QTreeWidgetItem *)> measure = [&](QTreeWidgetItem *item) {
+        const QModelIndex index = indexFromItem(item);
+        const QString text = item->text(0);
+        const int toBold = isBold(item) ? 0 : boldMetrics.horizontalAdvance(text) - normalMetrics.horizontalAdvance(text);
+        needed = qMax(needed, visualRect(index).x() + horizontalOffset() + sizeHintForIndex(index).width() + qMax(0, toBold));
+        if (item->isExpanded())
+            for (int i = 0; i < item->childCount(); ++i)
+                measure(item->child(i));
+    };
+    for (int i = 0; i < topLevelItemCount(); ++i)
+        measure(topLevelItem(i));
+    return needed + 2 * frameWidth();
 }
 
 bool NavigationTree::isBold(const QTreeWidgetItem *item)

@@ -54,6 +54,9 @@ public:
     static int image(const QTreeWidgetItem *item);
     static void setImage(QTreeWidgetItem *item, int position); // also sets the icon
     static bool isBold(const QTreeWidgetItem *item);
+    // The width, frame included, that shows every expanded item whole, each measured as it is
+    // drawn when its pane is shown (in bold).
+    int itemsWidth();
     static void setBold(QTreeWidgetItem *item, bool bold);
     // A list item with key, Tag, text, icon and Visible cell ("0" shown, "1" hidden).
     static QTreeWidgetItem *addListItem(QTreeWidget *list, const QString &key, const QVariant &tag,

@@ -1,5 +1,7 @@
 #include "main/shell/SimpleForm.h"
 
+#include "shared/util/modExtLib_Window.h"
+
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QPushButton>
@@ -24,4 +26,5 @@ SimpleForm::SimpleForm(const QString &name, const QString &caption, const QStrin
     layout->addWidget(m_buttons);
     connect(m_buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    modExtLib::FitCaption(this);
 }

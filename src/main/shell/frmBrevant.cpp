@@ -10,6 +10,7 @@
 #include "main/render/PreviewBrowser.h"
 #include "main/replies/DataControl.h"
 #include "main/replies/ReplyGrid.h"
+#include "main/shell/ButtonIcons.h"
 #include "main/shell/MyTab.h"
 #include "main/shell/clsViews.h"
 #include "main/templates/clsPreview.h"
@@ -18,6 +19,7 @@
 #include "platform/Folders.h"
 #include "platform/Ipc.h"
 #include "platform/MessageBox.h"
+#include "platform/Registry.h"
 #include "platform/Twips.h"
 #include "platform/VBCompat.h"
 #include "shared/settings/ErrorTrap.h"
@@ -45,9 +47,12 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QPainter>
+#include <QScreen>
 #include <QSqlQueryModel>
 #include <QTimer>
 #include <QTreeWidget>
+
+#include <cmath>
 
 namespace modBrevant {
 // A host of the maker's site is "www." followed by it; the reserved example domain, since this
@@ -163,8 +168,7 @@ void frmBrevant::setButtonIcons()
 {
     // The pane buttons show pictures; their names say what they do.
     const std::pair<const char *, QStyle::StandardPixmap> kinds[] = {
-        {"cmdAdd", QStyle::SP_FileIcon},           {"cmdEdit", QStyle::SP_FileDialogDetailedView},
-        {"cmdRemove", QStyle::SP_TrashIcon},      {"cmdDelete", QStyle::SP_TrashIcon},
+        {"cmdEdit", QStyle::SP_FileDialogDetailedView},
         {"cmdQuickEntry", QStyle::SP_FileDialogListView}, {"cmdImport", QStyle::SP_ArrowDown},
         {"cmdExport", QStyle::SP_ArrowUp},        {"cmdGroups", QStyle::SP_DirIcon},
         {"cmdFindMember", QStyle::SP_FileDialogInfoView}, {"cmdFind", QStyle::SP_FileDialogContentsView},
@@ -179,6 +183,15 @@ void frmBrevant::setButtonIcons()
         }
         if (name == QLatin1String("cmdRemoveFilter")) {
             button->setIcon(style()->standardIcon(QStyle::SP_DialogResetButton));
+            continue;
+        }
+        // The style's blank page and bin are pale enough to pass for disabled pictures.
+        if (name.startsWith(QLatin1String("cmdAdd"))) {
+            button->setIcon(ButtonIcons::New());
+            continue;
+        }
+        if (name.startsWith(QLatin1String("cmdRemove")) || name.startsWith(QLatin1String("cmdDelete"))) {
+            button->setIcon(ButtonIcons::Remove());
             continue;
         }
         for (const auto &[prefix, icon] : kinds) {
@@ -317,6 +330,7 @@ frmBrevant::StartResult frmBrevant::Form_Load()
         [&] { Timer1_Timer(); },
         [&] { fillCategoryFilters(); },
         [&] { GetTreeSettings(); },
+        [&] { fitDefaultSplitter(); },
         [&] { show(); },
         [&] { askProofAddress(); },
         [&] { m_timer1->start(); },
@@ -357,8 +371,32 @@ void frmBrevant::readSplitterPosition()
     const QVariant stored = modExtLib::ReadRegValue(kMainKey, QStringLiteral("Splitter"));
     if (stored.isValid() && VB::IsNumeric(stored))
         m_lSplitterPos = VB::CLng(stored);
+    m_bSplitterStored = m_lSplitterPos != 0;
     if (m_lSplitterPos == 0)
         m_lSplitterPos = kDefaultSplitter;
+}
+
+void frmBrevant::fitDefaultSplitter()
+{
+    // The default position is the least: at the system font the tree gets the room its items
+    // need, the tree standing 75 twips from the window's edge and 75 from the bar.
+    if (m_bSplitterStored)
+        return;
+    const qint32 needed = qint32(std::ceil(TreeView1()->itemsWidth() * Twips::perPixelX())) + 150;
+    const qint32 grown = needed - m_lSplitterPos;
+    if (grown <= 0)
+        return;
+    m_lSplitterPos = needed;
+    // A window at its first, unstored size grows by as much, within the screen, so the panes keep
+    // the room they were drawn for.
+    const QVariant placed = Registry::read(Registry::Root::CurrentUser,
+                                           modExtLib::MetricsKey + QLatin1Char('\\') + objectName(), QStringLiteral("Maximized"));
+    if (placed.isValid() || isMaximized())
+        return;
+    const QScreen *screen = this->screen();
+    const int room = screen ? screen->availableGeometry().width() - (frameGeometry().width() - width()) : width();
+    resize(qMin(width() + Twips::toPixelsX(grown), qMax(width(), room)), height());
+    modExtLib::CenterForm(this);
 }
 
 void frmBrevant::setHeaderFont()

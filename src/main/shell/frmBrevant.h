@@ -338,6 +338,7 @@ private:
     bool otherInstanceRunning();
     void setLastDirectoryDefault();
     void readSplitterPosition();
+    void fitDefaultSplitter();
     void setHeaderFont();
     void setHeaderHeight();
     void createFolders();
@@ -405,6 +406,7 @@ private:
     bool m_bUnloading = false;
     bool m_bStarted = false;    // Form_Load has run past the single-instance check
     bool m_bInResize = false;
+    bool m_bSplitterStored = false; // the splitter stands where the user left it
     bool m_bLabelDblClicked = false;
     int m_htmlRenders = 0;
     int m_cardRenders = 0;

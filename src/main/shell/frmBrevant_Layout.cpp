@@ -36,6 +36,7 @@ constexpr qint32 kMinHeight = 5000;
 constexpr qint32 kMinWidth = 9000;
 constexpr qint32 kMinSplitter = 300;
 constexpr qint32 kPaneRoom = 6700;
+constexpr qint32 kSetupHeight = 1740; // the home page's Settings frame
 
 }
 
@@ -169,6 +170,16 @@ void frmBrevant::Form_Resize()
     step([&] { ConfigureColumnWidth(QString()); });
 }
 
+namespace {
+
+// A button's width in twips: what it has, or what its text needs at the window's font if more.
+qint32 textWidth(const QWidget *button, qint32 twipsWidth)
+{
+    return qMax(twipsWidth, qint32(std::ceil(button->sizeHint().width() * Twips::perPixelX())));
+}
+
+}
+
 void frmBrevant::placeListUnderButtons(QWidget *list, QWidget *frame, qint32 top)
 {
     const QRect f = twipsRect(frame);
@@ -179,8 +190,9 @@ void frmBrevant::placeTitleRow(QWidget *pane, QWidget *button, QWidget *box, qin
 {
     const QRect b = twipsRect(button);
     const QRect t = twipsRect(box);
-    const qint32 buttonLeft = Twips::fromPixelsX(pane->width()) - b.width();
-    place(button, buttonLeft, b.top(), b.width(), b.height());
+    const qint32 buttonWidth = textWidth(button, b.width());
+    const qint32 buttonLeft = Twips::fromPixelsX(pane->width()) - buttonWidth;
+    place(button, buttonLeft, b.top(), buttonWidth, b.height());
     place(box, t.left(), t.top(), buttonLeft - gap - t.left(), t.height());
 }
 
@@ -217,8 +229,9 @@ void frmBrevant::layoutPanes(const QRect &area)
     {
         const QRect b = twipsRect(ui.cmdPublicationSettings);
         const QRect t = twipsRect(ui.txtPublicationTitle);
-        const qint32 buttonLeft = W - b.width();
-        place(ui.cmdPublicationSettings, buttonLeft, b.top(), b.width(), b.height());
+        const qint32 buttonWidth = textWidth(ui.cmdPublicationSettings, b.width());
+        const qint32 buttonLeft = W - buttonWidth;
+        place(ui.cmdPublicationSettings, buttonLeft, b.top(), buttonWidth, b.height());
         place(ui.txtPublicationTitle, t.left(), t.top(), buttonLeft - 150 - t.left(), t.height());
     }
 
@@ -258,11 +271,13 @@ void frmBrevant::layoutPanes(const QRect &area)
     onArea(ui.fraGreetingCard);
     {
         const QRect settings = twipsRect(ui.cmdCardSettings);
-        const qint32 settingsLeft = W - settings.width();
-        place(ui.cmdCardSettings, settingsLeft, settings.top(), settings.width(), settings.height());
+        const qint32 settingsWidth = textWidth(ui.cmdCardSettings, settings.width());
+        const qint32 settingsLeft = W - settingsWidth;
+        place(ui.cmdCardSettings, settingsLeft, settings.top(), settingsWidth, settings.height());
         const QRect content = twipsRect(ui.cmdContent);
-        const qint32 contentLeft = settingsLeft - 150 - content.width();
-        place(ui.cmdContent, contentLeft, content.top(), content.width(), content.height());
+        const qint32 contentWidth = textWidth(ui.cmdContent, content.width());
+        const qint32 contentLeft = settingsLeft - 150 - contentWidth;
+        place(ui.cmdContent, contentLeft, content.top(), contentWidth, content.height());
         const QRect subject = twipsRect(ui.txtSubjectLine);
         const qint32 boxWidth = contentLeft - 150 - subject.left();
         place(ui.txtSubjectLine, subject.left(), subject.top(), boxWidth, subject.height());
@@ -462,12 +477,11 @@ void frmBrevant::picWizard_Resize()
             banner->move(page->width() - banner->width() - 5, banner->y());
         },
         [&] {
+            // The frame keeps its twips height unless its wrapped texts need more at this width.
             const int m = frame->x();
-            frame->setGeometry(m, page->height() - frame->height() - m, page->width() - 2 * m, frame->height());
-        },
-        [&] {
-            for (QLabel *label : {m_ui->Label1_0, m_ui->Label1_1})
-                label->resize(qMax(0, frame->width() - label->x() - 15), label->height());
+            const int width = page->width() - 2 * m;
+            const int height = qMax(Twips::toPixelsY(kSetupHeight), frame->heightForWidth(width));
+            frame->setGeometry(m, page->height() - height - m, width, height);
         },
         [&] { page->update(); },
     });

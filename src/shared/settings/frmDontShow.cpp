@@ -85,7 +85,9 @@ void frmDontShow::load()
     const int h = Twips::toPixelsY(kButtonHeightTwips);
     const int n = int(MyButtons.count('\t'));
     m_ui->cmdButton_0->resize(w, h);
-    m_ui->chkDontShow->resize(Twips::toPixelsX(kCheckWidthTwips), Twips::toPixelsY(kCheckHeightTwips));
+    // The twips are the least room: the check box grows to its text at the system font.
+    m_ui->chkDontShow->resize(qMax(Twips::toPixelsX(kCheckWidthTwips), m_ui->chkDontShow->sizeHint().width()),
+                              Twips::toPixelsY(kCheckHeightTwips));
 
     if (MyIcon == 0)
         MyIcon = 1;
@@ -100,6 +102,7 @@ void frmDontShow::load()
         width = Twips::toPixelsX(MyWidth);
     else
         width = n * (w + 10) + w + 30 + (DontShowHidden ? 0 : m_ui->chkDontShow->width() + 6);
+    width = qMax(width, modExtLib::CaptionWidth(MyCaption));
 
     const int textLeft = hasIcon ? 52 : 10;
     const int textWidth = qMax(1, width - 10 - textLeft);

@@ -197,6 +197,20 @@ qint32 GetCaptionHeight()
     return Twips::fromPixelsY(QApplication::style()->pixelMetric(QStyle::PM_TitleBarHeight));
 }
 
+int CaptionWidth(const QString &caption)
+{
+    // A window manager's title bar: the window icon at the left, three buttons at the right.
+    constexpr int TitleBarRoom = 140;
+    QFont font = QApplication::font();
+    font.setBold(true);
+    return caption.isEmpty() ? 0 : QFontMetrics(font).horizontalAdvance(caption) + TitleBarRoom;
+}
+
+void FitCaption(QWidget *form)
+{
+    form->setMinimumWidth(qMax(form->minimumWidth(), CaptionWidth(form->windowTitle())));
+}
+
 void GetCaptionFont(QString &faceName, qint32 &size, bool &bold, bool &italic, bool &underline)
 {
     const QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);

@@ -62,6 +62,12 @@ struct OkCancelButtons {
 };
 OkCancelButtons AddOkCancel(QWidget *dialog);
 
+// The least width of a window whose caption is to show whole: the caption in the title font
+// (the application's font, bold) and room for the title bar's icon and buttons.
+int CaptionWidth(const QString &caption);
+// Raises the form's minimum width to CaptionWidth of its caption.
+void FitCaption(QWidget *form);
+
 // Fills the rectangle with the primary screen's work area in twips and answers the height
 // of a window caption in twips.
 qint32 GetWorkArea(Rect &rect);

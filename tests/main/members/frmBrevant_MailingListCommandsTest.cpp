@@ -53,6 +53,31 @@ TEST_F(ListCommands, ANewListIsStoredShownAndSelected)
     EXPECT_FALSE(snapshotShown());
 }
 
+// A new list joins the pane where the next start would show it: by name, letter case aside.
+TEST_F(ListCommands, ANewListJoinsThePaneInNameOrder)
+{
+    for (const char *name : {"Zebra", "apple", "Mango", "sample mailing list"}) {
+        proofAnswer = QStringLiteral("mine@example.com");
+        confirmSettings([name](frmMailingListSettings *s) {
+            in<QLineEdit>(s, "txtMailingListName")->setText(QLatin1String(name));
+        });
+        w->cmdAddMailingList_Click();
+    }
+    const auto shown = [&] {
+        QStringList names;
+        for (int i = 0; i < lists()->topLevelItemCount(); ++i)
+            names << lists()->topLevelItem(i)->text(0);
+        return names;
+    };
+    const QStringList added = shown();
+    EXPECT_EQ(added.size(), 5);
+    w->LoadMailingLists();
+    const QStringList loaded = shown();
+    EXPECT_EQ(added, loaded);
+    EXPECT_EQ(loaded.mid(0, 2), QStringList({QStringLiteral("apple"), QStringLiteral("Mango")}));
+    EXPECT_EQ(loaded.last(), QStringLiteral("Zebra"));
+}
+
 TEST_F(ListCommands, AnUnconfirmedNewListWritesNothing)
 {
     const struct {

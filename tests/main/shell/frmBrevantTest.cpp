@@ -56,7 +56,8 @@ TEST_F(BrevantTest, StartsOnAPreparedDataFolderWithTheHomePane)
     EXPECT_TRUE(QFileInfo(appData + QStringLiteral("Brevant")).isDir());
 
     EXPECT_TRUE(w->Timer1()->isActive());
-    EXPECT_EQ(w->m_lSplitterPos, 2550);
+    // Without a stored place the splitter gives the tree at least its 2550 twips.
+    EXPECT_GE(w->m_lSplitterPos, 2550);
 }
 
 TEST_F(BrevantTest, AFreshDatabaseShowsTheSamplesAndAsksForTheProofAddressOnce)
@@ -244,18 +245,28 @@ TEST_F(BrevantTest, TheStoredSplitterPositionIsReadAndKeptWithinItsLimits)
         int type;
         qint32 expected;
     } cases[] = {
-        {QVariant(), Registry::DWord, 2550},
-        {0, Registry::DWord, 2550},
-        {QStringLiteral("wide"), Registry::String, 2550},
+        {QVariant(), Registry::DWord, 0}, // 0: the default, wide enough for the tree's items
+        {0, Registry::DWord, 0},
+        {QStringLiteral("wide"), Registry::String, 0},
         {3333, Registry::DWord, 3330}, // the bar stands on whole pixels
         {100, Registry::DWord, 300},
     };
+    qint32 defaultPlace = 0;
     for (const auto &c : cases) {
         Registry::deleteValue(Registry::Root::CurrentUser, kMain, QStringLiteral("Splitter"));
         if (c.stored.isValid())
             Registry::write(Registry::Root::CurrentUser, kMain, QStringLiteral("Splitter"), c.stored, c.type);
         frmBrevant *w = start();
-        EXPECT_EQ(Twips::fromPixelsX(child(w, "picSplitter")->x()), c.expected) << c.stored.toString().toStdString();
+        const qint32 place = Twips::fromPixelsX(child(w, "picSplitter")->x());
+        if (c.expected == 0) {
+            EXPECT_GE(place, 2550);
+            EXPECT_GE(w->TreeView1()->width(), w->TreeView1()->itemsWidth());
+            if (defaultPlace == 0)
+                defaultPlace = place;
+            EXPECT_EQ(place, defaultPlace) << c.stored.toString().toStdString();
+        } else {
+            EXPECT_EQ(place, c.expected) << c.stored.toString().toStdString();
+        }
         close(w);
         windows.clear();
     }

@@ -120,7 +120,11 @@ TEST_F(Layout, TitleRowsEndBeforeTheirRightAlignedButtons)
     }
     const QRect settings = twips(child(w, "cmdCardSettings"));
     EXPECT_EQ(settings.left() + settings.width(), twips(child(w, "fraGreetingCard")).width());
-    EXPECT_EQ(twips(child(w, "cmdContent")).left() + 1290 + 150, settings.left());
+    // The content button keeps its 1290 twips unless its text needs more.
+    const QRect content = twips(child(w, "cmdContent"));
+    EXPECT_GE(content.width(), 1290);
+    EXPECT_GE(content.width(), Twips::fromPixelsX(child(w, "cmdContent")->sizeHint().width()));
+    EXPECT_EQ(content.left() + content.width() + 150, settings.left());
     EXPECT_EQ(twips(child(w, "txtCardName")).width(), twips(child(w, "txtSubjectLine")).width());
 }
 
@@ -249,7 +253,8 @@ TEST_F(Layout, TheClockKeepsItsRightEdgeAndTheHomePageItsMargins)
     EXPECT_EQ(frame->geometry(), QRect(m, page->height() - 116 - m, page->width() - 2 * m, 116));
     for (const char *name : {"Label1_0", "Label1_1"}) {
         QWidget *label = child(w, name);
-        EXPECT_EQ(label->x() + label->width(), frame->width() - 15) << name;
+        // 15 pixels inside the frame's border, whose width is the style's.
+        EXPECT_EQ(label->x() + label->width(), frame->contentsRect().right() + 1 - 15) << name;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/MessageBox.h"
 #include "shared/settings/modBrevant.h"
+#include "shared/util/modExtLib_Window.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -52,7 +53,7 @@ TEST(frmDontShow, SizesItselfToItsButtons)
         QStringList expectedCaptions;
     } cases[] = {
         {"&Abort\t&Retry\tIg&nore", true, 0, 2 * 96 + 86 + 30, {"&Abort", "&Retry", "Ig&nore"}},
-        {"&Yes\t&No", false, 0, 96 + 86 + 30 + 166 + 6, {"&Yes", "&No"}},
+        {"&Yes\t&No", false, 0, 96 + 86 + 30, {"&Yes", "&No"}}, // and the check box
         {"OK", true, 0, 86 + 30, {"OK"}},
         {"&Yes\t&No", true, 8000, 533, {"&Yes", "&No"}}, // a given width in twips
         {"A\tB\t", true, 0, 2 * 96 + 86 + 30, {"A", "B"}},    // a trailing TAB adds no button
@@ -60,7 +61,16 @@ TEST(frmDontShow, SizesItselfToItsButtons)
     };
     for (const auto &c : cases) {
         auto form = makeForm(QString::fromLatin1(c.buttons), c.hidden, 5, c.width);
-        EXPECT_EQ(form->width(), c.expectedWidth) << c.buttons;
+        // The check box takes its twips or its text's width, whichever is more, and the window
+        // is never narrower than its caption needs.
+        auto *box = form->findChild<QCheckBox *>("chkDontShow");
+        ASSERT_TRUE(box);
+        int expectedWidth = c.expectedWidth;
+        if (c.width == 0 && !c.hidden)
+            expectedWidth += qMax(166, box->sizeHint().width()) + 6;
+        expectedWidth = qMax(expectedWidth, modExtLib::CaptionWidth(form->MyCaption));
+        EXPECT_EQ(form->width(), expectedWidth) << c.buttons;
+        EXPECT_GE(box->width(), box->sizeHint().width());
         EXPECT_EQ(captions(*form), c.expectedCaptions) << c.buttons;
         const QList<QPushButton *> buttons = form->buttons();
         const int n = int(QString::fromLatin1(c.buttons).count('\t'));
