@@ -7,6 +7,7 @@
 
 #include "main/editor/frmScheduled.h"
 #include "main/issues/frmList.h"
+#include "main/issues/frmNewIssue.h"
 #include "main/members/MailingListFields.h"
 #include "main/members/frmConfirmationText.h"
 #include "main/members/frmEmail.h"
@@ -297,6 +298,7 @@ public:
     }
 
     qint32 listId() const { return db().scalar(QStringLiteral("SELECT MIN(MailingListID) FROM MailingList")).toInt(); }
+    qint32 publicationId() const { return db().scalar(QStringLiteral("SELECT MIN(PublicationID) FROM Publication")).toInt(); }
     qint32 memberId() const { return db().scalar(QStringLiteral("SELECT MIN(MemberID) FROM Member")).toInt(); }
 
     frmBrevant *main = nullptr;
@@ -420,6 +422,27 @@ const Window windows[] = {
     {"frmList", [](WindowWalk &t, const std::function<void(QWidget *)> &check) {
          frmList d(QStringLiteral("Author"), t.main);
          t.execAndCheck(&d, check);
+     }},
+    // Every page of the wizard, with a publication that has a template to offer.
+    {"frmNewIssue",
+     [](WindowWalk &t, const std::function<void(QWidget *)> &check) {
+         frmNewIssue d(t.main);
+         d.PublicationID = t.publicationId();
+         d.PublicationName = QStringLiteral("My Newsletter");
+         int pages = 0;
+         t.onNextModal([check, &pages](QDialog *up) {
+             auto *wizard = qobject_cast<frmNewIssue *>(up);
+             ASSERT_NE(wizard, nullptr);
+             for (int page = 0; page < 6; ++page) {
+                 up->setProperty("walkNode", QStringLiteral("page %1").arg(wizard->page()));
+                 check(up);
+                 ++pages;
+                 wizard->cmdNext_Click();
+             }
+             up->reject();
+         });
+         d.exec();
+         EXPECT_EQ(pages, 6);
      }},
     dialog<frmFTPSettings>("frmFTPSettings"),
     dialog<frmListFTP>("frmListFTP"),
