@@ -19,7 +19,10 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QMargins>
+#include <QScrollArea>
 #include <QScreen>
+#include <QVBoxLayout>
 #include <QStyle>
 #include <QTextEdit>
 #include <QWidget>
@@ -45,6 +48,107 @@ bool onSomeScreen(const QRect &rect)
         if (s->geometry().contains(rect.topLeft()))
             return true;
     return false;
+}
+
+// The frame the window manager draws around a window: the window's own once it has been
+// shown, else that of another shown window of the program (the same manager draws both),
+// else none yet.
+QMargins frameMargins(const QWidget *form)
+{
+    const auto marginsOf = [](const QWidget *w) {
+        const QRect frame = w->frameGeometry();
+        const QRect client = w->geometry();
+        return QMargins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                        frame.bottom() - client.bottom());
+    };
+    if (form->isVisible())
+        return marginsOf(form);
+    QList<const QWidget *> others;
+    if (const QWidget *owner = form->parentWidget())
+        others << owner->window();
+    for (const QWidget *w : QApplication::topLevelWidgets())
+        others << w;
+    for (const QWidget *w : std::as_const(others)) {
+        if (w == form || !w->isVisible() || w->isMinimized() || w->isMaximized() || w->isFullScreen()
+            || (w->windowFlags() & Qt::FramelessWindowHint) || w->windowType() == Qt::Popup
+            || w->windowType() == Qt::ToolTip)
+            continue;
+        const QMargins m = marginsOf(w);
+        if (!m.isNull())
+            return m;
+    }
+    return QMargins();
+}
+
+// A form that has not been shown yet takes the size its layout gives it only when it shows;
+// its place is worked out with that size, not the one it has before. The answer tells whether
+// the form had no size of its own, so that the showing may still fit it to what it holds then.
+bool takeOwnSize(QWidget *form)
+{
+    if (form->isVisible() || form->testAttribute(Qt::WA_Resized))
+        return false;
+    form->adjustSize();
+    return true;
+}
+
+// Fits a window into the work area: a window larger than it is made as large as the work area,
+// its content scrolling where the content cannot shrink, and its frame is kept on the work area.
+// Answers the window's place (inner rectangle) in that work area.
+QRect fitted(QWidget *form, const QRect &wanted, const QRect &area, const QMargins &frame)
+{
+    const QSize room = area.size().shrunkBy(frame);
+    QSize size = wanted.size();
+    if (size.width() > room.width() || size.height() > room.height()) {
+        size = size.boundedTo(room);
+        const QSize least = form->minimumSizeHint().expandedTo(form->minimumSize());
+        if ((least.width() > room.width() || least.height() > room.height()) && form->layout()
+            && !form->findChild<QScrollArea *>(QStringLiteral("scrFitted"), Qt::FindDirectChildrenOnly)) {
+            // The layout and every control in it move into a scrolling page of the window.
+            auto *page = new QWidget;
+            page->setLayout(form->layout());
+            auto *scroll = new QScrollArea(form);
+            scroll->setObjectName(QStringLiteral("scrFitted"));
+            scroll->setFrameShape(QFrame::NoFrame);
+            scroll->setWidgetResizable(true);
+            scroll->setWidget(page);
+            auto *outer = new QVBoxLayout(form);
+            outer->setContentsMargins(0, 0, 0, 0);
+            outer->addWidget(scroll);
+            form->setMinimumSize(0, 0);
+            scroll->show();
+        }
+        if (form->minimumWidth() > size.width() || form->minimumHeight() > size.height())
+            form->setMinimumSize(form->minimumSize().boundedTo(size));
+        if (form->maximumWidth() < size.width() || form->maximumHeight() < size.height())
+            form->setMaximumSize(size);
+    }
+    QRect outer(wanted.topLeft() - QPoint(frame.left(), frame.top()), size.grownBy(frame));
+    if (outer.right() > area.right())
+        outer.moveRight(area.right());
+    if (outer.bottom() > area.bottom())
+        outer.moveBottom(area.bottom());
+    if (outer.left() < area.left())
+        outer.moveLeft(area.left());
+    if (outer.top() < area.top())
+        outer.moveTop(area.top());
+    return QRect(outer.topLeft() + QPoint(frame.left(), frame.top()), size);
+}
+
+// Puts the form's inner rectangle at the place. The window system is told the inner
+// rectangle, which every window manager honours alike; a frame position would be taken as
+// the inner one by some of them before the window is first shown.
+void placeForm(QWidget *form, const QRect &place, bool adjustWhenShown)
+{
+    const QScreen *screen = QGuiApplication::screenAt(place.topLeft());
+    if (!screen)
+        screen = screenOf(form);
+    const QMargins frame = frameMargins(form);
+    const QRect at = screen ? fitted(form, place, screen->availableGeometry(), frame) : place;
+    const bool shrunk = at.size() != place.size();
+    form->setGeometry(at);
+    // A form placed before it shows still fits itself to what it holds then; its corner stays.
+    if (adjustWhenShown && !shrunk)
+        form->setAttribute(Qt::WA_Resized, false);
 }
 
 void restoreNormalPointer()
@@ -124,6 +228,7 @@ void RestoreFormPosition(QWidget *form, const QString &key, qint32 keepSize)
     const qint32 left = VB::CLng(Registry::read(Root::CurrentUser, sub, QStringLiteral("Left")));
     qint32 width = 0;
     qint32 height = 0;
+    const bool ownSize = keepSize && takeOwnSize(form);
     if (keepSize) {
         width = Twips::fromPixelsX(form->width());
         height = Twips::fromPixelsY(form->height());
@@ -142,8 +247,7 @@ void RestoreFormPosition(QWidget *form, const QString &key, qint32 keepSize)
         const QRect place(Twips::toPixelsX(left), Twips::toPixelsY(top), Twips::toPixelsX(width),
                           Twips::toPixelsY(height));
         if (onSomeScreen(place)) {
-            form->move(place.topLeft());
-            form->resize(place.size());
+            placeForm(form, keepSize ? QRect(place.topLeft(), form->size()) : place, ownSize);
             return;
         }
     }
@@ -156,8 +260,10 @@ void SaveFormPosition(QWidget *form, const QString &key)
     const QString sub = key + '\\' + form->objectName();
     Registry::write(Root::CurrentUser, sub, QStringLiteral("Maximized"), form->isMaximized() ? VB::True : VB::False,
                     Registry::DWord);
-    Registry::write(Root::CurrentUser, sub, QStringLiteral("Left"), Twips::fromPixelsX(form->x()), Registry::DWord);
-    Registry::write(Root::CurrentUser, sub, QStringLiteral("Top"), Twips::fromPixelsY(form->y()), Registry::DWord);
+    // The inner rectangle, as it is put back: the frame around it is the window manager's.
+    const QRect place = form->geometry();
+    Registry::write(Root::CurrentUser, sub, QStringLiteral("Left"), Twips::fromPixelsX(place.x()), Registry::DWord);
+    Registry::write(Root::CurrentUser, sub, QStringLiteral("Top"), Twips::fromPixelsY(place.y()), Registry::DWord);
     Registry::write(Root::CurrentUser, sub, QStringLiteral("Width"), Twips::fromPixelsX(form->width()),
                     Registry::DWord);
     Registry::write(Root::CurrentUser, sub, QStringLiteral("Height"), Twips::fromPixelsY(form->height()),
@@ -172,9 +278,13 @@ void CenterForm(QWidget *form)
     const QScreen *screen = screenOf(form);
     if (!screen)
         return;
+    const bool ownSize = takeOwnSize(form);
+    // The whole window with its frame goes to the middle.
     const QRect area = screen->availableGeometry();
-    const QSize size = form->frameGeometry().size();
-    form->move(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2);
+    const QMargins frame = frameMargins(form);
+    const QSize outer = form->size().grownBy(frame);
+    const QPoint corner(area.x() + (area.width() - outer.width()) / 2, area.y() + (area.height() - outer.height()) / 2);
+    placeForm(form, QRect(corner + QPoint(frame.left(), frame.top()), form->size()), ownSize);
 }
 
 qint32 GetWorkArea(Rect &rect)

@@ -9,6 +9,9 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDialog>
+#include <QLabel>
+#include <QVBoxLayout>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QScreen>
@@ -326,4 +329,82 @@ TEST(modExtLibWindow, CaptionMetricsAndCapture)
     const QPixmap strip = modExtLib::CaptureClientArea(&window, 75, 0, 25, 80);
     EXPECT_EQ(strip.size(), QSize(25, 80));
     EXPECT_EQ(strip.toImage().pixelColor(10, 40), QColor(10, 200, 30));
+}
+
+namespace {
+
+// A small dialog sized by its layout, as the program's dialogs are.
+class ProbeDialog : public QDialog
+{
+public:
+    explicit ProbeDialog(QWidget *parent = nullptr) : QDialog(parent)
+    {
+        setObjectName("frmFind");
+        auto *layout = new QVBoxLayout(this);
+        auto *label = new QLabel("Enter all or part of the text for which you would like to search.", this);
+        label->setWordWrap(true); // the layout could shrink the dialog far below its own size
+        layout->addWidget(label);
+        layout->addWidget(new QLineEdit(this));
+    }
+};
+
+}
+
+TEST(modExtLibWindow, ADialogOpenedAndClosedTenTimesComesBackWhereItWas)
+{
+    QWidget owner; // a shown window of the program, as the main window is
+    owner.resize(500, 400);
+    owner.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+    // The window system may learn of the window before it is placed (its native window made
+    // early) or only when it is shown: the place must come back either way.
+    for (const bool madeEarly : {false, true})
+    for (const qint32 keepSize : {0, -1}) {
+        Registry::deleteKey(Root::CurrentUser, kKey);
+        QRect first;
+        QSize ownSize;
+        for (int round = 0; round < 10; ++round) {
+            ProbeDialog dialog(&owner);
+            if (round == 0)
+                ownSize = dialog.sizeHint();
+            if (madeEarly)
+                dialog.winId();
+            modExtLib::RestoreFormPosition(&dialog, kKey, keepSize);
+            dialog.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+            QTest::qWait(20);
+            if (round == 0) {
+                dialog.move(dialog.pos() + QPoint(37, 23)); // the user drags it a little
+                QTest::qWait(20);
+                first = dialog.frameGeometry();
+                EXPECT_EQ(dialog.size(), ownSize) << keepSize;
+            } else {
+                EXPECT_EQ(dialog.frameGeometry(), first) << "round " << round << " keepSize " << keepSize
+                                                         << " made early " << madeEarly;
+            }
+            dialog.hide();
+            modExtLib::SaveFormPosition(&dialog, kKey);
+            // What is kept is the place the window was shown at, in the terms it is put back in.
+            const QString sub = kKey + "\\frmFind";
+            EXPECT_EQ(QPoint(Twips::toPixelsX(Registry::read(Root::CurrentUser, sub, "Left").toInt()),
+                             Twips::toPixelsY(Registry::read(Root::CurrentUser, sub, "Top").toInt())),
+                      dialog.geometry().topLeft());
+        }
+    }
+}
+
+TEST(modExtLibWindow, ACentredDialogHasItsFrameInTheMiddleOfTheWorkArea)
+{
+    QWidget owner;
+    owner.resize(500, 400);
+    owner.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+    ProbeDialog dialog(&owner);
+    modExtLib::CenterForm(&dialog);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    EXPECT_EQ(dialog.size(), dialog.sizeHint());
+    const QPoint middle = dialog.frameGeometry().center();
+    EXPECT_LE((middle - workArea().center()).manhattanLength(), 2)
+        << middle.x() << "," << middle.y() << " in " << workArea().width() << "x" << workArea().height();
 }
