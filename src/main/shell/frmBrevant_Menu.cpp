@@ -32,6 +32,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 
 namespace {
@@ -325,6 +326,11 @@ bool frmBrevant::handleKey(QObject *watched, QEvent *event)
     if (!widget || widget->window() != this || m_bEnded)
         return false;
     // A key goes first to the focused control and then up its parents: act on its first stop.
+    // A command that opens a modal box moves the focus while the key is still on its way up,
+    // so the key acted on is also remembered until its delivery is over.
+    if (event == m_pKeyActedOn && event->type() == m_keyActedOnType && m_pKeyActedAt
+        && widget->isAncestorOf(m_pKeyActedAt))
+        return false;
     QWidget *first = QApplication::focusWidget();
     if (!first || first->window() != this)
         first = this;
@@ -335,7 +341,14 @@ bool frmBrevant::handleKey(QObject *watched, QEvent *event)
     if (code == 0)
         return false;
     const int shift = shiftState(key->modifiers());
+    m_pKeyActedOn = event;
+    m_keyActedOnType = event->type();
+    m_pKeyActedAt = widget;
+    QTimer::singleShot(0, this, [this] { m_pKeyActedOn = nullptr; });
     if (event->type() == QEvent::KeyPress) {
+        // The menu's F1 shortcut takes the press before any control sees it.
+        if (code == KeyF1)
+            m_bHelpKeyDown = true;
         bool discard = false;
         WinHook1_KeyDownHook(code, discard);
         if (discard)
@@ -429,9 +442,12 @@ void frmBrevant::Form_KeyUp(int keyCode, int)
     Ui::frmBrevant &ui = *m_ui;
     trap.steps({
         [&] {
-            // The menu's F1 shortcut opens the topic as well.
-            if (keyCode == KeyF1)
+            // Once a key, once the help: when the menu's F1 shortcut took the press, it has
+            // opened the topic already.
+            if (keyCode == KeyF1 && m_bHelpKeyDown) {
+                m_bHelpKeyDown = false;
                 mnuHelpContents_Click();
+            }
         },
         [&] {
             if (keyCode != KeyF5)
