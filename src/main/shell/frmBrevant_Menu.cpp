@@ -20,6 +20,7 @@
 #include "shared/settings/modBrevant.h"
 #include "shared/settings/modBrevant_Folders.h"
 #include "shared/settings/modBrevant_Help.h"
+#include "shared/util/modCustomRoutines_FileDialogs.h"
 #include "shared/util/modExtLib_Files.h"
 #include "shared/util/modExtLib_Registry.h"
 #include "shared/util/modExtLib_Text.h"
@@ -256,7 +257,7 @@ QString frmBrevant::BrowseForFolder(QWidget *owner, const QString &title)
         const QVariant answer = MessageBox::askAnswerer(request);
         return answer.isValid() ? answer.toString() : QString();
     }
-    return QFileDialog::getExistingDirectory(owner, title, QString(), QFileDialog::ShowDirsOnly);
+    return QFileDialog::getExistingDirectory(owner, title, modCustomRoutines::StartFolder(), QFileDialog::ShowDirsOnly);
 }
 
 void frmBrevant::mnuChangeWorkingFolder_Click()
