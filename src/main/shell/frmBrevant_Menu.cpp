@@ -345,20 +345,20 @@ bool frmBrevant::handleKey(QObject *watched, QEvent *event)
     m_pKeyActedOn = event;
     m_keyActedOnType = event->type();
     m_pKeyActedAt = widget;
-    QTimer::singleShot(0, this, [this] { m_pKeyActedOn = nullptr; });
+    bool discard = false;
     if (event->type() == QEvent::KeyPress) {
         // The menu's F1 shortcut takes the press before any control sees it.
         if (code == KeyF1)
             m_bHelpKeyDown = true;
-        bool discard = false;
         WinHook1_KeyDownHook(code, discard);
-        if (discard)
-            return true;
-        Form_KeyDown(code, shift);
+        if (!discard)
+            Form_KeyDown(code, shift);
     } else if (!key->isAutoRepeat()) {
         Form_KeyUp(code, shift);
     }
-    return false;
+    // Only now: a modal box opened above runs events of its own while the key waits.
+    QTimer::singleShot(0, this, [this] { m_pKeyActedOn = nullptr; });
+    return discard;
 }
 
 void frmBrevant::WinHook1_KeyDownHook(int keyCode, bool &discard)

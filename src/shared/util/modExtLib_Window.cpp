@@ -7,25 +7,28 @@
 #include "platform/Twips.h"
 #include "platform/VBCompat.h"
 
-#include <QDialogButtonBox>
-#include <QPushButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMargins>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QMargins>
-#include <QScrollArea>
+#include <QPointer>
+#include <QPushButton>
 #include <QScreen>
-#include <QVBoxLayout>
+#include <QScrollArea>
 #include <QStyle>
 #include <QTextEdit>
+#include <QVBoxLayout>
 #include <QWidget>
+#include <QWindow>
 
 namespace {
 
@@ -151,6 +154,49 @@ void placeForm(QWidget *form, const QRect &place, bool adjustWhenShown)
         form->setAttribute(Qt::WA_Resized, false);
 }
 
+// Sees every dialog of the program as it shows, before the window system maps it.
+class DialogFrames : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            if (auto *dialog = qobject_cast<QDialog *>(watched); dialog && dialog->isWindow())
+                frame(dialog);
+        return false;
+    }
+
+private:
+    static void frame(QDialog *dialog)
+    {
+        if (!dialog->objectName().startsWith(QLatin1String("frm")))
+            return;
+        const Qt::WindowFlags had = dialog->windowFlags();
+        if (had & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint))
+            return;
+        // A caption chosen without buttons (the about box) stays so.
+        const bool customized = had & Qt::CustomizeWindowHint;
+        if (customized && !(had & (Qt::WindowCloseButtonHint | Qt::WindowContextHelpButtonHint)))
+            return;
+        Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                                | Qt::WindowCloseButtonHint | (had & Qt::WindowContextHelpButtonHint);
+        if (customized && !(had & Qt::WindowCloseButtonHint))
+            flags &= ~(Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+        if (flags != had) {
+            // The window exists already: the window system is told the new frame directly, as
+            // setting the flags on the dialog would hide it again.
+            dialog->overrideWindowFlags(flags);
+            if (QWindow *window = dialog->windowHandle())
+                window->setFlags(flags);
+        }
+        if (dialog->minimumSize() != dialog->maximumSize())
+            dialog->setFixedSize(dialog->size());
+    }
+};
+
 void restoreNormalPointer()
 {
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
@@ -269,6 +315,15 @@ void SaveFormPosition(QWidget *form, const QString &key)
     Registry::write(Root::CurrentUser, sub, QStringLiteral("Height"), Twips::fromPixelsY(form->height()),
                     Registry::DWord);
     restoreNormalPointer();
+}
+
+void InstallDialogFrames()
+{
+    static QPointer<DialogFrames> installed;
+    if (installed || !qApp)
+        return;
+    installed = new DialogFrames(qApp);
+    qApp->installEventFilter(installed);
 }
 
 void CenterForm(QWidget *form)

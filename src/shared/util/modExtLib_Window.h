@@ -45,6 +45,13 @@ void SaveFormPosition(QWidget *form, const QString &key);
 // Centres a form in the work area of its screen; a minimised or maximised form stays put.
 void CenterForm(QWidget *form);
 
+// Gives each dialog of the program (a QDialog named "frm...") the frame of a fixed dialog as
+// it shows: a caption with the close button, and the help button where the form has one, but
+// no minimise or maximise button, and a size the user cannot drag. A form that asks for a
+// minimise or maximise button itself is sizable and keeps its frame; so does one whose
+// caption carries no buttons at all. Installed once by the program.
+void InstallDialogFrames();
+
 // The hourglass pointer while a piece of work runs; the pointer before it comes back at the end.
 struct Hourglass {
     Hourglass();

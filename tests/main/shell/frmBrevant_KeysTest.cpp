@@ -239,10 +239,13 @@ TEST_F(Keys, EachKeyRunsItsCommandOnceEvenWhenTheCommandTakesTheFocus)
     showList();
     QAbstractItemView *members = child<QAbstractItemView>(w, "lvwMembers");
     QWidget *tree = w->TreeView1();
-    // As a modal box does, every command here takes the focus away from the window.
+    // As a modal box does, every command here opens a window that takes the focus and runs
+    // events while it is open; the main window gets the focus back only after the box closed.
     const auto takeFocus = [] {
-        if (QWidget *focus = QApplication::focusWidget())
-            focus->clearFocus();
+        QWidget box;
+        box.show();
+        box.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&box));
     };
     int finds = 0;
     int deletes = 0;

@@ -408,3 +408,40 @@ TEST(modExtLibWindow, ACentredDialogHasItsFrameInTheMiddleOfTheWorkArea)
     EXPECT_LE((middle - workArea().center()).manhattanLength(), 2)
         << middle.x() << "," << middle.y() << " in " << workArea().width() << "x" << workArea().height();
 }
+
+TEST(modExtLibWindow, TheProgramsDialogsShowWithTheFrameOfAFixedDialog)
+{
+    modExtLib::InstallDialogFrames();
+    const Qt::WindowFlags sizing = Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint;
+    const struct {
+        const char *why;
+        const char *name;
+        Qt::WindowFlags flags; // as the form sets them; 0: a dialog's own
+        bool fixed;
+        Qt::WindowFlags present, absent;
+    } cases[] = {
+        {"a plain dialog", "frmFind", {}, true, Qt::WindowCloseButtonHint, sizing | Qt::WindowContextHelpButtonHint},
+        {"one with a help button keeps it", "frmGroups",
+         Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowContextHelpButtonHint, true,
+         Qt::WindowCloseButtonHint | Qt::WindowContextHelpButtonHint, sizing},
+        {"one that asked for a maximise button is sizable", "frmQuick",
+         Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | sizing, false, sizing, {}},
+        {"a caption without buttons stays so", "frmAbout", Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint,
+         false, Qt::WindowTitleHint, sizing | Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint},
+        {"a dialog that is not the program's own", "qt_filedlg", {}, false, Qt::WindowCloseButtonHint, {}},
+    };
+    for (const auto &c : cases) {
+        ProbeDialog dialog;
+        dialog.setObjectName(c.name);
+        if (c.flags)
+            dialog.setWindowFlags(c.flags);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog)) << c.why;
+        const Qt::WindowFlags shown = dialog.windowHandle()->flags();
+        EXPECT_EQ(shown & c.present, c.present) << c.why;
+        EXPECT_EQ(shown & c.absent, Qt::WindowFlags()) << c.why;
+        EXPECT_EQ(dialog.windowFlags(), shown) << c.why;
+        EXPECT_EQ(dialog.minimumSize() == dialog.maximumSize(), c.fixed) << c.why;
+        EXPECT_EQ(dialog.size(), dialog.sizeHint()) << c.why; // its own size, not changed
+    }
+}
