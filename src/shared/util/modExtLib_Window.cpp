@@ -16,6 +16,7 @@
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMargins>
 #include <QPainter>
@@ -83,15 +84,26 @@ QMargins frameMargins(const QWidget *form)
     return QMargins();
 }
 
-// A form that has not been shown yet takes the size its layout gives it only when it shows;
-// its place is worked out with that size, not the one it has before. The answer tells whether
-// the form had no size of its own, so that the showing may still fit it to what it holds then.
-bool takeOwnSize(QWidget *form)
+// The size a form's layout asks for, its wrapped texts at their height for that width, and
+// not capped at a part of the screen as the window system's first sizing would.
+QSize ownSize(QWidget *form)
 {
-    if (form->isVisible() || form->testAttribute(Qt::WA_Resized))
-        return false;
-    form->adjustSize();
-    return true;
+    form->ensurePolished();
+    QLayout *layout = form->layout();
+    if (layout)
+        layout->activate();
+    QSize size = form->sizeHint();
+    if (layout && layout->hasHeightForWidth())
+        size.setHeight(qMax(size.height(), layout->totalHeightForWidth(size.width())));
+    return size.expandedTo(form->minimumSize()).boundedTo(form->maximumSize());
+}
+
+// A form that has not been shown yet takes its size only when it shows; its place is worked
+// out with that size, so it takes it now.
+void takeOwnSize(QWidget *form)
+{
+    if (!form->isVisible() && !form->testAttribute(Qt::WA_Resized))
+        form->resize(ownSize(form));
 }
 
 // Fits a window into the work area: a window larger than it is made as large as the work area,
@@ -103,9 +115,7 @@ QRect fitted(QWidget *form, const QRect &wanted, const QRect &area, const QMargi
     QSize size = wanted.size();
     if (size.width() > room.width() || size.height() > room.height()) {
         size = size.boundedTo(room);
-        const QSize least = form->minimumSizeHint().expandedTo(form->minimumSize());
-        if ((least.width() > room.width() || least.height() > room.height()) && form->layout()
-            && !form->findChild<QScrollArea *>(QStringLiteral("scrFitted"), Qt::FindDirectChildrenOnly)) {
+        if (form->layout() && !form->findChild<QScrollArea *>(QStringLiteral("scrFitted"), Qt::FindDirectChildrenOnly)) {
             // The layout and every control in it move into a scrolling page of the window.
             auto *page = new QWidget;
             page->setLayout(form->layout());
@@ -117,13 +127,10 @@ QRect fitted(QWidget *form, const QRect &wanted, const QRect &area, const QMargi
             auto *outer = new QVBoxLayout(form);
             outer->setContentsMargins(0, 0, 0, 0);
             outer->addWidget(scroll);
-            form->setMinimumSize(0, 0);
             scroll->show();
         }
-        if (form->minimumWidth() > size.width() || form->minimumHeight() > size.height())
-            form->setMinimumSize(form->minimumSize().boundedTo(size));
-        if (form->maximumWidth() < size.width() || form->maximumHeight() < size.height())
-            form->setMaximumSize(size);
+        form->setMinimumSize(form->minimumSize().boundedTo(size));
+        form->setMaximumSize(form->maximumSize().expandedTo(size));
     }
     QRect outer(wanted.topLeft() - QPoint(frame.left(), frame.top()), size.grownBy(frame));
     if (outer.right() > area.right())
@@ -140,18 +147,13 @@ QRect fitted(QWidget *form, const QRect &wanted, const QRect &area, const QMargi
 // Puts the form's inner rectangle at the place. The window system is told the inner
 // rectangle, which every window manager honours alike; a frame position would be taken as
 // the inner one by some of them before the window is first shown.
-void placeForm(QWidget *form, const QRect &place, bool adjustWhenShown)
+void placeForm(QWidget *form, const QRect &place)
 {
     const QScreen *screen = QGuiApplication::screenAt(place.topLeft());
     if (!screen)
         screen = screenOf(form);
     const QMargins frame = frameMargins(form);
-    const QRect at = screen ? fitted(form, place, screen->availableGeometry(), frame) : place;
-    const bool shrunk = at.size() != place.size();
-    form->setGeometry(at);
-    // A form placed before it shows still fits itself to what it holds then; its corner stays.
-    if (adjustWhenShown && !shrunk)
-        form->setAttribute(Qt::WA_Resized, false);
+    form->setGeometry(screen ? fitted(form, place, screen->availableGeometry(), frame) : place);
 }
 
 // Sees every dialog of the program as it shows, before the window system maps it.
@@ -274,7 +276,8 @@ void RestoreFormPosition(QWidget *form, const QString &key, qint32 keepSize)
     const qint32 left = VB::CLng(Registry::read(Root::CurrentUser, sub, QStringLiteral("Left")));
     qint32 width = 0;
     qint32 height = 0;
-    const bool ownSize = keepSize && takeOwnSize(form);
+    if (keepSize)
+        takeOwnSize(form);
     if (keepSize) {
         width = Twips::fromPixelsX(form->width());
         height = Twips::fromPixelsY(form->height());
@@ -293,7 +296,7 @@ void RestoreFormPosition(QWidget *form, const QString &key, qint32 keepSize)
         const QRect place(Twips::toPixelsX(left), Twips::toPixelsY(top), Twips::toPixelsX(width),
                           Twips::toPixelsY(height));
         if (onSomeScreen(place)) {
-            placeForm(form, keepSize ? QRect(place.topLeft(), form->size()) : place, ownSize);
+            placeForm(form, keepSize ? QRect(place.topLeft(), form->size()) : place);
             return;
         }
     }
@@ -333,13 +336,13 @@ void CenterForm(QWidget *form)
     const QScreen *screen = screenOf(form);
     if (!screen)
         return;
-    const bool ownSize = takeOwnSize(form);
+    takeOwnSize(form);
     // The whole window with its frame goes to the middle.
     const QRect area = screen->availableGeometry();
     const QMargins frame = frameMargins(form);
     const QSize outer = form->size().grownBy(frame);
     const QPoint corner(area.x() + (area.width() - outer.width()) / 2, area.y() + (area.height() - outer.height()) / 2);
-    placeForm(form, QRect(corner + QPoint(frame.left(), frame.top()), form->size()), ownSize);
+    placeForm(form, QRect(corner + QPoint(frame.left(), frame.top()), form->size()));
 }
 
 qint32 GetWorkArea(Rect &rect)
