@@ -106,16 +106,17 @@ void takeOwnSize(QWidget *form)
         form->resize(ownSize(form));
 }
 
-// Fits a window into the work area: a window larger than it is made as large as the work area,
-// its content scrolling where the content cannot shrink, and its frame is kept on the work area.
-// Answers the window's place (inner rectangle) in that work area.
+// Fits a window into the work area: a window larger than it is made as large as the work area
+// (a dialog's content then scrolls; a main window shrinks as far as its layout lets it), and
+// its frame is kept on the work area. Answers the window's place (inner rectangle) there.
 QRect fitted(QWidget *form, const QRect &wanted, const QRect &area, const QMargins &frame)
 {
     const QSize room = area.size().shrunkBy(frame);
     QSize size = wanted.size();
     if (size.width() > room.width() || size.height() > room.height()) {
         size = size.boundedTo(room);
-        if (form->layout() && !form->findChild<QScrollArea *>(QStringLiteral("scrFitted"), Qt::FindDirectChildrenOnly)) {
+        if (qobject_cast<QDialog *>(form) && form->layout()
+            && !form->findChild<QScrollArea *>(QStringLiteral("scrFitted"), Qt::FindDirectChildrenOnly)) {
             // The layout and every control in it move into a scrolling page of the window.
             auto *page = new QWidget;
             page->setLayout(form->layout());
@@ -129,8 +130,10 @@ QRect fitted(QWidget *form, const QRect &wanted, const QRect &area, const QMargi
             outer->addWidget(scroll);
             scroll->show();
         }
-        form->setMinimumSize(form->minimumSize().boundedTo(size));
+        if (qobject_cast<QDialog *>(form))
+            form->setMinimumSize(form->minimumSize().boundedTo(size));
         form->setMaximumSize(form->maximumSize().expandedTo(size));
+        size = size.expandedTo(form->minimumSize());
     }
     QRect outer(wanted.topLeft() - QPoint(frame.left(), frame.top()), size.grownBy(frame));
     if (outer.right() > area.right())
@@ -179,13 +182,10 @@ private:
         const Qt::WindowFlags had = dialog->windowFlags();
         if (had & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint))
             return;
-        // A caption chosen without buttons (the about box) stays so.
-        const bool customized = had & Qt::CustomizeWindowHint;
-        if (customized && !(had & (Qt::WindowCloseButtonHint | Qt::WindowContextHelpButtonHint)))
-            return;
         Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                                 | Qt::WindowCloseButtonHint | (had & Qt::WindowContextHelpButtonHint);
-        if (customized && !(had & Qt::WindowCloseButtonHint))
+        // A caption chosen without a close button (the about box) stays so.
+        if ((had & Qt::CustomizeWindowHint) && !(had & Qt::WindowCloseButtonHint))
             flags &= ~(Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
         if (flags != had) {
             // The window exists already: the window system is told the new frame directly, as

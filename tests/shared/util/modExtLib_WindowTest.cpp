@@ -14,6 +14,8 @@
 #include <QVBoxLayout>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QScrollArea>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QStyle>
@@ -376,10 +378,10 @@ TEST(modExtLibWindow, ADialogOpenedAndClosedTenTimesComesBackWhereItWas)
             if (round == 0) {
                 dialog.move(dialog.pos() + QPoint(37, 23)); // the user drags it a little
                 QTest::qWait(20);
-                first = dialog.frameGeometry();
+                first = dialog.geometry();
                 EXPECT_EQ(dialog.size(), ownSize) << keepSize;
             } else {
-                EXPECT_EQ(dialog.frameGeometry(), first) << "round " << round << " keepSize " << keepSize
+                EXPECT_EQ(dialog.geometry(), first) << "round " << round << " keepSize " << keepSize
                                                          << " made early " << madeEarly;
             }
             dialog.hide();
@@ -427,7 +429,7 @@ TEST(modExtLibWindow, TheProgramsDialogsShowWithTheFrameOfAFixedDialog)
         {"one that asked for a maximise button is sizable", "frmQuick",
          Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | sizing, false, sizing, {}},
         {"a caption without buttons stays so", "frmAbout", Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint,
-         false, Qt::WindowTitleHint, sizing | Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint},
+         true, Qt::WindowTitleHint, sizing | Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint},
         {"a dialog that is not the program's own", "qt_filedlg", {}, false, Qt::WindowCloseButtonHint, {}},
     };
     for (const auto &c : cases) {
@@ -444,4 +446,29 @@ TEST(modExtLibWindow, TheProgramsDialogsShowWithTheFrameOfAFixedDialog)
         EXPECT_EQ(dialog.minimumSize() == dialog.maximumSize(), c.fixed) << c.why;
         EXPECT_EQ(dialog.size(), dialog.sizeHint()) << c.why; // its own size, not changed
     }
+}
+
+TEST(modExtLibWindow, APlaceLargerThanTheWorkAreaIsFittedToIt)
+{
+    // Saved on a larger screen: wider and taller than this one, partly off it.
+    const QRect a = workArea();
+    storeMetrics(0, 15 * 40, 15 * 30, 15 * (a.width() + 200), 15 * (a.height() + 100));
+
+    QMainWindow main;
+    main.setObjectName("frmSubscriber");
+    auto *central = new QLabel("central", &main);
+    main.setCentralWidget(central);
+    modExtLib::RestoreFormPosition(&main, kKey, 0);
+    EXPECT_TRUE(a.contains(main.geometry())) << main.width() << "x" << main.height();
+    EXPECT_EQ(main.centralWidget(), central); // a main window is only made smaller
+    EXPECT_EQ(main.findChild<QScrollArea *>(), nullptr);
+
+    ProbeDialog dialog;
+    dialog.setObjectName("frmSubscriber");
+    QLineEdit *box = dialog.findChild<QLineEdit *>();
+    modExtLib::RestoreFormPosition(&dialog, kKey, 0);
+    EXPECT_TRUE(a.contains(dialog.geometry())) << dialog.width() << "x" << dialog.height();
+    auto *scroll = dialog.findChild<QScrollArea *>();
+    ASSERT_NE(scroll, nullptr); // a dialog's content scrolls
+    EXPECT_TRUE(scroll->widget()->isAncestorOf(box));
 }
