@@ -1,6 +1,7 @@
 // Brevant, the main program: its main window is the program, and the window's load its start-up.
 
 #include "main/shell/frmBrevant.h"
+#include "shared/util/modExtLib_Window.h"
 
 #include <QApplication>
 
@@ -9,6 +10,7 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Brevant"));
     QApplication::setQuitOnLastWindowClosed(false); // the window's shut-down ends the program
+    modExtLib::InstallDialogFrames();
 
     // The window lives as long as the program: its shut-down ends the program.
     auto *window = new frmBrevant;

@@ -5,6 +5,8 @@
 
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 
 namespace {
 
@@ -42,6 +44,24 @@ QUrl resolveFile(const QString &path)
         if (isBelow(canonical, folder))
             return QUrl::fromLocalFile(canonical);
     return QUrl();
+}
+
+// The desktop's opener starts even when no program takes mail addresses and then fails
+// unseen; the desktop's own table of handlers tells beforehand. Without that tool the
+// desktop's answer stands.
+bool mailProgramMissing()
+{
+    const QString query = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+    if (query.isEmpty())
+        return false;
+    QProcess process;
+    process.start(query, {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("x-scheme-handler/mailto")});
+    if (!process.waitForFinished(3000)) {
+        process.kill();
+        process.waitForFinished(1000);
+        return false;
+    }
+    return process.exitCode() == 0 && process.readAllStandardOutput().trimmed().isEmpty();
 }
 
 }
@@ -90,6 +110,8 @@ bool open(const QString &target)
         return false;
     if (g_opener)
         return g_opener(url);
+    if (url.scheme().compare(QLatin1String("mailto"), Qt::CaseInsensitive) == 0 && mailProgramMissing())
+        return false;
     return QDesktopServices::openUrl(url);
 }
 

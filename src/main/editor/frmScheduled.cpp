@@ -33,6 +33,8 @@ frmScheduled::frmScheduled(QWidget *parent) : QDialog(parent)
     QPushButton *cancel = buttons.cancel;
     layout->addWidget(buttons.box);
     connect(ok, &QPushButton::clicked, this, &frmScheduled::cmdOK_Click);
+    // The calendar keeps Return to itself (and a double click): both mean the day chosen, as OK.
+    connect(m_calendar, &QCalendarWidget::activated, ok, &QPushButton::click);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 

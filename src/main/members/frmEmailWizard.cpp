@@ -178,10 +178,11 @@ int frmEmailWizard::exec()
 void frmEmailWizard::Form_Load()
 {
     ErrorTrap trap(trapName("Form_Load"));
+    // The outgoing controls still take the caller's values when hidden, so Finish hands them back.
+    // Hidden before the window is placed, so that it is placed at the size it shows with.
+    m_fraOutgoing->setVisible(!IncomingOnly);
     if (!trap.run([&] { modExtLib::RestoreFormPosition(this, modExtLib::MetricsKey, 1); }))
         return;
-    // The outgoing controls still take the caller's values when hidden, so Finish hands them back.
-    m_fraOutgoing->setVisible(!IncomingOnly);
     // Without an address the caller's other fields are not shown: the controls keep their
     // start values.
     if (Email.isEmpty())

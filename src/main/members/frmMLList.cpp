@@ -44,7 +44,7 @@ frmMLList::frmMLList(QWidget *parent)
     setWindowTitle(QStringLiteral("Mailing Lists"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     auto *layout = new QVBoxLayout(this);
-    auto *label = new QLabel(QStringLiteral("Send messages to different audiences through different identies."), this);
+    auto *label = new QLabel(QStringLiteral("Send messages to different audiences through different identities."), this);
     label->setObjectName(QStringLiteral("Label1"));
     label->setWordWrap(true);
     layout->addWidget(label);

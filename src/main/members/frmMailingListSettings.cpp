@@ -239,6 +239,9 @@ QString frmMailingListSettings::ThroughputValues(qint32 seconds, qint32 batchNum
 
 QString frmMailingListSettings::SampleLine(const QString &address)
 {
+    // Quotes around nothing read as a slip; say plainly that no address is set.
+    if (address.isEmpty())
+        return QStringLiteral("No address is set for sample issues.");
     return QStringLiteral("Sample issues are primarily sent to: '%1'").arg(address);
 }
 

@@ -564,7 +564,10 @@ void frmSubscriber::cmdEmail_Click()
     ErrorTrap::call(trapName("cmdEmail_Click"), [&] {
         const QString address = m_ui->txtEmail->text();
         if (modExtLib::IsValidEmail(address)) {
-            ShellOpen::open(QStringLiteral("mailto:") + address.trimmed());
+            // Without a mail program the desktop opens nothing; the user is told instead.
+            if (!ShellOpen::open(QStringLiteral("mailto:") + address.trimmed()))
+                MessageBox::show(QStringLiteral("No email program is set up on this computer to create the message."),
+                                 MessageBox::OKOnly | MessageBox::Information, QStringLiteral("Create Email"), this);
             return;
         }
         MessageBox::show(QStringLiteral("The email address named doesn't appear valid."),

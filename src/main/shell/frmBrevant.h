@@ -5,6 +5,7 @@
 #include "main/shell/TableRecordset.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -403,6 +404,13 @@ private:
     QTimer *m_timer1 = nullptr;
     bool m_bFirstTickDone = false;
     bool m_bEnded = false;
+    // The key event the window acted on, with its kind and first stop, while it still goes up
+    // to that stop's parents; cleared once its delivery is over.
+    const QEvent *m_pKeyActedOn = nullptr;
+    int m_keyActedOnType = 0;
+    QPointer<QWidget> m_pKeyActedAt;
+    // F1 went down without the menu's shortcut taking it, so its release opens the help.
+    bool m_bHelpKeyDown = false;
     bool m_bUnloading = false;
     bool m_bStarted = false;    // Form_Load has run past the single-instance check
     bool m_bInResize = false;

@@ -20,6 +20,7 @@
 #include "shared/settings/modBrevant.h"
 #include "shared/settings/modBrevant_Folders.h"
 #include "shared/settings/modBrevant_Help.h"
+#include "shared/util/modCustomRoutines_FileDialogs.h"
 #include "shared/util/modExtLib_Files.h"
 #include "shared/util/modExtLib_Registry.h"
 #include "shared/util/modExtLib_Text.h"
@@ -32,6 +33,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 
 namespace {
@@ -256,7 +258,7 @@ QString frmBrevant::BrowseForFolder(QWidget *owner, const QString &title)
         const QVariant answer = MessageBox::askAnswerer(request);
         return answer.isValid() ? answer.toString() : QString();
     }
-    return QFileDialog::getExistingDirectory(owner, title, QString(), QFileDialog::ShowDirsOnly);
+    return QFileDialog::getExistingDirectory(owner, title, modCustomRoutines::StartFolder(), QFileDialog::ShowDirsOnly);
 }
 
 void frmBrevant::mnuChangeWorkingFolder_Click()
@@ -326,6 +328,11 @@ bool frmBrevant::handleKey(QObject *watched, QEvent *event)
     if (!widget || widget->window() != this || m_bEnded)
         return false;
     // A key goes first to the focused control and then up its parents: act on its first stop.
+    // A command that opens a modal box moves the focus while the key is still on its way up,
+    // so the key acted on is also remembered until its delivery is over.
+    if (event == m_pKeyActedOn && event->type() == m_keyActedOnType && m_pKeyActedAt
+        && widget->isAncestorOf(m_pKeyActedAt))
+        return false;
     QWidget *first = QApplication::focusWidget();
     if (!first || first->window() != this)
         first = this;
@@ -336,16 +343,23 @@ bool frmBrevant::handleKey(QObject *watched, QEvent *event)
     if (code == 0)
         return false;
     const int shift = shiftState(key->modifiers());
+    m_pKeyActedOn = event;
+    m_keyActedOnType = event->type();
+    m_pKeyActedAt = widget;
+    bool discard = false;
     if (event->type() == QEvent::KeyPress) {
-        bool discard = false;
+        // The menu's F1 shortcut takes the press before any control sees it.
+        if (code == KeyF1)
+            m_bHelpKeyDown = true;
         WinHook1_KeyDownHook(code, discard);
-        if (discard)
-            return true;
-        Form_KeyDown(code, shift);
+        if (!discard)
+            Form_KeyDown(code, shift);
     } else if (!key->isAutoRepeat()) {
         Form_KeyUp(code, shift);
     }
-    return false;
+    // Only now: a modal box opened above runs events of its own while the key waits.
+    QTimer::singleShot(0, this, [this] { m_pKeyActedOn = nullptr; });
+    return discard;
 }
 
 void frmBrevant::WinHook1_KeyDownHook(int keyCode, bool &discard)
@@ -430,9 +444,12 @@ void frmBrevant::Form_KeyUp(int keyCode, int)
     Ui::frmBrevant &ui = *m_ui;
     trap.steps({
         [&] {
-            // The menu's F1 shortcut opens the topic as well.
-            if (keyCode == KeyF1)
+            // Once a key, once the help: when the menu's F1 shortcut took the press, it has
+            // opened the topic already.
+            if (keyCode == KeyF1 && m_bHelpKeyDown) {
+                m_bHelpKeyDown = false;
                 mnuHelpContents_Click();
+            }
         },
         [&] {
             if (keyCode != KeyF5)

@@ -8,6 +8,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -26,12 +27,7 @@ QString startFolderFor(const QString &startFolder, const QString &folderValueNam
 {
     if (exists(startFolder))
         return startFolder;
-    if (!folderValueName.isEmpty()) {
-        const QString remembered = Registry::read(Registry::Root::CurrentUser, kSettingsKey, folderValueName).toString();
-        if (exists(remembered))
-            return remembered;
-    }
-    return Folders::documentsFolder();
+    return modCustomRoutines::StartFolder(folderValueName);
 }
 
 QString textAfterLast(const QString &text, QChar c)
@@ -43,6 +39,26 @@ QString textAfterLast(const QString &text, QChar c)
 }
 
 namespace modCustomRoutines {
+
+QString UserDocumentsFolder()
+{
+    // The program's own documents folder is a folder in the user's documents; the user's
+    // files are in the documents folder itself.
+    const QString documents = QFileInfo(Folders::documentsFolder().chopped(1)).path();
+    if (QFileInfo(documents).isDir())
+        return Folders::withSlash(documents);
+    return Folders::withSlash(QDir::homePath());
+}
+
+QString StartFolder(const QString &folderValueName)
+{
+    if (!folderValueName.isEmpty()) {
+        const QString remembered = Registry::read(Registry::Root::CurrentUser, kSettingsKey, folderValueName).toString();
+        if (exists(remembered))
+            return remembered;
+    }
+    return UserDocumentsFolder();
+}
 
 QString GetOpenFileName(const QString &title, const QString &filter, const QString &folderValueName,
                         const QString &startFolder, QWidget *owner)

@@ -9,6 +9,13 @@ class QWidget;
 // Software\BVN\2.0\Settings (current user), else in the user's documents folder.
 namespace modCustomRoutines {
 
+// The user's documents folder (where the user keeps files, not the program's folder in it),
+// or the home folder when there is none; with a trailing '/'.
+QString UserDocumentsFolder();
+// Where a dialog that picks a file or folder opens: the folder remembered under the value
+// when it still exists, else the user's documents folder.
+QString StartFolder(const QString &folderValueName = QString());
+
 // The chosen existing file, or "" when cancelled or when the file does not exist (the
 // user is told "File Not Found"). With a folder value name, the chosen file's folder is
 // remembered under it.

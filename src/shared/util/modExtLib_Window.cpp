@@ -7,22 +7,29 @@
 #include "platform/Twips.h"
 #include "platform/VBCompat.h"
 
-#include <QDialogButtonBox>
-#include <QPushButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFontDatabase>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLineEdit>
+#include <QMargins>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStyle>
 #include <QTextEdit>
+#include <QVBoxLayout>
 #include <QWidget>
+#include <QWindow>
 
 namespace {
 
@@ -46,6 +53,151 @@ bool onSomeScreen(const QRect &rect)
             return true;
     return false;
 }
+
+// The frame the window manager draws around a window: the window's own once it has been
+// shown, else that of another shown window of the program (the same manager draws both),
+// else none yet.
+QMargins frameMargins(const QWidget *form)
+{
+    const auto marginsOf = [](const QWidget *w) {
+        const QRect frame = w->frameGeometry();
+        const QRect client = w->geometry();
+        return QMargins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                        frame.bottom() - client.bottom());
+    };
+    if (form->isVisible())
+        return marginsOf(form);
+    QList<const QWidget *> others;
+    if (const QWidget *owner = form->parentWidget())
+        others << owner->window();
+    for (const QWidget *w : QApplication::topLevelWidgets())
+        others << w;
+    for (const QWidget *w : std::as_const(others)) {
+        if (w == form || !w->isVisible() || w->isMinimized() || w->isMaximized() || w->isFullScreen()
+            || (w->windowFlags() & Qt::FramelessWindowHint) || w->windowType() == Qt::Popup
+            || w->windowType() == Qt::ToolTip)
+            continue;
+        const QMargins m = marginsOf(w);
+        if (!m.isNull())
+            return m;
+    }
+    return QMargins();
+}
+
+// The size a form's layout asks for, its wrapped texts at their height for that width, and
+// not capped at a part of the screen as the window system's first sizing would.
+QSize ownSize(QWidget *form)
+{
+    form->ensurePolished();
+    QLayout *layout = form->layout();
+    if (layout)
+        layout->activate();
+    QSize size = form->sizeHint();
+    if (layout && layout->hasHeightForWidth())
+        size.setHeight(qMax(size.height(), layout->totalHeightForWidth(size.width())));
+    return size.expandedTo(form->minimumSize()).boundedTo(form->maximumSize());
+}
+
+// A form that has not been shown yet takes its size only when it shows; its place is worked
+// out with that size, so it takes it now.
+void takeOwnSize(QWidget *form)
+{
+    if (!form->isVisible() && !form->testAttribute(Qt::WA_Resized))
+        form->resize(ownSize(form));
+}
+
+// Fits a window into the work area: a window larger than it is made as large as the work area
+// (a dialog's content then scrolls; a main window shrinks as far as its layout lets it), and
+// its frame is kept on the work area. Answers the window's place (inner rectangle) there.
+QRect fitted(QWidget *form, const QRect &wanted, const QRect &area, const QMargins &frame)
+{
+    const QSize room = area.size().shrunkBy(frame);
+    QSize size = wanted.size();
+    if (size.width() > room.width() || size.height() > room.height()) {
+        size = size.boundedTo(room);
+        if (qobject_cast<QDialog *>(form) && form->layout()
+            && !form->findChild<QScrollArea *>(QStringLiteral("scrFitted"), Qt::FindDirectChildrenOnly)) {
+            // The layout and every control in it move into a scrolling page of the window.
+            auto *page = new QWidget;
+            page->setLayout(form->layout());
+            auto *scroll = new QScrollArea(form);
+            scroll->setObjectName(QStringLiteral("scrFitted"));
+            scroll->setFrameShape(QFrame::NoFrame);
+            scroll->setWidgetResizable(true);
+            scroll->setWidget(page);
+            auto *outer = new QVBoxLayout(form);
+            outer->setContentsMargins(0, 0, 0, 0);
+            outer->addWidget(scroll);
+            scroll->show();
+        }
+        if (qobject_cast<QDialog *>(form))
+            form->setMinimumSize(form->minimumSize().boundedTo(size));
+        form->setMaximumSize(form->maximumSize().expandedTo(size));
+        size = size.expandedTo(form->minimumSize());
+    }
+    QRect outer(wanted.topLeft() - QPoint(frame.left(), frame.top()), size.grownBy(frame));
+    if (outer.right() > area.right())
+        outer.moveRight(area.right());
+    if (outer.bottom() > area.bottom())
+        outer.moveBottom(area.bottom());
+    if (outer.left() < area.left())
+        outer.moveLeft(area.left());
+    if (outer.top() < area.top())
+        outer.moveTop(area.top());
+    return QRect(outer.topLeft() + QPoint(frame.left(), frame.top()), size);
+}
+
+// Puts the form's inner rectangle at the place. The window system is told the inner
+// rectangle, which every window manager honours alike; a frame position would be taken as
+// the inner one by some of them before the window is first shown.
+void placeForm(QWidget *form, const QRect &place)
+{
+    const QScreen *screen = QGuiApplication::screenAt(place.topLeft());
+    if (!screen)
+        screen = screenOf(form);
+    const QMargins frame = frameMargins(form);
+    form->setGeometry(screen ? fitted(form, place, screen->availableGeometry(), frame) : place);
+}
+
+// Sees every dialog of the program as it shows, before the window system maps it.
+class DialogFrames : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            if (auto *dialog = qobject_cast<QDialog *>(watched); dialog && dialog->isWindow())
+                frame(dialog);
+        return false;
+    }
+
+private:
+    static void frame(QDialog *dialog)
+    {
+        if (!dialog->objectName().startsWith(QLatin1String("frm")))
+            return;
+        const Qt::WindowFlags had = dialog->windowFlags();
+        if (had & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint))
+            return;
+        Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                                | Qt::WindowCloseButtonHint | (had & Qt::WindowContextHelpButtonHint);
+        // A caption chosen without a close button (the about box) stays so.
+        if ((had & Qt::CustomizeWindowHint) && !(had & Qt::WindowCloseButtonHint))
+            flags &= ~(Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+        if (flags != had) {
+            // The window exists already: the window system is told the new frame directly, as
+            // setting the flags on the dialog would hide it again.
+            dialog->overrideWindowFlags(flags);
+            if (QWindow *window = dialog->windowHandle())
+                window->setFlags(flags);
+        }
+        if (dialog->minimumSize() != dialog->maximumSize())
+            dialog->setFixedSize(dialog->size());
+    }
+};
 
 void restoreNormalPointer()
 {
@@ -124,6 +276,8 @@ void RestoreFormPosition(QWidget *form, const QString &key, qint32 keepSize)
     const qint32 left = VB::CLng(Registry::read(Root::CurrentUser, sub, QStringLiteral("Left")));
     qint32 width = 0;
     qint32 height = 0;
+    if (keepSize)
+        takeOwnSize(form);
     if (keepSize) {
         width = Twips::fromPixelsX(form->width());
         height = Twips::fromPixelsY(form->height());
@@ -142,8 +296,7 @@ void RestoreFormPosition(QWidget *form, const QString &key, qint32 keepSize)
         const QRect place(Twips::toPixelsX(left), Twips::toPixelsY(top), Twips::toPixelsX(width),
                           Twips::toPixelsY(height));
         if (onSomeScreen(place)) {
-            form->move(place.topLeft());
-            form->resize(place.size());
+            placeForm(form, keepSize ? QRect(place.topLeft(), form->size()) : place);
             return;
         }
     }
@@ -156,13 +309,24 @@ void SaveFormPosition(QWidget *form, const QString &key)
     const QString sub = key + '\\' + form->objectName();
     Registry::write(Root::CurrentUser, sub, QStringLiteral("Maximized"), form->isMaximized() ? VB::True : VB::False,
                     Registry::DWord);
-    Registry::write(Root::CurrentUser, sub, QStringLiteral("Left"), Twips::fromPixelsX(form->x()), Registry::DWord);
-    Registry::write(Root::CurrentUser, sub, QStringLiteral("Top"), Twips::fromPixelsY(form->y()), Registry::DWord);
+    // The inner rectangle, as it is put back: the frame around it is the window manager's.
+    const QRect place = form->geometry();
+    Registry::write(Root::CurrentUser, sub, QStringLiteral("Left"), Twips::fromPixelsX(place.x()), Registry::DWord);
+    Registry::write(Root::CurrentUser, sub, QStringLiteral("Top"), Twips::fromPixelsY(place.y()), Registry::DWord);
     Registry::write(Root::CurrentUser, sub, QStringLiteral("Width"), Twips::fromPixelsX(form->width()),
                     Registry::DWord);
     Registry::write(Root::CurrentUser, sub, QStringLiteral("Height"), Twips::fromPixelsY(form->height()),
                     Registry::DWord);
     restoreNormalPointer();
+}
+
+void InstallDialogFrames()
+{
+    static QPointer<DialogFrames> installed;
+    if (installed || !qApp)
+        return;
+    installed = new DialogFrames(qApp);
+    qApp->installEventFilter(installed);
 }
 
 void CenterForm(QWidget *form)
@@ -172,9 +336,13 @@ void CenterForm(QWidget *form)
     const QScreen *screen = screenOf(form);
     if (!screen)
         return;
+    takeOwnSize(form);
+    // The whole window with its frame goes to the middle.
     const QRect area = screen->availableGeometry();
-    const QSize size = form->frameGeometry().size();
-    form->move(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2);
+    const QMargins frame = frameMargins(form);
+    const QSize outer = form->size().grownBy(frame);
+    const QPoint corner(area.x() + (area.width() - outer.width()) / 2, area.y() + (area.height() - outer.height()) / 2);
+    placeForm(form, QRect(corner + QPoint(frame.left(), frame.top()), form->size()));
 }
 
 qint32 GetWorkArea(Rect &rect)

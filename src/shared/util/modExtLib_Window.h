@@ -37,13 +37,24 @@ inline const QString MetricsKey = QStringLiteral("Software\\BVN\\2.0\\Settings\\
 
 // Restores a form's place from key\<objectName> (Maximized, Left, Top, Width, Height in
 // twips). Without stored metrics, or with a place that is not wholly positive or lies off
-// every screen, the form is centred. With keepSize non-zero the form keeps its size and is
-// never maximised.
+// every screen, the form is centred. With keepSize non-zero the form keeps its size (a form
+// not shown yet: the size its layout asks for) and is never maximised. A place larger than
+// the work area is fitted to it, a dialog's content then scrolling.
 void RestoreFormPosition(QWidget *form, const QString &key, qint32 keepSize);
 // Writes the form's metrics under key\<objectName>, then puts back the normal mouse pointer.
+// Left and Top are those of the inner rectangle, the one RestoreFormPosition puts back: the
+// frame around it is the window manager's and differs between them.
 void SaveFormPosition(QWidget *form, const QString &key);
-// Centres a form in the work area of its screen; a minimised or maximised form stays put.
+// Centres a form, its frame included, in the work area of its screen, at the size it shows
+// with; a minimised or maximised form stays put.
 void CenterForm(QWidget *form);
+
+// Gives each dialog of the program (a QDialog named "frm...") the frame of a fixed dialog as
+// it shows: a caption with the close button, and the help button where the form has one, but
+// no minimise or maximise button, and a size the user cannot drag. A form that asks for a
+// minimise or maximise button itself is sizable and keeps its frame; so does one whose
+// caption carries no buttons at all. Installed once by the program.
+void InstallDialogFrames();
 
 // The hourglass pointer while a piece of work runs; the pointer before it comes back at the end.
 struct Hourglass {

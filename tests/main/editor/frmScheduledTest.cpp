@@ -2,7 +2,10 @@
 
 #include "platform/MessageBox.h"
 
+#include <QCalendarWidget>
 #include <QPushButton>
+#include <QTableView>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -47,5 +50,28 @@ TEST(DateDialog, OpensWhereItWasLastClosedWhicheverButtonClosedIt)
         run(c.button, c.place, &chosen);
         EXPECT_EQ(chosen.isValid(), c.chosen) << c.button;
         EXPECT_EQ(run(c.button), c.place) << c.button;
+    }
+}
+
+TEST(DateDialog, ReturnPressesOKWhereverTheFocusIs)
+{
+    for (const char *focus : {"Calendar1", "cboStartsAt"}) {
+        frmScheduled dialog;
+        MessageBox::setAnswerer({});
+        QTimer::singleShot(0, &dialog, [&] {
+            QWidget *target = dialog.findChild<QWidget *>(QLatin1String(focus));
+            if (auto *calendar = qobject_cast<QCalendarWidget *>(target)) {
+                calendar->setSelectedDate(QDate(2026, 3, 14));
+                target = calendar->findChild<QTableView *>();
+            }
+            target->setFocus();
+            QTest::keyClick(target, Qt::Key_Return);
+        });
+        // A Return that does nothing leaves the box open: close it so the test goes on.
+        QTimer::singleShot(500, &dialog, &QDialog::reject);
+        dialog.showModal();
+        EXPECT_TRUE(dialog.ScheduledDate.isValid()) << focus;
+        if (std::string(focus) == "Calendar1")
+            EXPECT_EQ(dialog.ScheduledDate.date(), QDate(2026, 3, 14));
     }
 }

@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
 
 namespace {
 
@@ -407,4 +409,28 @@ TEST_F(EmailWizard, ResponseMailboxesAreEditedIncomingOnlyAndTakenBackOnlyWhenFi
     r.exec();
 }
 
+}
+
+TEST_F(EmailWizard, ATallWizardIsFittedToTheWorkAreaAndItsContentScrolls)
+{
+    W w;
+    fillAccount(w);
+    // A large system font, as on a small screen set to large text.
+    QFont large = w.font();
+    large.setPointSize(large.pointSize() * 5 / 2);
+    w.setFont(large);
+    QRect shownAt;
+    QRect area;
+    const int least = w.minimumSizeHint().height();
+    bool scrolls = false;
+    run(w, [&](W *wizard) {
+        area = wizard->screen()->availableGeometry();
+        shownAt = wizard->frameGeometry();
+        auto *scroll = wizard->findChild<QScrollArea *>();
+        scrolls = scroll && scroll->isVisible() && scroll->widget()->isAncestorOf(wizard->findChild<QWidget *>("cmdFinish"));
+    }, "cmdCancel");
+    // The wizard's controls need more height than this screen has.
+    ASSERT_GT(least, area.height()) << "the test screen is too tall to show the fault";
+    EXPECT_TRUE(area.contains(shownAt)) << shownAt.height() << " in " << area.height();
+    EXPECT_TRUE(scrolls);
 }

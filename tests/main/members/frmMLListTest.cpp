@@ -4,6 +4,7 @@
 #include "main/members/modMailingLists.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QToolButton>
@@ -67,6 +68,8 @@ TEST_F(MailingListsDialog, ShowsEveryListByNameWithTheFirstSelected)
     EXPECT_EQ(list(d.get())->currentRow(), 0);
     EXPECT_TRUE(in<QToolButton>(d.get(), "cmdEdit")->isEnabled());
     EXPECT_TRUE(in<QToolButton>(d.get(), "cmdRemove")->isEnabled());
+    EXPECT_EQ(in<QLabel>(d.get(), "Label1")->text(),
+              QStringLiteral("Send messages to different audiences through different identities."));
 }
 
 TEST_F(MailingListsDialog, AddStoresTheConfirmedListWithItsPhrases)

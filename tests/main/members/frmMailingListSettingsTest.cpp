@@ -29,7 +29,7 @@ TEST(MailingListSettingsRules, SenderThroughputAndSampleLines)
         EXPECT_EQ(D::ThroughputValues(p.seconds, p.number, p.minutes), QLatin1String(p.values)) << p.values;
     EXPECT_EQ(D::ThroughputLabels(),
               QStringLiteral("Pause between each email sent:\r\nEmail sent in each batch:\r\nPause between each batch:"));
-    EXPECT_EQ(D::SampleLine(""), QStringLiteral("Sample issues are primarily sent to: ''"));
+    EXPECT_EQ(D::SampleLine(""), QStringLiteral("No address is set for sample issues."));
     EXPECT_EQ(D::SampleLine("p@example.com"), QStringLiteral("Sample issues are primarily sent to: 'p@example.com'"));
 }
 
@@ -183,7 +183,7 @@ TEST_F(SettingsDialog, TheSendingAccountNeedsASampleAddressFirst)
     run(f, [&](D *d) {
         press(d, "cmdSendingAccount");
         EXPECT_EQ(d->SendingEmailPreview, QString());
-        EXPECT_EQ(in<QLabel>(d, "labSample")->text(), QStringLiteral("Sample issues are primarily sent to: ''"));
+        EXPECT_EQ(in<QLabel>(d, "labSample")->text(), QStringLiteral("No address is set for sample issues."));
         d->reject();
     });
     EXPECT_TRUE(std::find(dialogs.begin(), dialogs.end(), QStringLiteral("frmThroughput")) == dialogs.end());

@@ -1,6 +1,7 @@
 #include "main/members/frmSubscriber.h"
 #include "main/shell/MyTab.h"
 #include "platform/Registry.h"
+#include "platform/ShellOpen.h"
 #include "shared/settings/DbFixture.h"
 #include "shared/util/modExtLib_Window.h"
 #include "support/TestEnvironment.h"
@@ -658,8 +659,26 @@ TEST_F(MemberDialogTest, InfoPanelHelpAndMailTo)
     EXPECT_EQ(helpTopics, (QStringList{"v2/member_data_entry.htm", "v2/member_data_entry.htm"}));
 
     box("txtEmail")->setText(QStringLiteral("bad"));
-    ScopedAnswers answers({{QStringLiteral("doesn't appear valid"), MessageBox::OK}});
-    d.cmdEmail_Click();
+    {
+        ScopedAnswers answers({{QStringLiteral("doesn't appear valid"), MessageBox::OK}});
+        d.cmdEmail_Click();
+    }
+
+    // A desktop that opens the mail program says nothing; one without a mail program is reported.
+    box("txtEmail")->setText(QStringLiteral("ann@example.com"));
+    for (const bool opens : {true, false}) {
+        QStringList opened;
+        ShellOpen::setOpener([&](const QUrl &url) {
+            opened << url.toString();
+            return opens;
+        });
+        ScopedAnswers answers;
+        if (!opens)
+            answers.expect(QStringLiteral("No email program is set up"), MessageBox::OK);
+        d.cmdEmail_Click();
+        EXPECT_EQ(opened, QStringList{"mailto:ann@example.com"});
+    }
+    ShellOpen::setOpener([](const QUrl &) { return true; });
 }
 
 TEST_F(MemberDialogTest, TheHistoryListsEveryIssueSentToTheAddressNewestFirst)

@@ -139,7 +139,7 @@ TEST_F(BrevantTest, ACloseThenAStartShowsTheSameState)
 {
     prepareData();
     frmBrevant *w = start();
-    w->setGeometry(40, 50, 820, 560);
+    w->setGeometry(40, 50, 720, 560); // within the test screen: a larger place is fitted to it
     QTest::qWait(50);
     w->m_lSplitterPos = 3000;
     w->Form_Resize();
@@ -151,7 +151,7 @@ TEST_F(BrevantTest, ACloseThenAStartShowsTheSameState)
     close(w);
 
     EXPECT_EQ(userValue(kMetrics, QStringLiteral("Maximized")).toInt(), 0);
-    EXPECT_EQ(userValue(kMetrics, QStringLiteral("Width")).toInt(), 820 * 15);
+    EXPECT_EQ(userValue(kMetrics, QStringLiteral("Width")).toInt(), 720 * 15);
     EXPECT_EQ(userValue(kMain, QStringLiteral("Splitter")).toInt(), 3000);
 
     frmBrevant *again = start();

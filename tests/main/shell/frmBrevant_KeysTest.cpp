@@ -230,3 +230,57 @@ TEST_F(Keys, F1OpensHelpAndF5RendersThePreviewOnView)
     key(w->TreeView1(), Qt::Key_F5);
     EXPECT_EQ(editor->previewCount(), templateRenders + 1);
 }
+
+TEST_F(Keys, EachKeyRunsItsCommandOnceEvenWhenTheCommandTakesTheFocus)
+{
+    db().add(QStringLiteral("Member"), {{QStringLiteral("MailingListID"), listId},
+                                         {QStringLiteral("LastName"), QStringLiteral("Findley")},
+                                         {QStringLiteral("Email"), QStringLiteral("findley@example.com")}});
+    showList();
+    QAbstractItemView *members = child<QAbstractItemView>(w, "lvwMembers");
+    QWidget *tree = w->TreeView1();
+    // As a modal box does, every command here opens a window that takes the focus and runs
+    // events while it is open; the main window gets the focus back only after the box closed.
+    const auto takeFocus = [] {
+        QWidget box;
+        box.show();
+        box.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&box));
+    };
+    int finds = 0;
+    int deletes = 0;
+    MessageBox::setAnswerer([&](const MessageBox::Request &r) -> QVariant {
+        takeFocus();
+        if (r.formName == QLatin1String("frmFind")) {
+            ++finds;
+            return QVariant();
+        }
+        ++deletes;
+        return int(MessageBox::No);
+    });
+    int helps = 0;
+    frmBrevant::setHelpHook([&](const QString &) {
+        ++helps;
+        takeFocus();
+    });
+    const struct {
+        const char *why;
+        QWidget *focus;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int *count;
+    } cases[] = {
+        {"Ctrl+F in the member list", members, Qt::Key_F, Qt::ControlModifier, &finds},
+        {"Ctrl+F in the tree", tree, Qt::Key_F, Qt::ControlModifier, &finds},
+        {"F3 before any search", members, Qt::Key_F3, Qt::NoModifier, &finds},
+        {"F1 in the member list (the menu's shortcut too)", members, Qt::Key_F1, Qt::NoModifier, &helps},
+        {"F1 in the tree", tree, Qt::Key_F1, Qt::NoModifier, &helps},
+        {"Delete in the member list", members, Qt::Key_Delete, Qt::NoModifier, &deletes},
+    };
+    for (const auto &c : cases) {
+        const int before = *c.count;
+        key(c.focus, c.key, c.modifiers);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(*c.count - before, 1) << c.why;
+    }
+}

@@ -46,13 +46,17 @@ TEST(modCustomRoutines_FileDialogs, OpenStartsInTheFirstFolderThatExists)
     const QString start = makeFolder("start");
     const QString last = makeFolder("last");
     Registry::write(Registry::Root::CurrentUser, kSettings, "Last Directory", last, Registry::String);
+    // The user's documents hold the program's own folder; a dialog opens in the user's, not the program's.
+    QDir().mkpath(Folders::documentsFolder());
+    const QString documents = makeFolder("documents") + "/";
+    EXPECT_EQ(UserDocumentsFolder(), documents);
 
     const struct { QString start, valueName, expected; } cases[] = {
         {start, "Last Directory", start},
         {TestEnvironment::home() + "gone", "Last Directory", last},
         {QString(), "Last Directory", last},
-        {QString(), QString(), Folders::documentsFolder()},
-        {QString(), "Never Stored", Folders::documentsFolder()},
+        {QString(), QString(), documents},
+        {QString(), "Never Stored", documents},
     };
     for (const auto &c : cases) {
         ScopedAnswers answers;
@@ -68,7 +72,14 @@ TEST(modCustomRoutines_FileDialogs, OpenStartsInTheFirstFolderThatExists)
     ScopedAnswers answers;
     answers.expect("ShowOpen", QVariant());
     GetOpenFileName("Open", textFilter(), "Last Directory", QString(), nullptr);
-    EXPECT_EQ(answers.seen()[0].extra.toMap()["InitDir"].toString(), Folders::documentsFolder());
+    EXPECT_EQ(answers.seen()[0].extra.toMap()["InitDir"].toString(), documents);
+
+    // The export dialog too; without a documents folder, the home folder.
+    answers.expect("ShowSave", QVariant());
+    GetSaveFileName("Export File Name", textFilter(), QString(), "txt", QString(), nullptr);
+    EXPECT_EQ(answers.seen()[1].extra.toMap()["InitDir"].toString(), documents);
+    QDir(documents).removeRecursively();
+    EXPECT_EQ(UserDocumentsFolder(), QDir::homePath() + "/");
 }
 
 TEST(modCustomRoutines_FileDialogs, OpenRemembersTheFolderOfTheChosenFile)

@@ -9,8 +9,13 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDialog>
+#include <QLabel>
+#include <QVBoxLayout>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QScrollArea>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QStyle>
@@ -326,4 +331,144 @@ TEST(modExtLibWindow, CaptionMetricsAndCapture)
     const QPixmap strip = modExtLib::CaptureClientArea(&window, 75, 0, 25, 80);
     EXPECT_EQ(strip.size(), QSize(25, 80));
     EXPECT_EQ(strip.toImage().pixelColor(10, 40), QColor(10, 200, 30));
+}
+
+namespace {
+
+// A small dialog sized by its layout, as the program's dialogs are.
+class ProbeDialog : public QDialog
+{
+public:
+    explicit ProbeDialog(QWidget *parent = nullptr) : QDialog(parent)
+    {
+        setObjectName("frmFind");
+        auto *layout = new QVBoxLayout(this);
+        auto *label = new QLabel("Enter all or part of the text for which you would like to search.", this);
+        label->setWordWrap(true); // the layout could shrink the dialog far below its own size
+        layout->addWidget(label);
+        layout->addWidget(new QLineEdit(this));
+    }
+};
+
+}
+
+TEST(modExtLibWindow, ADialogOpenedAndClosedTenTimesComesBackWhereItWas)
+{
+    QWidget owner; // a shown window of the program, as the main window is
+    owner.resize(500, 400);
+    owner.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+    // The window system may learn of the window before it is placed (its native window made
+    // early) or only when it is shown: the place must come back either way.
+    for (const bool madeEarly : {false, true})
+    for (const qint32 keepSize : {0, -1}) {
+        Registry::deleteKey(Root::CurrentUser, kKey);
+        QRect first;
+        QSize ownSize;
+        for (int round = 0; round < 10; ++round) {
+            ProbeDialog dialog(&owner);
+            if (round == 0)
+                ownSize = dialog.sizeHint();
+            if (madeEarly)
+                dialog.winId();
+            modExtLib::RestoreFormPosition(&dialog, kKey, keepSize);
+            dialog.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+            QTest::qWait(20);
+            if (round == 0) {
+                dialog.move(dialog.pos() + QPoint(37, 23)); // the user drags it a little
+                QTest::qWait(20);
+                first = dialog.geometry();
+                EXPECT_EQ(dialog.size(), ownSize) << keepSize;
+            } else {
+                EXPECT_EQ(dialog.geometry(), first) << "round " << round << " keepSize " << keepSize
+                                                         << " made early " << madeEarly;
+            }
+            dialog.hide();
+            modExtLib::SaveFormPosition(&dialog, kKey);
+            // What is kept is the place the window was shown at, in the terms it is put back in.
+            const QString sub = kKey + "\\frmFind";
+            EXPECT_EQ(QPoint(Twips::toPixelsX(Registry::read(Root::CurrentUser, sub, "Left").toInt()),
+                             Twips::toPixelsY(Registry::read(Root::CurrentUser, sub, "Top").toInt())),
+                      dialog.geometry().topLeft());
+        }
+    }
+}
+
+TEST(modExtLibWindow, ACentredDialogHasItsFrameInTheMiddleOfTheWorkArea)
+{
+    QWidget owner;
+    owner.resize(500, 400);
+    owner.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+    ProbeDialog dialog(&owner);
+    modExtLib::CenterForm(&dialog);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    EXPECT_EQ(dialog.size(), dialog.sizeHint());
+    const QPoint middle = dialog.frameGeometry().center();
+    EXPECT_LE((middle - workArea().center()).manhattanLength(), 2)
+        << middle.x() << "," << middle.y() << " in " << workArea().width() << "x" << workArea().height();
+}
+
+TEST(modExtLibWindow, TheProgramsDialogsShowWithTheFrameOfAFixedDialog)
+{
+    modExtLib::InstallDialogFrames();
+    const Qt::WindowFlags sizing = Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint;
+    const struct {
+        const char *why;
+        const char *name;
+        Qt::WindowFlags flags; // as the form sets them; 0: a dialog's own
+        bool fixed;
+        Qt::WindowFlags present, absent;
+    } cases[] = {
+        {"a plain dialog", "frmFind", {}, true, Qt::WindowCloseButtonHint, sizing | Qt::WindowContextHelpButtonHint},
+        {"one with a help button keeps it", "frmGroups",
+         Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowContextHelpButtonHint, true,
+         Qt::WindowCloseButtonHint | Qt::WindowContextHelpButtonHint, sizing},
+        {"one that asked for a maximise button is sizable", "frmQuick",
+         Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | sizing, false, sizing, {}},
+        {"a caption without buttons stays so", "frmAbout", Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint,
+         true, Qt::WindowTitleHint, sizing | Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint},
+        {"a dialog that is not the program's own", "qt_filedlg", {}, false, Qt::WindowCloseButtonHint, {}},
+    };
+    for (const auto &c : cases) {
+        ProbeDialog dialog;
+        dialog.setObjectName(c.name);
+        if (c.flags)
+            dialog.setWindowFlags(c.flags);
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog)) << c.why;
+        const Qt::WindowFlags shown = dialog.windowHandle()->flags();
+        EXPECT_EQ(shown & c.present, c.present) << c.why;
+        EXPECT_EQ(shown & c.absent, Qt::WindowFlags()) << c.why;
+        EXPECT_EQ(dialog.windowFlags(), shown) << c.why;
+        EXPECT_EQ(dialog.minimumSize() == dialog.maximumSize(), c.fixed) << c.why;
+        EXPECT_EQ(dialog.size(), dialog.sizeHint()) << c.why; // its own size, not changed
+    }
+}
+
+TEST(modExtLibWindow, APlaceLargerThanTheWorkAreaIsFittedToIt)
+{
+    // Saved on a larger screen: wider and taller than this one, partly off it.
+    const QRect a = workArea();
+    storeMetrics(0, 15 * 40, 15 * 30, 15 * (a.width() + 200), 15 * (a.height() + 100));
+
+    QMainWindow main;
+    main.setObjectName("frmSubscriber");
+    auto *central = new QLabel("central", &main);
+    main.setCentralWidget(central);
+    modExtLib::RestoreFormPosition(&main, kKey, 0);
+    EXPECT_TRUE(a.contains(main.geometry())) << main.width() << "x" << main.height();
+    EXPECT_EQ(main.centralWidget(), central); // a main window is only made smaller
+    EXPECT_EQ(main.findChild<QScrollArea *>(), nullptr);
+
+    ProbeDialog dialog;
+    dialog.setObjectName("frmSubscriber");
+    QLineEdit *box = dialog.findChild<QLineEdit *>();
+    modExtLib::RestoreFormPosition(&dialog, kKey, 0);
+    EXPECT_TRUE(a.contains(dialog.geometry())) << dialog.width() << "x" << dialog.height();
+    auto *scroll = dialog.findChild<QScrollArea *>();
+    ASSERT_NE(scroll, nullptr); // a dialog's content scrolls
+    EXPECT_TRUE(scroll->widget()->isAncestorOf(box));
 }
