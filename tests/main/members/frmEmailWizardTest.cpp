@@ -417,7 +417,7 @@ TEST_F(EmailWizard, ATallWizardIsFittedToTheWorkAreaAndItsContentScrolls)
     fillAccount(w);
     // A large system font, as on a small screen set to large text.
     QFont large = w.font();
-    large.setPointSize(large.pointSize() * 5 / 2);
+    large.setPointSize(large.pointSize() * 4);
     w.setFont(large);
     QRect shownAt;
     QRect area;
