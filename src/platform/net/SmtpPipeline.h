@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <QAbstractSocket>
 #include <QElapsedTimer>
 
 #include <deque>
@@ -104,8 +105,8 @@ public:
     // nothing is open and 10022 for an address holding a control character or no recipient.
     int submit(const QByteArray &from, const QList<QByteArray> &recipients, const QByteArray &message);
     // Lets events run until that message has its final answer and returns it (at once when
-    // it has it already). Each ticket's result is kept until it is taken here (open()
-    // forgets them). An unknown or taken ticket gives 10022.
+    // it has it already). Each ticket's result is kept until it is taken
+    // here. An unknown or taken ticket gives 10022.
     Result waitFor(int ticket);
     // Messages submitted and not yet answered.
     int inFlight() const { return int(m_messages.size()); }
@@ -139,49 +140,66 @@ Q_SIGNALS:
     void messageDone(int ticket, bool ok, long errorNumber, const QString &errorText);
 
 private:
-    enum class Step : quint8 { Greeting, Ehlo, Helo, StartTls, Auth, AuthStep, Mail, Rcpt, Data, EndOfData, Rset, Quit };
+    enum class Step : quint8 { Greeting, Ehlo, Helo, StartTls, Auth, Quit, Mail, Rcpt, Data, EndOfData, Rset };
+    enum class Stage : quint8 { Queued, Commands, Content, Cleanup }; // in this order
+    enum Mechanism { Plain = 1, Login = 2, CramMd5 = 4 };
     struct Pending {
         Step step;
-        int ticket;
+        int ticket; // 0: a command of the connection, not of a message
     };
     struct Message {
         int ticket = 0;
         QByteArray from;
         QList<QByteArray> recipients;
         QByteArray data; // ready for the wire, without the final "."
-        bool commandsWritten = false;
-        bool contentWritten = false;
-        int accepted = 0;   // recipients the server took
-        bool failed = false; // the answer is known to be a failure; only the cleanup is left
-        Result result;
+        Stage stage = Stage::Queued;
+        int nextRecipient = 0; // without PIPELINING: the next RCPT TO to send
+        int awaiting = 0;      // replies still to come
+        int accepted = 0;      // recipients the server took
+        bool mailTaken = false;
+        bool delivered = false; // the server took the content
+        Result result;          // the first refusal, if any
+        QStringList lines;
+    };
+    struct Event {
+        int ticket;
+        QString line;
+        bool done; // messageDone for ticket, else protocolLine(line)
     };
 
     void onReadyRead();
-    void onSocketError();
+    void onSocketError(QAbstractSocket::SocketError error);
     void onTimerTick();
-    void handleReply(int code, const char *text, qsizetype size);
-    void handleSessionReply(const Pending &p, int code);
-    void handleMessageReply(const Pending &p, int code);
+    void handleLine(const char *p, qsizetype size);
+    void noteCapability(const QByteArray &line);
+    void handleSessionReply(Step step, int code, const char *p, qsizetype size);
+    void handleMessageReply(Step step, Message &m, int code, const char *line, qsizetype size);
+    void sendEhlo();
+    void startLogin();
+    void continueLogin(const QByteArray &challengeLine);
     Message *message(int ticket);
+    void advance();
     void writeCommands(Message &m);
-    void writeReady();
+    void appendCommand(Message &m, Step step, const char *verb, qsizetype verbSize, const QByteArray &arg);
     void finishMessage(Message &m);
-    void failAll(long number, const QString &text);
-    void emitLine(int ticket, const char *data, qsizetype size, bool outgoing);
-    void sendLine(Step step, int ticket, const QByteArray &line);
+    void fail(long number, const QString &text);
+    void emitLine(Message *m, const char *data, qsizetype size, bool outgoing);
+    void sendLine(Step step, const QByteArray &line);
     void expect(Step step, int ticket);
+    void flushOut();
+    void flushEvents();
     void waitUntil(const std::function<bool()> &done);
+    void wake();
     [[noreturn]] void raiseOpen(long number, const QString &text);
     void closeSocket();
-    void startLogin();
 
     QSslSocket *m_socket = nullptr;
-    QTimer m_timer;
+    QTimer m_timer; // one for the life of the client: checks the time since the server last spoke
     QElapsedTimer m_lastActivity;
     QString m_host;
     int m_port = 25;
     int m_proxyKind = 0;
-    QNetworkProxy m_proxy;
+    QNetworkProxy m_proxy{QNetworkProxy::NoProxy};
     bool m_authenticate = false;
     int m_authKind = 1;
     QString m_login;
@@ -189,22 +207,31 @@ private:
     int m_timeout = 30;
     QSslConfiguration m_sslConfiguration;
     bool m_hasSslConfiguration = false;
+    QString m_sslErrorText;
 
     ProtocolMasker m_masker{ProtocolMasker::Smtp};
     bool m_pipelining = false;
+    bool m_offersStartTls = false;
+    bool m_offersAuth = false;
+    int m_mechanisms = 0;
+    Mechanism m_mechanism = Plain;
+    int m_authStage = 0;
     bool m_open = false;
+    bool m_connecting = false;
+    bool m_handshaking = false;
     bool m_collect = false;
     long m_lastError = 0;
     QString m_lastErrorText;
 
-    QByteArray m_in;          // bytes read and not yet taken as lines
+    QByteArray m_in; // bytes read and not yet taken as lines
     qsizetype m_inPos = 0;
-    QByteArray m_reply;       // the lines of a multi-line reply so far
-    QByteArray m_out;         // what goes out in the next write
-    std::deque<Pending> m_pending; // replies awaited, in the order of the commands
+    QByteArray m_out;              // what goes out in the next write
+    std::deque<Pending> m_pending;  // replies awaited, in the order of the commands
     std::deque<Message> m_messages; // submitted, not yet answered, in order
     QHash<int, Result> m_results;   // answered, not yet taken
     QHash<int, QStringList> m_lines;
+    QStringList m_sessionLines;
+    std::deque<Event> m_events; // signals to raise once the client's own state is consistent
     int m_nextTicket = 1;
     QList<QEventLoop *> m_waits;
     std::shared_ptr<bool> m_alive;
