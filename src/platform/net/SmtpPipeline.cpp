@@ -13,6 +13,9 @@
 
 #include <cstring>
 #include <poll.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
 namespace {
 
@@ -140,6 +143,20 @@ bool SmtpPipeline::encrypted() const
     return m_socket && m_socket->isEncrypted();
 }
 
+void SmtpPipeline::quickAck()
+{
+    // A server answers a message's end of data and the next message's commands in two
+    // small writes when they reach it apart; its second write then waits (Nagle) for the
+    // acknowledgement of the first, which the system here would hold back for up to
+    // 40 ms. Acknowledging at once keeps the replies flowing. The system forgets the
+    // setting after a while, so it is renewed on every read.
+    const qintptr fd = m_socket->socketDescriptor();
+    if (fd >= 0) {
+        const int one = 1;
+        ::setsockopt(int(fd), IPPROTO_TCP, TCP_QUICKACK, &one, sizeof one);
+    }
+}
+
 bool SmtpPipeline::isOpen() const
 {
     if (!m_open || !m_socket || m_socket->state() != QAbstractSocket::ConnectedState)
@@ -239,6 +256,7 @@ void SmtpPipeline::sendEhlo()
 {
     m_offersStartTls = false;
     m_offersAuth = false;
+    m_offersSize = false;
     m_mechanisms = 0;
     m_pipelining = false;
     sendLine(Step::Ehlo, "EHLO " + heloName());
@@ -386,25 +404,27 @@ QByteArray SmtpPipeline::toSmtpData(const QByteArray &message)
         if (crs == lfs)
             return message;
     }
-    QByteArray out;
-    out.reserve(n + n / 32 + 8);
-    bool lineStart = true;
-    for (qsizetype i = 0; i < n; ++i) {
-        const char c = p[i];
-        if (c == '\r' || c == '\n') {
-            out.append("\r\n", 2);
-            if (c == '\r' && i + 1 < n && p[i + 1] == '\n')
-                ++i;
-            lineStart = true;
-            continue;
-        }
-        if (lineStart && c == '.')
-            out.append('.');
-        out.append(c);
-        lineStart = false;
+    // At most twice as long: every byte a line end, or a dot alone on a line.
+    QByteArray out(2 * n + 2, Qt::Uninitialized);
+    char *w = out.data();
+    const char *r = p;
+    const char *const end = p + n;
+    while (r < end) {
+        if (*r == '.')
+            *w++ = '.';
+        const char *lf = static_cast<const char *>(std::memchr(r, '\n', size_t(end - r)));
+        const char *stop = lf ? lf : end;
+        const char *cr = static_cast<const char *>(std::memchr(r, '\r', size_t(stop - r)));
+        const char *lineEnd = cr ? cr : stop;
+        std::memcpy(w, r, size_t(lineEnd - r));
+        w += lineEnd - r;
+        *w++ = '\r';
+        *w++ = '\n';
+        if (lineEnd == end)
+            break;
+        r = lineEnd + ((*lineEnd == '\r' && lineEnd + 1 < end && lineEnd[1] == '\n') ? 2 : 1);
     }
-    if (!lineStart)
-        out.append("\r\n", 2);
+    out.truncate(w - out.constData());
     return out;
 }
 
@@ -470,6 +490,11 @@ void SmtpPipeline::appendCommand(Message &m, Step step, const char *verb, qsizet
     if (step == Step::Mail || step == Step::Rcpt) {
         m_out.append(arg);
         m_out.append('>');
+    }
+    if (step == Step::Mail && m_offersSize) {
+        // The server may refuse a message too big for it before its content goes out.
+        m_out.append(" SIZE=", 6);
+        m_out.append(QByteArray::number(m.data.size()));
     }
     emitLine(&m, m_out.constData() + start, m_out.size() - start, true);
     m_out.append("\r\n", 2);
@@ -723,6 +748,7 @@ void SmtpPipeline::onReadyRead()
         const qint64 got = m_socket->read(m_in.data() + old, available);
         m_in.resize(old + qMax<qint64>(got, 0));
         m_lastActivity.restart();
+        quickAck();
     }
     while (m_socket) {
         const char *base = m_in.constData();
@@ -788,6 +814,8 @@ void SmtpPipeline::noteCapability(const QByteArray &line)
     const QByteArray upper = line.toUpper();
     if (upper == "PIPELINING")
         m_pipelining = true;
+    else if (upper == "SIZE" || upper.startsWith("SIZE "))
+        m_offersSize = true;
     else if (upper == "STARTTLS")
         m_offersStartTls = true;
     else if (upper.startsWith("AUTH ") || upper.startsWith("AUTH=")) {
@@ -822,6 +850,7 @@ void SmtpPipeline::handleSessionReply(Step step, int code, const char *p, qsizet
         } else {
             // An old server that does not know EHLO.
             m_pipelining = false;
+            m_offersSize = false;
             sendLine(Step::Helo, "HELO " + heloName());
         }
         break;

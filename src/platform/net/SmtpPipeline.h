@@ -47,6 +47,13 @@ class QSslSocket;
 //   ... build message 3 while message 2 is on the wire, submit it, then waitFor(t2) ...
 //   smtp.quit();
 //
+// Fastest when the caller keeps two messages submitted beyond the one it waits for
+// (submit n+2, then waitFor(n)): the next message's commands are then always at hand when
+// the server invites a content, and go out with it. One ahead is nearly as fast; waiting
+// for each message before building the next costs a round trip a message. On loopback
+// against Postfix's smtp-sink (bench/bench_smtp_pipeline): one at a time about 1.2, one
+// ahead about 1.5, two ahead about 1.8 times the rate of smtp-source.
+//
 // Every wait is a local event loop: the window keeps painting and a handler may call
 // abort() (or delete the client) meanwhile.
 class SmtpPipeline : public QObject
@@ -134,7 +141,9 @@ public:
 
 Q_SIGNALS:
     // One line of the conversation in the form SmtpClient raises it: what the client sent
-    // (credentials masked) and what the server answered, without line ends. Not the content.
+    // (credentials masked) and what the server answered, without line ends; not the content
+    // nor its final ".". With PIPELINING, commands come before the replies to the ones
+    // before them, as they went over the wire. No line is built while nothing listens.
     void protocolLine(const QString &line);
     // A message has its final answer (also when it failed with the connection).
     void messageDone(int ticket, bool ok, long errorNumber, const QString &errorText);
@@ -170,6 +179,7 @@ private:
     void onReadyRead();
     void onSocketError(QAbstractSocket::SocketError error);
     void onTimerTick();
+    void quickAck();
     void handleLine(const char *p, qsizetype size);
     void noteCapability(const QByteArray &line);
     void handleSessionReply(Step step, int code, const char *p, qsizetype size);
@@ -213,6 +223,7 @@ private:
     bool m_pipelining = false;
     bool m_offersStartTls = false;
     bool m_offersAuth = false;
+    bool m_offersSize = false;
     int m_mechanisms = 0;
     Mechanism m_mechanism = Plain;
     int m_authStage = 0;

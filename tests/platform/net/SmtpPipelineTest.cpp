@@ -141,12 +141,13 @@ TEST(SmtpPipeline, SendsManyMessagesByteExactWithAndWithoutPipelining)
         // With PIPELINING a message's commands go out before their replies come; without,
         // each waits for the reply to the one before.
         const QStringList first = c.linesFrom(QStringLiteral("MAIL FROM:"), 4);
+        // The size goes with the sender, as the server offers SIZE.
+        const QString mailFrom = QStringLiteral("MAIL FROM:<news@example.org> SIZE=%1").arg(SmtpPipeline::toSmtpData(message(0, bodies[0])).size());
         const QStringList expected = pipelining
-            ? QStringList{QStringLiteral("MAIL FROM:<news@example.org>"), QStringLiteral("RCPT TO:<m0@example.org>"),
-                          QStringLiteral("DATA"), QStringLiteral("250 OK")}
-            : QStringList{QStringLiteral("MAIL FROM:<news@example.org>"), QStringLiteral("250 OK"),
+            ? QStringList{mailFrom, QStringLiteral("RCPT TO:<m0@example.org>"), QStringLiteral("DATA"), QStringLiteral("250 OK")}
+            : QStringList{mailFrom, QStringLiteral("250 OK"),
                           QStringLiteral("RCPT TO:<m0@example.org>"), QStringLiteral("250 OK")};
-        EXPECT_EQ(first, expected) << c.transcript().toStdString();
+        EXPECT_EQ(first.join('\n'), expected.join('\n')) << c.transcript().toStdString();
     }
 }
 
@@ -164,7 +165,7 @@ TEST(SmtpPipeline, LinesCollectedPerMessage)
     const int b = smtp.submit("news@example.org", {"b@example.org", "c@example.org"}, message(2, "b\r\n"));
     EXPECT_TRUE(smtp.waitFor(a).ok);
     EXPECT_TRUE(smtp.waitFor(b).ok);
-    EXPECT_EQ(smtp.takeLines(a), (QStringList{QStringLiteral("MAIL FROM:<news@example.org>"),
+    EXPECT_EQ(smtp.takeLines(a), (QStringList{QStringLiteral("MAIL FROM:<news@example.org> SIZE=%1").arg(message(1, "a\r\n").size()),
                                               QStringLiteral("RCPT TO:<a@example.org>"), QStringLiteral("DATA"),
                                               QStringLiteral("250 OK"), QStringLiteral("250 OK"),
                                               QStringLiteral("354 End data with <CR><LF>.<CR><LF>"),
@@ -223,10 +224,10 @@ TEST(SmtpPipeline, LoginByLoginAndCramMd5)
     const QList<Case> cases = {
         {"LOGIN when PLAIN is not offered",
          steps("send 220 ready|recv|send 250-scripted|send 250 AUTH LOGIN|recv|send 334 VXNlcm5hbWU6|recv|"
-               "send 334 UGFzc3dvcmQ6|recv|send 235 ok")},
+               "send 334 UGFzc3dvcmQ6|recv|send 235 ok|sleep 1000")},
         {"CRAM-MD5 before PLAIN",
          steps("send 220 ready|recv|send 250-scripted|send 250 AUTH PLAIN CRAM-MD5|recv|"
-               "send 334 PDE4OTYuNjk3MTcwOTUyQHBvc3RvZmZpY2UucmVzdG9uLm1jaS5uZXQ+|recv|send 235 ok")},
+               "send 334 PDE4OTYuNjk3MTcwOTUyQHBvc3RvZmZpY2UucmVzdG9uLm1jaS5uZXQ+|recv|send 235 ok|sleep 1000")},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.why);
@@ -443,7 +444,7 @@ TEST(SmtpPipeline, EnvelopesThatCannotGoOnTheWireAreRefused)
     EXPECT_EQ(c.smtp.inFlight(), 0);
     // The null sender is allowed.
     EXPECT_TRUE(c.smtp.waitFor(c.smtp.submit("", {"m@example.org"}, "x\r\n")).ok);
-    EXPECT_TRUE(c.lines.contains(QStringLiteral("MAIL FROM:<>")));
+    EXPECT_TRUE(c.lines.contains(QStringLiteral("MAIL FROM:<> SIZE=3")));
     c.smtp.quit();
     ASSERT_TRUE(server.waitForMessages(1));
     EXPECT_EQ(server.messages().size(), 1);
