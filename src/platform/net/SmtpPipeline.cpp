@@ -241,8 +241,12 @@ void SmtpPipeline::open()
     waitUntil([this] { return m_open || !m_socket; });
     if (!*alive)
         throw BvnError(NetErr::Interrupted, NetError::text(NetErr::Interrupted), OpenSource);
-    if (!m_open)
+    if (!m_open) {
+        // Ended from outside (quit() or abort() from a handler) without a failure of its own.
+        if (!m_lastError)
+            raiseOpen(NetErr::Interrupted, NetError::text(NetErr::Interrupted));
         throw BvnError(m_lastError, m_lastErrorText, OpenSource);
+    }
 }
 
 void SmtpPipeline::raiseOpen(long number, const QString &text)

@@ -61,7 +61,9 @@ class SmtpPipeline : public QObject
     Q_OBJECT
 
 public:
-    // The final answer for one message.
+    // The final answer for one message. ok when the server took the content for every
+    // recipient; a message some of whose recipients were refused still goes to the others,
+    // and fails with the first refusal.
     struct Result {
         bool ok = false;
         long errorNumber = 0; // 0 when ok

@@ -585,3 +585,32 @@ TEST(SmtpPipeline, AServerThatHungUpWhileIdleReadsAsClosed)
     }
     EXPECT_FALSE(open);
 }
+
+TEST(SmtpPipeline, PartlyRefusedRecipientsAndAQuitWhileMessagesAreUnderWay)
+{
+    for (const bool pipelining : {true, false}) {
+        SCOPED_TRACE(pipelining ? "pipelining" : "lock-step");
+        SmtpServer server;
+        SmtpServer::Options options;
+        options.pipelining = pipelining;
+        options.rejectRecipients = {QStringLiteral("gone@example.org")};
+        ASSERT_TRUE(server.start(options)) << server.errorString().toStdString();
+        Client c(server.port());
+        c.smtp.open();
+        const int mixed = c.smtp.submit("news@example.org", {"gone@example.org", "here@example.org"}, message(1, "a\r\n"));
+        const int plain = c.smtp.submit("news@example.org", {"also@example.org"}, message(2, "b\r\n"));
+        // quit() lets both finish first; their answers are kept for the asking.
+        c.smtp.quit();
+        EXPECT_FALSE(c.smtp.isOpen());
+        const SmtpPipeline::Result r = c.smtp.waitFor(mixed);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.errorNumber, 20550);
+        EXPECT_TRUE(r.errorText.contains(QStringLiteral("Recipient address rejected"))) << r.errorText.toStdString();
+        EXPECT_TRUE(c.smtp.waitFor(plain).ok);
+        ASSERT_TRUE(server.waitForMessages(2));
+        const auto received = server.messages();
+        EXPECT_EQ(received[0].recipients, QStringList{QStringLiteral("here@example.org")});
+        EXPECT_EQ(received[1].recipients, QStringList{QStringLiteral("also@example.org")});
+        EXPECT_TRUE(c.lines.contains(QStringLiteral("221 Bye"))) << c.transcript().toStdString();
+    }
+}
