@@ -16,6 +16,8 @@
 #include <QTcpSocket>
 #include <QThread>
 
+#include <sys/resource.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -67,7 +69,15 @@ struct Run {
     bool takeLines;
 };
 
-double send(int port, int count, const QByteArray &data, const Run &run)
+double cpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// Wall seconds of the run; cpu gets the processor seconds of this program (the client).
+double send(int port, int count, const QByteArray &data, const Run &run, double &cpu)
 {
     SmtpPipeline smtp;
     smtp.setServer(QStringLiteral("127.0.0.1"), port);
@@ -76,6 +86,7 @@ double send(int port, int count, const QByteArray &data, const Run &run)
     smtp.open();
     QElapsedTimer timer;
     timer.start();
+    const double cpuStart = cpuSeconds();
     int failed = 0;
     qsizetype lines = 0;
     auto finish = [&](int ticket) {
@@ -96,6 +107,7 @@ double send(int port, int count, const QByteArray &data, const Run &run)
     for (int ticket : std::as_const(open))
         finish(ticket);
     const double seconds = timer.elapsed() / 1000.0;
+    cpu = cpuSeconds() - cpuStart;
     smtp.quit();
     if (failed)
         std::fprintf(stderr, "%s: %d messages failed\n", run.name, failed);
@@ -134,9 +146,11 @@ int main(int argc, char **argv)
     for (int i = 0; i < runs.size(); ++i) {
         if (only >= 0 && i != only)
             continue;
-        const double seconds = send(port, count, data, runs[i]);
+        double cpu = 0;
+        const double seconds = send(port, count, data, runs[i], cpu);
         rates << count / seconds;
-        std::printf("  %-30s %8.2f s  %8.0f messages/s\n", runs[i].name, seconds, count / seconds);
+        std::printf("  %-30s %8.2f s  %8.0f messages/s  %6.1f us processor a message\n", runs[i].name, seconds,
+                    count / seconds, cpu * 1e6 / count);
     }
     if (only >= 0) {
         sink.kill();
