@@ -84,9 +84,11 @@ SmtpPipeline::~SmtpPipeline()
     for (QEventLoop *loop : std::as_const(m_waits))
         loop->quit();
     if (m_socket) {
+        // A handler of the socket's own signal may be what deletes the client.
         m_socket->disconnect(this);
         m_socket->abort();
-        delete m_socket;
+        m_socket->setParent(nullptr);
+        m_socket->deleteLater();
     }
 }
 

@@ -55,7 +55,8 @@ class QSslSocket;
 // ahead about 1.5, two ahead about 1.8 times the rate of smtp-source.
 //
 // Every wait is a local event loop: the window keeps painting and a handler may call
-// abort() (or delete the client) meanwhile.
+// abort() (or delete the client) meanwhile; a wait so ended returns 10004. Handlers of the
+// client's own signals may submit, wait, quit, abort or delete it.
 class SmtpPipeline : public QObject
 {
     Q_OBJECT

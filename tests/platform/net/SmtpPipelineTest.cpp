@@ -5,6 +5,7 @@
 #include "support/Servers.h"
 #include "NetTestSupport.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
@@ -569,6 +570,21 @@ TEST(SmtpPipeline, WaitsLetEventsRunAndCanBeEnded)
     clock.restart();
     EXPECT_EQ(smtp->waitFor(t2).errorNumber, NetErr::Interrupted);
     EXPECT_LT(clock.elapsed(), 2000);
+
+    // Deleted by a handler of its own signal, while the socket's signal is under way.
+    SmtpServer real;
+    ASSERT_TRUE(real.start()) << real.errorString().toStdString();
+    auto *owned = new SmtpPipeline;
+    owned->setServer(QStringLiteral("127.0.0.1"), real.port());
+    owned->open();
+    bool delivered = false;
+    QObject::connect(owned, &SmtpPipeline::messageDone, [&](int, bool ok, long, const QString &) {
+        delivered = ok;
+        delete owned;
+    });
+    EXPECT_EQ(owned->waitFor(owned->submit("news@example.org", {"a@example.org"}, "x\r\n")).errorNumber, NetErr::Interrupted);
+    EXPECT_TRUE(delivered);
+    QCoreApplication::processEvents(); // the socket goes now
 }
 
 TEST(SmtpPipeline, AServerThatHungUpWhileIdleReadsAsClosed)
