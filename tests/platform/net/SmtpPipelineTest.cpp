@@ -193,6 +193,7 @@ TEST(SmtpPipeline, LogsInWithoutShowingTheCredentials)
         ASSERT_TRUE(server.start(options)) << server.errorString().toStdString();
         Client c(server.port());
         c.smtp.setAuthentication(true, QStringLiteral("sender"), QStringLiteral("s3cret-Pa55"));
+        c.smtp.setCollectLines(true);
         c.smtp.open();
         EXPECT_TRUE(c.smtp.waitFor(c.smtp.submit("news@example.org", {"m@example.org"}, message(1, "b\r\n"))).ok);
         c.smtp.quit();
@@ -200,6 +201,7 @@ TEST(SmtpPipeline, LogsInWithoutShowingTheCredentials)
         EXPECT_EQ(server.messages().first().login, QStringLiteral("sender"));
 
         EXPECT_TRUE(c.lines.contains(QStringLiteral("AUTH PLAIN"))) << c.transcript().toStdString();
+        c.lines += c.smtp.takeLines(0); // collected or not, the same masked lines
         EXPECT_TRUE(c.lines.contains(QStringLiteral("****")));
         for (const QString &secret : {QStringLiteral("s3cret-Pa55"), QString::fromLatin1(QByteArray("s3cret-Pa55").toBase64()),
                                       QString::fromLatin1(QByteArray("\0sender\0s3cret-Pa55", 19).toBase64())})
@@ -399,6 +401,12 @@ TEST(SmtpPipeline, OpenFailuresCarryTheNumbersOfTheLibcurlClient)
         {"refuses service", steps("send 554 no service here"), local, 20554},
         {"malformed greeting", steps("send 999 what?"), local, NetErr::InternalError},
         {"EHLO and HELO refused", steps("send 220 ready|recv|send 502 no|recv|send 501 no either"), local, 20501},
+        {"no TLS handshake after STARTTLS",
+         steps("send 220 ready|recv|send 250-scripted|send 250 STARTTLS|recv|send 220 go ahead|sleep 5000"), local,
+         NetErr::TimedOut},
+        {"no TLS at all after STARTTLS",
+         steps("send 220 ready|recv|send 250-scripted|send 250 STARTTLS|recv|send 220 go ahead|send 250 plain text"), local,
+         NetErr::InternalError},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.why);
@@ -430,6 +438,16 @@ TEST(SmtpPipeline, OldServerGetsHeloAndLockStep)
     EXPECT_FALSE(c.smtp.pipelining());
     EXPECT_TRUE(c.smtp.waitFor(c.smtp.submit("news@example.org", {"a@example.org"}, "x\r\n")).ok) << c.transcript().toStdString();
     EXPECT_TRUE(server.received().at(1).startsWith(QStringLiteral("HELO ")));
+
+    // A server that offers STARTTLS and then refuses it is used as it is, as by the libcurl
+    // client.
+    ScriptedServer refusing;
+    ASSERT_TRUE(refusing.start(steps("send 220 ready|recv|send 250-scripted|send 250 STARTTLS|recv|send 454 not now|sleep 1000")))
+        << refusing.errorString().toStdString();
+    Client plain(refusing.port());
+    plain.smtp.open();
+    EXPECT_TRUE(plain.smtp.isOpen());
+    EXPECT_FALSE(plain.smtp.encrypted());
 }
 
 TEST(SmtpPipeline, EnvelopesThatCannotGoOnTheWireAreRefused)
@@ -458,6 +476,8 @@ TEST(SmtpPipeline, StartTlsKeepsTheCertificateCheck)
     options.tlsCertificate = NetTest::fixture(QStringLiteral("selfsigned.crt"));
     options.tlsKey = NetTest::fixture(QStringLiteral("selfsigned.key"));
     options.pipelining = true;
+    options.user = QStringLiteral("sender");
+    options.password = QStringLiteral("s3cret");
     ASSERT_TRUE(server.start(options)) << server.errorString().toStdString();
 
     // A certificate nobody vouches for: no fall-back to the plain connection.
@@ -472,6 +492,7 @@ TEST(SmtpPipeline, StartTlsKeepsTheCertificateCheck)
     tls.addCaCertificates(QSslCertificate::fromPath(options.tlsCertificate));
     Client trusted(server.port());
     trusted.smtp.setSslConfiguration(tls);
+    trusted.smtp.setAuthentication(true, QStringLiteral("sender"), QStringLiteral("s3cret"));
     trusted.smtp.open();
     EXPECT_TRUE(trusted.smtp.encrypted());
     EXPECT_TRUE(trusted.smtp.pipelining());
@@ -481,6 +502,8 @@ TEST(SmtpPipeline, StartTlsKeepsTheCertificateCheck)
     trusted.smtp.quit();
     ASSERT_TRUE(server.waitForMessages(1));
     EXPECT_EQ(server.messages().first().data, message(1, ".dot\r\n"));
+    EXPECT_EQ(server.messages().first().login, QStringLiteral("sender")); // logged in over TLS
+    EXPECT_TRUE(NetTest::noLineHolds(trusted.lines, QStringLiteral("s3cret")));
 
     // Trusted, but the certificate names another host.
     Client misnamed(server.port());
