@@ -45,6 +45,19 @@ const QByteArray &heloName()
     return name;
 }
 
+// Looked up once: whether anyone listens is asked for every line.
+const QMetaMethod &protocolLineSignal()
+{
+    static const QMetaMethod m = QMetaMethod::fromSignal(&SmtpPipeline::protocolLine);
+    return m;
+}
+
+const QMetaMethod &messageDoneSignal()
+{
+    static const QMetaMethod m = QMetaMethod::fromSignal(&SmtpPipeline::messageDone);
+    return m;
+}
+
 NetFailure socketFailure(QAbstractSocket::SocketError error, const QString &detail)
 {
     auto numbered = [](int number) { return NetFailure{number, NetError::text(number)}; };
@@ -616,7 +629,7 @@ void SmtpPipeline::finishMessage(Message &m)
     if (m_collect)
         m_lines.insert(ticket, std::move(m.lines));
     m_results.insert(ticket, r);
-    if (isSignalConnected(QMetaMethod::fromSignal(&SmtpPipeline::messageDone)))
+    if (isSignalConnected(messageDoneSignal()))
         m_events.push_back({ticket, QString(), true});
     // Replies come in the order of the messages, so the finished one is the first.
     if (!m_messages.empty() && &m_messages.front() == &m)
@@ -699,7 +712,7 @@ void SmtpPipeline::flushOut()
 
 void SmtpPipeline::emitLine(Message *m, const char *data, qsizetype size, bool outgoing)
 {
-    const bool signal = isSignalConnected(QMetaMethod::fromSignal(&SmtpPipeline::protocolLine));
+    const bool signal = isSignalConnected(protocolLineSignal());
     QString line;
     if (!m_open && !m) {
         // The opening conversation goes through the masker, which must see every line to
