@@ -2,7 +2,9 @@
 
 #include "platform/net/ProtocolMasker.h"
 
+#include <QAbstractSocket>
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QNetworkProxy>
@@ -11,8 +13,6 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
-#include <QAbstractSocket>
-#include <QElapsedTimer>
 
 #include <deque>
 #include <functional>
@@ -29,9 +29,10 @@ class QSslSocket;
 // for each reply in turn. Every other caller keeps the libcurl client (SmtpClient); this one
 // reports the same error numbers for the same situations and raises the same protocol lines:
 //
-//   11001 host (or proxy) not found, 10061 refused, 10060 time-out, 10101 closed by the
-//   server, 10054 reset, 20000 + reply code for a refusal (20535 a refused login, 20550 a
-//   refused recipient, 20554 refused content), 20002 for TLS failures and replies that are
+//   11001 host (or proxy) not found, 10061 refused (also a proxy that will not tunnel),
+//   10060 time-out, 10101 closed or reset by the server, 20000 + reply code for a refusal
+//   (20535 a refused login, 20550 a refused recipient, 20554 refused content, 20421 a
+//   server that closes the connection), 20002 for TLS failures and replies that are
 //   not SMTP, 20007 when the server offers no login the client can do, 10022 for a value
 //   that cannot go on the wire, 10057 when nothing is open, 10004 when the caller ended
 //   the wait (abort() or the client deleted), 20010 for open() while another call waits.
@@ -51,12 +52,16 @@ class QSslSocket;
 // (submit n+2, then waitFor(n)): the next message's commands are then always at hand when
 // the server invites a content, and go out with it. One ahead is nearly as fast; waiting
 // for each message before building the next costs a round trip a message. On loopback
-// against Postfix's smtp-sink (bench/bench_smtp_pipeline): one at a time about 1.2, one
-// ahead about 1.5, two ahead about 1.8 times the rate of smtp-source.
+// against Postfix's smtp-sink (bench/bench_smtp_pipeline): one at a time 1.2 to 1.4, one
+// ahead 1.5 to 1.8, two ahead about 1.8 times the rate of smtp-source.
 //
 // Every wait is a local event loop: the window keeps painting and a handler may call
 // abort() (or delete the client) meanwhile; a wait so ended returns 10004. Handlers of the
 // client's own signals may submit, wait, quit, abort or delete it.
+//
+// The interface is the one first committed; since then only what it promises has been
+// written down more exactly (MAIL FROM carries SIZE= when the server offers SIZE, as the
+// libcurl client's does; results are kept across open() until taken).
 class SmtpPipeline : public QObject
 {
     Q_OBJECT
@@ -100,7 +105,9 @@ public:
 
     // Connects, waits for the greeting, EHLO (HELO when EHLO is refused), STARTTLS when
     // offered (then EHLO again), and logs in. Blocks in a local event loop; throws BvnError
-    // and keeps it as the last error. An open connection is ended first, as by abort().
+    // and keeps it as the last error. On an open connection the replies already there are
+    // taken first; what is still unanswered then fails with 10004, and the old connection
+    // is dropped without a goodbye (call quit() first for one).
     void open();
     // Open and not closed by the server (a server that hung up while idle reads as closed).
     bool isOpen() const;
@@ -115,8 +122,8 @@ public:
     // nothing is open and 10022 for an address holding a control character or no recipient.
     int submit(const QByteArray &from, const QList<QByteArray> &recipients, const QByteArray &message);
     // Lets events run until that message has its final answer and returns it (at once when
-    // it has it already). Each ticket's result is kept until it is taken
-    // here. An unknown or taken ticket gives 10022.
+    // it has it already). Each ticket's result is kept until it is taken here, across
+    // quit() and open(). An unknown or taken ticket gives 10022.
     Result waitFor(int ticket);
     // Messages submitted and not yet answered.
     int inFlight() const { return int(m_messages.size()); }
