@@ -275,7 +275,6 @@ void SmtpPipeline::sendEhlo()
 {
     m_offersStartTls = false;
     m_offersAuth = false;
-    m_offersSize = false;
     m_mechanisms = 0;
     m_pipelining = false;
     sendLine(Step::Ehlo, "EHLO " + heloName());
@@ -509,11 +508,6 @@ void SmtpPipeline::appendCommand(Message &m, Step step, const char *verb, qsizet
     if (step == Step::Mail || step == Step::Rcpt) {
         m_out.append(arg);
         m_out.append('>');
-    }
-    if (step == Step::Mail && m_offersSize) {
-        // The server may refuse a message too big for it before its content goes out.
-        m_out.append(" SIZE=", 6);
-        m_out.append(QByteArray::number(m.data.size()));
     }
     emitLine(&m, m_out.constData() + start, m_out.size() - start, true);
     m_out.append("\r\n", 2);
@@ -833,8 +827,6 @@ void SmtpPipeline::noteCapability(const QByteArray &line)
     const QByteArray upper = line.toUpper();
     if (upper == "PIPELINING")
         m_pipelining = true;
-    else if (upper == "SIZE" || upper.startsWith("SIZE "))
-        m_offersSize = true;
     else if (upper == "STARTTLS")
         m_offersStartTls = true;
     else if (upper.startsWith("AUTH ") || upper.startsWith("AUTH=")) {
@@ -869,7 +861,6 @@ void SmtpPipeline::handleSessionReply(Step step, int code, const char *p, qsizet
         } else {
             // An old server that does not know EHLO.
             m_pipelining = false;
-            m_offersSize = false;
             sendLine(Step::Helo, "HELO " + heloName());
         }
         break;

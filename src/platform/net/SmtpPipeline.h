@@ -60,8 +60,9 @@ class QSslSocket;
 // client's own signals may submit, wait, quit, abort or delete it.
 //
 // The interface is the one first committed; since then only what it promises has been
-// written down more exactly (MAIL FROM carries SIZE= when the server offers SIZE, as the
-// libcurl client's does; results are kept across open() until taken).
+// written down more exactly (results are kept across open() until taken). Unlike the
+// libcurl client's, its MAIL FROM carries no SIZE= (the sender's messages are small, and
+// the send log keeps the bare command).
 class SmtpPipeline : public QObject
 {
     Q_OBJECT
@@ -233,7 +234,6 @@ private:
     bool m_pipelining = false;
     bool m_offersStartTls = false;
     bool m_offersAuth = false;
-    bool m_offersSize = false;
     int m_mechanisms = 0;
     Mechanism m_mechanism = Plain;
     int m_authStage = 0;

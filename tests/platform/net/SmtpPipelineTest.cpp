@@ -142,8 +142,7 @@ TEST(SmtpPipeline, SendsManyMessagesByteExactWithAndWithoutPipelining)
         // With PIPELINING a message's commands go out before their replies come; without,
         // each waits for the reply to the one before.
         const QStringList first = c.linesFrom(QStringLiteral("MAIL FROM:"), 4);
-        // The size goes with the sender, as the server offers SIZE.
-        const QString mailFrom = QStringLiteral("MAIL FROM:<news@example.org> SIZE=%1").arg(SmtpPipeline::toSmtpData(message(0, bodies[0])).size());
+        const QString mailFrom = QStringLiteral("MAIL FROM:<news@example.org>");
         const QStringList expected = pipelining
             ? QStringList{mailFrom, QStringLiteral("RCPT TO:<m0@example.org>"), QStringLiteral("DATA"), QStringLiteral("250 OK")}
             : QStringList{mailFrom, QStringLiteral("250 OK"),
@@ -166,7 +165,7 @@ TEST(SmtpPipeline, LinesCollectedPerMessage)
     const int b = smtp.submit("news@example.org", {"b@example.org", "c@example.org"}, message(2, "b\r\n"));
     EXPECT_TRUE(smtp.waitFor(a).ok);
     EXPECT_TRUE(smtp.waitFor(b).ok);
-    EXPECT_EQ(smtp.takeLines(a), (QStringList{QStringLiteral("MAIL FROM:<news@example.org> SIZE=%1").arg(message(1, "a\r\n").size()),
+    EXPECT_EQ(smtp.takeLines(a), (QStringList{QStringLiteral("MAIL FROM:<news@example.org>"),
                                               QStringLiteral("RCPT TO:<a@example.org>"), QStringLiteral("DATA"),
                                               QStringLiteral("250 OK"), QStringLiteral("250 OK"),
                                               QStringLiteral("354 End data with <CR><LF>.<CR><LF>"),
@@ -463,7 +462,7 @@ TEST(SmtpPipeline, EnvelopesThatCannotGoOnTheWireAreRefused)
     EXPECT_EQ(c.smtp.inFlight(), 0);
     // The null sender is allowed.
     EXPECT_TRUE(c.smtp.waitFor(c.smtp.submit("", {"m@example.org"}, "x\r\n")).ok);
-    EXPECT_TRUE(c.lines.contains(QStringLiteral("MAIL FROM:<> SIZE=3")));
+    EXPECT_TRUE(c.lines.contains(QStringLiteral("MAIL FROM:<>")));
     c.smtp.quit();
     ASSERT_TRUE(server.waitForMessages(1));
     EXPECT_EQ(server.messages().size(), 1);
