@@ -918,7 +918,9 @@ void SmtpPipeline::onSocketError(QAbstractSocket::SocketError error)
     QString detail = m_socket->errorString();
     if (error == QAbstractSocket::SslHandshakeFailedError && !m_sslErrorText.isEmpty())
         detail = m_sslErrorText;
-    const NetFailure f = socketFailure(error, detail);
+    // A server that hangs up in the middle of the handshake failed TLS, as the libcurl
+    // client reports it.
+    const NetFailure f = m_handshaking ? NetFailure{NetErr::InternalError, detail} : socketFailure(error, detail);
     fail(f.number, f.text);
     flushEvents();
 }
