@@ -27,7 +27,15 @@ constexpr int kAbort = modBrevant::ErrAbort; // leave with the normal mouse poin
 
 constexpr long kHostNotFound = 11001;
 
-const QString kSection = QStringLiteral("Publish");
+// How often the row of an accepted message is tried, and the wait between tries, on top of the
+// busy timeout each try waits for another program's write.
+constexpr int kRecordAttempts = 5;
+constexpr int kRecordRetryMs = 2000;
+
+QString settledKey(qint32 issueID, const QString &address)
+{
+    return QString::number(issueID) + QLatin1Char(' ') + address.toLower();
+}
 
 QString appDataFolder()
 {
@@ -87,7 +95,7 @@ bool clsBrevsend::isHostNotFound(long number) const
     return number == kHostNotFound || (m_oSMTP && m_oSMTP->lastErrorNumber() == kHostNotFound);
 }
 
-clsBrevsend::Flow clsBrevsend::step(const QString &procedure, const std::function<void()> &body)
+clsBrevsend::Flow clsBrevsend::step(const QString &procedure, const std::function<void()> &body, bool mayContinue)
 {
     while (true) {
         try {
@@ -98,9 +106,9 @@ clsBrevsend::Flow clsBrevsend::step(const QString &procedure, const std::functio
             const int answer = modBrevant::ReportError(qint32(d.number), d.description, procedure, QString());
             if (answer == kRetry)
                 continue;
-            if (answer == kContinue)
+            if (answer == kContinue && mayContinue)
                 return Flow::Next;
-            if (answer == kAbort)
+            if (answer == kAbort || answer == kContinue)
                 setBusy(false);
             return Flow::Leave;
         }
@@ -145,20 +153,28 @@ void clsBrevsend::Form_Load()
 {
     const QString proc = QStringLiteral("frmPublish_Form_Load");
 
-    // The two components live as long as the window. Without them there is nothing to do:
-    // the window stays idle until the user closes it.
-    step(QStringLiteral("frmPublish_Form_Initialize"), [&] {
+    // The two components live as long as the window. Without them nothing can be sent: the
+    // window says so and closes, and a job waiting stays for the next start.
+    QString linkError;
+    try {
         m_oSMTP = m_smtpFactory();
-        connect(m_oSMTP.get(), &SmtpLink::protocolLine, this, &clsBrevsend::m_oSMTP_Debug);
-    });
-    if (!m_oSMTP)
-        return;
-    step(proc, [&] {
+        if (m_oSMTP)
+            connect(m_oSMTP.get(), &SmtpLink::protocolLine, this, &clsBrevsend::m_oSMTP_Debug);
         m_oPOP = m_popFactory(false);
-        connect(m_oPOP.get(), &PopLink::protocolLine, this, &clsBrevsend::m_oPOP_Debug);
-    });
-    if (!m_oPOP)
+        if (m_oPOP)
+            connect(m_oPOP.get(), &PopLink::protocolLine, this, &clsBrevsend::m_oPOP_Debug);
+    } catch (const std::exception &e) {
+        linkError = ErrorTrap::describe(e).description;
+    }
+    if (!m_oSMTP || !m_oPOP) {
+        if (linkError.isEmpty())
+            linkError = QStringLiteral("The mail connection of this program is missing.");
+        endWithError(QStringLiteral("Brevsend cannot connect to the mail server: %1\r\n\r\nNothing was sent. "
+                                    "Check the network settings; a mailing that was waiting is sent at the next "
+                                    "start.")
+                         .arg(linkError));
         return;
+    }
 
     // An update waiting in the program folder turns the run into the update installer.
     bool update = false;
@@ -261,21 +277,44 @@ void clsBrevsend::ReadFile()
         return;
 
     QString recipients;
-    if (step(proc, [&] { recipients = Codec1252::toUnicode(readWhole(found)); }) == Flow::Leave)
+    if (step(proc, [&] { recipients = modHandOver::decodeText(readWhole(found)); }) == Flow::Leave)
         return;
-    if (step(proc, [&] { m_data.open(m_sDataFolder + m_sDatabaseName); }) == Flow::Leave)
+    // Without its database the run would send messages it cannot record: the run does not
+    // begin, and the job stays for the next start.
+    if (step(proc, [&] { m_data.open(m_sDataFolder + m_sDatabaseName); }, false) == Flow::Leave)
         return;
+    if (step(proc, [&] { settleLeftBehind(); }, false) == Flow::Leave) {
+        m_data.close();
+        return;
+    }
     if (step(proc, [&] { removeFile(found); }) == Flow::Leave)
         return;
     if (step(proc, [&] { AttachmentFile(); }) == Flow::Leave)
         return;
-    if (step(proc, [&] {
-            m_oSettings = std::make_unique<clsSettings>();
-            m_oSettings->setWorkingFolder(m_sDataFolder);
-            m_oSettings->setPublicationID(m_lPublicationID);
-            m_oSettings->setMailingListID(m_lMailingListID);
-        }) == Flow::Leave)
+    // Settings that cannot be read leave the run without its server: it ends with the job put back.
+    try {
+        m_oSettings = std::make_unique<clsSettings>();
+        m_oSettings->setWorkingFolder(m_sDataFolder);
+        m_oSettings->setPublicationID(m_lPublicationID);
+        m_oSettings->setMailingListID(m_lMailingListID);
+    } catch (const std::exception &e) {
+        m_oSettings.reset();
+        const QString why = ErrorTrap::describe(e).description;
+        QString kept;
+        try {
+            if (!m_sJobText.isEmpty())
+                modHandOver::restoreJob(m_sJobText, recipients);
+        } catch (const std::exception &) {
+            kept = QStringLiteral(" The mailing could not be put back for the next start.");
+        }
+        m_sPublicationTitle.clear();
+        m_lMailingListID = 0;
+        m_data.close();
+        endWithError(QStringLiteral("Brevsend cannot read the settings of this mailing: %1\r\n\r\nNothing was "
+                                    "sent.%2")
+                         .arg(why, kept));
         return;
+    }
     if (step(proc, [&] {
             m_lBatchMinutes = m_oSettings->m_lSendingBatchMinutes;
             m_lBatchNumber = m_oSettings->m_lSendingBatchNumber;
@@ -294,7 +333,13 @@ void clsBrevsend::AttachmentFile()
 {
     const QString proc = QStringLiteral("frmPublish_AttachmentFile");
     const QString pub = modHandOver::defaultPubPath();
-    auto key = [&](const char *name) { return modExtLib::ReadIniString(kSection, QString::fromLatin1(name), pub); };
+    modHandOver::JobKeys job;
+    if (step(proc, [&] {
+            job = modHandOver::JobKeys::read(pub);
+            m_sJobText = job.text();
+        }) == Flow::Leave)
+        return;
+    auto key = [&](const char *name) { return job.value(QString::fromLatin1(name)); };
     auto number = [&](const char *name, qint32 &into) {
         const QString v = key(name);
         if (VB::IsNumeric(v))
@@ -328,7 +373,7 @@ void clsBrevsend::AttachmentFile()
                 if (body->isEmpty())
                     return;
                 if (modExtLib::FileExists(*body))
-                    *body = Codec1252::toUnicode(readWhole(*body));
+                    *body = modHandOver::decodeText(readWhole(*body));
                 else
                     body->clear();
             }) == Flow::Leave)
@@ -461,7 +506,7 @@ void clsBrevsend::SendIt()
             return leave();
 
         const QString line = m_asLines.value(m_lLine);
-        if (!line.isEmpty()) {
+        if (!line.isEmpty() && !isSettled(line)) {
             Message message;
             bool ready = false;
             if (trap([&] {
@@ -470,8 +515,27 @@ void clsBrevsend::SendIt()
                 }) == Flow::Leave)
                 return leave();
             if (ready) {
+                // A message that gets a row is noted before its data goes out, so a run that
+                // ends before the row is written leaves word of it for the next start.
+                if (!message.custom && !m_bPreview) {
+                    try {
+                        m_journal.noteInFlight(message.issueID, message.to);
+                    } catch (const std::exception &e) {
+                        return keepJobAndStop(QStringLiteral("Brevsend cannot keep its note of the messages it "
+                                                             "sends: %1\r\n\r\nSending stops here.")
+                                                  .arg(ErrorTrap::describe(e).description),
+                                              m_lLine);
+                    }
+                }
                 SendHTMLEmail(message.from, message.to, message.subject, message.text, message.html, message.textOnly,
                               message.attachment);
+                if (!message.custom && m_bAccepted && !m_bPreview && !recordAccepted(message))
+                    return keepJobAndStop(QStringLiteral("The message to %1 went out, but the database (bvn.mdb) "
+                                                         "cannot record it: %2\r\n\r\nSending stops here. The "
+                                                         "message is recorded at the next start, and the rest of "
+                                                         "the mailing stays to be sent then.")
+                                              .arg(message.to, m_recordError),
+                                          m_lLine + 1);
                 if (trap([&] { recordMessage(message); }) == Flow::Leave)
                     return leave();
             }
@@ -555,13 +619,100 @@ void clsBrevsend::recordMessage(const Message &message)
         return; // confirmation mails are neither counted nor recorded
     if (!m_bAccepted) {
         ++m_lFailure;
+        if (!m_bPreview)
+            m_journal.settle(); // the server refused it: nothing is uncertain
         return;
     }
     if (m_bPreview)
         return;
-    // What the server took is on record the moment it took it; what it did not take is not.
-    m_data.recordIssueMember(message.issueID, message.to, Clock::now());
+    // recordAccepted has written the row: the note is settled.
     ++m_lSuccessful;
+    m_journal.settle();
+}
+
+bool clsBrevsend::recordAccepted(const Message &message)
+{
+    // What the server took is on record the moment it took it: the row is never passed over.
+    // A database busy with another program's work is waited for (the busy timeout, then a
+    // few more tries); one that stays unusable ends the run.
+    for (int attempt = 0; attempt < kRecordAttempts; ++attempt) {
+        if (attempt > 0)
+            Clock::waitMs(kRecordRetryMs);
+        try {
+            m_data.recordIssueMember(message.issueID, message.to, Clock::now());
+            return true;
+        } catch (const std::exception &e) {
+            m_recordError = ErrorTrap::describe(e).description;
+        }
+    }
+    return false;
+}
+
+bool clsBrevsend::isSettled(const QString &line) const
+{
+    if (m_settled.isEmpty() || modHandOver::isCustomLine(line))
+        return false;
+    const modHandOver::OrdinaryLine parsed = modHandOver::parseOrdinaryLine(line);
+    bool ok = false;
+    const qint32 issueID = parsed.issueID.toInt(&ok);
+    return ok && m_settled.contains(settledKey(issueID, parsed.address));
+}
+
+void clsBrevsend::settleLeftBehind()
+{
+    m_journal.setPath(clsSendJournal::defaultPath());
+    const QList<clsSendJournal::Note> notes = m_journal.leftBehind();
+    if (notes.isEmpty())
+        return;
+    // The server may have taken these messages: each is recorded once and never sent again,
+    // and the user learns which deliveries are uncertain.
+    for (const clsSendJournal::Note &n : notes) {
+        if (!m_settled.contains(settledKey(n.issueID, n.address)))
+            m_data.recordIssueMember(n.issueID, n.address, Clock::now());
+        m_settled.insert(settledKey(n.issueID, n.address));
+    }
+    QString lines;
+    for (const clsSendJournal::Note &n : notes)
+        lines += (lines.isEmpty() ? QString() : QStringLiteral("\r\n")) + n.address
+                 + QStringLiteral(": Delivery uncertain: the sender ended while the server was taking this message. "
+                                  "It is recorded as sent and is not sent again.");
+    const QString before = m_sErrors;
+    m_sErrors = lines;
+    appendErrorFile();
+    m_sErrors = before;
+    m_journal.clear();
+}
+
+void clsBrevsend::keepJobAndStop(const QString &text, qint32 fromLine)
+{
+    setBusy(false);
+    QString rest;
+    for (qint32 i = qMax(0, fromLine); i < m_lEndLine; ++i)
+        rest += m_asLines.value(i) + QStringLiteral("\r\n");
+    QString message = text;
+    try {
+        if (!rest.isEmpty())
+            modHandOver::restoreJob(m_sJobText, rest);
+    } catch (const std::exception &e) {
+        message += QStringLiteral("\r\n\r\nThe rest of the mailing could not be kept: ")
+                   + ErrorTrap::describe(e).description;
+    }
+    m_oSMTP->disconnectFromServer();
+    setStatus(QStringLiteral("Sending stopped."));
+    MessageBox::show(message, MessageBox::OKOnly | MessageBox::Critical, QStringLiteral("Unable to Send"));
+    m_data.endPass();
+    m_bCanClose = true;
+    unloadWindow();
+}
+
+void clsBrevsend::endWithError(const QString &text)
+{
+    setBusy(false);
+    Q_EMIT showRequested();
+    setStatus(QStringLiteral("Unable to send."));
+    MessageBox::show(text, MessageBox::OKOnly | MessageBox::Critical, QStringLiteral("Unable to Send"));
+    m_bCanClose = true;
+    unloadWindow();
 }
 
 void clsBrevsend::waitBetweenMessages()
@@ -829,6 +980,7 @@ bool clsBrevsend::Form_Unload()
     }
     m_smtpLog.close();
     m_popLog.close();
+    m_journal.close();
     m_unloaded = true;
     setBusy(false);
     Q_EMIT unloaded();

@@ -5,9 +5,11 @@
 #include "sender/modMergeValue.h"
 #include "sender/clsProtocolLog.h"
 #include "sender/clsSenderData.h"
+#include "sender/clsSendJournal.h"
 
 #include <QDateTime>
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 #include <QTimer>
 
@@ -118,6 +120,19 @@ private:
     };
     Message prepareLine(const QString &line);
     void recordMessage(const Message &message);
+    // The row of a message the server took: waits and tries again while the database is busy
+    // or failing; false when it stays unusable.
+    bool recordAccepted(const Message &message);
+    // Settles what an earlier run left in flight: each member recorded once, the uncertain
+    // delivery written to email_errors.dat, the member never sent again in this run.
+    void settleLeftBehind();
+    bool isSettled(const QString &line) const;
+    // Ends the run where it stands, puts the rest of the job back in the hand-over folder and
+    // says why in a box; the window then closes.
+    void keepJobAndStop(const QString &text, qint32 fromLine);
+    // The run cannot begin (no mail connection, settings that cannot be read): the window shows
+    // the error and closes; the job stays where it is.
+    void endWithError(const QString &text);
     QString fromField() const;
     void waitBetweenMessages();
     void appendErrorFile();
@@ -137,7 +152,9 @@ private:
     // Runs one step of a procedure that traps its errors. Answers Next to go on (after
     // success, or when the reporter says continue), Leave when the procedure must end.
     enum class Flow { Next, Leave };
-    Flow step(const QString &procedure, const std::function<void()> &body);
+    // With mayContinue false the reporter's continue leaves as well: a step whose failure must
+    // not be passed over (the database of the run).
+    Flow step(const QString &procedure, const std::function<void()> &body, bool mayContinue = true);
     bool isHostNotFound(long number) const;
 
     SmtpFactory m_smtpFactory;
@@ -146,6 +163,8 @@ private:
     std::unique_ptr<PopLink> m_oPOP;
     std::unique_ptr<clsSettings> m_oSettings;
     clsSenderData m_data;
+    clsSendJournal m_journal;
+    QSet<QString> m_settled; // "<IssueID> <address in lower case>" settled at start-up
     clsProtocolLog m_smtpLog{clsProtocolLog::Smtp};
     clsProtocolLog m_popLog{clsProtocolLog::Pop3};
     QTimer m_timer2;
@@ -167,6 +186,7 @@ private:
     QString m_sDataFolder;
     QString m_sDatabaseName;
     QString m_sRecipients;
+    QString m_sJobText; // default.pub as read, to put the job back
     QStringList m_asLines;
     qint32 m_lLastLine = 0;
     qint32 m_lEndLine = 0;
@@ -195,6 +215,7 @@ private:
     bool m_bServerError = false;
     bool m_bAccepted = false; // the server took the last message handed on
     QString m_sErrors;
+    QString m_recordError; // why the last row could not be written
 
     // The job's subject and bodies cut at their merge tags, once per run.
     bool m_bCompiled = false;
