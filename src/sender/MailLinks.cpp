@@ -1,11 +1,40 @@
 #include "sender/MailLinks.h"
 
+#include "platform/BvnError.h"
 #include "platform/net/MimeMessage.h"
+#include "shared/settings/ErrorTrap.h"
 #include "platform/net/PopClient.h"
 #include "platform/net/SmtpClient.h"
 #include "shared/settings/modBrevant_Network.h"
 
 #include <QRegularExpression>
+
+int SmtpLink::submit(const OutgoingMail &mail)
+{
+    m_lastOutcome = SendOutcome();
+    try {
+        send(mail);
+        m_lastOutcome.accepted = true;
+    } catch (const std::exception &e) {
+        m_lastOutcome.errorNumber = lastErrorNumber();
+        m_lastOutcome.errorText = lastErrorText();
+        const ErrorTrap::Described d = ErrorTrap::describe(e);
+        m_lastOutcome.raisedNumber = d.number;
+        m_lastOutcome.raisedDescription = d.description;
+    }
+    return ++m_lastTicket;
+}
+
+SendOutcome SmtpLink::waitFor(int ticket)
+{
+    if (ticket != m_lastTicket) {
+        SendOutcome unknown;
+        unknown.raisedNumber = BvnErr::InvalidProcedureCall;
+        unknown.raisedDescription = QStringLiteral("Invalid procedure call");
+        return unknown;
+    }
+    return m_lastOutcome;
+}
 
 namespace {
 

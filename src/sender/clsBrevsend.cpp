@@ -230,6 +230,7 @@ void clsBrevsend::Form_Load()
 
     if (step(proc, [&] {
             m_smtpLog.setPath(appDataFolder() + QStringLiteral("smtplog.txt"));
+            m_smtpLog.setHold(true); // a message's lines go out together, once it is answered
             m_popLog.setPath(appDataFolder() + QStringLiteral("poplog.txt"));
             removeFile(m_smtpLog.path());
             removeFile(m_popLog.path());
@@ -468,6 +469,7 @@ void clsBrevsend::SendIt()
                     if (m_oSMTP->state() != SmtpLink::Closed)
                         m_oSMTP->disconnectFromServer();
                     connected = Connection();
+                    flushSmtpLog();
                 }
             }) == Flow::Leave)
             return leave();
@@ -507,14 +509,20 @@ void clsBrevsend::SendIt()
 
         const QString line = m_asLines.value(m_lLine);
         if (!line.isEmpty() && !isSettled(line)) {
-            Message message;
+            Prepared p;
             bool ready = false;
-            if (trap([&] {
-                    message = prepareLine(line);
+            if (m_ahead && m_ahead->line == m_lLine) {
+                p = std::move(*m_ahead);
+                ready = true;
+            }
+            m_ahead.reset();
+            if (!ready && trap([&] {
+                    p = prepare(m_lLine);
                     ready = true;
                 }) == Flow::Leave)
                 return leave();
             if (ready) {
+                const Message &message = p.message;
                 // A message that gets a row is noted before its data goes out, so a run that
                 // ends before the row is written leaves word of it for the next start.
                 if (!message.custom && !m_bPreview) {
@@ -527,8 +535,16 @@ void clsBrevsend::SendIt()
                                               m_lLine);
                     }
                 }
-                SendHTMLEmail(message.from, message.to, message.subject, message.text, message.html, message.textOnly,
-                              message.attachment);
+                SendOutcome outcome;
+                if (p.composeFailure) {
+                    outcome = *p.composeFailure;
+                } else {
+                    const int ticket = m_oSMTP->submit(p.mail);
+                    prepareAhead(m_lLine);
+                    outcome = m_oSMTP->waitFor(ticket);
+                }
+                finishMail(outcome, message.to);
+                flushSmtpLog();
                 if (!message.custom && m_bAccepted && !m_bPreview && !recordAccepted(message))
                     return keepJobAndStop(QStringLiteral("The message to %1 went out, but the database (bvn.mdb) "
                                                          "cannot record it: %2\r\n\r\nSending stops here. The "
@@ -553,6 +569,7 @@ void clsBrevsend::SendIt()
         return;
 
     // End of the pass.
+    flushSmtpLog();
     setBusy(false);
     trap([&] {
         if (m_oSMTP->state() != SmtpLink::Closed) {
@@ -561,6 +578,7 @@ void clsBrevsend::SendIt()
             m_oSMTP->disconnectFromServer();
         }
     });
+    flushSmtpLog();
     if (m_bStop)
         m_lLine = m_lLastLine;
     if (trap([&] { appendErrorFile(); }) == Flow::Leave)
@@ -880,10 +898,10 @@ bool clsBrevsend::Connection()
     return result;
 }
 
-bool clsBrevsend::SendHTMLEmail(const QString &from, const QString &to, const QString &subject, const QString &textBody,
-                                const QString &htmlBody, bool textOnly, const QString &attachment)
+OutgoingMail clsBrevsend::composeMail(const QString &from, const QString &to, const QString &subject,
+                                      const QString &textBody, const QString &htmlBody, bool textOnly,
+                                      const QString &attachment)
 {
-    m_bAccepted = false;
     OutgoingMail mail;
     mail.from = oneLine(from);
     mail.to = oneLine(to);
@@ -900,17 +918,33 @@ bool clsBrevsend::SendHTMLEmail(const QString &from, const QString &to, const QS
         if (textBody.isEmpty())
             mail.text = htmlBody; // the HTML source stands in the plain part
     }
-    try {
-        m_oSMTP->send(mail);
-    } catch (const std::exception &e) {
+    if (m_oSMTP->wantsWire()) {
+        // The forms belong to the run's sender and file; a custom line has neither file nor
+        // another sender, so one set of forms per (from, attachment) is enough.
+        if (!m_forms || m_formsFrom != mail.from || m_formsAttachment != mail.attachment) {
+            m_forms = std::make_unique<clsMessageForms>(mail.from, mail.attachment);
+            m_formsFrom = mail.from;
+            m_formsAttachment = mail.attachment;
+        }
+        mail.wire = m_forms->build(mail, Clock::now());
+        mail.envelopeFrom = m_forms->envelopeSender();
+        mail.envelopeTo = clsMessageForms::envelopeRecipient(mail.to);
+    }
+    return mail;
+}
+
+bool clsBrevsend::finishMail(const SendOutcome &outcome, const QString &to)
+{
+    m_bAccepted = false;
+    if (!outcome.accepted) {
         ++m_lFailuresInRow;
-        if (m_oSMTP->lastErrorNumber() > 0) {
+        if (outcome.errorNumber > 0) {
             if (!m_sErrors.isEmpty())
                 m_sErrors += QStringLiteral("\r\n");
-            m_sErrors += to + QStringLiteral(": ") + m_oSMTP->lastErrorText();
+            m_sErrors += to + QStringLiteral(": ") + outcome.errorText;
         } else {
-            const ErrorTrap::Described d = ErrorTrap::describe(e);
-            modBrevant::ReportError(qint32(d.number), d.description, QStringLiteral("frmPublish_SendHTMLEmail"), QString());
+            modBrevant::ReportError(qint32(outcome.raisedNumber), outcome.raisedDescription,
+                                    QStringLiteral("frmPublish_SendHTMLEmail"), QString());
         }
         return false;
     }
@@ -919,6 +953,47 @@ bool clsBrevsend::SendHTMLEmail(const QString &from, const QString &to, const QS
     m_bAccepted = true;
     m_lFailuresInRow = 0;
     return true;
+}
+
+clsBrevsend::Prepared clsBrevsend::prepare(qint32 lineIndex)
+{
+    Prepared p;
+    p.line = lineIndex;
+    p.message = prepareLine(m_asLines.value(lineIndex));
+    // What goes wrong while the message is composed counts as a message that failed, as it
+    // would inside the send.
+    try {
+        p.mail = composeMail(p.message.from, p.message.to, p.message.subject, p.message.text, p.message.html,
+                             p.message.textOnly, p.message.attachment);
+    } catch (const std::exception &e) {
+        const ErrorTrap::Described d = ErrorTrap::describe(e);
+        SendOutcome failed;
+        failed.raisedNumber = d.number;
+        failed.raisedDescription = d.description;
+        p.composeFailure = failed;
+    }
+    return p;
+}
+
+void clsBrevsend::prepareAhead(qint32 afterLine)
+{
+    m_ahead.reset();
+    // Only a link that sends prepared bytes gains from it, and only while the run goes on
+    // without pauses: the next message is made while the server answers this one.
+    if (!m_oSMTP->wantsWire() || m_bStop || (m_oSettings && m_oSettings->m_lSendingSeconds >= 1)
+        || (m_lBatchNumber > 0 && m_lBatchCount + 1 >= m_lBatchNumber))
+        return;
+    qint32 next = afterLine + 1;
+    while (next < m_lEndLine && (m_asLines.value(next).isEmpty() || isSettled(m_asLines.value(next))))
+        ++next;
+    if (next >= m_lEndLine)
+        return;
+    try {
+        m_ahead = prepare(next);
+    } catch (const std::exception &) {
+        // Made again in its turn, where its error is reported.
+        m_ahead.reset();
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -985,6 +1060,14 @@ bool clsBrevsend::Form_Unload()
     setBusy(false);
     Q_EMIT unloaded();
     return true;
+}
+
+void clsBrevsend::flushSmtpLog()
+{
+    step(QStringLiteral("frmPublish_m_oSMTP_Debug"), [&] {
+        if (!m_smtpLog.path().isEmpty())
+            m_smtpLog.flush();
+    });
 }
 
 void clsBrevsend::m_oSMTP_Debug(const QString &line)

@@ -2,6 +2,7 @@
 
 #include "sender/MailLinks.h"
 #include "sender/clsMergeText.h"
+#include "sender/clsMessageForms.h"
 #include "sender/modMergeValue.h"
 #include "sender/clsProtocolLog.h"
 #include "sender/clsSenderData.h"
@@ -15,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class clsSettings;
 class BvnError;
@@ -109,8 +111,12 @@ private:
     // The send loop
     void SendIt();
     bool Connection();
-    bool SendHTMLEmail(const QString &from, const QString &to, const QString &subject, const QString &textBody,
-                       const QString &htmlBody, bool textOnly, const QString &attachment);
+    // The message composer in three steps, so that the next message can be made while the
+    // server answers this one: the form chosen (and the bytes made, for a link that wants
+    // them), the link's submit and wait (in the loop), and what the outcome means for the run.
+    OutgoingMail composeMail(const QString &from, const QString &to, const QString &subject, const QString &textBody,
+                             const QString &htmlBody, bool textOnly, const QString &attachment);
+    bool finishMail(const SendOutcome &outcome, const QString &to);
     // One recipient line made ready to go: the personalised message, or the custom one.
     struct Message {
         bool custom = false;
@@ -119,6 +125,15 @@ private:
         bool textOnly = false;
     };
     Message prepareLine(const QString &line);
+    // A line made ready to hand on: its message and the mail composed from it.
+    struct Prepared {
+        qint32 line = -1;
+        Message message;
+        OutgoingMail mail;
+        std::optional<SendOutcome> composeFailure;
+    };
+    Prepared prepare(qint32 lineIndex);
+    void prepareAhead(qint32 afterLine);
     void recordMessage(const Message &message);
     // The row of a message the server took: waits and tries again while the database is busy
     // or failing; false when it stays unusable.
@@ -141,6 +156,7 @@ private:
 
     // Protocol lines
     void m_oSMTP_Debug(const QString &line);
+    void flushSmtpLog();
     void m_oPOP_Debug(const QString &line);
 
     // The window's state
@@ -216,6 +232,13 @@ private:
     bool m_bAccepted = false; // the server took the last message handed on
     QString m_sErrors;
     QString m_recordError; // why the last row could not be written
+
+    // The message forms of the run (for a link that sends prepared bytes), and the next line
+    // made while the server answers the current one.
+    std::unique_ptr<clsMessageForms> m_forms;
+    QString m_formsFrom;
+    QString m_formsAttachment;
+    std::optional<Prepared> m_ahead;
 
     // The job's subject and bodies cut at their merge tags, once per run.
     bool m_bCompiled = false;

@@ -204,3 +204,28 @@ TEST(SendJournal, NotesAndSettles)
 }
 
 }
+
+namespace {
+
+TEST_F(SendRecord, PreparedMessagesForALinkThatSendsBytes)
+{
+    // The link that sends prepared bytes gets each message whole, made while the one before
+    // was on the wire; what the run counts, records and notes stays as with any link.
+    auto run = start(lines(7, {"ann@example.org", "bob@example.org"}) + "\r\n" + lines(7, {"zoe@example.org"}), [&] {
+        smtp->wire = true;
+        smtp->refuse = {"bob@example.org"};
+    });
+    ASSERT_EQ(smtp->recipients(), (QStringList{"ann@example.org", "zoe@example.org"}));
+    for (const OutgoingMail &m : smtp->sent) {
+        EXPECT_EQ(m.envelopeFrom, "news@example.org");
+        EXPECT_EQ(m.envelopeTo, m.to.toUtf8());
+        EXPECT_TRUE(m.wire.contains("\r\nTo: " + m.to.toUtf8() + "\r\n")) << m.wire.toStdString();
+        EXPECT_TRUE(m.wire.contains("\r\nSubject: Spring issue\r\n"));
+    }
+    EXPECT_EQ(issueMembers(), (QStringList{"7 ann@example.org", "7 zoe@example.org"}));
+    EXPECT_EQ(run->failures(), 1);
+    EXPECT_EQ(sessions(), QStringList{"7 2 1"});
+    EXPECT_TRUE(readFile(journalPath()).isEmpty());
+}
+
+}
