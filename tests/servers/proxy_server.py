@@ -140,7 +140,8 @@ class Proxy:
         self.log("%s %s %s" % (method, target, user or "-"))
         if not self.allowed(user, password):
             conn.sendall(b"HTTP/1.1 407 Proxy Authentication Required\r\n"
-                         b"Proxy-Authenticate: Basic realm=\"test\"\r\nContent-Length: 0\r\n\r\n")
+                         b"Proxy-Authenticate: Basic realm=\"test\"\r\nContent-Length: 0\r\n"
+                         b"Connection: close\r\n\r\n")
             conn.close()
             return
         if method == "CONNECT":

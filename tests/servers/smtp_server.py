@@ -3,10 +3,13 @@
 Maildir (DIR/new), with its envelope beside it in DIR/envelopes/<name>.json.
 
 Usage: smtp_server.py DIR [--user U --password P] [--reject ADDRESS]... [--tls CERT KEY]
+                       [--pipelining]
 
 Listens on a free port of 127.0.0.1 and prints "PORT <n>" once it accepts connections.
 With --user, AUTH (PLAIN, LOGIN) is offered on the plain connection and required before
 MAIL. --reject makes RCPT TO of that address fail with 550. --tls offers STARTTLS.
+--pipelining offers PIPELINING in the reply to EHLO (the server reads commands one by
+one either way, so a client may send them in groups).
 """
 import argparse
 import asyncio
@@ -20,12 +23,19 @@ from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
 
 
 class Store:
-    def __init__(self, root, rejected):
+    def __init__(self, root, rejected, pipelining=False):
+        self.pipelining = pipelining
         self.root = root
         self.rejected = {a.lower() for a in rejected}
         self.count = 0
         for sub in ("tmp", "new", "cur", "envelopes"):
             os.makedirs(os.path.join(root, sub), exist_ok=True)
+
+    async def handle_EHLO(self, server, session, envelope, hostname, responses):
+        session.host_name = hostname
+        if self.pipelining:
+            responses.insert(len(responses) - 1, "250-PIPELINING")
+        return responses
 
     async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
         if address.lower() in self.rejected:
@@ -58,9 +68,10 @@ def main():
     parser.add_argument("--password")
     parser.add_argument("--reject", action="append", default=[])
     parser.add_argument("--tls", nargs=2, metavar=("CERT", "KEY"))
+    parser.add_argument("--pipelining", action="store_true")
     args = parser.parse_args()
 
-    store = Store(args.dir, args.reject)
+    store = Store(args.dir, args.reject, args.pipelining)
 
     def authenticator(server, session, envelope, mechanism, auth_data):
         ok = (isinstance(auth_data, LoginPassword)

@@ -150,6 +150,8 @@ bool SmtpServer::start(const Options &options)
         args << QStringLiteral("--reject") << r;
     if (!options.tlsCertificate.isEmpty())
         args << QStringLiteral("--tls") << options.tlsCertificate << options.tlsKey;
+    if (options.pipelining)
+        args << QStringLiteral("--pipelining");
     return launchScript(QStringLiteral("smtp_server.py"), args);
 }
 

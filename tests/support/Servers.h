@@ -53,6 +53,7 @@ public:
         QStringList rejectRecipients; // RCPT TO of these addresses gets 550
         QString tlsCertificate;       // with both, STARTTLS is offered
         QString tlsKey;
+        bool pipelining = false;      // PIPELINING is offered
     };
     struct Message {
         QByteArray data;        // as received after DATA, CR LF line ends

@@ -1,0 +1,586 @@
+#include "platform/net/SmtpPipeline.h"
+
+#include "platform/net/NetError.h"
+#include "platform/net/NetProxy.h"
+#include "support/Servers.h"
+#include "NetTestSupport.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QSslCertificate>
+#include <QThread>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using NetTest::errorOf;
+
+namespace {
+
+// A client on the given port of loopback, with every line it reports kept.
+struct Client {
+    SmtpPipeline smtp;
+    QStringList lines;
+
+    explicit Client(int port)
+    {
+        QObject::connect(&smtp, &SmtpPipeline::protocolLine, [this](const QString &l) { lines << l; });
+        smtp.setServer(QStringLiteral("127.0.0.1"), port);
+        smtp.setTimeout(10);
+    }
+    QString transcript() const { return lines.join(QLatin1Char('\n')); }
+    // The lines from the first that starts with the given text, as many as asked.
+    QStringList linesFrom(const QString &start, int count) const
+    {
+        for (int i = 0; i < lines.size(); ++i) {
+            if (lines[i].startsWith(start))
+                return lines.mid(i, count);
+        }
+        return {};
+    }
+};
+
+QByteArray message(int i, const QByteArray &body)
+{
+    return "From: news@example.org\r\nTo: m" + QByteArray::number(i) + "@example.org\r\nSubject: Issue "
+        + QByteArray::number(i) + "\r\n\r\n" + body;
+}
+
+const QStringList Greeting = {QStringLiteral("send 220 ready"), QStringLiteral("recv"),
+                              QStringLiteral("send 250-scripted"), QStringLiteral("send 250 PIPELINING")};
+const QStringList LockStepGreeting = {QStringLiteral("send 220 ready"), QStringLiteral("recv"),
+                                      QStringLiteral("send 250 scripted")};
+
+QStringList steps(const char *text)
+{
+    return QString::fromLatin1(text).split(QLatin1Char('|'));
+}
+
+}
+
+TEST(SmtpPipeline, ConversionForTheWireChangesOnlyWhatMust)
+{
+    struct Case {
+        const char *why;
+        QByteArray in;
+        QByteArray out;
+    };
+    const QList<Case> cases = {
+        {"a clean message goes as it is", "A: b\r\n\r\nText\r\n", "A: b\r\n\r\nText\r\n"},
+        {"nothing stays nothing", "", ""},
+        {"a bare LF ends a line", "a\nb\n", "a\r\nb\r\n"},
+        {"a bare CR ends a line", "a\rb\r\n", "a\r\nb\r\n"},
+        {"CR CR LF is two line ends", "a\r\r\nb\r\n", "a\r\n\r\nb\r\n"},
+        {"a leading dot is doubled", ".a\r\nb\r\n.\r\n..c\r\n", "..a\r\nb\r\n..\r\n...c\r\n"},
+        {"a dot after a bare LF too", "a\n.b", "a\r\n..b\r\n"},
+        {"a dot inside a line is kept", "a.b\r\n", "a.b\r\n"},
+        {"the last line gets its end", "a\r\nb", "a\r\nb\r\n"},
+        {"8-bit bytes pass", "\xc3\xa4\r\n", "\xc3\xa4\r\n"},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.why);
+        EXPECT_EQ(SmtpPipeline::toSmtpData(k.in), k.out);
+    }
+    // No copy for the common case.
+    const QByteArray clean = QByteArray("Subject: x\r\n\r\n").repeated(1000);
+    EXPECT_TRUE(SmtpPipeline::toSmtpData(clean).isSharedWith(clean));
+}
+
+TEST(SmtpPipeline, SendsManyMessagesByteExactWithAndWithoutPipelining)
+{
+    const QList<QByteArray> bodies = {
+        "Line one\r\n.starts with a dot\r\n.\r\n..two dots\r\nend\r\n",
+        "bare LF\nand bare CR\rend without line end",
+        "\xc3\x84 8-bit text\r\n" + QByteArray("0123456789 .abcdefghijklmnopqrstuvwxyz\r\n").repeated(1000),
+    };
+    for (const bool pipelining : {true, false}) {
+        SCOPED_TRACE(pipelining ? "pipelining" : "lock-step");
+        SmtpServer server;
+        SmtpServer::Options options;
+        options.pipelining = pipelining;
+        ASSERT_TRUE(server.start(options)) << server.errorString().toStdString();
+        Client c(server.port());
+        QSignalSpy done(&c.smtp, &SmtpPipeline::messageDone);
+        c.smtp.open();
+        EXPECT_TRUE(c.smtp.isOpen());
+        EXPECT_EQ(c.smtp.pipelining(), pipelining);
+        QList<int> tickets;
+        for (int i = 0; i < bodies.size(); ++i)
+            tickets << c.smtp.submit("news@example.org", {"m" + QByteArray::number(i) + "@example.org"}, message(i, bodies[i]));
+        EXPECT_EQ(tickets, (QList<int>{1, 2, 3}));
+        EXPECT_EQ(c.smtp.inFlight(), 3);
+        for (int t : tickets) {
+            const SmtpPipeline::Result r = c.smtp.waitFor(t);
+            EXPECT_TRUE(r.ok) << t << ": " << r.errorNumber << " " << r.errorText.toStdString();
+        }
+        EXPECT_EQ(c.smtp.inFlight(), 0);
+        c.smtp.quit();
+        EXPECT_FALSE(c.smtp.isOpen());
+        EXPECT_EQ(c.smtp.lastErrorNumber(), 0) << c.smtp.lastErrorText().toStdString();
+
+        ASSERT_TRUE(server.waitForMessages(3));
+        const auto received = server.messages();
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(received[i].mailFrom, QStringLiteral("news@example.org"));
+            EXPECT_EQ(received[i].recipients, QStringList{QStringLiteral("m%1@example.org").arg(i)});
+        }
+        EXPECT_EQ(received[0].data, message(0, bodies[0]));
+        EXPECT_EQ(received[1].data, message(1, "bare LF\r\nand bare CR\r\nend without line end\r\n"));
+        EXPECT_EQ(received[2].data, message(2, bodies[2]));
+
+        ASSERT_EQ(done.size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(done[i].at(0).toInt(), i + 1);
+            EXPECT_TRUE(done[i].at(1).toBool());
+        }
+        EXPECT_EQ(c.lines.filter(QRegularExpression(QStringLiteral("^EHLO "))).size(), 1) << c.transcript().toStdString();
+        EXPECT_TRUE(c.lines.contains(QStringLiteral("QUIT")));
+        EXPECT_TRUE(c.lines.contains(QStringLiteral("221 Bye")));
+        // With PIPELINING a message's commands go out before their replies come; without,
+        // each waits for the reply to the one before.
+        const QStringList first = c.linesFrom(QStringLiteral("MAIL FROM:"), 4);
+        const QStringList expected = pipelining
+            ? QStringList{QStringLiteral("MAIL FROM:<news@example.org>"), QStringLiteral("RCPT TO:<m0@example.org>"),
+                          QStringLiteral("DATA"), QStringLiteral("250 OK")}
+            : QStringList{QStringLiteral("MAIL FROM:<news@example.org>"), QStringLiteral("250 OK"),
+                          QStringLiteral("RCPT TO:<m0@example.org>"), QStringLiteral("250 OK")};
+        EXPECT_EQ(first, expected) << c.transcript().toStdString();
+    }
+}
+
+TEST(SmtpPipeline, LinesCollectedPerMessage)
+{
+    SmtpServer server;
+    SmtpServer::Options options;
+    options.pipelining = true;
+    ASSERT_TRUE(server.start(options)) << server.errorString().toStdString();
+    SmtpPipeline smtp;
+    smtp.setServer(QStringLiteral("127.0.0.1"), server.port());
+    smtp.setCollectLines(true);
+    smtp.open();
+    const int a = smtp.submit("news@example.org", {"a@example.org"}, message(1, "a\r\n"));
+    const int b = smtp.submit("news@example.org", {"b@example.org", "c@example.org"}, message(2, "b\r\n"));
+    EXPECT_TRUE(smtp.waitFor(a).ok);
+    EXPECT_TRUE(smtp.waitFor(b).ok);
+    EXPECT_EQ(smtp.takeLines(a), (QStringList{QStringLiteral("MAIL FROM:<news@example.org>"),
+                                              QStringLiteral("RCPT TO:<a@example.org>"), QStringLiteral("DATA"),
+                                              QStringLiteral("250 OK"), QStringLiteral("250 OK"),
+                                              QStringLiteral("354 End data with <CR><LF>.<CR><LF>"),
+                                              QStringLiteral("250 2.0.0 Message accepted for delivery")}));
+    EXPECT_EQ(smtp.takeLines(b).size(), 9);
+    EXPECT_TRUE(smtp.takeLines(a).isEmpty()); // taken
+    const QStringList session = smtp.takeLines(0);
+    ASSERT_FALSE(session.isEmpty());
+    EXPECT_TRUE(session.first().startsWith(QStringLiteral("220 "))) << session.join('\n').toStdString();
+    EXPECT_TRUE(session.contains(QStringLiteral("250-PIPELINING")));
+    // A ticket is answered once.
+    EXPECT_EQ(smtp.waitFor(a).errorNumber, NetErr::InvalidArgument);
+}
+
+TEST(SmtpPipeline, LogsInWithoutShowingTheCredentials)
+{
+    for (const bool pipelining : {true, false}) {
+        SCOPED_TRACE(pipelining ? "pipelining" : "lock-step");
+        SmtpServer server;
+        SmtpServer::Options options;
+        options.user = QStringLiteral("sender");
+        options.password = QStringLiteral("s3cret-Pa55");
+        options.pipelining = pipelining;
+        ASSERT_TRUE(server.start(options)) << server.errorString().toStdString();
+        Client c(server.port());
+        c.smtp.setAuthentication(true, QStringLiteral("sender"), QStringLiteral("s3cret-Pa55"));
+        c.smtp.open();
+        EXPECT_TRUE(c.smtp.waitFor(c.smtp.submit("news@example.org", {"m@example.org"}, message(1, "b\r\n"))).ok);
+        c.smtp.quit();
+        ASSERT_TRUE(server.waitForMessages(1));
+        EXPECT_EQ(server.messages().first().login, QStringLiteral("sender"));
+
+        EXPECT_TRUE(c.lines.contains(QStringLiteral("AUTH PLAIN"))) << c.transcript().toStdString();
+        EXPECT_TRUE(c.lines.contains(QStringLiteral("****")));
+        for (const QString &secret : {QStringLiteral("s3cret-Pa55"), QString::fromLatin1(QByteArray("s3cret-Pa55").toBase64()),
+                                      QString::fromLatin1(QByteArray("\0sender\0s3cret-Pa55", 19).toBase64())})
+            EXPECT_TRUE(NetTest::noLineHolds(c.lines, secret)) << c.transcript().toStdString();
+
+        // A wrong password: open fails with the server's 535.
+        Client wrong(server.port());
+        wrong.smtp.setAuthentication(true, QStringLiteral("sender"), QStringLiteral("wrong"));
+        EXPECT_EQ(errorOf([&] { wrong.smtp.open(); }), 20535);
+        EXPECT_TRUE(wrong.smtp.lastErrorText().startsWith(QStringLiteral("535"))) << wrong.smtp.lastErrorText().toStdString();
+        EXPECT_FALSE(wrong.smtp.isOpen());
+    }
+}
+
+TEST(SmtpPipeline, LoginByLoginAndCramMd5)
+{
+    // aiosmtpd has no CRAM-MD5: the scripted server checks the answer the client computes
+    // for the challenge of RFC 2195's example.
+    struct Case {
+        const char *why;
+        QStringList script;
+    };
+    const QList<Case> cases = {
+        {"LOGIN when PLAIN is not offered",
+         steps("send 220 ready|recv|send 250-scripted|send 250 AUTH LOGIN|recv|send 334 VXNlcm5hbWU6|recv|"
+               "send 334 UGFzc3dvcmQ6|recv|send 235 ok")},
+        {"CRAM-MD5 before PLAIN",
+         steps("send 220 ready|recv|send 250-scripted|send 250 AUTH PLAIN CRAM-MD5|recv|"
+               "send 334 PDE4OTYuNjk3MTcwOTUyQHBvc3RvZmZpY2UucmVzdG9uLm1jaS5uZXQ+|recv|send 235 ok")},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.why);
+        ScriptedServer server;
+        ASSERT_TRUE(server.start(k.script)) << server.errorString().toStdString();
+        Client c(server.port());
+        c.smtp.setAuthentication(true, QStringLiteral("tim"), QStringLiteral("tanstaaftanstaaf"));
+        c.smtp.open();
+        EXPECT_TRUE(c.smtp.isOpen());
+        c.smtp.abort();
+        const QStringList got = server.received();
+        ASSERT_GE(got.size(), 3) << got.join('\n').toStdString();
+        if (got[1] == QStringLiteral("AUTH LOGIN")) {
+            EXPECT_EQ(got[2], QString::fromLatin1(QByteArray("tim").toBase64()));
+            EXPECT_EQ(got[3], QString::fromLatin1(QByteArray("tanstaaftanstaaf").toBase64()));
+        } else {
+            EXPECT_EQ(got[1], QStringLiteral("AUTH CRAM-MD5"));
+            EXPECT_EQ(got[2], QStringLiteral("dGltIGI5MTNhNjAyYzdlZGE3YTQ5NWI0ZTZlNzMzNGQzODkw"));
+        }
+        EXPECT_TRUE(NetTest::noLineHolds(c.lines, got[2])) << c.transcript().toStdString();
+    }
+}
+
+TEST(SmtpPipeline, RefusalsFailTheirMessageAndTheConnectionGoesOn)
+{
+    const QStringList second = steps("recv|recv|recv|send 250 ok|send 250 ok|send 354 go on|recvuntil .|send 250 queued|"
+                                     "recv|send 221 bye");
+    const QStringList secondLockStep = steps("recv|send 250 ok|recv|send 250 ok|recv|send 354 go on|recvuntil .|"
+                                             "send 250 queued|recv|send 221 bye");
+    struct Case {
+        const char *why;
+        QStringList script;
+        int expected;
+        QString text;
+        QString reset; // the RSET the client must have sent, or empty
+    };
+    const QList<Case> cases = {
+        {"refused recipient, DATA refused too",
+         Greeting + steps("recv|recv|recv|send 250 ok|send 550 5.1.1 no such user|send 554 no valid recipients|"
+                          "recv|send 250 reset") + second,
+         20550, QStringLiteral("550 5.1.1 no such user"), QStringLiteral("RSET")},
+        {"refused recipient, DATA invited all the same",
+         Greeting + steps("recv|recv|recv|send 250 ok|send 550 5.1.1 no such user|send 354 go on|recv|"
+                          "send 554 no valid recipients|recv|send 250 reset") + second,
+         20550, QStringLiteral("550 5.1.1 no such user"), QStringLiteral("RSET")},
+        {"refused sender",
+         Greeting + steps("recv|recv|recv|send 553 5.1.8 sender refused|send 503 need MAIL|send 503 need MAIL|recv|"
+                          "send 250 reset") + second,
+         20553, QStringLiteral("553 5.1.8 sender refused"), QStringLiteral("RSET")},
+        {"refused content",
+         Greeting + steps("recv|recv|recv|send 250 ok|send 250 ok|send 354 go on|recvuntil .|"
+                          "send 554-5.7.1 content|send 554 5.7.1 refused") + second,
+         20554, QStringLiteral("554 5.7.1 refused"), QString()},
+        {"refused recipient without pipelining",
+         LockStepGreeting + steps("recv|send 250 ok|recv|send 550 5.1.1 no such user|recv|send 250 reset")
+             + secondLockStep,
+         20550, QStringLiteral("550 5.1.1 no such user"), QStringLiteral("RSET")},
+        {"put off recipient without pipelining",
+         LockStepGreeting + steps("recv|send 250 ok|recv|send 451-4.3.0 try|send 451 4.3.0 later|recv|send 250 reset")
+             + secondLockStep,
+         20451, QStringLiteral("451 4.3.0 later"), QStringLiteral("RSET")},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.why);
+        ScriptedServer server;
+        ASSERT_TRUE(server.start(k.script)) << server.errorString().toStdString();
+        Client c(server.port());
+        c.smtp.open();
+        const int first = c.smtp.submit("news@example.org", {"gone@example.org"}, message(1, "first\r\n"));
+        const int next = c.smtp.submit("news@example.org", {"here@example.org"}, message(2, "second\r\n"));
+        const SmtpPipeline::Result r = c.smtp.waitFor(first);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.errorNumber, k.expected);
+        EXPECT_EQ(r.errorText, k.text) << c.transcript().toStdString();
+        EXPECT_FALSE(r.notSent);
+        const SmtpPipeline::Result r2 = c.smtp.waitFor(next);
+        EXPECT_TRUE(r2.ok) << r2.errorNumber << " " << r2.errorText.toStdString() << "\n" << c.transcript().toStdString();
+        EXPECT_TRUE(c.smtp.isOpen());
+        c.smtp.quit();
+        const QStringList got = server.received();
+        EXPECT_EQ(got.contains(QStringLiteral("RSET")), !k.reset.isEmpty()) << got.join('\n').toStdString();
+        EXPECT_TRUE(got.contains(QStringLiteral("second")));
+        EXPECT_FALSE(got.contains(QStringLiteral("first")) && k.expected != 20554) << "content sent without a recipient";
+        EXPECT_EQ(got.last(), QStringLiteral("QUIT"));
+    }
+}
+
+TEST(SmtpPipeline, ALostConnectionFailsEveryMessageUnderWay)
+{
+    // The server takes the first message's content and goes before it answers: the first
+    // may have been delivered, the second certainly was not.
+    ScriptedServer server;
+    ASSERT_TRUE(server.start(Greeting + steps("recv|recv|recv|send 250 ok|send 250 ok|send 354 go on|recvuntil .|close")))
+        << server.errorString().toStdString();
+    Client c(server.port());
+    c.smtp.open();
+    const int first = c.smtp.submit("news@example.org", {"a@example.org"}, message(1, "first\r\n"));
+    const int second = c.smtp.submit("news@example.org", {"b@example.org"}, message(2, "second\r\n"));
+    const int third = c.smtp.submit("news@example.org", {"c@example.org"}, message(3, "third\r\n"));
+    const SmtpPipeline::Result r1 = c.smtp.waitFor(first);
+    EXPECT_EQ(r1.errorNumber, NetErr::Disconnected);
+    EXPECT_FALSE(r1.errorText.isEmpty());
+    EXPECT_FALSE(r1.notSent);
+    for (int t : {second, third}) {
+        const SmtpPipeline::Result r = c.smtp.waitFor(t);
+        EXPECT_EQ(r.errorNumber, NetErr::Disconnected);
+        EXPECT_TRUE(r.notSent);
+    }
+    EXPECT_FALSE(c.smtp.isOpen());
+    EXPECT_EQ(c.smtp.lastErrorNumber(), NetErr::Disconnected);
+    EXPECT_EQ(errorOf([&] { c.smtp.submit("news@example.org", {"d@example.org"}, "x\r\n"); }), NetErr::NotConnected);
+    // A new connection works.
+    c.smtp.open();
+    EXPECT_TRUE(c.smtp.isOpen());
+}
+
+TEST(SmtpPipeline, SlowAndGarbledRepliesEndTheConnection)
+{
+    struct Case {
+        const char *why;
+        QStringList script;
+        int expected;
+    };
+    const QList<Case> cases = {
+        {"no answer to the end of data",
+         Greeting + steps("recv|recv|recv|send 250 ok|send 250 ok|send 354 go on|recvuntil .|sleep 5000"), NetErr::TimedOut},
+        {"no answer to the commands", Greeting + steps("recv|recv|recv|sleep 5000"), NetErr::TimedOut},
+        {"garbage for a reply", Greeting + steps("recv|recv|recv|send 250 ok|send hello there|sleep 2000"),
+         NetErr::InternalError},
+        {"a reply code out of range", Greeting + steps("recv|recv|recv|send 250 ok|send 699 what|sleep 2000"),
+         NetErr::InternalError},
+        {"the server closes with 421",
+         Greeting + steps("recv|recv|recv|send 421 4.3.2 shutting down|close"), 20421},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.why);
+        ScriptedServer server;
+        ASSERT_TRUE(server.start(k.script)) << server.errorString().toStdString();
+        Client c(server.port());
+        c.smtp.setTimeout(1);
+        c.smtp.open();
+        QElapsedTimer clock;
+        clock.start();
+        const SmtpPipeline::Result r = c.smtp.waitFor(c.smtp.submit("news@example.org", {"a@example.org"}, "x\r\n"));
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.errorNumber, k.expected) << r.errorText.toStdString() << "\n" << c.transcript().toStdString();
+        EXPECT_LT(clock.elapsed(), 1900);
+        EXPECT_FALSE(c.smtp.isOpen());
+        EXPECT_EQ(c.smtp.lastErrorNumber(), k.expected);
+    }
+}
+
+TEST(SmtpPipeline, OpenFailuresCarryTheNumbersOfTheLibcurlClient)
+{
+    struct Case {
+        const char *why;
+        QStringList script; // empty: no server at all
+        QString host;
+        int expected;
+    };
+    const QString local = QStringLiteral("127.0.0.1");
+    const QList<Case> cases = {
+        {"unknown host", {}, NetTest::unknownHost(), NetErr::HostNotFound},
+        {"not a host name", {}, QStringLiteral("bad host"), NetErr::HostNotFound},
+        {"refused", {}, local, NetErr::ConnectionRefused},
+        {"no greeting", steps("sleep 5000"), local, NetErr::TimedOut},
+        {"closes after EHLO", steps("send 220 ready|recv|close"), local, NetErr::Disconnected},
+        {"refuses service", steps("send 554 no service here"), local, 20554},
+        {"malformed greeting", steps("send 999 what?"), local, NetErr::InternalError},
+        {"EHLO and HELO refused", steps("send 220 ready|recv|send 502 no|recv|send 501 no either"), local, 20501},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.why);
+        ScriptedServer server;
+        int port = NetTest::closedPort();
+        if (!k.script.isEmpty()) {
+            ASSERT_TRUE(server.start(k.script)) << server.errorString().toStdString();
+            port = server.port();
+        }
+        SmtpPipeline smtp;
+        smtp.setServer(k.host, port);
+        smtp.setTimeout(1);
+        EXPECT_EQ(errorOf([&] { smtp.open(); }), k.expected);
+        EXPECT_EQ(smtp.lastErrorNumber(), k.expected);
+        EXPECT_FALSE(smtp.lastErrorText().isEmpty());
+        EXPECT_FALSE(smtp.isOpen());
+        EXPECT_EQ(errorOf([&] { smtp.submit("a@example.org", {"b@example.org"}, "x\r\n"); }), NetErr::NotConnected);
+    }
+}
+
+TEST(SmtpPipeline, OldServerGetsHeloAndLockStep)
+{
+    ScriptedServer server;
+    ASSERT_TRUE(server.start(steps("send 220 ready|recv|send 500 what is EHLO|recv|send 250 hello|recv|send 250 ok|"
+                                   "recv|send 250 ok|recv|send 354 go on|recvuntil .|send 250 queued")))
+        << server.errorString().toStdString();
+    Client c(server.port());
+    c.smtp.open();
+    EXPECT_FALSE(c.smtp.pipelining());
+    EXPECT_TRUE(c.smtp.waitFor(c.smtp.submit("news@example.org", {"a@example.org"}, "x\r\n")).ok) << c.transcript().toStdString();
+    EXPECT_TRUE(server.received().at(1).startsWith(QStringLiteral("HELO ")));
+}
+
+TEST(SmtpPipeline, EnvelopesThatCannotGoOnTheWireAreRefused)
+{
+    SmtpServer server;
+    ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    Client c(server.port());
+    c.smtp.open();
+    EXPECT_EQ(errorOf([&] { c.smtp.submit("news@example.org", {"m@example.org\r\nRCPT TO:<victim@example.org>"}, "x\r\n"); }),
+              NetErr::InvalidArgument);
+    EXPECT_EQ(errorOf([&] { c.smtp.submit("news@example.org\n", {"m@example.org"}, "x\r\n"); }), NetErr::InvalidArgument);
+    EXPECT_EQ(errorOf([&] { c.smtp.submit("news@example.org", {}, "x\r\n"); }), NetErr::InvalidArgument);
+    EXPECT_EQ(c.smtp.inFlight(), 0);
+    // The null sender is allowed.
+    EXPECT_TRUE(c.smtp.waitFor(c.smtp.submit("", {"m@example.org"}, "x\r\n")).ok);
+    EXPECT_TRUE(c.lines.contains(QStringLiteral("MAIL FROM:<>")));
+    c.smtp.quit();
+    ASSERT_TRUE(server.waitForMessages(1));
+    EXPECT_EQ(server.messages().size(), 1);
+}
+
+TEST(SmtpPipeline, StartTlsKeepsTheCertificateCheck)
+{
+    SmtpServer server;
+    SmtpServer::Options options;
+    options.tlsCertificate = NetTest::fixture(QStringLiteral("selfsigned.crt"));
+    options.tlsKey = NetTest::fixture(QStringLiteral("selfsigned.key"));
+    options.pipelining = true;
+    ASSERT_TRUE(server.start(options)) << server.errorString().toStdString();
+
+    // A certificate nobody vouches for: no fall-back to the plain connection.
+    Client untrusted(server.port());
+    EXPECT_EQ(errorOf([&] { untrusted.smtp.open(); }), NetErr::InternalError);
+    EXPECT_TRUE(untrusted.lines.contains(QStringLiteral("STARTTLS"))) << untrusted.transcript().toStdString();
+    EXPECT_FALSE(untrusted.smtp.isOpen());
+    EXPECT_FALSE(untrusted.smtp.lastErrorText().isEmpty());
+
+    // The same certificate as a trusted authority: the conversation goes on encrypted.
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.addCaCertificates(QSslCertificate::fromPath(options.tlsCertificate));
+    Client trusted(server.port());
+    trusted.smtp.setSslConfiguration(tls);
+    trusted.smtp.open();
+    EXPECT_TRUE(trusted.smtp.encrypted());
+    EXPECT_TRUE(trusted.smtp.pipelining());
+    EXPECT_EQ(trusted.lines.filter(QRegularExpression(QStringLiteral("^EHLO "))).size(), 2) << trusted.transcript().toStdString();
+    const int t = trusted.smtp.submit("news@example.org", {"m@example.org"}, message(1, ".dot\r\n"));
+    EXPECT_TRUE(trusted.smtp.waitFor(t).ok);
+    trusted.smtp.quit();
+    ASSERT_TRUE(server.waitForMessages(1));
+    EXPECT_EQ(server.messages().first().data, message(1, ".dot\r\n"));
+
+    // Trusted, but the certificate names another host.
+    Client misnamed(server.port());
+    misnamed.smtp.setServer(QStringLiteral("localhost"), server.port());
+    misnamed.smtp.setSslConfiguration(tls);
+    EXPECT_EQ(errorOf([&] { misnamed.smtp.open(); }), NetErr::InternalError);
+}
+
+TEST(SmtpPipeline, GoesThroughSocks5AndConnectProxies)
+{
+    EXPECT_FALSE(SmtpPipeline::supportsProxyKind(NetProxy::Socks4));
+    EXPECT_FALSE(SmtpPipeline::supportsProxyKind(NetProxy::HttpsProxy));
+    for (int kind : {int(NetProxy::None), int(NetProxy::Socks5), int(NetProxy::Http), int(NetProxy::Tunnel), 9})
+        EXPECT_TRUE(SmtpPipeline::supportsProxyKind(kind)) << kind;
+
+    struct Case {
+        const char *why;
+        int kind;
+        const char *logged; // the start of the proxy's last log line
+    };
+    for (const Case &k : {Case{"web proxy", NetProxy::Http, "CONNECT 127.0.0.1:"}, Case{"pipe", NetProxy::Tunnel, "CONNECT 127.0.0.1:"},
+                          Case{"socks 5", NetProxy::Socks5, "SOCKS5 127.0.0.1:"}}) {
+        SCOPED_TRACE(k.why);
+        SmtpServer server;
+        ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+        ProxyServer proxy;
+        ASSERT_TRUE(proxy.start(QStringLiteral("puser"), QStringLiteral("ppass"))) << proxy.errorString().toStdString();
+        Client c(server.port());
+        c.smtp.setProxy(k.kind, QStringLiteral("127.0.0.1"), QStringLiteral("puser"), QStringLiteral("ppass"), proxy.port());
+        ASSERT_EQ(errorOf([&] { c.smtp.open(); }), 0) << c.smtp.lastErrorText().toStdString() << "\n"
+                                                      << proxy.requests().join('\n').toStdString();
+        EXPECT_TRUE(c.smtp.waitFor(c.smtp.submit("news@example.org", {"m@example.org"}, "x\r\n")).ok);
+        c.smtp.quit();
+        ASSERT_TRUE(server.waitForMessages(1));
+        const QStringList requests = proxy.requests();
+        ASSERT_FALSE(requests.isEmpty());
+        EXPECT_EQ(requests.last(), QLatin1String(k.logged) + QString::number(server.port()) + QStringLiteral(" puser"))
+            << requests.join('\n').toStdString();
+        EXPECT_TRUE(NetTest::noLineHolds(c.lines, QStringLiteral("ppass")));
+    }
+
+    // Kinds this client cannot do are refused before anything is sent.
+    for (int kind : {int(NetProxy::Socks4), int(NetProxy::HttpsProxy)}) {
+        SmtpPipeline smtp;
+        smtp.setServer(QStringLiteral("127.0.0.1"), NetTest::closedPort());
+        smtp.setProxy(kind, QStringLiteral("127.0.0.1"), QString(), QString(), NetTest::closedPort());
+        EXPECT_EQ(errorOf([&] { smtp.open(); }), NetErr::InvalidArgument) << kind;
+        EXPECT_FALSE(smtp.lastErrorText().isEmpty());
+    }
+    // A proxy nobody listens on is a refused connection, as with the libcurl client.
+    SmtpPipeline smtp;
+    smtp.setServer(QStringLiteral("127.0.0.1"), 25);
+    smtp.setProxy(NetProxy::Socks5, QStringLiteral("127.0.0.1"), QString(), QString(), NetTest::closedPort());
+    EXPECT_EQ(errorOf([&] { smtp.open(); }), NetErr::ConnectionRefused);
+}
+
+TEST(SmtpPipeline, WaitsLetEventsRunAndCanBeEnded)
+{
+    ScriptedServer server;
+    ASSERT_TRUE(server.start(Greeting + steps("recv|recv|recv|sleep 5000"))) << server.errorString().toStdString();
+
+    // abort() from an event during the wait.
+    Client c(server.port());
+    c.smtp.open();
+    const int t = c.smtp.submit("news@example.org", {"a@example.org"}, "x\r\n");
+    int busy = 0;
+    QTimer::singleShot(150, [&] {
+        busy = errorOf([&] { c.smtp.open(); });
+        c.smtp.abort();
+    });
+    QElapsedTimer clock;
+    clock.start();
+    const SmtpPipeline::Result r = c.smtp.waitFor(t);
+    EXPECT_GE(clock.elapsed(), 100);
+    EXPECT_LT(clock.elapsed(), 2000);
+    EXPECT_EQ(busy, NetErr::Busy);
+    EXPECT_EQ(r.errorNumber, NetErr::Interrupted);
+    EXPECT_TRUE(r.notSent);
+    EXPECT_FALSE(c.smtp.isOpen());
+
+    // The client deleted during the wait.
+    auto *smtp = new SmtpPipeline;
+    smtp->setServer(QStringLiteral("127.0.0.1"), server.port());
+    smtp->open();
+    const int t2 = smtp->submit("news@example.org", {"a@example.org"}, "x\r\n");
+    QTimer::singleShot(100, [smtp] { delete smtp; });
+    clock.restart();
+    EXPECT_EQ(smtp->waitFor(t2).errorNumber, NetErr::Interrupted);
+    EXPECT_LT(clock.elapsed(), 2000);
+}
+
+TEST(SmtpPipeline, AServerThatHungUpWhileIdleReadsAsClosed)
+{
+    ScriptedServer server;
+    ASSERT_TRUE(server.start(Greeting + steps("sleep 200|send 421 idle too long|close"))) << server.errorString().toStdString();
+    Client c(server.port());
+    c.smtp.open();
+    EXPECT_TRUE(c.smtp.isOpen());
+    bool open = true;
+    for (int i = 0; i < 100 && open; ++i) {
+        QThread::msleep(20);
+        open = c.smtp.isOpen();
+    }
+    EXPECT_FALSE(open);
+}
