@@ -109,8 +109,11 @@ Q_SIGNALS:
 namespace MailLinks {
 
 // The links over the platform's clients, with the proxy of the network settings file
-// already given (the factories of the settings store).
+// already given (the factories of the settings store). The SMTP link of a run pipelines
+// (SmtpPipeline) and goes through the libcurl client only for the proxies the pipelining
+// client cannot use; newCurlSmtpLink is the libcurl client alone.
 std::unique_ptr<SmtpLink> newSmtpLink();
+std::unique_ptr<SmtpLink> newCurlSmtpLink();
 std::unique_ptr<PopLink> newPopLink(bool mode);
 
 }
