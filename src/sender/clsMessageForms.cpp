@@ -6,6 +6,8 @@
 
 #include <QRandomGenerator>
 
+#include <cstring>
+
 #include <gmime/gmime.h>
 
 namespace {
@@ -138,9 +140,18 @@ void clsMessageForms::appendEncoded(QByteArray &out, const QString &body)
 {
     // The text part's content as MimeMessage gives it to GMime: UTF-8 with LF line ends.
     QByteArray utf8 = body.toUtf8();
-    if (utf8.contains('\r')) {
-        utf8.replace("\r\n", "\n");
-        utf8.replace('\r', '\n');
+    if (const char *cr = static_cast<const char *>(memchr(utf8.constData(), '\r', size_t(utf8.size())))) {
+        // CR LF and a lone CR become LF, in one pass from the first CR on.
+        char *data = utf8.data();
+        const char *end = data + utf8.size();
+        char *to = data + (cr - utf8.constData());
+        for (const char *from = to; from < end; ++from) {
+            if (*from != '\r')
+                *to++ = *from;
+            else if (from + 1 >= end || from[1] != '\n')
+                *to++ = '\n';
+        }
+        utf8.truncate(to - data);
     }
     GMimeEncoding encoder;
     g_mime_encoding_init_encode(&encoder, GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE);

@@ -11,11 +11,16 @@
 namespace {
 
 constexpr char16_t kSeparator = 2;
+// The file is emptied when it has grown past this and no note is open.
+constexpr qint64 kEmptyAbove = 64 * 1024;
 
-QByteArray lineOf(const clsSendJournal::Note &note)
+QByteArray noteLine(const clsSendJournal::Note &note)
 {
-    return (QString::number(note.issueID) + QChar(kSeparator) + note.address + QStringLiteral("\r\n")).toUtf8();
+    return (QLatin1Char('+') + QString::number(note.issueID) + QChar(kSeparator) + note.address + QStringLiteral("\r\n"))
+        .toUtf8();
 }
+
+const QByteArray kSettleLine = QByteArrayLiteral("-\r\n");
 
 [[noreturn]] void failWrite(const QString &path)
 {
@@ -52,12 +57,18 @@ QList<clsSendJournal::Note> clsSendJournal::leftBehind() const
     QByteArray all = f.readAll();
     const qsizetype end = all.lastIndexOf("\r\n");
     all.truncate(end < 0 ? 0 : end + 2);
+    // Each "+" line notes a message, each "-" line settles the oldest note still open.
     for (const QString &line : modHandOver::decodeText(all).split(QStringLiteral("\r\n"))) {
+        if (line == QLatin1String("-")) {
+            if (!notes.isEmpty())
+                notes.removeFirst();
+            continue;
+        }
         const qsizetype sep = line.indexOf(QChar(kSeparator));
-        if (sep <= 0)
+        if (!line.startsWith(QLatin1Char('+')) || sep <= 1)
             continue;
         bool ok = false;
-        const qint32 issueID = line.left(sep).toInt(&ok);
+        const qint32 issueID = line.mid(1, sep - 1).toInt(&ok);
         if (ok && sep + 1 < line.size())
             notes.append({issueID, line.mid(sep + 1)});
     }
@@ -71,36 +82,40 @@ void clsSendJournal::ensureOpen()
     m_fd = ::open(QFile::encodeName(m_path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
     if (m_fd < 0)
         failWrite(m_path);
+    m_size = ::lseek(m_fd, 0, SEEK_END);
+}
+
+void clsSendJournal::append(const QByteArray &line)
+{
+    ensureOpen();
+    if (::write(m_fd, line.constData(), size_t(line.size())) != line.size())
+        failWrite(m_path);
+    m_size += line.size();
 }
 
 void clsSendJournal::noteInFlight(qint32 issueID, const QString &address)
 {
-    ensureOpen();
     const Note note{issueID, address};
-    const QByteArray line = lineOf(note);
-    if (::write(m_fd, line.constData(), size_t(line.size())) != line.size())
-        failWrite(m_path);
+    append(noteLine(note));
     m_open.append(note);
-}
-
-void clsSendJournal::rewrite()
-{
-    ensureOpen();
-    if (::ftruncate(m_fd, 0) != 0)
-        failWrite(m_path);
-    QByteArray all;
-    for (const Note &n : m_open)
-        all += lineOf(n);
-    if (!all.isEmpty() && ::write(m_fd, all.constData(), size_t(all.size())) != all.size())
-        failWrite(m_path);
 }
 
 void clsSendJournal::settle()
 {
     if (m_open.isEmpty())
         return;
+    append(kSettleLine);
     m_open.removeFirst();
-    rewrite();
+    if (m_open.isEmpty() && m_size > kEmptyAbove)
+        empty();
+}
+
+void clsSendJournal::empty()
+{
+    ensureOpen();
+    if (::ftruncate(m_fd, 0) != 0)
+        failWrite(m_path);
+    m_size = 0;
 }
 
 void clsSendJournal::clear()
@@ -108,7 +123,7 @@ void clsSendJournal::clear()
     m_open.clear();
     if (m_fd < 0 && !QFile::exists(m_path))
         return;
-    rewrite();
+    empty();
 }
 
 void clsSendJournal::close()

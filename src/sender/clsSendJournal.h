@@ -10,8 +10,10 @@
 // the server may have taken that message without its row being written, so the new run
 // records the member once, tells of the uncertain delivery and never sends it again.
 //
-// Each note is one write of its own, so a note the program made survives the program being
-// killed the next moment. The file is not forced to the disk for each message: that costs a
+// The file is a log: a line "+<IssueID>\x02<address>" notes a message, a line "-" settles the
+// oldest open note, and the file is emptied now and then when no note is open. Each line is one
+// write of its own, so a note the program made survives the program being killed the next
+// moment. The file is not forced to the disk for each message: that costs a
 // disk round trip (milliseconds here), more than a whole message, and the IssueMember row the
 // note pairs with is committed on the same terms (WAL, synchronous=NORMAL).
 class clsSendJournal
@@ -48,9 +50,11 @@ public:
 
 private:
     void ensureOpen();
-    void rewrite();
+    void append(const QByteArray &line);
+    void empty();
 
     QString m_path;
     int m_fd = -1;
+    qint64 m_size = 0;
     QList<Note> m_open;
 };

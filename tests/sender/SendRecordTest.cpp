@@ -44,6 +44,16 @@ protected:
     }
 
     static QString journalPath() { return clsSendJournal::defaultPath(); }
+    // The notes still open, as "<IssueID> <address>".
+    static QStringList openNotes()
+    {
+        clsSendJournal j;
+        j.setPath(journalPath());
+        QStringList out;
+        for (const auto &n : j.leftBehind())
+            out << QString::number(n.issueID) + ' ' + n.address;
+        return out;
+    }
     static void leaveNotes(const QByteArray &bytes)
     {
         QFile f(journalPath());
@@ -66,10 +76,10 @@ TEST_F(SendRecord, EachMessageIsNotedWhileInFlightAndSettledOnceRecorded)
     QStringList duringFlight;
     auto run = start(lines(7, {"ann@example.org", "bob@example.org"}), [&] {
         smtp->refuse = {"bob@example.org"};
-        smtp->onSend = [&](const OutgoingMail &) { duringFlight << QString::fromUtf8(readFile(journalPath())); };
+        smtp->onSend = [&](const OutgoingMail &) { duringFlight << openNotes(); };
     });
-    EXPECT_EQ(duringFlight, (QStringList{"7\x02" "ann@example.org\r\n", "7\x02" "bob@example.org\r\n"}));
-    EXPECT_TRUE(readFile(journalPath()).isEmpty()) << "a row written and a refusal both settle the note";
+    EXPECT_EQ(duringFlight, (QStringList{"7 ann@example.org", "7 bob@example.org"}));
+    EXPECT_TRUE(openNotes().isEmpty()) << "a row written and a refusal both settle the note";
     EXPECT_EQ(issueMembers(), QStringList{"7 ann@example.org"});
 }
 
@@ -81,7 +91,7 @@ TEST_F(SendRecord, ProofsAndConfirmationMailsAreNotNoted)
     const QString confirmation = modHandOver::customLine("new@example.org", "Welcome", QString(), "Confirmation") + "\r\n";
     for (const auto &[job, recipients] : {std::pair{proof, lines(7, {"ann@example.org"})}, std::pair{issueJob(7), confirmation}}) {
         bool noted = false;
-        auto run = start(recipients, [&] { smtp->onSend = [&](const OutgoingMail &) { noted = !readFile(journalPath()).isEmpty(); }; },
+        auto run = start(recipients, [&] { smtp->onSend = [&](const OutgoingMail &) { noted = !openNotes().isEmpty(); }; },
                          job);
         EXPECT_EQ(smtp->sent.size(), 1u);
         EXPECT_FALSE(noted) << recipients.toStdString();
@@ -101,16 +111,16 @@ TEST_F(SendRecord, NoteLeftBehindIsSettledAtTheNextStart)
     };
     const Case cases[] = {
         {"the member in flight is recorded and not sent again",
-         "7\x02" "bob@example.org\r\n", {"7 ann@example.org"}, {"zoe@example.org"},
+         "+7\x02" "ann@example.org\r\n-\r\n+7\x02" "bob@example.org\r\n", {"7 ann@example.org"}, {"zoe@example.org"},
          {"7 ann@example.org", "7 bob@example.org", "7 zoe@example.org"}, 1},
         {"a member whose row was written just before the end is recorded once",
-         "7\x02" "bob@example.org\r\n", {"7 ann@example.org", "7 bob@example.org"}, {"zoe@example.org"},
+         "+7\x02" "bob@example.org\r\n", {"7 ann@example.org", "7 bob@example.org"}, {"zoe@example.org"},
          {"7 ann@example.org", "7 bob@example.org", "7 zoe@example.org"}, 1},
         {"a note of another issue is recorded under its own issue, and this one's member is sent",
-         "6\x02" "bob@example.org\r\n", {"7 ann@example.org"}, {"bob@example.org", "zoe@example.org"},
+         "+6\x02" "bob@example.org\r\n", {"7 ann@example.org"}, {"bob@example.org", "zoe@example.org"},
          {"7 ann@example.org", "6 bob@example.org", "7 bob@example.org", "7 zoe@example.org"}, 1},
         {"a note cut short was never finished, so its message never went out",
-         "7\x02" "bob@exa", {"7 ann@example.org"}, {"bob@example.org", "zoe@example.org"},
+         "+7\x02" "bob@exa", {"7 ann@example.org"}, {"bob@example.org", "zoe@example.org"},
          {"7 ann@example.org", "7 bob@example.org", "7 zoe@example.org"}, 0},
     };
     for (const Case &c : cases) {
@@ -138,7 +148,7 @@ TEST_F(SendRecord, NoteLeftBehindIsSettledAtTheNextStart)
         ASSERT_EQ(errors.size(), c.errorLines);
         if (c.errorLines)
             EXPECT_TRUE(errors[0].startsWith("bob@example.org: " + kUncertain)) << errors[0].toStdString();
-        EXPECT_TRUE(readFile(journalPath()).isEmpty());
+        EXPECT_TRUE(openNotes().isEmpty());
     }
 }
 
@@ -177,7 +187,7 @@ TEST_F(SendRecord, DatabaseThatStaysUnusableStopsTheRunAndKeepsTheJob)
     // The rest of the job waits for the next start, and the note of bob stays with it.
     EXPECT_EQ(QString::fromUtf8(readFile(modHandOver::publishDatPath())), lines(7, {"zoe@example.org"}));
     EXPECT_TRUE(QFile::exists(modHandOver::defaultPubPath()));
-    EXPECT_EQ(QString::fromUtf8(readFile(journalPath())), "7\x02" "bob@example.org\r\n");
+    EXPECT_EQ(openNotes(), QStringList{"7 bob@example.org"});
 
     // The next start, with the database back: bob recorded without a second message, zoe sent.
     db.exec("ALTER TABLE [IssueMemberAway] RENAME TO [IssueMember]");
@@ -225,7 +235,7 @@ TEST_F(SendRecord, PreparedMessagesForALinkThatSendsBytes)
     EXPECT_EQ(issueMembers(), (QStringList{"7 ann@example.org", "7 zoe@example.org"}));
     EXPECT_EQ(run->failures(), 1);
     EXPECT_EQ(sessions(), QStringList{"7 2 1"});
-    EXPECT_TRUE(readFile(journalPath()).isEmpty());
+    EXPECT_TRUE(openNotes().isEmpty());
 }
 
 }
