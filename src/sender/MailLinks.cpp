@@ -15,29 +15,30 @@
 
 int SmtpLink::submit(const OutgoingMail &mail)
 {
-    m_lastOutcome = SendOutcome();
+    SendOutcome outcome;
     try {
         send(mail);
-        m_lastOutcome.accepted = true;
+        outcome.accepted = true;
     } catch (const std::exception &e) {
-        m_lastOutcome.errorNumber = lastErrorNumber();
-        m_lastOutcome.errorText = lastErrorText();
+        outcome.errorNumber = lastErrorNumber();
+        outcome.errorText = lastErrorText();
         const ErrorTrap::Described d = ErrorTrap::describe(e);
-        m_lastOutcome.raisedNumber = d.number;
-        m_lastOutcome.raisedDescription = d.description;
+        outcome.raisedNumber = d.number;
+        outcome.raisedDescription = d.description;
     }
-    return ++m_lastTicket;
+    m_outcomes.insert(++m_lastTicket, outcome);
+    return m_lastTicket;
 }
 
 SendOutcome SmtpLink::waitFor(int ticket)
 {
-    if (ticket != m_lastTicket) {
+    if (!m_outcomes.contains(ticket)) {
         SendOutcome unknown;
         unknown.raisedNumber = BvnErr::InvalidProcedureCall;
         unknown.raisedDescription = QStringLiteral("Invalid procedure call");
         return unknown;
     }
-    return m_lastOutcome;
+    return m_outcomes.take(ticket);
 }
 
 namespace {

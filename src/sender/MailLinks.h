@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 
@@ -81,7 +82,7 @@ Q_SIGNALS:
 
 private:
     int m_lastTicket = 0;
-    SendOutcome m_lastOutcome;
+    QHash<int, SendOutcome> m_outcomes; // by ticket, until taken
 };
 
 class PopLink : public QObject

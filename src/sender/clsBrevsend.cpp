@@ -680,8 +680,10 @@ void clsBrevsend::settleLeftBehind()
 {
     m_journal.setPath(clsSendJournal::defaultPath());
     const QList<clsSendJournal::Note> notes = m_journal.leftBehind();
-    if (notes.isEmpty())
+    if (notes.isEmpty()) {
+        m_journal.clear(); // what is there is settled, or a note cut short
         return;
+    }
     // The server may have taken these messages: each is recorded once and never sent again,
     // and the user learns which deliveries are uncertain.
     for (const clsSendJournal::Note &n : notes) {

@@ -55,6 +55,9 @@ TEST(MessageForms, SameBytesAsTheMessageGMimeMakes)
          "With file", "See the file.\r\n", QString()},
         {"what looks like an encoded word", OutgoingMail::Plain, "news@example.org", "ann@example.org",
          "=?utf-8?q?not?= encoded", "x", QString()},
+        {"a long body of repeated lines, some with the member's values", OutgoingMail::Alternative, "news@example.org",
+         "ann@example.org", "Long", (QString("Line of the issue with news. \r\n") + u + "\r\n").repeated(300),
+         QString("<p>" + longLine + "</p>\r\n").repeated(50)},
         {"a text-only member with an empty text", OutgoingMail::Plain, "news@example.org", "ann@example.org", "Empty",
          QString(), QString()},
         {"an empty subject, lone CR and LF", OutgoingMail::Plain, "news@example.org", "ann@example.org", QString(),
@@ -79,6 +82,8 @@ TEST(MessageForms, SameBytesAsTheMessageGMimeMakes)
         mail.html = c.html;
         mail.attachment = c.form == OutgoingMail::WithAttachment ? file : QString();
         const QByteArray built = forms.build(mail, when);
+        // A second message of the same form takes its unchanged lines from what the first encoded.
+        EXPECT_EQ(withoutId(forms.build(mail, when)), withoutId(built));
 
         MimeMessage reference;
         switch (c.form) {
