@@ -513,6 +513,7 @@ void clsBrevsend::SendIt()
             bool ready = false;
             if (m_ahead && m_ahead->line == m_lLine) {
                 p = std::move(*m_ahead);
+                takeWire(p);
                 ready = true;
             }
             m_ahead.reset();
@@ -902,7 +903,7 @@ bool clsBrevsend::Connection()
 
 OutgoingMail clsBrevsend::composeMail(const QString &from, const QString &to, const QString &subject,
                                       const QString &textBody, const QString &htmlBody, bool textOnly,
-                                      const QString &attachment)
+                                      const QString &attachment, bool wireLater)
 {
     OutgoingMail mail;
     mail.from = oneLine(from);
@@ -928,7 +929,8 @@ OutgoingMail clsBrevsend::composeMail(const QString &from, const QString &to, co
             m_formsFrom = mail.from;
             m_formsAttachment = mail.attachment;
         }
-        mail.wire = m_forms->build(mail, Clock::now());
+        if (!wireLater)
+            mail.wire = m_forms->build(mail, Clock::now());
         mail.envelopeFrom = m_forms->envelopeSender();
         mail.envelopeTo = clsMessageForms::envelopeRecipient(mail.to);
     }
@@ -957,7 +959,7 @@ bool clsBrevsend::finishMail(const SendOutcome &outcome, const QString &to)
     return true;
 }
 
-clsBrevsend::Prepared clsBrevsend::prepare(qint32 lineIndex)
+clsBrevsend::Prepared clsBrevsend::prepare(qint32 lineIndex, bool wireLater)
 {
     Prepared p;
     p.line = lineIndex;
@@ -966,7 +968,7 @@ clsBrevsend::Prepared clsBrevsend::prepare(qint32 lineIndex)
     // would inside the send.
     try {
         p.mail = composeMail(p.message.from, p.message.to, p.message.subject, p.message.text, p.message.html,
-                             p.message.textOnly, p.message.attachment);
+                             p.message.textOnly, p.message.attachment, wireLater);
     } catch (const std::exception &e) {
         const ErrorTrap::Described d = ErrorTrap::describe(e);
         SendOutcome failed;
@@ -991,10 +993,31 @@ void clsBrevsend::prepareAhead(qint32 afterLine)
     if (next >= m_lEndLine)
         return;
     try {
-        m_ahead = prepare(next);
+        m_ahead = prepare(next, true);
     } catch (const std::exception &) {
         // Made again in its turn, where its error is reported.
         m_ahead.reset();
+        return;
+    }
+    if (!m_ahead->composeFailure && m_forms)
+        m_ahead->wire = std::async(std::launch::async,
+                                   [forms = m_forms.get(), mail = m_ahead->mail, when = Clock::now()] {
+                                       return forms->build(mail, when);
+                                   });
+}
+
+void clsBrevsend::takeWire(Prepared &p)
+{
+    if (!p.wire.valid())
+        return;
+    try {
+        p.mail.wire = p.wire.get();
+    } catch (const std::exception &e) {
+        const ErrorTrap::Described d = ErrorTrap::describe(e);
+        SendOutcome failed;
+        failed.raisedNumber = d.number;
+        failed.raisedDescription = d.description;
+        p.composeFailure = failed;
     }
 }
 

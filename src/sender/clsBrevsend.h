@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 
@@ -115,7 +116,7 @@ private:
     // server answers this one: the form chosen (and the bytes made, for a link that wants
     // them), the link's submit and wait (in the loop), and what the outcome means for the run.
     OutgoingMail composeMail(const QString &from, const QString &to, const QString &subject, const QString &textBody,
-                             const QString &htmlBody, bool textOnly, const QString &attachment);
+                             const QString &htmlBody, bool textOnly, const QString &attachment, bool wireLater = false);
     bool finishMail(const SendOutcome &outcome, const QString &to);
     // One recipient line made ready to go: the personalised message, or the custom one.
     struct Message {
@@ -131,8 +132,13 @@ private:
         Message message;
         OutgoingMail mail;
         std::optional<SendOutcome> composeFailure;
+        // The message's bytes, made on a thread of their own while the server answers the line
+        // before (the run's forms are used by that thread alone until they are taken).
+        std::future<QByteArray> wire;
     };
-    Prepared prepare(qint32 lineIndex);
+    // wireLater: the bytes are made by the caller (prepareAhead), not here.
+    Prepared prepare(qint32 lineIndex, bool wireLater = false);
+    void takeWire(Prepared &p);
     void prepareAhead(qint32 afterLine);
     void recordMessage(const Message &message);
     // The row of a message the server took: waits and tries again while the database is busy
