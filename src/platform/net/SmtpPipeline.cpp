@@ -13,6 +13,9 @@
 
 #include <cstring>
 #include <poll.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
 
 namespace {
 
@@ -40,6 +43,19 @@ const QByteArray &heloName()
         return (NetUrl::isHostName(host) ? host : QStringLiteral("localhost")).toUtf8();
     }();
     return name;
+}
+
+// Looked up once: whether anyone listens is asked for every line.
+const QMetaMethod &protocolLineSignal()
+{
+    static const QMetaMethod m = QMetaMethod::fromSignal(&SmtpPipeline::protocolLine);
+    return m;
+}
+
+const QMetaMethod &messageDoneSignal()
+{
+    static const QMetaMethod m = QMetaMethod::fromSignal(&SmtpPipeline::messageDone);
+    return m;
 }
 
 NetFailure socketFailure(QAbstractSocket::SocketError error, const QString &detail)
@@ -81,9 +97,11 @@ SmtpPipeline::~SmtpPipeline()
     for (QEventLoop *loop : std::as_const(m_waits))
         loop->quit();
     if (m_socket) {
+        // A handler of the socket's own signal may be what deletes the client.
         m_socket->disconnect(this);
         m_socket->abort();
-        delete m_socket;
+        m_socket->setParent(nullptr);
+        m_socket->deleteLater();
     }
 }
 
@@ -138,6 +156,20 @@ void SmtpPipeline::setSslConfiguration(const QSslConfiguration &configuration)
 bool SmtpPipeline::encrypted() const
 {
     return m_socket && m_socket->isEncrypted();
+}
+
+void SmtpPipeline::quickAck()
+{
+    // A server answers a message's end of data and the next message's commands in two
+    // small writes when they reach it apart; its second write then waits (Nagle) for the
+    // acknowledgement of the first, which the system here would hold back for up to
+    // 40 ms. Acknowledging at once keeps the replies flowing. The system forgets the
+    // setting after a while, so it is renewed on every read.
+    const qintptr fd = m_socket->socketDescriptor();
+    if (fd >= 0) {
+        const int one = 1;
+        ::setsockopt(int(fd), IPPROTO_TCP, TCP_QUICKACK, &one, sizeof one);
+    }
 }
 
 bool SmtpPipeline::isOpen() const
@@ -224,8 +256,12 @@ void SmtpPipeline::open()
     waitUntil([this] { return m_open || !m_socket; });
     if (!*alive)
         throw BvnError(NetErr::Interrupted, NetError::text(NetErr::Interrupted), OpenSource);
-    if (!m_open)
+    if (!m_open) {
+        // Ended from outside (quit() or abort() from a handler) without a failure of its own.
+        if (!m_lastError)
+            raiseOpen(NetErr::Interrupted, NetError::text(NetErr::Interrupted));
         throw BvnError(m_lastError, m_lastErrorText, OpenSource);
+    }
 }
 
 void SmtpPipeline::raiseOpen(long number, const QString &text)
@@ -386,25 +422,27 @@ QByteArray SmtpPipeline::toSmtpData(const QByteArray &message)
         if (crs == lfs)
             return message;
     }
-    QByteArray out;
-    out.reserve(n + n / 32 + 8);
-    bool lineStart = true;
-    for (qsizetype i = 0; i < n; ++i) {
-        const char c = p[i];
-        if (c == '\r' || c == '\n') {
-            out.append("\r\n", 2);
-            if (c == '\r' && i + 1 < n && p[i + 1] == '\n')
-                ++i;
-            lineStart = true;
-            continue;
-        }
-        if (lineStart && c == '.')
-            out.append('.');
-        out.append(c);
-        lineStart = false;
+    // At most twice as long: every byte a line end, or a dot alone on a line.
+    QByteArray out(2 * n + 2, Qt::Uninitialized);
+    char *w = out.data();
+    const char *r = p;
+    const char *const end = p + n;
+    while (r < end) {
+        if (*r == '.')
+            *w++ = '.';
+        const char *lf = static_cast<const char *>(std::memchr(r, '\n', size_t(end - r)));
+        const char *stop = lf ? lf : end;
+        const char *cr = static_cast<const char *>(std::memchr(r, '\r', size_t(stop - r)));
+        const char *lineEnd = cr ? cr : stop;
+        std::memcpy(w, r, size_t(lineEnd - r));
+        w += lineEnd - r;
+        *w++ = '\r';
+        *w++ = '\n';
+        if (lineEnd == end)
+            break;
+        r = lineEnd + ((*lineEnd == '\r' && lineEnd + 1 < end && lineEnd[1] == '\n') ? 2 : 1);
     }
-    if (!lineStart)
-        out.append("\r\n", 2);
+    out.truncate(w - out.constData());
     return out;
 }
 
@@ -585,7 +623,7 @@ void SmtpPipeline::finishMessage(Message &m)
     if (m_collect)
         m_lines.insert(ticket, std::move(m.lines));
     m_results.insert(ticket, r);
-    if (isSignalConnected(QMetaMethod::fromSignal(&SmtpPipeline::messageDone)))
+    if (isSignalConnected(messageDoneSignal()))
         m_events.push_back({ticket, QString(), true});
     // Replies come in the order of the messages, so the finished one is the first.
     if (!m_messages.empty() && &m_messages.front() == &m)
@@ -668,7 +706,7 @@ void SmtpPipeline::flushOut()
 
 void SmtpPipeline::emitLine(Message *m, const char *data, qsizetype size, bool outgoing)
 {
-    const bool signal = isSignalConnected(QMetaMethod::fromSignal(&SmtpPipeline::protocolLine));
+    const bool signal = isSignalConnected(protocolLineSignal());
     QString line;
     if (!m_open && !m) {
         // The opening conversation goes through the masker, which must see every line to
@@ -723,6 +761,7 @@ void SmtpPipeline::onReadyRead()
         const qint64 got = m_socket->read(m_in.data() + old, available);
         m_in.resize(old + qMax<qint64>(got, 0));
         m_lastActivity.restart();
+        quickAck();
     }
     while (m_socket) {
         const char *base = m_in.constData();
@@ -879,7 +918,9 @@ void SmtpPipeline::onSocketError(QAbstractSocket::SocketError error)
     QString detail = m_socket->errorString();
     if (error == QAbstractSocket::SslHandshakeFailedError && !m_sslErrorText.isEmpty())
         detail = m_sslErrorText;
-    const NetFailure f = socketFailure(error, detail);
+    // A server that hangs up in the middle of the handshake failed TLS, as the libcurl
+    // client reports it.
+    const NetFailure f = m_handshaking ? NetFailure{NetErr::InternalError, detail} : socketFailure(error, detail);
     fail(f.number, f.text);
     flushEvents();
 }

@@ -2,7 +2,9 @@
 
 #include "platform/net/ProtocolMasker.h"
 
+#include <QAbstractSocket>
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QNetworkProxy>
@@ -11,8 +13,6 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
-#include <QAbstractSocket>
-#include <QElapsedTimer>
 
 #include <deque>
 #include <functional>
@@ -29,9 +29,10 @@ class QSslSocket;
 // for each reply in turn. Every other caller keeps the libcurl client (SmtpClient); this one
 // reports the same error numbers for the same situations and raises the same protocol lines:
 //
-//   11001 host (or proxy) not found, 10061 refused, 10060 time-out, 10101 closed by the
-//   server, 10054 reset, 20000 + reply code for a refusal (20535 a refused login, 20550 a
-//   refused recipient, 20554 refused content), 20002 for TLS failures and replies that are
+//   11001 host (or proxy) not found, 10061 refused (also a proxy that will not tunnel),
+//   10060 time-out, 10101 closed or reset by the server, 20000 + reply code for a refusal
+//   (20535 a refused login, 20550 a refused recipient, 20554 refused content, 20421 a
+//   server that closes the connection), 20002 for TLS failures and replies that are
 //   not SMTP, 20007 when the server offers no login the client can do, 10022 for a value
 //   that cannot go on the wire, 10057 when nothing is open, 10004 when the caller ended
 //   the wait (abort() or the client deleted), 20010 for open() while another call waits.
@@ -47,14 +48,29 @@ class QSslSocket;
 //   ... build message 3 while message 2 is on the wire, submit it, then waitFor(t2) ...
 //   smtp.quit();
 //
+// Fastest when the caller keeps two messages submitted beyond the one it waits for
+// (submit n+2, then waitFor(n)): the next message's commands are then always at hand when
+// the server invites a content, and go out with it. One ahead is nearly as fast; waiting
+// for each message before building the next costs a round trip a message. On loopback
+// against Postfix's smtp-sink (bench/bench_smtp_pipeline): one at a time 1.2 to 1.4, one
+// ahead 1.5 to 1.8, two ahead about 1.8 times the rate of smtp-source.
+//
 // Every wait is a local event loop: the window keeps painting and a handler may call
-// abort() (or delete the client) meanwhile.
+// abort() (or delete the client) meanwhile; a wait so ended returns 10004. Handlers of the
+// client's own signals may submit, wait, quit, abort or delete it.
+//
+// The interface is the one first committed; since then only what it promises has been
+// written down more exactly (results are kept across open() until taken). Unlike the
+// libcurl client's, its MAIL FROM carries no SIZE= (the sender's messages are small, and
+// the send log keeps the bare command).
 class SmtpPipeline : public QObject
 {
     Q_OBJECT
 
 public:
-    // The final answer for one message.
+    // The final answer for one message. ok when the server took the content for every
+    // recipient; a message some of whose recipients were refused still goes to the others,
+    // and fails with the first refusal.
     struct Result {
         bool ok = false;
         long errorNumber = 0; // 0 when ok
@@ -90,7 +106,9 @@ public:
 
     // Connects, waits for the greeting, EHLO (HELO when EHLO is refused), STARTTLS when
     // offered (then EHLO again), and logs in. Blocks in a local event loop; throws BvnError
-    // and keeps it as the last error. An open connection is ended first, as by abort().
+    // and keeps it as the last error. On an open connection the replies already there are
+    // taken first; what is still unanswered then fails with 10004, and the old connection
+    // is dropped without a goodbye (call quit() first for one).
     void open();
     // Open and not closed by the server (a server that hung up while idle reads as closed).
     bool isOpen() const;
@@ -105,8 +123,8 @@ public:
     // nothing is open and 10022 for an address holding a control character or no recipient.
     int submit(const QByteArray &from, const QList<QByteArray> &recipients, const QByteArray &message);
     // Lets events run until that message has its final answer and returns it (at once when
-    // it has it already). Each ticket's result is kept until it is taken
-    // here. An unknown or taken ticket gives 10022.
+    // it has it already). Each ticket's result is kept until it is taken here, across
+    // quit() and open(). An unknown or taken ticket gives 10022.
     Result waitFor(int ticket);
     // Messages submitted and not yet answered.
     int inFlight() const { return int(m_messages.size()); }
@@ -134,7 +152,9 @@ public:
 
 Q_SIGNALS:
     // One line of the conversation in the form SmtpClient raises it: what the client sent
-    // (credentials masked) and what the server answered, without line ends. Not the content.
+    // (credentials masked) and what the server answered, without line ends; not the content
+    // nor its final ".". With PIPELINING, commands come before the replies to the ones
+    // before them, as they went over the wire. No line is built while nothing listens.
     void protocolLine(const QString &line);
     // A message has its final answer (also when it failed with the connection).
     void messageDone(int ticket, bool ok, long errorNumber, const QString &errorText);
@@ -170,6 +190,7 @@ private:
     void onReadyRead();
     void onSocketError(QAbstractSocket::SocketError error);
     void onTimerTick();
+    void quickAck();
     void handleLine(const char *p, qsizetype size);
     void noteCapability(const QByteArray &line);
     void handleSessionReply(Step step, int code, const char *p, qsizetype size);

@@ -5,6 +5,7 @@
 #include "support/Servers.h"
 #include "NetTestSupport.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
@@ -141,12 +142,12 @@ TEST(SmtpPipeline, SendsManyMessagesByteExactWithAndWithoutPipelining)
         // With PIPELINING a message's commands go out before their replies come; without,
         // each waits for the reply to the one before.
         const QStringList first = c.linesFrom(QStringLiteral("MAIL FROM:"), 4);
+        const QString mailFrom = QStringLiteral("MAIL FROM:<news@example.org>");
         const QStringList expected = pipelining
-            ? QStringList{QStringLiteral("MAIL FROM:<news@example.org>"), QStringLiteral("RCPT TO:<m0@example.org>"),
-                          QStringLiteral("DATA"), QStringLiteral("250 OK")}
-            : QStringList{QStringLiteral("MAIL FROM:<news@example.org>"), QStringLiteral("250 OK"),
+            ? QStringList{mailFrom, QStringLiteral("RCPT TO:<m0@example.org>"), QStringLiteral("DATA"), QStringLiteral("250 OK")}
+            : QStringList{mailFrom, QStringLiteral("250 OK"),
                           QStringLiteral("RCPT TO:<m0@example.org>"), QStringLiteral("250 OK")};
-        EXPECT_EQ(first, expected) << c.transcript().toStdString();
+        EXPECT_EQ(first.join('\n'), expected.join('\n')) << c.transcript().toStdString();
     }
 }
 
@@ -191,6 +192,7 @@ TEST(SmtpPipeline, LogsInWithoutShowingTheCredentials)
         ASSERT_TRUE(server.start(options)) << server.errorString().toStdString();
         Client c(server.port());
         c.smtp.setAuthentication(true, QStringLiteral("sender"), QStringLiteral("s3cret-Pa55"));
+        c.smtp.setCollectLines(true);
         c.smtp.open();
         EXPECT_TRUE(c.smtp.waitFor(c.smtp.submit("news@example.org", {"m@example.org"}, message(1, "b\r\n"))).ok);
         c.smtp.quit();
@@ -198,6 +200,7 @@ TEST(SmtpPipeline, LogsInWithoutShowingTheCredentials)
         EXPECT_EQ(server.messages().first().login, QStringLiteral("sender"));
 
         EXPECT_TRUE(c.lines.contains(QStringLiteral("AUTH PLAIN"))) << c.transcript().toStdString();
+        c.lines += c.smtp.takeLines(0); // collected or not, the same masked lines
         EXPECT_TRUE(c.lines.contains(QStringLiteral("****")));
         for (const QString &secret : {QStringLiteral("s3cret-Pa55"), QString::fromLatin1(QByteArray("s3cret-Pa55").toBase64()),
                                       QString::fromLatin1(QByteArray("\0sender\0s3cret-Pa55", 19).toBase64())})
@@ -223,10 +226,10 @@ TEST(SmtpPipeline, LoginByLoginAndCramMd5)
     const QList<Case> cases = {
         {"LOGIN when PLAIN is not offered",
          steps("send 220 ready|recv|send 250-scripted|send 250 AUTH LOGIN|recv|send 334 VXNlcm5hbWU6|recv|"
-               "send 334 UGFzc3dvcmQ6|recv|send 235 ok")},
+               "send 334 UGFzc3dvcmQ6|recv|send 235 ok|sleep 1000")},
         {"CRAM-MD5 before PLAIN",
          steps("send 220 ready|recv|send 250-scripted|send 250 AUTH PLAIN CRAM-MD5|recv|"
-               "send 334 PDE4OTYuNjk3MTcwOTUyQHBvc3RvZmZpY2UucmVzdG9uLm1jaS5uZXQ+|recv|send 235 ok")},
+               "send 334 PDE4OTYuNjk3MTcwOTUyQHBvc3RvZmZpY2UucmVzdG9uLm1jaS5uZXQ+|recv|send 235 ok|sleep 1000")},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.why);
@@ -397,6 +400,12 @@ TEST(SmtpPipeline, OpenFailuresCarryTheNumbersOfTheLibcurlClient)
         {"refuses service", steps("send 554 no service here"), local, 20554},
         {"malformed greeting", steps("send 999 what?"), local, NetErr::InternalError},
         {"EHLO and HELO refused", steps("send 220 ready|recv|send 502 no|recv|send 501 no either"), local, 20501},
+        {"no TLS handshake after STARTTLS",
+         steps("send 220 ready|recv|send 250-scripted|send 250 STARTTLS|recv|send 220 go ahead|sleep 5000"), local,
+         NetErr::TimedOut},
+        {"no TLS at all after STARTTLS",
+         steps("send 220 ready|recv|send 250-scripted|send 250 STARTTLS|recv|send 220 go ahead|send 250 plain text"), local,
+         NetErr::InternalError},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.why);
@@ -428,6 +437,16 @@ TEST(SmtpPipeline, OldServerGetsHeloAndLockStep)
     EXPECT_FALSE(c.smtp.pipelining());
     EXPECT_TRUE(c.smtp.waitFor(c.smtp.submit("news@example.org", {"a@example.org"}, "x\r\n")).ok) << c.transcript().toStdString();
     EXPECT_TRUE(server.received().at(1).startsWith(QStringLiteral("HELO ")));
+
+    // A server that offers STARTTLS and then refuses it is used as it is, as by the libcurl
+    // client.
+    ScriptedServer refusing;
+    ASSERT_TRUE(refusing.start(steps("send 220 ready|recv|send 250-scripted|send 250 STARTTLS|recv|send 454 not now|sleep 1000")))
+        << refusing.errorString().toStdString();
+    Client plain(refusing.port());
+    plain.smtp.open();
+    EXPECT_TRUE(plain.smtp.isOpen());
+    EXPECT_FALSE(plain.smtp.encrypted());
 }
 
 TEST(SmtpPipeline, EnvelopesThatCannotGoOnTheWireAreRefused)
@@ -456,6 +475,8 @@ TEST(SmtpPipeline, StartTlsKeepsTheCertificateCheck)
     options.tlsCertificate = NetTest::fixture(QStringLiteral("selfsigned.crt"));
     options.tlsKey = NetTest::fixture(QStringLiteral("selfsigned.key"));
     options.pipelining = true;
+    options.user = QStringLiteral("sender");
+    options.password = QStringLiteral("s3cret");
     ASSERT_TRUE(server.start(options)) << server.errorString().toStdString();
 
     // A certificate nobody vouches for: no fall-back to the plain connection.
@@ -470,6 +491,7 @@ TEST(SmtpPipeline, StartTlsKeepsTheCertificateCheck)
     tls.addCaCertificates(QSslCertificate::fromPath(options.tlsCertificate));
     Client trusted(server.port());
     trusted.smtp.setSslConfiguration(tls);
+    trusted.smtp.setAuthentication(true, QStringLiteral("sender"), QStringLiteral("s3cret"));
     trusted.smtp.open();
     EXPECT_TRUE(trusted.smtp.encrypted());
     EXPECT_TRUE(trusted.smtp.pipelining());
@@ -479,6 +501,8 @@ TEST(SmtpPipeline, StartTlsKeepsTheCertificateCheck)
     trusted.smtp.quit();
     ASSERT_TRUE(server.waitForMessages(1));
     EXPECT_EQ(server.messages().first().data, message(1, ".dot\r\n"));
+    EXPECT_EQ(server.messages().first().login, QStringLiteral("sender")); // logged in over TLS
+    EXPECT_TRUE(NetTest::noLineHolds(trusted.lines, QStringLiteral("s3cret")));
 
     // Trusted, but the certificate names another host.
     Client misnamed(server.port());
@@ -568,6 +592,21 @@ TEST(SmtpPipeline, WaitsLetEventsRunAndCanBeEnded)
     clock.restart();
     EXPECT_EQ(smtp->waitFor(t2).errorNumber, NetErr::Interrupted);
     EXPECT_LT(clock.elapsed(), 2000);
+
+    // Deleted by a handler of its own signal, while the socket's signal is under way.
+    SmtpServer real;
+    ASSERT_TRUE(real.start()) << real.errorString().toStdString();
+    auto *owned = new SmtpPipeline;
+    owned->setServer(QStringLiteral("127.0.0.1"), real.port());
+    owned->open();
+    bool delivered = false;
+    QObject::connect(owned, &SmtpPipeline::messageDone, [&](int, bool ok, long, const QString &) {
+        delivered = ok;
+        delete owned;
+    });
+    EXPECT_EQ(owned->waitFor(owned->submit("news@example.org", {"a@example.org"}, "x\r\n")).errorNumber, NetErr::Interrupted);
+    EXPECT_TRUE(delivered);
+    QCoreApplication::processEvents(); // the socket goes now
 }
 
 TEST(SmtpPipeline, AServerThatHungUpWhileIdleReadsAsClosed)
@@ -583,4 +622,33 @@ TEST(SmtpPipeline, AServerThatHungUpWhileIdleReadsAsClosed)
         open = c.smtp.isOpen();
     }
     EXPECT_FALSE(open);
+}
+
+TEST(SmtpPipeline, PartlyRefusedRecipientsAndAQuitWhileMessagesAreUnderWay)
+{
+    for (const bool pipelining : {true, false}) {
+        SCOPED_TRACE(pipelining ? "pipelining" : "lock-step");
+        SmtpServer server;
+        SmtpServer::Options options;
+        options.pipelining = pipelining;
+        options.rejectRecipients = {QStringLiteral("gone@example.org")};
+        ASSERT_TRUE(server.start(options)) << server.errorString().toStdString();
+        Client c(server.port());
+        c.smtp.open();
+        const int mixed = c.smtp.submit("news@example.org", {"gone@example.org", "here@example.org"}, message(1, "a\r\n"));
+        const int plain = c.smtp.submit("news@example.org", {"also@example.org"}, message(2, "b\r\n"));
+        // quit() lets both finish first; their answers are kept for the asking.
+        c.smtp.quit();
+        EXPECT_FALSE(c.smtp.isOpen());
+        const SmtpPipeline::Result r = c.smtp.waitFor(mixed);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.errorNumber, 20550);
+        EXPECT_TRUE(r.errorText.contains(QStringLiteral("Recipient address rejected"))) << r.errorText.toStdString();
+        EXPECT_TRUE(c.smtp.waitFor(plain).ok);
+        ASSERT_TRUE(server.waitForMessages(2));
+        const auto received = server.messages();
+        EXPECT_EQ(received[0].recipients, QStringList{QStringLiteral("here@example.org")});
+        EXPECT_EQ(received[1].recipients, QStringList{QStringLiteral("also@example.org")});
+        EXPECT_TRUE(c.lines.contains(QStringLiteral("221 Bye"))) << c.transcript().toStdString();
+    }
 }
