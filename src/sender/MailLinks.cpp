@@ -193,6 +193,7 @@ public:
         o.accepted = r.ok;
         o.errorNumber = r.errorNumber;
         o.errorText = r.errorText;
+        o.notSent = !r.ok && r.notSent;
         return o;
     }
     bool wantsWire() const override { return !usesCurl(); }

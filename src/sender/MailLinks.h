@@ -37,6 +37,7 @@ struct SendOutcome {
     bool accepted = false; // the server took it
     long errorNumber = 0;  // the link's last error number when it was not taken (0: none)
     QString errorText;     // the link's last error text
+    bool notSent = false;  // not taken, and the server cannot have taken it: the connection went first
     // When the attempt ended in an error the link does not number (errorNumber 0): what it raised.
     long raisedNumber = 0;
     QString raisedDescription;

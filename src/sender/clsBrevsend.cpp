@@ -464,6 +464,8 @@ void clsBrevsend::SendIt()
     while (m_lLine < m_lEndLine && !m_bStop) {
         // Renew a connection that is gone, or that the server complained on.
         bool connected = true;
+        if (m_inFlight && (m_oSMTP->state() != SmtpLink::Connected || m_bServerError))
+            stashInFlight(); // its answer is taken before the connection goes
         if (trap([&] {
                 if (m_oSMTP->state() != SmtpLink::Connected || m_bServerError) {
                     if (m_oSMTP->state() != SmtpLink::Closed)
@@ -511,7 +513,14 @@ void clsBrevsend::SendIt()
         if (!line.isEmpty() && !isSettled(line)) {
             Prepared p;
             bool ready = false;
-            if (m_ahead && m_ahead->line == m_lLine) {
+            std::optional<InFlight> flight;
+            if (m_inFlight && m_inFlight->line == m_lLine) {
+                flight = std::move(m_inFlight);
+                m_inFlight.reset();
+                p.line = flight->line;
+                p.message = flight->message;
+                ready = true;
+            } else if (m_ahead && m_ahead->line == m_lLine) {
                 p = std::move(*m_ahead);
                 takeWire(p);
                 ready = true;
@@ -524,37 +533,41 @@ void clsBrevsend::SendIt()
                 return leave();
             if (ready) {
                 const Message &message = p.message;
-                // A message that gets a row is noted before its data goes out, so a run that
-                // ends before the row is written leaves word of it for the next start.
-                if (!message.custom && !m_bPreview) {
-                    try {
-                        m_journal.noteInFlight(message.issueID, message.to);
-                    } catch (const std::exception &e) {
-                        return keepJobAndStop(QStringLiteral("Brevsend cannot keep its note of the messages it "
-                                                             "sends: %1\r\n\r\nSending stops here.")
-                                                  .arg(ErrorTrap::describe(e).description),
-                                              m_lLine);
+                SendOutcome outcome;
+                if (flight) {
+                    // Handed on while the line before was answered: the next one goes out now,
+                    // then this one's answer is taken.
+                    if (!flight->outcome)
+                        sendAhead(m_lLine);
+                    outcome = flight->outcome ? *flight->outcome : m_oSMTP->waitFor(flight->ticket);
+                } else {
+                    // A message that gets a row is noted before its data goes out, so a run that
+                    // ends before the row is written leaves word of it for the next start.
+                    if (!noteMessage(message))
+                        return;
+                    if (p.composeFailure) {
+                        outcome = *p.composeFailure;
+                    } else {
+                        const int ticket = m_oSMTP->submit(p.mail);
+                        sendAhead(m_lLine);
+                        if (!m_inFlight)
+                            prepareAhead(m_lLine);
+                        outcome = m_oSMTP->waitFor(ticket);
                     }
                 }
-                SendOutcome outcome;
-                if (p.composeFailure) {
-                    outcome = *p.composeFailure;
-                } else {
-                    const int ticket = m_oSMTP->submit(p.mail);
-                    prepareAhead(m_lLine);
-                    outcome = m_oSMTP->waitFor(ticket);
-                }
-                finishMail(outcome, message.to);
-                flushSmtpLog();
-                if (!message.custom && m_bAccepted && !m_bPreview && !recordAccepted(message))
-                    return keepJobAndStop(QStringLiteral("The message to %1 went out, but the database (bvn.mdb) "
-                                                         "cannot record it: %2\r\n\r\nSending stops here. The "
-                                                         "message is recorded at the next start, and the rest of "
-                                                         "the mailing stays to be sent then.")
-                                              .arg(message.to, m_recordError),
-                                          m_lLine + 1);
-                if (trap([&] { recordMessage(message); }) == Flow::Leave)
+                if (!completeMessage(message, outcome, m_lLine))
                     return leave();
+                if (m_unloaded)
+                    return;
+                // After a failure the next message goes on a connection made anew: one handed on
+                // ahead that the server never got is sent again in its turn.
+                if (!m_bAccepted && m_inFlight) {
+                    stashInFlight();
+                    if (!m_inFlight->outcome->accepted && m_inFlight->outcome->notSent) {
+                        settleNote(m_inFlight->message);
+                        m_inFlight.reset();
+                    }
+                }
             }
 
             ++m_lBatchCount;
@@ -568,6 +581,19 @@ void clsBrevsend::SendIt()
     }
     if (m_unloaded)
         return;
+    // A message handed on ahead has gone out: its answer counts in this pass.
+    if (m_inFlight) {
+        stashInFlight();
+        const InFlight flight = std::move(*m_inFlight);
+        m_inFlight.reset();
+        if (!completeMessage(flight.message, *flight.outcome, flight.line))
+            return leave();
+        if (m_unloaded)
+            return;
+        ++m_lBatchCount;
+        setStatus(QStringLiteral("Sent: %1 out of %2").arg(flight.line + 1).arg(m_progressMax));
+        setProgress(m_progressValue + 1);
+    }
 
     // End of the pass.
     flushSmtpLog();
@@ -589,6 +615,99 @@ void clsBrevsend::SendIt()
         m_bCanClose = true;
         unloadWindow();
     }
+}
+
+bool clsBrevsend::noteMessage(const Message &message)
+{
+    if (message.custom || m_bPreview)
+        return true;
+    try {
+        m_journal.noteInFlight(message.issueID, message.to);
+        return true;
+    } catch (const std::exception &e) {
+        keepJobAndStop(QStringLiteral("Brevsend cannot keep its note of the messages it sends: %1\r\n\r\nSending "
+                                      "stops here.")
+                           .arg(ErrorTrap::describe(e).description),
+                       m_lLine);
+        return false;
+    }
+}
+
+void clsBrevsend::settleNote(const Message &message)
+{
+    if (message.custom || m_bPreview)
+        return;
+    try {
+        m_journal.settle(message.issueID, message.to);
+    } catch (const std::exception &) {
+        // The note stays: the next start records the member once, which it is not.
+    }
+}
+
+bool clsBrevsend::completeMessage(const Message &message, const SendOutcome &outcome, qint32 line)
+{
+    finishMail(outcome, message.to);
+    flushSmtpLog();
+    if (!message.custom && m_bAccepted && !m_bPreview && !recordAccepted(message)) {
+        keepJobAndStop(QStringLiteral("The message to %1 went out, but the database (bvn.mdb) cannot record it: "
+                                      "%2\r\n\r\nSending stops here. The message is recorded at the next start, "
+                                      "and the rest of the mailing stays to be sent then.")
+                           .arg(message.to, m_recordError),
+                       line + 1);
+        return true;
+    }
+    return step(QStringLiteral("frmPublish_SendIt"), [&] { recordMessage(message); }) == Flow::Next;
+}
+
+void clsBrevsend::stashInFlight()
+{
+    if (m_inFlight && !m_inFlight->outcome)
+        m_inFlight->outcome = m_oSMTP->waitFor(m_inFlight->ticket);
+}
+
+void clsBrevsend::sendAhead(qint32 afterLine)
+{
+    // The next message goes out while the server answers this one, so that the server always
+    // has a message to work on. Only where nothing the user is asked can differ: no pause
+    // between messages or batches, no failure in the last answer, a connection that is up.
+    if (m_inFlight || !m_oSMTP->wantsWire() || m_bStop || m_bServerError || m_lFailuresInRow != 0
+        || (m_oSettings && m_oSettings->m_lSendingSeconds >= 1)
+        || (m_lBatchNumber > 0 && m_lBatchCount + 1 >= m_lBatchNumber) || m_oSMTP->state() != SmtpLink::Connected)
+        return;
+    qint32 next = afterLine + 1;
+    while (next < m_lEndLine && (m_asLines.value(next).isEmpty() || isSettled(m_asLines.value(next))))
+        ++next;
+    if (next >= m_lEndLine)
+        return;
+    Prepared p;
+    try {
+        if (m_ahead && m_ahead->line == next) {
+            p = std::move(*m_ahead);
+            takeWire(p);
+        } else {
+            m_ahead.reset();
+            p = prepare(next);
+        }
+    } catch (const std::exception &) {
+        return; // made again in its turn, where its error is reported
+    }
+    m_ahead.reset();
+    if (p.composeFailure) {
+        m_ahead = std::move(p); // its failure counts in its turn
+        return;
+    }
+    try {
+        if (!p.message.custom && !m_bPreview)
+            m_journal.noteInFlight(p.message.issueID, p.message.to);
+    } catch (const std::exception &) {
+        m_ahead = std::move(p); // in its turn the note is tried again, and its failure stops the run
+        return;
+    }
+    InFlight flight;
+    flight.ticket = m_oSMTP->submit(p.mail);
+    flight.line = p.line;
+    flight.message = p.message;
+    m_inFlight = std::move(flight);
 }
 
 QString clsBrevsend::fromField() const
@@ -639,14 +758,14 @@ void clsBrevsend::recordMessage(const Message &message)
     if (!m_bAccepted) {
         ++m_lFailure;
         if (!m_bPreview)
-            m_journal.settle(); // the server refused it: nothing is uncertain
+            m_journal.settle(message.issueID, message.to); // the server refused it: nothing is uncertain
         return;
     }
     if (m_bPreview)
         return;
     // recordAccepted has written the row: the note is settled.
     ++m_lSuccessful;
-    m_journal.settle();
+    m_journal.settle(message.issueID, message.to);
 }
 
 bool clsBrevsend::recordAccepted(const Message &message)
@@ -707,6 +826,14 @@ void clsBrevsend::settleLeftBehind()
 void clsBrevsend::keepJobAndStop(const QString &text, qint32 fromLine)
 {
     setBusy(false);
+    // A message handed on ahead: taken, its note stays for the next start to record it (and its
+    // line is then passed over); not taken, its note goes and its line is sent next time.
+    if (m_inFlight) {
+        stashInFlight();
+        if (!m_inFlight->outcome->accepted)
+            settleNote(m_inFlight->message);
+        m_inFlight.reset();
+    }
     QString rest;
     for (qint32 i = qMax(0, fromLine); i < m_lEndLine; ++i)
         rest += m_asLines.value(i) + QStringLiteral("\r\n");

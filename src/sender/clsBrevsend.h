@@ -139,6 +139,19 @@ private:
     // wireLater: the bytes are made by the caller (prepareAhead), not here.
     Prepared prepare(qint32 lineIndex, bool wireLater = false);
     void takeWire(Prepared &p);
+    // A line handed on before the one in turn was answered.
+    struct InFlight {
+        qint32 line = -1;
+        Message message;
+        int ticket = 0;
+        std::optional<SendOutcome> outcome; // taken early, before a new connection
+    };
+    void sendAhead(qint32 afterLine);
+    void stashInFlight();
+    bool noteMessage(const Message &message); // false: the run has stopped
+    void settleNote(const Message &message);
+    // What the answer means: counts, errors, the row. False when the pass must be left.
+    bool completeMessage(const Message &message, const SendOutcome &outcome, qint32 line);
     void prepareAhead(qint32 afterLine);
     void recordMessage(const Message &message);
     // The row of a message the server took: waits and tries again while the database is busy
@@ -245,6 +258,7 @@ private:
     QString m_formsFrom;
     QString m_formsAttachment;
     std::optional<Prepared> m_ahead;
+    std::optional<InFlight> m_inFlight;
 
     // The job's subject and bodies cut at their merge tags, once per run.
     bool m_bCompiled = false;

@@ -14,13 +14,11 @@ constexpr char16_t kSeparator = 2;
 // The file is emptied when it has grown past this and no note is open.
 constexpr qint64 kEmptyAbove = 64 * 1024;
 
-QByteArray noteLine(const clsSendJournal::Note &note)
+QByteArray lineOf(char kind, const clsSendJournal::Note &note)
 {
-    return (QLatin1Char('+') + QString::number(note.issueID) + QChar(kSeparator) + note.address + QStringLiteral("\r\n"))
+    return (QLatin1Char(kind) + QString::number(note.issueID) + QChar(kSeparator) + note.address + QStringLiteral("\r\n"))
         .toUtf8();
 }
-
-const QByteArray kSettleLine = QByteArrayLiteral("-\r\n");
 
 [[noreturn]] void failWrite(const QString &path)
 {
@@ -57,20 +55,19 @@ QList<clsSendJournal::Note> clsSendJournal::leftBehind() const
     QByteArray all = f.readAll();
     const qsizetype end = all.lastIndexOf("\r\n");
     all.truncate(end < 0 ? 0 : end + 2);
-    // Each "+" line notes a message, each "-" line settles the oldest note still open.
+    // Each "+" line notes a message, each "-" line settles the note of the same message.
     for (const QString &line : modHandOver::decodeText(all).split(QStringLiteral("\r\n"))) {
-        if (line == QLatin1String("-")) {
-            if (!notes.isEmpty())
-                notes.removeFirst();
-            continue;
-        }
         const qsizetype sep = line.indexOf(QChar(kSeparator));
-        if (!line.startsWith(QLatin1Char('+')) || sep <= 1)
+        if (sep <= 1 || sep + 1 >= line.size())
             continue;
         bool ok = false;
-        const qint32 issueID = line.mid(1, sep - 1).toInt(&ok);
-        if (ok && sep + 1 < line.size())
-            notes.append({issueID, line.mid(sep + 1)});
+        const Note note{line.mid(1, sep - 1).toInt(&ok), line.mid(sep + 1)};
+        if (!ok)
+            continue;
+        if (line.startsWith(QLatin1Char('+')))
+            notes.append(note);
+        else if (line.startsWith(QLatin1Char('-')))
+            notes.removeOne(note);
     }
     return notes;
 }
@@ -96,16 +93,17 @@ void clsSendJournal::append(const QByteArray &line)
 void clsSendJournal::noteInFlight(qint32 issueID, const QString &address)
 {
     const Note note{issueID, address};
-    append(noteLine(note));
+    append(lineOf('+', note));
     m_open.append(note);
 }
 
-void clsSendJournal::settle()
+void clsSendJournal::settle(qint32 issueID, const QString &address)
 {
-    if (m_open.isEmpty())
+    const Note note{issueID, address};
+    if (!m_open.contains(note))
         return;
-    append(kSettleLine);
-    m_open.removeFirst();
+    append(lineOf('-', note));
+    m_open.removeOne(note);
     if (m_open.isEmpty() && m_size > kEmptyAbove)
         empty();
 }

@@ -10,8 +10,8 @@
 // the server may have taken that message without its row being written, so the new run
 // records the member once, tells of the uncertain delivery and never sends it again.
 //
-// The file is a log: a line "+<IssueID>\x02<address>" notes a message, a line "-" settles the
-// oldest open note, and the file is emptied now and then when no note is open. Each line is one
+// The file is a log: a line "+<IssueID>\x02<address>" notes a message, a line "-<IssueID>\x02
+// <address>" settles that note, and the file is emptied now and then when no note is open. Each line is one
 // write of its own, so a note the program made survives the program being killed the next
 // moment. The file is not forced to the disk for each message: that costs a
 // disk round trip (milliseconds here), more than a whole message, and the IssueMember row the
@@ -40,8 +40,8 @@ public:
 
     // Throw BvnError when the file cannot be written.
     void noteInFlight(qint32 issueID, const QString &address);
-    // Settles the oldest note still open.
-    void settle();
+    // Settles the note of that message.
+    void settle(qint32 issueID, const QString &address);
     // Settles every note, those left behind included.
     void clear();
     void close();

@@ -111,7 +111,7 @@ TEST_F(SendRecord, NoteLeftBehindIsSettledAtTheNextStart)
     };
     const Case cases[] = {
         {"the member in flight is recorded and not sent again",
-         "+7\x02" "ann@example.org\r\n-\r\n+7\x02" "bob@example.org\r\n", {"7 ann@example.org"}, {"zoe@example.org"},
+         "+7\x02" "ann@example.org\r\n+7\x02" "bob@example.org\r\n-7\x02" "ann@example.org\r\n", {"7 ann@example.org"}, {"zoe@example.org"},
          {"7 ann@example.org", "7 bob@example.org", "7 zoe@example.org"}, 1},
         {"a member whose row was written just before the end is recorded once",
          "+7\x02" "bob@example.org\r\n", {"7 ann@example.org", "7 bob@example.org"}, {"zoe@example.org"},
@@ -206,9 +206,9 @@ TEST(SendJournal, NotesAndSettles)
     j.noteInFlight(7, QString::fromUtf8("zoë@example.org"));
     j.noteInFlight(8, "bob@example.org");
     EXPECT_EQ(j.leftBehind(), (QList<clsSendJournal::Note>{{7, QString::fromUtf8("zoë@example.org")}, {8, "bob@example.org"}}));
-    j.settle();
-    EXPECT_EQ(j.leftBehind(), (QList<clsSendJournal::Note>{{8, "bob@example.org"}})) << "the oldest is settled first";
-    j.settle();
+    j.settle(7, QString::fromUtf8("zoë@example.org"));
+    EXPECT_EQ(j.leftBehind(), (QList<clsSendJournal::Note>{{8, "bob@example.org"}}));
+    j.settle(8, "bob@example.org");
     EXPECT_TRUE(j.leftBehind().isEmpty());
     EXPECT_EQ(j.open(), 0);
 }
@@ -235,6 +235,29 @@ TEST_F(SendRecord, PreparedMessagesForALinkThatSendsBytes)
     EXPECT_EQ(issueMembers(), (QStringList{"7 ann@example.org", "7 zoe@example.org"}));
     EXPECT_EQ(run->failures(), 1);
     EXPECT_EQ(sessions(), QStringList{"7 2 1"});
+    EXPECT_TRUE(openNotes().isEmpty());
+}
+
+}
+
+namespace {
+
+TEST_F(SendRecord, MessagesHandedOnAheadKeepTheQuestionAfterThreeFailures)
+{
+    // The next message goes out before this one is answered only after a success, so the
+    // question still comes before the fourth line and nothing goes out after the answer Yes.
+    QStringList attempted;
+    ScopedAnswers answers;
+    answers.expect("The last 3 emails sent encountered errors.", MessageBox::Yes);
+    auto run = start(lines(7, {"ok@example.org", "r1@example.org", "r2@example.org", "r3@example.org", "ann@example.org"}),
+                     [&] {
+                         smtp->wire = true;
+                         smtp->refuse = {"r1@example.org", "r2@example.org", "r3@example.org"};
+                         smtp->onSend = [&](const OutgoingMail &m) { attempted << m.to; };
+                     });
+    EXPECT_EQ(attempted, (QStringList{"ok@example.org", "r1@example.org", "r2@example.org", "r3@example.org"}));
+    EXPECT_EQ(issueMembers(), QStringList{"7 ok@example.org"});
+    EXPECT_EQ(sessions(), QStringList{"7 1 3"});
     EXPECT_TRUE(openNotes().isEmpty());
 }
 
