@@ -37,6 +37,7 @@ protected:
     {
         writeJob(job, recipients);
         auto run = makeRun(smtp, pop);
+        runPtr = run.get();
         if (script)
             script();
         run->Form_Load();
@@ -69,6 +70,7 @@ protected:
 
     FakeSmtpLink *smtp = nullptr;
     FakePopLink *pop = nullptr;
+    clsBrevsend *runPtr = nullptr;
 };
 
 TEST_F(SendRecord, EachMessageIsNotedWhileInFlightAndSettledOnceRecorded)
@@ -258,6 +260,29 @@ TEST_F(SendRecord, MessagesHandedOnAheadKeepTheQuestionAfterThreeFailures)
     EXPECT_EQ(attempted, (QStringList{"ok@example.org", "r1@example.org", "r2@example.org", "r3@example.org"}));
     EXPECT_EQ(issueMembers(), QStringList{"7 ok@example.org"});
     EXPECT_EQ(sessions(), QStringList{"7 1 3"});
+    EXPECT_TRUE(openNotes().isEmpty());
+}
+
+}
+
+namespace {
+
+TEST_F(SendRecord, StopWhileAMessageIsHandedOnAhead)
+{
+    // Stop pressed while the server answers ann: bob has gone out behind her already, so both
+    // are counted and recorded; nothing after them goes out and no note stays open.
+    int waits = 0;
+    auto run = start(lines(7, {"ann@example.org", "bob@example.org", "zoe@example.org"}), [&] {
+        smtp->wire = true;
+        smtp->onWait = [&] {
+            if (++waits == 1)
+                runPtr->cmdStop_Click();
+        };
+    });
+    EXPECT_EQ(smtp->recipients(), (QStringList{"ann@example.org", "bob@example.org"}));
+    EXPECT_EQ(issueMembers(), (QStringList{"7 ann@example.org", "7 bob@example.org"}));
+    EXPECT_EQ(sessions(), QStringList{"7 2 0"});
+    EXPECT_TRUE(run->isUnloaded());
     EXPECT_TRUE(openNotes().isEmpty());
 }
 
