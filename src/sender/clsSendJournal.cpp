@@ -11,8 +11,8 @@
 namespace {
 
 constexpr char16_t kSeparator = 2;
-// The file is emptied when it has grown past this and no note is open.
-constexpr qint64 kEmptyAbove = 64 * 1024;
+// The file is made anew with only the open notes when it has grown past this.
+constexpr qint64 kCompactAbove = 64 * 1024;
 
 QByteArray lineOf(char kind, const clsSendJournal::Note &note)
 {
@@ -104,8 +104,33 @@ void clsSendJournal::settle(qint32 issueID, const QString &address)
         return;
     append(lineOf('-', note));
     m_open.removeOne(note);
-    if (m_open.isEmpty() && m_size > kEmptyAbove)
+    if (m_size > kCompactAbove)
+        compact();
+}
+
+void clsSendJournal::compact()
+{
+    if (m_open.isEmpty()) {
         empty();
+        return;
+    }
+    // The open notes go into a new file that then takes the old one's name in one step, so a
+    // note is never missing from the file whatever moment the program ends.
+    const QString fresh = m_path + QStringLiteral(".new");
+    const QByteArray freshName = QFile::encodeName(fresh);
+    const int fd = ::open(freshName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        failWrite(fresh);
+    QByteArray all;
+    for (const Note &n : std::as_const(m_open))
+        all += lineOf('+', n);
+    const bool written = ::write(fd, all.constData(), size_t(all.size())) == all.size();
+    ::close(fd);
+    if (!written || ::rename(freshName.constData(), QFile::encodeName(m_path).constData()) != 0)
+        failWrite(m_path);
+    ::close(m_fd);
+    m_fd = -1;
+    ensureOpen();
 }
 
 void clsSendJournal::empty()

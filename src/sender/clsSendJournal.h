@@ -10,12 +10,12 @@
 // the server may have taken that message without its row being written, so the new run
 // records the member once, tells of the uncertain delivery and never sends it again.
 //
-// The file is a log: a line "+<IssueID>\x02<address>" notes a message, a line "-<IssueID>\x02
-// <address>" settles that note, and the file is emptied now and then when no note is open. Each line is one
-// write of its own, so a note the program made survives the program being killed the next
-// moment. The file is not forced to the disk for each message: that costs a
-// disk round trip (milliseconds here), more than a whole message, and the IssueMember row the
-// note pairs with is committed on the same terms (WAL, synchronous=NORMAL).
+// The file is a log: a line "+<IssueID>\x02<address>" notes a message, a line
+// "-<IssueID>\x02<address>" settles that note, and now and then the file is made anew with the
+// open notes alone. Each line is one write of its own, so a note the program made survives the
+// program being killed the next moment. The file is not forced to the disk for each message:
+// that costs a disk round trip (milliseconds here), more than a whole message, and the
+// IssueMember row the note pairs with is committed on the same terms (WAL, synchronous=NORMAL).
 class clsSendJournal
 {
 public:
@@ -52,6 +52,7 @@ private:
     void ensureOpen();
     void append(const QByteArray &line);
     void empty();
+    void compact();
 
     QString m_path;
     int m_fd = -1;

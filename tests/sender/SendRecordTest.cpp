@@ -7,6 +7,7 @@
 #include "shared/settings/clsSettings.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTimer>
 
 namespace {
@@ -284,6 +285,25 @@ TEST_F(SendRecord, StopWhileAMessageIsHandedOnAhead)
     EXPECT_EQ(sessions(), QStringList{"7 2 0"});
     EXPECT_TRUE(run->isUnloaded());
     EXPECT_TRUE(openNotes().isEmpty());
+}
+
+}
+
+namespace {
+
+TEST(SendJournal, StaysSmallWhileNotesAreAlwaysOpen)
+{
+    // With a message always handed on ahead, some note is open at every moment: the file is
+    // still made anew now and then, and keeps the open notes.
+    clsSendJournal j;
+    j.setPath(clsSendJournal::defaultPath());
+    j.noteInFlight(7, "first@example.org");
+    for (int i = 0; i < 5000; ++i) {
+        j.noteInFlight(7, QStringLiteral("m%1@example.org").arg(i));
+        j.settle(7, i == 0 ? QStringLiteral("first@example.org") : QStringLiteral("m%1@example.org").arg(i - 1));
+    }
+    EXPECT_LT(QFileInfo(clsSendJournal::defaultPath()).size(), 80 * 1024);
+    EXPECT_EQ(j.leftBehind(), (QList<clsSendJournal::Note>{{7, "m4999@example.org"}}));
 }
 
 }
