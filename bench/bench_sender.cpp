@@ -1,11 +1,16 @@
 // Sends a mailing of many members through the real Brevsend program into Postfix's
-// smtp-sink on loopback, with pacing off, and sets the rate beside smtp-source sending the
-// same number of messages of the same size over one connection.
+// smtp-sink on loopback, with pacing off, and sets its rate beside smtp-source sending the
+// same number of messages of the same size over one connection, once before and once after.
 //
 //   build/bin/bench_sender [messages=10000] [message size in bytes=20480]
+//   build/bin/bench_sender --kill-test [members=1000] [kills=20]
+//
+// The kill test ends Brevsend at random moments of a run against a server that records every
+// recipient it accepted before it answers, starts it again with the members that have no
+// IssueMember row (as the main program's resend does), and at the end compares the rows with
+// what the server took.
 
 #include "shared/settings/modHandOver.h"
-#include "platform/Codec1252.h"
 #include "platform/Folders.h"
 #include "shared/settings/Db.h"
 #include "shared/settings/clsSettings.h"
@@ -13,20 +18,25 @@
 #include "shared/settings/modSetup.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRandomGenerator>
+#include <QSet>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
 const char *kSink = "/usr/sbin/smtp-sink";
 const char *kSource = "/usr/sbin/smtp-source";
+const char *kPython = "/usr/bin/python3";
 
 int freePort()
 {
@@ -60,44 +70,38 @@ QString body(int size, bool html)
     return out;
 }
 
-void fail(const char *what)
+QProcess *g_server = nullptr; // a server of ours that must not outlive the bench
+
+[[noreturn]] void fail(const char *what)
 {
     std::fprintf(stderr, "bench_sender: %s\n", what);
+    if (g_server)
+        g_server->kill();
     std::exit(1);
 }
 
+QString address(int i)
+{
+    return QStringLiteral("member%1@example.org").arg(i);
 }
 
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    const int count = argc > 1 ? std::atoi(argv[1]) : 10000;
-    const int size = argc > 2 ? std::atoi(argv[2]) : 20480;
-    if (!QFile::exists(kSink) || !QFile::exists(kSource))
-        fail("smtp-sink and smtp-source come with the postfix package");
+// A data folder with a list of `count` members sending to 127.0.0.1:port, and the mail versions.
+struct Mailing {
+    QString data;
+    QString html;
+    QString text;
 
-    QTemporaryDir home;
-    qputenv("BREVANT_HOME", home.path().toLocal8Bit());
-    const QString data = modSetup::PrepareDataFolder().folder;
-
-    const int port = freePort();
-    QProcess sink;
-    sink.start(kSink, {"-u", "nobody", QStringLiteral("127.0.0.1:%1").arg(port), "256"});
-    if (!sink.waitForStarted() || !waitForPort(port))
-        fail("smtp-sink did not start");
-
-    // The list, its members and the job.
+    void prepare(int count, int size, int port)
     {
+        data = modSetup::PrepareDataFolder().folder;
         Db db = Db::open(data + "bvn.mdb", "bench");
-        Db::Transaction t(db);
-        Db::Adder members(db, "Member", {"MailingListID", "Email", "FirstName", "LastName"});
-        QString recipients;
-        for (int i = 0; i < count; ++i) {
-            const QString address = QStringLiteral("member%1@example.org").arg(i);
-            members.add({1, address, QStringLiteral("First%1").arg(i), QStringLiteral("Last%1").arg(i)});
-            recipients += modHandOver::ordinaryLine(42, address) + QStringLiteral("\r\n");
+        {
+            Db::Transaction t(db);
+            Db::Adder members(db, "Member", {"MailingListID", "Email", "FirstName", "LastName"});
+            for (int i = 0; i < count; ++i)
+                members.add({1, address(i), QStringLiteral("First%1").arg(i), QStringLiteral("Last%1").arg(i)});
+            t.commit();
         }
-        t.commit();
         db.close();
 
         clsSettings s;
@@ -113,19 +117,25 @@ int main(int argc, char **argv)
 
         const QString preview = data + "Preview/";
         QDir().mkpath(preview);
-        QFile html(preview + "1_email_20250315.htm");
-        QFile text(preview + "1_email_20250315.txt");
-        if (!html.open(QIODevice::WriteOnly) || !text.open(QIODevice::WriteOnly))
+        html = preview + "1_email_20250315.htm";
+        text = preview + "1_email_20250315.txt";
+        QFile h(html), t(text);
+        if (!h.open(QIODevice::WriteOnly) || !t.open(QIODevice::WriteOnly))
             fail("cannot write the mail versions");
-        html.write(Codec1252::fromUnicode(body(size / 2, true)));
-        text.write(Codec1252::fromUnicode(body(size / 2, false)));
-        html.close();
-        text.close();
+        h.write(body(size / 2, true).toUtf8());
+        t.write(body(size / 2, false).toUtf8());
+    }
 
+    // The job for the members given (publish.dat and default.pub).
+    void writeJob(const QList<int> &members) const
+    {
+        QString recipients;
+        for (int i : members)
+            recipients += modHandOver::ordinaryLine(42, address(i)) + QStringLiteral("\r\n");
         QFile dat(modHandOver::publishDatPath());
-        if (!dat.open(QIODevice::WriteOnly))
+        if (!dat.open(QIODevice::WriteOnly | QIODevice::Truncate))
             fail("cannot write publish.dat");
-        dat.write(Codec1252::fromUnicode(recipients));
+        dat.write(recipients.toUtf8());
         dat.close();
 
         modHandOver::JobDescription job;
@@ -135,52 +145,199 @@ int main(int argc, char **argv)
         job.templateID = 1;
         job.issueID = 42;
         job.subjectLine = "Spring issue for [bvn_data_FirstName]";
-        job.html = html.fileName();
-        job.text = text.fileName();
+        job.html = html;
+        job.text = text;
         modHandOver::writeDefaultPub(job);
     }
 
-    // Brevsend, as the main program starts it.
-    QProcess sender;
+    QStringList rows() const
+    {
+        Db db = Db::open(data + "bvn.mdb", "bench.check");
+        QStringList out;
+        for (const QSqlRecord &r : db.rows("SELECT [Email] FROM [IssueMember] WHERE [IssueID] = 42"))
+            out << r.value(0).toString();
+        db.close();
+        return out;
+    }
+};
+
+// Brevsend, as the main program starts it.
+void startSender(QProcess &sender, const QString &home)
+{
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("BREVANT_HOME", home.path());
+    env.insert("BREVANT_HOME", home);
     env.insert("QT_QPA_PLATFORM", "offscreen");
     sender.setProcessEnvironment(env);
     sender.setProcessChannelMode(QProcess::ForwardedChannels);
+    sender.start(Folders::resourceFolder() + "Brevsend", {});
+    if (!sender.waitForStarted())
+        fail("Brevsend did not start");
+}
+
+double runSource(int count, int size, int port)
+{
+    QProcess source;
     QElapsedTimer timer;
     timer.start();
-    sender.start(Folders::resourceFolder() + "Brevsend", {});
-    if (!sender.waitForStarted() || !sender.waitForFinished(30 * 60 * 1000))
-        fail("Brevsend did not run to its end");
-    const double senderSeconds = timer.elapsed() / 1000.0;
-
-    qint64 recorded = 0;
-    {
-        Db db = Db::open(data + "bvn.mdb", "bench.check");
-        recorded = db.scalar("SELECT COUNT(*) FROM [IssueMember] WHERE [IssueID] = 42").toLongLong();
-        db.close();
-    }
-    if (recorded != count)
-        std::fprintf(stderr, "bench_sender: %lld of %d messages recorded\n", static_cast<long long>(recorded), count);
-
-    // smtp-source: the same count and size over one kept connection.
-    QProcess source;
-    timer.restart();
     source.start(kSource, {"-d", "-s", "1", "-m", QString::number(count), "-l", QString::number(size), "-f",
                            "news@example.org", "-t", "member@example.org", QStringLiteral("127.0.0.1:%1").arg(port)});
     if (!source.waitForStarted() || !source.waitForFinished(30 * 60 * 1000) || source.exitCode() != 0)
         fail("smtp-source failed");
-    const double sourceSeconds = timer.elapsed() / 1000.0;
+    return timer.elapsed() / 1000.0;
+}
 
+QString load()
+{
+    QFile f("/proc/loadavg");
+    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).section(' ', 0, 2) : QString();
+}
+
+int rateTest(int count, int size)
+{
+    if (!QFile::exists(kSink) || !QFile::exists(kSource))
+        fail("smtp-sink and smtp-source come with the postfix package");
+    QTemporaryDir home;
+    qputenv("BREVANT_HOME", home.path().toLocal8Bit());
+
+    const int port = freePort();
+    QProcess sink;
+    sink.start(kSink, {"-u", "nobody", QStringLiteral("127.0.0.1:%1").arg(port), "256"});
+    if (!sink.waitForStarted() || !waitForPort(port))
+        fail("smtp-sink did not start");
+
+    Mailing mailing;
+    mailing.prepare(count, size, port);
+    QList<int> all;
+    for (int i = 0; i < count; ++i)
+        all << i;
+    mailing.writeJob(all);
+
+    const double before = runSource(count, size, port);
+
+    QProcess sender;
+    QElapsedTimer timer;
+    timer.start();
+    startSender(sender, home.path());
+    if (!sender.waitForFinished(30 * 60 * 1000))
+        fail("Brevsend did not run to its end");
+    const double senderSeconds = timer.elapsed() / 1000.0;
+    const qint64 recorded = mailing.rows().size();
+
+    const double after = runSource(count, size, port);
     sink.kill();
     sink.waitForFinished();
 
     const double senderRate = count / senderSeconds;
-    const double sourceRate = count / sourceSeconds;
-    std::printf("%d messages of about %d bytes, pacing off, one connection\n", count, size);
+    const double sourceRate = count / ((before + after) / 2);
+    std::printf("%d messages of about %d bytes, pacing off, one connection (load %s)\n", count, size,
+                qPrintable(load()));
+    std::printf("  smtp-source   %8.2f s  %8.0f messages/s\n", before, count / before);
     std::printf("  Brevsend      %8.2f s  %8.0f messages/s  (%lld recorded)\n", senderSeconds, senderRate,
                 static_cast<long long>(recorded));
-    std::printf("  smtp-source   %8.2f s  %8.0f messages/s\n", sourceSeconds, sourceRate);
-    std::printf("  ratio         %8.2f  (aim: 0.50 or more)\n", senderRate / sourceRate);
-    return 0;
+    std::printf("  smtp-source   %8.2f s  %8.0f messages/s\n", after, count / after);
+    std::printf("  ratio         %8.2f  of smtp-source's mean (aim: 0.80 or more)\n", senderRate / sourceRate);
+    if (recorded != count)
+        std::fprintf(stderr, "bench_sender: %lld of %d messages recorded\n", static_cast<long long>(recorded), count);
+    return recorded == count ? 0 : 1;
+}
+
+qint64 acceptedCount(const QString &record)
+{
+    QFile f(record);
+    return f.open(QIODevice::ReadOnly) ? f.readAll().count('\n') : 0;
+}
+
+int killTest(int count, int kills)
+{
+    QTemporaryDir home;
+    qputenv("BREVANT_HOME", home.path().toLocal8Bit());
+    const QString record = home.path() + "/accepted.txt";
+    const int port = freePort();
+    QProcess server;
+    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    server.start(kPython, {QStringLiteral(BVN_BENCH_DIR "/recording_smtp.py"), QString::number(port), record});
+    g_server = &server;
+    if (!server.waitForStarted() || !waitForPort(port))
+        fail("the recording server did not start (python3-aiosmtpd)");
+
+    Mailing mailing;
+    mailing.prepare(count, 4096, port);
+    QRandomGenerator random(20251215);
+    int killed = 0, runs = 0;
+    while (true) {
+        QSet<QString> recorded;
+        for (const QString &r : mailing.rows())
+            recorded.insert(r.toLower());
+        QList<int> rest;
+        for (int i = 0; i < count; ++i)
+            if (!recorded.contains(address(i)))
+                rest << i;
+        // The last start, without a kill, settles what the last kill left and sends the rest.
+        const bool last = killed == kills;
+        if (rest.isEmpty() && last) {
+            // Even with nothing left, a start settles a note left behind.
+            mailing.writeJob({});
+        } else {
+            mailing.writeJob(rest);
+        }
+        QProcess sender;
+        startSender(sender, home.path());
+        ++runs;
+        if (last) {
+            if (!sender.waitForFinished(10 * 60 * 1000))
+                fail("Brevsend did not run to its end");
+            break;
+        }
+        // The moment: after a random number (1 to 60) of further messages the server took.
+        const qint64 until = acceptedCount(record) + 1 + random.bounded(60);
+        bool ended = false;
+        while (!(ended = sender.waitForFinished(2)) && acceptedCount(record) < until) {
+        }
+        if (!ended) {
+            sender.kill();
+            sender.waitForFinished();
+            ++killed;
+        } else if (rest.isEmpty()) {
+            fail("the mailing ended before every kill: use more members");
+        }
+    }
+    server.kill();
+    server.waitForFinished();
+    g_server = nullptr;
+
+    QFile f(record);
+    if (!f.open(QIODevice::ReadOnly))
+        fail("no record of the server");
+    QStringList accepted = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+    const QSet<QString> acceptedSet(accepted.begin(), accepted.end());
+    const QStringList rowList = mailing.rows();
+    QSet<QString> rowSet;
+    for (const QString &r : rowList)
+        rowSet.insert(r.toLower());
+    const int twice = int(accepted.size() - acceptedSet.size());
+    std::printf("kill test: %d members, %d kills in %d starts (load %s)\n", count, killed, runs, qPrintable(load()));
+    std::printf("  accepted by the server  %6lld  (%d accepted twice)\n", static_cast<long long>(accepted.size()), twice);
+    std::printf("  IssueMember rows        %6lld\n", static_cast<long long>(rowList.size()));
+    std::printf("  accepted without a row  %6lld\n", static_cast<long long>((acceptedSet - rowSet).size()));
+    std::printf("  rows without acceptance %6lld\n", static_cast<long long>((rowSet - acceptedSet).size()));
+    const bool exact = twice == 0 && acceptedSet == rowSet && rowList.size() == accepted.size();
+    const bool safe = twice == 0 && (acceptedSet - rowSet).isEmpty() && rowList.size() == count;
+    if (exact)
+        std::printf("  rows = accepted, no duplicates\n");
+    else if (safe)
+        std::printf("  every accepted message has its row, none went twice; the rows beyond are messages the\n"
+                    "  sender had noted when it was killed, before the server took them (recorded as uncertain)\n");
+    else
+        std::printf("  MISMATCH\n");
+    return safe ? 0 : 1;
+}
+
+}
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "--kill-test") == 0)
+        return killTest(argc > 2 ? std::atoi(argv[2]) : 1000, argc > 3 ? std::atoi(argv[3]) : 20);
+    return rateTest(argc > 1 ? std::atoi(argv[1]) : 10000, argc > 2 ? std::atoi(argv[2]) : 20480);
 }

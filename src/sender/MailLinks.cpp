@@ -1,11 +1,45 @@
 #include "sender/MailLinks.h"
 
+#include "platform/BvnError.h"
 #include "platform/net/MimeMessage.h"
+#include "shared/settings/ErrorTrap.h"
+#include "platform/net/NetProxy.h"
 #include "platform/net/PopClient.h"
+#include "platform/net/SmtpPipeline.h"
 #include "platform/net/SmtpClient.h"
+#include "shared/settings/clsSettings.h"
+#include "shared/settings/modBrevant_Folders.h"
 #include "shared/settings/modBrevant_Network.h"
 
 #include <QRegularExpression>
+
+int SmtpLink::submit(const OutgoingMail &mail)
+{
+    SendOutcome outcome;
+    try {
+        send(mail);
+        outcome.accepted = true;
+    } catch (const std::exception &e) {
+        outcome.errorNumber = lastErrorNumber();
+        outcome.errorText = lastErrorText();
+        const ErrorTrap::Described d = ErrorTrap::describe(e);
+        outcome.raisedNumber = d.number;
+        outcome.raisedDescription = d.description;
+    }
+    m_outcomes.insert(++m_lastTicket, outcome);
+    return m_lastTicket;
+}
+
+SendOutcome SmtpLink::waitFor(int ticket)
+{
+    if (!m_outcomes.contains(ticket)) {
+        SendOutcome unknown;
+        unknown.raisedNumber = BvnErr::InvalidProcedureCall;
+        unknown.raisedDescription = QStringLiteral("Invalid procedure call");
+        return unknown;
+    }
+    return m_outcomes.take(ticket);
+}
 
 namespace {
 
@@ -61,6 +95,126 @@ private:
     SmtpClient &m_client;
 };
 
+// The send run's link: the pipelining client, which takes the run's prepared messages and lets
+// the run make the next one while the server answers; through a SOCKS4 or SSL proxy, which
+// that client cannot use, the libcurl client instead, message by message.
+class PipelineLink : public SmtpLink
+{
+public:
+    explicit PipelineLink(const NetProxy &stored) : m_proxy(stored)
+    {
+        connect(&m_pipe, &SmtpPipeline::protocolLine, this, &SmtpLink::protocolLine);
+    }
+
+    void setProxy(int kind, const QString &host, const QString &login, const QString &password, int port) override
+    {
+        m_proxy = modBrevant::ProxyOf(kind, host, port, login, password);
+    }
+    void setAuthentication(bool on, const QString &login, const QString &password, int kind) override
+    {
+        m_auth = on;
+        m_login = login;
+        m_password = password;
+        m_authKind = kind;
+    }
+    void setServer(const QString &host, int port) override
+    {
+        m_host = host;
+        m_port = port;
+    }
+    void connectToServer() override
+    {
+        if (usesCurl()) {
+            if (!m_curl)
+                m_curl = std::make_unique<SmtpClientLink>(std::make_unique<SmtpClient>());
+            connect(m_curl.get(), &SmtpLink::protocolLine, this, &SmtpLink::protocolLine, Qt::UniqueConnection);
+            m_curl->setProxy(m_proxy.kind, m_proxy.host, m_proxy.user, m_proxy.password, m_proxy.port);
+            m_curl->setAuthentication(m_auth, m_login, m_password, m_authKind);
+            m_curl->setServer(m_host, m_port);
+            m_curl->connectToServer();
+            return;
+        }
+        m_pipe.setProxy(m_proxy.kind, m_proxy.host, m_proxy.user, m_proxy.password, m_proxy.port);
+        m_pipe.setAuthentication(m_auth, m_login, m_password, m_authKind);
+        m_pipe.setServer(m_host, m_port);
+        m_pipe.open();
+    }
+    void disconnectFromServer() override
+    {
+        if (m_curl)
+            m_curl->disconnectFromServer();
+        if (m_pipe.isOpen())
+            m_pipe.quit();
+    }
+    int state() const override
+    {
+        if (usesCurl())
+            return m_curl ? m_curl->state() : Closed;
+        return m_pipe.isOpen() ? Connected : Closed;
+    }
+    void send(const OutgoingMail &mail) override
+    {
+        if (usesCurl()) {
+            m_curl->send(mail);
+            return;
+        }
+        const SendOutcome o = waitFor(submit(mail));
+        if (!o.accepted)
+            throw BvnError(o.errorNumber ? o.errorNumber : o.raisedNumber,
+                           o.errorNumber ? o.errorText : o.raisedDescription);
+    }
+    int submit(const OutgoingMail &mail) override
+    {
+        if (usesCurl())
+            return SmtpLink::submit(mail);
+        m_refused = SendOutcome();
+        if (mail.wire.isEmpty()) {
+            m_refused.raisedNumber = BvnErr::InvalidProcedureCall;
+            m_refused.raisedDescription = QStringLiteral("Invalid procedure call");
+            return kRefusedTicket;
+        }
+        try {
+            return m_pipe.submit(mail.envelopeFrom, {mail.envelopeTo}, mail.wire);
+        } catch (const std::exception &) {
+            // Nothing open: the outcome is kept under a ticket of its own.
+            m_refused.errorNumber = m_pipe.lastErrorNumber();
+            m_refused.errorText = m_pipe.lastErrorText();
+            return kRefusedTicket;
+        }
+    }
+    SendOutcome waitFor(int ticket) override
+    {
+        if (usesCurl())
+            return SmtpLink::waitFor(ticket);
+        if (ticket == kRefusedTicket)
+            return m_refused;
+        const SmtpPipeline::Result r = m_pipe.waitFor(ticket);
+        SendOutcome o;
+        o.accepted = r.ok;
+        o.errorNumber = r.errorNumber;
+        o.errorText = r.errorText;
+        o.notSent = !r.ok && r.notSent;
+        return o;
+    }
+    bool wantsWire() const override { return !usesCurl(); }
+    long lastErrorNumber() const override { return usesCurl() && m_curl ? m_curl->lastErrorNumber() : m_pipe.lastErrorNumber(); }
+    QString lastErrorText() const override { return usesCurl() && m_curl ? m_curl->lastErrorText() : m_pipe.lastErrorText(); }
+
+private:
+    static constexpr int kRefusedTicket = -1;
+    bool usesCurl() const { return m_proxy.isSet() && !SmtpPipeline::supportsProxyKind(m_proxy.kind); }
+
+    SmtpPipeline m_pipe;
+    std::unique_ptr<SmtpClientLink> m_curl;
+    NetProxy m_proxy;
+    bool m_auth = false;
+    QString m_login, m_password;
+    int m_authKind = 1;
+    QString m_host;
+    int m_port = 25;
+    SendOutcome m_refused;
+};
+
 class PopClientLink : public PopLink
 {
 public:
@@ -99,6 +253,14 @@ private:
 namespace MailLinks {
 
 std::unique_ptr<SmtpLink> newSmtpLink()
+{
+    // The proxy stored for SMTP in the network settings (a damaged file throws).
+    clsSettings stored;
+    stored.setWorkingFolder(modBrevant::GetFolder(modBrevant::DataFolder));
+    return std::make_unique<PipelineLink>(modBrevant::StoredProxy(stored, modBrevant::ProxyProtocol::Smtp));
+}
+
+std::unique_ptr<SmtpLink> newCurlSmtpLink()
 {
     return std::make_unique<SmtpClientLink>(modBrevant::NewSmtpClient());
 }

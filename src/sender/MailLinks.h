@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 
@@ -24,6 +25,22 @@ struct OutgoingMail {
     QString text;
     QString html;       // Alternative only
     QString attachment; // WithAttachment only: full path of the file
+    // The whole message and its envelope, made by the run beforehand for a link that sends
+    // prepared bytes (wantsWire); empty otherwise.
+    QByteArray wire;
+    QByteArray envelopeFrom;
+    QByteArray envelopeTo;
+};
+
+// What became of one message handed on.
+struct SendOutcome {
+    bool accepted = false; // the server took it
+    long errorNumber = 0;  // the link's last error number when it was not taken (0: none)
+    QString errorText;     // the link's last error text
+    bool notSent = false;  // not taken, and the server cannot have taken it: the connection went first
+    // When the attempt ended in an error the link does not number (errorNumber 0): what it raised.
+    long raisedNumber = 0;
+    QString raisedDescription;
 };
 
 class SmtpLink : public QObject
@@ -48,12 +65,25 @@ public:
     // when it did not take the message.
     virtual void send(const OutgoingMail &mail) = 0;
 
+    // The same as two halves, so that the run can make the next message while the server
+    // works on this one: submit hands the message on and returns a ticket, waitFor lets
+    // events run until the server has answered it. Neither throws. The ones here send the
+    // whole message inside submit.
+    virtual int submit(const OutgoingMail &mail);
+    virtual SendOutcome waitFor(int ticket);
+    // True when the link sends the prepared bytes of OutgoingMail::wire.
+    virtual bool wantsWire() const { return false; }
+
     virtual long lastErrorNumber() const = 0;
     virtual QString lastErrorText() const = 0;
 
 Q_SIGNALS:
     // Every line of the conversation, both ways, with credentials already masked.
     void protocolLine(const QString &line);
+
+private:
+    int m_lastTicket = 0;
+    QHash<int, SendOutcome> m_outcomes; // by ticket, until taken
 };
 
 class PopLink : public QObject
@@ -81,8 +111,11 @@ Q_SIGNALS:
 namespace MailLinks {
 
 // The links over the platform's clients, with the proxy of the network settings file
-// already given (the factories of the settings store).
+// already given (the factories of the settings store). The SMTP link of a run pipelines
+// (SmtpPipeline) and goes through the libcurl client only for the proxies the pipelining
+// client cannot use; newCurlSmtpLink is the libcurl client alone.
 std::unique_ptr<SmtpLink> newSmtpLink();
+std::unique_ptr<SmtpLink> newCurlSmtpLink();
 std::unique_ptr<PopLink> newPopLink(bool mode);
 
 }

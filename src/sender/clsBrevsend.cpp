@@ -27,7 +27,15 @@ constexpr int kAbort = modBrevant::ErrAbort; // leave with the normal mouse poin
 
 constexpr long kHostNotFound = 11001;
 
-const QString kSection = QStringLiteral("Publish");
+// How often the row of an accepted message is tried, and the wait between tries, on top of the
+// busy timeout each try waits for another program's write.
+constexpr int kRecordAttempts = 5;
+constexpr int kRecordRetryMs = 2000;
+
+QString settledKey(qint32 issueID, const QString &address)
+{
+    return QString::number(issueID) + QLatin1Char(' ') + address.toLower();
+}
 
 QString appDataFolder()
 {
@@ -87,7 +95,7 @@ bool clsBrevsend::isHostNotFound(long number) const
     return number == kHostNotFound || (m_oSMTP && m_oSMTP->lastErrorNumber() == kHostNotFound);
 }
 
-clsBrevsend::Flow clsBrevsend::step(const QString &procedure, const std::function<void()> &body)
+clsBrevsend::Flow clsBrevsend::step(const QString &procedure, const std::function<void()> &body, bool mayContinue)
 {
     while (true) {
         try {
@@ -98,9 +106,9 @@ clsBrevsend::Flow clsBrevsend::step(const QString &procedure, const std::functio
             const int answer = modBrevant::ReportError(qint32(d.number), d.description, procedure, QString());
             if (answer == kRetry)
                 continue;
-            if (answer == kContinue)
+            if (answer == kContinue && mayContinue)
                 return Flow::Next;
-            if (answer == kAbort)
+            if (answer == kAbort || answer == kContinue)
                 setBusy(false);
             return Flow::Leave;
         }
@@ -145,20 +153,28 @@ void clsBrevsend::Form_Load()
 {
     const QString proc = QStringLiteral("frmPublish_Form_Load");
 
-    // The two components live as long as the window. Without them there is nothing to do:
-    // the window stays idle until the user closes it.
-    step(QStringLiteral("frmPublish_Form_Initialize"), [&] {
+    // The two components live as long as the window. Without them nothing can be sent: the
+    // window says so and closes, and a job waiting stays for the next start.
+    QString linkError;
+    try {
         m_oSMTP = m_smtpFactory();
-        connect(m_oSMTP.get(), &SmtpLink::protocolLine, this, &clsBrevsend::m_oSMTP_Debug);
-    });
-    if (!m_oSMTP)
-        return;
-    step(proc, [&] {
+        if (m_oSMTP)
+            connect(m_oSMTP.get(), &SmtpLink::protocolLine, this, &clsBrevsend::m_oSMTP_Debug);
         m_oPOP = m_popFactory(false);
-        connect(m_oPOP.get(), &PopLink::protocolLine, this, &clsBrevsend::m_oPOP_Debug);
-    });
-    if (!m_oPOP)
+        if (m_oPOP)
+            connect(m_oPOP.get(), &PopLink::protocolLine, this, &clsBrevsend::m_oPOP_Debug);
+    } catch (const std::exception &e) {
+        linkError = ErrorTrap::describe(e).description;
+    }
+    if (!m_oSMTP || !m_oPOP) {
+        if (linkError.isEmpty())
+            linkError = QStringLiteral("The mail connection of this program is missing.");
+        endWithError(QStringLiteral("Brevsend cannot connect to the mail server: %1\r\n\r\nNothing was sent. "
+                                    "Check the network settings; a mailing that was waiting is sent at the next "
+                                    "start.")
+                         .arg(linkError));
         return;
+    }
 
     // An update waiting in the program folder turns the run into the update installer.
     bool update = false;
@@ -214,6 +230,7 @@ void clsBrevsend::Form_Load()
 
     if (step(proc, [&] {
             m_smtpLog.setPath(appDataFolder() + QStringLiteral("smtplog.txt"));
+            m_smtpLog.setHold(true); // a message's lines go out together, once it is answered
             m_popLog.setPath(appDataFolder() + QStringLiteral("poplog.txt"));
             removeFile(m_smtpLog.path());
             removeFile(m_popLog.path());
@@ -261,21 +278,44 @@ void clsBrevsend::ReadFile()
         return;
 
     QString recipients;
-    if (step(proc, [&] { recipients = Codec1252::toUnicode(readWhole(found)); }) == Flow::Leave)
+    if (step(proc, [&] { recipients = modHandOver::decodeText(readWhole(found)); }) == Flow::Leave)
         return;
-    if (step(proc, [&] { m_data.open(m_sDataFolder + m_sDatabaseName); }) == Flow::Leave)
+    // Without its database the run would send messages it cannot record: the run does not
+    // begin, and the job stays for the next start.
+    if (step(proc, [&] { m_data.open(m_sDataFolder + m_sDatabaseName); }, false) == Flow::Leave)
         return;
+    if (step(proc, [&] { settleLeftBehind(); }, false) == Flow::Leave) {
+        m_data.close();
+        return;
+    }
     if (step(proc, [&] { removeFile(found); }) == Flow::Leave)
         return;
     if (step(proc, [&] { AttachmentFile(); }) == Flow::Leave)
         return;
-    if (step(proc, [&] {
-            m_oSettings = std::make_unique<clsSettings>();
-            m_oSettings->setWorkingFolder(m_sDataFolder);
-            m_oSettings->setPublicationID(m_lPublicationID);
-            m_oSettings->setMailingListID(m_lMailingListID);
-        }) == Flow::Leave)
+    // Settings that cannot be read leave the run without its server: it ends with the job put back.
+    try {
+        m_oSettings = std::make_unique<clsSettings>();
+        m_oSettings->setWorkingFolder(m_sDataFolder);
+        m_oSettings->setPublicationID(m_lPublicationID);
+        m_oSettings->setMailingListID(m_lMailingListID);
+    } catch (const std::exception &e) {
+        m_oSettings.reset();
+        const QString why = ErrorTrap::describe(e).description;
+        QString kept;
+        try {
+            if (!m_sJobText.isEmpty())
+                modHandOver::restoreJob(m_sJobText, recipients);
+        } catch (const std::exception &) {
+            kept = QStringLiteral(" The mailing could not be put back for the next start.");
+        }
+        m_sPublicationTitle.clear();
+        m_lMailingListID = 0;
+        m_data.close();
+        endWithError(QStringLiteral("Brevsend cannot read the settings of this mailing: %1\r\n\r\nNothing was "
+                                    "sent.%2")
+                         .arg(why, kept));
         return;
+    }
     if (step(proc, [&] {
             m_lBatchMinutes = m_oSettings->m_lSendingBatchMinutes;
             m_lBatchNumber = m_oSettings->m_lSendingBatchNumber;
@@ -294,7 +334,13 @@ void clsBrevsend::AttachmentFile()
 {
     const QString proc = QStringLiteral("frmPublish_AttachmentFile");
     const QString pub = modHandOver::defaultPubPath();
-    auto key = [&](const char *name) { return modExtLib::ReadIniString(kSection, QString::fromLatin1(name), pub); };
+    modHandOver::JobKeys job;
+    if (step(proc, [&] {
+            job = modHandOver::JobKeys::read(pub);
+            m_sJobText = job.text();
+        }) == Flow::Leave)
+        return;
+    auto key = [&](const char *name) { return job.value(QString::fromLatin1(name)); };
     auto number = [&](const char *name, qint32 &into) {
         const QString v = key(name);
         if (VB::IsNumeric(v))
@@ -328,7 +374,7 @@ void clsBrevsend::AttachmentFile()
                 if (body->isEmpty())
                     return;
                 if (modExtLib::FileExists(*body))
-                    *body = Codec1252::toUnicode(readWhole(*body));
+                    *body = modHandOver::decodeText(readWhole(*body));
                 else
                     body->clear();
             }) == Flow::Leave)
@@ -418,11 +464,14 @@ void clsBrevsend::SendIt()
     while (m_lLine < m_lEndLine && !m_bStop) {
         // Renew a connection that is gone, or that the server complained on.
         bool connected = true;
+        if (m_inFlight && (m_oSMTP->state() != SmtpLink::Connected || m_bServerError))
+            stashInFlight(); // its answer is taken before the connection goes
         if (trap([&] {
                 if (m_oSMTP->state() != SmtpLink::Connected || m_bServerError) {
                     if (m_oSMTP->state() != SmtpLink::Closed)
                         m_oSMTP->disconnectFromServer();
                     connected = Connection();
+                    flushSmtpLog();
                 }
             }) == Flow::Leave)
             return leave();
@@ -461,19 +510,64 @@ void clsBrevsend::SendIt()
             return leave();
 
         const QString line = m_asLines.value(m_lLine);
-        if (!line.isEmpty()) {
-            Message message;
+        if (!line.isEmpty() && !isSettled(line)) {
+            Prepared p;
             bool ready = false;
-            if (trap([&] {
-                    message = prepareLine(line);
+            std::optional<InFlight> flight;
+            if (m_inFlight && m_inFlight->line == m_lLine) {
+                flight = std::move(m_inFlight);
+                m_inFlight.reset();
+                p.line = flight->line;
+                p.message = flight->message;
+                ready = true;
+            } else if (m_ahead && m_ahead->line == m_lLine) {
+                p = std::move(*m_ahead);
+                takeWire(p);
+                ready = true;
+            }
+            m_ahead.reset();
+            if (!ready && trap([&] {
+                    p = prepare(m_lLine);
                     ready = true;
                 }) == Flow::Leave)
                 return leave();
             if (ready) {
-                SendHTMLEmail(message.from, message.to, message.subject, message.text, message.html, message.textOnly,
-                              message.attachment);
-                if (trap([&] { recordMessage(message); }) == Flow::Leave)
+                const Message &message = p.message;
+                SendOutcome outcome;
+                if (flight) {
+                    // Handed on while the line before was answered: the next one goes out now,
+                    // then this one's answer is taken.
+                    if (!flight->outcome)
+                        sendAhead(m_lLine);
+                    outcome = flight->outcome ? *flight->outcome : m_oSMTP->waitFor(flight->ticket);
+                } else {
+                    // A message that gets a row is noted before its data goes out, so a run that
+                    // ends before the row is written leaves word of it for the next start.
+                    if (!noteMessage(message))
+                        return;
+                    if (p.composeFailure) {
+                        outcome = *p.composeFailure;
+                    } else {
+                        const int ticket = m_oSMTP->submit(p.mail);
+                        sendAhead(m_lLine);
+                        if (!m_inFlight)
+                            prepareAhead(m_lLine);
+                        outcome = m_oSMTP->waitFor(ticket);
+                    }
+                }
+                if (!completeMessage(message, outcome, m_lLine))
                     return leave();
+                if (m_unloaded)
+                    return;
+                // After a failure the next message goes on a connection made anew: one handed on
+                // ahead that the server never got is sent again in its turn.
+                if (!m_bAccepted && m_inFlight) {
+                    stashInFlight();
+                    if (!m_inFlight->outcome->accepted && m_inFlight->outcome->notSent) {
+                        settleNote(m_inFlight->message);
+                        m_inFlight.reset();
+                    }
+                }
             }
 
             ++m_lBatchCount;
@@ -487,8 +581,22 @@ void clsBrevsend::SendIt()
     }
     if (m_unloaded)
         return;
+    // A message handed on ahead has gone out: its answer counts in this pass.
+    if (m_inFlight) {
+        stashInFlight();
+        const InFlight flight = std::move(*m_inFlight);
+        m_inFlight.reset();
+        if (!completeMessage(flight.message, *flight.outcome, flight.line))
+            return leave();
+        if (m_unloaded)
+            return;
+        ++m_lBatchCount;
+        setStatus(QStringLiteral("Sent: %1 out of %2").arg(flight.line + 1).arg(m_progressMax));
+        setProgress(m_progressValue + 1);
+    }
 
     // End of the pass.
+    flushSmtpLog();
     setBusy(false);
     trap([&] {
         if (m_oSMTP->state() != SmtpLink::Closed) {
@@ -497,6 +605,7 @@ void clsBrevsend::SendIt()
             m_oSMTP->disconnectFromServer();
         }
     });
+    flushSmtpLog();
     if (m_bStop)
         m_lLine = m_lLastLine;
     if (trap([&] { appendErrorFile(); }) == Flow::Leave)
@@ -506,6 +615,99 @@ void clsBrevsend::SendIt()
         m_bCanClose = true;
         unloadWindow();
     }
+}
+
+bool clsBrevsend::noteMessage(const Message &message)
+{
+    if (message.custom || m_bPreview)
+        return true;
+    try {
+        m_journal.noteInFlight(message.issueID, message.to);
+        return true;
+    } catch (const std::exception &e) {
+        keepJobAndStop(QStringLiteral("Brevsend cannot keep its note of the messages it sends: %1\r\n\r\nSending "
+                                      "stops here.")
+                           .arg(ErrorTrap::describe(e).description),
+                       m_lLine);
+        return false;
+    }
+}
+
+void clsBrevsend::settleNote(const Message &message)
+{
+    if (message.custom || m_bPreview)
+        return;
+    try {
+        m_journal.settle(message.issueID, message.to);
+    } catch (const std::exception &) {
+        // The note stays: the next start records the member once, which it is not.
+    }
+}
+
+bool clsBrevsend::completeMessage(const Message &message, const SendOutcome &outcome, qint32 line)
+{
+    finishMail(outcome, message.to);
+    flushSmtpLog();
+    if (!message.custom && m_bAccepted && !m_bPreview && !recordAccepted(message)) {
+        keepJobAndStop(QStringLiteral("The message to %1 went out, but the database (bvn.mdb) cannot record it: "
+                                      "%2\r\n\r\nSending stops here. The message is recorded at the next start, "
+                                      "and the rest of the mailing stays to be sent then.")
+                           .arg(message.to, m_recordError),
+                       line + 1);
+        return true;
+    }
+    return step(QStringLiteral("frmPublish_SendIt"), [&] { recordMessage(message); }) == Flow::Next;
+}
+
+void clsBrevsend::stashInFlight()
+{
+    if (m_inFlight && !m_inFlight->outcome)
+        m_inFlight->outcome = m_oSMTP->waitFor(m_inFlight->ticket);
+}
+
+void clsBrevsend::sendAhead(qint32 afterLine)
+{
+    // The next message goes out while the server answers this one, so that the server always
+    // has a message to work on. Only where nothing the user is asked can differ: no pause
+    // between messages or batches, no failure in the last answer, a connection that is up.
+    if (m_inFlight || !m_oSMTP->wantsWire() || m_bStop || m_bServerError || m_lFailuresInRow != 0
+        || (m_oSettings && m_oSettings->m_lSendingSeconds >= 1)
+        || (m_lBatchNumber > 0 && m_lBatchCount + 1 >= m_lBatchNumber) || m_oSMTP->state() != SmtpLink::Connected)
+        return;
+    qint32 next = afterLine + 1;
+    while (next < m_lEndLine && (m_asLines.value(next).isEmpty() || isSettled(m_asLines.value(next))))
+        ++next;
+    if (next >= m_lEndLine)
+        return;
+    Prepared p;
+    try {
+        if (m_ahead && m_ahead->line == next) {
+            p = std::move(*m_ahead);
+            takeWire(p);
+        } else {
+            m_ahead.reset();
+            p = prepare(next);
+        }
+    } catch (const std::exception &) {
+        return; // made again in its turn, where its error is reported
+    }
+    m_ahead.reset();
+    if (p.composeFailure) {
+        m_ahead = std::move(p); // its failure counts in its turn
+        return;
+    }
+    try {
+        if (!p.message.custom && !m_bPreview)
+            m_journal.noteInFlight(p.message.issueID, p.message.to);
+    } catch (const std::exception &) {
+        m_ahead = std::move(p); // in its turn the note is tried again, and its failure stops the run
+        return;
+    }
+    InFlight flight;
+    flight.ticket = m_oSMTP->submit(p.mail);
+    flight.line = p.line;
+    flight.message = p.message;
+    m_inFlight = std::move(flight);
 }
 
 QString clsBrevsend::fromField() const
@@ -555,13 +757,110 @@ void clsBrevsend::recordMessage(const Message &message)
         return; // confirmation mails are neither counted nor recorded
     if (!m_bAccepted) {
         ++m_lFailure;
+        if (!m_bPreview)
+            m_journal.settle(message.issueID, message.to); // the server refused it: nothing is uncertain
         return;
     }
     if (m_bPreview)
         return;
-    // What the server took is on record the moment it took it; what it did not take is not.
-    m_data.recordIssueMember(message.issueID, message.to, Clock::now());
+    // recordAccepted has written the row: the note is settled.
     ++m_lSuccessful;
+    m_journal.settle(message.issueID, message.to);
+}
+
+bool clsBrevsend::recordAccepted(const Message &message)
+{
+    // What the server took is on record the moment it took it: the row is never passed over.
+    // A database busy with another program's work is waited for (the busy timeout, then a
+    // few more tries); one that stays unusable ends the run.
+    for (int attempt = 0; attempt < kRecordAttempts; ++attempt) {
+        if (attempt > 0)
+            Clock::waitMs(kRecordRetryMs);
+        try {
+            m_data.recordIssueMember(message.issueID, message.to, Clock::now());
+            return true;
+        } catch (const std::exception &e) {
+            m_recordError = ErrorTrap::describe(e).description;
+        }
+    }
+    return false;
+}
+
+bool clsBrevsend::isSettled(const QString &line) const
+{
+    if (m_settled.isEmpty() || modHandOver::isCustomLine(line))
+        return false;
+    const modHandOver::OrdinaryLine parsed = modHandOver::parseOrdinaryLine(line);
+    bool ok = false;
+    const qint32 issueID = parsed.issueID.toInt(&ok);
+    return ok && m_settled.contains(settledKey(issueID, parsed.address));
+}
+
+void clsBrevsend::settleLeftBehind()
+{
+    m_journal.setPath(clsSendJournal::defaultPath());
+    const QList<clsSendJournal::Note> notes = m_journal.leftBehind();
+    if (notes.isEmpty()) {
+        m_journal.clear(); // what is there is settled, or a note cut short
+        return;
+    }
+    // The server may have taken these messages: each is recorded once and never sent again,
+    // and the user learns which deliveries are uncertain.
+    for (const clsSendJournal::Note &n : notes) {
+        if (!m_settled.contains(settledKey(n.issueID, n.address)))
+            m_data.recordIssueMember(n.issueID, n.address, Clock::now());
+        m_settled.insert(settledKey(n.issueID, n.address));
+    }
+    QString lines;
+    for (const clsSendJournal::Note &n : notes)
+        lines += (lines.isEmpty() ? QString() : QStringLiteral("\r\n")) + n.address
+                 + QStringLiteral(": Delivery uncertain: the sender ended while the server was taking this message. "
+                                  "It is recorded as sent and is not sent again.");
+    const QString before = m_sErrors;
+    m_sErrors = lines;
+    appendErrorFile();
+    m_sErrors = before;
+    m_journal.clear();
+}
+
+void clsBrevsend::keepJobAndStop(const QString &text, qint32 fromLine)
+{
+    setBusy(false);
+    // A message handed on ahead: taken, its note stays for the next start to record it (and its
+    // line is then passed over); not taken, its note goes and its line is sent next time.
+    if (m_inFlight) {
+        stashInFlight();
+        if (!m_inFlight->outcome->accepted)
+            settleNote(m_inFlight->message);
+        m_inFlight.reset();
+    }
+    QString rest;
+    for (qint32 i = qMax(0, fromLine); i < m_lEndLine; ++i)
+        rest += m_asLines.value(i) + QStringLiteral("\r\n");
+    QString message = text;
+    try {
+        if (!rest.isEmpty())
+            modHandOver::restoreJob(m_sJobText, rest);
+    } catch (const std::exception &e) {
+        message += QStringLiteral("\r\n\r\nThe rest of the mailing could not be kept: ")
+                   + ErrorTrap::describe(e).description;
+    }
+    m_oSMTP->disconnectFromServer();
+    setStatus(QStringLiteral("Sending stopped."));
+    MessageBox::show(message, MessageBox::OKOnly | MessageBox::Critical, QStringLiteral("Unable to Send"));
+    m_data.endPass();
+    m_bCanClose = true;
+    unloadWindow();
+}
+
+void clsBrevsend::endWithError(const QString &text)
+{
+    setBusy(false);
+    Q_EMIT showRequested();
+    setStatus(QStringLiteral("Unable to send."));
+    MessageBox::show(text, MessageBox::OKOnly | MessageBox::Critical, QStringLiteral("Unable to Send"));
+    m_bCanClose = true;
+    unloadWindow();
 }
 
 void clsBrevsend::waitBetweenMessages()
@@ -729,10 +1028,10 @@ bool clsBrevsend::Connection()
     return result;
 }
 
-bool clsBrevsend::SendHTMLEmail(const QString &from, const QString &to, const QString &subject, const QString &textBody,
-                                const QString &htmlBody, bool textOnly, const QString &attachment)
+OutgoingMail clsBrevsend::composeMail(const QString &from, const QString &to, const QString &subject,
+                                      const QString &textBody, const QString &htmlBody, bool textOnly,
+                                      const QString &attachment, bool wireLater)
 {
-    m_bAccepted = false;
     OutgoingMail mail;
     mail.from = oneLine(from);
     mail.to = oneLine(to);
@@ -749,17 +1048,34 @@ bool clsBrevsend::SendHTMLEmail(const QString &from, const QString &to, const QS
         if (textBody.isEmpty())
             mail.text = htmlBody; // the HTML source stands in the plain part
     }
-    try {
-        m_oSMTP->send(mail);
-    } catch (const std::exception &e) {
+    if (m_oSMTP->wantsWire()) {
+        // The forms belong to the run's sender and file; a custom line has neither file nor
+        // another sender, so one set of forms per (from, attachment) is enough.
+        if (!m_forms || m_formsFrom != mail.from || m_formsAttachment != mail.attachment) {
+            m_forms = std::make_unique<clsMessageForms>(mail.from, mail.attachment);
+            m_formsFrom = mail.from;
+            m_formsAttachment = mail.attachment;
+        }
+        if (!wireLater)
+            mail.wire = m_forms->build(mail, Clock::now());
+        mail.envelopeFrom = m_forms->envelopeSender();
+        mail.envelopeTo = clsMessageForms::envelopeRecipient(mail.to);
+    }
+    return mail;
+}
+
+bool clsBrevsend::finishMail(const SendOutcome &outcome, const QString &to)
+{
+    m_bAccepted = false;
+    if (!outcome.accepted) {
         ++m_lFailuresInRow;
-        if (m_oSMTP->lastErrorNumber() > 0) {
+        if (outcome.errorNumber > 0) {
             if (!m_sErrors.isEmpty())
                 m_sErrors += QStringLiteral("\r\n");
-            m_sErrors += to + QStringLiteral(": ") + m_oSMTP->lastErrorText();
+            m_sErrors += to + QStringLiteral(": ") + outcome.errorText;
         } else {
-            const ErrorTrap::Described d = ErrorTrap::describe(e);
-            modBrevant::ReportError(qint32(d.number), d.description, QStringLiteral("frmPublish_SendHTMLEmail"), QString());
+            modBrevant::ReportError(qint32(outcome.raisedNumber), outcome.raisedDescription,
+                                    QStringLiteral("frmPublish_SendHTMLEmail"), QString());
         }
         return false;
     }
@@ -768,6 +1084,68 @@ bool clsBrevsend::SendHTMLEmail(const QString &from, const QString &to, const QS
     m_bAccepted = true;
     m_lFailuresInRow = 0;
     return true;
+}
+
+clsBrevsend::Prepared clsBrevsend::prepare(qint32 lineIndex, bool wireLater)
+{
+    Prepared p;
+    p.line = lineIndex;
+    p.message = prepareLine(m_asLines.value(lineIndex));
+    // What goes wrong while the message is composed counts as a message that failed, as it
+    // would inside the send.
+    try {
+        p.mail = composeMail(p.message.from, p.message.to, p.message.subject, p.message.text, p.message.html,
+                             p.message.textOnly, p.message.attachment, wireLater);
+    } catch (const std::exception &e) {
+        const ErrorTrap::Described d = ErrorTrap::describe(e);
+        SendOutcome failed;
+        failed.raisedNumber = d.number;
+        failed.raisedDescription = d.description;
+        p.composeFailure = failed;
+    }
+    return p;
+}
+
+void clsBrevsend::prepareAhead(qint32 afterLine)
+{
+    m_ahead.reset();
+    // Only a link that sends prepared bytes gains from it, and only while the run goes on
+    // without pauses: the next message is made while the server answers this one.
+    if (!m_oSMTP->wantsWire() || m_bStop || (m_oSettings && m_oSettings->m_lSendingSeconds >= 1)
+        || (m_lBatchNumber > 0 && m_lBatchCount + 1 >= m_lBatchNumber))
+        return;
+    qint32 next = afterLine + 1;
+    while (next < m_lEndLine && (m_asLines.value(next).isEmpty() || isSettled(m_asLines.value(next))))
+        ++next;
+    if (next >= m_lEndLine)
+        return;
+    try {
+        m_ahead = prepare(next, true);
+    } catch (const std::exception &) {
+        // Made again in its turn, where its error is reported.
+        m_ahead.reset();
+        return;
+    }
+    if (!m_ahead->composeFailure && m_forms)
+        m_ahead->wire = std::async(std::launch::async,
+                                   [forms = m_forms.get(), mail = m_ahead->mail, when = Clock::now()] {
+                                       return forms->build(mail, when);
+                                   });
+}
+
+void clsBrevsend::takeWire(Prepared &p)
+{
+    if (!p.wire.valid())
+        return;
+    try {
+        p.mail.wire = p.wire.get();
+    } catch (const std::exception &e) {
+        const ErrorTrap::Described d = ErrorTrap::describe(e);
+        SendOutcome failed;
+        failed.raisedNumber = d.number;
+        failed.raisedDescription = d.description;
+        p.composeFailure = failed;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -829,10 +1207,19 @@ bool clsBrevsend::Form_Unload()
     }
     m_smtpLog.close();
     m_popLog.close();
+    m_journal.close();
     m_unloaded = true;
     setBusy(false);
     Q_EMIT unloaded();
     return true;
+}
+
+void clsBrevsend::flushSmtpLog()
+{
+    step(QStringLiteral("frmPublish_m_oSMTP_Debug"), [&] {
+        if (!m_smtpLog.path().isEmpty())
+            m_smtpLog.flush();
+    });
 }
 
 void clsBrevsend::m_oSMTP_Debug(const QString &line)

@@ -2,17 +2,22 @@
 
 #include "sender/MailLinks.h"
 #include "sender/clsMergeText.h"
+#include "sender/clsMessageForms.h"
 #include "sender/modMergeValue.h"
 #include "sender/clsProtocolLog.h"
 #include "sender/clsSenderData.h"
+#include "sender/clsSendJournal.h"
 
 #include <QDateTime>
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 #include <QTimer>
 
 #include <functional>
+#include <future>
 #include <memory>
+#include <optional>
 
 class clsSettings;
 class BvnError;
@@ -107,8 +112,12 @@ private:
     // The send loop
     void SendIt();
     bool Connection();
-    bool SendHTMLEmail(const QString &from, const QString &to, const QString &subject, const QString &textBody,
-                       const QString &htmlBody, bool textOnly, const QString &attachment);
+    // The message composer in three steps, so that the next message can be made while the
+    // server answers this one: the form chosen (and the bytes made, for a link that wants
+    // them), the link's submit and wait (in the loop), and what the outcome means for the run.
+    OutgoingMail composeMail(const QString &from, const QString &to, const QString &subject, const QString &textBody,
+                             const QString &htmlBody, bool textOnly, const QString &attachment, bool wireLater = false);
+    bool finishMail(const SendOutcome &outcome, const QString &to);
     // One recipient line made ready to go: the personalised message, or the custom one.
     struct Message {
         bool custom = false;
@@ -117,7 +126,47 @@ private:
         bool textOnly = false;
     };
     Message prepareLine(const QString &line);
+    // A line made ready to hand on: its message and the mail composed from it.
+    struct Prepared {
+        qint32 line = -1;
+        Message message;
+        OutgoingMail mail;
+        std::optional<SendOutcome> composeFailure;
+        // The message's bytes, made on a thread of their own while the server answers the line
+        // before (the run's forms are used by that thread alone until they are taken).
+        std::future<QByteArray> wire;
+    };
+    // wireLater: the bytes are made by the caller (prepareAhead), not here.
+    Prepared prepare(qint32 lineIndex, bool wireLater = false);
+    void takeWire(Prepared &p);
+    // A line handed on before the one in turn was answered.
+    struct InFlight {
+        qint32 line = -1;
+        Message message;
+        int ticket = 0;
+        std::optional<SendOutcome> outcome; // taken early, before a new connection
+    };
+    void sendAhead(qint32 afterLine);
+    void stashInFlight();
+    bool noteMessage(const Message &message); // false: the run has stopped
+    void settleNote(const Message &message);
+    // What the answer means: counts, errors, the row. False when the pass must be left.
+    bool completeMessage(const Message &message, const SendOutcome &outcome, qint32 line);
+    void prepareAhead(qint32 afterLine);
     void recordMessage(const Message &message);
+    // The row of a message the server took: waits and tries again while the database is busy
+    // or failing; false when it stays unusable.
+    bool recordAccepted(const Message &message);
+    // Settles what an earlier run left in flight: each member recorded once, the uncertain
+    // delivery written to email_errors.dat, the member never sent again in this run.
+    void settleLeftBehind();
+    bool isSettled(const QString &line) const;
+    // Ends the run where it stands, puts the rest of the job back in the hand-over folder and
+    // says why in a box; the window then closes.
+    void keepJobAndStop(const QString &text, qint32 fromLine);
+    // The run cannot begin (no mail connection, settings that cannot be read): the window shows
+    // the error and closes; the job stays where it is.
+    void endWithError(const QString &text);
     QString fromField() const;
     void waitBetweenMessages();
     void appendErrorFile();
@@ -126,6 +175,7 @@ private:
 
     // Protocol lines
     void m_oSMTP_Debug(const QString &line);
+    void flushSmtpLog();
     void m_oPOP_Debug(const QString &line);
 
     // The window's state
@@ -137,7 +187,9 @@ private:
     // Runs one step of a procedure that traps its errors. Answers Next to go on (after
     // success, or when the reporter says continue), Leave when the procedure must end.
     enum class Flow { Next, Leave };
-    Flow step(const QString &procedure, const std::function<void()> &body);
+    // With mayContinue false the reporter's continue leaves as well: a step whose failure must
+    // not be passed over (the database of the run).
+    Flow step(const QString &procedure, const std::function<void()> &body, bool mayContinue = true);
     bool isHostNotFound(long number) const;
 
     SmtpFactory m_smtpFactory;
@@ -146,6 +198,8 @@ private:
     std::unique_ptr<PopLink> m_oPOP;
     std::unique_ptr<clsSettings> m_oSettings;
     clsSenderData m_data;
+    clsSendJournal m_journal;
+    QSet<QString> m_settled; // "<IssueID> <address in lower case>" settled at start-up
     clsProtocolLog m_smtpLog{clsProtocolLog::Smtp};
     clsProtocolLog m_popLog{clsProtocolLog::Pop3};
     QTimer m_timer2;
@@ -167,6 +221,7 @@ private:
     QString m_sDataFolder;
     QString m_sDatabaseName;
     QString m_sRecipients;
+    QString m_sJobText; // default.pub as read, to put the job back
     QStringList m_asLines;
     qint32 m_lLastLine = 0;
     qint32 m_lEndLine = 0;
@@ -195,6 +250,15 @@ private:
     bool m_bServerError = false;
     bool m_bAccepted = false; // the server took the last message handed on
     QString m_sErrors;
+    QString m_recordError; // why the last row could not be written
+
+    // The message forms of the run (for a link that sends prepared bytes), and the next line
+    // made while the server answers the current one.
+    std::unique_ptr<clsMessageForms> m_forms;
+    QString m_formsFrom;
+    QString m_formsAttachment;
+    std::optional<Prepared> m_ahead;
+    std::optional<InFlight> m_inFlight;
 
     // The job's subject and bodies cut at their merge tags, once per run.
     bool m_bCompiled = false;

@@ -26,6 +26,13 @@ void clsProtocolLog::setPath(const QString &path)
 
 void clsProtocolLog::close()
 {
+    if (!m_held.isEmpty() && !m_path.isEmpty()) {
+        try {
+            flush();
+        } catch (const std::exception &) {
+            // the lines of a log that cannot be written are lost with it
+        }
+    }
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
@@ -88,9 +95,34 @@ QString clsProtocolLog::mask(const QString &lineIn)
     return line;
 }
 
+void clsProtocolLog::setHold(bool hold)
+{
+    m_hold = hold;
+    if (!hold)
+        flush();
+}
+
+void clsProtocolLog::flush()
+{
+    if (m_held.isEmpty())
+        return;
+    const QByteArray record = m_held;
+    m_held.clear();
+    write(record);
+}
+
 void clsProtocolLog::append(const QString &line)
 {
     const QByteArray record = Codec1252::fromUnicode(QLatin1Char('"') + mask(line) + QStringLiteral("\"\r\n"));
+    if (m_hold) {
+        m_held += record;
+        return;
+    }
+    write(record);
+}
+
+void clsProtocolLog::write(const QByteArray &record)
+{
     // A file removed since the last line (say by a run that starts afresh) is made again
     // rather than written into the removed one.
     struct stat st;

@@ -32,12 +32,18 @@ public:
     // Throws BvnError when the file cannot be opened or written.
     void append(const QString &line);
 
+    // While held, lines are gathered and go to the file in one write at flush(): the sender
+    // writes a message's lines together, once the message is answered.
+    void setHold(bool hold);
+    void flush();
+
     // The line as it is written, credentials masked; keeps track of a running AUTH exchange.
     QString mask(const QString &line);
 
     static const QString &stars();
 
 private:
+    void write(const QByteArray &record);
     bool isReply(const QString &line) const;
     bool isChallenge(const QString &line) const;
 
@@ -46,4 +52,6 @@ private:
     int m_fd = -1;
     QString m_secret;
     bool m_inAuth = false;
+    bool m_hold = false;
+    QByteArray m_held;
 };

@@ -16,6 +16,10 @@ int main(int argc, char *argv[])
     // simply serves the next message.
     mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
     mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+    // Without TZ the C library looks at /etc/localtime again for every local time it makes
+    // (several a message); naming the same file once spares those look-ups.
+    if (qEnvironmentVariableIsEmpty("TZ"))
+        qputenv("TZ", ":/etc/localtime");
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Brevsend"));

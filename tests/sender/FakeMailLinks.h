@@ -28,6 +28,8 @@ public:
     QSet<QString> dropAfter;           // the connection is gone after the message was taken
     QSet<QString> raiseWithoutNumber;  // send raises an error whose last error number is 0
     std::function<void(const OutgoingMail &)> onSend; // runs while the message is in flight
+    bool wire = false;                 // takes the prepared bytes, as the pipelining link does
+    std::function<void()> onWait;      // runs while the run waits for an answer
 
     // Record
     std::vector<OutgoingMail> sent;
@@ -91,6 +93,13 @@ public:
     }
     long lastErrorNumber() const override { return m_lastError; }
     QString lastErrorText() const override { return m_lastText; }
+    bool wantsWire() const override { return wire; }
+    SendOutcome waitFor(int ticket) override
+    {
+        if (onWait)
+            onWait();
+        return SmtpLink::waitFor(ticket);
+    }
 
     QStringList recipients() const
     {

@@ -77,3 +77,25 @@ TEST(ProtocolLog, AFileRemovedBetweenLinesIsMadeAgain)
     EXPECT_EQ(g.readAll(), QByteArray("\"+OK\"\r\n"));
     EXPECT_EQ(QFileInfo(path).size(), 10);
 }
+
+TEST(ProtocolLog, HeldLinesGoOutTogetherAndTheSame)
+{
+    // A message's lines are written in one piece when it is answered: the file then holds
+    // what a write per line would have left.
+    const QString held = TestEnvironment::home() + "held.txt";
+    const QString each = TestEnvironment::home() + "each.txt";
+    clsProtocolLog a(clsProtocolLog::Smtp, held), b(clsProtocolLog::Smtp, each);
+    a.setSecret("pw");
+    b.setSecret("pw");
+    a.setHold(true);
+    for (const char *line : {"MAIL FROM:<a@x.org>", "250 ok", "AUTH PLAIN cHc=", "235 ok", "note pw"}) {
+        a.append(line);
+        b.append(line);
+    }
+    EXPECT_FALSE(QFileInfo::exists(held)) << "nothing written before the flush";
+    a.flush();
+    QFile fa(held), fb(each);
+    ASSERT_TRUE(fa.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(fb.open(QIODevice::ReadOnly));
+    EXPECT_EQ(fa.readAll(), fb.readAll());
+}

@@ -119,6 +119,32 @@ TEST_F(SenderEndToEnd, MainRoadOneMessagePerLineInItsForm)
     EXPECT_TRUE(smtpLog.contains("\"QUIT\"\r\n"));
 }
 
+TEST_F(SenderEndToEnd, PipeliningServerGetsEveryMessageWhole)
+{
+    // Commands of one message and the next go out together; each message still arrives whole,
+    // a line that begins with a dot included, and each is recorded once.
+    SmtpServer server;
+    SmtpServer::Options options;
+    options.pipelining = true;
+    options.rejectRecipients = {"gone@example.org"};
+    ASSERT_TRUE(server.start(options)) << server.errorString().toStdString();
+    setList(server.port());
+    writeFile(job.text, ".leading dot\r\n[bvn_data_FirstName]\r\n..two");
+    auto r = run(lines(7, {"ann@example.org", "gone@example.org", "bob@example.org", "zoe@example.org"}));
+    EXPECT_TRUE(r->isUnloaded());
+    const QList<SmtpServer::Message> messages = server.messages();
+    ASSERT_EQ(recipientsOf(messages), (QStringList{"ann@example.org", "bob@example.org", "zoe@example.org"}));
+    EXPECT_EQ(MailMessage::parse(messages[1].data).bodyText(), ".leading dot\r\nBob\r\n..two\r\n");
+    EXPECT_EQ(MailMessage::parse(messages[2].data).subject(), QString::fromUtf8("Spring for Zoë Müller"));
+    EXPECT_EQ(issueMembers(), (QStringList{"7 ann@example.org", "7 bob@example.org", "7 zoe@example.org"}));
+    EXPECT_EQ(sessions(), QStringList{"7 3 1"});
+    // The log has every line of every message, in the order of the conversation.
+    const QString smtpLog = log("smtplog.txt");
+    EXPECT_EQ(smtpLog.count("\"MAIL FROM:<news@example.org>\"\r\n"), 4) << smtpLog.toStdString();
+    EXPECT_LT(smtpLog.indexOf("RCPT TO:<ann@example.org>"), smtpLog.indexOf("RCPT TO:<gone@example.org>"));
+    EXPECT_TRUE(smtpLog.contains("\"550"));
+}
+
 TEST_F(SenderEndToEnd, PacingAndBatchesFollowTheSettings)
 {
     SmtpServer server;
@@ -178,8 +204,8 @@ TEST_F(SenderEndToEnd, DroppedConnection)
     // Every connection takes one message and is cut when the next one begins.
     ScriptedServer server;
     ASSERT_TRUE(server.start({"send 220 scripted ESMTP", "recv", "send 250 scripted", "recv", "send 250 ok", "recv",
-                              "send 250 ok", "recv", "send 250 ok", "recv", "send 354 go ahead", "recvuntil .",
-                              "send 250 queued", "recv", "close"}))
+                              "send 250 ok", "recv", "send 354 go ahead", "recvuntil .", "send 250 queued", "recv",
+                              "close"}))
         << server.errorString().toStdString();
     setList(server.port());
     auto r = run(lines(7, {"ann@example.org", "bob@example.org", "zoe@example.org"}));

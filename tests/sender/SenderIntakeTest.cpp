@@ -118,6 +118,7 @@ TEST_F(SenderIntake, ReadsTheJobDescription)
     writeFile(preview + "2_email_20050315.htm", Codec1252::fromUnicode(QString::fromUtf8("<p>Grüße</p>")));
     writeFile(preview + "2_email_20050315.txt", "Hello\r\n");
     writeFile(preview + "report.pdf", "%PDF");
+    writeFile(preview + "2_email_20050316.htm", QString::fromUtf8("<p>Ω 中 Grüße</p>").toUtf8());
 
     struct Case {
         const char *name;
@@ -154,6 +155,15 @@ TEST_F(SenderIntake, ReadsTheJobDescription)
          [](const clsBrevsend &r) { EXPECT_FALSE(r.isPreview()); }},
         {"subject of 300 characters", [](auto &j) { j.subjectLine = QString(300, 'x'); },
          [](const clsBrevsend &r) { EXPECT_EQ(r.subjectLine(), QString(254, 'x')); }},
+        {"UTF-8 subject and body, as the main program writes them",
+         [&](auto &j) {
+             j.subjectLine = QString::fromUtf8("Ω and 中");
+             j.html = preview + "2_email_20050316.htm";
+         },
+         [](const clsBrevsend &r) {
+             EXPECT_EQ(r.subjectLine(), QString::fromUtf8("Ω and 中"));
+             EXPECT_EQ(r.htmlBody(), QString::fromUtf8("<p>Ω 中 Grüße</p>"));
+         }},
         {"subject XXX", [](auto &j) { j.subjectLine = "XXX"; },
          [](const clsBrevsend &r) { EXPECT_EQ(r.subjectLine(), QString()); }},
         {"confirmation job",
@@ -186,18 +196,79 @@ TEST_F(SenderIntake, IssueIdThatIsNoNumberWritesNoSession)
     EXPECT_TRUE(sessions().isEmpty());
 }
 
-TEST_F(SenderIntake, MissingDatabaseLeavesTheJobWhereItIs)
+TEST_F(SenderIntake, DatabaseThatCannotBeUsedLeavesTheJobWhereItIs)
 {
+    // Whatever the answer to the error, nothing goes out that could not be recorded.
     db.close();
-    QFile::remove(dataFolder() + "bvn.mdb");
-    writeJob(issueJob(), lines(7, {"ann@example.org"}));
+    for (const QByteArray &file : {QByteArray(), QByteArray("this is no database, only text\n").repeated(200)}) {
+        for (int answer : {MessageBox::Abort, MessageBox::Ignore}) {
+            SCOPED_TRACE(file.isEmpty() ? "missing" : "damaged");
+            SCOPED_TRACE(answer);
+            QFile::remove(dataFolder() + "bvn.mdb");
+            if (!file.isEmpty())
+                writeFile(dataFolder() + "bvn.mdb", file);
+            writeJob(issueJob(), lines(7, {"ann@example.org"}));
+            ScopedAnswers answers;
+            answers.answerAll(answer);
+            auto run = start();
+            EXPECT_GE(answers.count(), 1);
+            EXPECT_TRUE(run->isUnloaded());
+            EXPECT_TRUE(QFile::exists(modHandOver::defaultPubPath()));
+            EXPECT_TRUE(QFile::exists(modHandOver::publishDatPath()));
+            EXPECT_TRUE(smtp->sent.empty());
+            EXPECT_EQ(smtp->connects, 0);
+        }
+    }
+}
+
+TEST_F(SenderIntake, NoMailConnectionShowsTheErrorAndEnds)
+{
+    // A damaged w.bvl fails the making of the real links; a factory may also give none. Either
+    // way the window shows, says so and closes, and the job waits untouched.
+    writeFile(dataFolder() + "Settings/w.bvl", "100:garbage that does not uncompress");
+    const QString job = lines(7, {"ann@example.org"});
+    struct Case {
+        const char *why;
+        std::function<std::unique_ptr<clsBrevsend>()> make;
+    };
+    const Case cases[] = {
+        {"damaged network settings", [] { return std::make_unique<clsBrevsend>(); }},
+        {"no SMTP link", [] {
+             return std::make_unique<clsBrevsend>([] { return std::unique_ptr<SmtpLink>(); },
+                                                  [](bool) -> std::unique_ptr<PopLink> { return std::make_unique<FakePopLink>(); });
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        writeJob(issueJob(), job);
+        ScopedAnswers answers;
+        answers.expect("Brevsend cannot connect to the mail server", MessageBox::OK);
+        auto run = c.make();
+        int shownHere = 0;
+        QObject::connect(run.get(), &clsBrevsend::showRequested, [&] { ++shownHere; });
+        run->Form_Load();
+        EXPECT_EQ(shownHere, 1);
+        EXPECT_TRUE(run->isUnloaded());
+        EXPECT_EQ(run->status(), "Unable to send.");
+        EXPECT_EQ(QString::fromUtf8(readFile(modHandOver::publishDatPath())), job);
+        EXPECT_TRUE(QFile::exists(modHandOver::defaultPubPath()));
+    }
+}
+
+TEST_F(SenderIntake, SettingsThatCannotBeReadPutTheJobBack)
+{
+    const QString job = lines(7, {"ann@example.org"});
+    writeJob(issueJob(), job);
+    const QByteArray pub = readFile(modHandOver::defaultPubPath());
+    writeFile(dataFolder() + "Settings/w.bvl", "100:garbage that does not uncompress");
     ScopedAnswers answers;
-    answers.expect("Could not find file", MessageBox::Abort);
+    answers.expect("Brevsend cannot read the settings of this mailing", MessageBox::OK);
     auto run = start();
     EXPECT_TRUE(run->isUnloaded());
-    EXPECT_TRUE(QFile::exists(modHandOver::defaultPubPath()));
-    EXPECT_TRUE(QFile::exists(modHandOver::publishDatPath()));
     EXPECT_TRUE(smtp->sent.empty());
+    EXPECT_EQ(QString::fromUtf8(readFile(modHandOver::publishDatPath())), job);
+    EXPECT_EQ(readFile(modHandOver::defaultPubPath()), pub);
+    EXPECT_TRUE(sessions().isEmpty());
 }
 
 TEST_F(SenderIntake, SplitsRecipientLines)

@@ -80,7 +80,10 @@ std::optional<QString> clsRecipientWriter::mergeDefault(const QString &field)
 
 void clsRecipientWriter::writeLine(const QString &line)
 {
-    const QByteArray bytes = Codec1252::fromUnicode(line + QStringLiteral("\r\n"));
+    // publish.dat goes to the sender in UTF-8, so an address or a name outside Windows-1252
+    // arrives whole; email.pvn keeps the delivery service's code page.
+    const QString text = line + QStringLiteral("\r\n");
+    const QByteArray bytes = m_sendingMode == 2 ? Codec1252::fromUnicode(text) : text.toUtf8();
     if (!m_file || m_file->write(bytes) != bytes.size())
         throw BvnError(BvnErr::DiskFull, QStringLiteral("The recipients file cannot be written."));
 }

@@ -13,7 +13,7 @@
 class QIODevice;
 
 // Writes the recipient lines of one mailing into publish.dat (the list's own mail account:
-// "<IssueID>\x02<address>") or email.pvn (the delivery service: the address and the member's
+// "<IssueID>\x02<address>", UTF-8) or email.pvn (the delivery service: the address and the member's
 // values, TAB-separated, under a header line of merge tags).
 //
 // A member is found by the list and the address; a direct address (a proof address or one the

@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <QStringDecoder>
 
 namespace {
 
@@ -22,12 +23,12 @@ void removeFile(const QString &path)
 
 // Written whole under a temporary name and renamed into place, so that the sender never
 // reads half a file.
-void writeWhole(const QString &path, const QString &text)
+void writeWhole(const QString &path, const QByteArray &bytes)
 {
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         throw BvnError(BvnErr::PathFileAccess, QStringLiteral("Path/File access error: ") + path);
-    f.write(Codec1252::fromUnicode(text));
+    f.write(bytes);
     if (!f.commit())
         throw BvnError(BvnErr::PathFileAccess, QStringLiteral("Path/File access error: ") + path);
 }
@@ -35,6 +36,24 @@ void writeWhole(const QString &path, const QString &text)
 bool fileExists(const QString &path)
 {
     return !path.isEmpty() && modExtLib::FileExists(path);
+}
+
+// A value on its own line of default.pub.
+QString iniValue(QString value)
+{
+    value.replace(kCrLf, QStringLiteral(" "));
+    value.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    value.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return value;
+}
+
+// default.pub in the private-profile form, written whole in UTF-8.
+void writeJobFile(const QString &path, const QList<QPair<QString, QString>> &keys)
+{
+    QString text = QLatin1Char('[') + kSection + QLatin1Char(']') + kCrLf;
+    for (const auto &k : keys)
+        text += k.first + QLatin1Char('=') + iniValue(k.second) + kCrLf;
+    writeWhole(path, text.toUtf8());
 }
 
 }
@@ -67,9 +86,8 @@ void writeDefaultPub(const JobDescription &job, const QString &pathIn)
 {
     const QString path = pathIn.isEmpty() ? defaultPubPath() : pathIn;
     removeFile(path);
-    auto put = [&](const char *key, const QString &value) {
-        modExtLib::WriteIniString(kSection, QString::fromLatin1(key), value, path);
-    };
+    QList<QPair<QString, QString>> keys;
+    auto put = [&](const char *key, const QString &value) { keys.append({QString::fromLatin1(key), value}); };
     put("PublicationTitle", job.publicationTitle);
     put("TemplateID", QString::number(job.templateID));
     put("MailingListID", QString::number(job.mailingListID));
@@ -83,6 +101,7 @@ void writeDefaultPub(const JobDescription &job, const QString &pathIn)
         put("Text", job.text);
     if (fileExists(job.attachment))
         put("Attachment", job.attachment);
+    writeJobFile(path, keys);
 }
 
 void writeConfirmationJob(qint32 mailingListID, const QStringList &customLines)
@@ -90,8 +109,8 @@ void writeConfirmationJob(qint32 mailingListID, const QStringList &customLines)
     removeFile(defaultPubPath());
     if (customLines.isEmpty())
         return;
-    modExtLib::WriteIniString(kSection, QStringLiteral("MailingListID"), QString::number(mailingListID), defaultPubPath());
-    writeWhole(publishDatPath(), customLines.join(kCrLf) + kCrLf);
+    writeWhole(publishDatPath(), (customLines.join(kCrLf) + kCrLf).toUtf8());
+    writeJobFile(defaultPubPath(), {{QStringLiteral("MailingListID"), QString::number(mailingListID)}});
 }
 
 QString customLine(const QString &address, const QString &text, const QString &html, const QString &subject)
@@ -123,8 +142,8 @@ void writeParamsTxt(const QString &subject, const QString &pvnEmail, const QStri
     const QString path = pathIn.isEmpty() ? paramsTxtPath() : pathIn;
     removeFile(path);
     const QChar tab(u'\t');
-    writeWhole(path, QStringLiteral("SubjectLine\tAltEmail\tScheduleDate\tScheduleTime") + kCrLf + subject + tab
-                         + pvnEmail + tab + tab);
+    writeWhole(path, Codec1252::fromUnicode(QStringLiteral("SubjectLine\tAltEmail\tScheduleDate\tScheduleTime") + kCrLf
+                                            + subject + tab + pvnEmail + tab + tab));
 }
 
 QString htmlVersionPath(const QString &dataFolder, qint32 publicationID, const QString &webFileName,
@@ -140,6 +159,65 @@ QString textVersionPath(const QString &dataFolder, qint32 publicationID, const Q
 {
     return dataFolder + QStringLiteral("Preview/") + QString::number(publicationID) + QStringLiteral("_email_") + date
            + QStringLiteral(".txt");
+}
+
+QString decodeText(const QByteArray &bytesIn)
+{
+    QByteArray bytes = bytesIn;
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes.remove(0, 3);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString text = utf8.decode(bytes);
+    return utf8.hasError() ? Codec1252::toUnicode(bytes) : text;
+}
+
+JobKeys JobKeys::read(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw BvnError(BvnErr::FileNotFound, QStringLiteral("File not found: ") + path);
+    JobKeys job;
+    job.m_text = decodeText(f.readAll());
+    bool inSection = false;
+    for (QString line : job.m_text.split(QLatin1Char('\n'))) {
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        const QString t = line.trimmed();
+        if (t.startsWith(QLatin1Char('['))) {
+            const qsizetype close = t.indexOf(QLatin1Char(']'));
+            inSection = (close < 0 ? t.mid(1) : t.mid(1, close - 1)).trimmed().compare(kSection, Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        const qsizetype eq = line.indexOf(QLatin1Char('='));
+        if (!inSection || eq < 0)
+            continue;
+        QString v = line.mid(eq + 1).trimmed();
+        if (v.size() > 1 && (v.front() == QLatin1Char('"') || v.front() == QLatin1Char('\'')) && v.back() == v.front())
+            v = v.mid(1, v.size() - 2);
+        job.m_keys.append({line.left(eq).trimmed(), v});
+    }
+    return job;
+}
+
+QString JobKeys::value(const QString &key) const
+{
+    for (const auto &k : m_keys) {
+        if (k.first.compare(key, Qt::CaseInsensitive) != 0)
+            continue;
+        QString v = k.second.left(254);
+        const qsizetype nul = v.indexOf(QChar(0));
+        if (nul >= 0)
+            v.truncate(nul);
+        return v == QLatin1String("XXX") ? QString() : v;
+    }
+    return QString();
+}
+
+void restoreJob(const QString &defaultPubText, const QString &recipients)
+{
+    // publish.dat first: a sender started meanwhile finds no job without its default.pub.
+    writeWhole(publishDatPath(), recipients.toUtf8());
+    writeWhole(defaultPubPath(), defaultPubText.toUtf8());
 }
 
 QStringList splitRecipients(const QString &recipients)

@@ -12,8 +12,10 @@
 //   email.pvn    the recipients for the delivery service (header line, TAB-separated values)
 //   params.txt   the mailing's parameters for the delivery service
 //
-// Every file is Windows-1252 without a byte-order mark; lines end with CR LF (the last line
-// of params.txt excepted). The folder holds one job at a time.
+// default.pub and publish.dat, which the sender reads, are UTF-8 without a byte-order mark, so
+// that any character of an article or a member's name reaches the sender intact; the two files
+// of the delivery service stay Windows-1252. Lines end with CR LF (the last line of params.txt
+// excepted). The folder holds one job at a time.
 namespace modHandOver {
 
 // The hand-over folder, with a trailing '/', created when missing.
@@ -65,6 +67,30 @@ void writeParamsTxt(const QString &subject, const QString &pvnEmail, const QStri
 QString htmlVersionPath(const QString &dataFolder, qint32 publicationID, const QString &webFileName,
                         const QString &date, const QString &extension);
 QString textVersionPath(const QString &dataFolder, qint32 publicationID, const QString &date);
+
+// A hand-over file or mail version as text: UTF-8 when the bytes are valid UTF-8 (a byte-order
+// mark dropped), else Windows-1252, as a job left by an older main program is.
+QString decodeText(const QByteArray &bytes);
+
+// The keys of default.pub as the sender reads them: section and key names without regard to
+// case, a value cut to 254 characters, a value that is exactly "XXX" (or a key that is missing)
+// empty. Throws BvnError when the file cannot be read.
+class JobKeys
+{
+public:
+    static JobKeys read(const QString &path);
+    QString value(const QString &key) const;
+    // The file's whole text, to put the job back when the run cannot go on with it.
+    const QString &text() const { return m_text; }
+
+private:
+    QString m_text;
+    QList<QPair<QString, QString>> m_keys;
+};
+
+// Puts a job back in the hand-over folder: default.pub as it was read and publish.dat with the
+// recipient lines still to send, each written whole.
+void restoreJob(const QString &defaultPubText, const QString &recipients);
 
 // Reading publish.dat: the text split at CR LF. The last element is always the empty piece
 // after the last line, so the upper index is the number of lines; a last line that lacks its

@@ -32,9 +32,40 @@ void writeFile(const QString &path, const QByteArray &bytes)
 // The keys of default.pub in file order, as "Key=Value".
 QStringList keyLines()
 {
-    QStringList l = Codec1252::toUnicode(readFile(modHandOver::defaultPubPath())).split("\r\n");
+    QStringList l = QString::fromUtf8(readFile(modHandOver::defaultPubPath())).split("\r\n");
     l.removeAll(QString());
     return l;
+}
+
+TEST(HandOver, WhatTheSenderReadsIsUtf8AtBothEnds)
+{
+    // A character outside Windows-1252 in the subject or a custom line reaches the sender whole.
+    modHandOver::JobDescription job;
+    job.publicationTitle = QString::fromUtf8("Ωmega News");
+    job.mailingListID = 4;
+    job.subjectLine = QString::fromUtf8("中 and Grüße");
+    modHandOver::writeDefaultPub(job);
+    EXPECT_TRUE(readFile(modHandOver::defaultPubPath()).contains(QString::fromUtf8("SubjectLine=中 and Grüße").toUtf8()));
+    const modHandOver::JobKeys keys = modHandOver::JobKeys::read(modHandOver::defaultPubPath());
+    EXPECT_EQ(keys.value("subjectline"), QString::fromUtf8("中 and Grüße")) << "keys without regard to case";
+    EXPECT_EQ(keys.value("PublicationTitle"), QString::fromUtf8("Ωmega News"));
+    EXPECT_EQ(keys.value("IssueID"), QString()) << "a key not written reads empty";
+
+    modHandOver::writeConfirmationJob(4, {modHandOver::customLine("a@x.org", QString::fromUtf8("Ω\r\n中"), QString(), "S")});
+    const QStringList read = modHandOver::splitRecipients(modHandOver::decodeText(readFile(modHandOver::publishDatPath())));
+    EXPECT_EQ(modHandOver::parseCustomLine(read[0]).text, QString::fromUtf8("Ω\r\n中"));
+
+    // What an older main program left is Windows-1252, and is read as such.
+    const struct {
+        QByteArray bytes;
+        QString text;
+    } cases[] = {
+        {QString::fromUtf8("Grüße Ω").toUtf8(), QString::fromUtf8("Grüße Ω")},
+        {"\xEF\xBB\xBF" "BOM dropped", "BOM dropped"},
+        {"Gr\xFC\xDF" "e \x80", QString::fromUtf8("Grüße €")},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(modHandOver::decodeText(c.bytes), c.text) << c.bytes.toStdString();
 }
 
 TEST(HandOver, JobDescriptionKeysInTheirOrder)
@@ -152,6 +183,7 @@ protected:
                           {"LastName", "Lee"}, {"BirthDay", 0}, {"BirthMonth", 5}, {"Company", "0"},
                           {"DateOfBirth", QDateTime(QDate(1980, 5, 4), QTime(0, 0))}});
         db.add("Member", {{"MailingListID", 2}, {"Email", "bob@example.org"}});
+        db.add("Member", {{"MailingListID", 1}, {"Email", QString::fromUtf8("zoë@中.example")}});
         db.add("MergeDefault", {{"TemplateID", 3}, {"MergeDefaultField", "FirstName"}, {"MergeDefaultValue", "Friend"}});
         db.add("MergeDefault", {{"TemplateID", 3}, {"MergeDefaultField", "BirthDay"}, {"MergeDefaultValue", "?"}});
         buffer.open(QIODevice::WriteOnly);
@@ -160,7 +192,7 @@ protected:
 
     QStringList written() const
     {
-        QStringList l = Codec1252::toUnicode(buffer.data()).split("\r\n");
+        QStringList l = (utf8 ? QString::fromUtf8(buffer.data()) : Codec1252::toUnicode(buffer.data())).split("\r\n");
         EXPECT_TRUE(l.last().isEmpty()) << "every line ends with CR LF";
         l.removeLast();
         return l;
@@ -168,6 +200,7 @@ protected:
 
     Db db;
     QBuffer buffer;
+    bool utf8 = true; // publish.dat; email.pvn stays Windows-1252
 };
 
 TEST_F(RecipientWriter, PublishDatLines)
@@ -179,12 +212,15 @@ TEST_F(RecipientWriter, PublishDatLines)
     w.SetMemberForPublishing("bob@example.org", QString());   // a member of another list: no line
     w.SetMemberForPublishing(QString(), "proof@example.org"); // a direct address
     w.SetMemberForPublishing(QString(), "not an address");    // fails the test: no line
-    EXPECT_EQ(written(), (QStringList{QString("12") + QChar(2) + "Ann@Example.org", QString("12") + QChar(2) + "proof@example.org"}));
-    EXPECT_EQ(shown, (QStringList{"Ann@Example.org", "proof@example.org", ""}));
+    w.SetMemberForPublishing(QString::fromUtf8("zoë@中.example"), QString()); // UTF-8 keeps it whole
+    EXPECT_EQ(written(), (QStringList{QString("12") + QChar(2) + "Ann@Example.org", QString("12") + QChar(2) + "proof@example.org",
+                                      QString("12") + QChar(2) + QString::fromUtf8("zoë@中.example")}));
+    EXPECT_EQ(shown, (QStringList{"Ann@Example.org", "proof@example.org", "", QString::fromUtf8("zoë@中.example")}));
 }
 
 TEST_F(RecipientWriter, DeliveryServiceLines)
 {
+    utf8 = false;
     clsRecipientWriter w(db, &buffer, 1, 2, 12, 3);
     w.writeEmailPvnHeader();
     w.SetMemberForPublishing("ann@example.org", QString());

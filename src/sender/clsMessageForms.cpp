@@ -1,0 +1,359 @@
+#include "sender/clsMessageForms.h"
+
+#include "platform/BvnError.h"
+#include "platform/net/GMimeInit.h"
+#include "platform/net/MimeMessage.h"
+
+#include <QRandomGenerator>
+
+#include <cstring>
+
+#include <gmime/gmime.h>
+
+namespace {
+
+// Stand-ins that GMime writes as they stand: plain ASCII words and a plain address.
+const QString kTextMark = QStringLiteral("BVNSLOTTEXTBODY");
+const QString kHtmlMark = QStringLiteral("BVNSLOTHTMLBODY");
+const QString kSubjectMark = QStringLiteral("BVNSLOTSUBJECT");
+const QString kToMark = QStringLiteral("bvnslotto@slot.invalid");
+const QDateTime kDateMark(QDate(2001, 2, 3), QTime(4, 5, 6), Qt::UTC);
+
+// As MimeMessage puts a value on its one header line.
+QString oneLine(QString value)
+{
+    value.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    value.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return value;
+}
+
+bool isPlainAscii(const QString &s)
+{
+    for (QChar c : s)
+        if (c.unicode() < 0x20 || c.unicode() > 0x7E)
+            return false;
+    return true;
+}
+
+// A value GMime writes unchanged after "Subject: ": printable ASCII on one short line,
+// single blanks between words, nothing that reads as an encoded word.
+bool subjectStandsAsIs(const QString &s)
+{
+    if (s.isEmpty() || s.size() > 60 || !isPlainAscii(s) || s.contains(QLatin1String("=?")))
+        return false;
+    if (s.front() == QLatin1Char(' ') || s.back() == QLatin1Char(' ') || s.contains(QLatin1String("  ")))
+        return false;
+    return true;
+}
+
+// A bare address that GMime writes unchanged in To and takes unchanged for the envelope.
+bool isPlainAddress(const QString &s)
+{
+    if (s.isEmpty() || s.size() > 60 || s.count(QLatin1Char('@')) != 1 || s.front() == QLatin1Char('@')
+        || s.back() == QLatin1Char('@') || s.front() == QLatin1Char('.') || s.contains(QLatin1String("..")))
+        return false;
+    for (QChar c : s) {
+        const ushort u = c.unicode();
+        const bool ok = (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9')
+                        || QByteArrayView("@.-_+=!#$%&'*/?^`{|}~").contains(char(u));
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+// LF to CR LF, as GMime's DOS line ends do when it writes.
+void appendCrLf(QByteArray &out, const char *data, qsizetype size)
+{
+    const char *p = data;
+    const char *end = data + size;
+    while (p < end) {
+        const char *nl = static_cast<const char *>(memchr(p, '\n', size_t(end - p)));
+        if (!nl) {
+            out.append(p, end - p);
+            break;
+        }
+        out.append(p, nl - p);
+        if (nl == p ? (out.isEmpty() || out.back() != '\r') : nl[-1] != '\r')
+            out.append('\r');
+        out.append('\n');
+        p = nl + 1;
+    }
+}
+
+QByteArray crLf(const QByteArray &in)
+{
+    QByteArray out;
+    out.reserve(in.size() + in.size() / 16);
+    appendCrLf(out, in.constData(), in.size());
+    return out;
+}
+
+GDateTime *toGDateTime(const QDateTime &when)
+{
+    GTimeZone *zone = g_time_zone_new_offset(when.offsetFromUtc());
+    const QDate d = when.date();
+    const QTime t = when.time();
+    GDateTime *dt = g_date_time_new(zone, d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second());
+    g_time_zone_unref(zone);
+    return dt;
+}
+
+}
+
+struct clsMessageForms::Scratch {
+    GMimeMessage *message = nullptr;
+    Scratch() { message = g_mime_message_new(TRUE); }
+    ~Scratch() { g_object_unref(message); }
+};
+
+clsMessageForms::clsMessageForms(const QString &from, const QString &attachment)
+    : m_from(from), m_attachment(attachment), m_random(QRandomGenerator::system()->generate64())
+{
+    GMimeInit::ensure();
+    m_scratch = std::make_unique<Scratch>();
+    MimeMessage probe;
+    probe.sender = m_from;
+    const QString bare = probe.envelopeSender();
+    m_envelopeFrom = bare.toUtf8();
+    QString domain = bare.section(QLatin1Char('@'), 1);
+    if (domain.isEmpty() || domain.contains(QLatin1Char('>')) || domain.contains(QLatin1Char(' ')))
+        domain = QStringLiteral("brevant.invalid");
+    m_idDomain = domain.toUtf8();
+}
+
+clsMessageForms::~clsMessageForms() = default;
+
+QByteArray clsMessageForms::envelopeRecipient(const QString &to)
+{
+    if (isPlainAddress(to))
+        return to.toLatin1();
+    return MimeMessage::bareAddress(to).toUtf8();
+}
+
+QByteArray clsMessageForms::attachmentBoundary() const
+{
+    return m_attachmentBoundary;
+}
+
+void clsMessageForms::appendEncoded(QByteArray &out, const QString &body)
+{
+    // The text part's content as MimeMessage gives it to GMime: UTF-8 with LF line ends.
+    QByteArray utf8 = body.toUtf8();
+    if (const char *cr = static_cast<const char *>(memchr(utf8.constData(), '\r', size_t(utf8.size())))) {
+        // CR LF and a lone CR become LF, in one pass from the first CR on.
+        char *data = utf8.data();
+        const char *end = data + utf8.size();
+        char *to = data + (cr - utf8.constData());
+        for (const char *from = to; from < end; ++from) {
+            if (*from != '\r')
+                *to++ = *from;
+            else if (from + 1 >= end || from[1] != '\n')
+                *to++ = '\n';
+        }
+        utf8.truncate(to - data);
+    }
+    GMimeEncoding encoder;
+    g_mime_encoding_init_encode(&encoder, GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE);
+    QByteArray encoded(qsizetype(g_mime_encoding_outlen(&encoder, size_t(utf8.size()))), Qt::Uninitialized);
+    const size_t n = g_mime_encoding_flush(&encoder, utf8.constData(), size_t(utf8.size()), encoded.data());
+    appendCrLf(out, encoded.constData(), qsizetype(n));
+}
+
+clsMessageForms::Form clsMessageForms::render(OutgoingMail::Form which)
+{
+    MimeMessage m;
+    switch (which) {
+    case OutgoingMail::Plain:
+        m = MimeMessage::plainForm(m_from, kToMark, kSubjectMark, kTextMark);
+        break;
+    case OutgoingMail::WithAttachment:
+        m = MimeMessage::attachmentForm(m_from, kToMark, kSubjectMark, kTextMark, m_attachment);
+        if (m_attachmentBoundary.isEmpty()) {
+            // A boundary GMime chooses, once for the run.
+            GMimeMultipart *chooser = g_mime_multipart_new();
+            g_mime_multipart_set_boundary(chooser, nullptr);
+            m_attachmentBoundary = g_mime_multipart_get_boundary(chooser);
+            g_object_unref(chooser);
+        }
+        m.boundary = QString::fromLatin1(m_attachmentBoundary);
+        break;
+    case OutgoingMail::Alternative:
+        m = MimeMessage::alternativeForm(m_from, kToMark, kSubjectMark, kTextMark, kHtmlMark);
+        break;
+    }
+    m.date = kDateMark;
+    const QByteArray wire = m.toBytes();
+
+    // Cut the rendered message at its stand-ins.
+    struct Mark {
+        Slot slot;
+        QByteArray text;
+    };
+    QByteArray text, html;
+    appendEncoded(text, kTextMark);
+    appendEncoded(html, kHtmlMark);
+    GDateTime *dt = toGDateTime(kDateMark);
+    char *date = g_mime_utils_header_format_date(dt);
+    g_date_time_unref(dt);
+    const QList<Mark> marks = {{Date, QByteArray("Date: ") + date + "\r\n"},
+                               {Subject, "Subject: " + kSubjectMark.toLatin1() + "\r\n"},
+                               {To, "To: " + kToMark.toLatin1() + "\r\n"},
+                               {MessageId, "Message-Id: <"},
+                               {Text, text},
+                               {Html, html}};
+    g_free(date);
+
+    Form form;
+    qsizetype at = 0;
+    while (at < wire.size()) {
+        qsizetype next = wire.size();
+        const Mark *found = nullptr;
+        for (const Mark &mark : marks) {
+            if (mark.slot == Html && which != OutgoingMail::Alternative)
+                continue;
+            const qsizetype i = wire.indexOf(mark.text, at);
+            if (i >= 0 && i < next) {
+                next = i;
+                found = &mark;
+            }
+        }
+        if (!found) {
+            form.append(Piece{Literal, wire.mid(at)});
+            break;
+        }
+        // Header stand-ins keep their name and line end as literal text around the slot.
+        qsizetype keep = 0, skip = found->text.size(), tail = 0;
+        switch (found->slot) {
+        case Date: keep = 6; tail = 2; break;
+        case Subject: keep = 9; tail = 2; break;
+        case To: keep = 4; tail = 2; break;
+        case MessageId: keep = 12; skip = wire.indexOf("\r\n", next) - next; break;
+        default: break;
+        }
+        form.append(Piece{Literal, wire.mid(at, next - at + keep)});
+        form.append(Piece{found->slot, QByteArray()});
+        at = next + skip - tail;
+    }
+    // Neighbouring literals joined: fewer appends per message.
+    Form joined;
+    for (const Piece &p : form) {
+        if (p.slot == Literal && !joined.isEmpty() && joined.back().slot == Literal)
+            joined.back().bytes += p.bytes;
+        else if (p.slot != Literal || !p.bytes.isEmpty())
+            joined.append(p);
+    }
+    // A message of one part ends with its body and a line end only where the body has none.
+    if (which == OutgoingMail::Plain && joined.size() >= 2 && joined.back().slot == Literal
+        && joined.back().bytes == "\r\n" && joined[joined.size() - 2].slot == Text)
+        joined.back() = Piece{EndLine, QByteArray()};
+    for (Slot needed : {Date, Subject, To, MessageId, Text}) {
+        if (std::none_of(joined.begin(), joined.end(), [&](const Piece &p) { return p.slot == needed; }))
+            throw BvnError(BvnErr::InvalidProcedureCall, QStringLiteral("The message form has no place for a value."));
+    }
+    return joined;
+}
+
+QByteArray clsMessageForms::dateValue(const QDateTime &when)
+{
+    const qint64 second = when.toSecsSinceEpoch();
+    if (second != m_dateSecond || when.offsetFromUtc() != m_dateOffset) {
+        GDateTime *dt = toGDateTime(when);
+        char *date = g_mime_utils_header_format_date(dt);
+        g_date_time_unref(dt);
+        m_date = date;
+        g_free(date);
+        m_dateSecond = second;
+        m_dateOffset = when.offsetFromUtc();
+    }
+    return m_date;
+}
+
+QByteArray clsMessageForms::subjectValue(const QString &subjectIn)
+{
+    const QString subject = oneLine(subjectIn);
+    if (subjectStandsAsIs(subject))
+        return subject.toLatin1();
+    // Encoded and folded as GMime does it for the message's subject.
+    g_mime_message_set_subject(m_scratch->message, subject.toUtf8().constData(), "utf-8");
+    GMimeHeader *h = g_mime_header_list_get_header(g_mime_object_get_header_list(GMIME_OBJECT(m_scratch->message)),
+                                                   "Subject");
+    QByteArray raw = h ? QByteArray(g_mime_header_get_raw_value(h)) : QByteArray();
+    if (raw.startsWith(' '))
+        raw.remove(0, 1);
+    if (raw.endsWith('\n'))
+        raw.chop(1);
+    return crLf(raw);
+}
+
+QByteArray clsMessageForms::messageId()
+{
+    quint64 hi = m_random.generate64();
+    quint64 lo = m_random.generate64();
+    hi = (hi & ~0xF000ULL) | 0x4000ULL;                             // version 4
+    lo = (lo & 0x3FFFFFFFFFFFFFFFULL) | 0x8000000000000000ULL;      // the RFC 4122 variant
+    static const char hex[] = "0123456789abcdef";
+    char id[36];
+    int o = 0;
+    auto put = [&](quint64 v, int fromNibble, int count) {
+        for (int i = 0; i < count; ++i)
+            id[o++] = hex[(v >> (4 * (fromNibble - i))) & 0xF];
+    };
+    put(hi, 15, 8);
+    id[o++] = '-';
+    put(hi, 7, 4);
+    id[o++] = '-';
+    put(hi, 3, 4);
+    id[o++] = '-';
+    put(lo, 15, 4);
+    id[o++] = '-';
+    put(lo, 11, 12);
+    return '<' + QByteArray(id, 36) + '@' + m_idDomain + '>';
+}
+
+QByteArray clsMessageForms::build(const OutgoingMail &mail, const QDateTime &when)
+{
+    const QString to = oneLine(mail.to);
+    if (!isPlainAddress(to)) {
+        // An address GMime would write otherwise: the message as MimeMessage makes it.
+        MimeMessage m;
+        switch (mail.form) {
+        case OutgoingMail::Plain: m = MimeMessage::plainForm(m_from, mail.to, mail.subject, mail.text); break;
+        case OutgoingMail::WithAttachment:
+            m = MimeMessage::attachmentForm(m_from, mail.to, mail.subject, mail.text, m_attachment);
+            if (!m_rendered[mail.form]) {
+                m_forms[mail.form] = render(mail.form); // chooses the boundary of the run
+                m_rendered[mail.form] = true;
+            }
+            m.boundary = QString::fromLatin1(m_attachmentBoundary);
+            break;
+        case OutgoingMail::Alternative: m = MimeMessage::alternativeForm(m_from, mail.to, mail.subject, mail.text, mail.html); break;
+        }
+        m.date = when;
+        return m.toBytes();
+    }
+
+    const int f = int(mail.form);
+    if (!m_rendered[f]) {
+        m_forms[f] = render(mail.form);
+        m_rendered[f] = true;
+    }
+    QByteArray out;
+    out.reserve(qsizetype(mail.text.size() + mail.html.size()) * 11 / 10 + 2048);
+    for (const Piece &p : m_forms[f]) {
+        switch (p.slot) {
+        case Literal: out += p.bytes; break;
+        case Date: out += dateValue(when); break;
+        case Subject: out += subjectValue(mail.subject); break;
+        case To: out += to.toLatin1(); break;
+        case MessageId: out += messageId(); break;
+        case Text: appendEncoded(out, mail.form == OutgoingMail::Alternative && mail.text.isEmpty() ? mail.html : mail.text); break;
+        case Html: appendEncoded(out, mail.html); break;
+        case EndLine:
+            if (!out.endsWith('\n'))
+                out += "\r\n";
+            break;
+        }
+    }
+    return out;
+}

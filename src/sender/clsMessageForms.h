@@ -1,0 +1,74 @@
+#pragma once
+
+#include "sender/MailLinks.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QRandomGenerator64>
+#include <QString>
+#include <QVector>
+
+#include <memory>
+
+// The run's three message forms, rendered once through GMime (MimeMessage, the same maker as
+// every other mail of the programs) with stand-ins where a member's values go, and filled in
+// per message: To, Subject, Date, Message-Id and the two bodies. What comes out is the message
+// MimeMessage would write for the same values, byte for byte, apart from Date (formatted once
+// a second) and Message-Id; it is ready for the wire but for the doubling of leading dots,
+// which the SMTP client does as it copies the data out.
+//
+// The bodies are encoded quoted-printable by GMime's own encoder, called on the whole body,
+// and given CR LF line ends in the same pass that joins the message. A subject or an address
+// that GMime would write otherwise than as it stands (not plain ASCII, too long for one line,
+// holding what looks like an encoded word) is formatted by GMime's header code.
+class clsMessageForms
+{
+public:
+    // from: the sender as written ("Name" <address> or an address); attachment: the job's file
+    // (read and encoded here, once) or empty. Throws BvnError when the file cannot be read.
+    clsMessageForms(const QString &from, const QString &attachment);
+    ~clsMessageForms();
+    clsMessageForms(const clsMessageForms &) = delete;
+    clsMessageForms &operator=(const clsMessageForms &) = delete;
+
+    // The whole message for one member, in the form the mail names. mail.from and
+    // mail.attachment are the run's; when is the moment of composing.
+    QByteArray build(const OutgoingMail &mail, const QDateTime &when);
+
+    // The bare address of the sender for the envelope, and of one recipient.
+    const QByteArray &envelopeSender() const { return m_envelopeFrom; }
+    static QByteArray envelopeRecipient(const QString &to);
+
+    // The attachment form's boundary (GMime chose it when the form was rendered).
+    QByteArray attachmentBoundary() const;
+
+private:
+    // EndLine: the line end GMime puts after a single-part body that lacks one.
+    enum Slot : quint8 { Literal, Date, Subject, To, MessageId, Text, Html, EndLine };
+    struct Piece {
+        Slot slot = Literal;
+        QByteArray bytes; // Literal only
+    };
+    using Form = QVector<Piece>;
+
+    Form render(OutgoingMail::Form form);
+    QByteArray dateValue(const QDateTime &when);
+    QByteArray subjectValue(const QString &subject);
+    QByteArray toValue(const QString &to);
+    QByteArray messageId();
+    static void appendEncoded(QByteArray &out, const QString &body);
+
+    QString m_from;
+    QString m_attachment;
+    QByteArray m_envelopeFrom;
+    QByteArray m_idDomain;
+    Form m_forms[3];
+    bool m_rendered[3] = {false, false, false};
+    QByteArray m_attachmentBoundary;
+    QRandomGenerator64 m_random;
+    qint64 m_dateSecond = -1;
+    int m_dateOffset = 0;
+    QByteArray m_date;
+    struct Scratch;
+    std::unique_ptr<Scratch> m_scratch; // a GMime message that formats unusual headers
+};

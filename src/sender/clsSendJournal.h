@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// The sender's note of the messages on the wire (sending.jnl in the hand-over folder). Before
+// the end of a message's data goes out, the member is noted as in flight; once the message's
+// IssueMember row is committed (or the server refused the message) the note is settled. A
+// note that is still there when a sender starts tells of a run that ended between the two:
+// the server may have taken that message without its row being written, so the new run
+// records the member once, tells of the uncertain delivery and never sends it again.
+//
+// The file is a log: a line "+<IssueID>\x02<address>" notes a message, a line
+// "-<IssueID>\x02<address>" settles that note, and now and then the file is made anew with the
+// open notes alone. Each line is one write of its own, so a note the program made survives the
+// program being killed the next moment. The file is not forced to the disk for each message:
+// that costs a disk round trip (milliseconds here), more than a whole message, and the
+// IssueMember row the note pairs with is committed on the same terms (WAL, synchronous=NORMAL).
+class clsSendJournal
+{
+public:
+    struct Note {
+        qint32 issueID = 0;
+        QString address;
+        bool operator==(const Note &o) const { return issueID == o.issueID && address == o.address; }
+    };
+
+    clsSendJournal() = default;
+    ~clsSendJournal();
+    clsSendJournal(const clsSendJournal &) = delete;
+    clsSendJournal &operator=(const clsSendJournal &) = delete;
+
+    static QString defaultPath(); // sending.jnl in the hand-over folder
+
+    void setPath(const QString &path);
+    const QString &path() const { return m_path; }
+
+    // The notes an earlier run left behind, oldest first (empty when there is no file).
+    QList<Note> leftBehind() const;
+
+    // Throw BvnError when the file cannot be written.
+    void noteInFlight(qint32 issueID, const QString &address);
+    // Settles the note of that message.
+    void settle(qint32 issueID, const QString &address);
+    // Settles every note, those left behind included.
+    void clear();
+    void close();
+
+    int open() const { return int(m_open.size()); }
+
+private:
+    void ensureOpen();
+    void append(const QByteArray &line);
+    void empty();
+    void compact();
+
+    QString m_path;
+    int m_fd = -1;
+    qint64 m_size = 0;
+    QList<Note> m_open;
+};

@@ -1,0 +1,309 @@
+#include "FakeMailLinks.h"
+#include "SenderFixture.h"
+
+#include "platform/Codec1252.h"
+#include "platform/MessageBox.h"
+#include "sender/clsSendJournal.h"
+#include "shared/settings/clsSettings.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+
+namespace {
+
+const QString kUncertain = "Delivery uncertain";
+const QString kCannotRecord = "cannot record it";
+
+// The record of what went out: the note of the message in flight, its settling, and a database
+// that cannot take the row.
+class SendRecord : public SenderFixture
+{
+protected:
+    void SetUp() override
+    {
+        SenderFixture::SetUp();
+        saveList(1, [](clsSettings &s) {
+            s.m_sSendingSMTPServer = "smtp.example.org";
+            s.m_sSendingEmail = "news@example.org";
+            s.m_lSendingSeconds = 0;
+            s.m_lSendingBatchNumber = 0;
+        });
+        for (const char *a : {"ann@example.org", "bob@example.org", "zoe@example.org"})
+            addMember(1, a);
+    }
+
+    std::unique_ptr<clsBrevsend> start(const QString &recipients, const std::function<void()> &script = {},
+                                       const modHandOver::JobDescription &job = issueJob(7))
+    {
+        writeJob(job, recipients);
+        auto run = makeRun(smtp, pop);
+        runPtr = run.get();
+        if (script)
+            script();
+        run->Form_Load();
+        return run;
+    }
+
+    static QString journalPath() { return clsSendJournal::defaultPath(); }
+    // The notes still open, as "<IssueID> <address>".
+    static QStringList openNotes()
+    {
+        clsSendJournal j;
+        j.setPath(journalPath());
+        QStringList out;
+        for (const auto &n : j.leftBehind())
+            out << QString::number(n.issueID) + ' ' + n.address;
+        return out;
+    }
+    static void leaveNotes(const QByteArray &bytes)
+    {
+        QFile f(journalPath());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+    QStringList errorFile() const
+    {
+        QStringList l = Codec1252::toUnicode(readFile(dataFolder() + "email_errors.dat")).split("\r\n");
+        l.removeAll(QString());
+        return l;
+    }
+
+    FakeSmtpLink *smtp = nullptr;
+    FakePopLink *pop = nullptr;
+    clsBrevsend *runPtr = nullptr;
+};
+
+TEST_F(SendRecord, EachMessageIsNotedWhileInFlightAndSettledOnceRecorded)
+{
+    QStringList duringFlight;
+    auto run = start(lines(7, {"ann@example.org", "bob@example.org"}), [&] {
+        smtp->refuse = {"bob@example.org"};
+        smtp->onSend = [&](const OutgoingMail &) { duringFlight << openNotes(); };
+    });
+    EXPECT_EQ(duringFlight, (QStringList{"7 ann@example.org", "7 bob@example.org"}));
+    EXPECT_TRUE(openNotes().isEmpty()) << "a row written and a refusal both settle the note";
+    EXPECT_EQ(issueMembers(), QStringList{"7 ann@example.org"});
+}
+
+TEST_F(SendRecord, ProofsAndConfirmationMailsAreNotNoted)
+{
+    // Neither gets a row, so nothing about them is uncertain.
+    modHandOver::JobDescription proof = issueJob(7);
+    proof.subjectLine = "PREVIEW SAMPLE: Spring";
+    const QString confirmation = modHandOver::customLine("new@example.org", "Welcome", QString(), "Confirmation") + "\r\n";
+    for (const auto &[job, recipients] : {std::pair{proof, lines(7, {"ann@example.org"})}, std::pair{issueJob(7), confirmation}}) {
+        bool noted = false;
+        auto run = start(recipients, [&] { smtp->onSend = [&](const OutgoingMail &) { noted = !openNotes().isEmpty(); }; },
+                         job);
+        EXPECT_EQ(smtp->sent.size(), 1u);
+        EXPECT_FALSE(noted) << recipients.toStdString();
+    }
+    EXPECT_TRUE(issueMembers().isEmpty());
+}
+
+TEST_F(SendRecord, NoteLeftBehindIsSettledAtTheNextStart)
+{
+    struct Case {
+        const char *why;
+        QByteArray journal;
+        QStringList rowsBefore;
+        QStringList sent;
+        QStringList rowsAfter;
+        int errorLines;
+    };
+    const Case cases[] = {
+        {"the member in flight is recorded and not sent again",
+         "+7\x02" "ann@example.org\r\n+7\x02" "bob@example.org\r\n-7\x02" "ann@example.org\r\n", {"7 ann@example.org"}, {"zoe@example.org"},
+         {"7 ann@example.org", "7 bob@example.org", "7 zoe@example.org"}, 1},
+        {"a member whose row was written just before the end is recorded once",
+         "+7\x02" "bob@example.org\r\n", {"7 ann@example.org", "7 bob@example.org"}, {"zoe@example.org"},
+         {"7 ann@example.org", "7 bob@example.org", "7 zoe@example.org"}, 1},
+        {"a note of another issue is recorded under its own issue, and this one's member is sent",
+         "+6\x02" "bob@example.org\r\n", {"7 ann@example.org"}, {"bob@example.org", "zoe@example.org"},
+         {"7 ann@example.org", "6 bob@example.org", "7 bob@example.org", "7 zoe@example.org"}, 1},
+        {"a note cut short was never finished, so its message never went out",
+         "+7\x02" "bob@exa", {"7 ann@example.org"}, {"bob@example.org", "zoe@example.org"},
+         {"7 ann@example.org", "7 bob@example.org", "7 zoe@example.org"}, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        db.exec("DELETE FROM [IssueMember]");
+        QFile::remove(dataFolder() + "email_errors.dat");
+        for (const QString &r : c.rowsBefore)
+            db.add("IssueMember", {{"IssueID", r.section(' ', 0, 0).toInt()}, {"Email", r.section(' ', 1)}, {"When", clock.current}});
+        leaveNotes(c.journal);
+
+        // The main program's resend: every member of the issue without a row.
+        QStringList resend;
+        for (const QString &a : {"ann@example.org", "bob@example.org", "zoe@example.org"})
+            if (!c.rowsBefore.contains("7 " + a))
+                resend << a;
+        auto run = start(lines(7, resend));
+
+        EXPECT_EQ(smtp->recipients(), c.sent);
+        QStringList after = issueMembers();
+        after.sort();
+        QStringList expected = c.rowsAfter;
+        expected.sort();
+        EXPECT_EQ(after, expected);
+        const QStringList errors = errorFile();
+        ASSERT_EQ(errors.size(), c.errorLines);
+        if (c.errorLines)
+            EXPECT_TRUE(errors[0].startsWith("bob@example.org: " + kUncertain)) << errors[0].toStdString();
+        EXPECT_TRUE(openNotes().isEmpty());
+    }
+}
+
+TEST_F(SendRecord, RowThatFailsOnceIsWrittenOnTheNextTry)
+{
+    // The table is gone while ann's message is on the wire and back before the first retry:
+    // the run waits, writes the row and goes on.
+    auto run = start(lines(7, {"ann@example.org", "bob@example.org"}), [&] {
+        smtp->onSend = [&](const OutgoingMail &m) {
+            if (m.to != "ann@example.org")
+                return;
+            db.exec("ALTER TABLE [IssueMember] RENAME TO [IssueMemberAway]");
+            QTimer::singleShot(0, [&] { db.exec("ALTER TABLE [IssueMemberAway] RENAME TO [IssueMember]"); });
+        };
+    });
+    EXPECT_EQ(smtp->recipients(), (QStringList{"ann@example.org", "bob@example.org"}));
+    EXPECT_EQ(issueMembers(), (QStringList{"7 ann@example.org", "7 bob@example.org"}));
+    EXPECT_EQ(sessions(), QStringList{"7 2 0"});
+}
+
+TEST_F(SendRecord, DatabaseThatStaysUnusableStopsTheRunAndKeepsTheJob)
+{
+    ScopedAnswers answers;
+    answers.expect(kCannotRecord, MessageBox::OK);
+    const QDateTime began = clock.current;
+    auto run = start(lines(7, {"ann@example.org", "bob@example.org", "zoe@example.org"}), [&] {
+        smtp->onSend = [&](const OutgoingMail &m) {
+            if (m.to == "bob@example.org")
+                db.exec("ALTER TABLE [IssueMember] RENAME TO [IssueMemberAway]");
+        };
+    });
+    EXPECT_EQ(smtp->recipients(), (QStringList{"ann@example.org", "bob@example.org"})) << "nothing after the unrecorded one";
+    EXPECT_GE(began.secsTo(clock.current), 8) << "it waited and tried again before giving up";
+    EXPECT_TRUE(run->isUnloaded());
+    EXPECT_EQ(answers.seen().at(0).style & MessageBox::YesNo, 0) << "nothing to choose: no Continue";
+    // The rest of the job waits for the next start, and the note of bob stays with it.
+    EXPECT_EQ(QString::fromUtf8(readFile(modHandOver::publishDatPath())), lines(7, {"zoe@example.org"}));
+    EXPECT_TRUE(QFile::exists(modHandOver::defaultPubPath()));
+    EXPECT_EQ(openNotes(), QStringList{"7 bob@example.org"});
+
+    // The next start, with the database back: bob recorded without a second message, zoe sent.
+    db.exec("ALTER TABLE [IssueMemberAway] RENAME TO [IssueMember]");
+    auto next = makeRun(smtp, pop);
+    next->Form_Load();
+    EXPECT_EQ(smtp->recipients(), QStringList{"zoe@example.org"});
+    EXPECT_EQ(issueMembers(), (QStringList{"7 ann@example.org", "7 bob@example.org", "7 zoe@example.org"}));
+    EXPECT_EQ(errorFile().size(), 1);
+}
+
+TEST(SendJournal, NotesAndSettles)
+{
+    clsSendJournal j;
+    j.setPath(clsSendJournal::defaultPath());
+    EXPECT_TRUE(j.leftBehind().isEmpty()) << "no file, no notes";
+    j.noteInFlight(7, QString::fromUtf8("zoë@example.org"));
+    j.noteInFlight(8, "bob@example.org");
+    EXPECT_EQ(j.leftBehind(), (QList<clsSendJournal::Note>{{7, QString::fromUtf8("zoë@example.org")}, {8, "bob@example.org"}}));
+    j.settle(7, QString::fromUtf8("zoë@example.org"));
+    EXPECT_EQ(j.leftBehind(), (QList<clsSendJournal::Note>{{8, "bob@example.org"}}));
+    j.settle(8, "bob@example.org");
+    EXPECT_TRUE(j.leftBehind().isEmpty());
+    EXPECT_EQ(j.open(), 0);
+}
+
+}
+
+namespace {
+
+TEST_F(SendRecord, PreparedMessagesForALinkThatSendsBytes)
+{
+    // The link that sends prepared bytes gets each message whole, made while the one before
+    // was on the wire; what the run counts, records and notes stays as with any link.
+    auto run = start(lines(7, {"ann@example.org", "bob@example.org"}) + "\r\n" + lines(7, {"zoe@example.org"}), [&] {
+        smtp->wire = true;
+        smtp->refuse = {"bob@example.org"};
+    });
+    ASSERT_EQ(smtp->recipients(), (QStringList{"ann@example.org", "zoe@example.org"}));
+    for (const OutgoingMail &m : smtp->sent) {
+        EXPECT_EQ(m.envelopeFrom, "news@example.org");
+        EXPECT_EQ(m.envelopeTo, m.to.toUtf8());
+        EXPECT_TRUE(m.wire.contains("\r\nTo: " + m.to.toUtf8() + "\r\n")) << m.wire.toStdString();
+        EXPECT_TRUE(m.wire.contains("\r\nSubject: Spring issue\r\n"));
+    }
+    EXPECT_EQ(issueMembers(), (QStringList{"7 ann@example.org", "7 zoe@example.org"}));
+    EXPECT_EQ(run->failures(), 1);
+    EXPECT_EQ(sessions(), QStringList{"7 2 1"});
+    EXPECT_TRUE(openNotes().isEmpty());
+}
+
+}
+
+namespace {
+
+TEST_F(SendRecord, MessagesHandedOnAheadKeepTheQuestionAfterThreeFailures)
+{
+    // The next message goes out before this one is answered only after a success, so the
+    // question still comes before the fourth line and nothing goes out after the answer Yes.
+    QStringList attempted;
+    ScopedAnswers answers;
+    answers.expect("The last 3 emails sent encountered errors.", MessageBox::Yes);
+    auto run = start(lines(7, {"ok@example.org", "r1@example.org", "r2@example.org", "r3@example.org", "ann@example.org"}),
+                     [&] {
+                         smtp->wire = true;
+                         smtp->refuse = {"r1@example.org", "r2@example.org", "r3@example.org"};
+                         smtp->onSend = [&](const OutgoingMail &m) { attempted << m.to; };
+                     });
+    EXPECT_EQ(attempted, (QStringList{"ok@example.org", "r1@example.org", "r2@example.org", "r3@example.org"}));
+    EXPECT_EQ(issueMembers(), QStringList{"7 ok@example.org"});
+    EXPECT_EQ(sessions(), QStringList{"7 1 3"});
+    EXPECT_TRUE(openNotes().isEmpty());
+}
+
+}
+
+namespace {
+
+TEST_F(SendRecord, StopWhileAMessageIsHandedOnAhead)
+{
+    // Stop pressed while the server answers ann: bob has gone out behind her already, so both
+    // are counted and recorded; nothing after them goes out and no note stays open.
+    int waits = 0;
+    auto run = start(lines(7, {"ann@example.org", "bob@example.org", "zoe@example.org"}), [&] {
+        smtp->wire = true;
+        smtp->onWait = [&] {
+            if (++waits == 1)
+                runPtr->cmdStop_Click();
+        };
+    });
+    EXPECT_EQ(smtp->recipients(), (QStringList{"ann@example.org", "bob@example.org"}));
+    EXPECT_EQ(issueMembers(), (QStringList{"7 ann@example.org", "7 bob@example.org"}));
+    EXPECT_EQ(sessions(), QStringList{"7 2 0"});
+    EXPECT_TRUE(run->isUnloaded());
+    EXPECT_TRUE(openNotes().isEmpty());
+}
+
+}
+
+namespace {
+
+TEST(SendJournal, StaysSmallWhileNotesAreAlwaysOpen)
+{
+    // With a message always handed on ahead, some note is open at every moment: the file is
+    // still made anew now and then, and keeps the open notes.
+    clsSendJournal j;
+    j.setPath(clsSendJournal::defaultPath());
+    j.noteInFlight(7, "first@example.org");
+    for (int i = 0; i < 5000; ++i) {
+        j.noteInFlight(7, QStringLiteral("m%1@example.org").arg(i));
+        j.settle(7, i == 0 ? QStringLiteral("first@example.org") : QStringLiteral("m%1@example.org").arg(i - 1));
+    }
+    EXPECT_LT(QFileInfo(clsSendJournal::defaultPath()).size(), 80 * 1024);
+    EXPECT_EQ(j.leftBehind(), (QList<clsSendJournal::Note>{{7, "m4999@example.org"}}));
+}
+
+}
