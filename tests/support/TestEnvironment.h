@@ -5,7 +5,16 @@
 #include <QString>
 
 #include <functional>
+#include <ostream>
 #include <vector>
+
+// Failed comparisons of Qt strings print their text.
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString &s, std::ostream *os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+QT_END_NAMESPACE
 
 // Every test runs with a fresh BREVANT_HOME (a temporary folder that is removed after
 // it), a program folder of its own inside it, and a message-box answerer that fails the

@@ -271,17 +271,38 @@ bool trapped(const QString &logName, const std::function<void()> &write)
 
 }
 
+// The fields of the content row that every save writes.
+Db::Values clsContent::contentValues() const
+{
+    return {{QStringLiteral("ContentName"), Content_ContentName},
+            {QStringLiteral("RTF"), Content_RTF},
+            {QStringLiteral("Text"), Content_Text},
+            {QStringLiteral("HTML"), Content_HTML},
+            {QStringLiteral("UseWidths"), Content_UseWidths},
+            {QStringLiteral("KeepFont"), Content_KeepFont},
+            {QStringLiteral("AuthorID"), Content_AuthorID}};
+}
+
+// The fields of the placement that both adding and updating write; an article is always linked.
+Db::Values clsContent::placementValues() const
+{
+    return {{QStringLiteral("Title"), IssueContent_Title},
+            {QStringLiteral("HTMLSubtemplate"), IssueContent_HTMLSubtemplate},
+            {QStringLiteral("DisplayInHTMLContentAreaList"), IssueContent_DisplayInHTMLContentAreaList},
+            {QStringLiteral("DisplayInTextContentAreaList"), IssueContent_DisplayInTextContentAreaList},
+            {QStringLiteral("BackToTop"), IssueContent_BackToTop},
+            {QStringLiteral("ShowTitle"), IssueContent_ShowTitle},
+            {QStringLiteral("Link"), 1},
+            {QStringLiteral("BackColor"), IssueContent_BackColor},
+            {QStringLiteral("TextColor"), IssueContent_TextColor},
+            {QStringLiteral("ContentArea"), IssueContent_ContentArea}};
+}
+
 bool clsContent::SaveNewContent()
 {
     return trapped(QStringLiteral("ctlIssueControl_SaveNewContent"), [&] {
         m_lContentID = qint32(db().add(QStringLiteral("Content"),
-                                       {{QStringLiteral("ContentName"), Content_ContentName},
-                                        {QStringLiteral("RTF"), Content_RTF},
-                                        {QStringLiteral("Text"), Content_Text},
-                                        {QStringLiteral("HTML"), Content_HTML},
-                                        {QStringLiteral("UseWidths"), Content_UseWidths},
-                                        {QStringLiteral("KeepFont"), Content_KeepFont},
-                                        {QStringLiteral("AuthorID"), Content_AuthorID}}));
+                                       contentValues()));
     });
 }
 
@@ -289,13 +310,7 @@ bool clsContent::SaveExistingContent()
 {
     return trapped(QStringLiteral("frmContent_SaveExistingContent"), [&] {
         db().update(QStringLiteral("Content"), QStringLiteral("ContentID"), m_lContentID,
-                    {{QStringLiteral("ContentName"), Content_ContentName},
-                     {QStringLiteral("RTF"), Content_RTF},
-                     {QStringLiteral("Text"), Content_Text},
-                     {QStringLiteral("HTML"), Content_HTML},
-                     {QStringLiteral("UseWidths"), Content_UseWidths},
-                     {QStringLiteral("KeepFont"), Content_KeepFont},
-                     {QStringLiteral("AuthorID"), Content_AuthorID}});
+                    contentValues());
     });
 }
 
@@ -304,19 +319,10 @@ bool clsContent::SaveNewArticle()
     return trapped(QStringLiteral("ctlIssueControl_SaveNewArticle"), [&] {
         IssueContentID = qint32(db().add(
             QStringLiteral("IssueContent"),
-            {{QStringLiteral("IssueID"), IssueContent_IssueID},
-             {QStringLiteral("ContentID"), m_lContentID},
-             {QStringLiteral("Title"), IssueContent_Title},
-             {QStringLiteral("HTMLSubtemplate"), IssueContent_HTMLSubtemplate},
-             {QStringLiteral("DisplayInHTMLContentAreaList"), IssueContent_DisplayInHTMLContentAreaList},
-             {QStringLiteral("DisplayInTextContentAreaList"), IssueContent_DisplayInTextContentAreaList},
-             {QStringLiteral("BackToTop"), IssueContent_BackToTop},
-             {QStringLiteral("ShowTitle"), IssueContent_ShowTitle},
-             {QStringLiteral("Order"), IssueContent_Order},
-             {QStringLiteral("Link"), 1},
-             {QStringLiteral("BackColor"), IssueContent_BackColor},
-             {QStringLiteral("TextColor"), IssueContent_TextColor},
-             {QStringLiteral("ContentArea"), IssueContent_ContentArea}}));
+            Db::Values{{QStringLiteral("IssueID"), IssueContent_IssueID},
+                       {QStringLiteral("ContentID"), m_lContentID},
+                       {QStringLiteral("Order"), IssueContent_Order}}
+                + placementValues()));
     });
 }
 
@@ -324,16 +330,7 @@ bool clsContent::SaveExistingTopic()
 {
     return trapped(QStringLiteral("frmContent_SaveExistingTopic"), [&] {
         db().update(QStringLiteral("IssueContent"), QStringLiteral("IssueContentID"), IssueContentID,
-                    {{QStringLiteral("Title"), IssueContent_Title},
-                     {QStringLiteral("HTMLSubtemplate"), IssueContent_HTMLSubtemplate},
-                     {QStringLiteral("DisplayInHTMLContentAreaList"), IssueContent_DisplayInHTMLContentAreaList},
-                     {QStringLiteral("DisplayInTextContentAreaList"), IssueContent_DisplayInTextContentAreaList},
-                     {QStringLiteral("BackToTop"), IssueContent_BackToTop},
-                     {QStringLiteral("ShowTitle"), IssueContent_ShowTitle},
-                     {QStringLiteral("Link"), 1},
-                     {QStringLiteral("BackColor"), IssueContent_BackColor},
-                     {QStringLiteral("TextColor"), IssueContent_TextColor},
-                     {QStringLiteral("ContentArea"), IssueContent_ContentArea}});
+                    placementValues());
     });
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "shared/settings/Db.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -85,6 +87,8 @@ private:
     bool SaveExistingContent();
     bool SaveNewArticle();
     bool SaveNewContent();
+    Db::Values contentValues() const;
+    Db::Values placementValues() const;
     void warnContentArea(const QString &message, const QString &topic, bool resetPointer);
 
     qint32 m_lContentID = 0;

@@ -4,7 +4,7 @@
 #include <QKeyEvent>
 #include <QObject>
 
-#include "main/shell/VbInput.h"
+#include "platform/VbInput.h"
 
 #include <functional>
 

@@ -10,7 +10,7 @@
 #include "main/shell/ImageList1.h"
 #include "main/shell/MyTab.h"
 #include "main/shell/NavigationTree.h"
-#include "main/shell/VbInput.h"
+#include "platform/VbInput.h"
 #include "main/shell/clsViews.h"
 #include "platform/BvnError.h"
 #include "platform/MessageBox.h"

@@ -10,7 +10,7 @@
 #include "main/members/frmSelectGroups.h"
 #include "main/members/modMemberExport.h"
 #include "main/shell/NavigationMenu.h"
-#include "main/shell/VbInput.h"
+#include "platform/VbInput.h"
 #include "platform/MessageBox.h"
 #include "shared/util/modExtLib_Window.h"
 #include "shared/settings/Db.h"

@@ -8,7 +8,7 @@
 #include "main/members/PaneEventHook.h"
 #include "main/members/modNeverImport.h"
 #include "main/shell/NavigationTree.h"
-#include "main/shell/VbInput.h"
+#include "platform/VbInput.h"
 #include "platform/BvnError.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"

@@ -1,7 +1,7 @@
 #include "main/shell/Calendar.h"
 
 #include "main/shell/Gdi.h"
-#include "main/shell/VbInput.h"
+#include "platform/VbInput.h"
 #include "platform/Clock.h"
 #include "platform/Twips.h"
 #include "platform/VBCompat.h"

@@ -5,7 +5,7 @@
 #include "main/shell/ImageList1.h"
 #include "main/shell/NavigationCommands.h"
 #include "main/shell/NavigationMenu.h"
-#include "main/shell/VbInput.h"
+#include "platform/VbInput.h"
 #include "main/shell/clsViews.h"
 #include "platform/BvnError.h"
 #include "platform/Codec1252.h"

@@ -1,6 +1,6 @@
 #include "main/shell/PictureBox.h"
 
-#include "main/shell/VbInput.h"
+#include "platform/VbInput.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -4,6 +4,7 @@
 #include "platform/Codec1252.h"
 #include "platform/MessageBox.h"
 #include "platform/Twips.h"
+#include "platform/VbInput.h"
 #include "platform/richtext/HtmlWriter.h"
 #include "platform/richtext/RichTextDoc.h"
 #include "platform/richtext/RichTextSearchDialog.h"
@@ -48,39 +49,6 @@ const char *const kRtfMimes[] = {"TX_RTF", "text/rtf", "application/rtf", "text/
                    QStringLiteral("RichTextControl"));
 }
 
-int virtualKey(int key)
-{
-    if (key >= Qt::Key_A && key <= Qt::Key_Z)
-        return 65 + (key - Qt::Key_A);
-    if (key >= Qt::Key_0 && key <= Qt::Key_9)
-        return 48 + (key - Qt::Key_0);
-    if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
-        return 112 + (key - Qt::Key_F1);
-    switch (key) {
-    case Qt::Key_Backspace: return 8;
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab: return 9;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: return 13;
-    case Qt::Key_Shift: return 16;
-    case Qt::Key_Control: return 17;
-    case Qt::Key_Alt: return 18;
-    case Qt::Key_Escape: return 27;
-    case Qt::Key_Space: return 32;
-    case Qt::Key_PageUp: return 33;
-    case Qt::Key_PageDown: return 34;
-    case Qt::Key_End: return 35;
-    case Qt::Key_Home: return 36;
-    case Qt::Key_Left: return 37;
-    case Qt::Key_Up: return 38;
-    case Qt::Key_Right: return 39;
-    case Qt::Key_Down: return 40;
-    case Qt::Key_Insert: return 45;
-    case Qt::Key_Delete: return 46;
-    default: return 0;
-    }
-}
-
 // Ctrl with a letter belongs to the editors (bold, centre, hyperlink, underline...), except
 // the few the control answers itself; Qt's own line-editing bindings on those keys (Ctrl+K
 // deletes to the end of the line, Ctrl+U to its start) must not run.
@@ -94,21 +62,6 @@ bool isEditorShortcut(const QKeyEvent *e)
         return false;
     default:
         return true;
-    }
-}
-
-int shiftState(Qt::KeyboardModifiers m)
-{
-    return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0);
-}
-
-int mouseButton(Qt::MouseButton b)
-{
-    switch (b) {
-    case Qt::LeftButton: return 1;
-    case Qt::RightButton: return 2;
-    case Qt::MiddleButton: return 4;
-    default: return 0;
     }
 }
 
@@ -1321,8 +1274,8 @@ void RichTextControl::raiseError(int number, const QString &description)
 
 void RichTextControl::keyEvent(QKeyEvent *e, bool down, bool *swallow)
 {
-    int code = virtualKey(e->key());
-    const int shift = shiftState(e->modifiers());
+    int code = VbInput::keyCode(e->key());
+    const int shift = VbInput::shift(e->modifiers());
     if (code != 0) {
         if (down)
             Q_EMIT KeyDown(code, shift);
@@ -1361,7 +1314,7 @@ bool RichTextControl::eventFilter(QObject *watched, QEvent *event)
         if (event->type() == QEvent::MouseButtonPress) {
             auto *me = static_cast<QMouseEvent *>(event);
             const QPoint p = m_edit->viewport()->mapTo(this, me->position().toPoint());
-            Q_EMIT MouseDown(mouseButton(me->button()), shiftState(me->modifiers()), p.x(), p.y());
+            Q_EMIT MouseDown(VbInput::button(me->button()), VbInput::shift(me->modifiers()), p.x(), p.y());
         } else if (event->type() == QEvent::MouseMove) {
             auto *me = static_cast<QMouseEvent *>(event);
             const QPoint inDoc = me->position().toPoint() +

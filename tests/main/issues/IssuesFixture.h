@@ -18,13 +18,6 @@
 #include <deque>
 #include <ostream>
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-QT_END_NAMESPACE
-
 // A data folder made by the set-up step with the main database open as the program's shared
 // connection, and the boxes of the test answered in order: each expected box is matched on a
 // part of its text or caption, any other box fails the test.

@@ -21,13 +21,6 @@
 #include <memory>
 #include <ostream>
 
-QT_BEGIN_NAMESPACE
-inline void PrintTo(const QString &s, std::ostream *os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-QT_END_NAMESPACE
-
 // A data folder made by the set-up step, main windows started on it, and the message boxes
 // and forms they ask answered: the proof-address window by `proofAnswer`, every other box by
 // the next expected answer (a box no test expected fails the test).

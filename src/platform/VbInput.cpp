@@ -1,4 +1,4 @@
-#include "main/shell/VbInput.h"
+#include "platform/VbInput.h"
 
 #include <QKeyEvent>
 
