@@ -322,7 +322,7 @@ protected:
     static std::function<void(QDialog *)> press(const QString &rowName, const char *button)
     {
         return [rowName, button](QDialog *dialog) {
-            auto *rows = dialog->findChild<QTreeWidget *>(QStringLiteral("lvwGroups"));
+            auto *rows = dialog->findChild<QTreeWidget *>(QStringLiteral("ListView1"));
             rows->clearSelection();
             const auto found = rows->findItems(rowName, Qt::MatchExactly);
             if (!rowName.isEmpty() && !found.isEmpty())
@@ -412,13 +412,13 @@ TEST_F(MemberGroups, APickerMakesANewGroupOnceAndOffersIt)
     showList();
     selectRows({0});
     onNextModal([this](QDialog *picker) {
-        auto *rows = picker->findChild<QTreeWidget *>(QStringLiteral("lvwGroups"));
+        auto *rows = picker->findChild<QTreeWidget *>(QStringLiteral("ListView1"));
         expect(QStringLiteral("Group"), QVariantMap{{QStringLiteral("GroupName"), QStringLiteral("Proofs")}, {QStringLiteral("Preview"), true}});
-        picker->findChild<QPushButton *>(QStringLiteral("cmdNewGroup"))->click();
+        picker->findChild<QPushButton *>(QStringLiteral("cmdQuickAdd"))->click();
         expect(QStringLiteral("Group"), QVariantMap{{QStringLiteral("GroupName"), QStringLiteral("Staff")}});
-        picker->findChild<QPushButton *>(QStringLiteral("cmdNewGroup"))->click(); // the list has one
+        picker->findChild<QPushButton *>(QStringLiteral("cmdQuickAdd"))->click(); // the list has one
         expect(QStringLiteral("Group"), QVariant()); // cancelled
-        picker->findChild<QPushButton *>(QStringLiteral("cmdNewGroup"))->click();
+        picker->findChild<QPushButton *>(QStringLiteral("cmdQuickAdd"))->click();
         EXPECT_EQ(rows->topLevelItemCount(), 2);
         ASSERT_NE(rows->currentItem(), nullptr);
         EXPECT_EQ(rows->currentItem()->text(0), QStringLiteral("Proofs"));
