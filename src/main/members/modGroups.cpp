@@ -7,6 +7,8 @@
 #include <QSet>
 #include <QSqlQuery>
 
+#include <algorithm>
+
 namespace {
 
 std::function<void(const QString &)> &helpHook()
@@ -87,17 +89,29 @@ QList<qint32> AddMembers(const Db &db, qint32 groupId, const QList<qint32> &memb
             seen.insert(id);
             unique.append(id);
         }
+    // One statement over the ids in ascending order: the members are then read, the memberships
+    // looked up and the new rows put into the indexes in the order the files keep them.
+    QList<qint32> ascending = unique;
+    std::sort(ascending.begin(), ascending.end());
     Db::Transaction transaction(db);
-    const QList<qint32> added = idsOf(db.exec(
-        QStringLiteral("SELECT j.value FROM json_each(?) AS j JOIN [Member] AS m ON m.MemberID = j.value "
+    QSet<qint32> stored;
+    stored.reserve(unique.size());
+    QSqlQuery q = db.exec(
+        QStringLiteral("INSERT INTO [GroupMember] (GroupID, MemberID) "
+                       "SELECT ?, j.value FROM json_each(?) AS j CROSS JOIN [Member] AS m ON m.MemberID = j.value "
                        "WHERE m.MailingListID = (SELECT MailingListID FROM [Group] WHERE GroupID = ?) "
                        "AND NOT EXISTS (SELECT 1 FROM [GroupMember] AS g WHERE g.GroupID = ? AND g.MemberID = j.value) "
-                       "ORDER BY j.key"),
-        {IdArray(unique), groupId, groupId}));
-    if (!added.isEmpty())
-        db.exec(QStringLiteral("INSERT INTO [GroupMember] (GroupID, MemberID) SELECT ?, value FROM json_each(?) ORDER BY key"),
-                {groupId, IdArray(added)});
+                       "RETURNING MemberID"),
+        {groupId, IdArray(ascending), groupId, groupId});
+    while (q.next())
+        stored.insert(q.value(0).toInt());
+    q.finish();
     transaction.commit();
+    QList<qint32> added;
+    added.reserve(stored.size());
+    for (const qint32 id : unique)
+        if (stored.contains(id))
+            added.append(id);
     return added;
 }
 
@@ -144,7 +158,8 @@ QList<qint32> MembersOfList(const Db &db, qint32 mailingListId, const QList<qint
 {
     if (memberIds.isEmpty())
         return {};
-    return idsOf(db.exec(QStringLiteral("SELECT j.value FROM json_each(?) AS j JOIN [Member] AS m ON m.MemberID = j.value "
+    // json_each leads: the member is then found by its key.
+    return idsOf(db.exec(QStringLiteral("SELECT j.value FROM json_each(?) AS j CROSS JOIN [Member] AS m ON m.MemberID = j.value "
                                         "WHERE m.MailingListID = ? ORDER BY j.key"),
                          {IdArray(memberIds), mailingListId}));
 }
