@@ -112,7 +112,8 @@ QVariant clsMemberIdModel::data(const QModelIndex &index, int role) const
         return {};
     if (role == MemberIdRole)
         return memberId(index.row());
-    if (role != Qt::DisplayRole)
+    // The tip shows a text too long for its column whole.
+    if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
         return {};
     const Cells *c = cells(index.row());
     if (!c)

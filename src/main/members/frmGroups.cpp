@@ -165,6 +165,7 @@ void frmGroups::LoadGroups()
             while (q.next()) {
                 auto *row = new QTreeWidgetItem(m_ui->lvwGroups);
                 row->setText(0, q.value(1).isNull() ? QStringLiteral("Unnamed Group") : q.value(1).toString());
+                row->setToolTip(0, row->text(0));
                 row->setText(1, yesNo(!q.value(2).isNull() && q.value(2).toInt() != 0));
                 row->setData(0, Qt::UserRole, q.value(0).toInt());
             }
@@ -251,6 +252,7 @@ void frmGroups::cmdEditGroup_Click()
         if (!modGroups::RenameGroup(db(), MailingListID, id, dialog.GroupName, dialog.Preview))
             return;
         row->setText(0, modGroups::StoredName(dialog.GroupName));
+        row->setToolTip(0, row->text(0));
         row->setText(1, yesNo(dialog.Preview));
     });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "main/members/modGroups.h"
+#include "platform/BvnError.h"
 #include "platform/MessageBox.h"
 #include "shared/settings/Db.h"
 #include "shared/settings/modBrevant.h"

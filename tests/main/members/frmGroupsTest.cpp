@@ -317,3 +317,25 @@ TEST_F(GroupsTest, AddingMembersToAGroupTakesOnlyTheListsMembersNotInItYet)
 }
 
 }
+
+namespace {
+
+// A group's deletion and a fill of many members are each one change: when the database refuses
+// a part, nothing of it stays done.
+TEST_F(GroupsTest, AGroupChangeThatFailsPartWayLeavesNothingDone)
+{
+    const qint32 ann = addMember(listId, QStringLiteral("Ann"), QStringLiteral("A"), QStringLiteral("ann@example.com"));
+    const qint32 bob = addMember(listId, QStringLiteral("Bob"), QStringLiteral("B"), QStringLiteral("bob@example.com"));
+    const qint32 staff = addGroup(listId, QStringLiteral("Staff"), {ann});
+    const qint32 board = addGroup(listId, QStringLiteral("Board"));
+    db().exec(QStringLiteral("CREATE TEMP TRIGGER refuseGroupDelete BEFORE DELETE ON [Group] BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    EXPECT_THROW(modGroups::DeleteGroup(db(), staff), BvnError);
+    EXPECT_EQ(membersOf(staff), QList<qint32>{ann});
+
+    db().exec(QStringLiteral("CREATE TEMP TRIGGER refuseBob BEFORE INSERT ON [GroupMember] WHEN NEW.MemberID = %1 "
+                             "BEGIN SELECT RAISE(ABORT, 'refused'); END").arg(bob));
+    EXPECT_THROW(modGroups::AddMembers(db(), board, {ann, bob}), BvnError);
+    EXPECT_TRUE(membersOf(board).isEmpty());
+}
+
+}
