@@ -2,7 +2,9 @@
 
 #include "GroupsFixture.h"
 
+#include <QCheckBox>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QTreeView>
 #include <QTreeWidget>
 
@@ -173,6 +175,21 @@ TEST_F(GroupsManager, EditingRenamesInPlaceUnlessAnotherGroupHasTheName)
         EXPECT_TRUE(expected.empty()) << c.why; // asked once
     }
     EXPECT_EQ(groupsOf(listId), (QStringList{"Advisers (preview)", "Board"}));
+
+    // The group dialog itself opens on the stored name and flag.
+    MessageBox::setAnswerer({});
+    QString shown;
+    bool ticked = false;
+    onNextModal([&](QDialog *group) {
+        shown = in<QLineEdit>(group, "txtGroupName")->text();
+        ticked = in<QCheckBox>(group, "chkPreview")->isChecked();
+        group->reject();
+    });
+    press(d.get(), "cmdEditGroup");
+    EXPECT_EQ(dialogs.back(), QStringLiteral("frmGroup"));
+    EXPECT_EQ(shown, QStringLiteral("Advisers"));
+    EXPECT_TRUE(ticked);
+    EXPECT_EQ(groupRows(d.get()), (QStringList{"Board|No", "Advisers|Yes"}));
 }
 
 TEST_F(GroupsManager, DeletingAGroupAsksFirstAndKeepsItsMembersInTheList)
