@@ -3,35 +3,46 @@
 #include <QDialog>
 #include <QString>
 
-class QTreeWidget;
+#include <memory>
+
+namespace Ui {
+class frmSelectGroups;
+}
 class QTreeWidgetItem;
 
-// "Select Group": picks one group of a mailing list. After OK with a group selected, or a
-// double-click on one, GroupID and GroupName name it; otherwise GroupID stays 0. It writes no
-// membership; "New Group..." adds a group to the list.
+// "Select Group": picks one group of a mailing list. After OK (or Enter, or a double-click)
+// with a group selected, GroupID and GroupName name it; otherwise GroupID stays 0. It writes no
+// membership; "New Group..." stores a new group of the list at once and selects it, and the
+// group stays stored however the dialog is closed.
 class frmSelectGroups : public QDialog
 {
     Q_OBJECT
 
 public:
     explicit frmSelectGroups(QWidget *parent = nullptr);
+    ~frmSelectGroups() override;
 
     qint32 MailingListID = 0;
     qint32 GroupID = 0;
     QString GroupName;
 
+    int exec() override;
+    // Opening: position and the list's groups. exec() runs it.
+    void Form_Load();
+
     void cmdOK_Click();
-    // Makes a group of the list and selects it, so that OK picks it.
-    void cmdNewGroup_Click();
-    void lvwGroups_DblClick(QTreeWidgetItem *item);
+    void cmdQuickAdd_Click();
+    void cmdHelp_Click();
+
+    static constexpr const char *HelpTopic = "v2/managing_groups.htm";
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void done(int result) override;
 
 private:
-    void Form_Load();
-    void choose(QTreeWidgetItem *item);
+    void LoadGroups();
 
-    QTreeWidget *m_lvwGroups;
-    bool m_bLoaded = false;
+    std::unique_ptr<Ui::frmSelectGroups> m_ui;
 };

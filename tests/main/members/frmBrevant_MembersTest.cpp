@@ -1,9 +1,11 @@
 #include "main/shell/BrevantFixture.h"
 
+#include "main/members/frmGroups.h"
 #include "main/members/clsMemberListModel.h"
 #include "main/shell/PanelStatusBar.h"
 #include "shared/settings/DbBatch.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QFile>
 #include <QHeaderView>
@@ -352,7 +354,7 @@ protected:
     static std::function<void(QDialog *)> press(const QString &rowName, const char *button)
     {
         return [rowName, button](QDialog *dialog) {
-            auto *rows = dialog->findChild<QTreeWidget *>(QStringLiteral("lvwGroups"));
+            auto *rows = dialog->findChild<QTreeWidget *>(QStringLiteral("ListView1"));
             rows->clearSelection();
             const auto found = rows->findItems(rowName, Qt::MatchExactly);
             if (!rowName.isEmpty() && !found.isEmpty())
@@ -442,13 +444,13 @@ TEST_F(MemberGroups, APickerMakesANewGroupOnceAndOffersIt)
     showList();
     selectRows({0});
     onNextModal([this](QDialog *picker) {
-        auto *rows = picker->findChild<QTreeWidget *>(QStringLiteral("lvwGroups"));
+        auto *rows = picker->findChild<QTreeWidget *>(QStringLiteral("ListView1"));
         expect(QStringLiteral("Group"), QVariantMap{{QStringLiteral("GroupName"), QStringLiteral("Proofs")}, {QStringLiteral("Preview"), true}});
-        picker->findChild<QPushButton *>(QStringLiteral("cmdNewGroup"))->click();
+        picker->findChild<QPushButton *>(QStringLiteral("cmdQuickAdd"))->click();
         expect(QStringLiteral("Group"), QVariantMap{{QStringLiteral("GroupName"), QStringLiteral("Staff")}});
-        picker->findChild<QPushButton *>(QStringLiteral("cmdNewGroup"))->click(); // the list has one
+        picker->findChild<QPushButton *>(QStringLiteral("cmdQuickAdd"))->click(); // the list has one
         expect(QStringLiteral("Group"), QVariant()); // cancelled
-        picker->findChild<QPushButton *>(QStringLiteral("cmdNewGroup"))->click();
+        picker->findChild<QPushButton *>(QStringLiteral("cmdQuickAdd"))->click();
         EXPECT_EQ(rows->topLevelItemCount(), 2);
         ASSERT_NE(rows->currentItem(), nullptr);
         EXPECT_EQ(rows->currentItem()->text(0), QStringLiteral("Proofs"));
@@ -483,9 +485,9 @@ TEST_F(MemberGroups, TheGroupsManagerAddsRenamesAndDeletesTheListsGroupsThenShow
         };
         EXPECT_EQ(manager->windowTitle(), QStringLiteral("Groups"));
         EXPECT_EQ(names(), (QStringList{"Board", "Staff"})); // another list's group is not offered
-        const auto button = [manager](const char *name) { manager->findChild<QPushButton *>(QLatin1String(name))->click(); };
+        const auto button = [manager](const char *name) { manager->findChild<QAbstractButton *>(QLatin1String(name))->click(); };
 
-        // Adding: a name the list has, or another list has, and a blank one.
+        // Adding: a name the list has, or another list has, and a blank one; the first group is selected.
         const struct {
             QString name;
             QStringList after;
@@ -496,42 +498,42 @@ TEST_F(MemberGroups, TheGroupsManagerAddsRenamesAndDeletesTheListsGroupsThenShow
         };
         for (const auto &a : adds) {
             expect(QStringLiteral("Group"), QVariantMap{{QStringLiteral("GroupName"), a.name}});
-            button("cmdAdd");
+            button("cmdAddGroup");
             EXPECT_EQ(names(), a.after) << a.name.toStdString();
         }
         ASSERT_NE(rows->currentItem(), nullptr);
-        EXPECT_EQ(rows->currentItem()->text(0), QStringLiteral("Club"));
+        EXPECT_EQ(rows->currentItem()->text(0), QStringLiteral("Board"));
 
-        // Renaming: nothing selected asks nothing; a taken name or Cancel changes nothing.
+        // Renaming: nothing selected asks nothing; a taken name or Cancel changes nothing; the row
+        // keeps its place.
         rows->clearSelection();
-        button("cmdRename");
+        qobject_cast<frmGroups *>(manager)->cmdEditGroup_Click();
         rows->setCurrentItem(rows->findItems(QStringLiteral("Board"), Qt::MatchExactly).first());
         const struct {
             QVariant answer;
             QStringList after;
         } renames[] = {
-            {QStringLiteral("Staff"), {"Board", "Club", "Staff"}},
+            {QVariantMap{{QStringLiteral("GroupName"), QStringLiteral("staff")}}, {"Board", "Club", "Staff"}},
             {QVariant(), {"Board", "Club", "Staff"}},
-            {QStringLiteral("Directors"), {"Club", "Directors", "Staff"}},
+            {QVariantMap{{QStringLiteral("GroupName"), QStringLiteral("Directors")}}, {"Directors", "Club", "Staff"}},
         };
         for (const auto &r : renames) {
-            expect(QStringLiteral("Group Name"), r.answer);
-            button("cmdRename");
-            EXPECT_EQ(names(), r.after) << r.answer.toString().toStdString();
+            expect(QStringLiteral("Group"), r.answer);
+            button("cmdEditGroup");
+            EXPECT_EQ(names(), r.after);
         }
-        EXPECT_EQ(seen.back().defaultText, QStringLiteral("Board"));
 
         // Deleting asks first, and takes the group's memberships with it.
         rows->setCurrentItem(rows->findItems(QStringLiteral("Staff"), Qt::MatchExactly).first());
-        expect(QStringLiteral("delete the Staff group?"), int(MessageBox::No));
-        button("cmdDelete");
-        EXPECT_EQ(names(), (QStringList{"Club", "Directors", "Staff"}));
-        EXPECT_EQ(seen.back().title, QStringLiteral("Delete Group?"));
+        expect(QStringLiteral("delete Staff from the list of groups?"), int(MessageBox::No));
+        button("cmdDeleteGroup");
+        EXPECT_EQ(names(), (QStringList{"Directors", "Club", "Staff"}));
+        EXPECT_EQ(seen.back().title, QStringLiteral("Delete Group"));
         EXPECT_EQ(seen.back().style & MessageBox::DefaultButton2, MessageBox::DefaultButton2);
-        expect(QStringLiteral("delete the Staff group?"), int(MessageBox::Yes));
-        button("cmdDelete");
-        EXPECT_EQ(names(), (QStringList{"Club", "Directors"}));
-        button("cmdClose");
+        expect(QStringLiteral("delete Staff from the list of groups?"), int(MessageBox::Yes));
+        button("cmdDeleteGroup");
+        EXPECT_EQ(names(), (QStringList{"Directors", "Club"}));
+        button("cmdCancel");
     });
     child<QToolButton>(w, "cmdGroups")->click();
     EXPECT_EQ(dialogs, (std::vector<QString>{QStringLiteral("frmGroups")}));

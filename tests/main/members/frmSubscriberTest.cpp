@@ -543,7 +543,7 @@ TEST_F(MemberDialogTest, GroupsAreAddedThroughThePickerAndRemovedAfterAQuestion)
 
     const auto pick = [](const QString &name) {
         return [name](QDialog *picker) {
-            auto *lvw = picker->findChild<QTreeWidget *>(QStringLiteral("lvwGroups"));
+            auto *lvw = picker->findChild<QTreeWidget *>(QStringLiteral("ListView1"));
             const auto found = lvw->findItems(name, Qt::MatchExactly);
             if (!found.isEmpty())
                 lvw->setCurrentItem(found.first());
