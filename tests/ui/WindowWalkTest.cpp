@@ -18,6 +18,7 @@
 #include "main/members/frmMLList.h"
 #include "main/members/frmMailingListSettings.h"
 #include "main/members/frmQuick.h"
+#include "main/members/frmSelect.h"
 #include "main/members/frmSelectGroups.h"
 #include "main/members/frmSelectMember.h"
 #include "main/members/frmSubscriber.h"
@@ -392,6 +393,7 @@ const Window windows[] = {
      }},
     dialog<frmResponseSettings>("frmResponseSettings"),
     dialog<frmScheduled>("frmScheduled"),
+    dialog<frmSelect>("frmSelect", [](frmSelect &d, WindowWalk &t) { d.MailingListID = t.listId(); }),
     dialog<frmSelectGroups>("frmSelectGroups", [](frmSelectGroups &d, WindowWalk &t) { d.MailingListID = t.listId(); }),
     {"frmSelectMember",
      [](WindowWalk &t, const std::function<void(QWidget *)> &check) {
