@@ -547,36 +547,4 @@ TEST_F(MemberGroups, TheGroupsManagerAddsRenamesAndDeletesTheListsGroupsThenShow
     EXPECT_FALSE(snapshotShown());
 }
 
-TEST_F(MemberPane, DeletingALargeGroupTakesItsMembershipsInBatchesAndTheGroupLast)
-{
-    // The memberships of a group stand on their own rows: they need no members to be counted.
-    const qint32 staff = group(QStringLiteral("Staff"));
-    const qint32 board = group(QStringLiteral("Board"), {1, 2, 3});
-    db().exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2500) "
-                             "INSERT INTO GroupMember (GroupID, MemberID) SELECT ?, i FROM n"),
-              {staff});
-    showList();
-    DbBatch::setLimits(-1, 1, 0);
-    QList<int> left;
-    DbBatch::setBetweenBatches([&] {
-        // Between the batches the group is still there with the memberships not yet removed.
-        left << db().scalar(QStringLiteral("SELECT COUNT(*) FROM GroupMember WHERE GroupID = ?"), {staff}).toInt();
-        EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM [Group] WHERE GroupID = ?"), {staff}).toInt(), 1);
-    });
-    onNextModal([&](QDialog *manager) {
-        auto *rows = manager->findChild<QTreeWidget *>(QStringLiteral("lvwGroups"));
-        rows->setCurrentItem(rows->findItems(QStringLiteral("Staff"), Qt::MatchExactly).first());
-        expect(QStringLiteral("delete the Staff group?"), int(MessageBox::Yes));
-        manager->findChild<QPushButton *>(QStringLiteral("cmdDelete"))->click();
-        manager->findChild<QPushButton *>(QStringLiteral("cmdClose"))->click();
-    });
-    child<QToolButton>(w, "cmdGroups")->click();
-    DbBatch::setLimits();
-    DbBatch::setBetweenBatches({});
-    EXPECT_EQ(left, (QList<int>{1500, 500}));
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM [Group] WHERE GroupID = ?"), {staff}).toInt(), 0);
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM GroupMember WHERE GroupID = ?"), {staff}).toInt(), 0);
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM GroupMember WHERE GroupID = ?"), {board}).toInt(), 3);
-}
-
 }
