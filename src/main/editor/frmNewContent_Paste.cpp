@@ -23,6 +23,10 @@
 #include <QFontMetricsF>
 #include <QMimeData>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QTextTable>
 
 #include <cmath>
 #include <vector>
@@ -182,25 +186,39 @@ bool frmNewContent::pasteTableFromText(const QString &text)
     const QFontMetricsF metrics(font);
     const double twipsPerPixel = Twips::perPixelX();
 
-    const int table = TXTextControl1->tableInsert(int(lines.size()), tabs + 1);
-    if (table == 0)
-        return false;
+    std::vector<QStringList> rows(size_t(lines.size()));
     std::vector<qint32> widths(size_t(tabs + 1), 0);
     for (int i = 0; i < lines.size(); ++i) {
         if (lines[i].isEmpty())
-            continue;
-        const QStringList cells = lines[i].split(QLatin1Char('\t'));
+            continue; // an empty row, whose cells take no part in the widths
+        rows[size_t(i)] = lines[i].split(QLatin1Char('\t'));
+        const QStringList &cells = rows[size_t(i)];
         for (int j = 0; j < cells.size(); ++j) {
             const double width = metrics.horizontalAdvance(cells[j]) * twipsPerPixel;
             if (width > widths[size_t(j)])
                 widths[size_t(j)] = qint32(std::nearbyint(width));
-            TXTextControl1->setTableCellText(table, i + 1, j + 1, cells[j]);
         }
     }
+
+    const int table = TXTextControl1->tableInsert(int(lines.size()), tabs + 1);
+    if (table == 0)
+        return false;
+    // The widths, borders and cell texts go in as one edit: a long table is laid out once
+    // more, not after every cell, and one undo takes them back. Attribute 2 draws all four
+    // borders of every cell, which 5, 6, 7 and 8 would each draw again.
+    QTextTable *filled = TXTextControl1->editor()->textCursor().currentTable();
+    if (!filled)
+        throw BvnError(5, QStringLiteral("Invalid procedure call or argument: table %1").arg(table));
+    QTextCursor edit(TXTextControl1->document());
+    edit.beginEditBlock();
+    const auto endEdit = qScopeGuard([&] { edit.endEditBlock(); });
     for (int k = 0; k <= tabs; ++k)
         TXTextControl1->setTableCellAttribute(table, 0, k + 1, 1, widths[size_t(k)] + 300);
-    for (int attribute : {2, 5, 7, 6, 8})
-        TXTextControl1->setTableCellAttribute(table, 0, 0, attribute, 10);
+    TXTextControl1->setTableCellAttribute(table, 0, 0, 2, 10);
+    for (size_t i = 0; i < rows.size(); ++i)
+        for (int j = 0; j < rows[i].size(); ++j)
+            if (!rows[i][j].isEmpty())
+                filled->cellAt(int(i), j).firstCursorPosition().insertText(rows[i][j]);
     return true;
 }
 
