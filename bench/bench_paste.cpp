@@ -7,9 +7,9 @@
 // them) on the clipboard and times, best of the runs, the editor's paste through its paste
 // interception: the table inserted through the rich-text control, every cell's text set and
 // measured, the column widths and borders set. Next to it, in a QTextEdit of the same size,
-// QTextCursor::insertTable and one insertText per cell in one edit block: once with the
-// table format the editor's tables have (collapsed borders, fixed column widths, the page
-// width), once with Qt's default table. Every time ends with the table laid out in full.
+// QTextCursor::insertTable and one insertText per cell in one edit block: once for the table
+// a paste makes (collapsed borders, fixed column widths, thin lines round every cell, the page
+// width), once for Qt's default table. Every time ends with the table laid out in full.
 // The ratio is to the bare fill of the same table (aim: within 1.5x).
 
 #include "main/editor/frmNewContent.h"
@@ -26,6 +26,7 @@
 #include <QTextTable>
 
 #include <algorithm>
+#include <vector>
 #include <cstdio>
 
 int main(int argc, char **argv)
@@ -97,6 +98,28 @@ int main(int argc, char **argv)
             for (int r = 0; r < rows; ++r)
                 for (int c = 0; c < columns; ++c)
                     table->cellAt(r, c).firstCursorPosition().insertText(cells[i++]);
+            if (shaped) {
+                // Thin black lines round every cell, as a pasted table shows.
+                QTextTableCellFormat lines;
+                lines.setLeftBorder(1);
+                lines.setTopBorder(1);
+                lines.setRightBorder(1);
+                lines.setBottomBorder(1);
+                lines.setLeftBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+                lines.setTopBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+                lines.setRightBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+                lines.setBottomBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+                lines.setLeftBorderBrush(Qt::black);
+                lines.setTopBorderBrush(Qt::black);
+                lines.setRightBorderBrush(Qt::black);
+                lines.setBottomBorderBrush(Qt::black);
+                std::vector<QTextTableCell> all;
+                for (int r = 0; r < rows; ++r)
+                    for (int c = 0; c < columns; ++c)
+                        all.push_back(table->cellAt(r, c));
+                for (QTextTableCell &cell : all)
+                    cell.setFormat(lines);
+            }
             cursor.endEditBlock();
             edit.document()->documentLayout()->documentSize();
             double &best = shaped ? bareBest : plainBest;
@@ -105,7 +128,7 @@ int main(int argc, char **argv)
     }
     std::printf("%d x %d cells of tab-separated text, best of %d runs\n", rows, columns, runs);
     std::printf("  paste as a table (this program)        %8.3f s   %d rows\n", pasteBest, pastedRows);
-    std::printf("  bare fill, the editor's table format   %8.3f s\n", bareBest);
+    std::printf("  bare fill of the same table            %8.3f s\n", bareBest);
     std::printf("  bare fill, Qt's default table          %8.3f s\n", plainBest);
     std::printf("  ratio to the bare fill of the same table %6.2f  (aim: 1.50 or less)\n", pasteBest / bareBest);
     return pastedRows == rows ? 0 : 1;

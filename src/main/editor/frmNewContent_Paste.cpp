@@ -8,6 +8,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Twips.h"
 #include "platform/richtext/RichTextControl.h"
+#include "platform/richtext/RichTextDoc.h"
 #include "shared/settings/Db.h"
 #include "shared/settings/ErrorTrap.h"
 #include "shared/settings/clsSettings.h"
@@ -200,25 +201,43 @@ bool frmNewContent::pasteTableFromText(const QString &text)
         }
     }
 
-    const int table = TXTextControl1->tableInsert(int(lines.size()), tabs + 1);
-    if (table == 0)
-        return false;
-    // The widths, borders and cell texts go in as one edit: a long table is laid out once
-    // more, not after every cell, and one undo takes them back. Attribute 2 draws all four
-    // borders of every cell, which 5, 6, 7 and 8 would each draw again.
-    QTextTable *filled = TXTextControl1->editor()->textCursor().currentTable();
-    if (!filled)
-        throw BvnError(5, QStringLiteral("Invalid procedure call or argument: table %1").arg(table));
+    // The table, its widths, borders and cell texts go in as one edit: a long table is laid
+    // out once, not after every step, and one undo takes the paste back. Attribute 2 draws all
+    // four borders of every cell, which 5, 6, 7 and 8 would each draw again.
     QTextCursor edit(TXTextControl1->document());
     edit.beginEditBlock();
     const auto endEdit = qScopeGuard([&] { edit.endEditBlock(); });
+    const int table = TXTextControl1->tableInsert(int(lines.size()), tabs + 1);
+    if (table == 0)
+        return false;
+    // Inside the edit the document does not yet place the new table by position: it is the
+    // table object made last.
+    QTextTable *filled = nullptr;
+    int newest = -1;
+    const QList<QTextFormat> formats = TXTextControl1->document()->allFormats();
+    for (const QTextFormat &f : formats)
+        if (f.objectIndex() > newest)
+            if (auto *t = qobject_cast<QTextTable *>(TXTextControl1->document()->object(f.objectIndex()))) {
+                newest = f.objectIndex();
+                filled = t;
+            }
+    if (!filled)
+        throw BvnError(5, QStringLiteral("Invalid procedure call or argument: table %1").arg(table));
     for (int k = 0; k <= tabs; ++k)
-        TXTextControl1->setTableCellAttribute(table, 0, k + 1, 1, widths[size_t(k)] + 300);
-    TXTextControl1->setTableCellAttribute(table, 0, 0, 2, 10);
+        RichTextDoc::setColumnWidth(filled, k, widths[size_t(k)] + 300);
+    // Every cell is looked up once, before the first change: a change of a cell's format
+    // makes the table find its cells afresh at the next look-up.
+    std::vector<QTextTableCell> cells;
+    cells.reserve(size_t(filled->rows()) * size_t(filled->columns()));
+    for (int r = 0; r < filled->rows(); ++r)
+        for (int c = 0; c < filled->columns(); ++c)
+            cells.push_back(filled->cellAt(r, c));
     for (size_t i = 0; i < rows.size(); ++i)
         for (int j = 0; j < rows[i].size(); ++j)
             if (!rows[i][j].isEmpty())
-                filled->cellAt(int(i), j).firstCursorPosition().insertText(rows[i][j]);
+                cells[i * size_t(tabs + 1) + size_t(j)].firstCursorPosition().insertText(rows[i][j]);
+    for (const QTextTableCell &cell : cells)
+        RichTextDoc::setCellAttribute(filled, cell, 2, 10);
     return true;
 }
 

@@ -87,8 +87,10 @@ TEST_F(EditorTest, TabSeparatedLinesBecomeATableAndOtherTextStaysText)
         EXPECT_EQ(s.rows, tc.rows);
         EXPECT_EQ(s.cells, tc.cells);
         // The table shows its borders, as Show Borders leaves a table.
-        for (int attribute : {2, 5, 6, 7, 8})
+        for (int attribute : {2, 5, 6, 7, 8}) {
             EXPECT_EQ(rtc->tableCellAttribute(id, 1, 1, attribute), 10) << attribute;
+            EXPECT_EQ(rtc->tableCellAttribute(id, s.rows, s.columns, attribute), 10) << attribute;
+        }
         // Pasting as text never changes what the user copied.
         EXPECT_EQ(QApplication::clipboard()->text(), tc.text);
     }
