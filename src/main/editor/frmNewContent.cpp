@@ -274,7 +274,7 @@ void frmNewContent::buildMenus()
     mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
     mnuHelpContents = addItem(mnuHelp, "mnuHelpContents", QStringLiteral("&Contents"));
     connect(mnuHelpContents, &QAction::triggered, this,
-            [] { modBrevant::ShowHelp(QStringLiteral("v2/article_entry.htm")); });
+            [] { modBrevant::ShowHelp(QStringLiteral("v2/article_content.htm")); });
 
     // The two popups are never in the menu bar.
     mnuMyEditPopUp = new QMenu(this);
@@ -338,7 +338,25 @@ void frmNewContent::Form_Load()
         return;
     mnuUseWidths->setChecked(UseWidths != 0);
     mnuInsertCalendar->setVisible(!CalendarOn);
-    trap.run([&] { m_sColorArray = m_oSettings()->ColorArray(); });
+    trap.run([&] {
+        m_sColorArray = m_oSettings()->ColorArray();
+        // The colours of the editing area and of the content's own HTML join the list.
+        const int addColor = metaObject()->indexOfMethod("AddColor(int)");
+        if (addColor < 0)
+            return;
+        const auto add = [&](qint32 color) {
+            metaObject()->method(addColor).invoke(this, Qt::DirectConnection, Q_ARG(int, color));
+        };
+        if (MyBackColor >= 0)
+            add(MyBackColor);
+        if (MyForeColor >= 0)
+            add(MyForeColor);
+        if (!HTML.isEmpty()) {
+            QString html = HTML;
+            for (const QString &c : modExtLib::ListHtmlColors(html).split(QLatin1Char(';'), Qt::SkipEmptyParts))
+                add(c.toInt());
+        }
+    });
     trap.run([&] { fillMemberDataTags(); });
     m_bChanged = false;
 }
