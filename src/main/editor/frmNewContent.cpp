@@ -26,6 +26,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 frmNewContent::frmNewContent(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("frmNewContent"));
@@ -381,13 +383,29 @@ void frmNewContent::fillMemberDataTags()
 
 void frmNewContent::showEvent(QShowEvent *event)
 {
+    if (QScreen *s = screen())
+        setMaximumSize(s->size());
     if (!m_bLoaded) {
         m_bLoaded = true;
         Form_Load();
+        // The first showing: as large as the work area allows up to a comfortable size, and
+        // centred in it.
+        if (QScreen *s = screen()) {
+            const QRect area = s->availableGeometry();
+            resize(QSize(std::max(minimumWidth(), std::min(960, area.width() - 40)),
+                         std::max(minimumHeight(), std::min(680, area.height() - 60))));
+            move(area.center() - rect().center());
+        }
     }
-    if (QScreen *s = screen())
-        setMaximumSize(s->size());
     QMainWindow::showEvent(event);
+}
+
+void frmNewContent::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    // The page follows the width of the editor after every re-layout.
+    if (!isMinimized())
+        runCommand("SetPageWidth");
 }
 
 void frmNewContent::changeEvent(QEvent *event)

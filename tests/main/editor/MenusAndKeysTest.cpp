@@ -475,3 +475,56 @@ TEST_F(EditorTest, RightClickKeepsASelectionOnlyWhenClickedStrictlyInside)
         form->mnuPopup->hide();
     }
 }
+
+TEST_F(EditorTest, RightClickOpensTheHyperlinkPopupTheEditPopupOrNone)
+{
+    rtc->setHtml(QStringLiteral("<p>link and text</p>"));
+    rtc->setSelStart(0);
+    rtc->setSelLength(4);
+    rtc->fieldInsert(QStringLiteral("link"));
+    rtc->setFieldLinkText(rtc->currentField(), QStringLiteral("http://example.org/"));
+    const auto pointAt = [&](int position) {
+        QTextCursor c(rtc->document());
+        c.setPosition(position);
+        return rtc->editor()->cursorRect(c).center() + QPoint(1, 0);
+    };
+    const struct {
+        const char *why;
+        int click;
+        bool clipboardText;
+        int button;
+        bool linkPopup, editPopup;
+    } cases[] = {
+        {"on the link, even with text to paste", 2, true, 2, true, false},
+        {"on plain text with text to paste", 9, true, 2, false, true},
+        {"on plain text, nothing to copy or paste", 9, false, 2, false, false},
+        {"a left click opens nothing", 9, true, 1, false, false},
+    };
+    for (const auto &tc : cases) {
+        SCOPED_TRACE(tc.why);
+        if (tc.clipboardText)
+            setClipboardText(QStringLiteral("x"));
+        else
+            QApplication::clipboard()->clear();
+        rtc->setSelStart(12);
+        const QPoint p = pointAt(tc.click);
+        form->TXTextControl1_MouseDown(tc.button, 0, p.x(), p.y());
+        EXPECT_EQ(form->mnuPopup->isVisible(), tc.linkPopup);
+        EXPECT_EQ(form->mnuMyEditPopUp->isVisible(), tc.editPopup);
+        if (tc.editPopup) {
+            EXPECT_FALSE(form->mnuEditPopUpCut->isEnabled());
+            EXPECT_TRUE(form->mnuEditPopUpPaste->isEnabled());
+        }
+        form->mnuPopup->hide();
+        form->mnuMyEditPopUp->hide();
+    }
+}
+
+TEST_F(EditorTest, TheWindowFitsTheScreenItOpensOn)
+{
+    const QRect area = form->screen()->availableGeometry();
+    EXPECT_TRUE(area.contains(form->frameGeometry().topLeft()));
+    EXPECT_LE(form->width(), area.width());
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Article Content"));
+    EXPECT_EQ(form->txtTitle->maxLength(), 100);
+}
