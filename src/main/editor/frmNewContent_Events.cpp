@@ -63,8 +63,10 @@ void frmNewContent::TXTextControl1_KeyDown(int &keyCode, int shift)
 void frmNewContent::TXTextControl1_KeyUp(int &keyCode, int shift)
 {
     ErrorTrap::call(QStringLiteral("frmNewContent_TXTextControl1_KeyUp"), [&] {
-        const int pending = m_pendingKeyUp;
-        if (shift != 2 || pending != keyCode)
+        // The key pressed with Ctrl alone acts when it is released, even when Ctrl was let go
+        // first; a key whose press did not reach the control does nothing here.
+        Q_UNUSED(shift);
+        if (m_pendingKeyUp == 0 || m_pendingKeyUp != keyCode)
             return;
         m_pendingKeyUp = 0;
         switch (keyCode) {

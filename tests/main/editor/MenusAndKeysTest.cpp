@@ -310,6 +310,16 @@ TEST_F(EditorTest, SelectAllFromTheMenuActsOnTheRichTextAndCtrlAOnTheFocusedBox)
     key(Qt::Key_A, Qt::ControlModifier, rtc->editor());
     EXPECT_EQ(rtc->selStart(), 0);
     EXPECT_EQ(rtc->selText().trimmed(), QStringLiteral("all of it"));
+
+    // Ctrl let go before the A: the whole text is selected all the same.
+    rtc->setSelStart(2);
+    QTest::keyPress(rtc->editor(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyRelease(rtc->editor(), Qt::Key_A, Qt::NoModifier);
+    EXPECT_EQ(rtc->selText().trimmed(), QStringLiteral("all of it"));
+    // An A released without its press in the control does nothing.
+    rtc->setSelStart(2);
+    QTest::keyRelease(rtc->editor(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(rtc->selLength(), 0);
 }
 
 TEST_F(EditorTest, CtrlKeysRunTheirCommandsOncePerKeystroke)
