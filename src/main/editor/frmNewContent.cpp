@@ -143,6 +143,15 @@ bool frmNewContent::runCommand(const char *name)
     return metaObject()->method(index).invoke(this, Qt::DirectConnection);
 }
 
+bool frmNewContent::runCommand(const char *name, int argument)
+{
+    const QByteArray signature = QByteArray(name) + "(int)";
+    const int index = metaObject()->indexOfMethod(signature.constData());
+    if (index < 0)
+        return false;
+    return metaObject()->method(index).invoke(this, Qt::DirectConnection, Q_ARG(int, argument));
+}
+
 void frmNewContent::buildMenus()
 {
     QMenuBar *bar = menuBar();
@@ -378,6 +387,8 @@ void frmNewContent::fillMemberDataTags()
         QAction *item = mnuMemberDataTags->addAction(name);
         item->setObjectName(QStringLiteral("mnuTagMemberData"));
         item->setData(QStringLiteral("[bvn_data_%1]").arg(name));
+        const int index = int(mnuMemberDataTags->actions().size()) - 1;
+        connect(item, &QAction::triggered, this, [this, index] { runCommand("mnuTagMemberData_Click", index); });
     }
 }
 

@@ -181,6 +181,7 @@ private:
     // Runs a command of the window by its name; a command not built into this program yet
     // does nothing.
     bool runCommand(const char *name);
+    bool runCommand(const char *name, int argument); // a command taking an index or a handle
     void fillMemberDataTags();
     void sendPasteKeystroke();
     bool richTextHasFocus() const;

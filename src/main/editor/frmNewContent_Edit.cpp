@@ -235,7 +235,7 @@ void frmNewContent::Toolbar1_ButtonClick(const QString &key)
         else if (key == QLatin1String("Paste"))
             sendPasteKeystroke();
         else if (key == QLatin1String("SpellCheck"))
-            runCommand("SpellCheck");
+            runCommand("SpellCheck", 0);
         else if (key == QLatin1String("FontColor"))
             runCommand("mnuFormatTColor_Click");
         else if (key == QLatin1String("BackColor"))

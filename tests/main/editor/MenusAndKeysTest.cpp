@@ -538,3 +538,20 @@ TEST_F(EditorTest, TheWindowFitsTheScreenItOpensOn)
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Article Content"));
     EXPECT_EQ(form->txtTitle->maxLength(), 100);
 }
+
+TEST_F(EditorTest, MergeDataMenuListsTheMemberFieldsAMergeCanUse)
+{
+    QStringList expected;
+    for (const Db::Field &f : db().fields(QStringLiteral("Member")))
+        if (!f.name.startsWith(QLatin1Char('_')) &&
+            !QStringList{"dateofbirth", "memberid", "mailinglistid"}.contains(f.name.toLower()))
+            expected << f.name;
+    ASSERT_FALSE(expected.isEmpty());
+    QStringList captions;
+    for (QAction *a : form->mnuMemberDataTags->actions()) {
+        captions << a->text();
+        EXPECT_EQ(a->data().toString(), QStringLiteral("[bvn_data_%1]").arg(a->text()));
+    }
+    EXPECT_EQ(captions, expected);
+    EXPECT_FALSE(captions.contains(QStringLiteral("MemberID")));
+}
