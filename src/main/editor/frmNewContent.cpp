@@ -145,8 +145,9 @@ bool frmNewContent::runCommand(const char *name)
 
 bool frmNewContent::runCommand(const char *name, int argument)
 {
-    const QByteArray signature = QByteArray(name) + "(int)";
-    const int index = metaObject()->indexOfMethod(signature.constData());
+    int index = metaObject()->indexOfMethod((QByteArray(name) + "(int)").constData());
+    if (index < 0)
+        index = metaObject()->indexOfMethod((QByteArray(name) + "(qint32)").constData());
     if (index < 0)
         return false;
     return metaObject()->method(index).invoke(this, Qt::DirectConnection, Q_ARG(int, argument));
@@ -352,12 +353,7 @@ void frmNewContent::Form_Load()
     trap.run([&] {
         m_sColorArray = m_oSettings()->ColorArray();
         // The colours of the editing area and of the content's own HTML join the list.
-        const int addColor = metaObject()->indexOfMethod("AddColor(int)");
-        if (addColor < 0)
-            return;
-        const auto add = [&](qint32 color) {
-            metaObject()->method(addColor).invoke(this, Qt::DirectConnection, Q_ARG(int, color));
-        };
+        const auto add = [&](qint32 color) { runCommand("AddColor", color); };
         if (MyBackColor >= 0)
             add(MyBackColor);
         if (MyForeColor >= 0)
@@ -368,7 +364,10 @@ void frmNewContent::Form_Load()
                 add(c.toInt());
         }
     });
-    trap.run([&] { fillMemberDataTags(); });
+    trap.run([&] {
+        fillMemberDataTags();
+        runCommand("LoadTagMenus");
+    });
     m_bChanged = false;
 }
 

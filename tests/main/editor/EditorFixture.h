@@ -41,6 +41,7 @@ public Q_SLOTS:
     void mnuInsertImage_Click() { ran << QStringLiteral("mnuInsertImage_Click"); }
     void mnuFormatTColor_Click() { ran << QStringLiteral("mnuFormatTColor_Click"); }
     void mnuFormatBColor_Click() { ran << QStringLiteral("mnuFormatBColor_Click"); }
+    void AddColor(qint32 color) { ran << QStringLiteral("AddColor %1").arg(color); }
 };
 
 // A data folder made by the set-up step, the main database open as the program's connection,

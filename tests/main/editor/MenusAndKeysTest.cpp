@@ -555,3 +555,14 @@ TEST_F(EditorTest, MergeDataMenuListsTheMemberFieldsAMergeCanUse)
     EXPECT_EQ(captions, expected);
     EXPECT_FALSE(captions.contains(QStringLiteral("MemberID")));
 }
+
+TEST_F(EditorTest, TheColoursOfTheEditingAreaAndOfTheContentJoinTheWindowsList)
+{
+    CountingEditor editor;
+    editor.MyBackColor = 0xFFFFFF;
+    editor.MyForeColor = -1; // none: not added
+    editor.HTML = QStringLiteral("<p><font color=\"#FF0000\">red</font> <span style=\"x\">and</span></p>");
+    editor.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
+    EXPECT_EQ(editor.ran, (QStringList{"AddColor 16777215", "AddColor 255"}));
+}
