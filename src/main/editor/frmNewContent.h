@@ -1,0 +1,201 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QString>
+
+#include <memory>
+
+class QAction;
+class QLineEdit;
+class QMenu;
+class QMimeData;
+class QPushButton;
+class QToolBar;
+class RichTextControl;
+class clsSettings;
+
+// "Article Content": the content editor of articles, content-bank items, card texts and
+// calendar activities. Every command acts on the rich-text control TXTextControl1; the menus
+// set their items' states when they open, every paste into the control passes the paste
+// interception, and the window's key hook gives Tab, Shift+Tab and Ctrl+I their meaning here.
+// The commands of tables, widths, character formatting, pictures, tags and hyperlinks live in
+// their own files (frmNewContent_<topic>.cpp); the menus, toolbar and keys reach them by name,
+// so they are declared as slots in the block marked below.
+class frmNewContent : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit frmNewContent(QWidget *parent = nullptr);
+    ~frmNewContent() override;
+
+    // ---- Set by the window's caller before it is shown ----------------------------------
+    // The data folder: pictures lie in its Cache folder. Loads the paste choice with the
+    // network settings.
+    void setWorkingFolder(const QString &folder);
+    QString WorkingFolder() const { return m_sWorkingFolder; }
+    void setPublicationID(qint32 id);
+
+    clsSettings *m_oSettings(); // created on first use
+    qint32 MyBackColor = -1;
+    qint32 MyForeColor = -1;
+    QString HTML;
+    qint32 UseWidths = 0;
+    bool CalendarOn = false;
+
+    // ---- Controls -------------------------------------------------------------------------
+    RichTextControl *TXTextControl1 = nullptr;
+    QToolBar *TXButtonBar1 = nullptr;
+    QToolBar *Toolbar1 = nullptr;
+    QLineEdit *txtTitle = nullptr;
+    QPushButton *cmdOK = nullptr;
+    QPushButton *cmdCancel = nullptr;
+
+    // File
+    QMenu *mnuFile = nullptr;
+    QAction *mnuOpenTemplate = nullptr;
+    QAction *mnuSaveTemplate = nullptr;
+    // Edit
+    QMenu *mnuEdit = nullptr;
+    QAction *mnuEditUndo = nullptr;
+    QAction *mnuEditRedo = nullptr;
+    QAction *mnuEditHyperlink = nullptr;
+    QAction *mnuEditCut = nullptr;
+    QAction *mnuEditCopy = nullptr;
+    QAction *mnuEditPaste = nullptr;
+    QAction *mnuInsertHTML = nullptr;
+    QAction *mnuEditFind = nullptr;
+    QAction *mnuEditReplace = nullptr;
+    QAction *mnuEditSelectAll = nullptr;
+    // Insert
+    QMenu *mnuInsert = nullptr;
+    QAction *mnuInsertImage = nullptr;
+    QAction *mnuInsertHyperlink = nullptr;
+    QAction *mnuInsertCalendar = nullptr;
+    QMenu *mnuInsertBrevantTags = nullptr; // holds the mnuTag items
+    QMenu *mnuMemberDataTags = nullptr;    // holds the mnuTagMemberData items
+    // Format
+    QMenu *mnuFormat = nullptr;
+    QAction *mnuFormatCharacter = nullptr;
+    QAction *mnuFormatTColor = nullptr;
+    QAction *mnuContentAreaList = nullptr;
+    QAction *mnuArticleTemplate = nullptr;
+    QAction *mnuDisplayInHTMLContentAreaList = nullptr;
+    QAction *mnuDisplayInTextContentAreaList = nullptr;
+    QAction *mnuShowTitle = nullptr;
+    QAction *mnuBackToTopLink = nullptr;
+    QAction *mnuPreserveFont = nullptr;
+    QAction *mnuAuthorName = nullptr;
+    // Tables
+    QMenu *mnuTables = nullptr;
+    QMenu *mnuTable = nullptr;
+    QAction *mnuTableInsertTable = nullptr;
+    QAction *mnuTableProperties = nullptr;
+    QAction *mnuWidenToPage = nullptr;
+    QAction *mnuUseWidths = nullptr;
+    QAction *mnuTableDeleteTable = nullptr;
+    QMenu *mnuRow = nullptr;
+    QAction *mnuTableInsertTableRowAbove = nullptr;
+    QAction *mnuTableInsertTableRowBelow = nullptr;
+    QAction *mnuTableDeleteRows = nullptr;
+    QMenu *mnuColumn = nullptr;
+    QAction *mnuTableInsertTableColumnToTheLeft = nullptr;
+    QAction *mnuTableInsertTableColumnToTheRight = nullptr;
+    QAction *mnuSpreadColumns = nullptr;
+    QAction *mnuTableDeleteColumn = nullptr;
+    QAction *mnuFormatBColor = nullptr;
+    // Help
+    QMenu *mnuHelp = nullptr;
+    QAction *mnuHelpContents = nullptr;
+    // Popups, never in the menu bar
+    QMenu *mnuMyEditPopUp = nullptr;
+    QAction *mnuEditPopUpCut = nullptr;
+    QAction *mnuEditPopUpCopy = nullptr;
+    QAction *mnuEditPopUpPaste = nullptr;
+    QMenu *mnuPopup = nullptr;
+    QAction *mnuGoToLink = nullptr;
+    QAction *mnuPopupEditHyperlink = nullptr;
+    QAction *mnuRemoveHyperlink = nullptr;
+
+    // The toolbar's button of a key ("ImageFile", "Link", "Cut", "Copy", "Paste",
+    // "SpellCheck", "FontColor", "BackColor"); null for any other key.
+    QAction *toolbarButton(const QString &key) const;
+
+    // ---- Edit commands --------------------------------------------------------------------
+    void mnuEditUndo_Click();
+    void mnuEditRedo_Click();
+    void mnuEditCut_Click();
+    void mnuEditCopy_Click();
+    void mnuEditPaste_Click();
+    void mnuEditPopUpCut_Click();
+    void mnuEditPopUpCopy_Click();
+    void mnuEditPopUpPaste_Click();
+    void mnuEditFind_Click();
+    void mnuEditReplace_Click();
+    void mnuEditSelectAll_Click();
+
+    // ---- Paste handling -------------------------------------------------------------------
+    // The paste interception: every paste the control is asked for comes here first; true
+    // when it has dealt with the paste.
+    bool SubClass1_Paste();
+    void mnuInsertHTML_Click();
+
+    // ---- Menus' opening rules and the toolbar ---------------------------------------------
+    void mnuEdit_Click();
+    void mnuInsert_Click();
+    void mnuFormat_Click();
+    void mnuTables_Click();
+    void Toolbar1_ButtonClick(const QString &key);
+
+    // ---- Events of the control and the key hook -------------------------------------------
+    void TXTextControl1_Change();
+    void TXTextControl1_Error(int number, const QString &description, bool &stop);
+    void TXTextControl1_FieldSetCursor(int fieldId, int &pointer);
+    void TXTextControl1_KeyDown(int &keyCode, int shift);
+    void TXTextControl1_KeyUp(int &keyCode, int shift);
+    void TXTextControl1_MouseDown(int button, int shift, int x, int y);
+    void TXTextControl1_PosChange();
+    // Answers true when the key is swallowed.
+    bool WinHook1_KeyDownHook(int keyCode, int shift);
+
+    bool m_bChanged = false;
+
+    // ---- Commands built in their own files --------------------------------------------------
+    // (tables, table and page widths, character formatting and colours, pictures, tags,
+    // hyperlinks). Declared as slots: the menus, the toolbar and the keys run them by name.
+public Q_SLOTS:
+    // -- end of the commands built in their own files --
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void Form_Load();
+    void buildMenus();
+    void buildToolbar();
+    QAction *addItem(QMenu *menu, const char *name, const QString &caption, const char *command = nullptr);
+    // Runs a command of the window by its name; a command not built into this program yet
+    // does nothing.
+    bool runCommand(const char *name);
+    void fillMemberDataTags();
+    void sendPasteKeystroke();
+    bool richTextHasFocus() const;
+    // The interception proper, for the clipboard's data or data dropped on the control;
+    // true when it has dealt with the paste.
+    bool pasteFrom(const QMimeData *source, bool fromClipboard);
+    void insertPlainText(const QString &text);
+    bool pasteTableFromText(const QString &text);
+    void pastePicture(const QMimeData *source);
+    void selectCell(int table, int row, int column);
+
+    std::unique_ptr<clsSettings> m_settings;
+    QString m_sWorkingFolder;
+    QString m_sColorArray;
+    qint32 m_lLastPageWidth = 0;
+    bool m_bHookOn = false;
+    bool m_bLoaded = false;
+    int m_pendingKeyUp = 0; // the Ctrl key whose press reached the control
+};
