@@ -51,11 +51,14 @@ bool IsThreeColumnLayout(const RichTextControl &rtc, int table)
 
 int InsertTable(RichTextControl &rtc, const TableShape &shape)
 {
+    // The header colour belongs to the header row: a colour chosen and then unticked with Header
+    // Row is not applied, as the dialog's preview showed no colour then.
+    const qint32 rowColor = shape.HeaderRow == 1 ? shape.RowColor : -1;
     int id = 0;
     if (shape.Gutters == 0) {
         id = rtc.tableInsert(VB::CInt(shape.Rows), VB::CInt(shape.Columns), -1);
-        if (shape.RowColor >= 0)
-            rtc.setTableCellAttribute(id, 1, 0, 4, shape.RowColor);
+        if (rowColor >= 0)
+            rtc.setTableCellAttribute(id, 1, 0, 4, rowColor);
     } else {
         const int k = shape.Gutters == 1 ? 2 : 3;
         id = rtc.tableInsert(shape.HeaderRow == 1 ? 2 : 1, 2 * k - 1, -1);
@@ -66,7 +69,7 @@ int InsertTable(RichTextControl &rtc, const TableShape &shape)
             if (c % 2 == 1) {
                 rtc.setTableCellAttribute(id, 0, c, 1, columnWidth);
                 // Also -1: the first row's text cells carry no colour of their own then.
-                rtc.setTableCellAttribute(id, 1, c, 4, shape.RowColor);
+                rtc.setTableCellAttribute(id, 1, c, 4, rowColor);
             } else {
                 rtc.setTableCellAttribute(id, 0, c, 1, DividerWidth);
             }

@@ -38,8 +38,8 @@ qint32 TableWidth(const RichTextControl &rtc, int table);
 bool IsTwoColumnLayout(const RichTextControl &rtc, int table);
 bool IsThreeColumnLayout(const RichTextControl &rtc, int table);
 
-// Builds a new table of that shape at the input position and answers its id. Borders are
-// switched on when ShowGrid is 1.
+// Builds a new table of that shape at the input position and answers its id. The first row
+// takes RowColor only when HeaderRow is 1; borders are switched on when ShowGrid is 1.
 int InsertTable(RichTextControl &rtc, const TableShape &shape);
 // Sets the five border attributes of the whole table at the input position, reading the
 // table again before each write.

@@ -100,7 +100,9 @@ TEST_F(EditorTables, InsertedTablesTakeTheirColoursRowsAndBorders)
     } cases[] = {
         {{0, 2, 2, 0, -1, 0}, 2, 2, {{1, -1}, {2, -1}}, 0, "the dialog's defaults: a plain 2 by 2 grid"},
         {{0, 8, 8, 0, -1, 1}, 8, 8, {{8, -1}}, 10, "8 by 8 with thin borders"},
-        {{0, 3, 2, 0, gold, 0}, 3, 2, {{1, gold}, {2, gold}}, 0, "a grid colours its first row even without Header Row"},
+        {{0, 3, 2, 1, gold, 0}, 3, 2, {{1, gold}, {2, gold}}, 0, "a grid with a header colours its first row"},
+        {{0, 3, 2, 0, gold, 0}, 3, 2, {{1, -1}, {2, -1}}, 0, "a colour whose Header Row was unticked is not applied"},
+        {{1, 5, 5, 0, gold, 0}, 1, 3, {{1, -1}, {3, -1}}, 0, "...nor in a column layout, which then has one row"},
         {{1, 5, 5, 0, -1, 0}, 1, 3, {{1, -1}, {2, -1}, {3, -1}}, 0, "two columns without a header: one row"},
         {{2, 5, 5, 1, gold, 0}, 2, 5, {{1, gold}, {2, -1}, {3, gold}, {4, -1}, {5, gold}}, 0,
          "three columns with a header: dividers stay uncoloured"},
