@@ -70,7 +70,7 @@ void frmColorSelection::Form_Load()
             swatch->setToolTip(entry);
             swatch->setFixedSize(24, 24);
             swatch->setAutoDefault(false);
-            swatch->setStyleSheet(QStringLiteral("background-color: %1").arg(colorOf(color).name()));
+            swatch->setStyleSheet(QStringLiteral("background-color: %1; border: 1px solid gray").arg(colorOf(color).name()));
             m_strip->layout()->addWidget(swatch);
             connect(swatch, &QPushButton::clicked, this, [this, color] { pickSwatch(color); });
         }

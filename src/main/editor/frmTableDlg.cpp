@@ -180,6 +180,9 @@ frmTableDlg::frmTableDlg(QWidget *parent) : QDialog(parent)
     layout->addStretch();
     layout->addLayout(buttons);
 
+    // The picker's size is fixed, so its cells are known before the dialog loads.
+    m_cells = ComputeCells(m_picture->drawingArea().width(), m_picture->drawingArea().height());
+
     // Key preview: F1 is the form's wherever the focus is.
     installEventFilter(this);
     for (QWidget *child : findChildren<QWidget *>())
