@@ -507,3 +507,43 @@ TEST_F(ContentCommands, ACacheNameThatIsNoPlainFileNameIsNotFollowed)
         EXPECT_EQ(QString::fromUtf8(rtc->html()), before) << name;
     }
 }
+
+TEST_F(ContentCommands, PictureLibraryManagesWithoutInsertingAndInsertsOnADoubleClick)
+{
+    modBrevant::m_oMainDatabase.add(QStringLiteral("Cache"), {{QStringLiteral("CacheName"), QStringLiteral("c9.png")},
+                                                              {QStringLiteral("CacheType"), 1},
+                                                              {QStringLiteral("PublishName"), QStringLiteral("nine.png")},
+                                                              {QStringLiteral("PublishLocation"), QStringLiteral("http://example.org/p/")},
+                                                              {QStringLiteral("Link"), QStringLiteral("http://example.org/")}});
+    const struct {
+        bool withinContent;
+        const char *caption, *cancelText;
+        bool insertShown;
+        QString chosen;
+    } cases[] = {
+        {false, "Manage Pictures", "Close", false, QString()},
+        {true, "Insert Picture", "Cancel", true, QStringLiteral("c9.png")},
+    };
+    for (const auto &c : cases) {
+        frmInsertPicture dialog;
+        dialog.WithinContent = c.withinContent;
+        dialog.setWorkingFolder(data);
+        pictureUser = [&](frmInsertPicture &d) {
+            EXPECT_EQ(d.windowTitle(), QLatin1String(c.caption));
+            EXPECT_EQ(d.findChild<QPushButton *>(QStringLiteral("cmdCancel"))->text(), QLatin1String(c.cancelText));
+            EXPECT_EQ(d.findChild<QPushButton *>(QStringLiteral("cmdInsert"))->isVisible(), c.insertShown);
+            auto *list = d.findChild<QListWidget *>(QStringLiteral("lstPictures"));
+            const QRect item = list->visualItemRect(list->item(0));
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, item.center());
+            QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, item.center());
+        };
+        dialog.showModal();
+        EXPECT_EQ(dialog.CacheName, c.chosen) << c.caption;
+        EXPECT_EQ(dialog.OK, !c.chosen.isEmpty()) << c.caption;
+        if (!c.chosen.isEmpty()) {
+            EXPECT_EQ(dialog.PublishName, QStringLiteral("nine.png"));
+            EXPECT_EQ(dialog.PublishLocation, QStringLiteral("http://example.org/p/"));
+            EXPECT_EQ(dialog.Link, QStringLiteral("http://example.org/"));
+        }
+    }
+}
