@@ -164,6 +164,43 @@ public:
     // (tables, table and page widths, character formatting and colours, pictures, tags,
     // hyperlinks). Declared as slots: the menus, the toolbar and the keys run them by name.
 public Q_SLOTS:
+    // ---- Tables, widths, formatting and colours, pictures and tags (begin) ----
+    // frmNewContent_Tables.cpp: the Tables menu's table, row and column commands.
+    void mnuTableInsertTable_Click();
+    void mnuTableProperties_Click();
+    void mnuTableDeleteTable_Click();
+    void mnuTableInsertTableRowAbove_Click();
+    void mnuTableInsertTableRowBelow_Click();
+    void mnuTableDeleteRows_Click();
+    void mnuTableInsertTableColumnToTheLeft_Click();
+    void mnuTableInsertTableColumnToTheRight_Click();
+    void mnuSpreadColumns_Click();
+    void mnuTableDeleteColumn_Click();
+    // frmNewContent_Widths.cpp: the page follows the control's width and the tables the page.
+    // Form_Resize runs SetPageWidth after every re-layout.
+    void SetPageWidth();
+    void mnuUseWidths_Click();
+    void mnuWidenToPage_Click();
+    // frmNewContent_Format.cpp: character and paragraph format, text and background colours.
+    void SetBold();
+    void SetItalic();
+    void SetUnderline();
+    void SetLeftJustify();
+    void SetRightJustify();
+    void SetCenterJustify();
+    void mnuFormatCharacter_Click();
+    void mnuFormatTColor_Click();
+    void mnuFormatBColor_Click();
+    // Adds a colour to the window's colour list (m_sColorArray) unless it is there already.
+    void AddColor(qint32 color);
+    // frmNewContent_Insert.cpp: pictures from the library, template and merge tags.
+    void mnuInsertImage_Click();
+    void mnuTag_Click(int index);
+    void mnuTagMemberData_Click(int index);
+    // Loads the twelve items of mnuTag and connects them and the mnuTagMemberData items to
+    // their commands; Form_Load runs it after filling the merge menu.
+    void LoadTagMenus();
+    // ---- Tables, widths, formatting and colours, pictures and tags (end) ----
     // -- end of the commands built in their own files --
 
 protected:
