@@ -5,7 +5,10 @@
 
 #include "main/shell/BrevantFixture.h"
 
+#include "main/editor/frmColorSelection.h"
+#include "main/editor/frmNewContent.h"
 #include "main/editor/frmScheduled.h"
+#include "main/editor/frmTableDlg.h"
 #include "main/issues/frmList.h"
 #include "main/issues/frmNewIssue.h"
 #include "main/members/MailingListFields.h"
@@ -23,6 +26,8 @@
 #include "main/members/frmSelectMember.h"
 #include "main/members/frmSubscriber.h"
 #include "main/members/frmThroughput.h"
+#include "main/pictures/frmCrop.h"
+#include "main/pictures/frmInsertPicture.h"
 #include "main/publish/frmFTPSettings.h"
 #include "main/publish/frmListFTP.h"
 #include "main/replies/frmResponseSettings.h"
@@ -277,6 +282,7 @@ protected:
 
 public:
     using BrevantTest::onNextModal;
+    using BrevantTest::answer;
 
     // Shows a window that the program shows without a modal loop.
     static void showAndCheck(QWidget *w, const std::function<void(QWidget *)> &check)
@@ -304,6 +310,30 @@ public:
 
     frmBrevant *main = nullptr;
 };
+
+// A dialog that asks the test's answerer in place of its modal loop: it is loaded, then shown
+// and checked while the answerer is asked, and cancelled.
+template <typename T>
+Window answered(const char *name, std::function<void(T &, WindowWalk &)> prepare = {})
+{
+    return {name, [prepare](WindowWalk &t, const std::function<void(QWidget *)> &check) {
+                T d(t.main);
+                if (prepare)
+                    prepare(d, t);
+                bool asked = false;
+                MessageBox::setAnswerer([&](const MessageBox::Request &r) {
+                    if (r.kind == MessageBox::Request::Custom && r.formName == d.objectName()) {
+                        asked = true;
+                        WindowWalk::showAndCheck(&d, check);
+                        return QVariant();
+                    }
+                    return t.answer(r);
+                });
+                d.showModal();
+                MessageBox::setAnswerer([&t](const MessageBox::Request &r) { return t.answer(r); });
+                EXPECT_TRUE(asked) << "the dialog never came up";
+            }};
+}
 
 template <typename T>
 Window dialog(const char *name, std::function<void(T &, WindowWalk &)> prepare = {})
@@ -445,6 +475,21 @@ const Window windows[] = {
          });
          d.exec();
          EXPECT_EQ(pages, 6);
+     }},
+    answered<frmTableDlg>("frmTableDlg"),
+    answered<frmColorSelection>("frmColorSelection"),
+    answered<frmCrop>("frmCrop", [](frmCrop &d, WindowWalk &) {
+        d.Picture = QImage(320, 200, QImage::Format_RGB32);
+        d.Picture.fill(Qt::darkCyan);
+    }),
+    answered<frmInsertPicture>("frmInsertPicture",
+                               [](frmInsertPicture &d, WindowWalk &t) { d.setWorkingFolder(t.main->m_sWorkingFolder); }),
+    {"frmNewContent",
+     [](WindowWalk &t, const std::function<void(QWidget *)> &check) {
+         frmNewContent w;
+         w.setWorkingFolder(t.main->m_sWorkingFolder);
+         w.LoadTagMenus();
+         WindowWalk::showAndCheck(&w, check);
      }},
     dialog<frmFTPSettings>("frmFTPSettings"),
     dialog<frmListFTP>("frmListFTP"),
