@@ -622,7 +622,10 @@ void frmBrevant::cmdPublicationSettings_Click()
             if (!entry)
                 return;
             id = NavigationTree::tag(entry).toInt();
-            oldName = ui.txtPublicationTitle->text();
+            // The title box holds the name of the publication last loaded into the pane; an entry
+            // picked in the list by the right button alone has not been loaded.
+            oldName = m_oNewsletters.value(QStringLiteral("PublicationID")).toInt() == id ? ui.txtPublicationTitle->text()
+                                                                                          : entry->text(0);
         }
         chosen = true;
         dialog->PublicationName = oldName;

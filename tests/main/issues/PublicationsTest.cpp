@@ -10,6 +10,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSqlRecord>
 #include <QTest>
@@ -121,6 +122,7 @@ protected:
 
     QString currentNode() const { return NavigationTree::key(w->TreeView1()->currentItem()); }
 
+    QStringList menuTexts;
     frmBrevant *w = nullptr;
     qint32 gazette = 0, almanac = 0, spring = 0, summer = 0, winter = 0;
 };
@@ -478,6 +480,51 @@ TEST_F(Publications, SettingsRenameThePublicationAndRewriteItsFile)
     w->cmdPublicationSettings_Click();
     EXPECT_EQ(row(gazette), QVariant(QStringLiteral("The Gazette")));
     EXPECT_EQ(currentNode(), key("!publication", gazette));
+}
+
+TEST_F(Publications, EachListsPopupMenuActsOnItsSelectedEntry)
+{
+    auto chooseFromMenu = [&](QTreeWidget *list, QTreeWidgetItem *item, const char *entryName) {
+        select(list, item);
+        QTest::mouseClick(list->viewport(), Qt::RightButton, {}, at(list, item, 0));
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        QAction *chosen = nullptr;
+        QStringList shown;
+        for (QAction *a : menu->actions()) {
+            if (a->isVisible() && !a->isSeparator())
+                shown << a->text();
+            if (a->objectName() == QLatin1String(entryName))
+                chosen = a;
+        }
+        menuTexts = shown;
+        menu->close();
+        ASSERT_NE(chosen, nullptr);
+        chosen->trigger();
+        QTest::qWait(60); // the command runs from the menu's timer, after the menu has closed
+    };
+
+    click(w, key("!publication", gazette));
+    chooseFromMenu(issues(), entry(issues(), key("!issue", spring)), "mnuPopupHide");
+    EXPECT_TRUE(menuTexts.contains(QStringLiteral("&New Article...")));
+    EXPECT_TRUE(menuTexts.contains(QStringLiteral("&Hide")));
+    EXPECT_FALSE(menuTexts.contains(QStringLiteral("S&how")));
+    EXPECT_FALSE(menuTexts.contains(QStringLiteral("&Settings...")));
+    EXPECT_EQ(entry(issues(), key("!issue", spring))->text(1), QStringLiteral("1"));
+    EXPECT_EQ(w->node(key("!issue", spring)), nullptr);
+
+    click(w, QStringLiteral("_publications"));
+    expect(QStringLiteral("Are you sure that you want to delete Gazette?"), int(MessageBox::Yes));
+    chooseFromMenu(publications(), entry(publications(), key("!publication", gazette)), "mnuPopupDelete");
+    EXPECT_TRUE(menuTexts.contains(QStringLiteral("&New Issue...")));
+    EXPECT_TRUE(menuTexts.contains(QStringLiteral("&Settings...")));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Publication WHERE PublicationID = ?"), {gazette}), 0);
+    EXPECT_TRUE(child(w, "fraPublications")->isVisible());
+
+    // An empty issue list offers no menu.
+    click(w, key("!publication", almanac));
+    QTest::mouseClick(issues()->viewport(), Qt::RightButton, {}, QPoint(20, 20));
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
 }
 
 }
