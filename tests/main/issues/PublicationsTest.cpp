@@ -152,6 +152,27 @@ TEST_F(Publications, StartUpListsEveryNewsletterWithItsIssuesNewestFirst)
     EXPECT_EQ(childTexts(key("!publication", gazette)).size(), 3);
 }
 
+TEST_F(Publications, AClickOnAPublicationLoadsItsPaneBehindTheListWithItsMailingListInBold)
+{
+    const qint32 list = qint32(db().add(QStringLiteral("MailingList"), {{QStringLiteral("MailingListName"), QStringLiteral("Readers")}}));
+    clsSettings s;
+    s.setWorkingFolder(w->m_sWorkingFolder);
+    s.setPublicationID(gazette);
+    s.m_lDefaultMailingList = list;
+    s.SavePublication();
+    w->LoadMailingLists();
+    click(w, QStringLiteral("_publications"));
+    QTreeWidgetItem *item = entry(publications(), key("!publication", gazette));
+    QTest::mouseClick(publications()->viewport(), Qt::LeftButton, {}, at(publications(), item, 0));
+    EXPECT_TRUE(child(w, "fraPublications")->isVisible());
+    EXPECT_FALSE(child(w, "fraPublication")->isVisible());
+    EXPECT_EQ(child<QLineEdit>(w, "txtPublicationTitle")->text(), QStringLiteral("Gazette"));
+    EXPECT_EQ(texts(issues()), QStringList({"New Issue", "Spring", "Winter"}));
+    QTreeWidgetItem *listNode = w->node(key("!mailinglist", list));
+    ASSERT_NE(listNode, nullptr);
+    EXPECT_TRUE(listNode->font(0).bold());
+}
+
 TEST_F(Publications, WithoutNewslettersTheEditAndRemoveButtonsAreOff)
 {
     db().exec(QStringLiteral("DELETE FROM Issue"));
