@@ -11,6 +11,7 @@
 #include "main/editor/frmTableDlg.h"
 #include "main/issues/frmList.h"
 #include "main/issues/frmNewIssue.h"
+#include "main/issues/frmPublicationSettings.h"
 #include "main/members/MailingListFields.h"
 #include "main/members/frmConfirmationText.h"
 #include "main/members/frmEmail.h"
@@ -491,6 +492,15 @@ const Window windows[] = {
          w.LoadTagMenus();
          WindowWalk::showAndCheck(&w, check);
      }},
+    dialog<frmPublicationSettings>("frmPublicationSettings",
+                                   [](frmPublicationSettings &d, WindowWalk &t) { d.setWorkingFolder(t.main->m_sWorkingFolder); }),
+    // The sample newsletter with its stored settings.
+    dialog<frmPublicationSettings>("frmPublicationSettings_Stored",
+                                   [](frmPublicationSettings &d, WindowWalk &t) {
+                                       d.setWorkingFolder(t.main->m_sWorkingFolder);
+                                       d.PublicationName = QStringLiteral("Sample Newsletter");
+                                       d.m_lPublicationID = t.publicationId();
+                                   }),
     dialog<frmFTPSettings>("frmFTPSettings"),
     dialog<frmListFTP>("frmListFTP"),
     dialog<frmProgram>("frmProgram"),

@@ -5,6 +5,7 @@
 #include "main/shell/NavigationTree.h"
 #include "main/shell/clsViews.h"
 #include "platform/BvnError.h"
+#include "shared/settings/Db.h"
 
 #include <QHash>
 #include <QSqlError>
@@ -223,6 +224,25 @@ void BoldForTemplate(NavigationTree &tree, qint32 templateId)
         if (tree.commands()->PublicationDefaultTemplate(id) == templateId)
             tree.BoldTreeItem(QStringLiteral("!calendar") + QString::number(id));
     }
+}
+
+void RemoveIssue(const Db &db, qint32 issueId)
+{
+    // Placements left behind would still count the issue as one using the article.
+    Db::Transaction transaction(db);
+    db.exec(QStringLiteral("DELETE FROM IssueContent WHERE IssueID = ?"), {issueId});
+    db.exec(QStringLiteral("DELETE FROM Issue WHERE IssueID = ?"), {issueId});
+    transaction.commit();
+}
+
+void RemovePublication(const Db &db, qint32 publicationId)
+{
+    Db::Transaction transaction(db);
+    db.exec(QStringLiteral("DELETE FROM IssueContent WHERE IssueID IN (SELECT IssueID FROM Issue WHERE PublicationID = ?)"),
+            {publicationId});
+    db.exec(QStringLiteral("DELETE FROM Issue WHERE PublicationID = ?"), {publicationId});
+    db.exec(QStringLiteral("DELETE FROM Publication WHERE PublicationID = ?"), {publicationId});
+    transaction.commit();
 }
 
 }

@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+class Db;
 class NavigationTree;
 
 // What the publication, issue, calendar, greeting-card and template panes put into the
@@ -33,5 +34,11 @@ void BoldForCard(NavigationTree &tree, qint32 issueId);
 // Bold marks of the template pane: the issues and cards that use it, and the calendars whose
 // default template it is.
 void BoldForTemplate(NavigationTree &tree, qint32 templateId);
+
+// Deletes an issue with its article placements, in one transaction; the articles, who received
+// the issue and its sending runs stay.
+void RemoveIssue(const Db &db, qint32 issueId);
+// Deletes a publication with its issues and their article placements, in one transaction.
+void RemovePublication(const Db &db, qint32 publicationId);
 
 }

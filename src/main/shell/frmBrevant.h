@@ -233,6 +233,37 @@ public:
     void LoadTemplate();
     void tabIssue_AfterTabChange(int tab);
     void tabPreview_AfterTabChange(int tab);
+    // The publication list pane and the publication pane: title box, lists, their commands.
+    void connectPublicationPanes();
+    void txtPublicationTitle_MouseDown();
+    void txtPublicationTitle_GotFocus();
+    void txtPublicationTitle_KeyPress(int &keyAscii);
+    void txtPublicationTitle_LostFocus();
+    void lvwPublications_MouseDown(int button, const QPoint &at);
+    void lvwPublications_ItemClick(QTreeWidgetItem *item);
+    void lvwPublications_DblClick(const QPoint &at);
+    void lvwPublications_KeyPress(int keyAscii);
+    void lvwPublications_KeyUp(int keyCode);
+    void cmdEditPublication_Click();
+    void lvwIssues_MouseDown(int button, const QPoint &at);
+    void lvwIssues_ItemClick(QTreeWidgetItem *item);
+    void lvwIssues_DblClick(const QPoint &at);
+    void lvwIssues_KeyPress(int keyAscii);
+    void lvwIssues_KeyUp(int keyCode);
+    void cmdEditIssue_Click();
+    void cmdAddPublication_Click() override;
+    void cmdPublicationSettings_Click() override;
+    void cmdRemoveIssue_Click() override;
+    void cmdRemovePublication_Click() override;
+    // Opens the selected entry of the publication or issue list; nothing without one.
+    void openSelectedPublication();
+    void openSelectedIssue();
+    bool m_bPublicationPanesConnected = false;
+    // When and where the last press in the issue list was, so that the second press of a
+    // double-click, which the platform sends besides the double-click, toggles nothing.
+    quint64 m_lastIssuePressTime = 0;
+    QPoint m_lastIssuePressAt{-1000, -1000};
+    bool m_bSecondPressOfDoubleClick = false;
     // Mailing lists, members, excluded addresses (main/members).
     void LoadMailingLists();
     void LoadMailingList() override;
