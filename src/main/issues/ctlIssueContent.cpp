@@ -4,6 +4,7 @@
 #include "shared/settings/ErrorTrap.h"
 #include "shared/settings/clsSettings.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 
@@ -13,6 +14,10 @@ ctlIssueContent::ctlIssueContent(QWidget *parent)
     m_labTemplate = new QLabel(tr("Template:"), this);
     m_cboTemplate = new QComboBox(this);
     m_cboTemplate->setObjectName(QStringLiteral("cboTemplate"));
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
+        if (old && now && (old == this || isAncestorOf(old)) && now != this && !isAncestorOf(now))
+            Q_EMIT LostFocus();
+    });
 }
 
 ctlIssueContent::~ctlIssueContent() = default;
@@ -36,6 +41,9 @@ void ctlIssueContent::setWorkingFolder(const QString &folder)
 
 void ctlIssueContent::setIssueID(qint32 id)
 {
+    // A choice still pending for the shown issue is stored before another one is loaded.
+    if (m_lIssueID != 0 && m_lIssueID != id)
+        SaveSettings();
     m_lIssueID = id;
     m_lStoredTemplateID = 0;
     if (id != 0 && m_oIssue.isOpen())

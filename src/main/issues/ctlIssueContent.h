@@ -43,6 +43,10 @@ public:
     // under "ctlIssueControl_Shutdown".
     void ShutDown();
 
+Q_SIGNALS:
+    // The focus moved from a control of the panel to a control outside it.
+    void LostFocus();
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
 

@@ -232,6 +232,10 @@ public:
     void LoadCard();
     void LoadTemplate();
     void tabIssue_AfterTabChange(int tab);
+    // The issue panels' reports (main/issues).
+    void ctlIssue1_ChangeName(const QString &name);
+    void ctlIssue1_LostFocus();
+    void ctlIssueContent1_LostFocus();
     void tabPreview_AfterTabChange(int tab);
     // Mailing lists, members, excluded addresses (main/members).
     void LoadMailingLists();
