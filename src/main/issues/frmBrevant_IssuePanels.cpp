@@ -53,3 +53,12 @@ void frmBrevant::ctlIssueContent1_LostFocus()
     ErrorTrap::call(QStringLiteral("frmBrevant_ctlIssueContent1_LostFocus"),
                     [&] { m_ui->ctlIssueContent1->SaveSettings(); });
 }
+
+void frmBrevant::ctlIssueContent1_TemplateChange(qint32 newTemplateID, qint32 oldTemplateID)
+{
+    // The tree marks the issue's new template instead of the old one.
+    ErrorTrap::call(QStringLiteral("frmBrevant_ctlIssueContent1_TemplateChange"), [&] {
+        TreeView1()->SwitchItems(QStringLiteral("!template%1").arg(newTemplateID),
+                                 QStringLiteral("!template%1").arg(oldTemplateID));
+    });
+}

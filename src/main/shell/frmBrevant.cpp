@@ -146,6 +146,7 @@ frmBrevant::frmBrevant(QWidget *parent)
     connect(m_ui->ctlIssue1, &ctlIssue::ChangeName, this, &frmBrevant::ctlIssue1_ChangeName);
     connect(m_ui->ctlIssue1, &ctlIssue::LostFocus, this, &frmBrevant::ctlIssue1_LostFocus);
     connect(m_ui->ctlIssueContent1, &ctlIssueContent::LostFocus, this, &frmBrevant::ctlIssueContent1_LostFocus);
+    connect(m_ui->ctlIssueContent1, &ctlIssueContent::TemplateChange, this, &frmBrevant::ctlIssueContent1_TemplateChange);
     connect(m_ui->tabPreview, &MyTab::AfterTabChange, this, &frmBrevant::tabPreview_AfterTabChange);
     connect(m_ui->tabMailingList, &MyTab::AfterTabChange, this, &frmBrevant::tabMailingList_AfterTabChange);
     connect(m_ui->cboSort, &QComboBox::currentIndexChanged, this, &frmBrevant::cboSort_Click);

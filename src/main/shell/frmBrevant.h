@@ -236,6 +236,7 @@ public:
     void ctlIssue1_ChangeName(const QString &name);
     void ctlIssue1_LostFocus();
     void ctlIssueContent1_LostFocus();
+    void ctlIssueContent1_TemplateChange(qint32 newTemplateID, qint32 oldTemplateID);
     void tabPreview_AfterTabChange(int tab);
     // Mailing lists, members, excluded addresses (main/members).
     void LoadMailingLists();

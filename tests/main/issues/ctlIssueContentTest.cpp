@@ -207,6 +207,9 @@ TEST_F(IssueContent, ChoosingATemplateStoresItAtOnceAndReportsIt)
     EXPECT_EQ(changes[0], QVariantList({mainOnly, twoAreas}));
     EXPECT_EQ(panel->TemplateID(), mainOnly);
     EXPECT_EQ(texts("lvwContentAreas"), QStringList({"(default)"}));
+    // The tree marks the issue's new template.
+    EXPECT_TRUE(w->node(QStringLiteral("!template%1").arg(mainOnly))->font(0).bold());
+    EXPECT_FALSE(w->node(QStringLiteral("!template%1").arg(twoAreas))->font(0).bold());
     // The Sidebar articles keep their rows and come back with a template that has the area.
     combo()->setCurrentIndex(combo()->findData(twoAreas));
     chooseArea(1);
