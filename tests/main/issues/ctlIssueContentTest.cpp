@@ -346,3 +346,43 @@ TEST_F(IssueContent, TheLayoutFollowsTheContentStyle)
 }
 
 }
+
+namespace {
+
+TEST_F(IssueContent, ThePickedAttachmentIsStoredAtOnce)
+{
+    show(attached);
+    auto *field = child<QLineEdit>(panel, "txtAttachment");
+    field->setText(QStringLiteral("typed, not saved"));
+    expect(QStringLiteral("Locate Attachment"), QVariant()); // cancelled
+    panel->cmdAttachment_Click();
+    EXPECT_EQ(field->text(), QStringLiteral("typed, not saved"));
+    EXPECT_EQ(stored("Attachment", attached).toString(), QStringLiteral("/tmp/report.pdf"));
+
+    const QString picked = Folders::withSlash(dataFolder()) + QStringLiteral("bvn.mdb"); // a file that exists
+    expect(QStringLiteral("Locate Attachment"), QVariantMap{{QStringLiteral("FileName"), picked}});
+    child<QToolButton>(panel, "cmdAttachment")->click();
+    EXPECT_EQ(field->text(), picked);
+    EXPECT_EQ(stored("Attachment", attached).toString(), picked);
+}
+
+TEST_F(IssueContent, EnterInTheAttachmentFieldMovesToItsButtonAndCtrlASelectsTheText)
+{
+    show(attached);
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    auto *field = child<QLineEdit>(panel, "txtAttachment");
+    field->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(field->selectedText(), field->text()); // entered from the keyboard
+    QTest::keyClick(field, Qt::Key_Enter, Qt::KeypadModifier);
+    QTRY_VERIFY(child<QWidget>(panel, "cmdAttachment")->hasFocus());
+    EXPECT_EQ(field->text(), QStringLiteral("/tmp/report.pdf"));
+
+    show(own);
+    auto *text = child<QPlainTextEdit>(panel, "txtText");
+    text->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(text, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(text->textCursor().selectedText(), QStringLiteral("Hi"));
+}
+
+}

@@ -246,3 +246,40 @@ TEST_F(IssueDetails, TheLayoutKeepsTheCalendarRightAndTheHistoryBelow)
 }
 
 }
+
+namespace {
+
+TEST_F(IssueDetails, EnterMovesOnAsTabDoesAndAnyButtonMarksAMouseEntry)
+{
+    select(sampleId);
+    focusOn(box("txtIssueName"));
+    const struct {
+        const char *from;
+        const char *to;
+    } steps[] = {{"txtIssueName", "txtSubjectLine"}, {"txtSubjectLine", "txtSubtitle"}, {"txtSubtitle", "Calendar1"}};
+    for (const auto &s : steps) {
+        QLineEdit *from = box(s.from);
+        from->setFocus(Qt::TabFocusReason);
+        const QString before = from->text();
+        QTest::keyClick(from, Qt::Key_Return, Qt::ShiftModifier);
+        QTRY_VERIFY2(child<QWidget>(panel, s.to)->hasFocus(), s.to);
+        EXPECT_EQ(from->text(), before) << s.from; // no character added
+    }
+    for (Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
+        box("txtSubjectLine")->setFocus(Qt::TabFocusReason);
+        QLineEdit *name = box("txtIssueName");
+        QTest::mousePress(name, button, {}, QPoint(3, name->height() / 2));
+        name->setFocus(Qt::MouseFocusReason);
+        EXPECT_EQ(name->property("Tag").toString(), QStringLiteral("m")) << int(button);
+        EXPECT_FALSE(name->hasSelectedText()) << int(button);
+        QTest::mouseRelease(name, button, {}, QPoint(3, name->height() / 2));
+    }
+    // Ctrl with Shift or Alt is no select-all here.
+    QLineEdit *name = box("txtIssueName");
+    name->deselect();
+    QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_FALSE(name->hasSelectedText());
+}
+
+}
