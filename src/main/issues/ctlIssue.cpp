@@ -10,7 +10,6 @@
 #include "shared/util/modExtLib_Window.h"
 
 #include <QApplication>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>

@@ -386,3 +386,33 @@ TEST_F(IssueContent, EnterInTheAttachmentFieldMovesToItsButtonAndCtrlASelectsThe
 }
 
 }
+
+namespace {
+
+TEST_F(IssueContent, ATemplateWithoutAnEntryOrNoneKeepsTheAreasAndRefreshLeavesTheArticles)
+{
+    show(articles);
+    chooseArea(1);
+    // A template id that the list does not hold: nothing selected, the areas stay, the first chosen.
+    const auto unlisted = qint32(db().add(QStringLiteral("Template"), {{QStringLiteral("TemplateName"), QStringLiteral("Unlisted")}}));
+    db().update(QStringLiteral("Issue"), QStringLiteral("IssueID"), own, {{QStringLiteral("TemplateID"), unlisted},
+                                                                          {QStringLiteral("ContentStyle"), 0}});
+    show(own);
+    EXPECT_EQ(combo()->currentIndex(), -1);
+    EXPECT_EQ(texts("lvwContentAreas"), QStringList({"(default)", "Sidebar"}));
+    EXPECT_EQ(child<QTreeWidget>(panel, "lvwContentAreas")->currentItem()->text(0), QStringLiteral("(default)"));
+    EXPECT_EQ(stored("TemplateID", own).toInt(), unlisted);
+
+    // Refreshing to a one-area template changes the areas and the layout, not the articles.
+    show(articles);
+    chooseArea(1);
+    const QStringList sidebar = texts("lvwArticles");
+    panel->RefreshTemplate(mainOnly);
+    EXPECT_EQ(texts("lvwContentAreas"), QStringList({"(default)"}));
+    EXPECT_EQ(child<QWidget>(panel, "lvwArticles")->x(), 0);
+    EXPECT_EQ(texts("lvwArticles"), sidebar);
+    EXPECT_EQ(combo()->currentData().toInt(), twoAreas);
+    EXPECT_EQ(stored("TemplateID", articles).toInt(), twoAreas);
+}
+
+}
