@@ -37,6 +37,9 @@ void frmBrevant::ctlIssue1_ChangeName(const QString &name)
 
 void frmBrevant::ctlIssue1_LostFocus()
 {
+    // While the window closes, its shut-down saves what is showing.
+    if (m_bUnloading)
+        return;
     ErrorTrap::call(QStringLiteral("frmBrevant_ctlIssue1_LostFocus"), [&] {
         QTreeWidgetItem *node = TreeView1()->currentItem();
         if (!m_ui->lvwIssues->currentItem() || !node
@@ -50,6 +53,8 @@ void frmBrevant::ctlIssue1_LostFocus()
 
 void frmBrevant::ctlIssueContent1_LostFocus()
 {
+    if (m_bUnloading)
+        return;
     ErrorTrap::call(QStringLiteral("frmBrevant_ctlIssueContent1_LostFocus"),
                     [&] { m_ui->ctlIssueContent1->SaveSettings(); });
 }

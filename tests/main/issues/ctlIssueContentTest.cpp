@@ -416,3 +416,25 @@ TEST_F(IssueContent, ATemplateWithoutAnEntryOrNoneKeepsTheAreasAndRefreshLeavesT
 }
 
 }
+
+namespace {
+
+TEST_F(IssueContent, TextIsStoredWhenTheFocusLeavesThePanel)
+{
+    show(own);
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    auto *text = child<QPlainTextEdit>(panel, "txtText");
+    text->setFocus(Qt::MouseFocusReason);
+    text->selectAll();
+    QTest::keyClicks(text, QStringLiteral("Typed here"));
+    // A click on the publication above the issue: no other issue is loaded into the panel.
+    QTreeWidget *tree = w->TreeView1();
+    QTreeWidgetItem *publicationNode = w->node(QStringLiteral("!issue%1").arg(own))->parent();
+    tree->scrollToItem(publicationNode);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(publicationNode).center());
+    EXPECT_EQ(tree->currentItem(), publicationNode);
+    EXPECT_EQ(stored("Text", own).toString(), QStringLiteral("Typed here"));
+}
+
+}
