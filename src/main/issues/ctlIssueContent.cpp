@@ -271,7 +271,8 @@ void ctlIssueContent::RemoveTemplate(const QString &templateText)
 {
     bool isNumber = false;
     const qint32 id = templateText.trimmed().toInt(&isNumber);
-    const int at = isNumber ? m_cboTemplate->findData(id) : m_cboTemplate->findText(templateText, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    const int at = isNumber ? m_cboTemplate->findData(id)
+                            : m_cboTemplate->findText(templateText, Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (at < 0)
         return;
     const QSignalBlocker quiet(m_cboTemplate); // removing is no choice of template
