@@ -143,6 +143,10 @@ frmBrevant::frmBrevant(QWidget *parent)
 
     m_ui->tabPreview->setOrientation(false);
     connect(m_ui->tabIssue, &MyTab::AfterTabChange, this, &frmBrevant::tabIssue_AfterTabChange);
+    connect(m_ui->ctlIssue1, &ctlIssue::ChangeName, this, &frmBrevant::ctlIssue1_ChangeName);
+    connect(m_ui->ctlIssue1, &ctlIssue::LostFocus, this, &frmBrevant::ctlIssue1_LostFocus);
+    connect(m_ui->ctlIssueContent1, &ctlIssueContent::LostFocus, this, &frmBrevant::ctlIssueContent1_LostFocus);
+    connect(m_ui->ctlIssueContent1, &ctlIssueContent::TemplateChange, this, &frmBrevant::ctlIssueContent1_TemplateChange);
     connect(m_ui->tabPreview, &MyTab::AfterTabChange, this, &frmBrevant::tabPreview_AfterTabChange);
     connect(m_ui->tabMailingList, &MyTab::AfterTabChange, this, &frmBrevant::tabMailingList_AfterTabChange);
     connect(m_ui->cboSort, &QComboBox::currentIndexChanged, this, &frmBrevant::cboSort_Click);
@@ -162,7 +166,13 @@ frmBrevant::frmBrevant(QWidget *parent)
     setupKeys();
 }
 
-frmBrevant::~frmBrevant() = default;
+frmBrevant::~frmBrevant()
+{
+    // The issue panels lose the focus while the window's controls are being destroyed; their
+    // reports then find no tree to act on.
+    disconnect(m_ui->ctlIssue1, nullptr, this, nullptr);
+    disconnect(m_ui->ctlIssueContent1, nullptr, this, nullptr);
+}
 
 void frmBrevant::setButtonIcons()
 {

@@ -232,6 +232,11 @@ public:
     void LoadCard();
     void LoadTemplate();
     void tabIssue_AfterTabChange(int tab);
+    // The issue panels' reports (main/issues).
+    void ctlIssue1_ChangeName(const QString &name);
+    void ctlIssue1_LostFocus();
+    void ctlIssueContent1_LostFocus();
+    void ctlIssueContent1_TemplateChange(qint32 newTemplateID, qint32 oldTemplateID);
     void tabPreview_AfterTabChange(int tab);
     // The publication list pane and the publication pane: title box, lists, their commands.
     void connectPublicationPanes();

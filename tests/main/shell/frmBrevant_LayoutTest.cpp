@@ -114,7 +114,9 @@ TEST_F(Layout, TitleRowsEndBeforeTheirRightAlignedButtons)
                 {"txtMailingListTitle", "cmdMailingListSettings", 75},
                 {"txtSubjectLine", "cmdContent", 150}};
     for (const auto &r : rows) {
-        const QRect box = twips(child(w, r.box));
+        // The issue details page has a subject line of its own; the card's is in its pane.
+        const QWidget *in = std::string(r.box) == "txtSubjectLine" ? child(w, "fraGreetingCard") : w;
+        const QRect box = twips(child(in, r.box));
         const QRect button = twips(child(w, r.button));
         EXPECT_EQ(box.left() + box.width() + r.gap, button.left()) << r.box;
     }
@@ -125,7 +127,7 @@ TEST_F(Layout, TitleRowsEndBeforeTheirRightAlignedButtons)
     EXPECT_GE(content.width(), 1290);
     EXPECT_GE(content.width(), Twips::fromPixelsX(child(w, "cmdContent")->sizeHint().width()));
     EXPECT_EQ(content.left() + content.width() + 150, settings.left());
-    EXPECT_EQ(twips(child(w, "txtCardName")).width(), twips(child(w, "txtSubjectLine")).width());
+    EXPECT_EQ(twips(child(w, "txtCardName")).width(), twips(child(child(w, "fraGreetingCard"), "txtSubjectLine")).width());
 }
 
 TEST_F(Layout, PreviewCardAndGridRules)
@@ -143,7 +145,7 @@ TEST_F(Layout, PreviewCardAndGridRules)
     const QRect card = twips(child(w, "fraGreetingCard"));
     const QRect send = twips(child(w, "fraSendCard"));
     EXPECT_EQ(send.topLeft(), QPoint(0, card.height() - 1290));
-    const QRect subject = twips(child(w, "txtSubjectLine"));
+    const QRect subject = twips(child(child(w, "fraGreetingCard"), "txtSubjectLine"));
     const qint32 below = subject.top() + subject.height();
     EXPECT_EQ(twips(child(w, "webPreviewCard")), QRect(0, below + 75, card.width(), card.height() - (below + 150) - 1290));
 
