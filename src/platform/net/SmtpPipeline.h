@@ -59,8 +59,10 @@ class QSslSocket;
 // abort() (or delete the client) meanwhile; a wait so ended returns 10004. Handlers of the
 // client's own signals may submit, wait, quit, abort or delete it.
 //
-// The interface is the one first committed; since then only what it promises has been
-// written down more exactly (results are kept across open() until taken). Unlike the
+// The interface is the one first committed, with one addition (setBeforeEndOfData, for a
+// caller that must note a message before the server can have it); otherwise only what it
+// promises has been written down more exactly (results are kept across open() until taken).
+// Unlike the
 // libcurl client's, its MAIL FROM carries no SIZE= (the sender's messages are small, and
 // the send log keeps the bare command).
 class SmtpPipeline : public QObject
