@@ -315,11 +315,18 @@ int killTest(int count, int kills)
     for (const QString &r : rowList)
         rowSet.insert(r.toLower());
     const int twice = int(accepted.size() - acceptedSet.size());
+    // Each note a kill left behind is settled by the next start with a line in the error file:
+    // how often a kill fell while a message was noted and not yet recorded.
+    int uncertain = 0;
+    QFile errors(mailing.data + "email_errors.dat");
+    if (errors.open(QIODevice::ReadOnly))
+        uncertain = int(errors.readAll().count("Delivery uncertain"));
     std::printf("kill test: %d members, %d kills in %d starts (load %s)\n", count, killed, runs, qPrintable(load()));
     std::printf("  accepted by the server  %6lld  (%d accepted twice)\n", static_cast<long long>(accepted.size()), twice);
     std::printf("  IssueMember rows        %6lld\n", static_cast<long long>(rowList.size()));
     std::printf("  accepted without a row  %6lld\n", static_cast<long long>((acceptedSet - rowSet).size()));
     std::printf("  rows without acceptance %6lld\n", static_cast<long long>((rowSet - acceptedSet).size()));
+    std::printf("  notes settled at a start %5d  (a kill while a message was noted, before its row)\n", uncertain);
     const bool exact = twice == 0 && acceptedSet == rowSet && rowList.size() == accepted.size();
     const bool safe = twice == 0 && (acceptedSet - rowSet).isEmpty() && rowList.size() == count;
     if (exact)

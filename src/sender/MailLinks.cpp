@@ -197,6 +197,8 @@ public:
         return o;
     }
     bool wantsWire() const override { return !usesCurl(); }
+    bool tellsEndOfData() const override { return !usesCurl(); }
+    void setBeforeEndOfData(std::function<bool(int ticket)> hook) override { m_pipe.setBeforeEndOfData(std::move(hook)); }
     long lastErrorNumber() const override { return usesCurl() && m_curl ? m_curl->lastErrorNumber() : m_pipe.lastErrorNumber(); }
     QString lastErrorText() const override { return usesCurl() && m_curl ? m_curl->lastErrorText() : m_pipe.lastErrorText(); }
 

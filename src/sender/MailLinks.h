@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 // What a send run needs of its two mail connections, by role. The run holds one of each for
@@ -73,6 +74,14 @@ public:
     virtual SendOutcome waitFor(int ticket);
     // True when the link sends the prepared bytes of OutgoingMail::wire.
     virtual bool wantsWire() const { return false; }
+    // True when the link tells the moment just before a submitted message's end of data goes
+    // out: it then calls the hook given here with the ticket submit returned, once a message,
+    // while the run waits (never inside submit). A message refused before its content is never
+    // named. The hook must not use the link; returning false holds the message back: the
+    // connection is dropped and it and those behind it fail as not sent. The ones here send
+    // the whole message inside submit and cannot tell that moment.
+    virtual bool tellsEndOfData() const { return false; }
+    virtual void setBeforeEndOfData(std::function<bool(int ticket)> hook) { Q_UNUSED(hook) }
 
     virtual long lastErrorNumber() const = 0;
     virtual QString lastErrorText() const = 0;

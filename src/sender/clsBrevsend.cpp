@@ -37,6 +37,13 @@ QString settledKey(qint32 issueID, const QString &address)
     return QString::number(issueID) + QLatin1Char(' ') + address.toLower();
 }
 
+// Why the run stops when a message cannot be noted before its data ends.
+QString noteFailureText(const QString &why)
+{
+    return QStringLiteral("Brevsend cannot keep its note of the messages it sends: %1\r\n\r\nSending stops here.")
+        .arg(why);
+}
+
 QString appDataFolder()
 {
     return modBrevant::GetFolder(modBrevant::AppDataFolder);
@@ -158,8 +165,10 @@ void clsBrevsend::Form_Load()
     QString linkError;
     try {
         m_oSMTP = m_smtpFactory();
-        if (m_oSMTP)
+        if (m_oSMTP) {
             connect(m_oSMTP.get(), &SmtpLink::protocolLine, this, &clsBrevsend::m_oSMTP_Debug);
+            m_oSMTP->setBeforeEndOfData([this](int ticket) { return noteAtEndOfData(ticket); });
+        }
         m_oPOP = m_popFactory(false);
         if (m_oPOP)
             connect(m_oPOP.get(), &PopLink::protocolLine, this, &clsBrevsend::m_oPOP_Debug);
@@ -539,26 +548,34 @@ void clsBrevsend::SendIt()
                     // then this one's answer is taken.
                     if (!flight->outcome)
                         sendAhead(m_lLine);
-                    outcome = flight->outcome ? *flight->outcome : m_oSMTP->waitFor(flight->ticket);
+                    outcome = flight->outcome ? *flight->outcome : takeOutcome(flight->ticket);
                 } else {
-                    // A message that gets a row is noted before its data goes out, so a run that
-                    // ends before the row is written leaves word of it for the next start.
-                    if (!noteMessage(message))
+                    // A message that gets a row is noted before its data ends, so a run that
+                    // ends before the row is written leaves word of it for the next start: by
+                    // the link's hook just before the end of data goes out where the link tells
+                    // that moment (the server cannot have the message before), else here.
+                    if (!m_oSMTP->tellsEndOfData() && !noteMessage(message))
                         return;
                     if (p.composeFailure) {
                         outcome = *p.composeFailure;
                     } else {
-                        const int ticket = m_oSMTP->submit(p.mail);
+                        const int ticket = submitMail(p);
                         sendAhead(m_lLine);
                         if (!m_inFlight)
                             prepareAhead(m_lLine);
-                        outcome = m_oSMTP->waitFor(ticket);
+                        outcome = takeOutcome(ticket);
                     }
                 }
+                if (!m_noteError.isEmpty() && stopForNote(message, outcome, m_lLine))
+                    return;
                 if (!completeMessage(message, outcome, m_lLine))
                     return leave();
                 if (m_unloaded)
                     return;
+                if (!m_noteError.isEmpty()) {
+                    keepJobAndStop(noteFailureText(m_noteError), m_lLine + 1);
+                    return;
+                }
                 // After a failure the next message goes on a connection made anew: one handed on
                 // ahead that the server never got is sent again in its turn.
                 if (!m_bAccepted && m_inFlight) {
@@ -586,10 +603,16 @@ void clsBrevsend::SendIt()
         stashInFlight();
         const InFlight flight = std::move(*m_inFlight);
         m_inFlight.reset();
+        if (!m_noteError.isEmpty() && stopForNote(flight.message, *flight.outcome, flight.line))
+            return;
         if (!completeMessage(flight.message, *flight.outcome, flight.line))
             return leave();
         if (m_unloaded)
             return;
+        if (!m_noteError.isEmpty()) {
+            keepJobAndStop(noteFailureText(m_noteError), flight.line + 1);
+            return;
+        }
         ++m_lBatchCount;
         setStatus(QStringLiteral("Sent: %1 out of %2").arg(flight.line + 1).arg(m_progressMax));
         setProgress(m_progressValue + 1);
@@ -625,12 +648,53 @@ bool clsBrevsend::noteMessage(const Message &message)
         m_journal.noteInFlight(message.issueID, message.to);
         return true;
     } catch (const std::exception &e) {
-        keepJobAndStop(QStringLiteral("Brevsend cannot keep its note of the messages it sends: %1\r\n\r\nSending "
-                                      "stops here.")
-                           .arg(ErrorTrap::describe(e).description),
-                       m_lLine);
+        keepJobAndStop(noteFailureText(ErrorTrap::describe(e).description), m_lLine);
         return false;
     }
+}
+
+int clsBrevsend::submitMail(const Prepared &p)
+{
+    const int ticket = m_oSMTP->submit(p.mail);
+    if (m_oSMTP->tellsEndOfData() && needsNote(p.message))
+        m_notesByTicket.insert(ticket, {p.message.issueID, p.message.to});
+    return ticket;
+}
+
+bool clsBrevsend::noteAtEndOfData(int ticket)
+{
+    const auto it = m_notesByTicket.constFind(ticket);
+    if (it == m_notesByTicket.cend())
+        return true; // a message that gets no row
+    const clsSendJournal::Note note = *it;
+    m_notesByTicket.erase(it);
+    try {
+        m_journal.noteInFlight(note.issueID, note.address);
+        return true;
+    } catch (const std::exception &e) {
+        // The message is held back; the run stops once the answers are in.
+        m_noteError = ErrorTrap::describe(e).description;
+        return false;
+    }
+}
+
+SendOutcome clsBrevsend::takeOutcome(int ticket)
+{
+    const SendOutcome outcome = m_oSMTP->waitFor(ticket);
+    m_notesByTicket.remove(ticket); // one that never reached its end of data
+    return outcome;
+}
+
+bool clsBrevsend::stopForNote(const Message &message, const SendOutcome &outcome, qint32 line)
+{
+    if (outcome.accepted)
+        return false;
+    // Its end of data went out before the connection was dropped: its note stays, and the next
+    // start records it once. Held back: nothing is uncertain, and its line is sent next time.
+    if (outcome.notSent)
+        settleNote(message);
+    keepJobAndStop(noteFailureText(m_noteError), line);
+    return true;
 }
 
 void clsBrevsend::settleNote(const Message &message)
@@ -662,7 +726,7 @@ bool clsBrevsend::completeMessage(const Message &message, const SendOutcome &out
 void clsBrevsend::stashInFlight()
 {
     if (m_inFlight && !m_inFlight->outcome)
-        m_inFlight->outcome = m_oSMTP->waitFor(m_inFlight->ticket);
+        m_inFlight->outcome = takeOutcome(m_inFlight->ticket);
 }
 
 void clsBrevsend::sendAhead(qint32 afterLine)
@@ -697,14 +761,14 @@ void clsBrevsend::sendAhead(qint32 afterLine)
         return;
     }
     try {
-        if (!p.message.custom && !m_bPreview)
+        if (!m_oSMTP->tellsEndOfData() && needsNote(p.message))
             m_journal.noteInFlight(p.message.issueID, p.message.to);
     } catch (const std::exception &) {
         m_ahead = std::move(p); // in its turn the note is tried again, and its failure stops the run
         return;
     }
     InFlight flight;
-    flight.ticket = m_oSMTP->submit(p.mail);
+    flight.ticket = submitMail(p);
     flight.line = p.line;
     flight.message = p.message;
     m_inFlight = std::move(flight);
@@ -835,8 +899,11 @@ void clsBrevsend::keepJobAndStop(const QString &text, qint32 fromLine)
         m_inFlight.reset();
     }
     QString rest;
-    for (qint32 i = qMax(0, fromLine); i < m_lEndLine; ++i)
-        rest += m_asLines.value(i) + QStringLiteral("\r\n");
+    for (qint32 i = qMax(0, fromLine); i < m_lEndLine; ++i) {
+        // A member settled at the start is recorded and must not be sent again next time.
+        if (!isSettled(m_asLines.value(i)))
+            rest += m_asLines.value(i) + QStringLiteral("\r\n");
+    }
     QString message = text;
     try {
         if (!rest.isEmpty())

@@ -10,6 +10,7 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <QHash>
 #include <QSet>
 #include <QStringList>
 #include <QTimer>
@@ -150,6 +151,16 @@ private:
     void stashInFlight();
     bool noteMessage(const Message &message); // false: the run has stopped
     void settleNote(const Message &message);
+    bool needsNote(const Message &message) const { return !message.custom && !m_bPreview; }
+    // Hands a prepared mail on. Where the link tells the moment just before a message's end of
+    // data goes out, the message's note waits for it under the ticket (noteAtEndOfData);
+    // otherwise the caller noted the message before.
+    int submitMail(const Prepared &p);
+    bool noteAtEndOfData(int ticket); // the link's hook; false: the note failed (m_noteError)
+    SendOutcome takeOutcome(int ticket);
+    // After a note the link's hook could not write: a message not taken ends the run here
+    // (true), its line kept for the next start; one taken is completed first (false).
+    bool stopForNote(const Message &message, const SendOutcome &outcome, qint32 line);
     // What the answer means: counts, errors, the row. False when the pass must be left.
     bool completeMessage(const Message &message, const SendOutcome &outcome, qint32 line);
     void prepareAhead(qint32 afterLine);
@@ -199,6 +210,8 @@ private:
     std::unique_ptr<clsSettings> m_oSettings;
     clsSenderData m_data;
     clsSendJournal m_journal;
+    QHash<int, clsSendJournal::Note> m_notesByTicket; // submitted, waiting for their end of data
+    QString m_noteError; // why the link's hook could not note a message
     QSet<QString> m_settled; // "<IssueID> <address in lower case>" settled at start-up
     clsProtocolLog m_smtpLog{clsProtocolLog::Smtp};
     clsProtocolLog m_popLog{clsProtocolLog::Pop3};

@@ -3,6 +3,7 @@
 #include "platform/BvnError.h"
 #include "sender/MailLinks.h"
 
+#include <QHash>
 #include <QSet>
 #include <QStringList>
 
@@ -30,6 +31,10 @@ public:
     std::function<void(const OutgoingMail &)> onSend; // runs while the message is in flight
     bool wire = false;                 // takes the prepared bytes, as the pipelining link does
     std::function<void()> onWait;      // runs while the run waits for an answer
+    // Tells the moment before a message's end of data, as the pipelining link does: a message
+    // submitted goes out only while the run waits, and the hook is called just before its
+    // content is taken (not for one refused); a hook that says no drops the connection.
+    bool endOfData = false;
 
     // Record
     std::vector<OutgoingMail> sent;
@@ -94,11 +99,28 @@ public:
     long lastErrorNumber() const override { return m_lastError; }
     QString lastErrorText() const override { return m_lastText; }
     bool wantsWire() const override { return wire; }
+    bool tellsEndOfData() const override { return endOfData; }
+    void setBeforeEndOfData(std::function<bool(int)> hook) override { m_beforeEnd = std::move(hook); }
+    int submit(const OutgoingMail &mail) override
+    {
+        if (!endOfData)
+            return SmtpLink::submit(mail);
+        m_held.push_back({++m_heldTicket, mail});
+        return m_heldTicket;
+    }
     SendOutcome waitFor(int ticket) override
     {
         if (onWait)
             onWait();
-        return SmtpLink::waitFor(ticket);
+        if (!endOfData)
+            return SmtpLink::waitFor(ticket);
+        // The messages up to this one go out in the order submitted.
+        while (!m_held.empty() && m_held.front().first <= ticket) {
+            const auto [t, mail] = m_held.front();
+            m_held.erase(m_held.begin());
+            m_answers[t] = sendHeld(t, mail);
+        }
+        return m_answers.take(ticket);
     }
 
     QStringList recipients() const
@@ -117,6 +139,25 @@ public:
     }
 
 private:
+    SendOutcome sendHeld(int ticket, const OutgoingMail &mail)
+    {
+        SendOutcome o;
+        if (m_state != Connected || refuse.contains(mail.to) || (m_beforeEnd && !m_beforeEnd(ticket))) {
+            const bool refused = m_state == Connected && refuse.contains(mail.to);
+            o.errorNumber = refused ? 550 : 10004;
+            o.errorText = refused ? "550 5.1.1 Recipient address rejected" : "Interrupted";
+            o.notSent = !refused;
+            if (!refused)
+                m_state = Closed;
+            return o;
+        }
+        sent.push_back(mail);
+        if (onSend)
+            onSend(mail);
+        o.accepted = true;
+        return o;
+    }
+
     [[noreturn]] void fail(long number, const QString &text)
     {
         m_lastError = number;
@@ -128,6 +169,10 @@ private:
     int m_state = Closed;
     long m_lastError = 0;
     QString m_lastText;
+    std::function<bool(int)> m_beforeEnd;
+    std::vector<std::pair<int, OutgoingMail>> m_held;
+    int m_heldTicket = 0;
+    QHash<int, SendOutcome> m_answers;
 };
 
 class FakePopLink : public PopLink

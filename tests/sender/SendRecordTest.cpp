@@ -307,3 +307,70 @@ TEST(SendJournal, StaysSmallWhileNotesAreAlwaysOpen)
 }
 
 }
+
+namespace {
+
+TEST_F(SendRecord, WhereTheLinkTellsTheEndOfDataTheNoteWaitsForIt)
+{
+    // Handed on, a message is not noted yet: only just before its end of data goes out. One
+    // refused before its content is never noted; what is recorded and settled stays the same.
+    QStringList atFirstWait;
+    QStringList duringFlight;
+    int waits = 0;
+    auto run = start(lines(7, {"ann@example.org", "bob@example.org", "zoe@example.org"}), [&] {
+        smtp->wire = true;
+        smtp->endOfData = true;
+        smtp->refuse = {"bob@example.org"};
+        smtp->onWait = [&] {
+            if (++waits == 1)
+                atFirstWait = openNotes();
+        };
+        smtp->onSend = [&](const OutgoingMail &) { duringFlight << openNotes().join(','); };
+    });
+    EXPECT_GE(waits, 1);
+    EXPECT_TRUE(atFirstWait.isEmpty()) << atFirstWait.join(',').toStdString();
+    EXPECT_EQ(duringFlight, (QStringList{"7 ann@example.org", "7 zoe@example.org"}));
+    EXPECT_FALSE(readFile(journalPath()).contains("bob@example.org"));
+    EXPECT_EQ(issueMembers(), (QStringList{"7 ann@example.org", "7 zoe@example.org"}));
+    EXPECT_EQ(sessions(), QStringList{"7 2 1"});
+    EXPECT_TRUE(openNotes().isEmpty());
+}
+
+TEST_F(SendRecord, NoteThatCannotBeWrittenHoldsTheMessageBack)
+{
+    // The note file cannot be made: the first message is held back before its end of data,
+    // nothing goes out, and the whole job waits for the next start.
+    ScopedAnswers answers;
+    answers.expect("cannot keep its note", MessageBox::OK);
+    QFile::remove(journalPath());
+    ASSERT_TRUE(QFile::link(dataFolder() + "no such folder/sending.jnl", journalPath()));
+    const QString job = lines(7, {"ann@example.org", "bob@example.org", "zoe@example.org"});
+    auto run = start(job, [&] {
+        smtp->wire = true;
+        smtp->endOfData = true;
+    });
+    EXPECT_TRUE(smtp->sent.empty());
+    EXPECT_TRUE(run->isUnloaded());
+    EXPECT_EQ(answers.seen().size(), 1);
+    EXPECT_TRUE(issueMembers().isEmpty());
+    EXPECT_EQ(QString::fromUtf8(readFile(modHandOver::publishDatPath())), job);
+}
+
+TEST_F(SendRecord, MemberSettledAtTheStartStaysOutOfTheJobKeptForLater)
+{
+    // bob was in flight when the last run ended, so this start records him; the run then stops
+    // on ann's row: the job kept for later must not send bob again.
+    ScopedAnswers answers;
+    answers.expect(kCannotRecord, MessageBox::OK);
+    leaveNotes("+7\x02" "bob@example.org\r\n");
+    auto run = start(lines(7, {"ann@example.org", "bob@example.org", "zoe@example.org"}), [&] {
+        smtp->onSend = [&](const OutgoingMail &m) {
+            if (m.to == "ann@example.org")
+                db.exec("ALTER TABLE [IssueMember] RENAME TO [IssueMemberAway]");
+        };
+    });
+    EXPECT_EQ(smtp->recipients(), QStringList{"ann@example.org"});
+    EXPECT_EQ(QString::fromUtf8(readFile(modHandOver::publishDatPath())), lines(7, {"zoe@example.org"}));
+}
+
+}

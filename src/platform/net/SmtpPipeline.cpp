@@ -367,6 +367,7 @@ void SmtpPipeline::closeSocket()
     m_in.resize(0);
     m_inPos = 0;
     m_out.resize(0);
+    m_endInOut = false;
     if (m_socket) {
         QSslSocket *socket = m_socket;
         m_socket = nullptr;
@@ -390,7 +391,8 @@ void SmtpPipeline::fail(long number, const QString &text)
         if (!m.result.errorNumber) {
             m.result.errorNumber = number;
             m.result.errorText = text;
-            m.result.notSent = m.stage < Stage::Content || m.accepted == 0;
+            m.result.notSent = m.stage < Stage::Content || m.accepted == 0
+                || (m.stage == Stage::Content && !m.endWritten);
         }
         m.delivered = false;
         finishMessage(m);
@@ -576,6 +578,7 @@ void SmtpPipeline::handleMessageReply(Step step, Message &m, int code, const cha
                 m.stage = Stage::Content;
                 m_out.append(m.data);
                 m_out.append(".\r\n", 3);
+                m_endInOut = true;
                 expect(Step::EndOfData, m.ticket);
                 ++m.awaiting;
             } else {
@@ -699,6 +702,31 @@ void SmtpPipeline::flushOut()
 {
     if (m_out.isEmpty() || !m_socket)
         return;
+    if (m_endInOut) {
+        m_endInOut = false;
+        // The ends of data in this write are those of the messages in Content whose end has
+        // not gone out yet: the caller hears of each, in order, before the write.
+        if (m_beforeEndOfData) {
+            for (const Message &m : m_messages) {
+                if (m.stage != Stage::Content || m.endWritten)
+                    continue;
+                bool go = false;
+                try {
+                    go = m_beforeEndOfData(m.ticket);
+                } catch (...) {
+                    go = false;
+                }
+                if (!go) {
+                    fail(NetErr::Interrupted, NetError::text(NetErr::Interrupted));
+                    return;
+                }
+            }
+        }
+        for (Message &m : m_messages) {
+            if (m.stage == Stage::Content)
+                m.endWritten = true;
+        }
+    }
     m_socket->write(m_out);
     m_socket->flush();
     m_out.resize(0);

@@ -59,8 +59,10 @@ class QSslSocket;
 // abort() (or delete the client) meanwhile; a wait so ended returns 10004. Handlers of the
 // client's own signals may submit, wait, quit, abort or delete it.
 //
-// The interface is the one first committed; since then only what it promises has been
-// written down more exactly (results are kept across open() until taken). Unlike the
+// The interface is the one first committed, with one addition (setBeforeEndOfData, for a
+// caller that must note a message before the server can have it); otherwise only what it
+// promises has been written down more exactly (results are kept across open() until taken).
+// Unlike the
 // libcurl client's, its MAIL FROM carries no SIZE= (the sender's messages are small, and
 // the send log keeps the bare command).
 class SmtpPipeline : public QObject
@@ -136,6 +138,19 @@ public:
     void setCollectLines(bool on) { m_collect = on; }
     QStringList takeLines(int ticket);
 
+    // Called with a message's ticket just before the write that carries its end of data (the
+    // "." line) goes to the socket: once a message, in the order of the messages, each before
+    // that write when one write carries the ends of several. A message that never gets that
+    // far (refused before its content, or the connection lost first) is never named; one named
+    // has, from then on, perhaps been taken by the server. The caller notes there what must
+    // outlive the program should it end before the answer (the sender's note of the message in
+    // flight). It runs while events run (in a wait, or the event loop), never inside submit().
+    // It must not call the client. Returning false (or throwing) holds that write back: the
+    // connection is dropped at once and every unanswered message fails with 10004, those whose
+    // end of data had not gone out with notSent. Nothing is done per message while it is unset.
+    using EndOfDataHook = std::function<bool(int ticket)>;
+    void setBeforeEndOfData(EndOfDataHook hook) { m_beforeEndOfData = std::move(hook); }
+
     // Waits for the messages in flight, says QUIT and closes. Never throws; a failure is
     // kept as the last error.
     void quit();
@@ -178,6 +193,7 @@ private:
         int accepted = 0;      // recipients the server took
         bool mailTaken = false;
         bool delivered = false; // the server took the content
+        bool endWritten = false; // its end of data went to the socket
         Result result;          // the first refusal, if any
         QStringList lines;
     };
@@ -241,6 +257,8 @@ private:
     bool m_connecting = false;
     bool m_handshaking = false;
     bool m_collect = false;
+    bool m_endInOut = false; // m_out holds a message's end of data
+    EndOfDataHook m_beforeEndOfData;
     long m_lastError = 0;
     QString m_lastErrorText;
 

@@ -652,3 +652,64 @@ TEST(SmtpPipeline, PartlyRefusedRecipientsAndAQuitWhileMessagesAreUnderWay)
         EXPECT_TRUE(c.lines.contains(QStringLiteral("221 Bye"))) << c.transcript().toStdString();
     }
 }
+
+TEST(SmtpPipeline, CallerHearsOfEachEndOfDataJustBeforeItGoesOut)
+{
+    // The caller is told of every message whose end of data is about to be written, once and
+    // in order, and of no message that never got that far. Holding the write back keeps the
+    // message from the server: it and the ones behind it fail as not sent.
+    const QStringList taken = steps("recv|recv|recv|send 250 ok|send 250 ok|send 354 go on|recvuntil .|send 250 queued");
+    const QStringList end = steps("recv|send 221 bye");
+    struct Case {
+        const char *why;
+        QStringList script;
+        int holdBack; // the ticket the caller holds back, 0: none
+        QList<int> named;
+        QList<long> errors;     // of the two messages
+        QList<bool> notSent;
+        QStringList reached;    // the bodies the server got
+    };
+    const QList<Case> cases = {
+        {"both taken, pipelined", Greeting + taken + taken + end, 0, {1, 2}, {0, 0}, {false, false}, {"first", "second"}},
+        {"both taken, lock step",
+         LockStepGreeting + steps("recv|send 250 ok|recv|send 250 ok|recv|send 354 go on|recvuntil .|send 250 queued|"
+                                  "recv|send 250 ok|recv|send 250 ok|recv|send 354 go on|recvuntil .|send 250 queued")
+             + end,
+         0, {1, 2}, {0, 0}, {false, false}, {"first", "second"}},
+        {"first refused before its content",
+         Greeting + steps("recv|recv|recv|send 250 ok|send 550 5.1.1 no such user|send 554 no valid recipients|"
+                          "recv|send 250 reset") + taken + end,
+         0, {2}, {20550, 0}, {false, false}, {"second"}},
+        {"first held back", Greeting + steps("recv|recv|recv|send 250 ok|send 250 ok|send 354 go on|recvuntil ."), 1, {1},
+         {NetErr::Interrupted, NetErr::Interrupted}, {true, true}, {}},
+        {"second held back", Greeting + taken + steps("recv|recv|recv|send 250 ok|send 250 ok|send 354 go on|recvuntil ."),
+         2, {1, 2}, {0, NetErr::Interrupted}, {false, true}, {"first"}},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.why);
+        ScriptedServer server;
+        ASSERT_TRUE(server.start(k.script)) << server.errorString().toStdString();
+        Client c(server.port());
+        QList<int> named;
+        c.smtp.setBeforeEndOfData([&](int ticket) {
+            named << ticket;
+            return ticket != k.holdBack;
+        });
+        c.smtp.open();
+        const int first = c.smtp.submit("news@example.org", {"a@example.org"}, message(1, "first\r\n"));
+        const int second = c.smtp.submit("news@example.org", {"b@example.org"}, message(2, "second\r\n"));
+        EXPECT_TRUE(named.isEmpty()) << "named before the server invited the content";
+        const SmtpPipeline::Result r1 = c.smtp.waitFor(first);
+        const SmtpPipeline::Result r2 = c.smtp.waitFor(second);
+        EXPECT_EQ(named, k.named);
+        EXPECT_EQ((QList<long>{r1.errorNumber, r2.errorNumber}), k.errors) << c.transcript().toStdString();
+        EXPECT_EQ((QList<bool>{r1.notSent, r2.notSent}), k.notSent);
+        c.smtp.quit();
+        QStringList reached;
+        for (const QString &body : {QStringLiteral("first"), QStringLiteral("second")}) {
+            if (server.received().contains(body))
+                reached << body;
+        }
+        EXPECT_EQ(reached, k.reached);
+    }
+}
