@@ -44,12 +44,16 @@ QString ReadText(const QString &path)
 
 void WriteText(const QString &path, const QString &text)
 {
+    WriteBytes(path, text.toUtf8());
+}
+
+void WriteBytes(const QString &path, const QByteArray &bytes)
+{
     if (QFile::exists(path) && !QFile::remove(path))
         throw BvnError(75, QStringLiteral("Path/File access error"), path);
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw BvnError(75, QStringLiteral("Path/File access error"), path);
-    const QByteArray bytes = text.toUtf8();
     if (file.write(bytes) != bytes.size())
         throw BvnError(61, QStringLiteral("Disk full"), path);
 }

@@ -27,5 +27,7 @@ void ReplaceTag(QString &text, const QString &tag, const QString &value);
 QString ReadText(const QString &path);
 // The file replaced by the text in UTF-8, without byte-order mark. Throws BvnError on failure.
 void WriteText(const QString &path, const QString &text);
+// The file replaced by the bytes. Throws BvnError on failure.
+void WriteBytes(const QString &path, const QByteArray &bytes);
 
 }
