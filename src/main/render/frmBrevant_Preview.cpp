@@ -3,12 +3,24 @@
 #include "main/shell/frmBrevant.h"
 #include "ui_frmBrevant.h"
 
+#include "main/issues/ctlIssue.h"
 #include "main/issues/ctlIssueContent.h"
 #include "main/render/PreviewBrowser.h"
+#include "main/render/modRenderRss.h"
+#include "main/render/modRenderText.h"
+#include "main/shell/NavigationTree.h"
+#include "platform/Clock.h"
+#include "platform/VBCompat.h"
+#include "shared/settings/Db.h"
 #include "shared/settings/ErrorTrap.h"
+#include "shared/settings/clsSettings.h"
+#include "shared/util/modExtLib_Text.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QTextEdit>
+#include <QTreeWidget>
 
 void frmBrevant::CreateHTML(qint32 kind)
 {
@@ -29,11 +41,121 @@ void frmBrevant::CreateHTML(qint32 kind)
     });
 }
 
+namespace {
+
+// The issue on view as the renderers take it: the row the window stands on, the publication
+// selected, and the settings of the publication, its default list and the issue's template.
+struct IssueOnView {
+    qint32 publicationId = 0;
+    QString publicationName;
+    qint32 issueId = 0;
+    QDate issueDate;
+    QString issueName;
+    QString issueSubtitle;
+    qint32 contentStyle = 0;
+    QString webFileName;
+    QString text;
+};
+
+QString text(const QVariant &v)
+{
+    return modExtLib::ValueOrDefault(v, QString()).toString();
+}
+
+// Loads the settings in the renderers' order: data folder, publication, its default list,
+// then the issue's template.
+void loadSettings(clsSettings &settings, const QString &dataFolder, qint32 publicationId, qint32 templateId)
+{
+    settings.setWorkingFolder(dataFolder);
+    settings.setPublicationID(publicationId);
+    settings.setMailingListID(settings.m_lDefaultMailingList);
+    settings.setTemplateID(templateId);
+}
+
+QString previewFolder(const QString &dataFolder)
+{
+    const QString folder = dataFolder + QStringLiteral("Preview/");
+    QDir().mkpath(folder);
+    return folder;
+}
+
+}
+
+// False when no publication or no issue is on view.
+static bool issueOnView(QTreeWidgetItem *publication, qint32 issueId, Dynaset &issues, IssueOnView &out)
+{
+    if (!publication || issueId == 0 || !issues.isOpen() || !issues.FindFirst(QStringLiteral("IssueID"), issueId))
+        return false;
+    out.publicationId = NavigationTree::tag(publication).toInt();
+    out.publicationName = publication->text(0);
+    out.issueId = issueId;
+    out.issueDate = VB::FromIsoDateTime(text(issues.value(QStringLiteral("IssueDate")))).date();
+    out.issueName = text(issues.value(QStringLiteral("IssueName")));
+    out.issueSubtitle = text(issues.value(QStringLiteral("IssueSubtitle")));
+    out.contentStyle = issues.value(QStringLiteral("ContentStyle")).toInt();
+    out.webFileName = text(issues.value(QStringLiteral("WebFileName")));
+    out.text = text(issues.value(QStringLiteral("Text")));
+    return true;
+}
+
 void frmBrevant::CreateText()
 {
-    ErrorTrap::call(QStringLiteral("frmBrevant_CreateText"), [&] { m_ui->txtPreviewText->setPlainText(QString()); });
+    QString result;
+    ErrorTrap::call(QStringLiteral("frmBrevant_CreateText"), [&] {
+        IssueOnView issue;
+        if (!issueOnView(m_ui->lvwPublications->currentItem(), m_ui->ctlIssue1->IssueID(), m_oIssues, issue))
+            return;
+        clsSettings settings;
+        loadSettings(settings, m_sWorkingFolder, issue.publicationId, m_ui->ctlIssueContent1->TemplateID());
+        modRenderText::Issue in;
+        in.previewFolder = previewFolder(m_sWorkingFolder);
+        in.publicationId = issue.publicationId;
+        in.publicationName = issue.publicationName;
+        in.issueDate = issue.issueDate;
+        in.issueName = issue.issueName;
+        in.issueSubtitle = issue.issueSubtitle;
+        in.contentStyle = issue.contentStyle;
+        in.webFileName = issue.webFileName;
+        in.ownText = issue.text;
+        in.textFile = settings.m_sTextFile;
+        in.textWidth = settings.m_lTextWidth;
+        in.dateFormat = settings.m_sDateFormat;
+        in.extension = settings.m_sExtension;
+        in.responseEmail = settings.RemoveMailto();
+        if (in.contentStyle == 0)
+            in.articles = modRenderText::LoadArticles(modBrevant::m_oMainDatabase, issue.issueId);
+        result = modRenderText::CreateText(in);
+    });
+    m_ui->txtPreviewText->setPlainText(result);
 }
 
 void frmBrevant::CreateRSS()
 {
+    ErrorTrap::call(QStringLiteral("frmBrevant_CreateRSS"), [&] {
+        IssueOnView issue;
+        if (!issueOnView(m_ui->lvwPublications->currentItem(), m_ui->ctlIssue1->IssueID(), m_oIssues, issue))
+            return;
+        if (issue.contentStyle != 0)
+            return;
+        clsSettings settings;
+        settings.setWorkingFolder(m_sWorkingFolder);
+        settings.setPublicationID(issue.publicationId);
+        settings.setTemplateID(m_ui->ctlIssueContent1->TemplateID());
+        modRenderRss::Feed feed;
+        feed.previewFolder = previewFolder(m_sWorkingFolder);
+        feed.publicationId = issue.publicationId;
+        feed.contentStyle = issue.contentStyle;
+        feed.issueDate = issue.issueDate;
+        feed.webFileName = issue.webFileName;
+        feed.today = Clock::now().date();
+        feed.rssFile = settings.m_sRSSFile;
+        feed.itemFile = settings.m_sItemFile;
+        feed.dateFormat = settings.m_sDateFormat;
+        feed.defaultFtpFolder = settings.m_sDefaultFTPFolder;
+        feed.extension = settings.m_sExtension;
+        if (feed.rssFile.isEmpty() || !QFileInfo::exists(feed.rssFile))
+            return;
+        feed.articles = modRenderRss::LoadArticles(modBrevant::m_oMainDatabase, issue.issueId);
+        modRenderRss::CreateRSS(feed);
+    });
 }
