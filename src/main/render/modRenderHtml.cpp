@@ -181,6 +181,16 @@ QString CreateHTML(const Page &in)
     if (page.contains(QLatin1StringView("<!-- bvn_templatewizard -->"), Qt::CaseInsensitive))
         page.remove(QStringLiteral("<!-- bvn_templatewizard -->"));
     page = ChooseSection(page, in.isCard);
+    modRenderAreas::Context context;
+    context.templateFont = in.templateFont;
+    context.dateFormat = in.dateFormat;
+    context.defaultFtpFolder = in.defaultFtpFolder;
+    context.extension = in.extension;
+    context.webFileName = in.webFileName;
+    context.issueDate = in.issueDate;
+    context.isCard = in.isCard;
+    context.subtemplateHtml = in.subtemplateHtml;
+    modRenderAreas::FillAreas(page, in.areas, context);
     IssueTags(page, in);
     const QString email = DeclareUtf8(EmailVersion(page, in));
     if (in.emailOnly) {

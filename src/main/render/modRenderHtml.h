@@ -1,5 +1,7 @@
 #pragma once
 
+#include "main/render/modRenderAreas.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
@@ -42,6 +44,10 @@ struct Page {
     // defaults by field name in lower case.
     QStringList mergeFields;
     QHash<QString, QString> mergeDefaults;
+    // The template's areas with the rows of each, its font, and its subtemplates.
+    QList<modRenderAreas::Area> areas;
+    QString templateFont = QStringLiteral("Arial");
+    std::function<QString(const QString &)> subtemplateHtml;
 };
 
 // The Member columns that are merge fields: none beginning with "_", nor MailingListID,
@@ -65,7 +71,7 @@ QString WebVersion(const QString &page, const Page &in, bool ownHtml);
 QString DeclareUtf8(const QString &html);
 
 // Renders and writes the pages; returns the e-mail version's path, or "" when nothing was
-// rendered. The articles of the content areas are not laid out here.
+// rendered.
 QString CreateHTML(const Page &in);
 
 }

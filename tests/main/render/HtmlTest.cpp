@@ -46,6 +46,16 @@ protected:
         page.mergeFields = {QStringLiteral("Greeting"), QStringLiteral("Company")};
         page.mergeDefaults = {{QStringLiteral("greeting"), QStringLiteral("Dear reader")}};
         page.templateHtml = modExtLib::ReadTextFile(kFixtures + QStringLiteral("wizard.htm"));
+        modRenderAreas::Row row;
+        row.contentId = 4;
+        row.title = QStringLiteral("Ice & [bvn_issuename]");
+        row.listed = row.link = true;
+        row.html = QString::fromUtf8("<p>Cold \xE2\x80\x94 <script>alert(1)</script> [bvn_data_Greeting]</p>");
+        row.keepFont = true;
+        modRenderAreas::Area area;
+        area.name = QStringLiteral("(default)");
+        area.rows = {row};
+        page.areas = {area};
     }
 
     Page page;
