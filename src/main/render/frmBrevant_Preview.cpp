@@ -3,9 +3,11 @@
 #include "main/shell/frmBrevant.h"
 #include "ui_frmBrevant.h"
 
+#include "main/issues/clsContent.h"
 #include "main/issues/ctlIssue.h"
 #include "main/issues/ctlIssueContent.h"
 #include "main/render/PreviewBrowser.h"
+#include "main/render/modRenderHtml.h"
 #include "main/render/modRenderRss.h"
 #include "main/render/modRenderText.h"
 #include "main/shell/NavigationTree.h"
@@ -13,7 +15,11 @@
 #include "platform/VBCompat.h"
 #include "shared/settings/Db.h"
 #include "shared/settings/ErrorTrap.h"
+#include "shared/settings/clsContentArea.h"
+#include "shared/settings/clsContentAreas.h"
 #include "shared/settings/clsSettings.h"
+#include "shared/settings/modBrevant_Folders.h"
+#include "shared/util/modExtLib_Files.h"
 #include "shared/util/modExtLib_Text.h"
 
 #include <QDir>
@@ -21,25 +27,6 @@
 #include <QLabel>
 #include <QTextEdit>
 #include <QTreeWidget>
-
-void frmBrevant::CreateHTML(qint32 kind)
-{
-    ErrorTrap::call(QStringLiteral("frmBrevant_CreateHTML"), [&] {
-        if (kind == 0) {
-            ++m_htmlRenders;
-            // Without a template the issue cannot be shown: the warning stands in its place.
-            const bool hasTemplate = m_ui->ctlIssueContent1->TemplateID() != 0;
-            m_ui->picWarning->setVisible(!hasTemplate);
-            m_ui->webPreviewHTML->setVisible(hasTemplate);
-            if (hasTemplate)
-                m_ui->webPreviewHTML->Navigate(PreviewBrowser::BlankPage());
-        } else {
-            ++m_cardRenders;
-            m_ui->webPreviewCard->Navigate(PreviewBrowser::BlankPage());
-            m_ui->webPreviewCard->setVisible(true);
-        }
-    });
-}
 
 namespace {
 
@@ -96,6 +83,85 @@ static bool issueOnView(QTreeWidgetItem *publication, qint32 issueId, Dynaset &i
     out.webFileName = text(issues.value(QStringLiteral("WebFileName")));
     out.text = text(issues.value(QStringLiteral("Text")));
     return true;
+}
+
+// Renders the issue on view into Preview; the e-mail version's path, or "" when nothing was rendered.
+static QString renderIssue(QTreeWidgetItem *publication, qint32 issueId, Dynaset &issues, const QString &dataFolder,
+                           qint32 templateId)
+{
+    IssueOnView issue;
+    if (!issueOnView(publication, issueId, issues, issue))
+        return QString();
+    clsSettings settings;
+    loadSettings(settings, dataFolder, issue.publicationId, templateId);
+    const Db &db = modBrevant::m_oMainDatabase;
+
+    modRenderHtml::Page page;
+    page.previewFolder = previewFolder(dataFolder);
+    page.handOverFolder = modExtLib::AddBackslash(modBrevant::GetFolder(modBrevant::HandOverFolder));
+    page.publicationId = issue.publicationId;
+    page.publicationName = issue.publicationName;
+    page.templateId = settings.TemplateID();
+    page.contentStyle = issue.contentStyle;
+    page.issueDate = issue.issueDate;
+    page.issueName = issue.issueName;
+    page.issueSubtitle = issue.issueSubtitle;
+    page.webFileName = issue.webFileName;
+    page.locationOnline = text(issues.value(QStringLiteral("LocationOnline")));
+    page.ownHtml = text(issues.value(QStringLiteral("HTML")));
+    page.now = Clock::now();
+    page.dateFormat = settings.m_sDateFormat;
+    page.extension = settings.m_sExtension;
+    page.defaultFtpFolder = settings.m_sDefaultFTPFolder;
+    page.removeMailto = settings.RemoveMailto();
+    page.subscribeMailto = settings.SubscribeMailto();
+    page.mergeFields = modRenderHtml::MergeFields(db);
+    page.mergeDefaults = modRenderHtml::MergeDefaults(db, page.templateId);
+    page.templateFont = settings.m_sFontName.isEmpty() ? QStringLiteral("Arial") : settings.m_sFontName;
+    if (page.contentStyle == 0 && page.templateId > 0) {
+        clsContent cached;
+        cached.setCacheName(settings.m_sHTMLFile);
+        page.templateHtml = cached.HTML();
+        for (const auto &area : settings.ContentAreas()) {
+            modRenderAreas::Area a;
+            a.name = area->ContentAreaName;
+            a.fontName = area->FontName;
+            a.fontSize = area->FontSize;
+            a.textColor = area->TextColor;
+            a.rows = modRenderAreas::LoadRows(db, issue.issueId, a.name);
+            page.areas.append(a);
+        }
+        page.subtemplateHtml = [](const QString &path) {
+            clsContent sub;
+            sub.setSource(path, clsContent::CacheSubtemplate);
+            return sub.HTML();
+        };
+    }
+    return modRenderHtml::CreateHTML(page);
+}
+
+void frmBrevant::CreateHTML(qint32 kind)
+{
+    ErrorTrap::call(QStringLiteral("frmNewsletters_CreateHTML"), [&] {
+        if (kind == 0) {
+            ++m_htmlRenders;
+            // Without a template the issue cannot be shown: the warning stands in its place.
+            const qint32 templateId = m_ui->ctlIssueContent1->TemplateID();
+            const bool hasTemplate = templateId > 0;
+            m_ui->picWarning->setVisible(!hasTemplate);
+            m_ui->webPreviewHTML->setVisible(hasTemplate);
+            if (!hasTemplate)
+                return;
+            const QString result = renderIssue(m_ui->lvwPublications->currentItem(), m_ui->ctlIssue1->IssueID(), m_oIssues,
+                                               m_sWorkingFolder, templateId);
+            m_ui->webPreviewHTML->Navigate(!result.isEmpty() && QFileInfo(result).isFile() ? result
+                                                                                          : PreviewBrowser::BlankPage());
+        } else {
+            ++m_cardRenders;
+            m_ui->webPreviewCard->Navigate(PreviewBrowser::BlankPage());
+            m_ui->webPreviewCard->setVisible(true);
+        }
+    });
 }
 
 void frmBrevant::CreateText()
