@@ -146,11 +146,15 @@ void frmBrevant::CreateHTML(qint32 kind)
         if (kind == 0) {
             ++m_htmlRenders;
             // Without a template the issue cannot be shown: the warning stands in its place.
+            // An issue of its own HTML needs no template; the others cannot be shown without one.
             const qint32 templateId = m_ui->ctlIssueContent1->TemplateID();
-            const bool hasTemplate = templateId > 0;
-            m_ui->picWarning->setVisible(!hasTemplate);
-            m_ui->webPreviewHTML->setVisible(hasTemplate);
-            if (!hasTemplate)
+            const qint32 issueId = m_ui->ctlIssue1->IssueID();
+            const bool ownHtml = issueId != 0 && m_oIssues.isOpen() && m_oIssues.FindFirst(QStringLiteral("IssueID"), issueId)
+                                 && m_oIssues.value(QStringLiteral("ContentStyle")).toInt() == 1;
+            const bool showable = templateId > 0 || ownHtml;
+            m_ui->picWarning->setVisible(!showable);
+            m_ui->webPreviewHTML->setVisible(showable);
+            if (!showable)
                 return;
             const QString result = renderIssue(m_ui->lvwPublications->currentItem(), m_ui->ctlIssue1->IssueID(), m_oIssues,
                                                m_sWorkingFolder, templateId);

@@ -70,3 +70,18 @@ TEST_F(Preview, ThePreviewTabBuildsTheIssuesFiles)
     EXPECT_EQ(preview.entryList({QStringLiteral("%1_email_*.txt").arg(publication)}, QDir::Files).size(), 1);
     EXPECT_FALSE(child<QTextEdit>(w, "txtPreviewText")->toPlainText().isEmpty());
 }
+
+// An issue of its own HTML shows that HTML without a template: the warning is for issues made
+// from a template.
+TEST_F(Preview, OwnHtmlNeedsNoTemplate)
+{
+    const qint32 issue = db().scalar(QStringLiteral("SELECT IssueID FROM Issue WHERE IssueName = 'Sample Issue'")).toInt();
+    db().exec(QStringLiteral("UPDATE Issue SET TemplateID = 0, ContentStyle = 1, HTML = '<p>own \u03a9</p>' WHERE IssueID = ?"),
+              {issue});
+    click(w, QStringLiteral("!issue%1").arg(issue));
+    child<MyTab>(w, "tabIssue")->setActiveTab(2);
+    EXPECT_TRUE(child<QWidget>(w, "picWarning")->isHidden());
+    EXPECT_FALSE(child<QWidget>(w, "webPreviewHTML")->isHidden());
+    const QString shown = child<PreviewBrowser>(w, "webPreviewHTML")->LocationURL().toLocalFile();
+    EXPECT_TRUE(QFileInfo(shown).fileName().contains(QLatin1StringView("_email_"))) << shown.toStdString();
+}
