@@ -30,7 +30,9 @@ QWebEngineProfile *previewProfile()
         auto *p = new QWebEngineProfile(); // off the record: nothing is kept on disk
         p->setUrlRequestInterceptor(new LocalOnly(p));
         p->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
-        p->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
+        // An article's or a template's script never runs in a preview.
+        p->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
+        p->settings()->setAttribute(QWebEngineSettings::PluginsEnabled, false);
         return p;
     }();
     return profile;

@@ -5,8 +5,8 @@
 
 class QWebEngineView;
 
-// The web preview of an issue or a greeting card. It shows local pages the program wrote, with
-// their scripts, and loads nothing from the network. The browser engine is started only when the
+// The web preview of an issue or a greeting card. It shows local pages the program wrote,
+// without running their scripts, and loads nothing from the network. The browser engine is started only when the
 // preview is first shown: until then a navigation is remembered and loaded at that moment, so
 // a window that never shows a preview never pays for the engine.
 class PreviewBrowser : public QWidget

@@ -1,0 +1,61 @@
+#include "main/render/modRender.h"
+
+#include "main/issues/clsContent.h"
+#include "platform/BvnError.h"
+#include "platform/VBCompat.h"
+#include "shared/util/modExtLib_Files.h"
+
+#include <QFile>
+
+namespace modRender {
+
+QString IssueFileName(const QString &webFileName, const QDate &issueDate, const QString &extension)
+{
+    if (!webFileName.isEmpty()) {
+        if (!modTemplateTags::IsPlainFileName(webFileName))
+            throw BvnError(BadFileName, QStringLiteral("Bad file name or number"), QStringLiteral("modRender"));
+        return webFileName;
+    }
+    const QString ext = extension.isEmpty() ? QStringLiteral("htm") : extension;
+    const QString name = issueDate.toString(QStringLiteral("yyyyMMdd")) + u'.' + ext;
+    if (!modTemplateTags::IsPlainFileName(name))
+        throw BvnError(BadFileName, QStringLiteral("Bad file name or number"), QStringLiteral("modRender"));
+    return name;
+}
+
+QString DateText(const QDate &date, const QString &pattern, bool capitalsRule)
+{
+    const QString p = pattern.isEmpty() ? QStringLiteral("mmm d, yyyy") : pattern;
+    QString text = VB::FormatDate(date, p);
+    if (capitalsRule && p.contains(QLatin1StringView("MMM"), Qt::CaseSensitive))
+        text = text.toUpper();
+    return text;
+}
+
+void ReplaceTag(QString &text, const QString &tag, const QString &value)
+{
+    text.replace(tag, value, Qt::CaseInsensitive);
+}
+
+QString ReadText(const QString &path)
+{
+    return modExtLib::ReadTextFile(path);
+}
+
+void WriteText(const QString &path, const QString &text)
+{
+    WriteBytes(path, text.toUtf8());
+}
+
+void WriteBytes(const QString &path, const QByteArray &bytes)
+{
+    if (QFile::exists(path) && !QFile::remove(path))
+        throw BvnError(75, QStringLiteral("Path/File access error"), path);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw BvnError(75, QStringLiteral("Path/File access error"), path);
+    if (file.write(bytes) != bytes.size())
+        throw BvnError(61, QStringLiteral("Disk full"), path);
+}
+
+}

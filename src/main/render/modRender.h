@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+// What the renderers share: the names of the files they write into the Preview folder, the
+// date text of the issue tags, and the replacement of a tag.
+namespace modRender {
+
+// Error number of a file name that would leave the Preview folder.
+constexpr long BadFileName = 52;
+
+// The issue's own file name when it has one, else the issue date "yyyymmdd", "." and the
+// publication's extension ("htm" when that is empty). A name with "/", "\", ".." or a
+// control character is refused with BadFileName, so that nothing is written outside Preview.
+QString IssueFileName(const QString &webFileName, const QDate &issueDate, const QString &extension);
+
+// The date in the publication's date pattern ("mmm d, yyyy" when empty). With the capitals
+// rule, a pattern that holds "MMM" in capitals turns the whole text into capitals.
+QString DateText(const QDate &date, const QString &pattern, bool capitalsRule);
+
+// Every occurrence of the tag, found without regard to letter case, in one pass: what the
+// value brings in is not searched again.
+void ReplaceTag(QString &text, const QString &tag, const QString &value);
+
+// The whole file as text (UTF-8 when valid, else Windows-1252), for files others wrote.
+QString ReadText(const QString &path);
+// The file replaced by the text in UTF-8, without byte-order mark. Throws BvnError on failure.
+void WriteText(const QString &path, const QString &text);
+// The file replaced by the bytes. Throws BvnError on failure.
+void WriteBytes(const QString &path, const QByteArray &bytes);
+
+}

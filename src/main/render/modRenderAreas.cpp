@@ -1,0 +1,223 @@
+#include "main/render/modRenderAreas.h"
+
+#include "main/render/modRender.h"
+#include "platform/BvnError.h"
+#include "platform/VBCompat.h"
+#include "shared/settings/Db.h"
+#include "shared/util/modExtLib_Colors.h"
+#include "shared/util/modExtLib_Html.h"
+
+namespace modRenderAreas {
+
+namespace {
+
+const QString kDefault = QStringLiteral("(default)");
+const QChar kQuote(u'"');
+
+struct Markers {
+    QString areaTag, listTag, blockStart, blockEnd;
+};
+
+Markers markersOf(const QString &name)
+{
+    if (name == kDefault)
+        return {QStringLiteral("[bvn_contentarea]"), QStringLiteral("[bvn_contentarealist]"), QStringLiteral("<!-- bvn_begin -->"),
+                QStringLiteral("<!-- bvn_end -->")};
+    return {QStringLiteral("[bvn_contentarea_") + name + u']', QStringLiteral("[bvn_contentarealist_") + name + u']',
+            QStringLiteral("<!-- bvn_begin_") + name + QStringLiteral(" -->"), QStringLiteral("<!-- bvn_end_") + name + QStringLiteral(" -->")};
+}
+
+QString fontTag(const Area &area)
+{
+    QString tag = QStringLiteral("<font style=") + kQuote + QStringLiteral("font-family:'") + area.fontName.toHtmlEscaped()
+                  + QStringLiteral("';font-size:") + QString::number(area.fontSize) + QStringLiteral("pt;") + kQuote;
+    if (area.textColor >= 0)
+        tag += QStringLiteral(" color=") + kQuote + u'#' + modExtLib::ColorToHex(area.textColor) + kQuote;
+    return tag + u'>';
+}
+
+// The inline block's bounds: the first start marker and the first end marker after it.
+bool findBlock(const QString &page, const Markers &m, qsizetype *start, qsizetype *end)
+{
+    *start = page.indexOf(m.blockStart, 0, Qt::CaseInsensitive);
+    if (*start < 0)
+        return false;
+    *end = page.indexOf(m.blockEnd, *start + m.blockStart.size(), Qt::CaseInsensitive);
+    return *end >= 0;
+}
+
+QString layoutTitle(const Row &row)
+{
+    return row.titleNull ? QStringLiteral("New Content") : row.title;
+}
+
+QString contentLink(const Row &row, const Context &c)
+{
+    QString folder = c.defaultFtpFolder;
+    if (!folder.isEmpty() && !folder.endsWith(u'/'))
+        folder += u'/';
+    return folder + modRender::IssueFileName(c.webFileName, c.issueDate, c.extension) + QStringLiteral("#content")
+           + QString::number(row.contentId);
+}
+
+QString builtInLayout(const Row &row, const QString &font, const QString &page)
+{
+    QString trailer;
+    if (row.backToTop && page.contains(QLatin1StringView("backtotop"), Qt::CaseInsensitive))
+        trailer = font + QStringLiteral("<br><br><a href=\"#backtotop\">Back to top</a></font><br><br>");
+    else if (!row.text.isEmpty())
+        trailer = QStringLiteral("<br><br>");
+    const QString anchor = QStringLiteral("<a name=\"[bvn_contentanchor]\"></a>");
+    if (row.showTitle)
+        return font + anchor + QStringLiteral("<b>[bvn_contenttitle]</b><br><br>[bvn_content]</font>") + trailer;
+    return anchor + QStringLiteral("[bvn_content]") + trailer;
+}
+
+void fillArticle(QString &layout, const Row &row, const Context &c)
+{
+    const QString title = layoutTitle(row);
+    modRender::ReplaceTag(layout, QStringLiteral("[bvn_contentdate]"),
+                          row.created.isValid() ? modRender::DateText(row.created.date(), c.dateFormat, false).toHtmlEscaped()
+                                                : QString());
+    modRender::ReplaceTag(layout, QStringLiteral("[bvn_contenttime]"),
+                          row.created.isValid() ? VB::FormatDate(row.created, QStringLiteral("h:nn AM/PM")) : QString());
+    if (row.author)
+        modRender::ReplaceTag(layout, QStringLiteral("[bvn_author]"), row.author->toHtmlEscaped());
+    modRender::ReplaceTag(layout, QStringLiteral("[bvn_contentanchor]"), QStringLiteral("content") + QString::number(row.contentId));
+    modRender::ReplaceTag(layout, QStringLiteral("[bvn_contentlink]"), contentLink(row, c).toHtmlEscaped());
+    modRender::ReplaceTag(layout, QStringLiteral("[bvn_contenttitle]"), title.toHtmlEscaped());
+    modRender::ReplaceTag(layout, QStringLiteral("[bvn_contentreply]"), QString(title).replace(u' ', QStringLiteral("%20")).toHtmlEscaped());
+    const QString html = row.keepFont ? row.html : ReplaceFontFamily(row.html, c.templateFont);
+    modRender::ReplaceTag(layout, QStringLiteral("[bvn_content]"), html);
+}
+
+void fillArea(QString &page, const Area &area, const Context &c)
+{
+    const Markers m = markersOf(area.name);
+    const QString font = fontTag(area);
+    QString areaHtml;
+    QString list;
+    // Each area starts afresh: how the last article of an earlier area was laid out says
+    // nothing about this one.
+    bool inlineFlag = false;
+    const bool wantsList = page.contains(m.listTag, Qt::CaseInsensitive);
+
+    for (const Row &row : area.rows) {
+        if (c.isCard) {
+            modRender::ReplaceTag(page, QStringLiteral("[bvn_title]"), row.titleNull ? QString() : row.title.toHtmlEscaped());
+            areaHtml = QStringLiteral("</center>") + (row.keepFont ? row.html : ReplaceFontFamily(row.html, c.templateFont));
+            continue;
+        }
+        if (wantsList && row.listed) {
+            const QString title = layoutTitle(row).toHtmlEscaped();
+            const QString entry = row.link ? QStringLiteral("<a href=\"#content") + QString::number(row.contentId) + QStringLiteral("\">")
+                                                 + title + QStringLiteral("</a>")
+                                           : title;
+            list = list.isEmpty() ? entry : list + QStringLiteral("<br>") + entry;
+        }
+        inlineFlag = false;
+        QString layout;
+        if (!row.subtemplate.isEmpty() && c.subtemplateHtml)
+            layout = c.subtemplateHtml(row.subtemplate);
+        if (layout.isEmpty()) {
+            qsizetype s = 0, e = 0;
+            if (findBlock(page, m, &s, &e)) {
+                layout = page.mid(s + m.blockStart.size(), e - s - m.blockStart.size());
+                inlineFlag = true;
+            } else {
+                layout = builtInLayout(row, font, page);
+            }
+        }
+        fillArticle(layout, row, c);
+        areaHtml += layout;
+    }
+
+    if (modExtLib::HasStyleSheet(page)) {
+        areaHtml = modExtLib::StripHtmlTags(areaHtml, QStringLiteral("<font"));
+        areaHtml = modExtLib::StripHtmlTags(areaHtml, QStringLiteral("</font"));
+        // The remaining tags and text runs join without separators.
+        areaHtml.remove(u'\r');
+        areaHtml.remove(u'\n');
+    }
+    modRender::ReplaceTag(page, m.listTag, list);
+    qsizetype s = 0, e = 0;
+    if (area.rows.isEmpty() && !c.isCard) {
+        // An area without articles shows nothing: neither its block nor its tag.
+        if (findBlock(page, m, &s, &e))
+            page = page.left(s) + page.mid(e + m.blockEnd.size());
+        modRender::ReplaceTag(page, m.areaTag, QString());
+    } else if (inlineFlag && findBlock(page, m, &s, &e)) {
+        page = page.left(s) + areaHtml + page.mid(e + m.blockEnd.size());
+    } else {
+        modRender::ReplaceTag(page, m.areaTag, areaHtml);
+    }
+}
+
+}
+
+QList<Row> LoadRows(const Db &db, qint32 issueId, const QString &areaName)
+{
+    QString sql = QStringLiteral(
+        "SELECT ic.ContentID, ic.Title, ic.HTMLSubtemplate, ic.DisplayInHTMLContentAreaList, ic.Link, ic.BackToTop, ic.ShowTitle,"
+        " c.ContentID AS Found, c.HTML, c.Text, c.DateCreated, c.KeepFont, a.AuthorName"
+        " FROM IssueContent ic LEFT JOIN Content c ON c.ContentID = ic.ContentID"
+        " LEFT JOIN Author a ON a.AuthorID = c.AuthorID AND c.AuthorID > 0"
+        " WHERE ic.IssueID = ? AND (ic.ContentArea = ? COLLATE NOCASE");
+    sql += areaName == kDefault ? QStringLiteral(" OR ic.ContentArea IS NULL)") : QStringLiteral(")");
+    sql += QStringLiteral(" ORDER BY ic.[Order], ic.IssueContentID");
+    QList<Row> rows;
+    for (const QSqlRecord &r : db.rows(sql, {issueId, areaName})) {
+        if (r.value(QStringLiteral("Found")).isNull())
+            throw BvnError(3021, QStringLiteral("No current record."),
+                           QStringLiteral("Content %1").arg(r.value(QStringLiteral("ContentID")).toString()));
+        Row row;
+        row.contentId = r.value(QStringLiteral("ContentID")).toInt();
+        row.titleNull = r.value(QStringLiteral("Title")).isNull();
+        row.title = r.value(QStringLiteral("Title")).toString();
+        row.subtemplate = r.value(QStringLiteral("HTMLSubtemplate")).toString();
+        row.listed = r.value(QStringLiteral("DisplayInHTMLContentAreaList")).toInt() != 0;
+        row.link = r.value(QStringLiteral("Link")).toInt() != 0;
+        row.backToTop = r.value(QStringLiteral("BackToTop")).toInt() != 0;
+        row.showTitle = r.value(QStringLiteral("ShowTitle")).toInt() != 0;
+        row.html = r.value(QStringLiteral("HTML")).toString();
+        row.text = r.value(QStringLiteral("Text")).toString();
+        if (!r.value(QStringLiteral("DateCreated")).isNull())
+            row.created = VB::FromIsoDateTime(r.value(QStringLiteral("DateCreated")).toString());
+        row.keepFont = r.value(QStringLiteral("KeepFont")).toInt() != 0;
+        if (!r.value(QStringLiteral("AuthorName")).isNull())
+            row.author = r.value(QStringLiteral("AuthorName")).toString();
+        rows.append(row);
+    }
+    return rows;
+}
+
+QString ReplaceFontFamily(const QString &html, const QString &fontName)
+{
+    QString text = html;
+    const QStringList lines = modExtLib::SplitHtmlLines(text).split(QStringLiteral("\r\n"));
+    QString out;
+    out.reserve(html.size());
+    const QString marker = QStringLiteral("font-family:'");
+    for (QString line : lines) {
+        if (line.contains(QLatin1StringView("<font"), Qt::CaseInsensitive)) {
+            const qsizetype at = line.indexOf(marker, 0, Qt::CaseInsensitive);
+            if (at >= 0) {
+                const qsizetype from = at + marker.size();
+                const qsizetype close = line.indexOf(u'\'', from);
+                const QString old = line.mid(from, close < 0 ? -1 : close - from);
+                if (!old.isEmpty())
+                    line.replace(old, fontName, Qt::CaseInsensitive);
+            }
+        }
+        out += line;
+    }
+    return out;
+}
+
+void FillAreas(QString &page, const QList<Area> &areas, const Context &context)
+{
+    for (const Area &area : areas)
+        fillArea(page, area, context);
+}
+
+}
