@@ -6,6 +6,7 @@
 #include "main/shell/BrevantFixture.h"
 
 #include "main/editor/frmColorSelection.h"
+#include "main/editor/frmHyperlink.h"
 #include "main/editor/frmNewContent.h"
 #include "main/editor/frmScheduled.h"
 #include "main/editor/frmTableDlg.h"
@@ -36,6 +37,7 @@
 #include "main/settings/frmUpdate.h"
 #include "main/shell/MyTab.h"
 #include "main/shell/frmAbout.h"
+#include "main/templates/frmTemplateBody.h"
 #include "sender/clsBrevsend.h"
 #include "sender/frmBrevsend.h"
 #include "shared/settings/clsSettings.h"
@@ -478,6 +480,9 @@ const Window windows[] = {
      }},
     answered<frmTableDlg>("frmTableDlg"),
     answered<frmColorSelection>("frmColorSelection"),
+    answered<frmHyperlink>("frmHyperlink", [](frmHyperlink &d, WindowWalk &) {
+        d.Hyperlink = QStringLiteral("http://www.example.com/news/");
+    }),
     answered<frmCrop>("frmCrop", [](frmCrop &d, WindowWalk &) {
         d.Picture = QImage(320, 200, QImage::Format_RGB32);
         d.Picture.fill(Qt::darkCyan);
@@ -489,6 +494,21 @@ const Window windows[] = {
          frmNewContent w;
          w.setWorkingFolder(t.main->m_sWorkingFolder);
          w.LoadTagMenus();
+         WindowWalk::showAndCheck(&w, check);
+     }},
+    // The issue body shows every tag menu; the archive body the content options instead.
+    {"frmTemplateBody",
+     [](WindowWalk &, const std::function<void(QWidget *)> &check) {
+         frmTemplateBody w;
+         w.BodyType = 0;
+         w.MyCaption = QStringLiteral("Issue Body");
+         WindowWalk::showAndCheck(&w, check);
+     }},
+    {"frmTemplateBody_Archive",
+     [](WindowWalk &, const std::function<void(QWidget *)> &check) {
+         frmTemplateBody w;
+         w.BodyType = 1;
+         w.MyCaption = QStringLiteral("Archive Body");
          WindowWalk::showAndCheck(&w, check);
      }},
     dialog<frmFTPSettings>("frmFTPSettings"),
