@@ -6,6 +6,7 @@
 #include "main/shell/BrevantFixture.h"
 
 #include "main/editor/frmColorSelection.h"
+#include "main/editor/frmHyperlink.h"
 #include "main/editor/frmNewContent.h"
 #include "main/editor/frmScheduled.h"
 #include "main/editor/frmTableDlg.h"
@@ -37,6 +38,7 @@
 #include "main/settings/frmUpdate.h"
 #include "main/shell/MyTab.h"
 #include "main/shell/frmAbout.h"
+#include "main/templates/frmTemplateBody.h"
 #include "sender/clsBrevsend.h"
 #include "sender/frmBrevsend.h"
 #include "shared/settings/clsSettings.h"
@@ -479,6 +481,9 @@ const Window windows[] = {
      }},
     answered<frmTableDlg>("frmTableDlg"),
     answered<frmColorSelection>("frmColorSelection"),
+    answered<frmHyperlink>("frmHyperlink", [](frmHyperlink &d, WindowWalk &) {
+        d.Hyperlink = QStringLiteral("http://www.example.com/news/");
+    }),
     answered<frmCrop>("frmCrop", [](frmCrop &d, WindowWalk &) {
         d.Picture = QImage(320, 200, QImage::Format_RGB32);
         d.Picture.fill(Qt::darkCyan);
@@ -501,6 +506,21 @@ const Window windows[] = {
                                        d.PublicationName = QStringLiteral("Sample Newsletter");
                                        d.m_lPublicationID = t.publicationId();
                                    }),
+    // The issue body shows every tag menu; the archive body the content options instead.
+    {"frmTemplateBody",
+     [](WindowWalk &, const std::function<void(QWidget *)> &check) {
+         frmTemplateBody w;
+         w.BodyType = 0;
+         w.MyCaption = QStringLiteral("Issue Body");
+         WindowWalk::showAndCheck(&w, check);
+     }},
+    {"frmTemplateBody_Archive",
+     [](WindowWalk &, const std::function<void(QWidget *)> &check) {
+         frmTemplateBody w;
+         w.BodyType = 1;
+         w.MyCaption = QStringLiteral("Archive Body");
+         WindowWalk::showAndCheck(&w, check);
+     }},
     dialog<frmFTPSettings>("frmFTPSettings"),
     dialog<frmListFTP>("frmListFTP"),
     dialog<frmProgram>("frmProgram"),

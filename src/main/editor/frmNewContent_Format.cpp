@@ -4,41 +4,29 @@
 #include "main/editor/frmNewContent.h"
 
 #include "main/editor/frmColorSelection.h"
+#include "main/editor/modEditorFormat.h"
 #include "main/editor/modEditorTables.h"
 #include "platform/richtext/RichTextControl.h"
 #include "shared/settings/ErrorTrap.h"
 #include "shared/settings/modBrevant.h"
 
-namespace {
-
-// One read and one write: whatever the control answers for a mixed selection, a non-zero
-// answer switches the attribute off for the whole selection.
-void toggle(const QString &procedure, const std::function<int()> &read, const std::function<void(bool)> &write)
-{
-    ErrorTrap trap(procedure);
-    int value = 0;
-    if (!trap.run([&] { value = read(); }))
-        return;
-    trap.run([&] { write(value == 0); });
-}
-
-}
+using modEditorFormat::Toggle;
 
 void frmNewContent::SetBold()
 {
-    toggle(QStringLiteral("frmNewContent_SetBold"), [this] { return TXTextControl1->fontBold(); },
+    Toggle(QStringLiteral("frmNewContent_SetBold"), [this] { return TXTextControl1->fontBold(); },
            [this](bool on) { TXTextControl1->setFontBold(on); });
 }
 
 void frmNewContent::SetItalic()
 {
-    toggle(QStringLiteral("frmNewContent_SetItalic"), [this] { return TXTextControl1->fontItalic(); },
+    Toggle(QStringLiteral("frmNewContent_SetItalic"), [this] { return TXTextControl1->fontItalic(); },
            [this](bool on) { TXTextControl1->setFontItalic(on); });
 }
 
 void frmNewContent::SetUnderline()
 {
-    toggle(QStringLiteral("frmNewContent_SetUnderline"), [this] { return TXTextControl1->fontUnderline(); },
+    Toggle(QStringLiteral("frmNewContent_SetUnderline"), [this] { return TXTextControl1->fontUnderline(); },
            [this](bool on) { TXTextControl1->setFontUnderline(on); });
 }
 
@@ -64,16 +52,8 @@ void frmNewContent::mnuFormatCharacter_Click()
 
 void frmNewContent::mnuFormatTColor_Click()
 {
-    ErrorTrap trap(QStringLiteral("frmNewContent_mnuFormatTColor_Click"));
-    frmColorSelection dialog(this);
-    dialog.ColorArray = m_sColorArray;
-    if (!trap.run([&] { dialog.MyColor = TXTextControl1->foreColor(); }))
-        return;
-    dialog.showModal();
-    if (dialog.MyColor < 0)
-        return;
-    AddColor(dialog.MyColor);
-    trap.run([&] { TXTextControl1->setForeColor(dialog.MyColor); });
+    modEditorFormat::TextColor(QStringLiteral("frmNewContent_mnuFormatTColor_Click"), this, *TXTextControl1,
+                               m_sColorArray, [this](qint32 color) { AddColor(color); });
 }
 
 void frmNewContent::mnuFormatBColor_Click()
