@@ -3,6 +3,7 @@
 #include "main/issues/clsContent.h"
 #include "platform/BvnError.h"
 #include "platform/VBCompat.h"
+#include "shared/settings/Db.h"
 #include "shared/util/modExtLib_Files.h"
 
 #include <QFile>
@@ -56,6 +57,16 @@ void WriteBytes(const QString &path, const QByteArray &bytes)
         throw BvnError(75, QStringLiteral("Path/File access error"), path);
     if (file.write(bytes) != bytes.size())
         throw BvnError(61, QStringLiteral("Disk full"), path);
+}
+
+QList<QSqlRecord> PlacedArticles(const Db &db, const QString &sql, const QVariantList &values)
+{
+    const QList<QSqlRecord> rows = db.rows(sql, values);
+    for (const QSqlRecord &row : rows)
+        if (row.value(QStringLiteral("Found")).isNull())
+            throw BvnError(3021, QStringLiteral("No current record."),
+                           QStringLiteral("Content %1").arg(row.value(QStringLiteral("ContentID")).toString()));
+    return rows;
 }
 
 }

@@ -1,7 +1,12 @@
 #pragma once
 
 #include <QDate>
+#include <QList>
+#include <QSqlRecord>
 #include <QString>
+#include <QVariant>
+
+class Db;
 
 // What the renderers share: the names of the files they write into the Preview folder, the
 // date text of the issue tags, and the replacement of a tag.
@@ -29,5 +34,9 @@ QString ReadText(const QString &path);
 void WriteText(const QString &path, const QString &text);
 // The file replaced by the bytes. Throws BvnError on failure.
 void WriteBytes(const QString &path, const QByteArray &bytes);
+
+// The issue's placed articles as the query reads them: it joins the content row as "Found", and
+// a placement whose content row is gone fails the render with 3021 naming that content.
+QList<QSqlRecord> PlacedArticles(const Db &db, const QString &sql, const QVariantList &values);
 
 }

@@ -166,10 +166,7 @@ QList<Row> LoadRows(const Db &db, qint32 issueId, const QString &areaName)
     sql += areaName == kDefault ? QStringLiteral(" OR ic.ContentArea IS NULL)") : QStringLiteral(")");
     sql += QStringLiteral(" ORDER BY ic.[Order], ic.IssueContentID");
     QList<Row> rows;
-    for (const QSqlRecord &r : db.rows(sql, {issueId, areaName})) {
-        if (r.value(QStringLiteral("Found")).isNull())
-            throw BvnError(3021, QStringLiteral("No current record."),
-                           QStringLiteral("Content %1").arg(r.value(QStringLiteral("ContentID")).toString()));
+    for (const QSqlRecord &r : modRender::PlacedArticles(db, sql, {issueId, areaName})) {
         Row row;
         row.contentId = r.value(QStringLiteral("ContentID")).toInt();
         row.titleNull = r.value(QStringLiteral("Title")).isNull();

@@ -130,7 +130,7 @@ QString BuiltInItem()
 
 QList<Article> LoadArticles(const Db &db, qint32 issueId)
 {
-    const QList<QSqlRecord> rows = db.rows(
+    const QList<QSqlRecord> rows = modRender::PlacedArticles(db,
         QStringLiteral("SELECT ic.ContentID, ic.Title, c.ContentID AS Found, c.Text, c.DateCreated, a.AuthorName"
                        " FROM IssueContent ic LEFT JOIN Content c ON c.ContentID = ic.ContentID"
                        " LEFT JOIN Author a ON a.AuthorID = c.AuthorID AND c.AuthorID > 0"
@@ -139,9 +139,6 @@ QList<Article> LoadArticles(const Db &db, qint32 issueId)
         {issueId});
     QList<Article> articles;
     for (const QSqlRecord &row : rows) {
-        if (row.value(QStringLiteral("Found")).isNull())
-            throw BvnError(3021, QStringLiteral("No current record."),
-                           QStringLiteral("Content %1").arg(row.value(QStringLiteral("ContentID")).toString()));
         Article a;
         a.contentId = row.value(QStringLiteral("ContentID")).toInt();
         const QVariant title = row.value(QStringLiteral("Title"));

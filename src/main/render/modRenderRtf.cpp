@@ -54,16 +54,13 @@ QString TemplatePath()
 
 QList<Article> LoadArticles(const Db &db, qint32 issueId)
 {
-    const QList<QSqlRecord> rows = db.rows(
+    const QList<QSqlRecord> rows = modRender::PlacedArticles(db,
         QStringLiteral("SELECT ic.ContentID, ic.Title, ic.DisplayInHTMLContentAreaList, c.ContentID AS Found, c.RTF"
                        " FROM IssueContent ic LEFT JOIN Content c ON c.ContentID = ic.ContentID"
                        " WHERE ic.IssueID = ? ORDER BY ic.[Order]"),
         {issueId});
     QList<Article> articles;
     for (const QSqlRecord &row : rows) {
-        if (row.value(QStringLiteral("Found")).isNull())
-            throw BvnError(3021, QStringLiteral("No current record."),
-                           QStringLiteral("Content %1").arg(row.value(QStringLiteral("ContentID")).toString()));
         Article a;
         a.title = row.value(QStringLiteral("Title")).toString();
         a.listed = row.value(QStringLiteral("DisplayInHTMLContentAreaList")).toInt() != 0;

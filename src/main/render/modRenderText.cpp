@@ -56,16 +56,13 @@ QString ownText(const Issue &issue)
 
 QList<Article> LoadArticles(const Db &db, qint32 issueId)
 {
-    const QList<QSqlRecord> rows = db.rows(
+    const QList<QSqlRecord> rows = modRender::PlacedArticles(db,
         QStringLiteral("SELECT ic.ContentID, ic.Title, ic.DisplayInTextContentAreaList, c.ContentID AS Found, c.Text"
                        " FROM IssueContent ic LEFT JOIN Content c ON c.ContentID = ic.ContentID"
                        " WHERE ic.IssueID = ? ORDER BY ic.ContentArea, ic.[Order]"),
         {issueId});
     QList<Article> articles;
     for (const QSqlRecord &row : rows) {
-        if (row.value(QStringLiteral("Found")).isNull())
-            throw BvnError(3021, QStringLiteral("No current record."),
-                           QStringLiteral("Content %1").arg(row.value(QStringLiteral("ContentID")).toString()));
         Article a;
         a.title = row.value(QStringLiteral("Title")).toString();
         a.listed = row.value(QStringLiteral("DisplayInTextContentAreaList")).toInt() != 0;
