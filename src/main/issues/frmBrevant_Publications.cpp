@@ -359,10 +359,7 @@ void frmBrevant::txtPublicationTitle_KeyPress(int &keyAscii)
         return;
     keyAscii = 0;
     // Enter moves on as Tab does once this key is done with; leaving the box stores the title.
-    QTimer::singleShot(0, this, [this] {
-        if (QWidget *focused = QApplication::focusWidget())
-            QApplication::postEvent(focused, new QKeyEvent(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier));
-    });
+    modExtLib::MoveOnAsTab(this);
 }
 
 void frmBrevant::txtPublicationTitle_LostFocus()

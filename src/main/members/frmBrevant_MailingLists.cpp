@@ -186,10 +186,7 @@ void frmBrevant::txtMailingListTitle_KeyPress(int &keyAscii)
         return;
     keyAscii = 0;
     // Enter moves on as Tab does once this key is done with; leaving the box stores the name.
-    QTimer::singleShot(0, this, [this] {
-        if (QWidget *focused = QApplication::focusWidget())
-            QApplication::postEvent(focused, new QKeyEvent(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier));
-    });
+    modExtLib::MoveOnAsTab(this);
 }
 
 void frmBrevant::txtMailingListTitle_LostFocus()

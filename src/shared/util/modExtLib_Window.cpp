@@ -7,6 +7,7 @@
 #include "platform/Twips.h"
 #include "platform/VBCompat.h"
 
+#include <QTimer>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -593,6 +594,14 @@ OkCancelButtons AddOkCancel(QWidget *dialog)
     QPushButton *cancel = box->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("cmdCancel"));
     return {box, ok, cancel};
+}
+
+void MoveOnAsTab(QObject *context)
+{
+    QTimer::singleShot(0, context, [] {
+        if (QWidget *focused = QApplication::focusWidget())
+            QApplication::postEvent(focused, new QKeyEvent(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier));
+    });
 }
 
 }

@@ -93,6 +93,9 @@ bool PointInRect(const Rect &rect, qint32 x, qint32 y);
 // Selects the whole text of a line edit, editable combo box or text edit, so that typing
 // replaces it; only when the control's "Tag" property is empty, or with force.
 void SelectAllText(QWidget *control, bool force = false);
+// Moves the focus on as Tab does, once the key being handled is done with: Enter in a one-line
+// title box of a pane.
+void MoveOnAsTab(QObject *context);
 
 // Key filter modes.
 enum FilterMode : qint32 {
