@@ -2,6 +2,8 @@
 // hook listens for (Tab, Shift+Tab, Ctrl+I while the window is active).
 #include "main/editor/frmNewContent.h"
 
+#include "main/editor/modEditorFormat.h"
+
 #include "platform/richtext/RichTextControl.h"
 #include "shared/settings/ErrorTrap.h"
 #include "shared/settings/modBrevant.h"
@@ -132,23 +134,7 @@ void frmNewContent::TXTextControl1_PosChange()
         copy->setEnabled(selected);
         backColor->setToolTip(TXTextControl1->tableAtInputPosition() == 0 ? QStringLiteral("Background Color")
                                                                           : QStringLiteral("Cell Background Color"));
-        if (TXTextControl1->fieldAtInputPosition() == 0) {
-            fontColor->setEnabled(true);
-            if (selected) {
-                link->setToolTip(QStringLiteral("Insert a Hyperlink"));
-                link->setEnabled(true);
-            } else {
-                link->setEnabled(false);
-            }
-        } else {
-            fontColor->setEnabled(false);
-            if (!selected) {
-                link->setEnabled(true);
-                link->setToolTip(QStringLiteral("Edit Hyperlink"));
-            } else {
-                link->setEnabled(false);
-            }
-        }
+        modEditorFormat::FollowLinkButtons(*TXTextControl1, link, fontColor);
     });
 }
 

@@ -30,4 +30,26 @@ void TextColor(const QString &procedure, QWidget *parent, RichTextControl &rtc, 
     trap.run([&] { rtc.setForeColor(dialog.MyColor); });
 }
 
+void FollowLinkButtons(const RichTextControl &rtc, QAction *link, QAction *fontColor)
+{
+    const bool selected = rtc.selLength() > 0;
+    if (rtc.fieldAtInputPosition() == 0) {
+        fontColor->setEnabled(true);
+        if (selected) {
+            link->setToolTip(QStringLiteral("Insert a Hyperlink"));
+            link->setEnabled(true);
+        } else {
+            link->setEnabled(false);
+        }
+    } else {
+        fontColor->setEnabled(false);
+        if (!selected) {
+            link->setEnabled(true);
+            link->setToolTip(QStringLiteral("Edit Hyperlink"));
+        } else {
+            link->setEnabled(false);
+        }
+    }
+}
+
 }

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+class QAction;
 class QWidget;
 class RichTextControl;
 
@@ -21,5 +22,10 @@ void Toggle(const QString &procedure, const std::function<int()> &read, const st
 // Cancelling changes nothing.
 void TextColor(const QString &procedure, QWidget *parent, RichTextControl &rtc, const QString &colorList,
                const std::function<void(qint32)> &addColor);
+
+// The link and text-colour buttons follow the input position: inside a link field the link
+// button edits it (with no selection) and the colour button is off; elsewhere the link button
+// makes a link of a selection.
+void FollowLinkButtons(const RichTextControl &rtc, QAction *link, QAction *fontColor);
 
 }

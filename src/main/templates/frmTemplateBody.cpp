@@ -393,24 +393,7 @@ void frmTemplateBody::TXTextControl1_PosChange()
     ErrorTrap::call(QStringLiteral("frmTemplateBody_TXTextControl1_PosChange"), [&] {
         QAction *link = toolbarButton(QStringLiteral("Link"));
         QAction *fontColor = toolbarButton(QStringLiteral("FontColor"));
-        const bool selected = TXTextControl1->selLength() > 0;
-        if (TXTextControl1->fieldAtInputPosition() == 0) {
-            fontColor->setEnabled(true);
-            if (selected) {
-                link->setToolTip(QStringLiteral("Insert a Hyperlink"));
-                link->setEnabled(true);
-            } else {
-                link->setEnabled(false);
-            }
-        } else {
-            fontColor->setEnabled(false);
-            if (!selected) {
-                link->setEnabled(true);
-                link->setToolTip(QStringLiteral("Edit Hyperlink"));
-            } else {
-                link->setEnabled(false);
-            }
-        }
+        modEditorFormat::FollowLinkButtons(*TXTextControl1, link, fontColor);
     });
 }
 
