@@ -1,7 +1,9 @@
 #include "EditorFixture.h"
 
+#include "main/editor/modEditorTables.h"
 #include "main/editor/modLayoutFile.h"
 #include "platform/BvnError.h"
+#include "platform/Twips.h"
 
 #include <QAction>
 #include <QFile>
@@ -141,4 +143,34 @@ TEST_F(LayoutFileTest, CancellingWritesAndChangesNothing)
     }
     EXPECT_EQ(rtc->text().trimmed(), QStringLiteral("Kept"));
     EXPECT_TRUE(QDir(data).entryList({QStringLiteral("*.bvt")}).isEmpty());
+}
+
+// The opened layout's option decides how its tables meet the page at once: at their exact
+// widths with the page as wide as the widest, or fitted to the page.
+TEST_F(LayoutFileTest, TheWindowIsFittedAgainUnderTheOpenedOption)
+{
+    const int wide = rtc->tableInsert(1, 2);
+    rtc->setTableCellAttribute(wide, 0, 1, 1, 20000);
+    rtc->setTableCellAttribute(wide, 0, 2, 1, 20000);
+    const QByteArray rtf = rtc->rtf();
+    const QString path = data + QStringLiteral("wide.bvt");
+    const qint32 page = Twips::fromPixelsX(rtc->width()) - modEditorTables::ScrollAllowance();
+    ASSERT_LT(page, 40000);
+
+    const struct {
+        QByteArray flag;
+        qint32 pageWidth;
+        qint32 tableWidth;
+    } cases[] = {{"1", 40000, 40000}, {"0", page, page}};
+    for (const auto &c : cases) {
+        rtc->setRtf("{\\rtf1 x}");
+        writeAll(path, c.flag + '\t' + rtf);
+        ScopedAnswers answers;
+        answers.expect("ShowOpen", chosen(path));
+        form->mnuOpenTemplate->trigger();
+        EXPECT_EQ(rtc->pageWidth(), c.pageWidth) << c.flag.constData();
+        const int table = rtc->tableNext(0);
+        ASSERT_NE(table, 0);
+        EXPECT_NEAR(modEditorTables::TableWidth(*rtc, table), c.tableWidth, 2) << c.flag.constData();
+    }
 }
