@@ -201,6 +201,9 @@ public Q_SLOTS:
     // their commands; Form_Load runs it after filling the merge menu.
     void LoadTagMenus();
     // ---- Tables, widths, formatting and colours, pictures and tags (end) ----
+    // frmNewContent_Layout.cpp: the File menu's layout files.
+    void mnuOpenTemplate_Click();
+    void mnuSaveTemplate_Click();
     // -- end of the commands built in their own files --
 
 protected:
