@@ -151,6 +151,26 @@ TEST_F(ArchiveTest, RowsAndPlacement)
     }
 }
 
+// Without a template font the rows take the face of the nearest font tag at or before the
+// content area; a font tag after it does not count.
+TEST_F(ArchiveTest, FontFromTheTemplate)
+{
+    in.issues = {in.issues.at(1)};
+    in.fontName.clear();
+    const struct { const char *templateHtml; const char *font; } cases[] = {
+        {"<font face=\"Georgia\"><font color=red>x</font>\n<p>[bvn_contentarea]</p><font face=\"Tahoma\">", ""},
+        {"<font face=\"Georgia\">x</font>\n<p>[bvn_contentarea]</p><font face=\"Tahoma\">", "Georgia"},
+        {"<p>[bvn_contentarea]</p><font face=\"Tahoma\">", ""},
+        {"<font face='A&B'>[bvn_contentarea]", "A&amp;B"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.templateHtml);
+        in.templateHtml = QString::fromLatin1(c.templateHtml);
+        EXPECT_TRUE(modRenderArchive::BuildPage(in).contains(
+            QStringLiteral("<p><font style=\"font-family:'%1';font-size:10pt;\"><b>").arg(QString::fromLatin1(c.font))));
+    }
+}
+
 TEST_F(ArchiveTest, WizardSectionsWrittenBackToFront)
 {
     in.issues.clear();
