@@ -1,17 +1,31 @@
-// Turning a long page into the text body of a mailing, next to w3m -dump on the same file.
+// Turning a long page into the text body of a mailing, next to w3m -dump on the same file;
+// and the archive page of a publication with many archived issues, next to sqlite3 running
+// the same queries.
 //
-//     build/bin/bench_render [bytes=2000000] [runs=5]
+//     build/bin/bench_render [bytes=2000000] [runs=5] [issues=2000]
 //
 // Makes a page of about that many bytes (paragraphs with links, entities and inline tags,
 // lists, short and long table rows, comments and scripts), then times, best of the runs: the
 // conversion to plain text, and w3m -dump writing to a pipe. Prints both and their ratio
 // (aim: within 1.5x).
+//
+// Then makes a main database with that many archived issues of five articles each and times,
+// best of the runs: the archive page with linked titles and previews of every issue's
+// articles, read from the database and written to Preview; and the sqlite3 program running the
+// issue query and every issue's article query on the same file, writing to a pipe. Prints both
+// and their ratio (aim: within 3x).
 
+#include "main/render/modRenderArchive.h"
 #include "main/render/modStripTags.h"
+#include "shared/settings/Db.h"
+#include "shared/settings/modSchema.h"
 
 #include <QCoreApplication>
+#include <QDate>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -38,6 +52,104 @@ QString makePage(qint64 bytes)
     return html;
 }
 
+void makeArchiveDatabase(const QString &path, int issues)
+{
+    Db::OpenOptions options;
+    options.create = true;
+    Db db = Db::open(path, QStringLiteral("bench.render.archive"), options);
+    modSchema::CreateMainDatabase(db);
+    Db::Transaction t(db);
+    Db::Adder issue(db, QStringLiteral("Issue"), {QStringLiteral("IssueID"), QStringLiteral("PublicationID"),
+                                                  QStringLiteral("IssueName"), QStringLiteral("IssueDate"),
+                                                  QStringLiteral("PreviousIssuesPage"), QStringLiteral("LocationOnline")});
+    Db::Adder content(db, QStringLiteral("Content"), {QStringLiteral("ContentID"), QStringLiteral("Text")});
+    Db::Adder placement(db, QStringLiteral("IssueContent"), {QStringLiteral("IssueID"), QStringLiteral("ContentID"),
+                                                             QStringLiteral("Title"), QStringLiteral("ContentArea"),
+                                                             QStringLiteral("Order")});
+    const QDate first(2000, 1, 3);
+    const QString text = QStringLiteral("Some words of the article & more.\r\n").repeated(8);
+    for (int i = 1; i <= issues; ++i) {
+        issue.add({i, 1, QStringLiteral("Issue <%1>").arg(i), first.addDays(i).toString(Qt::ISODate) + QStringLiteral("T00:00:00"),
+                   -1, QStringLiteral("2 http://example.org/past")});
+        for (int a = 0; a < 5; ++a) {
+            const int id = i * 10 + a;
+            content.add({id, text});
+            placement.add({i, id, QStringLiteral("Article %1 of issue %2").arg(a).arg(i),
+                           a == 4 ? QVariant(QStringLiteral("Side")) : QVariant(QStringLiteral("(default)")), a});
+        }
+    }
+    t.commit();
+}
+
+struct ArchiveTimes {
+    double page = 0;
+    double peer = -1;
+    qint64 pageBytes = 0;
+    qint64 peerBytes = 0;
+};
+
+ArchiveTimes timeArchive(const QString &folder, int issues, int runs)
+{
+    ArchiveTimes out;
+    const QString dbPath = folder + QStringLiteral("/bvn.mdb");
+    makeArchiveDatabase(dbPath, issues);
+    const QString preview = folder + QStringLiteral("/Preview/");
+    QDir().mkpath(preview);
+
+    modRenderArchive::Archive in;
+    in.previewFolder = preview;
+    in.publicationId = 1;
+    in.publicationName = QStringLiteral("Bench");
+    in.templateHtml = QStringLiteral("<html><body><!-- bvn_archive_issuedate bvn_archive_issuename "
+                                     "bvn_archive_contentpreviewlinks --><h1>[bvn_publicationname]</h1>"
+                                     "[bvn_contentarea]</body></html>");
+    in.dateFormat = QStringLiteral("mmm d, yyyy");
+    in.fontName = QStringLiteral("Arial");
+    in.hasContentAreas = true;
+    in.publicationExtension = QStringLiteral("htm");
+
+    out.page = 1e300;
+    for (int r = 0; r < runs; ++r) {
+        QElapsedTimer t;
+        t.start();
+        {
+            Db db = Db::open(dbPath, QStringLiteral("bench.render.archive.run"));
+            in.issues = modRenderArchive::LoadIssues(db, 1);
+            in.articles = [&db](qint32 issueId) { return modRenderArchive::LoadArticles(db, issueId); };
+            const QString path = modRenderArchive::CreateArchive(in);
+            out.pageBytes = QFileInfo(path).size();
+        }
+        out.page = std::min(out.page, t.nsecsElapsed() / 1e9);
+    }
+
+    const QString sqlite3 = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    if (sqlite3.isEmpty())
+        return out;
+    QByteArray script = "SELECT IssueID, IssueName, IssueDate, LocationOnline, WebFileName FROM Issue"
+                        " WHERE PublicationID = 1 AND PreviousIssuesPage <> 0 ORDER BY IssueDate DESC, IssueID;\n";
+    for (int i = 1; i <= issues; ++i)
+        script += QStringLiteral("SELECT ic.ContentID, ic.Title, c.Text FROM IssueContent ic JOIN Content c ON c.ContentID = ic.ContentID"
+                                 " WHERE ic.IssueID = %1 AND (ic.ContentArea = '(default)' OR ic.ContentArea IS NULL)"
+                                 " ORDER BY ic.[Order];\n").arg(i).toUtf8();
+    out.peer = 1e300;
+    for (int r = 0; r < runs; ++r) {
+        QElapsedTimer t;
+        t.start();
+        QProcess p;
+        p.start(sqlite3, {QStringLiteral("-readonly"), dbPath});
+        p.write(script);
+        p.closeWriteChannel();
+        QByteArray got;
+        while (p.waitForReadyRead(-1))
+            got += p.readAllStandardOutput();
+        p.waitForFinished(-1);
+        got += p.readAllStandardOutput();
+        out.peerBytes = got.size();
+        out.peer = std::min(out.peer, t.nsecsElapsed() / 1e9);
+    }
+    return out;
+}
+
 }
 
 int main(int argc, char **argv)
@@ -45,6 +157,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const qint64 bytes = argc > 1 ? QByteArray(argv[1]).toLongLong() : 2000000;
     const int runs = argc > 2 ? std::max(1, atoi(argv[2])) : 5;
+    const int issues = argc > 3 ? std::max(1, atoi(argv[3])) : 2000;
 
     QTemporaryDir dir;
     const QString html = makePage(bytes);
@@ -91,6 +204,16 @@ int main(int argc, char **argv)
         std::printf("  ratio                    %8.2f  (aim: 1.50 or less)\n", best / peer);
     } else {
         std::printf("  w3m is not installed (scripts/setup.sh installs it)\n");
+    }
+
+    const ArchiveTimes archive = timeArchive(dir.path(), issues, runs);
+    std::printf("archive page: %d archived issues, four listed articles each\n", issues);
+    std::printf("  archive page (this program) %8.3f s   %lld bytes written\n", archive.page, (long long)archive.pageBytes);
+    if (archive.peer >= 0) {
+        std::printf("  sqlite3, the same queries   %8.3f s   %lld bytes of rows\n", archive.peer, (long long)archive.peerBytes);
+        std::printf("  ratio                       %8.2f  (aim: 3.00 or less)\n", archive.page / archive.peer);
+    } else {
+        std::printf("  sqlite3 is not installed (scripts/setup.sh installs it)\n");
     }
     return 0;
 }

@@ -7,10 +7,13 @@
 #include "main/issues/ctlIssue.h"
 #include "main/issues/ctlIssueContent.h"
 #include "main/render/PreviewBrowser.h"
+#include "main/render/modRender.h"
+#include "main/render/modRenderArchive.h"
 #include "main/render/modRenderHtml.h"
 #include "main/render/modRenderRss.h"
 #include "main/render/modRenderText.h"
 #include "main/shell/NavigationTree.h"
+#include "platform/BvnError.h"
 #include "platform/Clock.h"
 #include "platform/VBCompat.h"
 #include "shared/settings/Db.h"
@@ -228,4 +231,59 @@ void frmBrevant::CreateRSS()
         feed.articles = modRenderRss::LoadArticles(modBrevant::m_oMainDatabase, issue.issueId);
         modRenderRss::CreateRSS(feed);
     });
+}
+
+qint32 frmBrevant::CreateArchive()
+{
+    qint32 result = 0;
+    ErrorTrap::call(QStringLiteral("frmBrevant_CreateArchive"), [&] {
+        QTreeWidgetItem *publication = m_ui->lvwPublications->currentItem();
+        if (!publication)
+            throw BvnError(91, QStringLiteral("Object variable or With block variable not set"),
+                           QStringLiteral("lvwPublications"));
+        const qint32 publicationId = NavigationTree::tag(publication).toInt();
+        clsSettings settings;
+        settings.setWorkingFolder(m_sWorkingFolder);
+        settings.setPublicationID(publicationId);
+        settings.setMailingListID(settings.m_lDefaultMailingList);
+        clsSettings archive;
+        archive.setWorkingFolder(m_sWorkingFolder);
+        archive.setPublicationID(-publicationId);
+        archive.setTemplateID(archive.m_lDefaultTemplate);
+
+        const QString preview = previewFolder(m_sWorkingFolder);
+        // The earlier page goes first, also when no page can be built now.
+        modRenderArchive::DeleteEarlierPages(preview, publicationId);
+        const QString templatePath = m_sWorkingFolder + QStringLiteral("Cache/") + archive.m_sHTMLFile;
+        if (archive.m_sHTMLFile.isEmpty() || !QFileInfo(templatePath).isFile())
+            return;
+        result = 1;
+
+        const Db &db = modBrevant::m_oMainDatabase;
+        modRenderArchive::Archive in;
+        in.previewFolder = preview;
+        in.publicationId = publicationId;
+        in.publicationName = publication->text(0);
+        in.templateHtml = modRender::ReadText(templatePath);
+        in.webFileName = archive.m_sWebFileName;
+        in.extension = archive.m_sExtension;
+        in.dateFormat = archive.m_sDateFormat;
+        in.defaultFtpFolder = archive.m_sDefaultFTPFolder;
+        in.fontName = archive.m_sFontName;
+        in.hasContentAreas = archive.ContentAreas().Count() > 0;
+        if (const auto area = archive.ContentAreas().Item(QStringLiteral("(default)"))) {
+            if (const auto sub = area->DefaultSubtemplate()) {
+                QString row;
+                if (QFileInfo(sub->FileName).isFile())
+                    row = modRender::ReadText(sub->FileName);
+                in.subtemplateRow = row;
+            }
+        }
+        in.publicationExtension = settings.m_sExtension;
+        in.subscribeMailto = settings.SubscribeMailto();
+        in.issues = modRenderArchive::LoadIssues(db, publicationId);
+        in.articles = [&db](qint32 issueId) { return modRenderArchive::LoadArticles(db, issueId); };
+        modRenderArchive::CreateArchive(in);
+    });
+    return result;
 }

@@ -281,6 +281,9 @@ public:
     void CreateHTML(qint32 kind);
     void CreateText();
     void CreateRSS();
+    // The archive page of the selected publication into Preview: 1 when its template was
+    // found and the page written, 0 when the archive page has no template.
+    qint32 CreateArchive();
     int previewRenderCount(qint32 kind) const { return kind == 0 ? m_htmlRenders : m_cardRenders; }
 
     // ---- lists ----

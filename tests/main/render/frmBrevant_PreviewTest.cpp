@@ -85,3 +85,43 @@ TEST_F(Preview, OwnHtmlNeedsNoTemplate)
     const QString shown = child<PreviewBrowser>(w, "webPreviewHTML")->LocationURL().toLocalFile();
     EXPECT_TRUE(QFileInfo(shown).fileName().contains(QLatin1StringView("_email_"))) << shown.toStdString();
 }
+
+// The archive page of the sample issue's publication: built from the archive settings'
+// template into Preview under its default name; without a cached template nothing is
+// written and the earlier page is gone.
+TEST_F(Preview, TheArchivePageListsTheMarkedIssues)
+{
+    const qint32 issue = db().scalar(QStringLiteral("SELECT IssueID FROM Issue WHERE IssueName = 'Sample Issue'")).toInt();
+    const qint32 publication = db().scalar(QStringLiteral("SELECT PublicationID FROM Issue WHERE IssueID = ?"), {issue}).toInt();
+    db().exec(QStringLiteral("UPDATE Issue SET PreviousIssuesPage = -1, WebFileName = 'sample.htm', LocationOnline = NULL"
+                             " WHERE IssueID = ?"), {issue});
+    QDir().mkpath(dataFolder() + QStringLiteral("/Cache"));
+    QFile copy(dataFolder() + QStringLiteral("/Cache/archive.htm"));
+    ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+    copy.write("<html><body><h1>[bvn_publicationname]</h1>[bvn_contentarea]</body></html>");
+    copy.close();
+    {
+        clsSettings settings;
+        settings.setWorkingFolder(dataFolder());
+        settings.setPublicationID(-publication);
+        settings.m_lDefaultTemplate = 9001;
+        settings.m_sDefaultFTPFolder = QStringLiteral("http://example.org/past");
+        settings.SavePublication();
+        settings.setTemplateID(9001);
+        settings.m_sHTMLFile = QStringLiteral("archive.htm");
+        settings.SaveTemplate();
+    }
+    click(w, QStringLiteral("!issue%1").arg(issue));
+    ASSERT_EQ(w->CreateArchive(), 1);
+    const QString page = dataFolder() + QStringLiteral("/Preview/-%1_archive.htm").arg(publication);
+    QFile file(page);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << page.toStdString();
+    const QString html = QString::fromUtf8(file.readAll());
+    file.close();
+    EXPECT_TRUE(html.contains(QLatin1StringView("<a href=\"http://example.org/past/sample.htm\">Sample Issue</a>"))) << html.toStdString();
+    EXPECT_FALSE(html.contains(QLatin1StringView("[bvn_publicationname]")));
+
+    QFile::remove(dataFolder() + QStringLiteral("/Cache/archive.htm"));
+    EXPECT_EQ(w->CreateArchive(), 0);
+    EXPECT_FALSE(QFile::exists(page));
+}
