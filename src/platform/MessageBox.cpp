@@ -1,5 +1,6 @@
 #include "platform/MessageBox.h"
 
+#include <QDialog>
 #include <QApplication>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -67,6 +68,24 @@ int show(const QString &text, int style, const QString &title, QWidget *parent)
     if (idx < 0) // closed by the title bar: Cancel where offered, else the only button
         return (style & 0x7) == OKOnly ? OK : (style & 0x7) == YesNo ? No : (style & 0x7) == AbortRetryIgnore ? Abort : Cancel;
     return buttons[idx].answer;
+}
+
+void execOrAnswer(QDialog *dialog)
+{
+    if (!hasAnswerer()) {
+        dialog->exec();
+        return;
+    }
+    dialog->setModal(true);
+    dialog->show();
+    Request request;
+    request.kind = Request::Custom;
+    request.formName = dialog->objectName();
+    request.title = dialog->windowTitle();
+    request.extra = QVariant::fromValue<QObject *>(dialog);
+    askAnswerer(request);
+    if (dialog->isVisible())
+        dialog->reject();
 }
 
 QString input(const QString &prompt, const QString &title, const QString &defaultText, bool *ok, QWidget *parent)

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class QDialog;
 class QWidget;
 
 // Every message box and input box of the three programs goes through here, so that a
@@ -41,6 +42,11 @@ using Answerer = std::function<QVariant(const Request &)>;
 void setAnswerer(Answerer answerer); // an empty function restores the real boxes
 bool hasAnswerer();
 QVariant askAnswerer(const Request &request); // only when hasAnswerer()
+// Runs a program dialog modally. With a test's answerer installed the dialog is shown without
+// waiting and the answerer is asked (a Custom request named after the dialog's objectName, with
+// the dialog as extra) so that it can work the real controls; a dialog still open afterwards
+// is cancelled.
+void execOrAnswer(QDialog *dialog);
 
 // MsgBox: shows the box (or asks the answerer) and gives the button pressed.
 int show(const QString &text, int style = OKOnly, const QString &title = QString(), QWidget *parent = nullptr);

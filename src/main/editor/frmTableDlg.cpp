@@ -232,20 +232,7 @@ void frmTableDlg::Form_Load()
 void frmTableDlg::showModal()
 {
     Form_Load();
-    if (MessageBox::hasAnswerer()) {
-        setModal(true);
-        show();
-        MessageBox::Request request;
-        request.kind = MessageBox::Request::Custom;
-        request.formName = objectName();
-        request.title = windowTitle();
-        request.extra = QVariant::fromValue<QObject *>(this);
-        MessageBox::askAnswerer(request);
-        if (isVisible())
-            reject();
-        return;
-    }
-    exec();
+    MessageBox::execOrAnswer(this);
 }
 
 void frmTableDlg::done(int result)

@@ -116,18 +116,5 @@ void frmInsertPicture::done(int result)
 void frmInsertPicture::showModal()
 {
     Form_Load();
-    if (MessageBox::hasAnswerer()) {
-        setModal(true);
-        show();
-        MessageBox::Request request;
-        request.kind = MessageBox::Request::Custom;
-        request.formName = objectName();
-        request.title = windowTitle();
-        request.extra = QVariant::fromValue<QObject *>(this);
-        MessageBox::askAnswerer(request);
-        if (isVisible())
-            reject();
-        return;
-    }
-    exec();
+    MessageBox::execOrAnswer(this);
 }
