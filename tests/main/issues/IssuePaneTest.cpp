@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFocusEvent>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QTreeWidget>
@@ -337,4 +338,34 @@ TEST_F(IssuePane, DetailsTabReadsTheIssueAgain)
     child<MyTab>(w, "tabIssue")->setActiveTab(0);
     EXPECT_FALSE(child(w, "ctlIssue1")->isHidden());
     EXPECT_EQ(child<ctlIssue>(w, "ctlIssue1")->IssueName(), QStringLiteral("Renamed Elsewhere"));
+}
+
+// The text preview selects all of its text when it gets the focus by keyboard, and leaves the
+// selection to a mouse press until it loses the focus again.
+TEST_F(IssuePane, TextPreviewSelectsAllWhenTabbedInto)
+{
+    frmBrevant *w = startOn(issue);
+    child<MyTab>(w, "tabIssue")->setActiveTab(2);
+    child<MyTab>(w, "tabPreview")->setActiveTab(1);
+    auto *text = child<QTextEdit>(w, "txtPreviewText");
+    text->setPlainText(QStringLiteral("first line\nsecond line"));
+    const auto focus = [&](QEvent::Type type) {
+        QFocusEvent event(type, Qt::TabFocusReason);
+        QApplication::sendEvent(text, &event);
+        QCoreApplication::processEvents();
+    };
+
+    focus(QEvent::FocusIn);
+    EXPECT_EQ(text->textCursor().selectedText().size(), text->toPlainText().size());
+
+    focus(QEvent::FocusOut);
+    text->setTextCursor(QTextCursor(text->document()));
+    QTest::mousePress(text->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_EQ(text->property("Tag").toString(), QStringLiteral("m"));
+    focus(QEvent::FocusIn);
+    EXPECT_TRUE(text->textCursor().selectedText().isEmpty());
+    QTest::mouseRelease(text->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+
+    focus(QEvent::FocusOut);
+    EXPECT_TRUE(text->property("Tag").toString().isEmpty());
 }
