@@ -177,19 +177,6 @@ void frmBrevant::LoadPublication()
     });
 }
 
-void frmBrevant::LoadIssue()
-{
-    ErrorTrap::call(QStringLiteral("frmBrevant_LoadIssue"), [&] {
-        QTreeWidgetItem *entry = requireEntry(m_ui->lvwIssues);
-        const qint32 id = NavigationTree::tag(entry).toInt();
-        m_oIssues.FindFirst(QStringLiteral("IssueID"), id);
-        m_ui->ctlIssue1->setIssueID(id);
-        m_ui->ctlIssueContent1->setIssueID(id);
-        // The publication's mailing list and the issue's template in bold.
-        PublicationLoader::BoldForIssue(*TreeView1(), id);
-    });
-}
-
 void frmBrevant::LoadCard()
 {
     ErrorTrap::call(QStringLiteral("frmBrevant_LoadCard"), [&] {
@@ -214,50 +201,13 @@ void frmBrevant::LoadTemplate()
     });
 }
 
-void frmBrevant::tabIssue_AfterTabChange(int tab)
-{
-    ErrorTrap::call(QStringLiteral("frmBrevant_tabIssue_AfterTabChange"), [&] {
-        Ui::frmBrevant &ui = *m_ui;
-        ui.webPreviewHTML->Stop();
-        const QList<QWidget *> pages = {ui.ctlIssue1, ui.ctlIssueContent1, ui.fraPreview, ui.fraPublish};
-        for (QWidget *page : pages)
-            page->setVisible(false);
-        switch (tab) {
-        case 0: ui.ctlIssue1->setVisible(true); break;
-        case 1: ui.ctlIssueContent1->setVisible(true); break;
-        case 2:
-            ui.fraPreview->setVisible(true);
-            CreateHTML(0);
-            CreateText();
-            CreateRSS();
-            break;
-        case 3:
-            if (ui.lvwPublications->currentItem())
-                ui.fraPublish->setVisible(true);
-            break;
-        default: break;
-        }
-    });
-}
-
-void frmBrevant::tabPreview_AfterTabChange(int tab)
-{
-    ErrorTrap::call(QStringLiteral("frmBrevant_tabPreview_AfterTabChange"), [&] {
-        Ui::frmBrevant &ui = *m_ui;
-        const bool html = tab == 0;
-        ui.webPreviewHTML->setVisible(html);
-        ui.cmdCopyHTML->setVisible(html);
-        ui.txtPreviewText->setVisible(!html);
-        ui.cmdCopyText->setVisible(!html);
-    });
-}
-
 // ---- The publication list pane and the publication pane ----------------------------------------
 
 void frmBrevant::connectPublicationPanes()
 {
     if (m_bPublicationPanesConnected)
         return;
+    connectIssuePane();
     m_bPublicationPanesConnected = true;
     Ui::frmBrevant &ui = *m_ui;
     ui.cmdAddPublication->setToolTip(QStringLiteral("Add a new Publication"));

@@ -238,6 +238,18 @@ public:
     void ctlIssueContent1_LostFocus();
     void ctlIssueContent1_TemplateChange(qint32 newTemplateID, qint32 oldTemplateID);
     void tabPreview_AfterTabChange(int tab);
+    // The issue pane's own controls: publish choices, the rule that allows publishing, the text preview.
+    void connectIssuePane();
+    void FillPublishGroups();
+    bool PublishAllowed() const;
+    void ApplyPublishRule();
+    void chkEmailIssue_Click();
+    void chkUploadIssue_Click();
+    void chkUploadArchive_Click();
+    void cboPublishMailingList_Click();
+    void txtPreviewText_MouseDown();
+    void txtPreviewText_GotFocus();
+    void txtPreviewText_LostFocus();
     // The publication list pane and the publication pane: title box, lists, their commands.
     void connectPublicationPanes();
     void txtPublicationTitle_MouseDown();

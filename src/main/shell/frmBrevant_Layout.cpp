@@ -251,9 +251,12 @@ void frmBrevant::layoutPanes(const QRect &area)
         const QRect p = twipsRect(ui.fraPreview);
         const qint32 pw = p.width();
         const qint32 ph = p.height();
-        const QRect proof = twipsRect(ui.fraProof);
-        place(ui.fraProof, 0, ph - proof.height(), proof.width(), proof.height());
-        const qint32 proofTop = ph - proof.height();
+        // The proof frame is as wide as the preview and tall enough for its rows at any font.
+        const qint32 proofHeight =
+            qMax(twipsRect(ui.fraProof).height(),
+                 qint32(std::ceil(ui.fraProof->minimumSizeHint().height() * Twips::perPixelY())));
+        place(ui.fraProof, 0, ph - proofHeight, pw, proofHeight);
+        const qint32 proofTop = ph - proofHeight;
         place(ui.tabPreview, 0, 0, pw, proofTop - 150);
         const QRect tab = twipsRect(ui.tabPreview);
         for (auto [view, copy] : {std::pair<QWidget *, QWidget *>{ui.webPreviewHTML, ui.cmdCopyHTML},

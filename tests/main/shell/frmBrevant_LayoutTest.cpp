@@ -135,7 +135,10 @@ TEST_F(Layout, PreviewCardAndGridRules)
     EXPECT_EQ(child(w, "cmdCopyHTML")->geometry(), child(w, "cmdCopyText")->geometry());
     const QRect preview = twips(child(w, "fraPreview"));
     const QRect proof = twips(child(w, "fraProof"));
-    EXPECT_EQ(proof.topLeft(), QPoint(0, preview.height() - 1440));
+    // The proof frame keeps its 1440 twips unless its rows need more, and spans the preview.
+    EXPECT_GE(proof.height(), 1440);
+    EXPECT_GE(proof.height(), Twips::fromPixelsY(child(w, "fraProof")->minimumSizeHint().height()));
+    EXPECT_EQ(proof, QRect(0, preview.height() - proof.height(), preview.width(), proof.height()));
     const QRect tab = twips(child(w, "tabPreview"));
     EXPECT_EQ(tab, QRect(0, 0, preview.width(), proof.top() - 150));
     EXPECT_EQ(twips(child(w, "webPreviewHTML")), QRect(75, 75, tab.width() - 150, tab.height() - 525 - 390));
