@@ -143,8 +143,9 @@ void frmBrevant::LoadIssue()
         ui.chkEmailIssue->setCheckState(
             storedChoice(kPublicationChoices + QString::number(publicationId), QStringLiteral("EmailIssue")));
         ui.chkUploadIssue->setCheckState(storedChoice(kIssueChoices + QString::number(id), QStringLiteral("UploadIssue")));
+        // The archive choice is kept per issue, beside the upload choice.
         ui.chkUploadArchive->setCheckState(
-            storedChoice(kPublicationChoices + QString::number(publicationId), QStringLiteral("UploadArchive")));
+            storedChoice(kIssueChoices + QString::number(id), QStringLiteral("UploadArchive")));
 
         const qint32 defaultList = PublicationDefaultMailingList(publicationId);
         BoldTreeItem(QStringLiteral("!mailinglist") + QString::number(defaultList));
@@ -220,8 +221,8 @@ void frmBrevant::chkUploadArchive_Click()
     if (!m_ui->chkUploadArchive->hasFocus())
         return;
     ErrorTrap::call(QStringLiteral("frmBrevant_chkUploadArchive_Click"), [&] {
-        storeChoice(kPublicationChoices + QString::number(selectedId(m_ui->lvwPublications)),
-                    QStringLiteral("UploadArchive"), m_ui->chkUploadArchive);
+        storeChoice(kIssueChoices + QString::number(m_ui->ctlIssue1->IssueID()), QStringLiteral("UploadArchive"),
+                    m_ui->chkUploadArchive);
         ApplyPublishRule();
     });
 }

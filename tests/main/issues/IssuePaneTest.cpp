@@ -94,12 +94,12 @@ protected:
 
 }
 
-// The e-mail and archive choices belong to the publication, the upload choice to each issue;
+// The e-mail choice belongs to the publication, the upload and archive choices to each issue;
 // only a stored 1 ticks a box, and a click by the user stores the box again.
 TEST_F(IssuePane, PublishChoicesComeBackPerPublicationAndIssue)
 {
     setMachine(kPublicationKey + QString::number(publication), QStringLiteral("EmailIssue"), 1);
-    setMachine(kPublicationKey + QString::number(publication), QStringLiteral("UploadArchive"), 2);
+    setMachine(kIssueKey + QString::number(issue), QStringLiteral("UploadArchive"), 2);
     setMachine(kIssueKey + QString::number(issue), QStringLiteral("UploadIssue"), 1);
     frmBrevant *w = startOn(issue);
     auto *email = child<QCheckBox>(w, "chkEmailIssue");
@@ -123,14 +123,24 @@ TEST_F(IssuePane, PublishChoicesComeBackPerPublicationAndIssue)
     EXPECT_EQ(w->Recipients()->Count(), 0);
     EXPECT_EQ(w->ProofRecipients()->Count(), 0);
 
+    EXPECT_FALSE(machine(kIssueKey + QString::number(second), QStringLiteral("UploadArchive")).isValid())
+        << "loading an issue stores no archive choice";
     upload->click();
     email->click();
+    archive->setFocus();
+    archive->click();
     EXPECT_EQ(machine(kIssueKey + QString::number(second), QStringLiteral("UploadIssue")).toInt(), 1);
+    EXPECT_EQ(machine(kIssueKey + QString::number(second), QStringLiteral("UploadArchive")).toInt(), 1);
+    EXPECT_EQ(machine(kIssueKey + QString::number(issue), QStringLiteral("UploadArchive")).toInt(), 2)
+        << "the first issue keeps its own archive choice";
     EXPECT_EQ(machine(kPublicationKey + QString::number(publication), QStringLiteral("EmailIssue")).toInt(), 0);
     EXPECT_FALSE(child(w, "cboPublishMailingList")->isEnabled());
     click(w, QStringLiteral("!issue%1").arg(issue));
     EXPECT_EQ(email->checkState(), Qt::Unchecked);
     EXPECT_EQ(upload->checkState(), Qt::Checked);
+    EXPECT_EQ(archive->checkState(), Qt::Unchecked);
+    click(w, QStringLiteral("!issue%1").arg(second));
+    EXPECT_EQ(archive->checkState(), Qt::Checked);
 }
 
 // Both mailing-list boxes offer every list by name with the publication's default list chosen;
