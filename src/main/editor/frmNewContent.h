@@ -12,6 +12,7 @@ class QMimeData;
 class QPushButton;
 class QToolBar;
 class RichTextControl;
+class SpellChecker;
 class clsSettings;
 
 // "Article Content": the content editor of articles, content-bank items, card texts and
@@ -45,6 +46,7 @@ public:
 
     // ---- Controls -------------------------------------------------------------------------
     RichTextControl *TXTextControl1 = nullptr;
+    SpellChecker *WSpell1 = nullptr; // made on the first check (its dictionary loads then)
     QToolBar *TXButtonBar1 = nullptr;
     QToolBar *Toolbar1 = nullptr;
     QLineEdit *txtTitle = nullptr;
@@ -204,6 +206,16 @@ public Q_SLOTS:
     // frmNewContent_Layout.cpp: the File menu's layout files.
     void mnuOpenTemplate_Click();
     void mnuSaveTemplate_Click();
+    // ---- Spell checking (begin) ----
+    // frmNewContent_Spell.cpp: checks the text of TXTextControl1 with WSpell1; the handlers
+    // follow each step of the checker's run in the text. OtherHwnd is kept for the callers
+    // (the toolbar and saving), who pass 0.
+    void SpellCheck(qint32 OtherHwnd);
+    void WSpell1_MisspelledWord(int offset, const QString &word);
+    void WSpell1_ReplaceWord(int offset, const QString &word, const QString &replacement);
+    void WSpell1_DeleteWord(int offset, const QString &word);
+    void WSpell1_UndoChange(int offset, const QString &inserted, const QString &replaced);
+    // ---- Spell checking (end) ----
     // -- end of the commands built in their own files --
 
 protected:
