@@ -76,7 +76,10 @@ int SpellChecker::start()
         QString replaced;
     };
     QList<Made> changes;
-    m_result = 0;
+    // Without a dictionary nothing was checked; the run must not pass for one without misspellings.
+    m_result = m_hunspell ? 0 : -1;
+    if (!m_hunspell)
+        return m_result;
     int pos = 0;
     for (;;) {
         const QRegularExpressionMatch m = wordPattern.match(Text, pos);

@@ -40,7 +40,8 @@ public:
 
     QString Text;
     // Checks Text from the start; returns when the run is over. Text then holds the corrected
-    // text. Returns the run result: the number of words flagged (0: no misspelling met).
+    // text. Returns the run result: the number of words flagged (0: no misspelling met), or -1
+    // when no dictionary could be loaded.
     int start();
     int result() const { return m_result; }
 

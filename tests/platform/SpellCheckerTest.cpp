@@ -128,6 +128,14 @@ TEST(SpellChecker, IgnoreAllAndCancel)
     EXPECT_EQ(checker.followed, QStringLiteral("zorp teh zorp recieve"));
 }
 
+TEST(SpellChecker, WithoutADictionaryTheRunDoesNotPassAsClean)
+{
+    ScriptedChecker checker;
+    EXPECT_FALSE(checker.loadDictionary(QStringLiteral("/nonexistent/xx_XX")));
+    EXPECT_EQ(checker.run(QStringLiteral("teh")), -1);
+    EXPECT_TRUE(checker.events.isEmpty());
+}
+
 TEST(SpellCheckDialog, AnsweredThroughTheRealControls)
 {
     // The user edits the proposed word and presses Change in the checker's own dialog.

@@ -108,8 +108,8 @@ TEST_F(SpellCheckTest, SwitchedOffByTheRegistry)
 TEST_F(SpellCheckTest, OnlyTheTextControlIsChecked)
 {
     // The title field holds a misspelling; the text does not.
-    if (auto *title = form->findChild<QLineEdit *>(QStringLiteral("txtTitle")))
-        title->setText(QStringLiteral("Teh tilte"));
+    ASSERT_TRUE(form->txtTitle);
+    form->txtTitle->setText(QStringLiteral("Teh tilte"));
     put(QStringLiteral("Fine words."));
     check();
     EXPECT_TRUE(selected.isEmpty());
