@@ -107,17 +107,6 @@ void frmBrevant::LoadCalendars()
     });
 }
 
-void frmBrevant::LoadCards()
-{
-    ErrorTrap::call(QStringLiteral("frmBrevant_LoadCards"), [&] {
-        const Db &db = modBrevant::m_oMainDatabase;
-        m_oCards.open(db, QStringLiteral("Publication"), QStringLiteral("PublicationID"),
-                      QStringLiteral("SELECT * FROM Publication WHERE PublicationTypeID = 2 ORDER BY PublicationName"));
-        m_oIssues.open(db, QStringLiteral("Issue"), QStringLiteral("IssueID"), QStringLiteral("SELECT * FROM Issue"));
-        PublicationLoader::LoadCards(*TreeView1());
-    });
-}
-
 void frmBrevant::LoadTemplates()
 {
     ErrorTrap::call(QStringLiteral("frmBrevant_LoadTemplates"), [&] {
@@ -174,18 +163,6 @@ void frmBrevant::LoadPublication()
         const bool any = m_ui->lvwIssues->topLevelItemCount() > 0;
         m_ui->cmdEditIssue->setEnabled(any);
         m_ui->cmdRemoveIssue->setEnabled(any);
-    });
-}
-
-void frmBrevant::LoadCard()
-{
-    ErrorTrap::call(QStringLiteral("frmBrevant_LoadCard"), [&] {
-        QTreeWidgetItem *entry = requireEntry(m_ui->lvwGreetingCards);
-        m_ui->txtCardName->setText(
-            modExtLib::ValueOrDefault(m_oIssues.value(QStringLiteral("IssueName")), QString()).toString());
-        m_ui->txtSubjectLine->setText(
-            modExtLib::ValueOrDefault(m_oIssues.value(QStringLiteral("SubjectLine")), QString()).toString());
-        PublicationLoader::BoldForCard(*TreeView1(), NavigationTree::tag(entry).toInt());
     });
 }
 

@@ -256,6 +256,16 @@ public:
     void txtPublicationTitle_GotFocus();
     void txtPublicationTitle_KeyPress(int &keyAscii);
     void txtPublicationTitle_LostFocus();
+    // The card pane's name and subject boxes.
+    void connectCardPane();
+    void txtCardName_MouseDown();
+    void txtCardName_GotFocus();
+    void txtCardName_KeyPress(int &keyAscii);
+    void txtCardName_LostFocus();
+    void txtSubjectLine_MouseDown();
+    void txtSubjectLine_GotFocus();
+    void txtSubjectLine_KeyPress(int &keyAscii);
+    void txtSubjectLine_LostFocus();
     void lvwPublications_MouseDown(int button, const QPoint &at);
     void lvwPublications_ItemClick(QTreeWidgetItem *item);
     void lvwPublications_DblClick(const QPoint &at);
@@ -276,6 +286,7 @@ public:
     void openSelectedPublication();
     void openSelectedIssue();
     bool m_bPublicationPanesConnected = false;
+    bool m_bCardPaneConnected = false;
     // When and where the last press in the issue list was, so that the second press of a
     // double-click, which the platform sends besides the double-click, toggles nothing.
     quint64 m_lastIssuePressTime = 0;

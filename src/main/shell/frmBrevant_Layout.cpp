@@ -281,11 +281,19 @@ void frmBrevant::layoutPanes(const QRect &area)
         const qint32 contentWidth = textWidth(ui.cmdContent, content.width());
         const qint32 contentLeft = settingsLeft - 150 - contentWidth;
         place(ui.cmdContent, contentLeft, content.top(), contentWidth, content.height());
+        // The labels grow to their texts and the boxes start after the wider of them.
+        const QRect nameLabel = twipsRect(ui.labCardName);
+        const QRect subjectLabel = twipsRect(ui.labSubjectLine);
+        const qint32 labelWidth = qMax(textWidth(ui.labCardName, nameLabel.width()),
+                                       textWidth(ui.labSubjectLine, subjectLabel.width()));
+        place(ui.labCardName, nameLabel.left(), nameLabel.top(), labelWidth, nameLabel.height());
+        place(ui.labSubjectLine, subjectLabel.left(), subjectLabel.top(), labelWidth, subjectLabel.height());
         const QRect subject = twipsRect(ui.txtSubjectLine);
-        const qint32 boxWidth = contentLeft - 150 - subject.left();
-        place(ui.txtSubjectLine, subject.left(), subject.top(), boxWidth, subject.height());
+        const qint32 boxLeft = qMax(subject.left(), nameLabel.left() + labelWidth + 75);
+        const qint32 boxWidth = contentLeft - 150 - boxLeft;
+        place(ui.txtSubjectLine, boxLeft, subject.top(), boxWidth, subject.height());
         const QRect name = twipsRect(ui.txtCardName);
-        place(ui.txtCardName, name.left(), name.top(), boxWidth, name.height());
+        place(ui.txtCardName, boxLeft, name.top(), boxWidth, name.height());
 
         const QRect send = twipsRect(ui.fraSendCard);
         place(ui.fraSendCard, 0, H - send.height(), send.width(), send.height());

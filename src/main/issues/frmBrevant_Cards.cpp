@@ -1,0 +1,253 @@
+// The main window's greeting cards: the card list and the cards' nodes, the card pane, and the
+// card's name and subject boxes. A card is a publication of its own kind with one issue, and the
+// main window knows it by that issue's id.
+
+#include "main/shell/frmBrevant.h"
+#include "ui_frmBrevant.h"
+
+#include "main/issues/clsContent.h"
+#include "main/members/PaneEventHook.h"
+#include "main/members/clsMembers.h"
+#include "main/shell/ImageList1.h"
+#include "main/shell/NavigationTree.h"
+#include "main/shell/clsViews.h"
+#include "platform/BvnError.h"
+#include "shared/settings/ErrorTrap.h"
+#include "shared/util/modExtLib_Text.h"
+#include "shared/util/modExtLib_Window.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+
+namespace {
+
+QTreeWidgetItem *selectedCard(QTreeWidget *list)
+{
+    QTreeWidgetItem *item = list->currentItem();
+    if (item && item->isSelected())
+        return item;
+    const QList<QTreeWidgetItem *> selected = list->selectedItems();
+    item = selected.isEmpty() ? item : selected.first();
+    if (!item)
+        throw BvnError(91, QStringLiteral("Object variable or With block variable not set"));
+    return item;
+}
+
+QString textOf(const QVariant &value, const QString &fallback)
+{
+    return modExtLib::ValueOrDefault(value, fallback).toString();
+}
+
+}
+
+void frmBrevant::LoadCards()
+{
+    connectCardPane();
+    ErrorTrap::call(QStringLiteral("frmBrevant_LoadCards"), [&] {
+        const Db &db = modBrevant::m_oMainDatabase;
+        m_oCards.open(db, QStringLiteral("Publication"), QStringLiteral("PublicationID"),
+                      QStringLiteral("SELECT * FROM Publication WHERE PublicationTypeID = 2 ORDER BY PublicationName"));
+        m_oIssues.open(db, QStringLiteral("Issue"), QStringLiteral("IssueID"), QStringLiteral("SELECT * FROM Issue"));
+
+        NavigationTree &tree = *TreeView1();
+        QTreeWidget *list = m_ui->lvwGreetingCards;
+        // A second run lists every card once.
+        tree.removeChildNodes(QStringLiteral("_cards"), true);
+        list->clear();
+
+        // A card's first issue by publication, found once over the open issue rows.
+        QHash<qint32, QSqlRecord> firstIssue;
+        for (const QSqlRecord &issue : m_oIssues.rows()) {
+            const qint32 publication = issue.value(QStringLiteral("PublicationID")).toInt();
+            if (!firstIssue.contains(publication))
+                firstIssue.insert(publication, issue);
+        }
+        for (const QSqlRecord &card : m_oCards.rows()) {
+            const auto found = firstIssue.constFind(card.value(QStringLiteral("PublicationID")).toInt());
+            if (found == firstIssue.constEnd())
+                continue; // a card publication without its issue is not listed
+            const qint32 issueId = found->value(QStringLiteral("IssueID")).toInt();
+            const QString key = QStringLiteral("!card") + QString::number(issueId);
+            const QString name = textOf(found->value(QStringLiteral("IssueName")), QStringLiteral("New Greeting Card"));
+            const bool isHidden = Views()->Archived(key);
+            if (!isHidden)
+                tree.addNode(QStringLiteral("_cards"), key, name, ImageList1::Card, issueId);
+            NavigationTree::addListItem(list, key, issueId, name, isHidden ? ImageList1::CardHidden : ImageList1::Card,
+                                        isHidden ? QStringLiteral("1") : QStringLiteral("0"));
+        }
+        // The cursor stands past its last card until the tree positions it.
+        while (!m_oCards.EOF_())
+            m_oCards.MoveNext();
+        const bool any = list->topLevelItemCount() > 0;
+        m_ui->cmdEditGreetingCard->setEnabled(any);
+        m_ui->cmdDeleteGreetingCard->setEnabled(any);
+    });
+}
+
+void frmBrevant::LoadCard()
+{
+    ErrorTrap::call(QStringLiteral("frmBrevant_LoadCard"), [&] {
+        // Members picked by hand for another card or issue are not carried over to this card.
+        Recipients()->Clear();
+        ProofRecipients()->Clear();
+
+        const QVariant templateId = m_oIssues.value(QStringLiteral("TemplateID"));
+        TreeView1()->BoldTreeItem(QStringLiteral("!template") + (templateId.isNull() ? QString() : templateId.toString()));
+
+        const qint32 issueId = NavigationTree::tag(selectedCard(m_ui->lvwGreetingCards)).toInt();
+        const Db &db = modBrevant::m_oMainDatabase;
+        if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM IssueContent WHERE IssueID = ?"), {issueId}).toInt() == 0) {
+            // The card's one content item is made on its first opening; the record writes the
+            // Content row and its placement together or not at all.
+            clsContent content;
+            content.IssueContent_IssueID = issueId;
+            content.IssueContent_Title = textOf(m_oIssues.value(QStringLiteral("IssueName")), QStringLiteral("New Card"));
+            content.IssueContent_ContentArea = QStringLiteral("(default)");
+            content.IssueContent_BackColor = -1;
+            content.IssueContent_TextColor = -1;
+            content.IssueContent_Order = 1;
+            content.Content_ContentName = content.IssueContent_Title;
+            content.Save();
+        }
+
+        m_ui->txtCardName->setText(textOf(m_oIssues.value(QStringLiteral("IssueName")), QString()));
+        m_ui->txtSubjectLine->setText(textOf(m_oIssues.value(QStringLiteral("SubjectLine")), QString()));
+    });
+}
+
+void frmBrevant::connectCardPane()
+{
+    if (m_bCardPaneConnected)
+        return;
+    m_bCardPaneConnected = true;
+    Ui::frmBrevant &ui = *m_ui;
+    ui.cmdAddGreetingCard->setToolTip(QStringLiteral("Add a new Greeting Card"));
+    ui.cmdEditGreetingCard->setToolTip(QStringLiteral("Edit the selected Greeting Card"));
+    ui.cmdDeleteGreetingCard->setToolTip(QStringLiteral("Delete the selected Greeting Card"));
+    ui.labCardName->setText(QStringLiteral("Card &Name"));
+    ui.labCardName->setBuddy(ui.txtCardName);
+    ui.txtCardName->setMaxLength(100);
+    ui.labSubjectLine->setText(QStringLiteral("Email Subject &Line"));
+    ui.labSubjectLine->setBuddy(ui.txtSubjectLine);
+    ui.txtSubjectLine->setMaxLength(150);
+
+    struct Box {
+        QLineEdit *box;
+        void (frmBrevant::*mouseDown)();
+        void (frmBrevant::*gotFocus)();
+        void (frmBrevant::*keyPress)(int &);
+        void (frmBrevant::*lostFocus)();
+    };
+    const Box boxes[] = {
+        {ui.txtCardName, &frmBrevant::txtCardName_MouseDown, &frmBrevant::txtCardName_GotFocus,
+         &frmBrevant::txtCardName_KeyPress, &frmBrevant::txtCardName_LostFocus},
+        {ui.txtSubjectLine, &frmBrevant::txtSubjectLine_MouseDown, &frmBrevant::txtSubjectLine_GotFocus,
+         &frmBrevant::txtSubjectLine_KeyPress, &frmBrevant::txtSubjectLine_LostFocus},
+    };
+    for (const Box &b : boxes) {
+        b.box->setProperty("Tag", QString());
+        PaneEventHook::attach(m_oPaneHooks.get(), b.box, [this, b](QObject *, QEvent *event) {
+            switch (event->type()) {
+            case QEvent::MouseButtonPress: (this->*b.mouseDown)(); break;
+            case QEvent::FocusIn:
+                // After the box has taken the focus, so that the selection is not undone by it.
+                QTimer::singleShot(0, this, [this, b] { (this->*b.gotFocus)(); });
+                break;
+            case QEvent::FocusOut: (this->*b.lostFocus)(); break;
+            case QEvent::KeyPress: {
+                const int qtKey = static_cast<QKeyEvent *>(event)->key();
+                if (qtKey != Qt::Key_Return && qtKey != Qt::Key_Enter)
+                    return false;
+                int key = 13;
+                (this->*b.keyPress)(key);
+                return key == 0;
+            }
+            default: break;
+            }
+            return false;
+        });
+    }
+}
+
+void frmBrevant::txtCardName_MouseDown()
+{
+    m_ui->txtCardName->setProperty("Tag", QStringLiteral("m"));
+}
+
+void frmBrevant::txtCardName_GotFocus()
+{
+    ErrorTrap::call(QStringLiteral("frmBrevant_txtCardName_GotFocus"),
+                    [&] { modExtLib::SelectAllText(m_ui->txtCardName, false); });
+}
+
+void frmBrevant::txtCardName_KeyPress(int &keyAscii)
+{
+    if (keyAscii != 13)
+        return;
+    keyAscii = 0;
+    // Enter moves on as Tab does; leaving the box stores the name.
+    modExtLib::MoveOnAsTab(this);
+}
+
+void frmBrevant::txtCardName_LostFocus()
+{
+    QLineEdit *box = m_ui->txtCardName;
+    box->setProperty("Tag", QString());
+    if (!m_oIssues.isOpen() || m_oIssues.EOF_())
+        return;
+    ErrorTrap::call(QStringLiteral("frmBrevant_txtCardName_LostFocus"), [&] {
+        const QString name = box->text();
+        const QString stored = textOf(m_oIssues.value(QStringLiteral("IssueName")), QString());
+        if (name == stored)
+            return;
+        if (name.isEmpty()) {
+            // A card keeps a name: the emptied box gets the stored one back.
+            box->setText(stored);
+            return;
+        }
+        const QString key = QStringLiteral("!card") + m_oIssues.value(QStringLiteral("IssueID")).toString();
+        if (QTreeWidgetItem *n = node(key))
+            n->setText(0, name);
+        QTreeWidget *list = m_ui->lvwGreetingCards;
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            if (NavigationTree::key(list->topLevelItem(i)) == key)
+                list->topLevelItem(i)->setText(0, name);
+        m_ui->labActive->setText(name);
+        m_oIssues.Update({{QStringLiteral("IssueName"), name}});
+    });
+}
+
+void frmBrevant::txtSubjectLine_MouseDown()
+{
+    // The subject box keeps no mark: a click in it selects the whole subject.
+    m_ui->txtSubjectLine->setProperty("Tag", QString());
+}
+
+void frmBrevant::txtSubjectLine_GotFocus()
+{
+    ErrorTrap::call(QStringLiteral("frmBrevant_txtSubjectLine_GotFocus"),
+                    [&] { modExtLib::SelectAllText(m_ui->txtSubjectLine, false); });
+}
+
+void frmBrevant::txtSubjectLine_KeyPress(int &keyAscii)
+{
+    txtCardName_KeyPress(keyAscii);
+}
+
+void frmBrevant::txtSubjectLine_LostFocus()
+{
+    QLineEdit *box = m_ui->txtSubjectLine;
+    box->setProperty("Tag", QString());
+    if (!m_oIssues.isOpen() || m_oIssues.EOF_())
+        return;
+    ErrorTrap::call(QStringLiteral("frmBrevant_txtSubjectLine_LostFocus"), [&] {
+        const QString subject = box->text();
+        if (subject == textOf(m_oIssues.value(QStringLiteral("SubjectLine")), QString()))
+            return;
+        m_oIssues.Update({{QStringLiteral("SubjectLine"), subject}});
+    });
+}
