@@ -246,6 +246,7 @@ public:
     void chkEmailIssue_Click();
     void chkUploadIssue_Click();
     void chkUploadArchive_Click();
+    void chkPreviousIssuesPage_Click();
     void cboPublishMailingList_Click();
     void txtPreviewText_MouseDown();
     void txtPreviewText_GotFocus();
