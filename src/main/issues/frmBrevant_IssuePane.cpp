@@ -98,6 +98,7 @@ void frmBrevant::connectIssuePane()
     connect(ui.chkEmailIssue, &QCheckBox::stateChanged, this, [this] { chkEmailIssue_Click(); });
     connect(ui.chkUploadIssue, &QCheckBox::stateChanged, this, [this] { chkUploadIssue_Click(); });
     connect(ui.chkUploadArchive, &QCheckBox::stateChanged, this, [this] { chkUploadArchive_Click(); });
+    connect(ui.chkPreviousIssuesPage, &QCheckBox::stateChanged, this, [this] { chkPreviousIssuesPage_Click(); });
     connect(ui.cboPublishMailingList, &QComboBox::currentIndexChanged, this, [this] { cboPublishMailingList_Click(); });
 
     QTextEdit *text = ui.txtPreviewText;
@@ -224,6 +225,18 @@ void frmBrevant::chkUploadArchive_Click()
         storeChoice(kIssueChoices + QString::number(m_ui->ctlIssue1->IssueID()), QStringLiteral("UploadArchive"),
                     m_ui->chkUploadArchive);
         ApplyPublishRule();
+    });
+}
+
+void frmBrevant::chkPreviousIssuesPage_Click()
+{
+    // The panel's refresh sets the box from the row; only the user's click changes the row.
+    if (!m_ui->chkPreviousIssuesPage->hasFocus())
+        return;
+    ErrorTrap::call(QStringLiteral("frmBrevant_chkPreviousIssuesPage_Click"), [&] {
+        if (!m_oIssues.isOpen() || !m_oIssues.FindFirst(QStringLiteral("IssueID"), m_ui->ctlIssue1->IssueID()))
+            throw BvnError(3021, QStringLiteral("No current record."), QStringLiteral("frmBrevant"));
+        m_oIssues.Update({{QStringLiteral("PreviousIssuesPage"), m_ui->chkPreviousIssuesPage->isChecked() ? -1 : 0}});
     });
 }
 

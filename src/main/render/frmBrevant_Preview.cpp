@@ -148,6 +148,7 @@ void frmBrevant::CreateHTML(qint32 kind)
     ErrorTrap::call(QStringLiteral("frmNewsletters_CreateHTML"), [&] {
         if (kind == 0) {
             ++m_htmlRenders;
+            m_sRenderedEmailPage.clear();
             // Without a template the issue cannot be shown: the warning stands in its place.
             // An issue of its own HTML needs no template; the others cannot be shown without one.
             const qint32 templateId = m_ui->ctlIssueContent1->TemplateID();
@@ -161,6 +162,8 @@ void frmBrevant::CreateHTML(qint32 kind)
                 return;
             const QString result = renderIssue(m_ui->lvwPublications->currentItem(), m_ui->ctlIssue1->IssueID(), m_oIssues,
                                                m_sWorkingFolder, templateId);
+            if (!result.isEmpty() && QFileInfo(result).isFile())
+                m_sRenderedEmailPage = result;
             m_ui->webPreviewHTML->Navigate(!result.isEmpty() && QFileInfo(result).isFile() ? result
                                                                                           : PreviewBrowser::BlankPage());
         } else {

@@ -246,6 +246,7 @@ public:
     void chkEmailIssue_Click();
     void chkUploadIssue_Click();
     void chkUploadArchive_Click();
+    void chkPreviousIssuesPage_Click();
     void cboPublishMailingList_Click();
     void txtPreviewText_MouseDown();
     void txtPreviewText_GotFocus();
@@ -308,6 +309,11 @@ public:
     // found and the page written, 0 when the archive page has no template.
     qint32 CreateArchive();
     int previewRenderCount(qint32 kind) const { return kind == 0 ? m_htmlRenders : m_cardRenders; }
+    // The clipboard copies of the preview pane and the publish panel's local previews.
+    void cmdCopyHTML_Click();
+    void cmdCopyText_Click();
+    void cmdPreviewUploadIssue_Click();
+    void cmdPreviewUploadArchive_Click();
 
     // ---- lists ----
     // New list, removal of the selected list, and the settings of one list (mode 1 when the
@@ -480,6 +486,10 @@ private:
     bool m_bLabelDblClicked = false;
     int m_htmlRenders = 0;
     int m_cardRenders = 0;
+    // The e-mail version the last issue rendering wrote, "" when it wrote none.
+    QString m_sRenderedEmailPage;
+    // The issue on view's page in Preview under the renderer's name (web or e-mail version).
+    QString issuePagePath(bool emailVersion);
 
     // ---- Member list ----
     void setupMemberCommands();

@@ -129,6 +129,10 @@ void frmBrevant::setupMenus()
     connect(ui.mnuAbout, &QAction::triggered, this, &frmBrevant::mnuAbout_Click);
     connect(ui.cmdEmailSetup, &QPushButton::clicked, this, &frmBrevant::cmdEmailSetup_Click);
     connect(ui.cmdFTP, &QPushButton::clicked, this, &frmBrevant::cmdFTP_Click);
+    connect(ui.cmdCopyHTML, &QPushButton::clicked, this, &frmBrevant::cmdCopyHTML_Click);
+    connect(ui.cmdCopyText, &QPushButton::clicked, this, &frmBrevant::cmdCopyText_Click);
+    connect(ui.cmdPreviewUploadIssue, &QPushButton::clicked, this, &frmBrevant::cmdPreviewUploadIssue_Click);
+    connect(ui.cmdPreviewUploadArchive, &QPushButton::clicked, this, &frmBrevant::cmdPreviewUploadArchive_Click);
     connect(ui.cmdMailingListSettings, &QPushButton::clicked, this, &frmBrevant::cmdMailingListSettings_Click);
     connect(ui.cmdFind, &QToolButton::clicked, this, &frmBrevant::cmdFind_Click);
 }

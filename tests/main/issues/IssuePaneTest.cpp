@@ -379,3 +379,24 @@ TEST_F(IssuePane, TextPreviewSelectsAllWhenTabbedInto)
     focus(QEvent::FocusOut);
     EXPECT_TRUE(text->property("Tag").toString().isEmpty());
 }
+
+// The user's click on "Include on Previous Issues Page" sets the issue's row; a value set by
+// code leaves the row alone.
+TEST_F(IssuePane, TheArchiveListingFollowsOnlyTheUsersClick)
+{
+    frmBrevant *w = startOn(issue);
+    auto *box = child<QCheckBox>(w, "chkPreviousIssuesPage");
+    const auto stored = [&] {
+        return db().scalar(QStringLiteral("SELECT PreviousIssuesPage FROM Issue WHERE IssueID = ?"), {issue}).toInt();
+    };
+    db().exec(QStringLiteral("UPDATE Issue SET PreviousIssuesPage = 0 WHERE IssueID = ?"), {issue});
+    w->setFocus();
+    box->setChecked(!box->isChecked());
+    EXPECT_EQ(stored(), 0) << "set by code";
+    box->setChecked(false);
+    box->setFocus();
+    box->click();
+    EXPECT_NE(stored(), 0);
+    box->click();
+    EXPECT_EQ(stored(), 0);
+}

@@ -2,7 +2,11 @@
 
 #include "main/render/PreviewBrowser.h"
 #include "main/shell/MyTab.h"
+#include "platform/ShellOpen.h"
 #include "shared/settings/clsSettings.h"
+
+#include <QApplication>
+#include <QClipboard>
 
 #include <QDir>
 #include <QFile>
@@ -21,8 +25,57 @@ protected:
         w = start();
     }
 
+    void TearDown() override
+    {
+        ShellOpen::setOpener({});
+        BrevantTest::TearDown();
+    }
+
+    // The sample issue's template as a cached copy, with its Cache row and its settings.
+    void cacheIssueTemplate(qint32 issue)
+    {
+        const qint32 templateId = db().scalar(QStringLiteral("SELECT TemplateID FROM Issue WHERE IssueID = ?"), {issue}).toInt();
+        QDir().mkpath(dataFolder() + QStringLiteral("/Cache"));
+        QFile copy(dataFolder() + QStringLiteral("/Cache/tpl.htm"));
+        ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+        copy.write("<html><body><h1>[bvn_issuename]</h1>[bvn_contentarea]</body></html>");
+        copy.close();
+        db().exec(QStringLiteral("INSERT INTO Cache (CacheName, CacheType, MachineName, SourceLocation, SourceName)"
+                                 " VALUES ('tpl.htm', 2, 'elsewhere', '/nowhere', 'tpl.htm')"));
+        clsSettings settings;
+        settings.setWorkingFolder(dataFolder());
+        settings.setTemplateID(templateId);
+        settings.m_sHTMLFile = QStringLiteral("tpl.htm");
+        settings.SaveTemplate();
+    }
+
+    // Records what the previews hand to the desktop instead of opening it.
+    void recordOpens()
+    {
+        ShellOpen::setOpener([this](const QUrl &url) {
+            opened << QFileInfo(url.toLocalFile()).fileName();
+            return true;
+        });
+    }
+
+    qint32 sampleIssue()
+    {
+        return db().scalar(QStringLiteral("SELECT IssueID FROM Issue WHERE IssueName = 'Sample Issue'")).toInt();
+    }
+    qint32 publicationOf(qint32 issue)
+    {
+        return db().scalar(QStringLiteral("SELECT PublicationID FROM Issue WHERE IssueID = ?"), {issue}).toInt();
+    }
+
     frmBrevant *w = nullptr;
+    QStringList opened;
 };
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 }
 
@@ -124,4 +177,116 @@ TEST_F(Preview, TheArchivePageListsTheMarkedIssues)
     QFile::remove(dataFolder() + QStringLiteral("/Cache/archive.htm"));
     EXPECT_EQ(w->CreateArchive(), 0);
     EXPECT_FALSE(QFile::exists(page));
+}
+
+// The HTML copy takes the web version the last rendering left under the issue's own file name;
+// before any rendering it says so and leaves the clipboard as it was.
+TEST_F(Preview, TheHtmlCopyTakesTheWebVersionOfTheLastRendering)
+{
+    const qint32 issue = sampleIssue();
+    const qint32 publication = publicationOf(issue);
+    db().exec(QStringLiteral("UPDATE Issue SET WebFileName = 'own-name.htm' WHERE IssueID = ?"), {issue});
+    cacheIssueTemplate(issue);
+    click(w, QStringLiteral("!issue%1").arg(issue));
+    QDir(dataFolder() + QStringLiteral("/Preview")).removeRecursively();
+
+    QApplication::clipboard()->setText(QStringLiteral("kept"));
+    expect(QStringLiteral("has not been copied"), int(MessageBox::OK));
+    w->cmdCopyHTML_Click();
+    EXPECT_EQ(seen.back().title, QStringLiteral("HTML Not Found"));
+    EXPECT_EQ(seen.back().style, int(MessageBox::Exclamation));
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("kept"));
+
+    child<MyTab>(w, "tabIssue")->setActiveTab(2);
+    const QString web = dataFolder() + QStringLiteral("/Preview/%1_own-name.htm").arg(publication);
+    ASSERT_TRUE(QFile::exists(web));
+    ASSERT_TRUE(QFile::exists(dataFolder() + QStringLiteral("/Preview/%1_email_own-name.htm").arg(publication)));
+    // The copy reads the file as it lies, without rendering again.
+    {
+        QFile f(web);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<p>web \xce\xa9</p>");
+    }
+    expect(QStringLiteral("has been copied"), int(MessageBox::OK));
+    w->cmdCopyHTML_Click();
+    EXPECT_EQ(seen.back().title, QStringLiteral("HTML Copied to Clipboard"));
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("<p>web \u03a9</p>"));
+}
+
+// The text copy takes the text box as it stands, an empty one too.
+TEST_F(Preview, TheTextCopyTakesTheTextBoxAsItStands)
+{
+    auto *text = child<QTextEdit>(w, "txtPreviewText");
+    for (const QString &shown : {QStringLiteral("Line one\nLine \u03a9"), QString()}) {
+        text->setPlainText(shown);
+        QApplication::clipboard()->setText(QStringLiteral("before"));
+        expect(QStringLiteral("The Text for this issue has been copied to the clipboard."), int(MessageBox::OK));
+        w->cmdCopyText_Click();
+        EXPECT_EQ(seen.back().title, QStringLiteral("Text Copied to Clipboard"));
+        EXPECT_EQ(QApplication::clipboard()->text(), shown);
+    }
+}
+
+// The issue preview renders and opens the web version.
+TEST_F(Preview, TheIssuePreviewOpensTheRenderedWebVersion)
+{
+    const qint32 issue = sampleIssue();
+    const qint32 publication = publicationOf(issue);
+    db().exec(QStringLiteral("UPDATE Issue SET WebFileName = 'seen.htm' WHERE IssueID = ?"), {issue});
+    cacheIssueTemplate(issue);
+    click(w, QStringLiteral("!issue%1").arg(issue));
+    recordOpens();
+    w->cmdPreviewUploadIssue_Click();
+    EXPECT_EQ(opened, QStringList{QStringLiteral("%1_seen.htm").arg(publication)});
+    EXPECT_TRUE(child<QWidget>(w, "picWarning")->isHidden());
+}
+
+// An issue that cannot be rendered shows the warning and opens nothing, not the page an earlier
+// rendering left under the same name.
+TEST_F(Preview, TheIssuePreviewOpensNoEarlierPage)
+{
+    const qint32 issue = sampleIssue();
+    const qint32 publication = publicationOf(issue);
+    db().exec(QStringLiteral("UPDATE Issue SET WebFileName = 'seen.htm', TemplateID = 0 WHERE IssueID = ?"), {issue});
+    QDir().mkpath(dataFolder() + QStringLiteral("/Preview"));
+    QFile earlier(dataFolder() + QStringLiteral("/Preview/%1_seen.htm").arg(publication));
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.write("<p>earlier</p>");
+    earlier.close();
+    click(w, QStringLiteral("!issue%1").arg(issue));
+    recordOpens();
+    w->cmdPreviewUploadIssue_Click();
+    EXPECT_TRUE(opened.isEmpty()) << opened.join(u' ').toStdString();
+    EXPECT_FALSE(child<QWidget>(w, "picWarning")->isHidden());
+}
+
+// The archive preview opens the page it built, or the blank page when the archive has no template.
+TEST_F(Preview, TheArchivePreviewOpensTheBuiltPageOrTheBlankOne)
+{
+    const qint32 issue = sampleIssue();
+    const qint32 publication = publicationOf(issue);
+    QDir().mkpath(dataFolder() + QStringLiteral("/Cache"));
+    QFile copy(dataFolder() + QStringLiteral("/Cache/archive.htm"));
+    ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+    copy.write("<html><body>[bvn_contentarea]</body></html>");
+    copy.close();
+    {
+        clsSettings settings;
+        settings.setWorkingFolder(dataFolder());
+        settings.setPublicationID(-publication);
+        settings.m_lDefaultTemplate = 9001;
+        settings.SavePublication();
+        settings.setTemplateID(9001);
+        settings.m_sHTMLFile = QStringLiteral("archive.htm");
+        settings.SaveTemplate();
+    }
+    click(w, QStringLiteral("!issue%1").arg(issue));
+    recordOpens();
+    w->cmdPreviewUploadArchive_Click();
+    EXPECT_EQ(opened, QStringList{QStringLiteral("-%1_archive.htm").arg(publication)});
+
+    opened.clear();
+    QFile::remove(dataFolder() + QStringLiteral("/Cache/archive.htm"));
+    w->cmdPreviewUploadArchive_Click();
+    EXPECT_EQ(opened, QStringList{QStringLiteral("bv_blank.htm")});
 }
