@@ -38,6 +38,7 @@
 #include "main/settings/frmUpdate.h"
 #include "main/shell/MyTab.h"
 #include "main/shell/frmAbout.h"
+#include "platform/SpellChecker.h"
 #include "main/templates/frmTemplateBody.h"
 #include "sender/clsBrevsend.h"
 #include "sender/frmBrevsend.h"
@@ -520,6 +521,13 @@ const Window windows[] = {
          w.BodyType = 1;
          w.MyCaption = QStringLiteral("Archive Body");
          WindowWalk::showAndCheck(&w, check);
+     }},
+    // The spell checker's dialog, with a word, its suggestions and Undo Last on offer.
+    {"SpellCheckDialog",
+     [](WindowWalk &t, const std::function<void(QWidget *)> &check) {
+         SpellCheckDialog d(QStringLiteral("recieve"), {QStringLiteral("receive"), QStringLiteral("relieve")}, true,
+                            t.main);
+         WindowWalk::showAndCheck(&d, check);
      }},
     dialog<frmFTPSettings>("frmFTPSettings"),
     dialog<frmListFTP>("frmListFTP"),
