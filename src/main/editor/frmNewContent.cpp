@@ -421,15 +421,8 @@ void frmNewContent::resizeEvent(QResizeEvent *event)
 void frmNewContent::changeEvent(QEvent *event)
 {
     // The key hook listens only while this window is the active one.
-    if (event->type() == QEvent::ActivationChange) {
-        if (isActiveWindow() && !m_bHookOn) {
-            qApp->installEventFilter(this);
-            m_bHookOn = true;
-        } else if (!isActiveWindow() && m_bHookOn) {
-            qApp->removeEventFilter(this);
-            m_bHookOn = false;
-        }
-    }
+    if (event->type() == QEvent::ActivationChange)
+        modExtLib::KeyHookFollowsActivation(this, m_bHookOn);
     QMainWindow::changeEvent(event);
 }
 

@@ -69,4 +69,18 @@ QList<QSqlRecord> PlacedArticles(const Db &db, const QString &sql, const QVarian
     return rows;
 }
 
+QString PublishFolder(const QString &locationOnline, const QString &defaultFtpFolder)
+{
+    QString folder;
+    if (!locationOnline.isEmpty()) {
+        const qsizetype blank = locationOnline.indexOf(u' ');
+        folder = blank < 0 ? QString() : locationOnline.mid(blank + 1);
+    } else {
+        folder = defaultFtpFolder;
+    }
+    if (!folder.isEmpty() && !folder.endsWith(u'/'))
+        folder += u'/';
+    return folder;
+}
+
 }

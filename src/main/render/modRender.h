@@ -28,6 +28,10 @@ QString DateText(const QDate &date, const QString &pattern, bool capitalsRule);
 // value brings in is not searched again.
 void ReplaceTag(QString &text, const QString &tag, const QString &value);
 
+// The folder of an issue's page on the web site, ending in "/" when not empty: what follows the
+// first blank of the online location, else the publication's default FTP folder.
+QString PublishFolder(const QString &locationOnline, const QString &defaultFtpFolder);
+
 // The whole file as text (UTF-8 when valid, else Windows-1252), for files others wrote.
 QString ReadText(const QString &path);
 // The file replaced by the text in UTF-8, without byte-order mark. Throws BvnError on failure.

@@ -197,15 +197,7 @@ QString ArchiveFileName(const Archive &in)
 
 QString IssueAddress(const Issue &issue, const Archive &in)
 {
-    QString folder;
-    if (!issue.locationOnline.isEmpty()) {
-        const qsizetype blank = issue.locationOnline.indexOf(u' ');
-        folder = blank < 0 ? QString() : issue.locationOnline.mid(blank + 1);
-    } else {
-        folder = in.defaultFtpFolder;
-    }
-    if (!folder.isEmpty() && !folder.endsWith(u'/'))
-        folder += u'/';
+    const QString folder = modRender::PublishFolder(issue.locationOnline, in.defaultFtpFolder);
     QString file = issue.webFileName;
     if (file.isEmpty())
         file = issue.issueDate.toString(QStringLiteral("yyyyMMdd")) + u'.' + in.publicationExtension;

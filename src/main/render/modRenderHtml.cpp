@@ -32,15 +32,7 @@ QString issueFileName(const Page &in)
 
 QString anchor(const Page &in)
 {
-    QString folder;
-    if (!in.locationOnline.isEmpty()) {
-        const qsizetype blank = in.locationOnline.indexOf(u' ');
-        folder = blank < 0 ? QString() : in.locationOnline.mid(blank + 1);
-    } else {
-        folder = in.defaultFtpFolder;
-    }
-    if (!folder.isEmpty() && !folder.endsWith(u'/'))
-        folder += u'/';
+    const QString folder = modRender::PublishFolder(in.locationOnline, in.defaultFtpFolder);
     return folder + issueFileName(in);
 }
 

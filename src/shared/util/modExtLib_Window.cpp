@@ -604,4 +604,15 @@ void MoveOnAsTab(QObject *context)
     });
 }
 
+void KeyHookFollowsActivation(QWidget *window, bool &hookOn)
+{
+    if (window->isActiveWindow() && !hookOn) {
+        qApp->installEventFilter(window);
+        hookOn = true;
+    } else if (!window->isActiveWindow() && hookOn) {
+        qApp->removeEventFilter(window);
+        hookOn = false;
+    }
+}
+
 }

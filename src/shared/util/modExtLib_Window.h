@@ -96,6 +96,9 @@ void SelectAllText(QWidget *control, bool force = false);
 // Moves the focus on as Tab does, once the key being handled is done with: Enter in a one-line
 // title box of a pane.
 void MoveOnAsTab(QObject *context);
+// A window's key hook (the window as an application event filter) listens only while the
+// window is the active one; called from the window's changeEvent.
+void KeyHookFollowsActivation(QWidget *window, bool &hookOn);
 
 // Key filter modes.
 enum FilterMode : qint32 {
