@@ -61,39 +61,18 @@ void clsMemberIdModel::readPage(int page) const
         c.email = modExtLib::ValueOrDefault(q.value(3), QString()).toString();
         found.insert(q.value(0).toInt(), c);
     }
-    Page p;
-    p.rows.reserve(slice.size());
+    QList<Cells> rows;
+    rows.reserve(slice.size());
     for (const qint32 id : slice)
-        p.rows.append(found.value(id)); // a member deleted meanwhile shows empty
-    p.used = ++m_clock;
-    if (m_pages.size() >= MaxPages) {
-        auto oldest = m_pages.begin();
-        for (auto it = m_pages.begin(); it != m_pages.end(); ++it)
-            if (it->used < oldest->used)
-                oldest = it;
-        m_pages.erase(oldest);
-    }
-    m_pages.insert(page, std::move(p));
+        rows.append(found.value(id)); // a member deleted meanwhile shows empty
+    m_pages.insert(page, std::move(rows));
 }
 
 const clsMemberIdModel::Cells *clsMemberIdModel::cells(int row) const
 {
     if (row < 0 || row >= m_ids.size())
         return nullptr;
-    const int page = row / PageSize;
-    auto it = m_pages.find(page);
-    if (it == m_pages.end()) {
-        try {
-            readPage(page);
-        } catch (const BvnError &) {
-            // Another program may hold the file for a moment: the cells stay empty until asked again.
-            return nullptr;
-        }
-        it = m_pages.find(page);
-    }
-    it->used = ++m_clock;
-    const int at = row % PageSize;
-    return at < it->rows.size() ? &it->rows.at(at) : nullptr;
+    return m_pages.at(row, [this](int page) { readPage(page); });
 }
 
 int clsMemberIdModel::rowCount(const QModelIndex &parent) const

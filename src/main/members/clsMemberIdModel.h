@@ -1,5 +1,7 @@
 #pragma once
 
+#include "main/members/PageCache.h"
+
 #include "shared/settings/Db.h"
 
 #include <QAbstractTableModel>
@@ -46,16 +48,10 @@ private:
         QString name;
         QString email;
     };
-    struct Page {
-        QList<Cells> rows;
-        quint64 used = 0;
-    };
-
     const Cells *cells(int row) const;
     void readPage(int page) const;
 
     Db m_db;
     QList<qint32> m_ids;
-    mutable QHash<int, Page> m_pages;
-    mutable quint64 m_clock = 0;
+    mutable PageCache<Cells, PageSize, MaxPages> m_pages;
 };

@@ -176,13 +176,13 @@ void clsMemberListModel::readPage(int page) const
     QVariantList values = baseValues();
     QString sql;
     bool backwards = false;
-    auto prev = m_pages.constFind(page - 1);
-    auto nextPage = m_pages.constFind(page + 1);
-    if (prev != m_pages.constEnd() && !prev->rows.isEmpty()) {
+    const auto *prev = m_pages.find(page - 1);
+    const auto *nextPage = m_pages.find(page + 1);
+    if (prev && !prev->rows.isEmpty()) {
         const Row &last = prev->rows.last();
         sql = columns + fromWhere() + QStringLiteral(" AND ") + atOrAfter(last.key, values, last.id + 1) + order +
               QStringLiteral(" LIMIT %1").arg(wanted);
-    } else if (nextPage != m_pages.constEnd() && !nextPage->rows.isEmpty()) {
+    } else if (nextPage && !nextPage->rows.isEmpty()) {
         const Row &first = nextPage->rows.first();
         sql = columns + fromWhere() + QStringLiteral(" AND ") + before(first.key, values, first.id) + reverse +
               QStringLiteral(" LIMIT %1").arg(wanted);
@@ -192,41 +192,20 @@ void clsMemberListModel::readPage(int page) const
     }
     QSqlQuery q = m_db.exec(sql, values);
     ++m_pageReads;
-    Page p;
-    p.rows.reserve(wanted);
+    QList<Row> rows;
+    rows.reserve(wanted);
     while (q.next())
-        p.rows.push_back(rowFrom(q));
+        rows.push_back(rowFrom(q));
     if (backwards)
-        std::reverse(p.rows.begin(), p.rows.end());
-    p.used = ++m_clock;
-    if (m_pages.size() >= MaxPages) {
-        auto oldest = m_pages.begin();
-        for (auto it = m_pages.begin(); it != m_pages.end(); ++it)
-            if (it->used < oldest->used)
-                oldest = it;
-        m_pages.erase(oldest);
-    }
-    m_pages.insert(page, std::move(p));
+        std::reverse(rows.begin(), rows.end());
+    m_pages.insert(page, std::move(rows));
 }
 
 const clsMemberListModel::Row *clsMemberListModel::row(int r) const
 {
     if (r < 0 || r >= m_count)
         return nullptr;
-    const int page = r / PageSize;
-    auto it = m_pages.find(page);
-    if (it == m_pages.end()) {
-        try {
-            readPage(page);
-        } catch (const BvnError &) {
-            // Another program may hold the file for a moment: the cells stay empty until asked again.
-            return nullptr;
-        }
-        it = m_pages.find(page);
-    }
-    it->used = ++m_clock;
-    const int at = r % PageSize;
-    return at < it->rows.size() ? &it->rows.at(at) : nullptr;
+    return m_pages.at(r, [this](int page) { readPage(page); });
 }
 
 qint32 clsMemberListModel::memberId(int r) const
@@ -318,7 +297,7 @@ bool clsMemberListModel::refreshMember(qint32 memberId)
         return false;
     const Row fresh = rowFrom(q);
     bool held = false;
-    for (auto it = m_pages.begin(); it != m_pages.end(); ++it) {
+    for (auto it = m_pages.pages().begin(); it != m_pages.pages().end(); ++it) {
         for (int i = 0; i < it->rows.size(); ++i) {
             Row &r = it->rows[i];
             if (r.id != memberId)

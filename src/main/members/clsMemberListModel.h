@@ -1,5 +1,7 @@
 #pragma once
 
+#include "main/members/PageCache.h"
+
 #include "main/members/modMemberCriteria.h"
 #include "shared/settings/Db.h"
 
@@ -66,11 +68,6 @@ private:
         QString cells[ColumnCount];
         QVariant key; // the sort key as the database compares it (Null kept)
     };
-    struct Page {
-        QList<Row> rows;
-        quint64 used = 0;
-    };
-
     QString keyExpression() const;
     QString fromWhere() const; // "FROM [Member] WHERE ..." with the view's conditions
     QVariantList baseValues() const;
@@ -90,7 +87,6 @@ private:
     qint32 m_count = 0;
     qint32 m_removed = 0;
     bool m_loaded = false;
-    mutable QHash<int, Page> m_pages;
-    mutable quint64 m_clock = 0;
+    mutable PageCache<Row, PageSize, MaxPages> m_pages;
     mutable int m_pageReads = 0;
 };
