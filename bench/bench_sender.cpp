@@ -10,6 +10,8 @@
 // IssueMember row (as the main program's resend does), and at the end compares the rows with
 // what the server took.
 
+#include "BenchPostfix.h"
+
 #include "shared/settings/modHandOver.h"
 #include "platform/Folders.h"
 #include "shared/settings/Db.h"
@@ -34,28 +36,8 @@
 
 namespace {
 
-const char *kSink = "/usr/sbin/smtp-sink";
-const char *kSource = "/usr/sbin/smtp-source";
+using namespace BenchPostfix;
 const char *kPython = "/usr/bin/python3";
-
-int freePort()
-{
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    return s.serverPort();
-}
-
-bool waitForPort(int port)
-{
-    for (int i = 0; i < 100; ++i) {
-        QTcpSocket socket;
-        socket.connectToHost(QHostAddress::LocalHost, quint16(port));
-        if (socket.waitForConnected(100))
-            return true;
-        QThread::msleep(50);
-    }
-    return false;
-}
 
 // About `size` bytes of text in lines of 70, with a merge tag now and then.
 QString body(int size, bool html)

@@ -6,6 +6,8 @@
 //
 // With a run number (0, 1, ...) only that way of sending is timed, and smtp-source is left out.
 
+#include "BenchPostfix.h"
+
 #include "platform/net/SmtpPipeline.h"
 
 #include <QCoreApplication>
@@ -24,27 +26,7 @@
 
 namespace {
 
-const char *kSink = "/usr/sbin/smtp-sink";
-const char *kSource = "/usr/sbin/smtp-source";
-
-int freePort()
-{
-    QTcpServer s;
-    s.listen(QHostAddress::LocalHost, 0);
-    return s.serverPort();
-}
-
-bool waitForPort(int port)
-{
-    for (int i = 0; i < 100; ++i) {
-        QTcpSocket socket;
-        socket.connectToHost(QHostAddress::LocalHost, quint16(port));
-        if (socket.waitForConnected(100))
-            return true;
-        QThread::msleep(50);
-    }
-    return false;
-}
+using namespace BenchPostfix;
 
 void fail(const char *what)
 {
