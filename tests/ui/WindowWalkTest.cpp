@@ -32,6 +32,9 @@
 #include "main/pictures/frmInsertPicture.h"
 #include "main/publish/frmFTPSettings.h"
 #include "main/publish/frmListFTP.h"
+#include "main/publish/frmResponse.h"
+#include "main/publish/frmUpload.h"
+#include "main/publish/frmUploadProgress.h"
 #include "main/replies/frmResponseSettings.h"
 #include "main/settings/frmProgram.h"
 #include "main/settings/frmSupport.h"
@@ -531,6 +534,9 @@ const Window windows[] = {
      }},
     dialog<frmFTPSettings>("frmFTPSettings"),
     dialog<frmListFTP>("frmListFTP"),
+    dialog<frmResponse>("frmResponse"),
+    dialog<frmUpload>("frmUpload"),
+    dialog<frmUploadProgress>("frmUploadProgress"),
     dialog<frmProgram>("frmProgram"),
     dialog<frmSupport>("frmSupport"),
     dialog<frmUpdate>("frmUpdate"),
