@@ -314,6 +314,11 @@ public:
     void cmdCopyText_Click();
     void cmdPreviewUploadIssue_Click();
     void cmdPreviewUploadArchive_Click();
+    // ---- Publishing (main/publish) ----
+    // One mailing of the issue shown (p_bPreview false: the issue, or the card shown; true: its
+    // proof copy): checks the list, chooses and confirms the recipients and hands the job over.
+    void PublishIt(bool p_bPreview);
+    // ---- end publishing ----
 
     // ---- lists ----
     // New list, removal of the selected list, and the settings of one list (mode 1 when the
