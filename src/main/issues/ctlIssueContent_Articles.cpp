@@ -275,7 +275,7 @@ void ctlIssueContent::reuseContent()
 {
     qint32 contentId = 0;
     {
-        frmSelectContent picker;
+        frmSelectContent picker(window());
         picker.showModal();
         contentId = picker.ContentID;
     }
@@ -436,10 +436,18 @@ void ctlIssueContent::removeArticle()
     if (!m_rIssueContent)
         return;
 
-    // The removal and the new places of the articles left are one change. The content stays
-    // in the content bank and in any other issue that uses it.
+    // The removal and the new places of the articles left are one change, written before the
+    // list shows it. The content stays in the content bank and in any other issue that uses it.
+    QList<qint32> rest;
+    for (int i = 0; i < m_lvwArticles->topLevelItemCount(); ++i)
+        if (m_lvwArticles->topLevelItem(i) != item)
+            rest << tagOf(m_lvwArticles->topLevelItem(i));
     Db::Transaction transaction(db());
     db().remove(QStringLiteral("IssueContent"), QStringLiteral("IssueContentID"), id);
+    for (int i = 0; i < rest.size(); ++i)
+        writeOrder(rest.at(i), i + 1);
+    transaction.commit();
+
     if (item == m_oDragItem)
         m_oDragItem = nullptr;
     if (item == m_oDropHighlight)
@@ -452,9 +460,6 @@ void ctlIssueContent::removeArticle()
     }
     m_cmdRemoveArticle->setEnabled(n > 0);
     m_cmdEditArticle->setEnabled(n > 0);
-    for (int i = 0; i < n; ++i)
-        writeOrder(tagOf(m_lvwArticles->topLevelItem(i)), i + 1);
-    transaction.commit();
 }
 
 void ctlIssueContent::mnuRemoveArticle_Click()
@@ -558,14 +563,12 @@ void ctlIssueContent::lvwArticles_MouseUp(Qt::MouseButton button, const QPoint &
     if (m_bInDrag) {
         m_bInDrag = false;
         QApplication::restoreOverrideCursor();
-        if (m_lvwArticles->viewport()->rect().contains(at)) {
+        if (m_lvwArticles->viewport()->rect().contains(at))
             ErrorTrap::call(QStringLiteral("ctlIssueContent_lvwArticles_DragDrop"), [&] { lvwArticles_DragDrop(); });
-        } else {
-            // Released outside the list: nothing moves, and the drag is over, so that a later
-            // move over the list without a button begins none.
-            setDropHighlight(nullptr);
-            m_oDragItem = nullptr;
-        }
+        // Released outside the list (nothing moves) or a drop that failed: the drag is over
+        // either way, so that no mark stays and a later move without a button begins none.
+        setDropHighlight(nullptr);
+        m_oDragItem = nullptr;
     }
     m_bDragging = false;
     if (button == Qt::RightButton)
@@ -619,6 +622,15 @@ void ctlIssueContent::lvwArticles_DragDrop()
         const int t = m_lvwArticles->indexOfTopLevelItem(target) + 1;
         const int d = m_lvwArticles->indexOfTopLevelItem(dragged) + 1;
         if (d != t) {
+            // The new places are written first, as one change; the list follows once they are.
+            QList<qint32> tags;
+            for (int i = 0; i < m_lvwArticles->topLevelItemCount(); ++i)
+                tags << tagOf(m_lvwArticles->topLevelItem(i));
+            tags.move(d - 1, t - 1);
+            Db::Transaction transaction(db());
+            for (int i = qMax(d, t); i >= qMin(d, t); --i)
+                writeOrder(tags.at(i - 1), i);
+            transaction.commit();
             if (d > t) {
                 for (int i = d - 1; i >= t; --i)
                     exchangeArticles(i, i + 1);
@@ -626,10 +638,6 @@ void ctlIssueContent::lvwArticles_DragDrop()
                 for (int i = d + 1; i <= t; ++i)
                     exchangeArticles(i - 1, i);
             }
-            Db::Transaction transaction(db());
-            for (int i = qMax(d, t); i >= qMin(d, t); --i)
-                writeOrder(tagOf(m_lvwArticles->topLevelItem(i - 1)), i);
-            transaction.commit();
         }
         dragged->setSelected(false);
         m_lvwArticles->setCurrentItem(target);

@@ -135,6 +135,13 @@ protected:
         mouse(QEvent::MouseButtonRelease, Qt::LeftButton, to, Qt::NoButton);
     }
     void expectChoice(int choice) { expect(QStringLiteral("You can enter new content"), choice); }
+    // The database refuses a new Order for this placement, as a file another program holds would.
+    static void refuseOrderOf(qint32 issueContentId)
+    {
+        db().exec(QStringLiteral("CREATE TRIGGER RefuseOrder BEFORE UPDATE OF \"Order\" ON IssueContent WHEN "
+                                 "NEW.IssueContentID = %1 BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                      .arg(issueContentId));
+    }
 
     std::vector<EditorSeen> editors;
     QString editorTitle; // empty: the editor closes without saving
@@ -445,7 +452,7 @@ TEST_F(IssueArticles, TheSelectedArticleIsKeptOnlyForTheSameIssueAndArea)
     const qint32 other = issueWith(twoAreas, {1, 2});
     show(articles);
     list()->setCurrentItem(item(1));
-    show(articles); // the same issue again, its first area shown
+    panel->setIssueID(articles); // the same issue loaded again, its first area shown
     EXPECT_EQ(selectedArticle(), QStringLiteral("Default area"));
     chooseArea(0);
     EXPECT_EQ(selectedArticle(), QStringLiteral("Default area"));
@@ -577,6 +584,43 @@ TEST_F(IssueArticles, ADoubleClickOnAnAreaAndTheTreesNewCommandAdd)
 
     expectChoice(2);
     w->ctlIssueContent_cmdAddArticle_Click();
+}
+
+TEST_F(IssueArticles, ARenumberingThatFailsWritesNothingOfItsChange)
+{
+    setArticleEntry(1);
+    const qint32 issue = issueWith(twoAreas, {1, 2, 3, 4, 5});
+    refuseOrderOf(ids[1]); // B
+    show(issue);
+    const std::vector<int> unchanged{1, 2, 3, 4, 5};
+    const auto expectUnchanged = [&] {
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(orderOf(ids[i]), unchanged[i]) << char('A' + i);
+        EXPECT_EQ(rowsOf(issue), 5);
+        EXPECT_EQ(texts("lvwArticles"), QStringList({"A", "B", "C", "D", "E"}));
+    };
+
+    // Removing A renumbers B first: A's row comes back and the list keeps it.
+    list()->setCurrentItem(item(0));
+    expect(QStringLiteral("remove A?"), int(MessageBox::Yes));
+    expect(QStringLiteral("refused"), int(MessageBox::Abort));
+    panel->findChild<QAction *>(QStringLiteral("mnuRemoveArticle"))->trigger();
+    expectUnchanged();
+
+    // D onto B writes C, then B: C's new place goes back too.
+    expect(QStringLiteral("refused"), int(MessageBox::Abort));
+    drag(3, pointOf(1));
+    expectUnchanged();
+    EXPECT_EQ(item(1)->background(0).style(), Qt::NoBrush);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    // A reused content at the top pushes B down: the new placement is not kept either.
+    pick = placement(ids[0]).value("ContentID").toInt();
+    expectChoice(1);
+    expect(QStringLiteral("refused"), int(MessageBox::Abort));
+    panel->cmdAddArticle_Click();
+    expectUnchanged();
+    EXPECT_FALSE(snapshotShown());
 }
 
 }
