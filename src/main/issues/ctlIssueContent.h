@@ -29,7 +29,9 @@ class frmBrevant;
 // the issue to show (IssueID), saves it when the panel as a whole loses the focus (LostFocus)
 // and at shut-down, and shuts it down. A choice of template is stored at once and reported
 // (TemplateChange); the text fields are stored by SaveSettings, which also runs before
-// another issue is loaded into the panel.
+// another issue is loaded into the panel. The articles of the selected area are added, edited,
+// removed and reordered here (ctlIssueContent_Articles.cpp), through the content editor and the
+// content picker; each change of several places is written as one.
 class ctlIssueContent : public QWidget
 {
     Q_OBJECT
