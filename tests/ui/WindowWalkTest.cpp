@@ -13,6 +13,7 @@
 #include "main/issues/frmList.h"
 #include "main/issues/frmNewIssue.h"
 #include "main/issues/frmPublicationSettings.h"
+#include "main/issues/frmSelectContent.h"
 #include "main/members/MailingListFields.h"
 #include "main/members/frmConfirmationText.h"
 #include "main/members/frmEmail.h"
@@ -483,6 +484,7 @@ const Window windows[] = {
          d.exec();
          EXPECT_EQ(pages, 6);
      }},
+    answered<frmSelectContent>("frmSelectContent"),
     answered<frmTableDlg>("frmTableDlg"),
     answered<frmColorSelection>("frmColorSelection"),
     answered<frmHyperlink>("frmHyperlink", [](frmHyperlink &d, WindowWalk &) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QMainWindow>
 #include <QString>
 
@@ -43,6 +44,33 @@ public:
     QString HTML;
     qint32 UseWidths = 0;
     bool CalendarOn = false;
+
+    // ---- What the issue content panel sets and reads back for an article (begin) ----
+    void setTemplateID(qint32 id);
+    qint32 ContentID = 0;      // the rows edited, 0 for a new article; after a save the rows written
+    qint32 IssueContentID = 0;
+    QString ContentArea;       // empty counts as "(default)"
+    qint32 AuthorID = 0;
+    QString RTF;
+    QString ContentName;       // the title; after a save the title as written
+    qint32 IssueID = 0;
+    QString IssueName;
+    QString IssueSubtitle;
+    QDateTime IssueDate;
+    qint32 PreserveFont = 0;
+    QString HTMLTemplate;      // the placement's subtemplate file
+    qint32 ShowTitle = 0;
+    qint32 BackToTop = 0;
+    qint32 DisplayInHTMLContentAreaList = 0;
+    qint32 DisplayInTextContentAreaList = 0;
+    qint32 ArticleEntry = 0;   // the Order of a new placement
+    QString MyCaption;         // "Article Content" when empty
+    bool OK = false;           // the editor wrote the article before it closed
+    // Shows the window modally and returns once it has closed. A test answers it instead: a
+    // Custom request named "frmNewContent", with the caption as title and the window as extra;
+    // the answerer sets the fields above as a save would.
+    void showModal();
+    // ---- What the issue content panel sets and reads back for an article (end) ----
 
     // ---- Controls -------------------------------------------------------------------------
     RichTextControl *TXTextControl1 = nullptr;

@@ -17,6 +17,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QStyle>
 #include <QTimer>
@@ -108,6 +109,22 @@ ctlIssueContent::ctlIssueContent(QWidget *parent)
     for (QWidget *w : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
         if (w->focusPolicy() != Qt::NoFocus)
             w->installEventFilter(this);
+
+    m_mnuPopupMenu = new QMenu(this);
+    m_mnuPopupMenu->setObjectName(QStringLiteral("mnuPopupMenu"));
+    m_mnuNewArticle = m_mnuPopupMenu->addAction(tr("&New Article"));
+    m_mnuNewArticle->setObjectName(QStringLiteral("mnuNewArticle"));
+    m_mnuRemoveArticle = m_mnuPopupMenu->addAction(tr("&Remove Article"));
+    m_mnuRemoveArticle->setObjectName(QStringLiteral("mnuRemoveArticle"));
+    connect(m_mnuNewArticle, &QAction::triggered, this, &ctlIssueContent::mnuNewArticle_Click);
+    connect(m_mnuRemoveArticle, &QAction::triggered, this, &ctlIssueContent::mnuRemoveArticle_Click);
+    connect(m_cmdAddArticle, &QToolButton::clicked, this, &ctlIssueContent::cmdAddArticle_Click);
+    connect(m_cmdEditArticle, &QToolButton::clicked, this, &ctlIssueContent::cmdEditArticle_Click);
+    connect(m_cmdRemoveArticle, &QToolButton::clicked, this, &ctlIssueContent::cmdRemoveArticle_Click);
+    connect(m_lvwArticles, &QTreeWidget::itemClicked, this, &ctlIssueContent::lvwArticles_ItemClick);
+    // The mouse in the two lists: double clicks, and the article list's drag and drop.
+    m_lvwArticles->viewport()->installEventFilter(this);
+    m_lvwContentAreas->viewport()->installEventFilter(this);
 
     connect(m_cboTemplate, &QComboBox::currentIndexChanged, this, [this] { cboTemplate_Click(); });
     connect(m_lvwContentAreas, &QTreeWidget::itemClicked, this, [this] {
@@ -343,23 +360,15 @@ void ctlIssueContent::RefreshTemplate(qint32 id)
 
 void ctlIssueContent::LoadContent()
 {
-    QTreeWidgetItem *selected = m_lvwArticles->currentItem();
+    QTreeWidgetItem *selected = selectedArticle();
     const QString keptKey = selected ? selected->data(0, Qt::UserRole + 1).toString() : QString();
-    m_lvwArticles->clear();
-    QTreeWidgetItem *area = m_lvwContentAreas->currentItem();
+    clearArticles();
+    QTreeWidgetItem *area = selectedArea();
     const QString areaName = area ? area->text(0) : DefaultArea;
-    QList<QSqlRecord> rows = m_oArticles;
-    if (m_lvwContentAreas->topLevelItemCount() > 0) {
-        rows.clear();
-        for (const QSqlRecord &r : m_oArticles) {
-            const QVariant stored = r.value(QStringLiteral("ContentArea"));
-            const bool inArea = areaName == DefaultArea ? stored.isNull() || stored.toString() == DefaultArea
-                                                        : !stored.isNull() && stored.toString() == areaName;
-            if (inArea)
-                rows << r;
-        }
-    }
-    for (const QSqlRecord &r : rows) {
+    // Without content areas the rows read last are listed as they stand.
+    if (m_lvwContentAreas->topLevelItemCount() > 0)
+        m_oArticles = queryArticles();
+    for (const QSqlRecord &r : std::as_const(m_oArticles)) {
         const qint32 id = r.value(QStringLiteral("IssueContentID")).toInt();
         auto *item = new QTreeWidgetItem(m_lvwArticles, {modExtLib::ValueOrDefault(r.value(QStringLiteral("Title")),
                                                                                   QStringLiteral("New Content")).toString()});
@@ -375,6 +384,7 @@ void ctlIssueContent::LoadContent()
             m_lvwArticles->setCurrentItem(kept);
         } else {
             m_lvwArticles->setCurrentItem(m_lvwArticles->topLevelItem(0));
+            seekArticle(m_lvwArticles->topLevelItem(0)->data(0, Qt::UserRole).toInt());
             m_cmdRemoveArticle->setEnabled(true);
             m_cmdEditArticle->setEnabled(true);
         }
@@ -416,6 +426,7 @@ void ctlIssueContent::ShutDown()
             }))
             return;
     m_oArticles.clear();
+    m_oDragItem = nullptr;
 }
 
 void ctlIssueContent::cmdAttachment_Click()
@@ -436,6 +447,27 @@ void ctlIssueContent::cmdAttachment_Click()
 
 bool ctlIssueContent::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_lvwArticles->viewport())
+        return articleMouseEvent(event) || QWidget::eventFilter(watched, event);
+    if (watched == m_lvwContentAreas->viewport()) {
+        if (event->type() == QEvent::MouseButtonDblClick) {
+            lvwContentAreas_DblClick();
+            return true;
+        }
+        return QWidget::eventFilter(watched, event);
+    }
+    if (watched == m_lvwArticles) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (event->type() == QEvent::KeyPress && !key->isAutoRepeat()
+            && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter))
+            lvwArticles_KeyPress(13);
+        else if (event->type() == QEvent::KeyRelease && !key->isAutoRepeat()) {
+            if (key->key() == Qt::Key_Delete)
+                lvwArticles_KeyUp(46, 0);
+            else if (key->key() == Qt::Key_Menu)
+                lvwArticles_KeyUp(93, 0);
+        }
+    }
     if (watched == m_txtAttachment) {
         switch (event->type()) {
         case QEvent::FocusIn:

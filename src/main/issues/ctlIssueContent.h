@@ -12,11 +12,15 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
+class QAction;
 class QPlainTextEdit;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+class clsContentArea;
 class clsSettings;
+class frmBrevant;
 
 // The issue content page of the issue pane: how the issue's content is made, by its content
 // style. Style 0 is a template filled with articles (template choice, content areas and the
@@ -25,7 +29,9 @@ class clsSettings;
 // the issue to show (IssueID), saves it when the panel as a whole loses the focus (LostFocus)
 // and at shut-down, and shuts it down. A choice of template is stored at once and reported
 // (TemplateChange); the text fields are stored by SaveSettings, which also runs before
-// another issue is loaded into the panel.
+// another issue is loaded into the panel. The articles of the selected area are added, edited,
+// removed and reordered here (ctlIssueContent_Articles.cpp), through the content editor and the
+// content picker; each change of several places is written as one.
 class ctlIssueContent : public QWidget
 {
     Q_OBJECT
@@ -69,6 +75,10 @@ public:
     void ShutDown();
 
     void cmdAttachment_Click();
+    // Adds an article to the selected content area: new content written in the editor, or
+    // stored content picked and placed. The article goes to the bottom of the list, or to the
+    // top when the publication says so, and is selected.
+    void cmdAddArticle_Click();
 
 Q_SIGNALS:
     // The user's template choice changed the issue's template (new id, then the previous one).
@@ -90,6 +100,46 @@ private:
     void layoutControls();
     void placeArticleList();
 
+    // The article commands (ctlIssueContent_Articles.cpp).
+    frmBrevant *host() const;
+    void takeSnapshot();
+    void endSnapshot();
+    void hideSnapshot();
+    QTreeWidgetItem *selectedArticle() const;
+    QTreeWidgetItem *selectedArea() const;
+    // The settings of a content area of the template; an area the template keeps no record of
+    // (the "(default)" entry of a template whose one area has a name) has the initial ones.
+    std::shared_ptr<clsContentArea> areaSettings(const QString &name);
+    QList<QSqlRecord> queryArticles() const;
+    void clearArticles();
+    void seekArticle(qint32 issueContentId);
+    // Writes a placement's Order; a row deleted meanwhile is skipped.
+    void writeOrder(qint32 issueContentId, qint32 order);
+    void renumberBelowNewTop();
+    QTreeWidgetItem *listNewArticle(qint32 issueContentId, const QString &text);
+    void addArticle();
+    void addNewContent();
+    void reuseContent();
+    void editArticle();
+    void removeArticle();
+    void cmdEditArticle_Click();
+    void cmdRemoveArticle_Click();
+    void lvwContentAreas_DblClick();
+    void lvwArticles_DblClick();
+    void lvwArticles_ItemClick();
+    void lvwArticles_KeyPress(int keyAscii);
+    void lvwArticles_KeyUp(int keyCode, int shift);
+    void mnuNewArticle_Click();
+    void mnuRemoveArticle_Click();
+    bool articleMouseEvent(QEvent *event);
+    void lvwArticles_MouseDown(Qt::MouseButton button, const QPoint &at);
+    void lvwArticles_MouseMove(const QPoint &at);
+    void lvwArticles_MouseUp(Qt::MouseButton button, const QPoint &at);
+    void lvwArticles_DragOver(const QPoint &at);
+    void lvwArticles_DragDrop();
+    void setDropHighlight(QTreeWidgetItem *item);
+    void exchangeArticles(int first, int second);
+
     QString m_sWorkingFolder;
     std::unique_ptr<clsSettings> m_oSettings;
     TableRecordset m_oContent;
@@ -106,6 +156,17 @@ private:
     // What the article list showed last, so that a refill of the same area keeps its selection.
     qint32 m_lListedIssueID = 0;
     QString m_sListedContentArea;
+    // The rows of the selected article, as the last seek found them (none when it found none).
+    std::optional<QSqlRecord> m_rIssueContent;
+    std::optional<QSqlRecord> m_rContent;
+    // The last press in the article list, in twips from the list's top-left corner.
+    float m_sngMouseX = 0;
+    float m_sngMouseY = 0;
+    // Armed by a left press in the article list: a pointer move then begins a drag.
+    bool m_bDragging = false;
+    bool m_bInDrag = false;
+    QTreeWidgetItem *m_oDragItem = nullptr;
+    QTreeWidgetItem *m_oDropHighlight = nullptr;
 
     QToolButton *m_cmdAddArticle;
     QToolButton *m_cmdEditArticle;
@@ -125,4 +186,7 @@ private:
     QPlainTextEdit *m_txtHTML;
     QLabel *m_labText;
     QPlainTextEdit *m_txtText;
+    QMenu *m_mnuPopupMenu;
+    QAction *m_mnuNewArticle;
+    QAction *m_mnuRemoveArticle;
 };

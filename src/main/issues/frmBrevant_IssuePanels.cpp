@@ -67,3 +67,8 @@ void frmBrevant::ctlIssueContent1_TemplateChange(qint32 newTemplateID, qint32 ol
                                  QStringLiteral("!template%1").arg(oldTemplateID));
     });
 }
+
+void frmBrevant::ctlIssueContent_cmdAddArticle_Click()
+{
+    m_ui->ctlIssueContent1->cmdAddArticle_Click();
+}

@@ -219,6 +219,7 @@ public:
     void cmdFTP_Click() override;                  // main/publish
     void mnuAuthors_Click();                       // main/issues
     void cmdAddIssue_Click() override;             // main/issues
+    void ctlIssueContent_cmdAddArticle_Click() override; // main/issues
 
     // ---- Loaders and pane handlers of the other areas ----------------------------------------
     // Publications, issues, cards, calendars, templates, content bank (main/issues).
