@@ -15,6 +15,8 @@
 #include "shared/settings/clsSettings.h"
 #include "shared/util/modExtLib_Window.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QEvent>
 #include <QFocusEvent>
@@ -187,10 +189,20 @@ void frmNewContent::CreateActivityControls()
         };
         // Keys reach the box itself and from it its line edit.
         hook(box->lineEdit(), keys);
-        hook(box, [this, keys, lostFocus](QEvent *event) {
+        hook(box, [this, box, keys, lostFocus](QEvent *event) {
             if (event->type() == QEvent::FocusOut && leftForAnotherControl(event)) {
-                // Checked once the focus has arrived where it goes, as leaving a box is.
-                QMetaObject::invokeMethod(this, lostFocus, Qt::QueuedConnection);
+                // Checked once the focus has arrived where it goes, as leaving a box is. The
+                // box's own time list is no other control.
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, box, lostFocus] {
+                        QWidget *now = QApplication::focusWidget();
+                        if (now && (now == box || box->isAncestorOf(now) || box->view()->isAncestorOf(now)
+                                    || now == box->view()))
+                            return;
+                        (this->*lostFocus)();
+                    },
+                    Qt::QueuedConnection);
                 return false;
             }
             return keys(event);
