@@ -397,7 +397,9 @@ void frmNewContent::InsertWeekTable(qint32 publicationId, double sunday)
             TXTextControl1->setFontSize(8);
         }))
         return;
-    if (!trap.run([&] { TXTextControl1->setSelLength(0); }))
+    // The caret at the start of the first cell: the whole-table selection began before the
+    // table, so the caret goes back to where the first cell starts.
+    if (!trap.run([&] { TXTextControl1->setSelStart(start); }))
         return;
     mnuTableProperties_Click();
 }

@@ -247,7 +247,8 @@ TEST_F(ActivityFieldsTest, CtrlAInTheTitleOrLocationBoxSelectsThatBoxsText)
         focus(box);
         box->deselect();
         box->setCursorPosition(3);
-        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        // Through the window, as the keyboard delivers it: the menu's Ctrl+A shortcut is there.
+        QTest::keyClick(form->windowHandle(), Qt::Key_A, Qt::ControlModifier);
         QApplication::processEvents();
         EXPECT_EQ(box->selectedText(), QStringLiteral("Spring Fair"));
         EXPECT_EQ(rtc->selLength(), 0);
