@@ -262,7 +262,8 @@ private:
     void txtLocation_GotFocus();
     void txtLocation_MouseDown();
     void txtLocation_LostFocus();
-    void txtLocation_Change();
+    // A change of the location or of a time, typed or picked.
+    void ActivityField_Change();
     void cboStartsAt_LostFocus();
     void cboEndsAt_LostFocus();
     // Enter in the title or location box moves on as Tab does; true when the key is dropped.

@@ -50,9 +50,9 @@ void hook(QWidget *control, std::function<bool(QEvent *)> handler)
     control->installEventFilter(new EventHook(control, std::move(handler)));
 }
 
-// The focus moved to another control of the window: not to a popup of the box itself (the
-// time list), nor away with the whole window.
-bool leftForAnotherControl(QEvent *event)
+// The focus moved between controls of the window: not to or from a popup (the time list),
+// nor away with the whole window or back with it.
+bool movedWithinTheWindow(QEvent *event)
 {
     const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
     return reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason;
@@ -155,10 +155,12 @@ void frmNewContent::CreateActivityControls()
         hook(box, [this, box, gotFocus, mouseDown, lostFocus](QEvent *event) {
             switch (event->type()) {
             case QEvent::FocusIn:
-                (this->*gotFocus)();
+                if (movedWithinTheWindow(event))
+                    (this->*gotFocus)();
                 break;
             case QEvent::FocusOut:
-                (this->*lostFocus)();
+                if (movedWithinTheWindow(event))
+                    (this->*lostFocus)();
                 break;
             case QEvent::MouseButtonPress:
                 (this->*mouseDown)();
@@ -178,7 +180,7 @@ void frmNewContent::CreateActivityControls()
     textBox(txtLocation, &frmNewContent::txtLocation_GotFocus, &frmNewContent::txtLocation_MouseDown,
             &frmNewContent::txtLocation_LostFocus);
     connect(txtTitle, &QLineEdit::textChanged, this, &frmNewContent::txtTitle_Change);
-    connect(txtLocation, &QLineEdit::textChanged, this, &frmNewContent::txtLocation_Change);
+    connect(txtLocation, &QLineEdit::textChanged, this, &frmNewContent::ActivityField_Change);
 
     const auto timeHandlers = [this](QComboBox *box, void (frmNewContent::*lostFocus)()) {
         const auto keys = [this, box](QEvent *event) {
@@ -190,7 +192,7 @@ void frmNewContent::CreateActivityControls()
         // Keys reach the box itself and from it its line edit.
         hook(box->lineEdit(), keys);
         hook(box, [this, box, keys, lostFocus](QEvent *event) {
-            if (event->type() == QEvent::FocusOut && leftForAnotherControl(event)) {
+            if (event->type() == QEvent::FocusOut && movedWithinTheWindow(event)) {
                 // Checked once the focus has arrived where it goes, as leaving a box is. The
                 // box's own time list is no other control.
                 QMetaObject::invokeMethod(
@@ -208,7 +210,7 @@ void frmNewContent::CreateActivityControls()
             return keys(event);
         });
         // A time typed or picked is a change of the content, as the title is.
-        connect(box, &QComboBox::editTextChanged, this, [this] { txtLocation_Change(); });
+        connect(box, &QComboBox::editTextChanged, this, &frmNewContent::ActivityField_Change);
     };
     timeHandlers(cboStartsAt, &frmNewContent::cboStartsAt_LostFocus);
     timeHandlers(cboEndsAt, &frmNewContent::cboEndsAt_LostFocus);
@@ -259,7 +261,7 @@ void frmNewContent::txtLocation_LostFocus()
     txtLocation->setProperty("Tag", QString());
 }
 
-void frmNewContent::txtLocation_Change()
+void frmNewContent::ActivityField_Change()
 {
     // The location and the times go back to the caller with the text: closing asks about them.
     if (isVisible())

@@ -276,6 +276,13 @@ TEST_F(ActivityFieldsTest, EnteringATextBoxSelectsItsTextUnlessTheMouseMarkedIt)
         box->setProperty("Tag", QStringLiteral("m"));
         box->setFocus(Qt::OtherFocusReason);
         EXPECT_EQ(box->selectedText(), QString());
+
+        // The window coming back to the front is no entering of the box.
+        box->setProperty("Tag", QString());
+        box->setCursorPosition(2);
+        QFocusEvent back(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+        QApplication::sendEvent(box, &back);
+        EXPECT_EQ(box->selectedText(), QString());
         rtc->editor()->setFocus();
     }
 }
