@@ -193,18 +193,11 @@ void frmNewContent::CreateActivityControls()
         hook(box->lineEdit(), keys);
         hook(box, [this, box, keys, lostFocus](QEvent *event) {
             if (event->type() == QEvent::FocusOut && movedWithinTheWindow(event)) {
-                // Checked once the focus has arrived where it goes, as leaving a box is. The
-                // box's own time list is no other control.
-                QMetaObject::invokeMethod(
-                    this,
-                    [this, box, lostFocus] {
-                        QWidget *now = QApplication::focusWidget();
-                        if (now && (now == box || box->isAncestorOf(now) || box->view()->isAncestorOf(now)
-                                    || now == box->view()))
-                            return;
-                        (this->*lostFocus)();
-                    },
-                    Qt::QueuedConnection);
+                // The box's own time list is no other control.
+                QWidget *now = QApplication::focusWidget();
+                if (!(now && (now == box || box->isAncestorOf(now) || now == box->view()
+                              || box->view()->isAncestorOf(now))))
+                    (this->*lostFocus)();
                 return false;
             }
             return keys(event);
@@ -301,13 +294,22 @@ void frmNewContent::TimeBox_LostFocus(QComboBox *box, const QString &field)
     ErrorTrap::call(procedure, [&] {
         if (!modActivityText::IsDateText(box->currentText()))
             return;
-        MessageBox::show(QStringLiteral("You've entered a date into the %1 time field. This is intended for times "
-                                        "only - not dates. If you'd like to select the date for this activity, then "
-                                        "use the calendar at left. If you'd like to select a span of dates for this "
-                                        "activity, then click on the appropriate dates.")
-                             .arg(field),
-                         MessageBox::OKOnly | MessageBox::Information, QStringLiteral("Invalid Time"), this);
+        // The box is emptied at once, so that a Save and Close clicked straight from the box
+        // saves no date as a time; the message follows once the focus has arrived where it goes.
         box->setEditText(QString());
+        const QString message =
+            QStringLiteral("You've entered a date into the %1 time field. This is intended for times only - not "
+                           "dates. If you'd like to select the date for this activity, then use the calendar at "
+                           "left. If you'd like to select a span of dates for this activity, then click on the "
+                           "appropriate dates.")
+                .arg(field);
+        QMetaObject::invokeMethod(
+            this,
+            [this, message] {
+                MessageBox::show(message, MessageBox::OKOnly | MessageBox::Information, QStringLiteral("Invalid Time"),
+                                 isVisible() ? this : nullptr);
+            },
+            Qt::QueuedConnection);
     });
 }
 

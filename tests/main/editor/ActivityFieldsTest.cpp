@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 
 namespace {
 
@@ -169,6 +170,20 @@ TEST_F(ActivityFieldsTest, LeavingATimeBoxClearsADateAndKeepsEverythingElse)
             }
         }
     }
+}
+
+TEST_F(ActivityFieldsTest, ADateIsClearedBeforeTheControlClickedNextActs)
+{
+    focus(form->cboEndsAt);
+    QTest::keyClicks(form->cboEndsAt, QStringLiteral("12/31/2025"));
+    ScopedAnswers answers;
+    answers.answerAll(MessageBox::OK);
+    // A click on Save and Close gives the button the focus first, then runs it.
+    form->cmdCancel->setFocus(Qt::MouseFocusReason);
+    EXPECT_EQ(form->cboEndsAt->currentText(), QString());
+    EXPECT_EQ(answers.count(), 0);
+    QApplication::processEvents();
+    EXPECT_EQ(answers.count(), 1);
 }
 
 TEST_F(ActivityFieldsTest, OpeningTheTimeListIsNoLeavingOfTheBox)
