@@ -265,6 +265,21 @@ void frmDateRange::Form_Unload()
 
 bool frmDateRange::eventFilter(QObject *watched, QEvent *event)
 {
+    // The calendar takes every key for itself; Enter and Esc are still the dialog's Insert and
+    // Cancel there.
+    if (watched == Calendar1 && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->modifiers() == Qt::NoModifier || key->modifiers() == Qt::KeypadModifier) {
+            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+                cmdOK_Click();
+                return true;
+            }
+            if (key->key() == Qt::Key_Escape) {
+                cmdCancel_Click();
+                return true;
+            }
+        }
+    }
     if (event->type() == QEvent::KeyRelease) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_F1 && !key->isAutoRepeat()) {

@@ -285,6 +285,7 @@ TEST_F(DateRangeTest, CancelEscAndTheCloseBoxInsertNothing)
         const auto d = run([&](frmDateRange &d) {
             option(d, 1);
             c.close(d);
+            EXPECT_FALSE(d.isVisible());
         });
         EXPECT_EQ(d->Date1, 0);
     }
@@ -314,5 +315,35 @@ TEST_F(DateRangeTest, F1AndTheHelpButtonOpenTheInsertCalendarTopic)
         EXPECT_TRUE(viewer->topic().toLocalFile().endsWith(QLatin1String("/help/v2/inserting_calendar_content.htm")))
             << viewer->topic().toString().toStdString();
         delete viewer;
+    }
+}
+
+TEST_F(DateRangeTest, OpensWhereItWasLastClosedAtItsOwnSize)
+{
+    QSize size;
+    run([&](frmDateRange &d) {
+        size = d.size();
+        d.move(210, 140);
+        press(d, "cmdCancel");
+    });
+    run([&](frmDateRange &d) {
+        EXPECT_EQ(d.pos(), QPoint(210, 140));
+        EXPECT_EQ(d.size(), size);
+        press(d, "cmdOK");
+    });
+}
+
+TEST_F(DateRangeTest, EnterInsertsWhicheverControlHasTheFocus)
+{
+    publication(db(), QStringLiteral("Art Club"));
+    for (const char *name : {"Calendar1", "cboView", "optInsert_1"}) {
+        SCOPED_TRACE(name);
+        const auto d = run([&](frmDateRange &d) {
+            QWidget *w = child<QWidget>(d, name);
+            w->setFocus();
+            QTest::keyClick(w, Qt::Key_Return);
+            EXPECT_FALSE(d.isVisible());
+        });
+        EXPECT_EQ(d->Date1, day(2004, 12, 15));
     }
 }
