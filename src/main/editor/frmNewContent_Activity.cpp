@@ -94,6 +94,7 @@ void frmNewContent::CreateActivityControls()
     Label1_2 = label("Label1_2", "Starting &Time");
     Label1_3 = label("Label1_3", "&Ending Time");
     Label1_4 = label("Label1_4", "<< You can click multiple dates to enter a repeating activity");
+    Label1_4->setTextFormat(Qt::PlainText);
     Label1_4->setWordWrap(true);
     Label1_4->setMinimumWidth(Twips::toPixelsX(2220));
     Label1_5 = label("Label1_5", "If necessary, enter more details about this activity in space provided below");
