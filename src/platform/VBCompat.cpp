@@ -433,6 +433,10 @@ QDateTime ParseDate(const QString &textIn, bool *ok)
             }
         }
         if (dt.isValid()) {
+            // A time of day alone is a time on day 0 (30 December 1899), as the stored dates
+            // count days; Qt would put it on 1 January 1900.
+            if (!form.contains(QLatin1Char('y')) && !form.contains(QLatin1Char('M')) && !form.contains(QLatin1Char('d')))
+                dt.setDate(QDate(1899, 12, 30));
             if (form == QLatin1String("M/d/yy")) {
                 // Two-digit years: 00-29 are this century, 30-99 the last, as VB's window.
                 const int y = dt.date().year() % 100;

@@ -73,6 +73,12 @@ TEST(VBCompat, ParsesTheDateFormsUsersType)
         EXPECT_EQ(VB::ParseDate(QString::fromLatin1(c.in), &ok).date(), c.out) << c.in;
         EXPECT_TRUE(ok) << c.in;
     }
+    // A time alone lies on day 0, so that it reads as less than one day.
+    for (const char *time : {"13:30", "7:05 PM", "7:05:30 AM"}) {
+        bool ok = false;
+        EXPECT_EQ(VB::ParseDate(QString::fromLatin1(time), &ok).date(), QDate(1899, 12, 30)) << time;
+        EXPECT_TRUE(ok) << time;
+    }
     EXPECT_FALSE(VB::IsDate(QString("2/30/2025")));
     EXPECT_FALSE(VB::IsDate(QString("hello")));
 }

@@ -6,6 +6,7 @@
 #include "main/shell/BrevantFixture.h"
 
 #include "main/editor/frmColorSelection.h"
+#include "main/editor/frmDateRange.h"
 #include "main/editor/frmHyperlink.h"
 #include "main/editor/frmNewContent.h"
 #include "main/editor/frmScheduled.h"
@@ -503,6 +504,18 @@ const Window windows[] = {
          w.LoadTagMenus();
          WindowWalk::showAndCheck(&w, check);
      }},
+    // An activity: the calendar, location and time boxes as loading shows them.
+    {"frmNewContent_Activity",
+     [](WindowWalk &t, const std::function<void(QWidget *)> &check) {
+         frmNewContent w;
+         w.setWorkingFolder(t.main->m_sWorkingFolder);
+         w.CalendarOn = true;
+         w.LoadTagMenus();
+         for (QWidget *c : w.ActivityControls())
+             c->setVisible(true);
+         WindowWalk::showAndCheck(&w, check);
+     }},
+    answered<frmDateRange>("frmDateRange"),
     dialog<frmPublicationSettings>("frmPublicationSettings",
                                    [](frmPublicationSettings &d, WindowWalk &t) { d.setWorkingFolder(t.main->m_sWorkingFolder); }),
     // The sample newsletter with its stored settings.

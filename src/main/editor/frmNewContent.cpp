@@ -81,6 +81,7 @@ frmNewContent::frmNewContent(QWidget *parent) : QMainWindow(parent)
 
     buildMenus();
     buildToolbar();
+    CreateActivityControls();
 
     connect(cmdCancel, &QPushButton::clicked, this, [this] {
         m_bChanged = false;

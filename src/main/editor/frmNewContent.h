@@ -1,12 +1,16 @@
 #pragma once
 
 #include <QDateTime>
+#include <QList>
 #include <QMainWindow>
 #include <QString>
 
 #include <memory>
 
+class Calendar;
 class QAction;
+class QComboBox;
+class QLabel;
 class QLineEdit;
 class QMenu;
 class QMimeData;
@@ -245,6 +249,56 @@ public Q_SLOTS:
     void WSpell1_UndoChange(int offset, const QString &inserted, const QString &replaced);
     // ---- Spell checking (end) ----
     // -- end of the commands built in their own files --
+
+    // ---- Activity fields and Insert Calendar (begin) ----
+    // frmNewContent_Activity.cpp: the location and time boxes with the activity's calendar,
+    // the handlers the title box shares with them, and Insert > Calendar Activities.
+public Q_SLOTS:
+    // Writes the activities of a day (as lines at the caret) or of a week (as a table) of the
+    // calendar chosen in the Insert Calendar dialog.
+    void mnuInsertCalendar_Click();
+
+public:
+    // ContentArea (above) names the content area of the text: the week table takes its font.
+
+    // Created hidden with the window; loading shows them in activity mode (ActivityControls).
+    Calendar *Calendar1 = nullptr;
+    QLineEdit *txtLocation = nullptr;   // at most 50 characters
+    QComboBox *cboStartsAt = nullptr;   // the time list; typing stops at 50 characters
+    QComboBox *cboEndsAt = nullptr;
+    QLabel *Label1_1 = nullptr;         // "&Location"
+    QLabel *Label1_2 = nullptr;         // "Starting &Time"
+    QLabel *Label1_3 = nullptr;         // "&Ending Time"
+    QLabel *Label1_4 = nullptr;         // "<< You can click multiple dates ..."
+    QLabel *Label1_5 = nullptr;         // "If necessary, enter more details ..."
+    // The calendar, the location and time boxes and their labels: what activity mode shows.
+    QList<QWidget *> ActivityControls() const;
+
+    // The day list and the week table, put into the text at the caret. Day numbers are those
+    // of the calendar control.
+    void InsertDayList(qint32 publicationId, double day);
+    void InsertWeekTable(qint32 publicationId, double sunday);
+
+private:
+    // Made by the constructor: the activity controls and the title box's handlers.
+    void CreateActivityControls();
+    void txtTitle_GotFocus();
+    void txtTitle_MouseDown();
+    void txtTitle_LostFocus();
+    void txtTitle_Change();
+    void txtLocation_GotFocus();
+    void txtLocation_MouseDown();
+    void txtLocation_LostFocus();
+    // A change of the location or of a time, typed or picked.
+    void ActivityField_Change();
+    void cboStartsAt_LostFocus();
+    void cboEndsAt_LostFocus();
+    // Enter in the title or location box moves on as Tab does; true when the key is dropped.
+    bool TextBox_KeyPress(QLineEdit *box, int keyAscii);
+    // True when the typed character is dropped: the box holds 50 characters already.
+    bool TimeBox_KeyPress(QComboBox *box, const QString &typed);
+    void TimeBox_LostFocus(QComboBox *box, const QString &field);
+    // ---- Activity fields and Insert Calendar (end) ----
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
