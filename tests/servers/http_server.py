@@ -7,7 +7,7 @@ GET /path serves DIR/path (404 when missing). POST takes a multipart form, appen
 JSON line to LOG (the path and the fields in the order they came: text fields with their
 value, file fields with their file name and content) and answers the n-th POST with the
 content of DIR/reply-<n>.txt when there is one, else of DIR/reply.txt (or "0" when there
-is none). With --tls it speaks HTTPS only, with that certificate. Listens on a free port
+is none), with the status in DIR/status-<n>.txt when there is one (else 200). With --tls it speaks HTTPS only, with that certificate. Listens on a free port
 of 127.0.0.1 and prints "PORT <n>" once it accepts connections.
 """
 import email.parser
@@ -74,7 +74,12 @@ class Handler(BaseHTTPRequestHandler):
                 with open(reply_file, "rb") as f:
                     reply = f.read()
                 break
-        self.reply(200, reply)
+        status = 200
+        status_file = os.path.join(self.root, "status-%d.txt" % number)
+        if os.path.isfile(status_file):
+            with open(status_file) as f:
+                status = int(f.read().strip())
+        self.reply(status, reply)
 
 
 def main():

@@ -236,11 +236,14 @@ void HttpServer::setReply(const QByteArray &body)
         f.write(body);
 }
 
-void HttpServer::setReplyTo(int post, const QByteArray &body)
+void HttpServer::setReplyTo(int post, const QByteArray &body, int status)
 {
     QFile f(root() + QStringLiteral("reply-%1.txt").arg(post));
     if (f.open(QIODevice::WriteOnly))
         f.write(body);
+    QFile s(root() + QStringLiteral("status-%1.txt").arg(post));
+    if (s.open(QIODevice::WriteOnly))
+        s.write(QByteArray::number(status));
 }
 
 QList<QJsonObject> HttpServer::posts() const

@@ -100,7 +100,8 @@ public:
     QString root() const;                 // files to serve, with a trailing '/'
     QString url(const QString &path) const; // http(s)://127.0.0.1:port/path
     void setReply(const QByteArray &body); // the answer to every POST
-    void setReplyTo(int post, const QByteArray &body); // the answer to the post-th POST (from 1) alone
+    // The answer to the post-th POST (from 1) alone, with its status.
+    void setReplyTo(int post, const QByteArray &body, int status = 200);
     QList<QJsonObject> posts() const;      // {"path", "fields": [{"name", "value"|"filename"+"content"}]}
 
 private:
