@@ -23,6 +23,7 @@
 #include <QProgressBar>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -118,6 +119,12 @@ frmUploadProgress::frmUploadProgress(QWidget *parent)
     labState->setObjectName(QStringLiteral("labState"));
     // The state line may carry what a server said: shown as it is, never as markup.
     labState->setTextFormat(Qt::PlainText);
+    // Wide enough for every state text, so that a change of state never resizes the window.
+    int widest = labState->fontMetrics().horizontalAdvance(QStringLiteral("Disconnected."));
+    for (const char *text : kStateTexts)
+        if (text)
+            widest = std::max(widest, labState->fontMetrics().horizontalAdvance(QLatin1String(text)));
+    labState->setMinimumWidth(widest);
     grid->addWidget(Label2_2, 0, 0);
     grid->addWidget(pgbStatus, 0, 1);
     grid->addWidget(Label2_3, 1, 0);
