@@ -3,6 +3,7 @@
 #include "main/publish/frmUploadProgress.h"
 
 #include <QLabel>
+#include <QRegularExpression>
 
 namespace {
 
@@ -185,6 +186,47 @@ TEST(UploadNames, ARemoteNameIsThePageNameAndOnlyAPlainNameMayGoOut)
         SCOPED_TRACE(k.local);
         EXPECT_EQ(frmUploadProgress::RemoteName(QLatin1String(k.local)), QLatin1String(k.remote));
         EXPECT_EQ(frmUploadProgress::IsRemoteName(QLatin1String(k.remote)), k.plain);
+    }
+}
+
+}
+
+namespace {
+
+TEST_F(Upload, TheStoredConnectionModeZeroIsPassiveAndASchemeBeforeTheHostIsDropped)
+{
+    // The server takes the log-on and refuses both ways of opening a data connection, so the
+    // transcript shows which way the upload asked for.
+    struct Case {
+        qint32 passiveConnection;
+        const char *first;  // the extended command
+        const char *second; // the classic one after it
+    };
+    for (const Case &k : {Case{0, "EPSV", "PASV"}, Case{1, "EPRT", "PORT"}}) {
+        SCOPED_TRACE(k.passiveConnection);
+        ScriptedServer scripted;
+        ASSERT_TRUE(scripted.start({QStringLiteral("send 220 ready"), QStringLiteral("recv"), QStringLiteral("send 500 no"),
+                                    QStringLiteral("recv"), QStringLiteral("send 500 no"), QStringLiteral("recv"),
+                                    QStringLiteral("send 331 go on"), QStringLiteral("recv"), QStringLiteral("send 230 in"),
+                                    QStringLiteral("recv"), QStringLiteral("send 257 \"/\" here"), QStringLiteral("recv"),
+                                    QStringLiteral("send 500 not that way"), QStringLiteral("recv"),
+                                    QStringLiteral("send 550 nor that way"), QStringLiteral("recv"), QStringLiteral("sleep 2000")}))
+            << scripted.errorString().toStdString();
+        const qint32 site = addSite([&](clsSettings &s) {
+            s.m_sHost = QStringLiteral("ftp://127.0.0.1:%1").arg(scripted.port());
+            s.m_lPassiveConnection = k.passiveConnection;
+        });
+        setPublication(7, site, QString());
+        addPage(QStringLiteral("7_a.htm"));
+        const size_t before = seen.size();
+        expect(QStringLiteral("550 nor that way"), int(MessageBox::OK));
+        upload(7, 0, [&] { return seen.size() > before; });
+        const QStringList received = scripted.received();
+        EXPECT_TRUE(received.contains(QStringLiteral("USER web"))) << received.join('\n').toStdString();
+        EXPECT_FALSE(received.filter(QRegularExpression(QLatin1Char('^') + QLatin1String(k.first))).isEmpty())
+            << received.join('\n').toStdString();
+        EXPECT_FALSE(received.filter(QRegularExpression(QLatin1Char('^') + QLatin1String(k.second))).isEmpty());
+        EXPECT_TRUE(received.filter(QStringLiteral("ACCT")).isEmpty()); // an empty account is not sent
     }
 }
 
