@@ -6,6 +6,7 @@
 #include "NetTestSupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -334,4 +335,28 @@ TEST(FtpClient, UsesTlsWhenOfferedChecksTheCertificateAndTakesThePortFromTheHost
         EXPECT_TRUE(c.lines.contains(QStringLiteral("CWD www")));
     }
     CurlSession::setTrustedAuthorities(QString());
+}
+
+TEST(FtpClient, AServerThatNeverAnswersTheGoodbyeHoldsTheDisconnectOnlyForTheTimeOut)
+{
+    ScriptedServer scripted;
+    ASSERT_TRUE(scripted.start({QStringLiteral("send 220 ready"), QStringLiteral("recv"), QStringLiteral("send 500 no"),
+                                QStringLiteral("recv"), QStringLiteral("send 500 no"), QStringLiteral("recv"),
+                                QStringLiteral("send 331 go on"), QStringLiteral("recv"), QStringLiteral("send 230 in"),
+                                QStringLiteral("recv"), QStringLiteral("send 257 \"/\" here"), QStringLiteral("recv"),
+                                QStringLiteral("sleep 20000")}))
+        << scripted.errorString().toStdString();
+    Client c(scripted.port());
+    c.ftp.setUserName(QStringLiteral("web"));
+    c.ftp.setPassword(QStringLiteral("secret"));
+    c.ftp.setTimeout(1);
+    c.ftp.connectToServer();
+    ASSERT_EQ(c.next(), op(FtpClient::OpConnect));
+    QElapsedTimer waited;
+    waited.start();
+    c.ftp.disconnectFromServer();
+    EXPECT_EQ(c.next().first, int(FtpClient::OpDisconnect));
+    EXPECT_LT(waited.elapsed(), 5000);
+    EXPECT_EQ(c.ftp.state(), FtpClient::NotConnected);
+    EXPECT_TRUE(scripted.received().contains(QStringLiteral("QUIT")));
 }
