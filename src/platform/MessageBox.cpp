@@ -33,6 +33,8 @@ int show(const QString &text, int style, const QString &title, QWidget *parent)
 
     QMessageBox box(parent ? parent : QApplication::activeWindow());
     box.setWindowTitle(r.title);
+    // Texts may carry what a server or a file said: they are shown as they stand, never as markup.
+    box.setTextFormat(Qt::PlainText);
     box.setText(text);
     switch (style & 0x70) {
     case Critical: box.setIcon(QMessageBox::Critical); break;

@@ -1,16 +1,17 @@
 #!/usr/bin/python3
 """FTP server for the tests: one user with full rights on DIR.
 
-Usage: ftp_server.py DIR USER PASSWORD
+Usage: ftp_server.py DIR USER PASSWORD [--tls CERT KEY]
 
 Listens on a free port of 127.0.0.1 and prints "PORT <n>" once it accepts connections.
-Passive and active data connections both work on loopback.
+Passive and active data connections both work on loopback. With --tls the server offers
+AUTH TLS with that certificate (and still takes clients that do not ask for it).
 """
 import logging
 import sys
 
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler
+from pyftpdlib.handlers import FTPHandler, TLS_FTPHandler
 from pyftpdlib.servers import FTPServer
 
 
@@ -20,6 +21,10 @@ def main():
     authorizer = DummyAuthorizer()
     authorizer.add_user(user, password, root, perm="elradfmwMT")
     handler = FTPHandler
+    if len(sys.argv) > 6 and sys.argv[4] == "--tls":
+        handler = TLS_FTPHandler
+        handler.certfile = sys.argv[5]
+        handler.keyfile = sys.argv[6]
     handler.authorizer = authorizer
     handler.banner = "Brevant test FTP server ready."
     # A refused log-on answers at once; the tests try wrong passwords on purpose.

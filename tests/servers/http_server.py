@@ -1,19 +1,22 @@
 #!/usr/bin/python3
 """HTTP server for the tests.
 
-Usage: http_server.py DIR LOG
+Usage: http_server.py DIR LOG [--tls CERT KEY]
 
 GET /path serves DIR/path (404 when missing). POST takes a multipart form, appends one
 JSON line to LOG (the path and the fields in the order they came: text fields with their
-value, file fields with their file name and content) and answers with the content of
-DIR/reply.txt (or "0" when there is none). Listens on a free port of 127.0.0.1 and
-prints "PORT <n>" once it accepts connections.
+value, file fields with their file name and content) and answers the n-th POST with the
+content of DIR/reply-<n>.txt when there is one, else of DIR/reply.txt (or "0" when there
+is none), with the status in DIR/status-<n>.txt when there is one (else 200). With --tls it speaks HTTPS only, with that certificate. Listens on a free port
+of 127.0.0.1 and prints "PORT <n>" once it accepts connections.
 """
 import email.parser
 import email.policy
 import json
 import os
+import ssl
 import sys
+import threading
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 
@@ -21,6 +24,8 @@ class Handler(BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     root = "."
     log_path = "log"
+    posts = 0
+    lock = threading.Lock()
 
     def log_message(self, fmt, *args):
         pass
@@ -57,14 +62,24 @@ class Handler(BaseHTTPRequestHandler):
                                    "content": content.decode("utf-8", "replace")})
                 else:
                     fields.append({"name": name, "value": content.decode("utf-8", "replace")})
-        with open(self.log_path, "a") as f:
-            f.write(json.dumps({"path": self.path, "fields": fields}) + "\n")
-        reply_file = os.path.join(self.root, "reply.txt")
+        with Handler.lock:
+            Handler.posts += 1
+            number = Handler.posts
+            with open(self.log_path, "a") as f:
+                f.write(json.dumps({"path": self.path, "fields": fields}) + "\n")
         reply = b"0"
-        if os.path.isfile(reply_file):
-            with open(reply_file, "rb") as f:
-                reply = f.read()
-        self.reply(200, reply)
+        for name in ("reply-%d.txt" % number, "reply.txt"):
+            reply_file = os.path.join(self.root, name)
+            if os.path.isfile(reply_file):
+                with open(reply_file, "rb") as f:
+                    reply = f.read()
+                break
+        status = 200
+        status_file = os.path.join(self.root, "status-%d.txt" % number)
+        if os.path.isfile(status_file):
+            with open(status_file) as f:
+                status = int(f.read().strip())
+        self.reply(status, reply)
 
 
 def main():
@@ -73,6 +88,10 @@ def main():
     open(Handler.log_path, "w").close()
     server = ThreadingHTTPServer(("127.0.0.1", 0), Handler)
     server.daemon_threads = True
+    if len(sys.argv) > 5 and sys.argv[3] == "--tls":
+        context = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
+        context.load_cert_chain(sys.argv[4], sys.argv[5])
+        server.socket = context.wrap_socket(server.socket, server_side=True)
     print("PORT %d" % server.server_address[1], flush=True)
     server.serve_forever()
 

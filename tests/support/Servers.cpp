@@ -192,7 +192,10 @@ bool FtpServer::start(const QString &user, const QString &password)
     m_user = user;
     m_password = password;
     QDir().mkpath(root());
-    return launchScript(QStringLiteral("ftp_server.py"), {root(), user, password});
+    QStringList args{root(), user, password};
+    if (!m_tlsCertificate.isEmpty())
+        args << QStringLiteral("--tls") << m_tlsCertificate << m_tlsKey;
+    return launchScript(QStringLiteral("ftp_server.py"), args);
 }
 
 QString FtpServer::root() const
@@ -208,6 +211,14 @@ bool HttpServer::start()
     return launchScript(QStringLiteral("http_server.py"), {root(), folder() + QStringLiteral("posts.jsonl")});
 }
 
+bool HttpServer::startTls(const QString &certificate, const QString &key)
+{
+    QDir().mkpath(root());
+    m_tls = true;
+    return launchScript(QStringLiteral("http_server.py"),
+                        {root(), folder() + QStringLiteral("posts.jsonl"), QStringLiteral("--tls"), certificate, key});
+}
+
 QString HttpServer::root() const
 {
     return folder() + QStringLiteral("www/");
@@ -215,7 +226,7 @@ QString HttpServer::root() const
 
 QString HttpServer::url(const QString &path) const
 {
-    return QStringLiteral("http://127.0.0.1:%1/%2").arg(port()).arg(path);
+    return QStringLiteral("%1://127.0.0.1:%2/%3").arg(m_tls ? QStringLiteral("https") : QStringLiteral("http")).arg(port()).arg(path);
 }
 
 void HttpServer::setReply(const QByteArray &body)
@@ -223,6 +234,16 @@ void HttpServer::setReply(const QByteArray &body)
     QFile f(root() + QStringLiteral("reply.txt"));
     if (f.open(QIODevice::WriteOnly))
         f.write(body);
+}
+
+void HttpServer::setReplyTo(int post, const QByteArray &body, int status)
+{
+    QFile f(root() + QStringLiteral("reply-%1.txt").arg(post));
+    if (f.open(QIODevice::WriteOnly))
+        f.write(body);
+    QFile s(root() + QStringLiteral("status-%1.txt").arg(post));
+    if (s.open(QIODevice::WriteOnly))
+        s.write(QByteArray::number(status));
 }
 
 QList<QJsonObject> HttpServer::posts() const

@@ -72,6 +72,12 @@ public:
 class FtpServer : public ServerProcess
 {
 public:
+    // Before start(): the server offers AUTH TLS with this certificate.
+    void offerTls(const QString &certificate, const QString &key)
+    {
+        m_tlsCertificate = certificate;
+        m_tlsKey = key;
+    }
     bool start(const QString &user = QStringLiteral("web"), const QString &password = QStringLiteral("secret"));
     QString root() const; // the user's home folder on disk, with a trailing '/'
     QString user() const { return m_user; }
@@ -80,6 +86,8 @@ public:
 private:
     QString m_user;
     QString m_password;
+    QString m_tlsCertificate;
+    QString m_tlsKey;
 };
 
 // HTTP server: GET serves files put into root(), POST records its form fields.
@@ -87,10 +95,17 @@ class HttpServer : public ServerProcess
 {
 public:
     bool start();
+    // HTTPS only, with this certificate.
+    bool startTls(const QString &certificate, const QString &key);
     QString root() const;                 // files to serve, with a trailing '/'
-    QString url(const QString &path) const; // http://127.0.0.1:port/path
+    QString url(const QString &path) const; // http(s)://127.0.0.1:port/path
     void setReply(const QByteArray &body); // the answer to every POST
+    // The answer to the post-th POST (from 1) alone, with its status.
+    void setReplyTo(int post, const QByteArray &body, int status = 200);
     QList<QJsonObject> posts() const;      // {"path", "fields": [{"name", "value"|"filename"+"content"}]}
+
+private:
+    bool m_tls = false;
 };
 
 // HTTP CONNECT / plain HTTP / SOCKS5 proxy that logs what it was asked to do.

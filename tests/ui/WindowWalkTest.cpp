@@ -550,7 +550,28 @@ const Window windows[] = {
     dialog<frmFTPSettings>("frmFTPSettings"),
     dialog<frmListFTP>("frmListFTP"),
     dialog<frmResponse>("frmResponse"),
+    // A long answer of the delivery service, markup and all.
+    dialog<frmResponse>("frmResponse_Answer",
+                        [](frmResponse &d, WindowWalk &) {
+                            d.Response = QStringLiteral("Your mailing was accepted: <b>1,204</b> members will receive it within the "
+                                                        "hour.\r\n").repeated(20);
+                        }),
     dialog<frmUpload>("frmUpload"),
+    // A web site with long folder addresses, chosen for an issue with a file name of its own.
+    dialog<frmUpload>("frmUpload_Site",
+                      [](frmUpload &d, WindowWalk &t) {
+                          const qint32 site = qint32(modBrevant::m_oMainDatabase.add(
+                              QStringLiteral("FTP"), {{QStringLiteral("FTPName"), QStringLiteral("Club web site")}}));
+                          clsSettings s;
+                          s.setWorkingFolder(t.main->m_sWorkingFolder);
+                          s.setFTPID(site);
+                          s.m_sFolders = QStringLiteral("http://www.example.org/newsletters/2004/spring/\thttp://www.example.org/");
+                          s.SaveFTP();
+                          d.setWorkingFolder(t.main->m_sWorkingFolder);
+                          d.LoadFTPs();
+                          d.setDefaultFTPID(site);
+                          d.setWebFileName(QStringLiteral("spring_newsletter_issue_number_twelve.htm"));
+                      }),
     dialog<frmUploadProgress>("frmUploadProgress"),
     dialog<frmProgram>("frmProgram"),
     dialog<frmSupport>("frmSupport"),

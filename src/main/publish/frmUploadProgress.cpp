@@ -1,7 +1,602 @@
 #include "main/publish/frmUploadProgress.h"
 
-frmUploadProgress::frmUploadProgress(QWidget *parent)
-    : SimpleForm(QStringLiteral("frmUploadProgress"), QStringLiteral("Uploading"),
-                 QStringLiteral("Uploading the pages to the web site."), parent)
+#include "main/publish/clsVelm.h"
+#include "platform/BvnError.h"
+#include "platform/Clock.h"
+#include "platform/MessageBox.h"
+#include "platform/Twips.h"
+#include "platform/net/FtpClient.h"
+#include "shared/settings/ErrorTrap.h"
+#include "shared/settings/clsAllSettings.h"
+#include "shared/settings/modBrevant.h"
+#include "shared/settings/modBrevant_Folders.h"
+#include "shared/settings/modBrevant_Network.h"
+#include "shared/util/modExtLib_Files.h"
+#include "shared/util/modExtLib_Text.h"
+#include "shared/util/modExtLib_Window.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QString kTab = QStringLiteral("\t");
+
+const char *const kStateTexts[] = {
+    nullptr,
+    "Connected",
+    "Connecting...",
+    "Logging on -- username sent.",
+    "Logging on -- password sent.",
+    "Logging on -- account sent.",
+    "Disconnecting...",
+    "Reading data from the server.",
+    "Sending data to the server.",
+    "Allocating space on the server.",
+    "Creating a directory on the server.",
+    "Changing the server's working directory.",
+    "Deleting a file from the server.",
+    "Deleting a directory from the server.",
+    "Retrieving the current directory name.",
+    "Negotiating the data socket with server.",
+    "Have negotiated the data socket with server.",
+    "Getting listing.",
+    "Getting a file.",
+    "Uploading file...",
+    "Renaming file -- specifying file to rename.",
+    "Renaming file -- specifying file's new name.",
+    "Aborting a transfer.",
+    "Setting the server's transfer mode.",
+    "Sending a raw command.",
+};
+
+QString hostNotFoundText()
 {
+    return QStringLiteral("It appears as though you can't connect to the server, which could be for a few reasons.\r\n\r\n"
+                          "You might not be connected to the Internet at the moment, or you may have misspelled the name "
+                          "of your web site host.\r\n\r\n"
+                          "Re-check your Internet connection and the settings that you've entered and try again.");
+}
+
+QString refusedNameText(const QString &name)
+{
+    return QStringLiteral("The page \"%1\" was not uploaded: a page's name on the web site must be a plain file name, "
+                          "without \"/\", \"\\\" or \"..\".")
+        .arg(name);
+}
+
+// The text before the first TAB (the whole list without one), and the list after it.
+QString takeFirst(QString &list)
+{
+    const qsizetype tab = list.indexOf(QLatin1Char('\t'));
+    const QString first = tab < 0 ? list : list.left(tab);
+    list = tab < 0 ? QString() : list.mid(tab + 1);
+    return first;
+}
+
+double fileSize(const QString &path, const char *procedure)
+{
+    const QFileInfo info(path);
+    if (!info.isFile())
+        throw BvnError(BvnErr::FileNotFound, QStringLiteral("File not found: ") + path,
+                       QStringLiteral("frmUploadProgress_") + QLatin1String(procedure));
+    return double(info.size());
+}
+
+}
+
+frmUploadProgress::frmUploadProgress(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmUploadProgress"));
+    setWindowTitle(QStringLiteral("Upload Files"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+
+    auto *grid = new QGridLayout(this);
+    Label2_2 = new QLabel(QStringLiteral("Document Progress"), this);
+    Label2_2->setObjectName(QStringLiteral("Label2_2"));
+    pgbStatus = new QProgressBar(this);
+    pgbStatus->setObjectName(QStringLiteral("pgbStatus"));
+    Label2_3 = new QLabel(QStringLiteral("Upload Progress"), this);
+    Label2_3->setObjectName(QStringLiteral("Label2_3"));
+    pgbUploadStatus = new QProgressBar(this);
+    pgbUploadStatus->setObjectName(QStringLiteral("pgbUploadStatus"));
+    for (QProgressBar *bar : {pgbStatus, pgbUploadStatus}) {
+        bar->setMinimumSize(Twips::toPixelsX(5265), Twips::toPixelsY(315));
+        bar->setTextVisible(false);
+        bar->setRange(0, 100);
+        bar->setValue(0);
+    }
+    labState = new QLabel(QStringLiteral("Disconnected."), this);
+    labState->setObjectName(QStringLiteral("labState"));
+    // The state line may carry what a server said: shown as it is, never as markup.
+    labState->setTextFormat(Qt::PlainText);
+    // Wide enough for every state text, so that a change of state never resizes the window.
+    int widest = labState->fontMetrics().horizontalAdvance(QStringLiteral("Disconnected."));
+    for (const char *text : kStateTexts)
+        if (text)
+            widest = std::max(widest, labState->fontMetrics().horizontalAdvance(QLatin1String(text)));
+    labState->setMinimumWidth(widest);
+    grid->addWidget(Label2_2, 0, 0);
+    grid->addWidget(pgbStatus, 0, 1);
+    grid->addWidget(Label2_3, 1, 0);
+    grid->addWidget(pgbUploadStatus, 1, 1);
+    grid->addWidget(labState, 2, 1);
+    grid->setColumnStretch(1, 1);
+    grid->setSizeConstraint(QLayout::SetFixedSize);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer2 = new QTimer(this);
+    Timer2->setObjectName(QStringLiteral("Timer2"));
+    for (QTimer *t : {Timer1, Timer2}) {
+        t->setInterval(500);
+        t->setSingleShot(true);
+    }
+    connect(Timer1, &QTimer::timeout, this, &frmUploadProgress::Timer1_Timer);
+    connect(Timer2, &QTimer::timeout, this, &frmUploadProgress::Timer2_Timer);
+
+    mnuPopupMenu = new QMenu(QStringLiteral("PopupMenu"), this);
+    mnuPopupMenu->setObjectName(QStringLiteral("mnuPopupMenu"));
+    QAction *exit = mnuPopupMenu->addAction(QStringLiteral("Exit"));
+    exit->setObjectName(QStringLiteral("mnuExit"));
+    connect(exit, &QAction::triggered, this, &frmUploadProgress::mnuExit_Click);
+}
+
+frmUploadProgress::~frmUploadProgress()
+{
+    ReleaseComponents();
+}
+
+bool frmUploadProgress::IsRemoteName(const QString &name)
+{
+    if (name.isEmpty() || name.contains(QLatin1String("..")))
+        return false;
+    for (const QChar c : name)
+        if (c == u'/' || c == u'\\' || c.unicode() < 32 || c.unicode() == 127)
+            return false;
+    return true;
+}
+
+QString frmUploadProgress::RemoteName(const QString &localPath)
+{
+    return modExtLib::TextAfter(modExtLib::TextAfterLast(localPath, QStringLiteral("/")), QStringLiteral("_"));
+}
+
+int frmUploadProgress::exec()
+{
+    Form_Load();
+    return QDialog::exec();
+}
+
+void frmUploadProgress::showEvent(QShowEvent *event)
+{
+    Form_Load();
+    QDialog::showEvent(event);
+}
+
+void frmUploadProgress::Form_Load()
+{
+    if (m_bLoaded)
+        return;
+    m_bLoaded = true;
+    adjustSize();
+    ErrorTrap(QStringLiteral("frmUploadProgress_Form_Load")).steps({
+        [&] {
+            m_oFTP = modBrevant::NewFtpClient().release();
+            m_oFTP->setParent(this);
+            connect(m_oFTP, &FtpClient::done, this, &frmUploadProgress::m_oFTP_Done);
+            connect(m_oFTP, &FtpClient::progress, this, &frmUploadProgress::m_oFTP_Progress);
+            connect(m_oFTP, &FtpClient::stateChanged, this, [this](int state, int) { m_oFTP_StateChanged(state); });
+        },
+        [&] {
+            m_oPost = new clsVelm(this);
+            connect(m_oPost, &clsVelm::Progress, this, &frmUploadProgress::m_oPost_Progress);
+            connect(m_oPost, &clsVelm::Response, this, &frmUploadProgress::m_oPost_Response);
+        },
+        [&] { modExtLib::RestoreFormPosition(this, modExtLib::MetricsKey, 1); },
+        [&] {
+            m_sWorkingFolder = modExtLib::AddBackslash(modBrevant::GetFolder(modBrevant::DataFolder));
+            m_oQueue = std::make_unique<clsAllSettings>();
+            m_oQueue->m_sWorkingFolder = m_sWorkingFolder;
+        },
+        [&] { m_oQueue->AddForFTP(Publication, Issue); },
+        [&] { Timer1->start(); },
+    });
+}
+
+void frmUploadProgress::done(int result)
+{
+    ErrorTrap::call(QStringLiteral("frmUploadProgress_Form_Unload"), [&] {
+        Timer1->stop();
+        Timer2->stop();
+        modExtLib::SaveFormPosition(this, modExtLib::MetricsKey);
+    });
+    // A transfer still running is abandoned with the client, without a goodbye.
+    ReleaseComponents();
+    QDialog::done(result);
+}
+
+void frmUploadProgress::ReleaseComponents()
+{
+    // Released after the event that may be under way in them is over.
+    if (m_oFTP) {
+        m_oFTP->disconnect(this);
+        m_oFTP->deleteLater();
+        m_oFTP = nullptr;
+    }
+    m_oQueue.reset();
+    if (m_oPost) {
+        m_oPost->disconnect(this);
+        m_oPost->deleteLater();
+        m_oPost = nullptr;
+    }
+}
+
+void frmUploadProgress::mnuExit_Click()
+{
+    close();
+}
+
+// ---------------------------------------------------------------- the job driver
+
+void frmUploadProgress::Timer1_Timer()
+{
+    Timer1->stop();
+    // An error while a host name is not found ends the window, as the connection cannot be made.
+    ErrorTrap trap(QStringLiteral("frmUploadProgress_Timer1_Timer"),
+                   [this](qint32 number, const QString &description, const QString &procedure, const QString &extra) {
+                       if (number == NetErr::HostNotFound || (m_oFTP && m_oFTP->lastError() == NetErr::HostNotFound)) {
+                           QApplication::restoreOverrideCursor();
+                           MessageBox::show(QStringLiteral("Unable to connect to the web server."),
+                                            MessageBox::OKOnly | MessageBox::Exclamation, QStringLiteral("Unable to Connect"), this);
+                           close();
+                           return qint32(0);
+                       }
+                       return modBrevant::ReportError(number, description, procedure, extra);
+                   });
+    trap.run([&] {
+        if (!m_oQueue || m_oQueue->Count() == 0) {
+            close();
+            return;
+        }
+        const clsAllSettings::Job job = m_oQueue->Item(1);
+        job->LoadUploadTarget();
+        if (job->m_lFTP_PVN_ID > 0)
+            StartDelivery();
+        else
+            StartFtp();
+    });
+}
+
+void frmUploadProgress::CannotRun(const QString &text)
+{
+    // Said, not passed over: the caller must not believe the pages are online.
+    MessageBox::show(text, MessageBox::OKOnly | MessageBox::Exclamation, QStringLiteral("Unable to Upload"), this);
+    m_oQueue->Delete(1);
+    Timer1->start();
+}
+
+void frmUploadProgress::StartDelivery()
+{
+    const clsAllSettings::Job job = m_oQueue->Item(1);
+    if (job->m_sPVNAccountName.isEmpty() || job->m_sPVNPassword.isEmpty()) {
+        CannotRun(QStringLiteral("The pages were not uploaded: the delivery-service account of their web site has no "
+                                 "account name or password. Complete the web site's settings and publish again."));
+        return;
+    }
+    if (!CreateFileList())
+        return;
+    pgbStatus->setRange(0, 100);
+    pgbStatus->setValue(0);
+    pgbUploadStatus->setRange(0, int(modExtLib::CountOccurrences(FileList, kTab)) + 1);
+    pgbUploadStatus->setValue(0);
+    if (FileList.isEmpty()) {
+        // Nothing to post, so no answer will come: the job ends as one whose files have gone.
+        Timer2->start();
+        return;
+    }
+    SetNextPostFile();
+}
+
+void frmUploadProgress::StartFtp()
+{
+    const clsAllSettings::Job job = m_oQueue->Item(1);
+    const qint32 site = job->FTPID();
+    if (site <= 0 || !QFileInfo::exists(m_sWorkingFolder + QStringLiteral("Settings/f%1.bvl").arg(site))) {
+        CannotRun(QStringLiteral("The pages were not uploaded: no web site is chosen for them, or the web site chosen "
+                                 "has been removed. Choose a web site in the upload settings and publish again."));
+        return;
+    }
+    if (job->m_sHost.isEmpty() || job->m_sLogin.isEmpty() || job->m_sPassword.isEmpty()) {
+        CannotRun(QStringLiteral("The pages were not uploaded: their web site has no host, login name or password. "
+                                 "Complete the web site's settings and publish again."));
+        return;
+    }
+    if (!CreateFileList())
+        return;
+    if (job->m_sHost.contains(QLatin1String("://")))
+        job->m_sHost = modExtLib::TextAfter(job->m_sHost, QStringLiteral("://"));
+    m_oFTP->setServer(job->m_sHost);
+    m_oFTP->setUserName(job->m_sLogin);
+    m_oFTP->setPassword(job->m_sPassword);
+    if (!job->m_sAccount.isEmpty())
+        m_oFTP->setAccount(job->m_sAccount);
+    if (job->m_lPort < 1 || job->m_lPort > 65535)
+        throw BvnError(6, QStringLiteral("Overflow"), QStringLiteral("frmUploadProgress_Timer1_Timer"));
+    m_oFTP->setPort(job->m_lPort);
+    // The stored 0, the default, is passive mode.
+    m_oFTP->setPassive(job->m_lPassiveConnection == 0);
+    m_oFTP->connectToServer();
+}
+
+bool frmUploadProgress::CreateFileList()
+{
+    bool listed = false;
+    ErrorTrap::call(QStringLiteral("frmUploadProgress_CreateFileList"), [&] {
+        const clsAllSettings::Job job = m_oQueue->Item(1);
+        const qint32 p = job->UploadPublication;
+        const QString preview = m_sWorkingFolder + QStringLiteral("Preview/");
+        const QString prefix = preview + QString::number(p) + QLatin1Char('_');
+        FileList.clear();
+        if (p < 0) {
+            const QString name = !job->m_sWebFileName.isEmpty()
+                                     ? job->m_sWebFileName
+                                     : QStringLiteral("archive.") + (job->m_sExtension.isEmpty() ? QStringLiteral("htm") : job->m_sExtension);
+            if (!IsRemoteName(name)) {
+                CannotRun(refusedNameText(name));
+                return;
+            }
+            if (QFileInfo(prefix + name).isFile())
+                FileList = prefix + name;
+        } else if (job->UploadIssue > 0) {
+            const QString name = job->UploadIssueFile;
+            if (!IsRemoteName(name)) {
+                CannotRun(refusedNameText(name));
+                return;
+            }
+            FileList = prefix + name;
+            const QString rss = prefix + modExtLib::TextBeforeLast(name, QStringLiteral(".")) + QStringLiteral(".rdf");
+            if (QFileInfo(rss).isFile())
+                FileList += kTab + rss;
+        } else {
+            QString folder = preview;
+            QStringList found;
+            modExtLib::FindFiles(folder, QString::number(p) + QStringLiteral("_*.*"), found, 0, 0);
+            FileList = found.join(kTab);
+        }
+        listed = true;
+    });
+    return listed;
+}
+
+// ---------------------------------------------------------------- the FTP conversation
+
+void frmUploadProgress::m_oFTP_Done(int operation, int errorCode, const QString &errorText)
+{
+    // A host not found, raised or reported, is told as such; the window stays for the user.
+    const auto hostNotFound = [this] {
+        QApplication::restoreOverrideCursor();
+        MessageBox::show(hostNotFoundText(), MessageBox::OKOnly, QStringLiteral("Unable to Connect to Server"), this);
+        if (m_oQueue)
+            m_oQueue->Delete(1);
+    };
+    ErrorTrap trap(QStringLiteral("frmUploadProgress_m_oFTP_Done"),
+                   [&](qint32 number, const QString &description, const QString &procedure, const QString &extra) {
+                       if (number == NetErr::HostNotFound || errorCode == NetErr::HostNotFound) {
+                           hostNotFound();
+                           return qint32(0);
+                       }
+                       return modBrevant::ReportError(number, description, procedure, extra);
+                   });
+    trap.run([&] {
+        if (errorCode != 0) {
+            QApplication::restoreOverrideCursor();
+            if (errorCode == NetErr::HostNotFound) {
+                hostNotFound();
+            } else if (errorCode == NetErr::ReplyBase + 530) {
+                MessageBox::show(QStringLiteral("Unable to connect to the web server."),
+                                 MessageBox::OKOnly | MessageBox::Exclamation, QStringLiteral("Unable to Connect"), this);
+                close();
+            } else {
+                MessageBox::show(errorText, MessageBox::OKOnly | MessageBox::Information, QStringLiteral("Upload Error"), this);
+                m_oQueue->Delete(1);
+            }
+            return;
+        }
+        switch (operation) {
+        case FtpClient::OpConnect:
+            ConnectionComplete();
+            break;
+        case FtpClient::OpChangeFolder:
+        case FtpClient::OpParentFolder:
+            if (m_sRemotePath.isEmpty())
+                SetNextFile();
+            else
+                FolderStep();
+            break;
+        case FtpClient::OpStore:
+            pgbUploadStatus->setValue(pgbUploadStatus->value() + 1);
+            SetNextFile();
+            break;
+        case FtpClient::OpDisconnect:
+            m_oQueue->Delete(1);
+            Timer1->start();
+            break;
+        default:
+            break;
+        }
+    });
+}
+
+void frmUploadProgress::ConnectionComplete()
+{
+    pgbStatus->setRange(0, 100);
+    pgbStatus->setValue(0);
+    pgbUploadStatus->setRange(0, int(modExtLib::CountOccurrences(FileList, kTab)) + 1);
+    pgbUploadStatus->setValue(0);
+
+    const clsAllSettings::Job job = m_oQueue->Item(1);
+    const QString home = job->m_sHomeDirectory;
+    const QString homePage = job->m_sHomePage;
+    const QString folder = job->UploadFolder;
+    const QString trimmed = modExtLib::RemoveSlash(folder);
+    if (!home.isEmpty()) {
+        m_sRemotePath = home;
+        if (!folder.isEmpty()) {
+            if (home.contains(QLatin1Char('\\')))
+                m_sRemotePath = (home.endsWith(QLatin1Char('\\')) ? home : home + QLatin1Char('\\'))
+                                + modExtLib::TextAfter(trimmed, homePage);
+            else
+                m_sRemotePath = modExtLib::AddSlash(home) + modExtLib::TextAfter(trimmed, modExtLib::AddSlash(homePage));
+        }
+        FolderStep();
+        return;
+    }
+    const QString rest = modExtLib::TextAfter(trimmed, homePage);
+    if (rest.isEmpty()) {
+        SetNextFile();
+        return;
+    }
+    m_sRemotePath = rest;
+    FolderStep();
+}
+
+void frmUploadProgress::FolderStep()
+{
+    const QString separator = m_sRemotePath.contains(QLatin1Char('\\')) ? QStringLiteral("\\") : QStringLiteral("/");
+    const QString name = modExtLib::TextBefore(m_sRemotePath, separator);
+    m_sRemotePath = modExtLib::TextAfter(m_sRemotePath, separator);
+    if (name == QLatin1String(".."))
+        m_oFTP->changeToParent();
+    else
+        m_oFTP->changeFolder(name);
+}
+
+void frmUploadProgress::SetNextFile()
+{
+    ErrorTrap::call(QStringLiteral("frmUploadProgress_SetNextFile"), [&] {
+        if (FileList.isEmpty()) {
+            if (m_oFTP->state() == FtpClient::Connected)
+                m_oFTP->disconnectFromServer();
+            return;
+        }
+        pgbStatus->setValue(0);
+        QString rest = FileList;
+        const QString file = takeFirst(rest);
+        m_sLocalFile = file;
+        m_dFileSize = fileSize(file, "SetNextFile");
+        const QString remote = RemoteName(file);
+        if (!IsRemoteName(remote)) {
+            EndJobWithMessage(refusedNameText(remote), MessageBox::OKOnly | MessageBox::Information, QStringLiteral("Upload Error"));
+            return;
+        }
+        m_oFTP->store(m_sLocalFile, remote);
+        FileList = rest;
+    });
+}
+
+void frmUploadProgress::EndJobWithMessage(const QString &text, int style, const QString &title)
+{
+    MessageBox::show(text, style, title, this);
+    m_oQueue->Delete(1);
+}
+
+void frmUploadProgress::m_oFTP_Progress(qint64 bytesTransferred)
+{
+    if (m_dFileSize <= 0) {
+        pgbStatus->setValue(100);
+        return;
+    }
+    // Rounded as the system rounds, halves to the even neighbour.
+    const double percent = std::nearbyint(double(bytesTransferred) / m_dFileSize * 100.0);
+    pgbStatus->setValue(int(std::clamp(percent, 0.0, 100.0)));
+}
+
+void frmUploadProgress::m_oFTP_StateChanged(int newState)
+{
+    if (newState >= 1 && newState <= 24)
+        labState->setText(QLatin1String(kStateTexts[newState]));
+}
+
+// ---------------------------------------------------------------- the delivery route
+
+void frmUploadProgress::SetNextPostFile()
+{
+    ErrorTrap::call(QStringLiteral("frmUploadProgress_SetNextPostFile"), [&] {
+        if (FileList.isEmpty())
+            return;
+        const clsAllSettings::Job job = m_oQueue->Item(1);
+        m_oPost->ResetPost();
+        m_oPost->setName(job->m_sPVNAccountName);
+        m_oPost->setPassword(job->m_sPVNPassword);
+        pgbStatus->setValue(0);
+        QString rest = FileList;
+        m_sLocalFile = takeFirst(rest);
+        m_dFileSize = fileSize(m_sLocalFile, "SetNextPostFile");
+        const QString remote = RemoteName(m_sLocalFile);
+        if (!IsRemoteName(remote)) {
+            EndDeliveryJob(refusedNameText(remote));
+            return;
+        }
+        m_oPost->setImageFile(m_sLocalFile);
+        m_oPost->setImageName(remote);
+        FileList = rest;
+        labState->setText(QStringLiteral("Uploading..."));
+        m_oPost->UploadImage();
+    });
+}
+
+void frmUploadProgress::m_oPost_Progress(int percent)
+{
+    pgbStatus->setValue(std::clamp(percent, 0, 100));
+}
+
+void frmUploadProgress::m_oPost_Response()
+{
+    ErrorTrap::call(QStringLiteral("frmUploadProgress_m_oPost_Response"), [&] {
+        if (m_oPost->Success()) {
+            pgbUploadStatus->setValue(pgbUploadStatus->value() + 1);
+            Timer2->start();
+            return;
+        }
+        EndDeliveryJob(m_oPost->Text());
+    });
+}
+
+void frmUploadProgress::EndDeliveryJob(const QString &text)
+{
+    MessageBox::show(text, MessageBox::OKOnly, QStringLiteral("Brevant"), this);
+    Clock::sleepMs(2000);
+    if (m_oQueue) {
+        m_oQueue->Delete(1);
+        Timer1->start();
+    }
+}
+
+void frmUploadProgress::Timer2_Timer()
+{
+    Timer2->stop();
+    ErrorTrap::call(QStringLiteral("frmUploadProgress_Timer2_Timer"), [&] {
+        if (!m_oQueue || m_oQueue->Count() == 0)
+            return;
+        if (!FileList.isEmpty()) {
+            if (m_oQueue->Item(1)->m_lFTP_PVN_ID > 0)
+                SetNextPostFile();
+            else
+                SetNextFile();
+            return;
+        }
+        Clock::sleepMs(2000);
+        m_oQueue->Delete(1);
+        Timer1->start();
+    });
 }

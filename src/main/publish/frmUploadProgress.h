@@ -1,18 +1,94 @@
 #pragma once
 
-#include "main/shell/SimpleForm.h"
+#include <QDialog>
+#include <QString>
 
-// The upload window. The caller sets Publication and Issue, then shows it modally: it uploads
-// by itself and closes at the end.
+#include <memory>
+
+class FtpClient;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QTimer;
+class clsAllSettings;
+class clsVelm;
+
+// "Upload Files": the upload engine. The caller sets Publication and Issue, then shows the window
+// modally: it queues that one job, uploads by itself and closes when its queue is empty, or
+// after a log-on that the server refused; after any other failure it says so and stays open
+// until the user closes it.
 //   Publication < 0: the archive page of publication -Publication.
 //   Publication > 0 with Issue: that issue's page (and its RSS file when there is one).
-class frmUploadProgress : public SimpleForm
+//   Publication > 0 without Issue: the calendar's pages.
+// The pages lie in the data folder's Preview folder as "<Publication>_<name>" and go to the
+// web site as "<name>": over FTP into the job's folder, or, when the web site is an account at
+// the delivery service, posted there one by one.
+class frmUploadProgress : public QDialog
 {
     Q_OBJECT
 
 public:
     explicit frmUploadProgress(QWidget *parent = nullptr);
+    ~frmUploadProgress() override;
 
     qint32 Publication = 0;
     qint32 Issue = 0;
+    // The current job's local files still to send, joined by TAB, the next first.
+    QString FileList;
+
+    int exec() override;
+    void Form_Load();
+
+    // A name the upload may store on a web site: one plain file name, so that nothing lands
+    // outside the upload folder (no "/", "\", "..", control characters; not empty).
+    static bool IsRemoteName(const QString &name);
+    // The name a page of Preview goes to the web site under: its own name without everything
+    // up to and including its first "_".
+    static QString RemoteName(const QString &localPath);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void done(int result) override;
+
+private:
+    void Timer1_Timer();
+    void Timer2_Timer();
+    void mnuExit_Click();
+    bool CreateFileList();
+    void StartFtp();
+    void StartDelivery();
+    void CannotRun(const QString &text);
+
+    void m_oFTP_Done(int operation, int errorCode, const QString &errorText);
+    void m_oFTP_Progress(qint64 bytesTransferred);
+    void m_oFTP_StateChanged(int newState);
+    void ConnectionComplete();
+    void FolderStep();
+    void SetNextFile();
+    void EndJobWithMessage(const QString &text, int style, const QString &title);
+
+    void SetNextPostFile();
+    void m_oPost_Progress(int percent);
+    void m_oPost_Response();
+    void EndDeliveryJob(const QString &text);
+
+    void ReleaseComponents();
+
+    QLabel *Label2_2;
+    QProgressBar *pgbStatus;
+    QLabel *Label2_3;
+    QProgressBar *pgbUploadStatus;
+    QLabel *labState;
+    QTimer *Timer1;
+    QTimer *Timer2;
+    QMenu *mnuPopupMenu;
+
+    std::unique_ptr<clsAllSettings> m_oQueue;
+    FtpClient *m_oFTP = nullptr;
+    clsVelm *m_oPost = nullptr;
+    QString m_sWorkingFolder;
+    QString m_sLocalFile;
+    double m_dFileSize = 0;
+    QString m_sRemotePath;
+    bool m_bLoaded = false;
 };

@@ -1,6 +1,7 @@
 #include "platform/net/CurlSession.h"
 
 #include <QEventLoop>
+#include <QFile>
 #include <QPointer>
 #include <QSocketNotifier>
 
@@ -11,6 +12,12 @@
 #include <unistd.h>
 
 namespace {
+
+QString &authorities()
+{
+    static QString file;
+    return file;
+}
 
 void initCurlOnce()
 {
@@ -60,6 +67,16 @@ CurlSession::~CurlSession()
     }
 }
 
+void CurlSession::setTrustedAuthorities(const QString &pemFile)
+{
+    authorities() = pemFile;
+}
+
+QString CurlSession::trustedAuthorities()
+{
+    return authorities();
+}
+
 CURL *CurlSession::prepare(const NetProxy &proxy, bool webRequest, int timeoutSeconds)
 {
     curl_easy_reset(m_easy);
@@ -92,6 +109,10 @@ CURL *CurlSession::prepare(const NetProxy &proxy, bool webRequest, int timeoutSe
         curl_easy_setopt(m_easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
         curl_easy_setopt(m_easy, CURLOPT_LOW_SPEED_TIME, long(timeoutSeconds));
     }
+    curl_easy_setopt(m_easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(m_easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!authorities().isEmpty())
+        curl_easy_setopt(m_easy, CURLOPT_CAINFO, QFile::encodeName(authorities()).constData());
     proxy.applyTo(m_easy, webRequest);
     return m_easy;
 }

@@ -34,6 +34,13 @@ public:
     explicit CurlSession(QObject *parent = nullptr);
     ~CurlSession() override;
 
+    // The certificate authorities that TLS peers are checked against, for every session of
+    // the program: a PEM file, or empty for the system's own store. Certificates are always
+    // checked, name and chain; this only says whom to trust (a private authority of the
+    // user's network, or the tests' own).
+    static void setTrustedAuthorities(const QString &pemFile);
+    static QString trustedAuthorities();
+
     // Resets the handle for the next transfer and sets the plumbing: callbacks, time-outs
     // (seconds, for connecting, for each server reply and for a stalled transfer) and the
     // proxy. The caller then sets the options of its own operation on the handle returned.

@@ -179,14 +179,42 @@ void FtpClient::connectToServer()
 {
     const QString src = source("Connect");
     ensureIdle(src);
-    if (!NetUrl::isHostName(m_server))
-        raise({NetErr::HostNotFound, NetError::text(NetErr::HostNotFound)}, src);
     if (!NetUrl::isOneLine(m_userName) || !NetUrl::isOneLine(m_password) || !NetUrl::isOneLine(m_account))
         raise({NetErr::InvalidArgument, NetError::text(NetErr::InvalidArgument)}, src);
     m_session->dropConnections();
+    // The host text may carry the port ("host:port"), where the settings have no box for one.
+    QString host = m_server.trimmed();
+    int port = m_port > 0 ? m_port : 21;
+    if (const qsizetype colon = host.indexOf(QLatin1Char(':')); colon > 0 && colon == host.lastIndexOf(QLatin1Char(':'))) {
+        bool ok = false;
+        const int given = host.mid(colon + 1).toInt(&ok);
+        if (ok && given > 0 && given < 65536) {
+            host = host.left(colon);
+            port = given;
+        }
+    }
     begin(Connecting, src);
-    m_connection = {m_server, m_port > 0 ? m_port : 21, m_userName, m_password, m_account, m_passive};
     m_folder.clear();
+    if (!NetUrl::isHostName(host)) {
+        // A text that cannot name a host is not found, as a name no server knows; the caller
+        // hears of it the same way, through Done.
+        m_pendingDone = true;
+        const int generation = m_generation;
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation] {
+                if (generation != m_generation)
+                    return;
+                m_pendingDone = false;
+                const NetFailure failure{NetErr::HostNotFound, NetError::text(NetErr::HostNotFound)};
+                setError(failure);
+                setState(NotConnected);
+                Q_EMIT done(OpConnect, failure.number, failure.text);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    m_connection = {host, port, m_userName, m_password, m_account, m_passive};
     CURL *c = prepare({});
     curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
     m_session->start([this](int rc) { finish(OpConnect, rc, {}); });

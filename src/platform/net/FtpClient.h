@@ -57,6 +57,11 @@ public:
     // (starting with "/" once an absolute path was entered).
     QString currentFolder() const;
 
+    // The server text may carry a port after a colon ("host:port"), which then wins over
+    // port(). A host that cannot be found, or a text that names none, comes back through
+    // done(5) with 11001 like every other failure of the log-on. TLS is used whenever
+    // the server offers it (AUTH TLS), with its certificate checked; a server that offers
+    // it with a certificate that fails the check is not talked to in the clear instead.
     void connectToServer();                       // done(5)
     // One folder name, or several joined by "/", relative to the current folder (a
     // leading "/" starts at the server's root); ".." goes up. An empty name changes nothing.

@@ -96,6 +96,7 @@ public:
     qint32 m_lPassiveConnection = 0;
     QString m_sFolders; // TAB-separated; the first is the default upload folder
 
+    qint32 FTPID() const { return m_lFTPID; }
     // Remembers the site id and loads f<id>.bvl (errors go to the error reporter).
     void setFTPID(qint32 id);
     void SaveFTP();

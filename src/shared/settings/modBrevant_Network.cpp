@@ -44,7 +44,10 @@ NetProxy StoredProxy(const clsSettings &s, ProxyProtocol protocol)
 
 std::unique_ptr<FtpClient> NewFtpClient()
 {
-    return std::make_unique<FtpClient>(storedProxyOf(ProxyProtocol::Ftp));
+    auto client = std::make_unique<FtpClient>(storedProxyOf(ProxyProtocol::Ftp));
+    // Every FTP conversation of the program waits 15 s for a reply before it gives up.
+    client->setTimeout(15);
+    return client;
 }
 
 std::unique_ptr<HttpClient> NewHttpClient()

@@ -1,9 +1,12 @@
 #include "platform/net/FtpClient.h"
 
+#include "platform/net/CurlSession.h"
+
 #include "support/Servers.h"
 #include "NetTestSupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -234,11 +237,14 @@ TEST(FtpClient, FailuresArriveInDoneWithTheirNumbers)
         EXPECT_EQ(c.ftp.state(), FtpClient::NotConnected);
     }
 
-    // A host name that cannot be one fails at once, before any event.
-    FtpClient ftp;
-    ftp.setServer(QStringLiteral("ftp://example.org"));
-    EXPECT_EQ(errorOf([&] { ftp.connectToServer(); }), NetErr::HostNotFound);
-    EXPECT_EQ(ftp.lastError(), NetErr::HostNotFound);
+    // A text that cannot name a host is not found either, and is told the same way: through
+    // Done, never raised from the call.
+    Client bad(21);
+    bad.ftp.setServer(QStringLiteral("ftp://example.org"));
+    EXPECT_EQ(errorOf([&] { bad.ftp.connectToServer(); }), 0);
+    EXPECT_EQ(bad.next(), op(FtpClient::OpConnect, NetErr::HostNotFound));
+    EXPECT_EQ(bad.ftp.lastError(), NetErr::HostNotFound);
+    EXPECT_EQ(bad.ftp.state(), FtpClient::NotConnected);
 }
 
 TEST(FtpClient, OneOperationAtATimeAndALocalFileThatIsMissingFailsAtOnce)
@@ -289,4 +295,68 @@ TEST(FtpClient, DisconnectEndsARunningOperationWithOnlyItsOwnDone)
         c.ftp.connectToServer();
         EXPECT_EQ(c.next(), op(FtpClient::OpConnect));
     }
+}
+
+TEST(FtpClient, UsesTlsWhenOfferedChecksTheCertificateAndTakesThePortFromTheHostText)
+{
+    FtpServer server;
+    server.offerTls(NetTest::fixture(QStringLiteral("selfsigned.crt")), NetTest::fixture(QStringLiteral("selfsigned.key")));
+    ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+
+    // A certificate that no trusted authority signed ends the log-on before the name and
+    // password go out, and the client does not fall back to a plain connection.
+    {
+        Client c(server);
+        c.ftp.connectToServer();
+        const QPair<int, int> result = c.next();
+        EXPECT_EQ(result.first, int(FtpClient::OpConnect));
+        EXPECT_NE(result.second, 0);
+        EXPECT_FALSE(c.lines.filter(QRegularExpression(QStringLiteral("^AUTH (TLS|SSL)$"))).isEmpty()) << c.lines.join('\n').toStdString();
+        EXPECT_TRUE(c.lines.filter(QRegularExpression(QStringLiteral("^(USER|PASS) "))).isEmpty()) << c.lines.join('\n').toStdString();
+        EXPECT_EQ(c.ftp.state(), FtpClient::NotConnected);
+    }
+
+    // Trusted, the log-on and the commands run inside TLS, with the data channel protected
+    // too; the port comes with the host text.
+    CurlSession::setTrustedAuthorities(NetTest::fixture(QStringLiteral("selfsigned.crt")));
+    QDir().mkpath(server.root() + QStringLiteral("www"));
+    {
+        Client c(server);
+        c.ftp.setServer(QStringLiteral("127.0.0.1:%1").arg(server.port()));
+        c.ftp.setPort(21);
+        c.ftp.connectToServer();
+        EXPECT_EQ(c.next(), op(FtpClient::OpConnect)) << c.ftp.lastErrorText().toStdString();
+        c.ftp.changeFolder(QStringLiteral("www"));
+        EXPECT_EQ(c.next(), op(FtpClient::OpChangeFolder));
+        c.ftp.disconnectFromServer();
+        EXPECT_EQ(c.next(), op(FtpClient::OpDisconnect));
+        EXPECT_FALSE(c.lines.filter(QRegularExpression(QStringLiteral("^AUTH (TLS|SSL)$"))).isEmpty());
+        EXPECT_TRUE(c.lines.contains(QStringLiteral("PROT P"))) << c.lines.join('\n').toStdString();
+        EXPECT_TRUE(c.lines.contains(QStringLiteral("CWD www")));
+    }
+    CurlSession::setTrustedAuthorities(QString());
+}
+
+TEST(FtpClient, AServerThatNeverAnswersTheGoodbyeHoldsTheDisconnectOnlyForTheTimeOut)
+{
+    ScriptedServer scripted;
+    ASSERT_TRUE(scripted.start({QStringLiteral("send 220 ready"), QStringLiteral("recv"), QStringLiteral("send 500 no"),
+                                QStringLiteral("recv"), QStringLiteral("send 500 no"), QStringLiteral("recv"),
+                                QStringLiteral("send 331 go on"), QStringLiteral("recv"), QStringLiteral("send 230 in"),
+                                QStringLiteral("recv"), QStringLiteral("send 257 \"/\" here"), QStringLiteral("recv"),
+                                QStringLiteral("sleep 20000")}))
+        << scripted.errorString().toStdString();
+    Client c(scripted.port());
+    c.ftp.setUserName(QStringLiteral("web"));
+    c.ftp.setPassword(QStringLiteral("secret"));
+    c.ftp.setTimeout(1);
+    c.ftp.connectToServer();
+    ASSERT_EQ(c.next(), op(FtpClient::OpConnect));
+    QElapsedTimer waited;
+    waited.start();
+    c.ftp.disconnectFromServer();
+    EXPECT_EQ(c.next().first, int(FtpClient::OpDisconnect));
+    EXPECT_LT(waited.elapsed(), 5000);
+    EXPECT_EQ(c.ftp.state(), FtpClient::NotConnected);
+    EXPECT_TRUE(scripted.received().contains(QStringLiteral("QUIT")));
 }

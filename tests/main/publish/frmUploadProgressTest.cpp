@@ -1,0 +1,233 @@
+#include "UploadFixture.h"
+
+#include "main/publish/frmUploadProgress.h"
+
+#include <QLabel>
+#include <QRegularExpression>
+
+namespace {
+
+using Upload = UploadTest;
+
+enum class Kind { Archive, Issue, Calendar };
+
+TEST_F(Upload, EachKindOfJobStoresExactlyItsFilesUnderTheirRemoteNamesWhereTheWalkLeads)
+{
+    struct Case {
+        const char *why;
+        Kind kind;
+        QString home;          // the site's home folder
+        QString folder;        // the upload folder's web address
+        QString webFileName;   // of the archive settings or of the issue
+        QStringList preview;   // pages in Preview
+        QStringList expected;  // what the web site holds afterwards
+    };
+    const QString page = QStringLiteral("http://www.example.org/");
+    const QList<Case> cases = {
+        {"an archive page without a stored name is archive.htm, stored below the home folder", Kind::Archive,
+         QStringLiteral("www"), page + QStringLiteral("news/"), QString(),
+         {QStringLiteral("-12_archive.htm"), QStringLiteral("12_archive.htm"), QStringLiteral("-12_old.htm")},
+         {QStringLiteral("www/news/archive.htm")}},
+        {"an archive page under its stored name, into the log-on folder when the folder is the home page",
+         Kind::Archive, QString(), QStringLiteral("http://www.example.org"), QStringLiteral("index.htm"),
+         {QStringLiteral("-12_index.htm"), QStringLiteral("-12_archive.htm")}, {QStringLiteral("index.htm")}},
+        {"an issue without a file name goes by its date, with its RSS file; a home folder with \"\\\" and \"..\"",
+         Kind::Issue, QStringLiteral("www\\..\\site"), page + QStringLiteral("news/2004/"), QString(),
+         {QStringLiteral("12_20050314.htm"), QStringLiteral("12_20050314.rdf"), QStringLiteral("12_20050315.htm")},
+         {QStringLiteral("site/news/2004/20050314.htm"), QStringLiteral("site/news/2004/20050314.rdf")}},
+        {"only the first underscore ends the prefix; a home folder ending in \"/\"", Kind::Issue, QStringLiteral("www/"),
+         page, QStringLiteral("my_issue.htm"), {QStringLiteral("12_my_issue.htm"), QStringLiteral("12_issue.htm")},
+         {QStringLiteral("www/my_issue.htm")}},
+        {"calendar pages of this publication alone, from Preview and below it; a folder outside the home page "
+         "walks the home folder only",
+         Kind::Calendar, QStringLiteral("cal/../cal"), QStringLiteral("http://elsewhere.example/x/"), QString(),
+         {QStringLiteral("7_cal_200503.htm"), QStringLiteral("7_day_20050301.htm"), QStringLiteral("sub/7_dtl_5.htm"),
+          QStringLiteral("17_cal_200503.htm"), QStringLiteral("7.htm")},
+         {QStringLiteral("cal/cal_200503.htm"), QStringLiteral("cal/day_20050301.htm"), QStringLiteral("cal/dtl_5.htm")}},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.why);
+        QDir(ftp.root()).removeRecursively();
+        QDir(data + QStringLiteral("Preview")).removeRecursively();
+        // The upload makes no folder: the site has its folders, and a "www" to walk through.
+        QDir().mkpath(ftp.root() + QStringLiteral("www"));
+        for (const QString &file : k.expected)
+            QDir().mkpath(QFileInfo(ftp.root() + file).absolutePath());
+        for (const QString &file : k.preview)
+            addPage(file);
+        const qint32 site = addSite([&](clsSettings &s) { s.m_sHomeDirectory = k.home; });
+        Outcome o;
+        switch (k.kind) {
+        case Kind::Archive:
+            setPublication(-12, site, k.folder, k.webFileName);
+            o = upload(-12, 0);
+            break;
+        case Kind::Issue: {
+            setPublication(12, 0, QString());
+            const qint32 issue = addIssue(12, QStringLiteral("2005-03-14 00:00:00"),
+                                          QString::number(site) + QLatin1Char(' ') + k.folder, k.webFileName);
+            o = upload(12, issue);
+            break;
+        }
+        case Kind::Calendar:
+            setPublication(7, site, k.folder);
+            o = upload(7, 0);
+            break;
+        }
+        EXPECT_TRUE(o.closedByItself);
+        EXPECT_EQ(stored(), k.expected);
+        EXPECT_EQ(o.uploaded, int(k.expected.size()));
+        EXPECT_EQ(o.fileCount, int(k.expected.size()));
+        for (const QString &file : k.expected) {
+            QFile f(ftp.root() + file);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_TRUE(f.readAll().startsWith("<html>page</html>"));
+        }
+    }
+}
+
+TEST_F(Upload, AnArchivePageThatIsMissingConnectsStoresNothingAndEnds)
+{
+    setPublication(-3, addSite(), QString());
+    const Outcome o = upload(-3, 0);
+    EXPECT_TRUE(o.closedByItself);
+    EXPECT_TRUE(stored().isEmpty());
+    EXPECT_EQ(o.fileCount, 1);
+    EXPECT_EQ(o.uploaded, 0);
+}
+
+TEST_F(Upload, EachFailureIsToldAndTheWindowClosesOrStaysAsItShould)
+{
+    ScriptedServer scripted;
+    // A server that takes the log-on and then refuses the data connection with words of markup.
+    ASSERT_TRUE(scripted.start({QStringLiteral("send 220 ready"), QStringLiteral("recv"), QStringLiteral("send 500 no"),
+                                QStringLiteral("recv"), QStringLiteral("send 500 no"), QStringLiteral("recv"),
+                                QStringLiteral("send 331 go on"), QStringLiteral("recv"), QStringLiteral("send 230 in"),
+                                QStringLiteral("recv"), QStringLiteral("send 257 \"/\" here"), QStringLiteral("recv"),
+                                QStringLiteral("send 500 no EPSV"), QStringLiteral("recv"),
+                                QStringLiteral("send 552 <b>Quota</b> exceeded & no room"), QStringLiteral("recv"),
+                                QStringLiteral("sleep 2000")}))
+        << scripted.errorString().toStdString();
+    struct Case {
+        const char *why;
+        std::function<void(clsSettings &)> site;
+        QString webFileName;    // of the issue
+        bool siteRemoved;       // the issue names a web site that is gone
+        QString title;          // of the box
+        QString text;           // in the box
+        bool staysOpen;
+    };
+    const QList<Case> cases = {
+        {"a refused log-on closes the window", [](clsSettings &s) { s.m_sPassword = QStringLiteral("wrong"); }, QString(),
+         false, QStringLiteral("Unable to Connect"), QStringLiteral("Unable to connect to the web server."), false},
+        {"a host that is not found is told, and the window stays", [](clsSettings &s) { s.m_sHost = QStringLiteral("no-such-host.invalid"); },
+         QString(), false, QStringLiteral("Unable to Connect to Server"), QStringLiteral("misspelled the name of your web site host"), true},
+        {"a folder that does not exist ends the job with the server's words", [](clsSettings &s) { s.m_sHomeDirectory = QStringLiteral("missing"); },
+         QString(), false, QStringLiteral("Upload Error"), QStringLiteral("550"), true},
+        {"a store the server refuses, its words shown as they stand",
+         [&](clsSettings &s) { s.m_sHost = QStringLiteral("127.0.0.1:%1").arg(scripted.port()); }, QString(), false,
+         QStringLiteral("Upload Error"), QStringLiteral("552 <b>Quota</b> exceeded & no room"), true},
+        {"a web site without a password says so instead of passing over the job",
+         [](clsSettings &s) { s.m_sPassword.clear(); }, QString(), false, QStringLiteral("Unable to Upload"),
+         QStringLiteral("no host, login name or password"), false},
+        {"a web site removed while the issue names it", {}, QString(), true, QStringLiteral("Unable to Upload"),
+         QStringLiteral("has been removed"), false},
+        {"a file name that would leave the upload folder", {}, QStringLiteral("..\\evil.htm"), false,
+         QStringLiteral("Unable to Upload"), QStringLiteral("plain file name"), false},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.why);
+        QDir(data + QStringLiteral("Preview")).removeRecursively();
+        const QString name = k.webFileName.isEmpty() ? QStringLiteral("page.htm") : k.webFileName;
+        addPage(QStringLiteral("12_") + name);
+        const qint32 site = addSite(k.site);
+        const qint32 issue = addIssue(12, QStringLiteral("2005-03-14 00:00:00"),
+                                      QString::number(k.siteRemoved ? site + 100 : site) + QStringLiteral(" http://www.example.org/"),
+                                      name);
+        const size_t before = seen.size();
+        expect(k.text, int(MessageBox::OK));
+        const Outcome o = upload(12, issue, [&] { return seen.size() > before; });
+        ASSERT_EQ(seen.size(), before + 1);
+        EXPECT_EQ(seen.back().title, k.title);
+        EXPECT_TRUE(seen.back().text.contains(k.text)) << seen.back().text.toStdString();
+        EXPECT_EQ(o.closedByItself, !k.staysOpen);
+        EXPECT_TRUE(stored().isEmpty());
+    }
+    // The refusal reached the server only after the log-on and the data-connection request.
+    EXPECT_TRUE(scripted.received().contains(QStringLiteral("PASV")));
+}
+
+TEST_F(Upload, ProgressAndStateFollowTheClient)
+{
+    // One file of three: the document bar is per file, the state shows the client's last state.
+    const qint32 site = addSite();
+    setPublication(7, site, QString());
+    for (const char *name : {"7_a.htm", "7_b.htm", "7_c.htm"})
+        addPage(QLatin1String(name), QByteArray(20000, 'x'));
+    const Outcome o = upload(7, 0);
+    EXPECT_TRUE(o.closedByItself);
+    EXPECT_EQ(o.uploaded, 3);
+    EXPECT_EQ(o.fileCount, 3);
+    EXPECT_EQ(o.state, QStringLiteral("Disconnecting..."));
+    EXPECT_EQ(stored(), (QStringList{QStringLiteral("a.htm"), QStringLiteral("b.htm"), QStringLiteral("c.htm")}));
+}
+
+TEST(UploadNames, ARemoteNameIsThePageNameAndOnlyAPlainNameMayGoOut)
+{
+    struct Case {
+        const char *local;
+        const char *remote;
+        bool plain;
+    };
+    for (const Case &k : {Case{"/d/Preview/12_news.htm", "news.htm", true}, Case{"/d/Preview/-3_archive.htm", "archive.htm", true},
+                          Case{"/d/Preview/7_cal_200412.htm", "cal_200412.htm", true},
+                          Case{"/d/Preview/news.htm", "", false}, Case{"/d/Preview/12_..", "..", false},
+                          Case{"/d/Preview/12_a\\b.htm", "a\\b.htm", false}, Case{"/d/Preview/12_a..htm", "a..htm", false}}) {
+        SCOPED_TRACE(k.local);
+        EXPECT_EQ(frmUploadProgress::RemoteName(QLatin1String(k.local)), QLatin1String(k.remote));
+        EXPECT_EQ(frmUploadProgress::IsRemoteName(QLatin1String(k.remote)), k.plain);
+    }
+}
+
+}
+
+namespace {
+
+TEST_F(Upload, TheStoredConnectionModeZeroIsPassiveAndASchemeBeforeTheHostIsDropped)
+{
+    // The server takes the log-on and refuses both ways of opening a data connection, so the
+    // transcript shows which way the upload asked for.
+    struct Case {
+        qint32 passiveConnection;
+        const char *first;  // the extended command
+        const char *second; // the classic one after it
+    };
+    for (const Case &k : {Case{0, "EPSV", "PASV"}, Case{1, "EPRT", "PORT"}}) {
+        SCOPED_TRACE(k.passiveConnection);
+        ScriptedServer scripted;
+        ASSERT_TRUE(scripted.start({QStringLiteral("send 220 ready"), QStringLiteral("recv"), QStringLiteral("send 500 no"),
+                                    QStringLiteral("recv"), QStringLiteral("send 500 no"), QStringLiteral("recv"),
+                                    QStringLiteral("send 331 go on"), QStringLiteral("recv"), QStringLiteral("send 230 in"),
+                                    QStringLiteral("recv"), QStringLiteral("send 257 \"/\" here"), QStringLiteral("recv"),
+                                    QStringLiteral("send 500 not that way"), QStringLiteral("recv"),
+                                    QStringLiteral("send 550 nor that way"), QStringLiteral("recv"), QStringLiteral("sleep 2000")}))
+            << scripted.errorString().toStdString();
+        const qint32 site = addSite([&](clsSettings &s) {
+            s.m_sHost = QStringLiteral("ftp://127.0.0.1:%1").arg(scripted.port());
+            s.m_lPassiveConnection = k.passiveConnection;
+        });
+        setPublication(7, site, QString());
+        addPage(QStringLiteral("7_a.htm"));
+        const size_t before = seen.size();
+        expect(QStringLiteral("550 nor that way"), int(MessageBox::OK));
+        upload(7, 0, [&] { return seen.size() > before; });
+        const QStringList received = scripted.received();
+        EXPECT_TRUE(received.contains(QStringLiteral("USER web"))) << received.join('\n').toStdString();
+        EXPECT_FALSE(received.filter(QRegularExpression(QLatin1Char('^') + QLatin1String(k.first))).isEmpty())
+            << received.join('\n').toStdString();
+        EXPECT_FALSE(received.filter(QRegularExpression(QLatin1Char('^') + QLatin1String(k.second))).isEmpty());
+        EXPECT_TRUE(received.filter(QStringLiteral("ACCT")).isEmpty()); // an empty account is not sent
+    }
+}
+
+}
