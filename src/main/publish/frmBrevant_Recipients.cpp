@@ -10,6 +10,7 @@
 #include "main/members/clsMembers.h"
 #include "main/members/PaneEventHook.h"
 #include "main/members/frmSelect.h"
+#include "main/members/modGroups.h"
 #include "platform/BvnError.h"
 #include "shared/settings/ErrorTrap.h"
 #include "shared/settings/clsSettings.h"
@@ -109,7 +110,11 @@ void frmBrevant::connectPublishPanel()
     connect(ui.cmdPrintCopy, &QPushButton::clicked, this, &frmBrevant::cmdPrintCopy_Click);
     connect(ui.cmdUploadIssueSettings, &QPushButton::clicked, this, &frmBrevant::cmdUploadIssueSettings_Click);
     connect(ui.cmdUploadArchiveSettings, &QPushButton::clicked, this, &frmBrevant::cmdUploadArchiveSettings_Click);
+    // Members are picked from the proof list, which an issue's loading chooses.
+    ui.cmdPreviewMembers->setEnabled(ui.cboPreviewMailingList->currentIndex() >= 0);
     for (QLabel *link : {ui.labUploadIssue, ui.labUploadArchive}) {
+        // A long address does not widen the frame and push its buttons out of the pane.
+        link->setSizePolicy(QSizePolicy::Ignored, link->sizePolicy().verticalPolicy());
         PaneEventHook::attach(m_oPaneHooks.get(), link, [this, link](QObject *, QEvent *event) {
             if (event->type() == QEvent::MouseButtonRelease
                 && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
@@ -234,6 +239,25 @@ void frmBrevant::cboPublishGroup_Change()
 
 namespace {
 
+// The picked members that can still be sent to, in the order picked: status 0 or 1 and an
+// address not excluded for the list. A member picked earlier and shown as chosen again may have
+// left the list or had the address excluded since; picking by hand never mails such a member.
+QList<qint32> sendableOf(qint32 mailingListId, const QList<qint32> &memberIds)
+{
+    if (memberIds.isEmpty())
+        return {};
+    QList<qint32> ids;
+    QSqlQuery rows = modBrevant::m_oMainDatabase.exec(
+        QStringLiteral("SELECT j.value FROM json_each(?) AS j CROSS JOIN [Member] AS m ON m.MemberID = j.value "
+                       "WHERE m.MailingListID = ? AND m.[_Status] > -1 AND m.[_Status] < 2 "
+                       "AND NOT EXISTS (SELECT 1 FROM [Removal] AS r WHERE r.MailingListID = m.MailingListID "
+                       "AND r.Email = m.Email) ORDER BY j.key"),
+        {modGroups::IdArray(memberIds), mailingListId});
+    while (rows.next())
+        ids.append(rows.value(0).toInt());
+    return ids;
+}
+
 // The member pick of either frame: the dialog opens on the list with the members picked before
 // marked; on OK "Selected Members" becomes the chosen entry (once) and the set takes the pick.
 void pickMembers(frmBrevant *window, const QString &procedure, QComboBox *list, QComboBox *recipients,
@@ -259,7 +283,7 @@ void pickMembers(frmBrevant *window, const QString &procedure, QComboBox *list, 
             recipients->setCurrentIndex(recipients->count() - 1);
         }
         members->Clear();
-        for (const qint32 id : picker->Members.Ids())
+        for (const qint32 id : sendableOf(picker->MailingListID, picker->Members.Ids()))
             members->Add(id);
     });
     if (!trap.hasLeft())

@@ -306,6 +306,10 @@ TEST_F(PublishPanel, OnlyTheUsersClickStoresAnUploadChoice)
 {
     setMachine(kIssueKey + QString::number(issue), QStringLiteral("UploadIssue"), 1);
     show(issue);
+    EXPECT_FALSE(machine(QStringLiteral("Software\\BVN\\2.0\\Publication\\Publish Settings\\%1").arg(publication),
+                         QStringLiteral("EmailIssue"))
+                     .isValid())
+        << "loading the issue stores no e-mail choice";
     auto *upload = ctl<QCheckBox>("chkUploadIssue");
     EXPECT_FALSE(upload->isEnabled());
     EXPECT_FALSE(upload->isChecked());
@@ -581,6 +585,30 @@ TEST_F(PublishPanel, PickingMembers)
         EXPECT_EQ(entries(recipients), before);
         EXPECT_EQ(ch.set->Count(), 0);
         EXPECT_EQ(ch.other->Ids(), QList<qint32>{ann}) << "the other chooser's pick stays";
+    }
+}
+
+// A member picked before is handed to the dialog again; once the member's address is excluded
+// or the member has left, confirming the pick does not keep the member.
+TEST_F(PublishPanel, PickedMembersStillPassTheSendingTest)
+{
+    const qint32 list = addList(QStringLiteral("Readers"), QStringLiteral("proof@example.com"));
+    const qint32 ann = addMember(list, QStringLiteral("ann@example.com"));
+    const qint32 bob = addMember(list, QStringLiteral("bob@example.com"));
+    const qint32 cid = addMember(list, QStringLiteral("cid@example.com"));
+    defaultList(list);
+    show(issue);
+    ctl<QCheckBox>("chkEmailIssue")->setChecked(true);
+    db().add(QStringLiteral("Removal"), {{QStringLiteral("MailingListID"), list}, {QStringLiteral("Email"), QStringLiteral("BOB@example.com")}});
+    db().exec(QStringLiteral("UPDATE Member SET [_Status] = 2 WHERE MemberID = ?"), {cid});
+    for (const char *button : {"cmdSelectRecipients", "cmdPreviewMembers"}) {
+        clsMembers *set = QLatin1String(button) == QLatin1String("cmdPreviewMembers") ? w->ProofRecipients() : w->Recipients();
+        set->Clear();
+        for (const qint32 id : {cid, bob, ann})
+            set->Add(id);
+        onNextModal([](QDialog *d) { qobject_cast<frmSelect *>(d)->cmdOK_Click(); });
+        ctl<QPushButton>(button)->click();
+        EXPECT_EQ(set->Ids(), QList<qint32>{ann}) << button;
     }
 }
 
