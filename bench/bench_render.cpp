@@ -19,7 +19,8 @@
 // content areas, with authors and merge defaults, and times, best of the runs: the issue's
 // e-mail and web pages, the rows read from the database and both pages written to Preview; and
 // the sqlite3 program running the same queries (each area's articles, the merge defaults, the
-// member fields) on the same file, writing to a pipe. Prints both and their ratio (aim: within 3x).
+// member fields) on the same file, writing to a pipe; best of at least 20 runs. Prints both and
+// their ratio (aim: within 3x).
 //
 //     build/bin/bench_render [bytes] [runs] [issues] [articles=300]
 
@@ -354,7 +355,8 @@ int main(int argc, char **argv)
         std::printf("  sqlite3 is not installed (scripts/setup.sh installs it)\n");
     }
 
-    const Times issue = timeIssue(dir.path(), articles, runs);
+    // One build takes some hundredths of a second: the best of more runs evens out a busy machine.
+    const Times issue = timeIssue(dir.path(), articles, std::max(runs, 20));
     std::printf("issue page: one issue of %d articles in three content areas\n", articles);
     std::printf("  e-mail and web pages (this program) %8.3f s   %lld bytes written\n", issue.ours, (long long)issue.ourBytes);
     if (issue.peer >= 0) {
