@@ -14,8 +14,18 @@
 // articles, read from the database and written to Preview; and the sqlite3 program running the
 // issue query and every issue's article query on the same file, writing to a pipe. Prints both
 // and their ratio (aim: within 3x).
+//
+// Last makes a main database with one issue of that many articles (default 300) over three
+// content areas, with authors and merge defaults, and times, best of the runs: the issue's
+// e-mail and web pages, the rows read from the database and both pages written to Preview; and
+// the sqlite3 program running the same queries (each area's articles, the merge defaults, the
+// member fields) on the same file, writing to a pipe; best of at least 20 runs. Prints both and
+// their ratio (aim: within 3x).
+//
+//     build/bin/bench_render [bytes] [runs] [issues] [articles=300]
 
 #include "main/render/modRenderArchive.h"
+#include "main/render/modRenderHtml.h"
 #include "main/render/modStripTags.h"
 #include "shared/settings/Db.h"
 #include "shared/settings/modSchema.h"
@@ -150,6 +160,134 @@ ArchiveTimes timeArchive(const QString &folder, int issues, int runs)
     return out;
 }
 
+const QStringList kAreas = {QStringLiteral("(default)"), QStringLiteral("Side"), QStringLiteral("Footer")};
+
+void makeIssueDatabase(const QString &path, int articles)
+{
+    Db::OpenOptions options;
+    options.create = true;
+    Db db = Db::open(path, QStringLiteral("bench.render.issue"), options);
+    modSchema::CreateMainDatabase(db);
+    Db::Transaction t(db);
+    db.exec(QStringLiteral("INSERT INTO Issue (IssueID, PublicationID, IssueName, IssueDate, TemplateID, ContentStyle)"
+                           " VALUES (1, 1, 'Bench issue', '2026-12-17 00:00:00', 1, 0)"));
+    for (int a = 1; a <= 10; ++a)
+        db.exec(QStringLiteral("INSERT INTO Author (AuthorID, AuthorName) VALUES (?, ?)"), {a, QStringLiteral("Author %1").arg(a)});
+    db.exec(QStringLiteral("INSERT INTO MergeDefault (TemplateID, MergeDefaultField, MergeDefaultValue) VALUES (1, 'FirstName', 'Reader')"));
+    Db::Adder content(db, QStringLiteral("Content"), {QStringLiteral("ContentID"), QStringLiteral("HTML"), QStringLiteral("Text"),
+                                                      QStringLiteral("AuthorID"), QStringLiteral("DateCreated")});
+    Db::Adder placement(db, QStringLiteral("IssueContent"), {QStringLiteral("IssueID"), QStringLiteral("ContentID"),
+                                                             QStringLiteral("Title"), QStringLiteral("ContentArea"),
+                                                             QStringLiteral("Order"), QStringLiteral("DisplayInHTMLContentAreaList"),
+                                                             QStringLiteral("Link"), QStringLiteral("BackToTop"),
+                                                             QStringLiteral("ShowTitle")});
+    const QString html = QStringLiteral("<p><font face=\"Arial\" style=\"font-family:'Times'\">Dear [bvn_data_FirstName], "
+                                        "some words of the article &amp; more, with a <a href=\"http://example.org/\">link</a>."
+                                        "</font></p>\n").repeated(6);
+    for (int i = 1; i <= articles; ++i) {
+        content.add({i, html, QStringLiteral("Some words of the article & more.\r\n").repeated(6), i % 10 + 1,
+                     QStringLiteral("2026-12-01 10:00:00")});
+        placement.add({1, i, QStringLiteral("Article <%1>").arg(i), kAreas.at(i % kAreas.size()), i, -1, -1, -1, -1});
+    }
+    t.commit();
+}
+
+struct Times {
+    double ours = 0;
+    double peer = -1;
+    qint64 ourBytes = 0;
+    qint64 peerBytes = 0;
+};
+
+QByteArray runSqlite(const QString &sqlite3, const QString &dbPath, const QByteArray &script, qint64 &bytes)
+{
+    QProcess p;
+    p.start(sqlite3, {QStringLiteral("-readonly"), dbPath});
+    p.write(script);
+    p.closeWriteChannel();
+    QByteArray got;
+    while (p.waitForReadyRead(-1))
+        got += p.readAllStandardOutput();
+    p.waitForFinished(-1);
+    got += p.readAllStandardOutput();
+    bytes = got.size();
+    return got;
+}
+
+Times timeIssue(const QString &folder, int articles, int runs)
+{
+    Times out;
+    const QString dbPath = folder + QStringLiteral("/issue.mdb");
+    makeIssueDatabase(dbPath, articles);
+    const QString preview = folder + QStringLiteral("/IssuePreview/");
+    QDir().mkpath(preview);
+
+    modRenderHtml::Page page;
+    page.previewFolder = preview;
+    page.handOverFolder = preview;
+    page.publicationId = 1;
+    page.publicationName = QStringLiteral("Bench");
+    page.templateId = 1;
+    page.issueDate = QDate(2026, 12, 17);
+    page.issueName = QStringLiteral("Bench issue");
+    page.now = QDateTime(QDate(2026, 12, 17), QTime(10, 0));
+    page.dateFormat = QStringLiteral("mmm d, yyyy");
+    page.extension = QStringLiteral("htm");
+    page.defaultFtpFolder = QStringLiteral("http://example.org/news/");
+    page.removeMailto = QStringLiteral("leave@example.org");
+    page.subscribeMailto = QStringLiteral("join@example.org");
+    page.templateHtml = QStringLiteral("<html><head><title>[bvn_issuename]</title></head><body><h1>[bvn_publicationname]</h1>"
+                                       "[bvn_contentarealist][bvn_contentarea]<div>[bvn_contentarealist_Side]"
+                                       "[bvn_contentarea_Side]</div><div>[bvn_contentarea_Footer]</div>"
+                                       "<a href=\"mailto:[bvn_responseemail]\">[bvn_responseaction]</a></body></html>");
+    page.subtemplateHtml = [](const QString &) { return QString(); };
+
+    out.ours = 1e300;
+    for (int r = 0; r < runs; ++r) {
+        QElapsedTimer t;
+        t.start();
+        {
+            Db db = Db::open(dbPath, QStringLiteral("bench.render.issue.run"));
+            page.mergeFields = modRenderHtml::MergeFields(db);
+            page.mergeDefaults = modRenderHtml::MergeDefaults(db, page.templateId);
+            page.areas.clear();
+            for (const QString &name : kAreas) {
+                modRenderAreas::Area area;
+                area.name = name;
+                area.rows = modRenderAreas::LoadRows(db, 1, name);
+                page.areas.append(area);
+            }
+            const QString email = modRenderHtml::CreateHTML(page);
+            out.ourBytes = QFileInfo(email).size() + QFileInfo(preview + QStringLiteral("1_20261217.htm")).size();
+        }
+        out.ours = std::min(out.ours, t.nsecsElapsed() / 1e9);
+    }
+
+    const QString sqlite3 = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    if (sqlite3.isEmpty())
+        return out;
+    QByteArray script = "PRAGMA table_info(Member);\n"
+                        "SELECT MergeDefaultField, MergeDefaultValue FROM MergeDefault WHERE TemplateID = 1;\n";
+    for (const QString &name : kAreas)
+        script += QStringLiteral(
+                      "SELECT ic.ContentID, ic.Title, ic.HTMLSubtemplate, ic.DisplayInHTMLContentAreaList, ic.Link, ic.BackToTop,"
+                      " ic.ShowTitle, c.ContentID AS Found, c.HTML, c.Text, c.DateCreated, c.KeepFont, a.AuthorName"
+                      " FROM IssueContent ic LEFT JOIN Content c ON c.ContentID = ic.ContentID"
+                      " LEFT JOIN Author a ON a.AuthorID = c.AuthorID AND c.AuthorID > 0"
+                      " WHERE ic.IssueID = 1 AND (ic.ContentArea = '%1' COLLATE NOCASE%2)"
+                      " ORDER BY ic.[Order], ic.IssueContentID;\n")
+                      .arg(name, name == kAreas.first() ? QStringLiteral(" OR ic.ContentArea IS NULL") : QString())
+                      .toUtf8();
+    out.peer = 1e300;
+    for (int r = 0; r < runs; ++r) {
+        QElapsedTimer t;
+        t.start();
+        runSqlite(sqlite3, dbPath, script, out.peerBytes);
+        out.peer = std::min(out.peer, t.nsecsElapsed() / 1e9);
+    }
+    return out;
+}
+
 }
 
 int main(int argc, char **argv)
@@ -158,6 +296,7 @@ int main(int argc, char **argv)
     const qint64 bytes = argc > 1 ? QByteArray(argv[1]).toLongLong() : 2000000;
     const int runs = argc > 2 ? std::max(1, atoi(argv[2])) : 5;
     const int issues = argc > 3 ? std::max(1, atoi(argv[3])) : 2000;
+    const int articles = argc > 4 ? std::max(1, atoi(argv[4])) : 300;
 
     QTemporaryDir dir;
     const QString html = makePage(bytes);
@@ -212,6 +351,17 @@ int main(int argc, char **argv)
     if (archive.peer >= 0) {
         std::printf("  sqlite3, the same queries   %8.3f s   %lld bytes of rows\n", archive.peer, (long long)archive.peerBytes);
         std::printf("  ratio                       %8.2f  (aim: 3.00 or less)\n", archive.page / archive.peer);
+    } else {
+        std::printf("  sqlite3 is not installed (scripts/setup.sh installs it)\n");
+    }
+
+    // One build takes some hundredths of a second: the best of more runs evens out a busy machine.
+    const Times issue = timeIssue(dir.path(), articles, std::max(runs, 20));
+    std::printf("issue page: one issue of %d articles in three content areas\n", articles);
+    std::printf("  e-mail and web pages (this program) %8.3f s   %lld bytes written\n", issue.ours, (long long)issue.ourBytes);
+    if (issue.peer >= 0) {
+        std::printf("  sqlite3, the same queries           %8.3f s   %lld bytes of rows\n", issue.peer, (long long)issue.peerBytes);
+        std::printf("  ratio                               %8.2f  (aim: 3.00 or less)\n", issue.ours / issue.peer);
     } else {
         std::printf("  sqlite3 is not installed (scripts/setup.sh installs it)\n");
     }

@@ -32,6 +32,7 @@
 #include "main/members/frmThroughput.h"
 #include "main/pictures/frmCrop.h"
 #include "main/pictures/frmInsertPicture.h"
+#include "main/publish/frmArchiveSettings.h"
 #include "main/publish/frmFTPSettings.h"
 #include "main/publish/frmListFTP.h"
 #include "main/publish/frmResponse.h"
@@ -547,6 +548,7 @@ const Window windows[] = {
                             t.main);
          WindowWalk::showAndCheck(&d, check);
      }},
+    dialog<frmArchiveSettings>("frmArchiveSettings"),
     dialog<frmFTPSettings>("frmFTPSettings"),
     dialog<frmListFTP>("frmListFTP"),
     dialog<frmResponse>("frmResponse"),

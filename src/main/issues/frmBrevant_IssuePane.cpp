@@ -25,6 +25,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSqlQuery>
 #include <QTextEdit>
 #include <QTimer>
@@ -50,6 +51,8 @@ void storeChoice(const QString &key, const QString &name, const QCheckBox *box)
 // Every mailing list by name; the entry of `preferred` is selected, else the first one.
 void fillMailingLists(QComboBox *combo, qint32 preferred)
 {
+    // The issue's loading runs the choosers' handling itself, once, when both are filled.
+    const QSignalBlocker quiet(combo);
     combo->clear();
     QSqlQuery rows = modBrevant::m_oMainDatabase.exec(
         QStringLiteral("SELECT MailingListID, MailingListName FROM MailingList ORDER BY MailingListName"));
@@ -95,10 +98,25 @@ void frmBrevant::connectIssuePane()
         bold.setBold(true);
         box->setFont(bold);
     }
+    // A box follows every change of its value, but only the user's click (mouse, Space or its
+    // access key) is a choice to keep: a box set by the program for display stores nothing.
     connect(ui.chkEmailIssue, &QCheckBox::stateChanged, this, [this] { chkEmailIssue_Click(); });
+    connect(ui.chkEmailIssue, &QCheckBox::clicked, this, [this] {
+        ErrorTrap::call(QStringLiteral("frmBrevant_chkEmailIssue_Click"), [&] {
+            storeChoice(kPublicationChoices + QString::number(selectedId(m_ui->lvwPublications)),
+                        QStringLiteral("EmailIssue"), m_ui->chkEmailIssue);
+        });
+    });
     connect(ui.chkUploadIssue, &QCheckBox::stateChanged, this, [this] { chkUploadIssue_Click(); });
-    connect(ui.chkUploadArchive, &QCheckBox::stateChanged, this, [this] { chkUploadArchive_Click(); });
-    connect(ui.chkPreviousIssuesPage, &QCheckBox::stateChanged, this, [this] { chkPreviousIssuesPage_Click(); });
+    connect(ui.chkUploadIssue, &QCheckBox::clicked, this, [this] {
+        ErrorTrap::call(QStringLiteral("frmBrevant_chkUploadIssue_Click"), [&] {
+            storeChoice(kIssueChoices + QString::number(m_ui->ctlIssue1->IssueID()), QStringLiteral("UploadIssue"),
+                        m_ui->chkUploadIssue);
+        });
+    });
+    connect(ui.chkUploadArchive, &QCheckBox::clicked, this, [this] { chkUploadArchive_Click(); });
+    connect(ui.chkPreviousIssuesPage, &QCheckBox::clicked, this, [this] { chkPreviousIssuesPage_Click(); });
+    connectPublishPanel();
     connect(ui.cboPublishMailingList, &QComboBox::currentIndexChanged, this, [this] { cboPublishMailingList_Click(); });
 
     QTextEdit *text = ui.txtPreviewText;
@@ -155,37 +173,57 @@ void frmBrevant::LoadIssue()
         fillMailingLists(ui.cboPreviewMailingList, defaultList);
         fillMailingLists(ui.cboPublishMailingList, defaultList);
         ApplyPublishRule();
+        LoadPreviewGroups();
         FillPublishGroups();
+        // Last: where the pages can go decides the upload boxes over what was read above.
+        ValidateFTP();
     });
 }
 
 void frmBrevant::FillPublishGroups()
 {
     QComboBox *groups = m_ui->cboPublishGroup;
-    groups->clear();
-    groups->addItem(QStringLiteral("All Members"), 0);
-    const int list = m_ui->cboPublishMailingList->currentIndex();
-    if (list >= 0) {
-        QSqlQuery rows = modBrevant::m_oMainDatabase.exec(
-            QStringLiteral("SELECT GroupID, GroupName FROM [Group] WHERE MailingListID = ? AND PreviewGroup = 0 "
-                           "ORDER BY GroupName"),
-            {m_ui->cboPublishMailingList->itemData(list)});
-        while (rows.next())
-            groups->addItem(QLatin1Char('\'') + rows.value(1).toString() + QStringLiteral("' Group"),
-                            rows.value(0).toInt());
+    {
+        const QSignalBlocker quiet(groups);
+        groups->clear();
+        groups->addItem(QStringLiteral("All Members"), 0);
+        const int list = m_ui->cboPublishMailingList->currentIndex();
+        if (list >= 0) {
+            QSqlQuery rows = modBrevant::m_oMainDatabase.exec(
+                QStringLiteral("SELECT GroupID, GroupName FROM [Group] WHERE MailingListID = ? "
+                               "AND (PreviewGroup = 0 OR PreviewGroup IS NULL) ORDER BY GroupName"),
+                {m_ui->cboPublishMailingList->itemData(list)});
+            while (rows.next())
+                groups->addItem(QLatin1Char('\'') + rows.value(1).toString() + QStringLiteral("' Group"),
+                                rows.value(0).toInt());
+        }
+        groups->setCurrentIndex(0);
     }
-    groups->setCurrentIndex(0);
+    // Choosing "All Members" as the user would: a pick's entry is gone, and the box is judged.
+    cboPublishGroup_Click();
 }
 
 bool frmBrevant::PublishAllowed() const
 {
     const Ui::frmBrevant &ui = *m_ui;
-    const bool buildable = ui.ctlIssueContent1->TemplateID() > 0 || ui.ctlIssueContent1->ContentStyle() != 0;
+    const bool buildable = IssueCanBeBuilt();
     // A greyed box is no choice.
     const bool email = ui.chkEmailIssue->checkState() == Qt::Checked && ui.cboPublishMailingList->currentIndex() >= 0;
     const bool upload =
         ui.chkUploadArchive->checkState() == Qt::Checked || ui.chkUploadIssue->checkState() == Qt::Checked;
     return buildable && (email || upload);
+}
+
+bool frmBrevant::IssueCanBeBuilt() const
+{
+    // An issue of articles is built from its template, which must still be there.
+    const qint32 templateId = m_ui->ctlIssueContent1->TemplateID();
+    return m_ui->ctlIssueContent1->ContentStyle() != 0
+           || (templateId > 0
+               && modBrevant::m_oMainDatabase
+                          .scalar(QStringLiteral("SELECT COUNT(*) FROM Template WHERE TemplateID = ?"), {templateId})
+                          .toInt()
+                      > 0);
 }
 
 void frmBrevant::ApplyPublishRule()
@@ -197,42 +235,36 @@ void frmBrevant::chkEmailIssue_Click()
 {
     ErrorTrap::call(QStringLiteral("frmBrevant_chkEmailIssue_Click"), [&] {
         Ui::frmBrevant &ui = *m_ui;
-        storeChoice(kPublicationChoices + QString::number(selectedId(ui.lvwPublications)), QStringLiteral("EmailIssue"),
-                    ui.chkEmailIssue);
         const bool ticked = ui.chkEmailIssue->checkState() == Qt::Checked;
         for (QWidget *w : std::initializer_list<QWidget *>{ui.chkDupes, ui.Label1_2, ui.cboPublishGroup, ui.Label1_6,
                                                            ui.cboPublishMailingList, ui.cmdSelectRecipients})
             w->setEnabled(ticked);
         ApplyPublishRule();
     });
+    // The recipients decide over the rule while e-mail is ticked.
+    cboPublishGroup_Change();
 }
 
 void frmBrevant::chkUploadIssue_Click()
 {
-    ErrorTrap::call(QStringLiteral("frmBrevant_chkUploadIssue_Click"), [&] {
-        storeChoice(kIssueChoices + QString::number(m_ui->ctlIssue1->IssueID()), QStringLiteral("UploadIssue"),
-                    m_ui->chkUploadIssue);
-        ApplyPublishRule();
-    });
+    ErrorTrap::call(QStringLiteral("frmBrevant_chkUploadIssue_Click"), [&] { ApplyPublishRule(); });
 }
 
+// The user's click on the archive box (the program's settings of it store nothing): the choice
+// is kept per issue, and the upload part of the frame is worked out again.
 void frmBrevant::chkUploadArchive_Click()
 {
-    // Only the user's own click is a choice to keep; loading an issue sets the box without the focus.
-    if (!m_ui->chkUploadArchive->hasFocus())
-        return;
     ErrorTrap::call(QStringLiteral("frmBrevant_chkUploadArchive_Click"), [&] {
         storeChoice(kIssueChoices + QString::number(m_ui->ctlIssue1->IssueID()), QStringLiteral("UploadArchive"),
                     m_ui->chkUploadArchive);
-        ApplyPublishRule();
+        ValidateFTP();
     });
 }
 
+// The user's click on "Include on Previous Issues Page" (the panel's refresh sets the box from
+// the row without changing it).
 void frmBrevant::chkPreviousIssuesPage_Click()
 {
-    // The panel's refresh sets the box from the row; only the user's click changes the row.
-    if (!m_ui->chkPreviousIssuesPage->hasFocus())
-        return;
     ErrorTrap::call(QStringLiteral("frmBrevant_chkPreviousIssuesPage_Click"), [&] {
         if (!m_oIssues.isOpen() || !m_oIssues.FindFirst(QStringLiteral("IssueID"), m_ui->ctlIssue1->IssueID()))
             throw BvnError(3021, QStringLiteral("No current record."), QStringLiteral("frmBrevant"));

@@ -63,6 +63,8 @@ void frmBrevant::ctlIssueContent1_TemplateChange(qint32 newTemplateID, qint32 ol
 {
     // The tree marks the issue's new template instead of the old one.
     ErrorTrap::call(QStringLiteral("frmBrevant_ctlIssueContent1_TemplateChange"), [&] {
+        // A template chosen or dropped decides whether the issue can be published.
+        ApplyPublishRule();
         TreeView1()->SwitchItems(QStringLiteral("!template%1").arg(newTemplateID),
                                  QStringLiteral("!template%1").arg(oldTemplateID));
     });

@@ -1,32 +1,197 @@
 // The main window's upload-settings commands: the Tools menu's Upload Settings and the home
-// page's button of the same name.
+// page's button of the same name (the web sites), and the publish frame's two "Settings..."
+// buttons (where the archive page and the issue page go). After a stored change the upload part
+// of the publish frame is worked out again.
 
 #include "main/shell/frmBrevant.h"
 #include "ui_frmBrevant.h"
 
+#include "main/issues/ctlIssue.h"
+#include "main/publish/frmArchiveSettings.h"
 #include "main/publish/frmFTPSettings.h"
 #include "main/publish/frmListFTP.h"
+#include "main/publish/frmUpload.h"
+#include "main/shell/NavigationTree.h"
+#include "platform/BvnError.h"
 #include "shared/settings/ErrorTrap.h"
+#include "shared/settings/clsSettings.h"
+#include "shared/settings/modBrevant.h"
+#include "shared/util/modExtLib_Text.h"
+
+#include <QTreeWidget>
+
+namespace {
+
+qint32 selectedPublication(const QTreeWidget *list)
+{
+    const QTreeWidgetItem *entry = list->currentItem();
+    if (!entry)
+        throw BvnError(91, QStringLiteral("Object variable or With block variable not set"), QStringLiteral("lvwPublications"));
+    return NavigationTree::tag(entry).toInt();
+}
+
+// A publication or archive page without a default folder takes the new web site and its first
+// folder; one that has a folder keeps its settings.
+void defaultWhereUnset(clsSettings &settings, qint32 publicationId, qint32 ftpId, const QString &folder)
+{
+    settings.setPublicationID(publicationId);
+    if (!settings.m_sDefaultFTPFolder.isEmpty())
+        return;
+    settings.m_lDefaultFTP = ftpId;
+    settings.m_sDefaultFTPFolder = folder;
+    settings.SavePublication();
+}
+
+}
 
 void frmBrevant::mnuFTPSettings_Click()
 {
-    ErrorTrap(QStringLiteral("frmBrevant_mnuFTPSettings_Click")).steps({
-        [&] { TakeSnapshot(); },
-        [&] {
-            // Without a web site yet, the editor of a first one; else the list of them.
-            if (modBrevant::m_oMainDatabase.scalar(QStringLiteral("SELECT COUNT(*) FROM FTP")).toInt() == 0) {
-                frmFTPSettings site(this);
-                site.exec();
-            } else {
+    ErrorTrap trap(QStringLiteral("frmBrevant_mnuFTPSettings_Click"), snapshotReporter());
+    const auto step = [&](const std::function<void()> &body) { return snapshotStep(trap, body); };
+    const Db &db = modBrevant::m_oMainDatabase;
+    std::unique_ptr<frmFTPSettings> site;
+    step([&] { TakeSnapshot(); });
+    if (!trap.hasLeft()) {
+        step([&] {
+            // Without a web site yet, the editor of a first one; else the list of them, which
+            // stores its own changes.
+            if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM FTP")).toInt() > 0) {
                 frmListFTP sites(this);
+                sites.setWorkingFolder(m_sWorkingFolder);
                 sites.exec();
+                return;
             }
-        },
-        [&] { HideSnapshotAfterDialog(); },
-    });
+            site = std::make_unique<frmFTPSettings>(this);
+            site->m_sWorkingFolder = m_sWorkingFolder;
+            site->exec();
+        });
+    }
+    // A name means the wizard set a site up, whichever button then closed the editor.
+    if (site && !site->m_sSettingsName.isEmpty() && !trap.hasLeft()) {
+        step([&] {
+            clsSettings settings;
+            settings.setWorkingFolder(m_sWorkingFolder);
+            const qint32 ftpId = qint32(db.add(QStringLiteral("FTP"), {{QStringLiteral("FTPName"), site->m_sSettingsName}}));
+            settings.setFTPID(ftpId);
+            settings.m_lFTP_PVN_ID = site->m_lFTP_PVN_ID;
+            settings.m_sHost = site->m_sHost;
+            settings.m_sLogin = site->m_sLogin;
+            settings.m_sAccount = site->m_sAccount;
+            settings.m_sPassword = site->m_sPassword;
+            settings.m_sHomeDirectory = site->m_sHomeDirectory;
+            settings.m_sHomePage = site->m_sHomePage;
+            settings.m_lPort = site->m_lPort;
+            settings.m_lPassiveConnection = site->m_lPassiveConnection;
+            settings.m_sFolders = site->m_sFolders;
+            settings.SaveFTP();
+
+            const QString folder = modExtLib::TextBefore(site->m_sFolders, QStringLiteral("\t"));
+            for (const QSqlRecord &publication :
+                 db.rows(QStringLiteral("SELECT PublicationID, PublicationTypeID FROM Publication ORDER BY PublicationID"))) {
+                const qint32 id = publication.value(0).toInt();
+                // Only newsletters have an archive page.
+                if (publication.value(1).toInt() == 0)
+                    defaultWhereUnset(settings, -id, ftpId, folder);
+                defaultWhereUnset(settings, id, ftpId, folder);
+            }
+        });
+    }
+    if (!trap.hasLeft())
+        step([&] { ValidateFTP(); });
+    if (!trap.hasLeft())
+        step([&] { HideSnapshotAfterDialog(); });
 }
 
 void frmBrevant::cmdFTP_Click()
 {
     mnuFTPSettings_Click();
+}
+
+void frmBrevant::cmdUploadArchiveSettings_Click()
+{
+    ErrorTrap trap(QStringLiteral("frmBrevant_cmdUploadArchiveSettings_Click"), snapshotReporter());
+    const auto step = [&](const std::function<void()> &body) { return snapshotStep(trap, body); };
+    step([&] {
+        TakeSnapshot();
+        m_bNoTab = true;
+    });
+    if (!trap.hasLeft()) {
+        step([&] {
+            const qint32 publicationId = selectedPublication(m_ui->lvwPublications);
+            frmArchiveSettings dialog(this);
+            dialog.setWorkingFolder(m_sWorkingFolder);
+            dialog.m_lPublicationID = -publicationId;
+            dialog.exec();
+            if (!dialog.OKToSave)
+                return;
+            // Loaded first, so that what the dialog does not set keeps its stored value.
+            clsSettings settings;
+            settings.setWorkingFolder(m_sWorkingFolder);
+            settings.setPublicationID(-publicationId);
+            settings.m_lDefaultFTP = dialog.m_lDefaultFTP;
+            settings.m_sDefaultFTPFolder = dialog.m_sDefaultFTPFolder;
+            settings.m_lDefaultTemplate = dialog.m_lDefaultTemplate;
+            settings.m_sWebFileName = dialog.m_sWebFileName;
+            settings.SavePublication();
+            ValidateFTP();
+        });
+    }
+    m_bNoTab = false;
+    if (!trap.hasLeft())
+        step([&] { HideSnapshotAfterDialog(); });
+}
+
+void frmBrevant::cmdUploadIssueSettings_Click()
+{
+    ErrorTrap trap(QStringLiteral("frmBrevant_cmdUploadIssueSettings_Click"), snapshotReporter());
+    const auto step = [&](const std::function<void()> &body) { return snapshotStep(trap, body); };
+    step([&] {
+        TakeSnapshot();
+        m_bNoTab = true;
+    });
+    if (!trap.hasLeft()) {
+        step([&] {
+            const qint32 publicationId = selectedPublication(m_ui->lvwPublications);
+            const qint32 issueId = m_ui->ctlIssue1->IssueID();
+            if (!m_oIssues.isOpen() || !m_oIssues.FindFirst(QStringLiteral("IssueID"), issueId))
+                throw BvnError(3021, QStringLiteral("No current record."), QStringLiteral("frmBrevant"));
+            clsSettings settings;
+            settings.setWorkingFolder(m_sWorkingFolder);
+            settings.setPublicationID(publicationId);
+
+            frmUpload dialog(this);
+            dialog.setWorkingFolder(m_sWorkingFolder);
+            dialog.LoadFTPs();
+            const QString location =
+                modExtLib::ValueOrDefault(m_oIssues.value(QStringLiteral("LocationOnline")), QString()).toString();
+            // The site goes in before the folder: choosing a site refills the folder list.
+            if (location.isEmpty()) {
+                dialog.setDefaultFTPID(settings.m_lDefaultFTP);
+                dialog.setFTPFolder(settings.m_sDefaultFTPFolder);
+            } else {
+                bool ok = false;
+                const qint32 site = modExtLib::TextBefore(location, QStringLiteral(" ")).toInt(&ok);
+                if (!ok)
+                    throw BvnError(13, QStringLiteral("Type mismatch"), QStringLiteral("frmBrevant"));
+                dialog.setDefaultFTPID(site);
+                dialog.setFTPFolder(modExtLib::TextAfter(location, QStringLiteral(" ")));
+            }
+            const QString webFileName =
+                modExtLib::ValueOrDefault(m_oIssues.value(QStringLiteral("WebFileName")), QString()).toString();
+            const QString extension = settings.m_sExtension.isEmpty() ? QStringLiteral("htm") : settings.m_sExtension;
+            dialog.setWebFileName(!webFileName.isEmpty()
+                                      ? webFileName
+                                      : m_ui->ctlIssue1->IssueDate().date().toString(QStringLiteral("yyyyMMdd")) + u'.'
+                                            + extension);
+            dialog.exec();
+            if (!dialog.OK)
+                return;
+            m_oIssues.Update({{QStringLiteral("LocationOnline"), dialog.LocationOnline()},
+                              {QStringLiteral("WebFileName"), dialog.WebFileName()}});
+            ValidateFTP();
+        });
+    }
+    m_bNoTab = false;
+    if (!trap.hasLeft())
+        step([&] { HideSnapshotAfterDialog(); });
 }

@@ -88,13 +88,11 @@ static bool issueOnView(QTreeWidgetItem *publication, qint32 issueId, Dynaset &i
     return true;
 }
 
-// Renders the issue on view into Preview; the e-mail version's path, or "" when nothing was rendered.
-static QString renderIssue(QTreeWidgetItem *publication, qint32 issueId, Dynaset &issues, const QString &dataFolder,
-                           qint32 templateId)
+// Renders an issue or a greeting card into Preview; the e-mail version's path, or "" when nothing
+// was rendered.
+static QString renderPage(const IssueOnView &issue, Dynaset &issues, const QString &dataFolder, qint32 templateId,
+                          bool isCard)
 {
-    IssueOnView issue;
-    if (!issueOnView(publication, issueId, issues, issue))
-        return QString();
     clsSettings settings;
     loadSettings(settings, dataFolder, issue.publicationId, templateId);
     const Db &db = modBrevant::m_oMainDatabase;
@@ -108,7 +106,8 @@ static QString renderIssue(QTreeWidgetItem *publication, qint32 issueId, Dynaset
     page.contentStyle = issue.contentStyle;
     page.issueDate = issue.issueDate;
     page.issueName = issue.issueName;
-    page.issueSubtitle = issue.issueSubtitle;
+    page.issueSubtitle = isCard ? QString() : issue.issueSubtitle;
+    page.isCard = isCard;
     page.webFileName = issue.webFileName;
     page.locationOnline = text(issues.value(QStringLiteral("LocationOnline")));
     page.ownHtml = text(issues.value(QStringLiteral("HTML")));
@@ -143,6 +142,36 @@ static QString renderIssue(QTreeWidgetItem *publication, qint32 issueId, Dynaset
     return modRenderHtml::CreateHTML(page);
 }
 
+// Renders the issue on view into Preview; the e-mail version's path, or "" when nothing was rendered.
+static QString renderIssue(QTreeWidgetItem *publication, qint32 issueId, Dynaset &issues, const QString &dataFolder,
+                           qint32 templateId)
+{
+    IssueOnView issue;
+    if (!issueOnView(publication, issueId, issues, issue))
+        return QString();
+    return renderPage(issue, issues, dataFolder, templateId, false);
+}
+
+// The greeting card on view: the card publication's row and the card's issue row, which the
+// tree's click positioned. A card row without a template cannot be rendered.
+static QString renderCard(Dynaset &cards, Dynaset &issues, qint32 issueId, const QString &dataFolder)
+{
+    if (!cards.isOpen() || cards.EOF_() || !issues.isOpen() || !issues.FindFirst(QStringLiteral("IssueID"), issueId))
+        throw BvnError(3021, QStringLiteral("No current record."), QStringLiteral("frmBrevant"));
+    const QVariant templateValue = issues.value(QStringLiteral("TemplateID"));
+    if (templateValue.isNull())
+        throw BvnError(94, QStringLiteral("Invalid use of Null"), QStringLiteral("frmBrevant"));
+    IssueOnView card;
+    card.publicationId = cards.value(QStringLiteral("PublicationID")).toInt();
+    card.publicationName = text(cards.value(QStringLiteral("PublicationName")));
+    card.issueId = issueId;
+    card.issueDate = VB::FromIsoDateTime(text(issues.value(QStringLiteral("IssueDate")))).date();
+    card.issueName = text(issues.value(QStringLiteral("IssueName")));
+    card.webFileName = text(issues.value(QStringLiteral("WebFileName")));
+    card.contentStyle = 0;
+    return renderPage(card, issues, dataFolder, templateValue.toInt(), true);
+}
+
 void frmBrevant::CreateHTML(qint32 kind)
 {
     ErrorTrap::call(QStringLiteral("frmNewsletters_CreateHTML"), [&] {
@@ -168,7 +197,14 @@ void frmBrevant::CreateHTML(qint32 kind)
                                                                                           : PreviewBrowser::BlankPage());
         } else {
             ++m_cardRenders;
-            m_ui->webPreviewCard->Navigate(PreviewBrowser::BlankPage());
+            QTreeWidgetItem *cardNode = TreeView1()->currentItem();
+            if (!cardNode)
+                throw BvnError(91, QStringLiteral("Object variable or With block variable not set"),
+                               QStringLiteral("TreeView1"));
+            const QString result =
+                renderCard(m_oCards, m_oIssues, NavigationTree::tag(cardNode).toInt(), m_sWorkingFolder);
+            m_ui->webPreviewCard->Navigate(!result.isEmpty() && QFileInfo(result).isFile() ? result
+                                                                                          : PreviewBrowser::BlankPage());
             m_ui->webPreviewCard->setVisible(true);
         }
     });

@@ -33,9 +33,42 @@ QString DateText(const QDate &date, const QString &pattern, bool capitalsRule)
     return text;
 }
 
+qsizetype FindTag(QStringView text, QStringView tag, qsizetype from)
+{
+    if (tag.isEmpty() || tag.front().unicode() >= 128 || tag.front().isLetter())
+        return text.indexOf(tag, from, Qt::CaseInsensitive);
+    // A tag opens with a character that has no other case ("[", "<"): the quick search for it
+    // finds the few places where the tag may stand, and only those are compared.
+    const QChar first = tag.front();
+    for (qsizetype at = text.indexOf(first, from); at >= 0 && at + tag.size() <= text.size();
+         at = text.indexOf(first, at + 1)) {
+        if (text.mid(at, tag.size()).compare(tag, Qt::CaseInsensitive) == 0)
+            return at;
+    }
+    return -1;
+}
+
 void ReplaceTag(QString &text, const QString &tag, const QString &value)
 {
-    text.replace(tag, value, Qt::CaseInsensitive);
+    if (tag.isEmpty()) {
+        text.replace(tag, value, Qt::CaseInsensitive);
+        return;
+    }
+    qsizetype at = FindTag(text, tag, 0);
+    if (at < 0)
+        return;
+    const QStringView all(text);
+    QString out;
+    out.reserve(text.size() + qMax<qsizetype>(0, value.size() - tag.size()) * 4);
+    qsizetype from = 0;
+    while (at >= 0) {
+        out += all.mid(from, at - from);
+        out += value;
+        from = at + tag.size();
+        at = FindTag(all, tag, from);
+    }
+    out += all.mid(from);
+    text = std::move(out);
 }
 
 QString ReadText(const QString &path)

@@ -27,6 +27,9 @@ QString DateText(const QDate &date, const QString &pattern, bool capitalsRule);
 // Every occurrence of the tag, found without regard to letter case, in one pass: what the
 // value brings in is not searched again.
 void ReplaceTag(QString &text, const QString &tag, const QString &value);
+// Where the tag stands in the text from `from` on, found without regard to letter case; -1 when
+// it does not.
+qsizetype FindTag(QStringView text, QStringView tag, qsizetype from = 0);
 
 // The folder of an issue's page on the web site, ending in "/" when not empty: what follows the
 // first blank of the online location, else the publication's default FTP folder.

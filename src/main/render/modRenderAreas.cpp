@@ -39,10 +39,10 @@ QString fontTag(const Area &area)
 // The inline block's bounds: the first start marker and the first end marker after it.
 bool findBlock(const QString &page, const Markers &m, qsizetype *start, qsizetype *end)
 {
-    *start = page.indexOf(m.blockStart, 0, Qt::CaseInsensitive);
+    *start = modRender::FindTag(page, m.blockStart);
     if (*start < 0)
         return false;
-    *end = page.indexOf(m.blockEnd, *start + m.blockStart.size(), Qt::CaseInsensitive);
+    *end = modRender::FindTag(page, m.blockEnd, *start + m.blockStart.size());
     return *end >= 0;
 }
 
@@ -60,10 +60,24 @@ QString contentLink(const Row &row, const Context &c)
            + QString::number(row.contentId);
 }
 
-QString builtInLayout(const Row &row, const QString &font, const QString &page)
+// The stored creation time as the article shows it. Only its fields are shown, so the stored
+// form is read without asking the time zone, which the system answers by reading its zone file
+// again for every article.
+QDateTime createdAt(const QString &stored)
+{
+    if (stored.size() == 19 && stored.at(10) == u' ') {
+        const QDate date = QDate::fromString(QStringView(stored).left(10), Qt::ISODate);
+        const QTime time = QTime::fromString(QStringView(stored).mid(11).toString(), Qt::ISODate);
+        if (date.isValid() && time.isValid())
+            return QDateTime(date, time, Qt::UTC);
+    }
+    return VB::FromIsoDateTime(stored);
+}
+
+QString builtInLayout(const Row &row, const QString &font, bool pageHasBackToTop)
 {
     QString trailer;
-    if (row.backToTop && page.contains(QLatin1StringView("backtotop"), Qt::CaseInsensitive))
+    if (row.backToTop && pageHasBackToTop)
         trailer = font + QStringLiteral("<br><br><a href=\"#backtotop\">Back to top</a></font><br><br>");
     else if (!row.text.isEmpty())
         trailer = QStringLiteral("<br><br>");
@@ -73,12 +87,22 @@ QString builtInLayout(const Row &row, const QString &font, const QString &page)
     return anchor + QStringLiteral("[bvn_content]") + trailer;
 }
 
-void fillArticle(QString &layout, const Row &row, const Context &c)
+// The date texts of an area's articles, by date: many articles share a date, and each date
+// text asks the time zone.
+using DateTexts = QHash<QDate, QString>;
+
+void fillArticle(QString &layout, const Row &row, const Context &c, DateTexts &dates)
 {
     const QString title = layoutTitle(row);
-    modRender::ReplaceTag(layout, QStringLiteral("[bvn_contentdate]"),
-                          row.created.isValid() ? modRender::DateText(row.created.date(), c.dateFormat, false).toHtmlEscaped()
-                                                : QString());
+    QString date;
+    if (row.created.isValid()) {
+        const auto known = dates.constFind(row.created.date());
+        date = known != dates.constEnd()
+                   ? known.value()
+                   : *dates.insert(row.created.date(),
+                                   modRender::DateText(row.created.date(), c.dateFormat, false).toHtmlEscaped());
+    }
+    modRender::ReplaceTag(layout, QStringLiteral("[bvn_contentdate]"), date);
     modRender::ReplaceTag(layout, QStringLiteral("[bvn_contenttime]"),
                           row.created.isValid() ? VB::FormatDate(row.created, QStringLiteral("h:nn AM/PM")) : QString());
     if (row.author)
@@ -97,10 +121,18 @@ void fillArea(QString &page, const Area &area, const Context &c)
     const QString font = fontTag(area);
     QString areaHtml;
     QString list;
+    DateTexts dates;
     // Each area starts afresh: how the last article of an earlier area was laid out says
     // nothing about this one.
     bool inlineFlag = false;
-    const bool wantsList = page.contains(m.listTag, Qt::CaseInsensitive);
+    const bool wantsList = modRender::FindTag(page, m.listTag) >= 0;
+    // The page stays as it is while the area's articles are laid out: what the articles look
+    // for in it is looked for once, not once per article over a page that grows area by area.
+    const bool hasBackToTop = page.contains(QLatin1StringView("backtotop"), Qt::CaseInsensitive);
+    qsizetype blockStart = 0, blockEnd = 0;
+    const bool hasBlock = findBlock(page, m, &blockStart, &blockEnd);
+    const QString block = hasBlock ? page.mid(blockStart + m.blockStart.size(), blockEnd - blockStart - m.blockStart.size())
+                                   : QString();
 
     for (const Row &row : area.rows) {
         if (c.isCard) {
@@ -120,15 +152,14 @@ void fillArea(QString &page, const Area &area, const Context &c)
         if (!row.subtemplate.isEmpty() && c.subtemplateHtml)
             layout = c.subtemplateHtml(row.subtemplate);
         if (layout.isEmpty()) {
-            qsizetype s = 0, e = 0;
-            if (findBlock(page, m, &s, &e)) {
-                layout = page.mid(s + m.blockStart.size(), e - s - m.blockStart.size());
+            if (hasBlock) {
+                layout = block;
                 inlineFlag = true;
             } else {
-                layout = builtInLayout(row, font, page);
+                layout = builtInLayout(row, font, hasBackToTop);
             }
         }
-        fillArticle(layout, row, c);
+        fillArticle(layout, row, c, dates);
         areaHtml += layout;
     }
 
@@ -179,7 +210,7 @@ QList<Row> LoadRows(const Db &db, qint32 issueId, const QString &areaName)
         row.html = r.value(QStringLiteral("HTML")).toString();
         row.text = r.value(QStringLiteral("Text")).toString();
         if (!r.value(QStringLiteral("DateCreated")).isNull())
-            row.created = VB::FromIsoDateTime(r.value(QStringLiteral("DateCreated")).toString());
+            row.created = createdAt(r.value(QStringLiteral("DateCreated")).toString());
         row.keepFont = r.value(QStringLiteral("KeepFont")).toInt() != 0;
         if (!r.value(QStringLiteral("AuthorName")).isNull())
             row.author = r.value(QStringLiteral("AuthorName")).toString();
@@ -190,23 +221,57 @@ QList<Row> LoadRows(const Db &db, qint32 issueId, const QString &areaName)
 
 QString ReplaceFontFamily(const QString &html, const QString &fontName)
 {
+    // The lines of modExtLib::SplitHtmlLines (each tag, and each run of text after a tag, on a
+    // line of its own), walked in place: an issue of many articles passes here once per article.
     QString text = html;
-    const QStringList lines = modExtLib::SplitHtmlLines(text).split(QStringLiteral("\r\n"));
+    text.remove(u'\r');
+    text.remove(u'\n');
+    while (text.contains(QLatin1String("  ")))
+        text.replace(QLatin1String("  "), QLatin1String(" "));
     QString out;
-    out.reserve(html.size());
+    out.reserve(text.size());
     const QString marker = QStringLiteral("font-family:'");
-    for (QString line : lines) {
-        if (line.contains(QLatin1StringView("<font"), Qt::CaseInsensitive)) {
-            const qsizetype at = line.indexOf(marker, 0, Qt::CaseInsensitive);
-            if (at >= 0) {
-                const qsizetype from = at + marker.size();
-                const qsizetype close = line.indexOf(u'\'', from);
-                const QString old = line.mid(from, close < 0 ? -1 : close - from);
-                if (!old.isEmpty())
-                    line.replace(old, fontName, Qt::CaseInsensitive);
-            }
+    // A line is copied as it stands unless it holds a font tag.
+    // A tag stands alone on its line and text holds no "<", so a font tag opens its line.
+    const auto put = [&](QStringView line) {
+        if (line.size() < 5 || line.front() != u'<' || line.mid(1, 4).compare(QLatin1StringView("font"), Qt::CaseInsensitive) != 0) {
+            out += line;
+            return;
         }
-        out += line;
+        QString changed = line.toString();
+        const qsizetype at = changed.indexOf(marker, 0, Qt::CaseInsensitive);
+        if (at >= 0) {
+            const qsizetype from = at + marker.size();
+            const qsizetype close = changed.indexOf(u'\'', from);
+            const QString old = changed.mid(from, close < 0 ? -1 : close - from);
+            if (!old.isEmpty())
+                changed.replace(old, fontName, Qt::CaseInsensitive);
+        }
+        out += changed;
+    };
+    if (!text.contains(u'<')) {
+        put(text);
+        return out;
+    }
+    const QStringView all(text);
+    QString tag;
+    qsizetype from = 0;
+    while (from <= all.size()) {
+        qsizetype next = all.indexOf(u'<', from);
+        if (next < 0)
+            next = all.size();
+        const QStringView chunk = all.mid(from, next - from);
+        const qsizetype close = chunk.indexOf(u'>');
+        if (close >= 0) {
+            tag.clear();
+            tag += u'<';
+            tag += chunk.left(close);
+            tag += u'>';
+            put(tag);
+            if (close + 1 < chunk.size())
+                put(chunk.mid(close + 1));
+        }
+        from = next + 1;
     }
     return out;
 }

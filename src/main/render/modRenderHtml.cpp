@@ -5,6 +5,7 @@
 #include "shared/settings/Db.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
 namespace modRenderHtml {
 
@@ -36,15 +37,37 @@ QString anchor(const Page &in)
     return folder + issueFileName(in);
 }
 
+// The names of the member tags in the text, case-folded.
+void noteMemberTags(const QString &text, QSet<QString> &names)
+{
+    static const QString opening = QStringLiteral("[bvn_data_");
+    for (qsizetype at = text.indexOf(opening, 0, Qt::CaseInsensitive); at >= 0;
+         at = text.indexOf(opening, at + 1, Qt::CaseInsensitive)) {
+        const qsizetype from = at + opening.size();
+        const qsizetype close = text.indexOf(u']', from);
+        if (close < 0)
+            return;
+        names.insert(text.mid(from, close - from).toCaseFolded());
+    }
+}
+
 void mergeDefaults(QString &page, const Page &in, bool ownHtml)
 {
+    // A field whose tag is not in the page (nor brought in by a default put in before it) is
+    // passed over: a page is searched once, not once for every member field.
+    QSet<QString> present;
+    noteMemberTags(page, present);
     for (const QString &field : in.mergeFields) {
+        if (!present.contains(field.toCaseFolded()))
+            continue;
         const QString tag = QStringLiteral("[bvn_data_") + field + u']';
         const auto it = in.mergeDefaults.constFind(field.toLower());
-        if (it != in.mergeDefaults.constEnd())
+        if (it != in.mergeDefaults.constEnd()) {
             modRender::ReplaceTag(page, tag, it.value());
-        else if (!ownHtml)
+            noteMemberTags(it.value(), present);
+        } else if (!ownHtml) {
             modRender::ReplaceTag(page, tag, QString());
+        }
     }
 }
 

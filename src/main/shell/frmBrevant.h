@@ -320,6 +320,37 @@ public:
     // proof copy): checks the list, chooses and confirms the recipients and hands the job over.
     void PublishIt(bool p_bPreview);
     // ---- end publishing ----
+    // ---- Publish panel: recipient choosers, upload choices, upload settings, print copy ----
+    // (main/publish/frmBrevant_Recipients.cpp, frmBrevant_PublishOptions.cpp,
+    // frmBrevant_UploadCommands.cpp)
+    void connectPublishPanel();
+    // The proof frame: its list, its recipients, its member pick and its sending.
+    void cboPreviewMailingList_Click();
+    void LoadPreviewGroups();
+    void cboPreviewGroup_Click();
+    void cboPreviewGroup_Change();
+    void cmdPreviewMembers_Click();
+    void cmdPreviewSend_Click();
+    // The publish frame's recipients and its member pick.
+    void cboPublishGroup_Click();
+    void cboPublishGroup_Change();
+    void cmdSelectRecipients_Click();
+    // The upload part of the publish frame for the issue in the issue pane: targets, repairs,
+    // addresses, stored choices and the Publish button.
+    void ValidateFTP();
+    // True when a web site of that id exists, else when the one the location names does.
+    bool IsValidFTP(const QString &location, qint32 ftpId) const;
+    void labUploadIssue_Click();
+    void labUploadArchive_Click();
+    void cmdUploadIssueSettings_Click();
+    void cmdUploadArchiveSettings_Click();
+    // The print copy of the issue on view into Preview; its path, "" when none was written.
+    QString CreateRTF();
+    void cmdPrintCopy_Click();
+    // The issue in the issue pane can be built: its own HTML or text e-mail, or articles with a
+    // template that is still there.
+    bool IssueCanBeBuilt() const;
+    // ---- end publish panel ----
 
     // ---- lists ----
     // New list, removal of the selected list, and the settings of one list (mode 1 when the

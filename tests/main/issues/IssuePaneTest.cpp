@@ -63,6 +63,17 @@ protected:
         return db().scalar(QStringLiteral("SELECT MAX(MailingListID) FROM MailingList")).toInt();
     }
 
+    // A web site with one folder, so that both upload boxes can be used.
+    static void addSite()
+    {
+        const qint32 id = qint32(db().add(QStringLiteral("FTP"), {{QStringLiteral("FTPName"), QStringLiteral("Site")}}));
+        clsSettings settings;
+        settings.setWorkingFolder(Folders::defaultDataFolder());
+        settings.setFTPID(id);
+        settings.m_sFolders = QStringLiteral("http://www.example.com/news/");
+        settings.SaveFTP();
+    }
+
     static void addGroup(const QString &name, qint32 list, bool preview)
     {
         db().exec(QStringLiteral("INSERT INTO [Group] (GroupName, MailingListID, PreviewGroup) VALUES (?, ?, ?)"),
@@ -101,6 +112,7 @@ TEST_F(IssuePane, PublishChoicesComeBackPerPublicationAndIssue)
     setMachine(kPublicationKey + QString::number(publication), QStringLiteral("EmailIssue"), 1);
     setMachine(kIssueKey + QString::number(issue), QStringLiteral("UploadArchive"), 2);
     setMachine(kIssueKey + QString::number(issue), QStringLiteral("UploadIssue"), 1);
+    addSite();
     frmBrevant *w = startOn(issue);
     auto *email = child<QCheckBox>(w, "chkEmailIssue");
     auto *upload = child<QCheckBox>(w, "chkUploadIssue");
@@ -384,6 +396,7 @@ TEST_F(IssuePane, TextPreviewSelectsAllWhenTabbedInto)
 // code leaves the row alone.
 TEST_F(IssuePane, TheArchiveListingFollowsOnlyTheUsersClick)
 {
+    addSite();
     frmBrevant *w = startOn(issue);
     auto *box = child<QCheckBox>(w, "chkPreviousIssuesPage");
     const auto stored = [&] {

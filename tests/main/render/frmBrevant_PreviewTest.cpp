@@ -290,3 +290,65 @@ TEST_F(Preview, TheArchivePreviewOpensTheBuiltPageOrTheBlankOne)
     w->cmdPreviewUploadArchive_Click();
     EXPECT_EQ(opened, QStringList{QStringLiteral("bv_blank.htm")});
 }
+
+// A greeting card renders its card section, its name and its one content item, without a
+// subtitle, into Preview, and the card preview shows the e-mail version; a card without a
+// template shows the blank page.
+TEST_F(Preview, TheCardPreviewRendersTheCardSection)
+{
+    const qint32 templateId = db().scalar(QStringLiteral("SELECT TemplateID FROM Issue WHERE IssueName = 'Sample Issue'")).toInt();
+    QDir().mkpath(dataFolder() + QStringLiteral("/Cache"));
+    QFile copy(dataFolder() + QStringLiteral("/Cache/card.htm"));
+    ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+    copy.write("<html><body><!-- bvn_templatewizard --><!-- bvn_startnewsletter:<p>NEWSLETTER</p>:bvn_endnewsletter -->"
+               "<!-- bvn_startcard:<h1>[bvn_issuename]</h1><h2>[bvn_issuesubtitle]</h2>[bvn_contentarea]:bvn_endcard -->"
+               "</body></html>");
+    copy.close();
+    db().exec(QStringLiteral("INSERT INTO Cache (CacheName, CacheType, MachineName, SourceLocation, SourceName)"
+                             " VALUES ('card.htm', 2, 'elsewhere', '/nowhere', 'card.htm')"));
+    {
+        clsSettings settings;
+        settings.setWorkingFolder(dataFolder());
+        settings.setTemplateID(templateId);
+        settings.m_sHTMLFile = QStringLiteral("card.htm");
+        settings.SaveTemplate();
+    }
+    const qint32 cardPublication = qint32(db().add(QStringLiteral("Publication"),
+                                                   {{QStringLiteral("PublicationName"), QStringLiteral("Cards & more")},
+                                                    {QStringLiteral("PublicationTypeID"), 2}}));
+    const qint32 card = qint32(db().add(QStringLiteral("Issue"), {{QStringLiteral("PublicationID"), cardPublication},
+                                                                 {QStringLiteral("IssueName"), QStringLiteral("Happy <Day>")},
+                                                                 {QStringLiteral("IssueSubtitle"), QStringLiteral("never shown")},
+                                                                 {QStringLiteral("IssueDate"), QStringLiteral("2026-12-24 00:00:00")},
+                                                                 {QStringLiteral("TemplateID"), templateId}}));
+    const qint32 plainPublication = qint32(db().add(QStringLiteral("Publication"),
+                                                    {{QStringLiteral("PublicationName"), QStringLiteral("Plain cards")},
+                                                     {QStringLiteral("PublicationTypeID"), 2}}));
+    const qint32 blank = qint32(db().add(QStringLiteral("Issue"), {{QStringLiteral("PublicationID"), plainPublication},
+                                                                  {QStringLiteral("IssueName"), QStringLiteral("Plain")},
+                                                                  {QStringLiteral("IssueDate"), QStringLiteral("2026-12-25 00:00:00")},
+                                                                  {QStringLiteral("TemplateID"), 0}}));
+    w->LoadCards();
+    const int before = w->previewRenderCount(1);
+    click(w, QStringLiteral("!card%1").arg(card));
+    EXPECT_EQ(w->previewRenderCount(1), before + 1);
+
+    const QString page = dataFolder() + QStringLiteral("/Preview/%1_email_20261224.htm").arg(cardPublication);
+    QFile f(page);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << page.toStdString();
+    const QString html = QString::fromUtf8(f.readAll());
+    EXPECT_TRUE(html.contains(QLatin1StringView("<h1>Happy &lt;Day&gt;</h1><h2></h2>"))) << html.toStdString();
+    EXPECT_FALSE(html.contains(QLatin1StringView("NEWSLETTER")));
+    EXPECT_FALSE(html.contains(QLatin1StringView("bvn_")));
+    auto *browser = child<PreviewBrowser>(w, "webPreviewCard");
+    EXPECT_FALSE(browser->isHidden());
+    EXPECT_EQ(QFileInfo(browser->LocationURL().toLocalFile()).canonicalFilePath(), QFileInfo(page).canonicalFilePath());
+    EXPECT_TRUE(QFileInfo::exists(dataFolder() + QStringLiteral("/Preview/%1_20261224.htm").arg(cardPublication)))
+        << "the web version beside it";
+
+    // A card without a template: nothing rendered, the blank page shown.
+    click(w, QStringLiteral("!card%1").arg(blank));
+    EXPECT_EQ(QFileInfo(browser->LocationURL().toLocalFile()).canonicalFilePath(),
+              QFileInfo(PreviewBrowser::BlankPage()).canonicalFilePath());
+    EXPECT_FALSE(QFileInfo::exists(dataFolder() + QStringLiteral("/Preview/%1_email_20261225.htm").arg(plainPublication)));
+}
