@@ -18,6 +18,8 @@
 #include "shared/util/modExtLib_Text.h"
 
 #include <QComboBox>
+#include <QDate>
+#include <QDateTime>
 #include <QSignalBlocker>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -135,7 +137,9 @@ void frmBrevant::LoadContent()
         entries.reserve(m_oContentBank.RecordCount());
         for (const QSqlRecord &row : m_oContentBank.rows()) {
             const qint32 id = row.value(0).toInt();
-            const QDateTime created = VB::FromIsoDateTime(row.value(2).toString());
+            // Only the day is shown: read as a plain calendar day, it needs no time zone.
+            const QDate day = QDate::fromString(row.value(2).toString().left(10), Qt::ISODate);
+            const QDateTime created = day.isValid() ? QDateTime(day, QTime(0, 0), Qt::UTC) : QDateTime();
             auto *entry = new QTreeWidgetItem;
             entry->setText(0, modExtLib::ValueOrDefault(row.value(1), QStringLiteral("New Content")).toString());
             // "SortedDate" is year first, so that its text order is the date order.

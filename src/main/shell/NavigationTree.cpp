@@ -73,6 +73,9 @@ NavigationTree::NavigationTree(QWidget *parent)
     setHeaderHidden(true);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);
+    // Every node is one line of text beside its icon, bold or not; knowing that, the view places
+    // a row of a long history without measuring every row before it.
+    setUniformRowHeights(true);
     m_defaultCommands->m_tree = this;
     m_commands = m_defaultCommands.get();
     m_menu = std::make_unique<NavigationMenu>(this);
