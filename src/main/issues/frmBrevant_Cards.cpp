@@ -5,6 +5,7 @@
 #include "main/shell/frmBrevant.h"
 #include "ui_frmBrevant.h"
 
+#include "main/issues/PublicationLoader.h"
 #include "main/issues/clsContent.h"
 #include "main/members/PaneEventHook.h"
 #include "main/members/clsMembers.h"
@@ -59,32 +60,9 @@ void frmBrevant::LoadCards()
                       QStringLiteral("SELECT * FROM Publication WHERE PublicationTypeID = 2 ORDER BY PublicationName"));
         m_oIssues.open(db, QStringLiteral("Issue"), QStringLiteral("IssueID"), QStringLiteral("SELECT * FROM Issue"));
 
-        NavigationTree &tree = *TreeView1();
+        // The same shapes as every other loader of the tree's cards, from the rows just read.
+        PublicationLoader::LoadCards(*TreeView1(), m_oCards.rows(), m_oIssues.rows());
         QTreeWidget *list = m_ui->lvwGreetingCards;
-        // A second run lists every card once.
-        tree.removeChildNodes(QStringLiteral("_cards"), true);
-        list->clear();
-
-        // A card's first issue by publication, found once over the open issue rows.
-        QHash<qint32, QSqlRecord> firstIssue;
-        for (const QSqlRecord &issue : m_oIssues.rows()) {
-            const qint32 publication = issue.value(QStringLiteral("PublicationID")).toInt();
-            if (!firstIssue.contains(publication))
-                firstIssue.insert(publication, issue);
-        }
-        for (const QSqlRecord &card : m_oCards.rows()) {
-            const auto found = firstIssue.constFind(card.value(QStringLiteral("PublicationID")).toInt());
-            if (found == firstIssue.constEnd())
-                continue; // a card publication without its issue is not listed
-            const qint32 issueId = found->value(QStringLiteral("IssueID")).toInt();
-            const QString key = QStringLiteral("!card") + QString::number(issueId);
-            const QString name = textOf(found->value(QStringLiteral("IssueName")), QStringLiteral("New Greeting Card"));
-            const bool isHidden = Views()->Archived(key);
-            if (!isHidden)
-                tree.addNode(QStringLiteral("_cards"), key, name, ImageList1::Card, issueId);
-            NavigationTree::addListItem(list, key, issueId, name, isHidden ? ImageList1::CardHidden : ImageList1::Card,
-                                        isHidden ? QStringLiteral("1") : QStringLiteral("0"));
-        }
         // The cursor stands past its last card until the tree positions it.
         while (!m_oCards.EOF_())
             m_oCards.MoveNext();

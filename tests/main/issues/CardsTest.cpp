@@ -67,6 +67,8 @@ protected:
 
 TEST_F(Cards, StartUpListsCardsByPublicationNameUnderTheirIssueIdOnce)
 {
+    // A card publication with a second issue is listed once, by its first issue.
+    addIssue(field(birthday, "PublicationID").toInt(), QStringLiteral("Another"));
     w->LoadCards();
     w->LoadCards(); // a second run lists every card once
     QTreeWidget *list = cards();
