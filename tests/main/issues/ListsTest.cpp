@@ -147,6 +147,13 @@ TEST_F(Lists, TemplatesAndCalendarsListByNameAndShowEachOnceAfterASecondLoad)
     EXPECT_EQ(child<ctlActivities>(w, "ctlActivities1")->CalendarID(), agenda);
     EXPECT_TRUE(child<QToolButton>(w, "cmdRemoveCalendar")->isEnabled());
 
+    // The newsletters, their issues and the cards once each too.
+    EXPECT_EQ(texts(list("lvwPublications")), QStringList({"Gazette"}));
+    ASSERT_NE(w->node(key("!publication", gazette)), nullptr);
+    EXPECT_EQ(w->node(key("!publication", gazette))->childCount(), 2);
+    EXPECT_EQ(texts(list("lvwGreetingCards")), QStringList({"Birthday"}));
+    EXPECT_EQ(children("_cards"), QStringList({"Birthday"}));
+
     // Keys without a flag were recorded as shown.
     EXPECT_TRUE(w->Views()->contains(key("!template", plain)));
     EXPECT_TRUE(w->Views()->contains(key("!calendar", events)));
