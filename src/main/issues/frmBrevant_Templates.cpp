@@ -18,6 +18,7 @@
 #include "shared/util/modExtLib_Text.h"
 
 #include <QComboBox>
+#include <QHash>
 #include <QDate>
 #include <QDateTime>
 #include <QSignalBlocker>
@@ -135,16 +136,25 @@ void frmBrevant::LoadContent()
         list->clear();
         QList<QTreeWidgetItem *> entries;
         entries.reserve(m_oContentBank.RecordCount());
+        // Many items share a day: each day is formatted once. Only the day is shown, so it is
+        // read as a plain calendar day and needs no time zone. "SortedDate" is year first, so
+        // that its text order is the date order.
+        QHash<QString, QStringList> days;
+        const QString newContent = QStringLiteral("New Content");
         for (const QSqlRecord &row : m_oContentBank.rows()) {
             const qint32 id = row.value(0).toInt();
-            // Only the day is shown: read as a plain calendar day, it needs no time zone.
-            const QDate day = QDate::fromString(row.value(2).toString().left(10), Qt::ISODate);
-            const QDateTime created = day.isValid() ? QDateTime(day, QTime(0, 0), Qt::UTC) : QDateTime();
-            auto *entry = new QTreeWidgetItem;
-            entry->setText(0, modExtLib::ValueOrDefault(row.value(1), QStringLiteral("New Content")).toString());
-            // "SortedDate" is year first, so that its text order is the date order.
-            entry->setText(1, created.isValid() ? VB::FormatDate(created, QStringLiteral("Short Date")) : QString());
-            entry->setText(2, created.isValid() ? VB::FormatDate(created, QStringLiteral("yyyymmdd")) : QString());
+            const QString stored = row.value(2).toString().left(10);
+            auto day = days.constFind(stored);
+            if (day == days.constEnd()) {
+                const QDate date = QDate::fromString(stored, Qt::ISODate);
+                const QDateTime created = date.isValid() ? QDateTime(date, QTime(0, 0), Qt::UTC) : QDateTime();
+                day = days.insert(stored, created.isValid()
+                                              ? QStringList{VB::FormatDate(created, QStringLiteral("Short Date")),
+                                                            date.toString(QStringLiteral("yyyyMMdd"))}
+                                              : QStringList{QString(), QString()});
+            }
+            const QVariant name = row.value(1);
+            auto *entry = new QTreeWidgetItem(QStringList{name.isNull() ? newContent : name.toString(), day->at(0), day->at(1)});
             NavigationTree::setKey(entry, QStringLiteral("!Content") + QString::number(id));
             NavigationTree::setTag(entry, id);
             entries << entry;
