@@ -1,7 +1,7 @@
 // The main window's start-up lists over a large newsletter history, next to sqlite3 running the
 // same queries.
 //
-//     build/bin/bench_publications [publications=200] [issues=500] [content=20000] [runs=3]
+//     build/bin/bench_publications [publications=200] [issues=500] [content=20000] [runs=5]
 //
 // Makes a data folder in a temporary BREVANT_HOME with that many newsletter publications of that
 // many issues each, that many content-bank items, 20 templates, 10 calendars and 50 greeting
@@ -140,7 +140,7 @@ int main(int argc, char **argv)
     const int publications = argc > 1 ? std::max(1, atoi(argv[1])) : 200;
     const int issuesEach = argc > 2 ? std::max(1, atoi(argv[2])) : 500;
     const int content = argc > 3 ? std::max(1, atoi(argv[3])) : 20000;
-    const int runs = argc > 4 ? std::max(1, atoi(argv[4])) : 3;
+    const int runs = argc > 4 ? std::max(1, atoi(argv[4])) : 5;
 
     QTemporaryDir temp(QDir::tempPath() + QStringLiteral("/bench_publications-XXXXXX"));
     qputenv("BREVANT_HOME", temp.path().toLocal8Bit());
