@@ -1,6 +1,6 @@
 // The main window's greeting cards: the card list and the cards' nodes, the card pane, the
-// card's name and subject boxes, and the frame from which the card is sent. A card is a publication of its own kind with one issue, and the
-// main window knows it by that issue's id.
+// card's name and subject boxes, and the frame from which the card is sent. A card is a
+// publication of its own kind with one issue, and the main window knows it by that issue's id.
 
 #include "main/shell/frmBrevant.h"
 #include "ui_frmBrevant.h"
@@ -10,9 +10,7 @@
 #include "main/members/PaneEventHook.h"
 #include "main/members/clsMembers.h"
 #include "main/members/frmSelect.h"
-#include "main/shell/ImageList1.h"
 #include "main/shell/NavigationTree.h"
-#include "main/shell/clsViews.h"
 #include "platform/BvnError.h"
 #include "shared/settings/ErrorTrap.h"
 #include "shared/settings/clsSettings.h"
@@ -23,9 +21,9 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QLineEdit>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>

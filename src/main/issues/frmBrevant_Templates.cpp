@@ -18,9 +18,9 @@
 #include "shared/util/modExtLib_Text.h"
 
 #include <QComboBox>
-#include <QHash>
 #include <QDate>
 #include <QDateTime>
+#include <QHash>
 #include <QSignalBlocker>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -50,7 +50,8 @@ QString nameOf(const QSqlRecord &row, const ListKind &kind)
     return modExtLib::ValueOrDefault(row.value(QLatin1String(kind.nameField)), QLatin1String(kind.fallback)).toString();
 }
 
-QTreeWidgetItem *selectedOnly(QTreeWidget *list)
+// The list's selected entry, else the one with the caret.
+QTreeWidgetItem *selectedEntry(QTreeWidget *list)
 {
     QTreeWidgetItem *item = list->currentItem();
     if (item && item->isSelected())
@@ -169,7 +170,7 @@ void frmBrevant::LoadContent()
 void frmBrevant::LoadTemplate()
 {
     ErrorTrap::call(QStringLiteral("frmBrevant_LoadTemplate"), [&] {
-        QTreeWidgetItem *entry = selectedOnly(m_ui->lvwTemplates);
+        QTreeWidgetItem *entry = selectedEntry(m_ui->lvwTemplates);
         if (!entry)
             throw BvnError(91, QStringLiteral("Object variable or With block variable not set"));
         const qint32 id = NavigationTree::tag(entry).toInt();

@@ -133,7 +133,7 @@ void NavigationTree::indexItem(QTreeWidgetItem *item, bool add)
 
 NavigationTree::~NavigationTree()
 {
-    // The items go after this part of the tree: the index must not hear of it.
+    // The items are deleted after the index is gone: it must not hear of them.
     model()->disconnect(this);
 }
 
