@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTreeWidget>
 
 namespace {
@@ -156,12 +157,47 @@ void LoadCalendars(NavigationTree &tree)
                                   "WHERE PublicationTypeID = 1 ORDER BY PublicationName")));
 }
 
+void LoadCards(NavigationTree &tree, const QList<QSqlRecord> &cardPublications, const QList<QSqlRecord> &issues)
+{
+    tree.removeChildNodes(QStringLiteral("_cards"), true);
+    QTreeWidget *list = tree.listView(QStringLiteral("lvwGreetingCards"));
+    if (list)
+        list->clear();
+    // A card's first issue by publication, found once over the issue rows.
+    QHash<qint32, const QSqlRecord *> firstIssue;
+    for (const QSqlRecord &issue : issues) {
+        const qint32 publication = issue.value(QStringLiteral("PublicationID")).toInt();
+        if (!firstIssue.contains(publication))
+            firstIssue.insert(publication, &issue);
+    }
+    for (const QSqlRecord &card : cardPublications) {
+        const QSqlRecord *issue = firstIssue.value(card.value(QStringLiteral("PublicationID")).toInt());
+        if (!issue)
+            continue;
+        const qint32 issueId = issue->value(QStringLiteral("IssueID")).toInt();
+        const QString key = QStringLiteral("!card") + QString::number(issueId);
+        const QString name = nameOr(issue->value(QStringLiteral("IssueName")), "New Greeting Card");
+        const bool isHidden = hidden(tree, key);
+        if (!isHidden)
+            tree.addNode(QStringLiteral("_cards"), key, name, ImageList1::Card, issueId);
+        if (list)
+            NavigationTree::addListItem(list, key, issueId, name, isHidden ? ImageList1::CardHidden : ImageList1::Card,
+                                        isHidden ? QStringLiteral("1") : QStringLiteral("0"));
+    }
+}
+
 void LoadCards(NavigationTree &tree)
 {
-    load(tree, {"lvwGreetingCards", "_cards", "!card", "New Greeting Card", ImageList1::Card, ImageList1::CardHidden},
-         run(tree, QStringLiteral("SELECT Issue.IssueID, Issue.IssueName FROM Issue "
-                                  "JOIN Publication ON Publication.PublicationID = Issue.PublicationID "
-                                  "WHERE Publication.PublicationTypeID = 2 ORDER BY Issue.IssueName")));
+    auto rows = [](QSqlQuery query) {
+        QList<QSqlRecord> out;
+        while (query.next())
+            out << query.record();
+        return out;
+    };
+    LoadCards(tree,
+              rows(run(tree, QStringLiteral("SELECT PublicationID FROM Publication WHERE PublicationTypeID = 2 "
+                                            "ORDER BY PublicationName"))),
+              rows(run(tree, QStringLiteral("SELECT IssueID, PublicationID, IssueName FROM Issue"))));
 }
 
 void LoadTemplates(NavigationTree &tree)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QSqlRecord>
 #include <QtGlobal>
 
 class Db;
@@ -22,6 +24,10 @@ void LoadIssues(NavigationTree &tree, qint32 publicationId);
 // without a row adds nothing.
 void InsertIssue(NavigationTree &tree, qint32 issueId);
 void LoadCalendars(NavigationTree &tree);
+// Greeting cards under "_cards" and in lvwGreetingCards, in the order of the card publications
+// given (by name), each known by the first row of its publication among the issue rows given; a
+// card publication without an issue is left out. The second form reads both itself.
+void LoadCards(NavigationTree &tree, const QList<QSqlRecord> &cardPublications, const QList<QSqlRecord> &issues);
 void LoadCards(NavigationTree &tree);
 void LoadTemplates(NavigationTree &tree);
 

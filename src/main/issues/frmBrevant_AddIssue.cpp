@@ -40,6 +40,8 @@ void frmBrevant::cmdAddIssue_Click()
         // An empty name is a cancelled wizard, however it came about.
         if (wizard->IssueName.isEmpty())
             return;
+        // A template made inside the wizard joins the template list and the content pane's choice.
+        VerifyTemplate(wizard->TemplateID);
         if (wizard->TemplateID > 0)
             InsertTreeNode(QStringLiteral("Template"), wizard->TemplateID);
         issueId = qint32(modBrevant::m_oMainDatabase.add(

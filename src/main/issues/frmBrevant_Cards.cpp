@@ -1,24 +1,29 @@
-// The main window's greeting cards: the card list and the cards' nodes, the card pane, and the
-// card's name and subject boxes. A card is a publication of its own kind with one issue, and the
-// main window knows it by that issue's id.
+// The main window's greeting cards: the card list and the cards' nodes, the card pane, the
+// card's name and subject boxes, and the frame from which the card is sent. A card is a
+// publication of its own kind with one issue, and the main window knows it by that issue's id.
 
 #include "main/shell/frmBrevant.h"
 #include "ui_frmBrevant.h"
 
+#include "main/issues/PublicationLoader.h"
 #include "main/issues/clsContent.h"
 #include "main/members/PaneEventHook.h"
 #include "main/members/clsMembers.h"
-#include "main/shell/ImageList1.h"
+#include "main/members/frmSelect.h"
 #include "main/shell/NavigationTree.h"
-#include "main/shell/clsViews.h"
 #include "platform/BvnError.h"
 #include "shared/settings/ErrorTrap.h"
+#include "shared/settings/clsSettings.h"
 #include "shared/util/modExtLib_Text.h"
 #include "shared/util/modExtLib_Window.h"
 
+#include <QComboBox>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -53,32 +58,9 @@ void frmBrevant::LoadCards()
                       QStringLiteral("SELECT * FROM Publication WHERE PublicationTypeID = 2 ORDER BY PublicationName"));
         m_oIssues.open(db, QStringLiteral("Issue"), QStringLiteral("IssueID"), QStringLiteral("SELECT * FROM Issue"));
 
-        NavigationTree &tree = *TreeView1();
+        // The same shapes as every other loader of the tree's cards, from the rows just read.
+        PublicationLoader::LoadCards(*TreeView1(), m_oCards.rows(), m_oIssues.rows());
         QTreeWidget *list = m_ui->lvwGreetingCards;
-        // A second run lists every card once.
-        tree.removeChildNodes(QStringLiteral("_cards"), true);
-        list->clear();
-
-        // A card's first issue by publication, found once over the open issue rows.
-        QHash<qint32, QSqlRecord> firstIssue;
-        for (const QSqlRecord &issue : m_oIssues.rows()) {
-            const qint32 publication = issue.value(QStringLiteral("PublicationID")).toInt();
-            if (!firstIssue.contains(publication))
-                firstIssue.insert(publication, issue);
-        }
-        for (const QSqlRecord &card : m_oCards.rows()) {
-            const auto found = firstIssue.constFind(card.value(QStringLiteral("PublicationID")).toInt());
-            if (found == firstIssue.constEnd())
-                continue; // a card publication without its issue is not listed
-            const qint32 issueId = found->value(QStringLiteral("IssueID")).toInt();
-            const QString key = QStringLiteral("!card") + QString::number(issueId);
-            const QString name = textOf(found->value(QStringLiteral("IssueName")), QStringLiteral("New Greeting Card"));
-            const bool isHidden = Views()->Archived(key);
-            if (!isHidden)
-                tree.addNode(QStringLiteral("_cards"), key, name, ImageList1::Card, issueId);
-            NavigationTree::addListItem(list, key, issueId, name, isHidden ? ImageList1::CardHidden : ImageList1::Card,
-                                        isHidden ? QStringLiteral("1") : QStringLiteral("0"));
-        }
         // The cursor stands past its last card until the tree positions it.
         while (!m_oCards.EOF_())
             m_oCards.MoveNext();
@@ -114,6 +96,21 @@ void frmBrevant::LoadCard()
             content.Save();
         }
 
+        // Every mailing list by name; choosing the first one fills the recipients. Without any
+        // list the recipients keep what they held.
+        QComboBox *lists = m_ui->cboCardMailingList;
+        {
+            const QSignalBlocker quiet(lists);
+            lists->clear();
+            for (const QSqlRecord &row : db.rows(QStringLiteral(
+                     "SELECT MailingListID, MailingListName FROM MailingList ORDER BY MailingListName")))
+                lists->addItem(textOf(row.value(1), QString()), row.value(0).toInt());
+            lists->setCurrentIndex(-1);
+        }
+        if (lists->count() > 0)
+            lists->setCurrentIndex(0);
+        ApplyCardSendRule();
+
         m_ui->txtCardName->setText(textOf(m_oIssues.value(QStringLiteral("IssueName")), QString()));
         m_ui->txtSubjectLine->setText(textOf(m_oIssues.value(QStringLiteral("SubjectLine")), QString()));
     });
@@ -134,6 +131,22 @@ void frmBrevant::connectCardPane()
     ui.labSubjectLine->setText(QStringLiteral("Email Subject &Line"));
     ui.labSubjectLine->setBuddy(ui.txtSubjectLine);
     ui.txtSubjectLine->setMaxLength(150);
+
+    // Only the send frame's title is bold, not what the frame holds.
+    QFont bold = ui.fraSendCard->font();
+    bold.setBold(true);
+    ui.fraSendCard->setFont(bold);
+    QFont plain = bold;
+    plain.setBold(false);
+    for (QWidget *child : ui.fraSendCard->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        child->setFont(plain);
+    ui.cboCardMailingList->setEditable(false);
+    ui.cboCardGroup->setEditable(true);
+    ui.cboCardGroup->setInsertPolicy(QComboBox::NoInsert);
+    connect(ui.cboCardMailingList, &QComboBox::currentIndexChanged, this, [this] { cboCardMailingList_Click(); });
+    connect(ui.cboCardGroup, &QComboBox::currentIndexChanged, this, [this] { cboCardGroup_Click(); });
+    connect(ui.cmdCardSelectMembers, &QPushButton::clicked, this, [this] { cmdCardSelectMembers_Click(); });
+    connect(ui.cmdCardSendNow, &QPushButton::clicked, this, [this] { cmdCardSendNow_Click(); });
 
     struct Box {
         QLineEdit *box;
@@ -250,4 +263,113 @@ void frmBrevant::txtSubjectLine_LostFocus()
             return;
         m_oIssues.Update({{QStringLiteral("SubjectLine"), subject}});
     });
+}
+
+// ---- Sending the card -------------------------------------------------------------------------
+
+namespace {
+
+const QString SelectedMembers = QStringLiteral("Selected Members");
+
+}
+
+void frmBrevant::ApplyCardSendRule()
+{
+    m_ui->cmdCardSendNow->setEnabled(m_ui->cboCardMailingList->currentIndex() >= 0 &&
+                                     !m_ui->cboCardGroup->currentText().isEmpty());
+}
+
+void frmBrevant::cboCardMailingList_Click()
+{
+    ErrorTrap::call(QStringLiteral("frmBrevant_cboCardMailingList_Click"), [&] {
+        Ui::frmBrevant &ui = *m_ui;
+        const int chosen = ui.cboCardMailingList->currentIndex();
+        if (chosen >= 0) {
+            const qint32 listId = ui.cboCardMailingList->itemData(chosen).toInt();
+            clsSettings settings;
+            settings.setWorkingFolder(m_sWorkingFolder);
+            settings.setMailingListID(listId);
+            QComboBox *groups = ui.cboCardGroup;
+            {
+                const QSignalBlocker quiet(groups);
+                groups->clear();
+                groups->addItem(settings.m_sSendingEmailPreview, 0);
+                groups->addItem(QStringLiteral("All Members"), 0);
+                groups->addItem(QStringLiteral("Birthdays in the next week"), -1);
+                for (const QSqlRecord &row : modBrevant::m_oMainDatabase.rows(
+                         QStringLiteral("SELECT GroupID, GroupName FROM [Group] WHERE PreviewGroup = 0 AND MailingListID = ? "
+                                        "ORDER BY GroupName"),
+                         {listId}))
+                    groups->addItem(QLatin1Char('\'') + textOf(row.value(1), QString()) + QStringLiteral("' Group"),
+                                    row.value(0).toInt());
+                groups->setCurrentIndex(-1);
+            }
+            // The proof address first; choosing it runs the recipients' handler.
+            groups->setCurrentIndex(0);
+        }
+        ApplyCardSendRule();
+    });
+}
+
+void frmBrevant::cboCardGroup_Click()
+{
+    ErrorTrap::call(QStringLiteral("frmBrevant_cboCardGroup_Click"), [&] {
+        QComboBox *groups = m_ui->cboCardGroup;
+        if (groups->currentText() != SelectedMembers) {
+            // Another choice drops the members picked by hand.
+            const QSignalBlocker quiet(groups);
+            for (int i = groups->count() - 1; i >= 0; --i) {
+                if (groups->itemText(i) == SelectedMembers) {
+                    groups->removeItem(i);
+                    Recipients()->Clear();
+                }
+            }
+        }
+        ApplyCardSendRule();
+    });
+}
+
+void frmBrevant::cmdCardSelectMembers_Click()
+{
+    Ui::frmBrevant &ui = *m_ui;
+    // With no mailing list there is nobody to pick from.
+    if (ui.cboCardMailingList->currentIndex() < 0)
+        return;
+    ErrorTrap trap(QStringLiteral("frmBrevant_cmdCardSelectMembers_Click"));
+    std::unique_ptr<frmSelect> picker;
+    const bool done = snapshotStep(trap, [&] {
+        TakeSnapshot();
+        picker = std::make_unique<frmSelect>(this);
+        picker->MailingListID = ui.cboCardMailingList->currentData().toInt();
+        for (qint32 id : Recipients()->Ids())
+            picker->Members.Add(id);
+        picker->exec();
+    }) && picker->OK && snapshotStep(trap, [&] {
+        QComboBox *groups = ui.cboCardGroup;
+        if (groups->findText(SelectedMembers, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0) {
+            groups->addItem(SelectedMembers, 0);
+            groups->setCurrentIndex(groups->count() - 1);
+        }
+        Recipients()->Clear();
+        for (qint32 id : picker->Members.Ids())
+            Recipients()->Add(id);
+    });
+    Q_UNUSED(done)
+    HideSnapshotAfterDialog();
+}
+
+void frmBrevant::cmdCardSendNow_Click()
+{
+    ErrorTrap::call(QStringLiteral("frmBrevant_cmdCardSendNow_Click"), [&] {
+        // The page that goes out is the card as it stands now.
+        CreateHTML(1);
+        PublishCard();
+    });
+}
+
+void frmBrevant::PublishCard()
+{
+    // The publishing road reads the pane (mailing list, recipients, subject) and asks its own
+    // questions; it is joined here.
+    ++m_cardPublishRequests;
 }

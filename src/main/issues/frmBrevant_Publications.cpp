@@ -1,5 +1,5 @@
-// The main window's publication, issue, greeting-card, calendar, template and content-bank panes:
-// their lists, the rows they keep, and what showing one of their items loads.
+// The main window's publication and issue panes: their lists, the rows they keep, and what
+// showing one of their items loads.
 
 #include "main/shell/frmBrevant.h"
 #include "ui_frmBrevant.h"
@@ -98,56 +98,6 @@ void frmBrevant::LoadPublications()
     });
 }
 
-void frmBrevant::LoadCalendars()
-{
-    ErrorTrap::call(QStringLiteral("frmBrevant_LoadCalendars"), [&] {
-        m_oCalendars.open(modBrevant::m_oMainDatabase, QStringLiteral("Publication"), QStringLiteral("PublicationID"),
-                          QStringLiteral("SELECT * FROM Publication WHERE PublicationTypeID = 1 ORDER BY PublicationName"));
-        PublicationLoader::LoadCalendars(*TreeView1());
-    });
-}
-
-void frmBrevant::LoadTemplates()
-{
-    ErrorTrap::call(QStringLiteral("frmBrevant_LoadTemplates"), [&] {
-        m_oTemplates.open(modBrevant::m_oMainDatabase, QStringLiteral("Template"), QStringLiteral("TemplateID"),
-                          QStringLiteral("SELECT * FROM Template ORDER BY TemplateName"));
-        PublicationLoader::LoadTemplates(*TreeView1());
-        // Each template is offered to the issue content pane.
-        m_ui->ctlIssueContent1->ClearTemplates();
-        for (const QSqlRecord &row : m_oTemplates.rows())
-            m_ui->ctlIssueContent1->AddTemplate(
-                row.value(QStringLiteral("TemplateID")).toInt(),
-                modExtLib::ValueOrDefault(row.value(QStringLiteral("TemplateName")), QStringLiteral("New Template")).toString());
-    });
-}
-
-void frmBrevant::LoadContent()
-{
-    ErrorTrap::call(QStringLiteral("frmBrevant_LoadContent"), [&] {
-        m_oContentBank.open(modBrevant::m_oMainDatabase, QStringLiteral("Content"), QStringLiteral("ContentID"),
-                            QStringLiteral("SELECT * FROM Content ORDER BY ContentName"));
-        QTreeWidget *list = m_ui->lvwContent;
-        list->clear();
-        for (const QSqlRecord &row : m_oContentBank.rows()) {
-            const qint32 id = row.value(QStringLiteral("ContentID")).toInt();
-            QString name = modExtLib::ValueOrDefault(row.value(QStringLiteral("ContentName")), QString()).toString();
-            if (name.isEmpty())
-                name = QStringLiteral("New Content");
-            const QDateTime created = VB::FromIsoDateTime(row.value(QStringLiteral("DateCreated")).toString());
-            auto *item = new QTreeWidgetItem(list);
-            NavigationTree::setKey(item, QStringLiteral("!content") + QString::number(id));
-            NavigationTree::setTag(item, id);
-            item->setText(0, name);
-            item->setText(1, created.isValid() ? VB::FormatDate(created, QStringLiteral("Short Date")) : QString());
-            item->setText(2, created.isValid() ? VB::FormatDate(created, QStringLiteral("yyyymmdd")) : QString());
-        }
-        const bool any = list->topLevelItemCount() > 0;
-        m_ui->cmdEditContent->setEnabled(any);
-        m_ui->cmdDeleteContent->setEnabled(any);
-    });
-}
-
 void frmBrevant::LoadPublication()
 {
     ErrorTrap::call(QStringLiteral("frmBrevant_LoadPublication"), [&] {
@@ -163,18 +113,6 @@ void frmBrevant::LoadPublication()
         const bool any = m_ui->lvwIssues->topLevelItemCount() > 0;
         m_ui->cmdEditIssue->setEnabled(any);
         m_ui->cmdRemoveIssue->setEnabled(any);
-    });
-}
-
-void frmBrevant::LoadTemplate()
-{
-    ErrorTrap::call(QStringLiteral("frmBrevant_LoadTemplate"), [&] {
-        QTreeWidgetItem *entry = requireEntry(m_ui->lvwTemplates);
-        const qint32 id = NavigationTree::tag(entry).toInt();
-        m_oTemplates.FindFirst(QStringLiteral("TemplateID"), id);
-        m_ui->ctlTemplate1->setTemplateName(entry->text(0));
-        m_ui->ctlTemplate1->setTemplateID(id);
-        PublicationLoader::BoldForTemplate(*TreeView1(), id);
     });
 }
 
@@ -490,6 +428,7 @@ void frmBrevant::cmdAddPublication_Click()
         dialog->setWorkingFolder(m_sWorkingFolder);
         dialog->exec();
     }) && dialog->OKToSave && snapshotStep(trap, [&] {
+        VerifyTemplate(dialog->m_lDefaultTemplate);
         if (dialog->m_lDefaultTemplate > 0)
             InsertTreeNode(QStringLiteral("Template"), dialog->m_lDefaultTemplate);
         // No empty name is stored: the dialog's own default stands in for it.
@@ -556,6 +495,8 @@ void frmBrevant::cmdPublicationSettings_Click()
         dialog->m_lPublicationID = id;
         dialog->exec();
     }) && chosen && dialog->OKToSave && snapshotStep(trap, [&] {
+        if (issueCase)
+            VerifyTemplate(dialog->m_lDefaultTemplate);
         if (issueCase && dialog->m_lDefaultTemplate > 0)
             InsertTreeNode(QStringLiteral("Template"), dialog->m_lDefaultTemplate);
     }) && snapshotStep(trap, [&] {
@@ -589,6 +530,8 @@ void frmBrevant::cmdPublicationSettings_Click()
         copySettings(*dialog, settings);
         settings.SavePublication();
     }) && snapshotStep(trap, [&] {
+        if (!issueCase)
+            VerifyTemplate(dialog->m_lDefaultTemplate);
         if (!issueCase && dialog->m_lDefaultTemplate > 0)
             InsertTreeNode(QStringLiteral("Template"), dialog->m_lDefaultTemplate);
     });

@@ -73,12 +73,69 @@ NavigationTree::NavigationTree(QWidget *parent)
     setHeaderHidden(true);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::SingleSelection);
+    // Every node is one line of text beside its icon, bold or not; knowing that, the view places
+    // a row of a long history without measuring every row before it.
+    setUniformRowHeights(true);
     m_defaultCommands->m_tree = this;
     m_commands = m_defaultCommands.get();
     m_menu = std::make_unique<NavigationMenu>(this);
+
+    // The key index follows every change of the tree's items, however it is made.
+    QAbstractItemModel *items = model();
+    connect(items, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex &parent, int first, int last) { indexRows(parent, first, last, true); });
+    connect(items, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            [this](const QModelIndex &parent, int first, int last) { indexRows(parent, first, last, false); });
+    connect(items, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        m_nodesByKey.clear();
+        m_keyOfNode.clear();
+    });
+    connect(items, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &topLeft, const QModelIndex &bottomRight, const QList<int> &roles) {
+                if (!roles.isEmpty() && !roles.contains(KeyRole))
+                    return;
+                for (int row = topLeft.row(); row <= bottomRight.row(); ++row) {
+                    QTreeWidgetItem *item = itemFromIndex(topLeft.sibling(row, 0));
+                    const auto known = m_keyOfNode.constFind(item);
+                    if (!item || known == m_keyOfNode.constEnd() || *known == key(item))
+                        continue;
+                    m_nodesByKey.remove(*known, item);
+                    m_keyOfNode.insert(item, key(item));
+                    m_nodesByKey.insert(key(item), item);
+                }
+            });
 }
 
-NavigationTree::~NavigationTree() = default;
+void NavigationTree::indexRows(const QModelIndex &parent, int first, int last, bool add)
+{
+    for (int row = first; row <= last; ++row)
+        indexItem(itemFromIndex(model()->index(row, 0, parent)), add);
+}
+
+void NavigationTree::indexItem(QTreeWidgetItem *item, bool add)
+{
+    if (!item)
+        return;
+    if (add) {
+        m_keyOfNode.insert(item, key(item));
+        m_nodesByKey.insert(key(item), item);
+    } else {
+        const auto known = m_keyOfNode.constFind(item);
+        if (known != m_keyOfNode.constEnd()) {
+            m_nodesByKey.remove(*known, item);
+            m_keyOfNode.erase(known);
+        }
+    }
+    // A branch comes and goes with its children, which raise nothing of their own.
+    for (int i = 0; i < item->childCount(); ++i)
+        indexItem(item->child(i), add);
+}
+
+NavigationTree::~NavigationTree()
+{
+    // The items are deleted after the index is gone: it must not hear of them.
+    model()->disconnect(this);
+}
 
 void NavigationTree::setDatabase(const QString &connectionName)
 {
@@ -250,8 +307,12 @@ QTreeWidgetItem *NavigationTree::node(const QString &key) const
 {
     if (key.isEmpty())
         return nullptr;
+    const QList<QTreeWidgetItem *> found = m_nodesByKey.values(key);
+    if (found.size() < 2)
+        return found.value(0, nullptr);
+    // Several nodes share the key: the first of them in the tree's order, as a search finds it.
     for (QTreeWidgetItemIterator it(const_cast<NavigationTree *>(this)); *it; ++it)
-        if (NavigationTree::key(*it) == key)
+        if (found.contains(*it))
             return *it;
     return nullptr;
 }

@@ -109,6 +109,13 @@ protected:
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
 
 private:
+    // The nodes by key, kept in step with the tree's items so that a look-up by key does not
+    // walk a tree of many thousand issues.
+    void indexRows(const QModelIndex &parent, int first, int last, bool add);
+    void indexItem(QTreeWidgetItem *item, bool add);
+    QMultiHash<QString, QTreeWidgetItem *> m_nodesByKey;
+    QHash<QTreeWidgetItem *, QString> m_keyOfNode;
+
     void restoreDefaultState();
     void reportError(const std::exception &error, const QString &source) const;
     template <typename Step>

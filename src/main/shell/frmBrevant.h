@@ -268,6 +268,21 @@ public:
     void txtSubjectLine_GotFocus();
     void txtSubjectLine_KeyPress(int &keyAscii);
     void txtSubjectLine_LostFocus();
+    // ---- lists and card sending: the template list's check, the card pane's send frame ----
+    // Makes sure a template a dialog chose or made is in lvwTemplates and in the issue content
+    // pane's choice of templates; an id without a Template row adds nothing.
+    void VerifyTemplate(qint32 p_lTemplateID);
+    void cboCardMailingList_Click();
+    void cboCardGroup_Click();
+    void cmdCardSelectMembers_Click();
+    void cmdCardSendNow_Click();
+    // Send Now is offered while a mailing list is chosen and the recipients box holds text.
+    void ApplyCardSendRule();
+    // Where Send Now hands the rendered card to the publishing road (PublishIt, no proof copy).
+    void PublishCard();
+    int cardPublishRequests() const { return m_cardPublishRequests; }
+    int m_cardPublishRequests = 0;
+    // ---- end of lists and card sending ----
     void lvwPublications_MouseDown(int button, const QPoint &at);
     void lvwPublications_ItemClick(QTreeWidgetItem *item);
     void lvwPublications_DblClick(const QPoint &at);

@@ -295,11 +295,15 @@ void frmBrevant::layoutPanes(const QRect &area)
         const QRect name = twipsRect(ui.txtCardName);
         place(ui.txtCardName, boxLeft, name.top(), boxWidth, name.height());
 
+        // The send frame grows to what its labels, lists and buttons need at the window's font.
         const QRect send = twipsRect(ui.fraSendCard);
-        place(ui.fraSendCard, 0, H - send.height(), send.width(), send.height());
+        const QSize sendNeeds = ui.fraSendCard->minimumSizeHint();
+        const qint32 sendWidth = qMax(send.width(), qint32(std::ceil(sendNeeds.width() * Twips::perPixelX())));
+        const qint32 sendHeight = qMax(send.height(), qint32(std::ceil(sendNeeds.height() * Twips::perPixelY())));
+        place(ui.fraSendCard, 0, H - sendHeight, sendWidth, sendHeight);
         const QRect s = twipsRect(ui.txtSubjectLine);
         const qint32 below = s.top() + s.height();
-        place(ui.webPreviewCard, 0, below + 75, W, H - (below + 150) - send.height());
+        place(ui.webPreviewCard, 0, below + 75, W, H - (below + 150) - sendHeight);
     }
 
     // 6.7 Content bank; 6.8 mailing lists.

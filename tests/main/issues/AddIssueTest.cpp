@@ -102,4 +102,27 @@ TEST_F(AddIssue, ACancelledWizardMakesNothing)
     EXPECT_EQ(issueNodes(), QStringList({"Issue 2", "Issue 1"}));
 }
 
+TEST_F(AddIssue, TheChosenTemplateJoinsTheTemplateListOnce)
+{
+    // The publication's default template was made after the start, so no list offers it yet.
+    auto *templates = w->findChild<QTreeWidget *>(QStringLiteral("lvwTemplates"));
+    const QString key = QStringLiteral("!template%1").arg(templateId);
+    auto listed = [&] {
+        int n = 0;
+        for (int i = 0; i < templates->topLevelItemCount(); ++i)
+            n += NavigationTree::key(templates->topLevelItem(i)) == key;
+        return n;
+    };
+    ASSERT_EQ(listed(), 0);
+    for (int run = 0; run < 2; ++run) {
+        click(w, QStringLiteral("!publication%1").arg(publicationId));
+        onNextModal([](QDialog *dialog) { dialog->findChild<QPushButton *>(QStringLiteral("cmdFinish"))->click(); });
+        w->findChild<QToolButton *>(QStringLiteral("cmdAddIssue"))->click();
+        EXPECT_EQ(listed(), 1) << run;
+    }
+    auto *choice = w->findChild<QWidget *>(QStringLiteral("ctlIssueContent1"))->findChild<QComboBox *>(QStringLiteral("cboTemplate"));
+    EXPECT_EQ(choice->findText(QStringLiteral("Plain")), choice->findData(templateId));
+    EXPECT_GE(choice->findData(templateId), 0);
+}
+
 }

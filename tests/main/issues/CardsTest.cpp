@@ -1,12 +1,16 @@
 #include "main/shell/BrevantFixture.h"
 
 #include "main/members/clsMembers.h"
+#include "main/members/frmSelect.h"
 #include "main/shell/ImageList1.h"
 #include "main/shell/NavigationTree.h"
 #include "main/shell/clsViews.h"
+#include "shared/settings/clsSettings.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -63,6 +67,8 @@ protected:
 
 TEST_F(Cards, StartUpListsCardsByPublicationNameUnderTheirIssueIdOnce)
 {
+    // A card publication with a second issue is listed once, by its first issue.
+    addIssue(field(birthday, "PublicationID").toInt(), QStringLiteral("Another"));
     w->LoadCards();
     w->LoadCards(); // a second run lists every card once
     QTreeWidget *list = cards();
@@ -194,6 +200,158 @@ TEST_F(Cards, EnterInEitherBoxMovesOnAndStoresItsText)
         EXPECT_EQ(field(birthday, c.field), QVariant(QLatin1String(c.typed)));
     }
     EXPECT_EQ(child<QLabel>(w, "labActive")->text(), QStringLiteral("Party"));
+}
+
+// The card pane's send frame over mailing lists of the test's own: "Zeta" with a proof address
+// and two sendable members, "Alpha" without one and with the groups Beta and Alpha and the
+// preview group Proof.
+class CardSending : public Cards
+{
+protected:
+    void SetUp() override
+    {
+        Cards::SetUp();
+        for (const char *table : {"GroupMember", "[Group]", "Member", "MailingList"})
+            db().exec(QStringLiteral("DELETE FROM ") + QLatin1String(table));
+        zeta = list(QStringLiteral("Zeta"), QStringLiteral("proof@zeta.org"));
+        alpha = list(QStringLiteral("Alpha"), QString());
+        for (const char *name : {"Beta", "Alpha"})
+            group(QLatin1String(name), false);
+        group(QStringLiteral("Proof"), true);
+        for (const char *address : {"ann@zeta.org", "bob@zeta.org"})
+            db().add(QStringLiteral("Member"), {{QStringLiteral("MailingListID"), zeta},
+                                                {QStringLiteral("Email"), QLatin1String(address)},
+                                                {QStringLiteral("_Status"), 0}});
+        w->LoadCards();
+    }
+
+    qint32 list(const QString &name, const QString &proof)
+    {
+        const qint32 id = qint32(db().add(QStringLiteral("MailingList"), {{QStringLiteral("MailingListName"), name}}));
+        clsSettings settings;
+        settings.setWorkingFolder(w->m_sWorkingFolder);
+        settings.setMailingListID(id);
+        settings.m_sSendingEmailPreview = proof;
+        settings.SaveMailingList();
+        return id;
+    }
+    void group(const QString &name, bool preview)
+    {
+        db().exec(QStringLiteral("INSERT INTO [Group] (GroupName, MailingListID, PreviewGroup) VALUES (?, ?, ?)"),
+                  {name, alpha, preview ? -1 : 0});
+    }
+    QComboBox *lists() const { return child<QComboBox>(w, "cboCardMailingList"); }
+    QComboBox *groups() const { return child<QComboBox>(w, "cboCardGroup"); }
+    QPushButton *sendNow() const { return child<QPushButton>(w, "cmdCardSendNow"); }
+    static QStringList entries(const QComboBox *box)
+    {
+        QStringList out;
+        for (int i = 0; i < box->count(); ++i)
+            out << box->itemText(i) + QLatin1Char('=') + box->itemData(i).toString();
+        return out;
+    }
+    // Select Members with every member of the list picked, closed with OK.
+    void pickEveryone()
+    {
+        onNextModal([](QDialog *dialog) {
+            auto *picker = qobject_cast<frmSelect *>(dialog);
+            ASSERT_NE(picker, nullptr);
+            picker->cmdSelectAll_Click();
+            picker->cmdAdd_Click();
+            picker->cmdOK_Click();
+        });
+        child<QPushButton>(w, "cmdCardSelectMembers")->click();
+    }
+
+    qint32 zeta = 0;
+    qint32 alpha = 0;
+};
+
+TEST_F(CardSending, OpeningACardOffersEveryListAndTheFirstListsRecipients)
+{
+    click(w, key(birthday));
+    EXPECT_EQ(entries(lists()), QStringList({QStringLiteral("Alpha=%1").arg(alpha), QStringLiteral("Zeta=%1").arg(zeta)}));
+    EXPECT_EQ(lists()->currentIndex(), 0);
+    QStringList expected = {QStringLiteral("=0"), QStringLiteral("All Members=0"), QStringLiteral("Birthdays in the next week=-1")};
+    for (const char *name : {"Alpha", "Beta"})
+        expected << QStringLiteral("'%1' Group=%2")
+                        .arg(QLatin1String(name))
+                        .arg(db().scalar(QStringLiteral("SELECT GroupID FROM [Group] WHERE GroupName = ?"), {QLatin1String(name)})
+                                 .toInt());
+    EXPECT_EQ(entries(groups()), expected); // the preview group is not offered
+    EXPECT_EQ(groups()->currentIndex(), 0);
+    // A list without a proof address selects an empty entry: nothing to send to yet.
+    EXPECT_FALSE(sendNow()->isEnabled());
+
+    struct Step {
+        const char *why;
+        std::function<void()> act;
+        const char *recipients;
+        bool send;
+    };
+    const Step steps[] = {
+        {"another recipient entry", [&] { groups()->setCurrentIndex(1); }, "All Members", true},
+        {"a list with a proof address", [&] { lists()->setCurrentIndex(1); }, "proof@zeta.org", true},
+        {"typing does not judge the text", [&] { groups()->setEditText(QString()); }, "", true},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.why);
+        s.act();
+        EXPECT_EQ(groups()->currentText(), QLatin1String(s.recipients));
+        EXPECT_EQ(sendNow()->isEnabled(), s.send);
+    }
+    EXPECT_EQ(groups()->count(), 3);
+}
+
+TEST_F(CardSending, WithoutAnyMailingListNothingIsChosenAndSendNowIsOff)
+{
+    click(w, key(birthday));
+    lists()->setCurrentIndex(1);
+    db().exec(QStringLiteral("DELETE FROM MailingList"));
+    click(w, key(unnamed));
+    EXPECT_EQ(lists()->count(), 0);
+    EXPECT_FALSE(sendNow()->isEnabled());
+    EXPECT_EQ(groups()->itemText(0), QStringLiteral("proof@zeta.org")); // the recipients keep what they held
+    // With no list there is nobody to pick from: no dialog opens.
+    child<QPushButton>(w, "cmdCardSelectMembers")->click();
+    EXPECT_TRUE(dialogs.empty());
+}
+
+TEST_F(CardSending, PickedMembersLastUntilAnotherRecipientEntryIsChosen)
+{
+    click(w, key(birthday));
+    lists()->setCurrentIndex(1); // Zeta
+    pickEveryone();
+    EXPECT_EQ(dialogs, std::vector<QString>({QStringLiteral("frmSelect")}));
+    EXPECT_EQ(groups()->currentText(), QStringLiteral("Selected Members"));
+    EXPECT_EQ(w->Recipients()->Count(), 2);
+    EXPECT_TRUE(sendNow()->isEnabled());
+
+    pickEveryone(); // again while chosen: no second entry, the set replaced
+    EXPECT_EQ(groups()->findText(QStringLiteral("Selected Members")), groups()->count() - 1);
+    EXPECT_EQ(groups()->count(), 4);
+    EXPECT_EQ(w->Recipients()->Count(), 2);
+
+    // Another list takes the entry away but keeps the picks for the next Select Members.
+    lists()->setCurrentIndex(0);
+    lists()->setCurrentIndex(1);
+    EXPECT_EQ(groups()->findText(QStringLiteral("Selected Members")), -1);
+    EXPECT_EQ(w->Recipients()->Count(), 2);
+
+    pickEveryone();
+    groups()->setCurrentIndex(1); // All Members
+    EXPECT_EQ(groups()->findText(QStringLiteral("Selected Members")), -1);
+    EXPECT_EQ(w->Recipients()->Count(), 0);
+}
+
+TEST_F(CardSending, SendNowRendersTheCardAndHandsItToPublishing)
+{
+    click(w, key(birthday));
+    lists()->setCurrentIndex(1);
+    const int renders = w->previewRenderCount(1);
+    sendNow()->click();
+    EXPECT_EQ(w->previewRenderCount(1), renders + 1);
+    EXPECT_EQ(w->cardPublishRequests(), 1);
 }
 
 }

@@ -417,6 +417,8 @@ TEST_F(Publications, ANewPublicationIsStoredWithItsSettingsAndOpened)
     s.setPublicationID(id);
     EXPECT_EQ(s.m_lDefaultMailingList, list);
     EXPECT_EQ(s.m_lDefaultTemplate, plain);
+    // The template chosen in the dialog, made after the start, joins the template list.
+    EXPECT_NE(entry(child<QTreeWidget>(w, "lvwTemplates"), key("!template", plain)), nullptr);
     EXPECT_EQ(s.m_sExtension, QStringLiteral("htm"));
     EXPECT_EQ(s.m_sDateFormat, QStringLiteral("mmm d, yyyy"));
     EXPECT_EQ(s.m_lArticleEntry, 0);

@@ -4,6 +4,9 @@
 #include "platform/Codec1252.h"
 
 #include <QFile>
+#include <QTreeWidgetItem>
+
+#include <functional>
 #include <QLineEdit>
 
 namespace {
@@ -31,6 +34,45 @@ TEST_F(Tree, RootsAreCreatedInOrderWithTheirTextsAndIcons)
     EXPECT_EQ(joined(childKeys("_home")), joined(QStringList({"_publications", "_cards", "_mailinglists", "_calendars", "_templates"})));
     // Under a sorted root the content bank's leading blank keeps it first.
     EXPECT_EQ(joined(childKeys("_publications")), joined(QStringList({"_contentbank", "!publication1", "!publication4"})));
+}
+
+TEST(TreeKeys, ANodeIsFoundByItsKeyHoweverTheTreeChanged)
+{
+    // node() answers from an index kept beside the items; each way of changing the items must
+    // reach it, or a moved, renamed or deleted node would be found wrongly.
+    NavigationTree tree;
+    tree.CreateRoots();
+    QTreeWidgetItem *a = tree.addNode(QStringLiteral("_templates"), QStringLiteral("!template1"), QStringLiteral("A"), 16, 1);
+    tree.addNode(QStringLiteral("!template1"), QStringLiteral("!issue7"), QStringLiteral("child"), 3, 7);
+    struct Step {
+        const char *why;
+        std::function<void()> change;
+        const char *key;
+        bool found;
+    };
+    QTreeWidgetItem *loose = nullptr;
+    const Step steps[] = {
+        {"a node added", [] {}, "!template1", true},
+        {"a child of it", [] {}, "!issue7", true},
+        {"taken out with its child", [&] { a->parent()->removeChild(a); }, "!issue7", false},
+        {"put back with its child", [&] { tree.node(QStringLiteral("_templates"))->insertChild(0, a); }, "!issue7", true},
+        {"its key changed: the old one is gone", [&] { NavigationTree::setKey(a, QStringLiteral("!template2")); }, "!template1", false},
+        {"its key changed: the new one finds it", [] {}, "!template2", true},
+        {"an item made under a parent, keyed after", [&] {
+             loose = new QTreeWidgetItem(tree.node(QStringLiteral("_calendars")));
+             NavigationTree::setKey(loose, QStringLiteral("!calendar3"));
+         }, "!calendar3", true},
+        {"a deleted branch takes its children", [&] { delete a; }, "!issue7", false},
+        {"an emptied tree", [&] { tree.clear(); }, "_home", false},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.why);
+        s.change();
+        QTreeWidgetItem *n = tree.node(QLatin1String(s.key));
+        EXPECT_EQ(n != nullptr, s.found);
+        if (n)
+            EXPECT_EQ(NavigationTree::key(n), QLatin1String(s.key));
+    }
 }
 
 TEST_F(Tree, LoadersGiveEveryItemItsKeyTextIconAndTag)

@@ -147,10 +147,14 @@ TEST_F(Layout, PreviewCardAndGridRules)
 
     const QRect card = twips(child(w, "fraGreetingCard"));
     const QRect send = twips(child(w, "fraSendCard"));
-    EXPECT_EQ(send.topLeft(), QPoint(0, card.height() - 1290));
+    // The send frame is at least as tall as drawn and grows to what it holds at the window's font.
+    EXPECT_GE(send.height(), 1290);
+    EXPECT_GE(send.height(), Twips::fromPixelsY(child(w, "fraSendCard")->minimumSizeHint().height()));
+    EXPECT_EQ(send.topLeft(), QPoint(0, card.height() - send.height()));
     const QRect subject = twips(child(child(w, "fraGreetingCard"), "txtSubjectLine"));
     const qint32 below = subject.top() + subject.height();
-    EXPECT_EQ(twips(child(w, "webPreviewCard")), QRect(0, below + 75, card.width(), card.height() - (below + 150) - 1290));
+    EXPECT_EQ(twips(child(w, "webPreviewCard")),
+              QRect(0, below + 75, card.width(), card.height() - (below + 150) - send.height()));
 
     const QRect newMail = twips(child(w, "fraNewMail"));
     EXPECT_EQ(twips(child(w, "ssgNewMail")), QRect(0, 465, newMail.width(), newMail.height() - 930));
