@@ -1,5 +1,6 @@
 #include "sender/clsBrevsend.h"
 
+#include "shared/settings/clsHandOverLock.h"
 #include "shared/settings/modHandOver.h"
 #include "platform/BvnError.h"
 #include "platform/Clock.h"
@@ -18,6 +19,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -274,6 +276,10 @@ void clsBrevsend::applyAccount()
 void clsBrevsend::ReadFile()
 {
     const QString proc = QStringLiteral("frmPublish_ReadFile");
+    // The job is taken out whole: no writer renames another job's file in between.
+    std::optional<clsHandOverLock> handOver;
+    if (step(proc, [&] { handOver.emplace(); }) == Flow::Leave)
+        return;
     QString found;
     if (step(proc, [&] {
             QStringList files;
@@ -301,6 +307,7 @@ void clsBrevsend::ReadFile()
         return;
     if (step(proc, [&] { AttachmentFile(); }) == Flow::Leave)
         return;
+    handOver.reset();
     // Settings that cannot be read leave the run without its server: it ends with the job put back.
     try {
         m_oSettings = std::make_unique<clsSettings>();
@@ -804,10 +811,15 @@ clsBrevsend::Message clsBrevsend::prepareLine(const QString &line)
     const QVector<modMergeValue::Field> &fields = m_data.memberFields();
     QVector<QString> values(fields.size());
     const auto defaults = [this](const QString &f) { return m_data.mergeDefault(f); };
-    for (int i : m_mergedFields) // only the fields the job's tags name need a value
-        values[i] = modMergeValue::forField(fields[i], member.values.value(i), member.found, defaults);
+    // The HTML part takes a member's value as text (escaped), a merge default as the HTML it is.
+    QVector<QString> htmlValues(fields.size());
+    for (int i : m_mergedFields) { // only the fields the job's tags name need a value
+        bool fromDefault = false;
+        values[i] = modMergeValue::forField(fields[i], member.values.value(i), member.found, defaults, &fromDefault);
+        htmlValues[i] = fromDefault ? values[i] : values[i].toHtmlEscaped();
+    }
 
-    m.html = m_htmlMerge.merge(values);
+    m.html = m_htmlMerge.merge(htmlValues);
     m.text = m_textMerge.merge(values);
     m.subject = m_subjectMerge.merge(values);
     m.textOnly = member.textOnly == 1;
