@@ -225,3 +225,36 @@ TEST_F(PublishIt, MissingSenderIsTold)
     EXPECT_FALSE(QFile::exists(modHandOver::defaultPubPath()));
     EXPECT_TRUE(unsent(issue));
 }
+
+// The birthday window: today and the six days after it, across the end of a month or year.
+TEST_F(PublishIt, BirthdayWindow)
+{
+    db().exec(QStringLiteral("DELETE FROM Member"));
+    for (QDate d(2025, 1, 1); d.year() == 2025; d = d.addDays(1))
+        addMember(QStringLiteral("%1-%2@example.org").arg(d.day()).arg(d.month()), 0, 0,
+                  {{QStringLiteral("BirthDay"), d.day()}, {QStringLiteral("BirthMonth"), d.month()}});
+    addMember(QStringLiteral("nobirthday@example.org"));
+    struct Case {
+        const char *why;
+        QDate today;
+        QStringList days; // "day-month"
+    };
+    const Case cases[] = {
+        {"the 26th of a 31-day month runs into the next", {2025, 3, 26}, {"26-3", "27-3", "28-3", "29-3", "30-3", "31-3", "1-4"}},
+        {"the last day of the year", {2025, 12, 31}, {"31-12", "1-1", "2-1", "3-1", "4-1", "5-1", "6-1"}},
+        {"February of a common year", {2025, 2, 23}, {"23-2", "24-2", "25-2", "26-2", "27-2", "28-2", "1-3"}},
+        {"inside a 30-day month", {2025, 4, 20}, {"20-4", "21-4", "22-4", "23-4", "24-4", "25-4", "26-4"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        QVariantList values;
+        const QString condition = frmBrevant::BirthdaySQL(c.today, values);
+        QStringList found;
+        for (const QSqlRecord &r : db().rows(QStringLiteral("SELECT m.Email FROM Member m WHERE ") + condition, values))
+            found << r.value(0).toString().section(u'@', 0, 0);
+        QStringList expectedDays = c.days;
+        found.sort();
+        expectedDays.sort();
+        EXPECT_EQ(found, expectedDays);
+    }
+}
