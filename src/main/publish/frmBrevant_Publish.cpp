@@ -11,6 +11,7 @@
 #include "main/issues/ctlIssue.h"
 #include "main/issues/ctlIssueContent.h"
 #include "main/members/clsMembers.h"
+#include "main/publish/clsPublishRecipients.h"
 #include "main/publish/clsRecipientWriter.h"
 #include "main/shell/NavigationTree.h"
 #include "main/shell/PanelStatusBar.h"
@@ -19,10 +20,9 @@
 #include "shared/settings/ErrorTrap.h"
 #include "shared/settings/clsSettings.h"
 #include "shared/settings/modBrevant.h"
+#include "shared/settings/modBrevant_Folders.h"
 #include "shared/settings/modHandOver.h"
 #include "shared/util/modExtLib_Address.h"
-#include "shared/settings/modBrevant_Folders.h"
-#include "shared/util/modExtLib_Dates.h"
 #include "shared/util/modExtLib_Files.h"
 #include "shared/util/modExtLib_Text.h"
 
@@ -30,8 +30,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QSaveFile>
-#include <QSqlError>
-#include <QSqlQuery>
 #include <QTreeWidget>
 
 namespace {
@@ -71,115 +69,6 @@ int chosenEntry(const QComboBox *box)
     return i >= 0 && box->itemText(i) == box->currentText() ? i : -1;
 }
 
-// The sendable members of a list (alias m): status 0 or 1, the address not excluded from the list.
-const QString &sendableCondition()
-{
-    static const QString c = QStringLiteral(
-        "m.[MailingListID] = ? AND m.[_Status] > -1 AND m.[_Status] < 2 AND NOT EXISTS (SELECT 1 FROM [Removal] r "
-        "WHERE r.[MailingListID] = m.[MailingListID] AND r.[Email] = m.[Email])");
-    return c;
-}
-
-// One pass of recipient selection: the lines written and the members left out as served.
-struct Pass {
-    clsRecipientWriter *writer = nullptr;
-    qint32 recipients = 0;
-    qint32 alreadySent = 0;
-};
-
-// Walks members read by a query (alias m, their Email first). With an issue id the send record
-// of each member is read in the same query, and members already served are counted, not written.
-void walkMembers(Pass &pass, const QString &from, const QString &where, const QVariantList &values, qint32 sentIssueID)
-{
-    QString sql = QStringLiteral("SELECT m.[Email]");
-    QVariantList bound;
-    const bool check = sentIssueID != 0;
-    if (check) {
-        sql += QStringLiteral(", EXISTS (SELECT 1 FROM [IssueMember] i WHERE i.[IssueID] = ? AND i.[Email] = m.[Email])");
-        bound << sentIssueID;
-    }
-    sql += QStringLiteral(" FROM ") + from + QStringLiteral(" WHERE ") + where;
-    bound << values;
-    QSqlQuery q(modBrevant::m_oMainDatabase.database());
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        throw BvnError(DbErr::General, QStringLiteral("Member: ") + q.lastError().text());
-    for (const QVariant &v : bound)
-        q.addBindValue(v);
-    if (!q.exec())
-        throw BvnError(DbErr::General, QStringLiteral("Member: ") + q.lastError().text());
-    while (q.next()) {
-        const QString email = q.value(0).isNull() ? QString() : q.value(0).toString();
-        if (!modExtLib::IsValidEmail(email))
-            continue;
-        if (check && q.value(1).toInt() != 0) {
-            ++pass.alreadySent;
-            continue;
-        }
-        if (pass.writer->writeMemberOfList(email))
-            ++pass.recipients;
-    }
-}
-
-// Members picked one by one, in the order picked. They pass the same status and exclusion test as
-// the members of a list: an excluded address is never mailed, however it was chosen.
-void walkPicked(Pass &pass, const clsMembers &picked, qint32 mailingListID, bool addressTest, qint32 sentIssueID)
-{
-    QSqlQuery member(modBrevant::m_oMainDatabase.database());
-    member.setForwardOnly(true);
-    QString sql = QStringLiteral("SELECT m.[Email]");
-    if (sentIssueID != 0)
-        sql += QStringLiteral(", EXISTS (SELECT 1 FROM [IssueMember] i WHERE i.[IssueID] = ? AND i.[Email] = m.[Email])");
-    sql += QStringLiteral(" FROM [Member] m WHERE m.[MemberID] = ? AND ") + sendableCondition();
-    if (!member.prepare(sql))
-        throw BvnError(DbErr::General, QStringLiteral("Member: ") + member.lastError().text());
-    for (int i = 1; i <= picked.Count(); ++i) {
-        if (sentIssueID != 0)
-            member.addBindValue(sentIssueID);
-        member.addBindValue(picked.Item(i));
-        member.addBindValue(mailingListID);
-        if (!member.exec())
-            throw BvnError(DbErr::General, QStringLiteral("Member: ") + member.lastError().text());
-        if (!member.next()) { // deleted since it was picked, of another list, or not sendable
-            member.finish();
-            continue;
-        }
-        const QString email = member.value(0).isNull() ? QString() : member.value(0).toString();
-        const bool sent = sentIssueID != 0 && member.value(1).toInt() != 0;
-        member.finish();
-        if (addressTest && !modExtLib::IsValidEmail(email))
-            continue;
-        if (sent) {
-            ++pass.alreadySent;
-            continue;
-        }
-        if (pass.writer->SetMemberForPublishing(email, QString()))
-            ++pass.recipients;
-    }
-}
-
-void walkList(Pass &pass, qint32 mailingListID, qint32 sentIssueID)
-{
-    walkMembers(pass, QStringLiteral("[Member] m"), sendableCondition(), {mailingListID}, sentIssueID);
-}
-
-void walkGroup(Pass &pass, qint32 mailingListID, qint32 groupID, qint32 sentIssueID)
-{
-    walkMembers(pass, QStringLiteral("[Member] m"),
-                sendableCondition()
-                    + QStringLiteral(" AND EXISTS (SELECT 1 FROM [GroupMember] g WHERE g.[MemberID] = m.[MemberID] "
-                                     "AND g.[GroupID] = ?)"),
-                {mailingListID, groupID}, sentIssueID);
-}
-
-bool directLine(Pass &pass, const QString &address)
-{
-    if (!pass.writer->SetMemberForPublishing(QString(), address))
-        return false;
-    ++pass.recipients;
-    return true;
-}
-
 void cannotPublish(QWidget *owner, bool card)
 {
     MessageBox::show(QStringLiteral("The address to which you're sending this %1 doesn't appear to be valid.")
@@ -192,15 +81,7 @@ void cannotPublish(QWidget *owner, bool card)
 
 QString frmBrevant::BirthdaySQL(const QDate &today, QVariantList &values)
 {
-    const qint32 d = today.day();
-    const qint32 m = today.month();
-    const qint32 n = modExtLib::DaysInMonth(today);
-    if (d > n - 6) {
-        values << d << m << 6 - (n - d) << (m == 12 ? 1 : m + 1);
-        return QStringLiteral("((m.[BirthDay] >= ? AND m.[BirthMonth] = ?) OR (m.[BirthDay] <= ? AND m.[BirthMonth] = ?))");
-    }
-    values << d << today.addDays(6).day() << m;
-    return QStringLiteral("(m.[BirthDay] >= ? AND m.[BirthDay] <= ? AND m.[BirthMonth] = ?)");
+    return clsPublishRecipients::BirthdaySQL(today, values);
 }
 
 void frmBrevant::PublishIt(bool p_bPreview)
@@ -242,8 +123,7 @@ void frmBrevant::PublishIt(bool p_bPreview)
             if (mode == 2)
                 writer.writeEmailPvnHeader();
 
-            Pass pass;
-            pass.writer = &writer;
+            clsPublishRecipients pass(modBrevant::m_oMainDatabase, writer, listID);
             const QString proof = settings.m_sSendingEmailPreview;
 
             if (p_bPreview) {
@@ -251,10 +131,10 @@ void frmBrevant::PublishIt(bool p_bPreview)
                 const QString text = box->currentText();
                 const int entry = chosenEntry(box);
                 if (text == kSelectedMembers) {
-                    walkPicked(pass, *ProofRecipients(), listID, false, 0);
+                    pass.Picked(*ProofRecipients(), false, 0);
                 } else if (text == proof) {
                     if (modExtLib::IsValidEmail(proof)) {
-                        directLine(pass, proof);
+                        pass.Direct(proof);
                     } else {
                         hourglass.normal();
                         const int answer = MessageBox::show(
@@ -269,14 +149,14 @@ void frmBrevant::PublishIt(bool p_bPreview)
                             again.setMailingListID(listID);
                             if (!modExtLib::IsValidEmail(again.m_sSendingEmailPreview))
                                 return;
-                            directLine(pass, again.m_sSendingEmailPreview);
+                            pass.Direct(again.m_sSendingEmailPreview);
                             hourglass.wait();
                         }
                     }
                 } else if (entry >= 0) {
-                    walkGroup(pass, listID, box->itemData(entry).toInt(), 0);
+                    pass.Group(box->itemData(entry).toInt(), 0);
                 } else if (modExtLib::IsValidEmail(text)) {
-                    directLine(pass, text);
+                    pass.Direct(text);
                 } else {
                     hourglass.normal();
                     cannotPublish(this, false);
@@ -290,20 +170,17 @@ void frmBrevant::PublishIt(bool p_bPreview)
                 const QString text = box->currentText();
                 const int entry = chosenEntry(box);
                 if (text == kSelectedMembers) {
-                    walkPicked(pass, *Recipients(), listID, false, 0);
+                    pass.Picked(*Recipients(), false, 0);
                 } else if (text == proof) {
-                    directLine(pass, proof); // an invalid proof address writes nothing and counts nothing
+                    pass.Direct(proof); // an invalid proof address writes nothing and counts nothing
                 } else if (text == kAllMembers) {
-                    walkList(pass, listID, 0);
+                    pass.List(0);
                 } else if (modExtLib::IsValidEmail(text)) {
-                    directLine(pass, text);
+                    pass.Direct(text);
                 } else if (entry >= 0 && box->itemData(entry).toInt() == -1) {
-                    QVariantList values{listID};
-                    const QString birthdays = BirthdaySQL(QDate::currentDate(), values);
-                    walkMembers(pass, QStringLiteral("[Member] m"), sendableCondition() + QStringLiteral(" AND ") + birthdays,
-                                values, 0);
+                    pass.Birthdays(QDate::currentDate());
                 } else if (entry >= 0) {
-                    walkGroup(pass, listID, box->itemData(entry).toInt(), 0);
+                    pass.Group(box->itemData(entry).toInt(), 0);
                 } else {
                     hourglass.normal();
                     cannotPublish(this, true);
@@ -316,13 +193,13 @@ void frmBrevant::PublishIt(bool p_bPreview)
                 const bool dupes = ui.chkDupes->isChecked();
                 const qint32 sentCheck = dupes ? 0 : issueID;
                 if (text == kSelectedMembers) {
-                    walkPicked(pass, *Recipients(), listID, !dupes, sentCheck);
+                    pass.Picked(*Recipients(), !dupes, sentCheck);
                 } else if (text == kAllMembers) {
-                    walkList(pass, listID, sentCheck);
+                    pass.List(sentCheck);
                 } else if (entry >= 0) {
-                    walkGroup(pass, listID, box->itemData(entry).toInt(), sentCheck);
+                    pass.Group(box->itemData(entry).toInt(), sentCheck);
                 } else if (modExtLib::IsValidEmail(text)) {
-                    directLine(pass, text);
+                    pass.Direct(text);
                 } else {
                     hourglass.normal();
                     cannotPublish(this, false);
@@ -335,8 +212,8 @@ void frmBrevant::PublishIt(bool p_bPreview)
             ui.StatusBar1->setPanelText(2, QString());
 
             // The publish summary: the count is of the lines written.
-            const qint32 n = pass.recipients;
-            const qint32 k = pass.alreadySent;
+            const qint32 n = pass.Recipients();
+            const qint32 k = pass.AlreadySent();
             const QString buttons = QStringLiteral("&Yes\t&No");
             const QString caption = QStringLiteral("Publish Summary - Resend Option");
             auto word = [](qint32 count) { return modExtLib::Pluralize(count, QStringLiteral("member")); };
