@@ -1,4 +1,5 @@
 #include "sender/clsBrevsend.h"
+#include "sender/clsUpdateInstaller.h"
 
 #include "shared/settings/clsHandOverLock.h"
 #include "shared/settings/modHandOver.h"
@@ -6,6 +7,7 @@
 #include "platform/Clock.h"
 #include "platform/Codec1252.h"
 #include "platform/Folders.h"
+#include "platform/Ipc.h"
 #include "platform/MessageBox.h"
 #include "platform/VBCompat.h"
 #include "shared/settings/clsSettings.h"
@@ -17,6 +19,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QThread>
 
 #include <algorithm>
 #include <optional>
@@ -1003,9 +1006,32 @@ void clsBrevsend::Timer2_Timer()
 
 void clsBrevsend::Timer3_Timer()
 {
-    // The update installer is not part of this program yet: an update mode run ends here,
-    // leaving the update folder as it is.
+    // One tick installs the update or refuses it; either way the update folder is emptied and
+    // the main program started again, so that a bad update never comes back at each start.
     m_timer3.stop();
+    clsUpdateInstaller installer(Folders::programFolder());
+    installer.progress = [this](int percent) {
+        setStatus(QStringLiteral("Copying files..."));
+        setProgress(percent);
+        QCoreApplication::processEvents();
+    };
+    QString failure;
+    setStatus(QStringLiteral("Copying files..."));
+    try {
+        installer.Install();
+    } catch (const std::exception &e) {
+        failure = ErrorTrap::describe(e).description;
+    }
+    if (!installer.EmptyUpdateFolder() && failure.isEmpty())
+        failure = QStringLiteral("The update was installed, but its folder %1 could not be emptied.").arg(installer.updateFolder());
+    if (!failure.isEmpty())
+        MessageBox::show(failure + QStringLiteral("\r\n\r\nBrevant starts again as it was."), MessageBox::Exclamation,
+                         QStringLiteral("Update Not Installed"));
+    setStatus(QStringLiteral("Restarting Brevant..."));
+    QThread::msleep(1000);
+    if (!Ipc::startProgram(QStringLiteral("Brevant")))
+        MessageBox::show(QStringLiteral("Brevant could not be started from %1.").arg(Folders::programFolder()),
+                         MessageBox::Exclamation, QStringLiteral("Updating Brevant"));
     m_bCanClose = true;
     unloadWindow();
 }
