@@ -2,6 +2,7 @@
 
 #include "platform/BvnError.h"
 #include "platform/Codec1252.h"
+#include "shared/settings/clsHandOverLock.h"
 #include "shared/settings/modBrevant_Folders.h"
 #include "shared/util/modExtLib_Files.h"
 #include "shared/util/modExtLib_Text.h"
@@ -112,6 +113,9 @@ void writeDefaultPub(const JobDescription &job, const QString &pathIn)
 
 void writeConfirmationJob(qint32 mailingListID, const QStringList &customLines)
 {
+    // Under the hand-over lock, so that the main program's mailing and these mails are never
+    // taken by the sender as one job.
+    clsHandOverLock lock;
     removeFile(defaultPubPath());
     if (customLines.isEmpty())
         return;
