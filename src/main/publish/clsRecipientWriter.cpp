@@ -109,7 +109,13 @@ bool clsRecipientWriter::writeMemberOfList(const QString &storedEmail)
         return SetMemberForPublishing(storedEmail, QString());
     if (storedEmail.isEmpty())
         return false;
-    writeLine(QString::number(m_issueID) + QChar(2) + storedEmail);
+    // The same bytes as writeLine makes, put together without the line as a QString first.
+    QByteArray bytes = QByteArray::number(m_issueID);
+    bytes += '\x02';
+    bytes += storedEmail.toUtf8();
+    bytes += "\r\n";
+    if (!m_file || m_file->write(bytes) != bytes.size())
+        throw BvnError(BvnErr::DiskFull, QStringLiteral("The recipients file cannot be written."));
     showStatus(storedEmail);
     return true;
 }
