@@ -1,7 +1,9 @@
 #include "PublishFixture.h"
 
+#include "main/issues/ctlIssueContent.h"
 #include "main/members/clsMembers.h"
 
+#include <QDir>
 #include <QLineEdit>
 
 namespace {
@@ -53,6 +55,34 @@ TEST_F(PublishIt, AllMembersAreTheSendableOnes)
     EXPECT_EQ(keys[3], QStringLiteral("PublicationID=%1").arg(publication));
     EXPECT_EQ(keys[4], QStringLiteral("SubjectLine=Spring news"));
     EXPECT_EQ(keys[5], QStringLiteral("IssueID=%1").arg(issue));
+}
+
+// With both mail versions and an attachment there, the job names them after the ids, in their
+// order; the issue's own file name names the HTML version.
+TEST_F(PublishIt, JobNamesTheMailVersionsAndTheAttachment)
+{
+    const QString attachment = dataFolder() + QStringLiteral("/spring.pdf");
+    db().exec(QStringLiteral("UPDATE Issue SET WebFileName = 'spring.htm', Attachment = ? WHERE IssueID = ?"),
+              {attachment, issue});
+    w->findChild<ctlIssueContent *>(QStringLiteral("ctlIssueContent1"))->setIssueID(issue); // reads the row again
+    const QString date = w->findChild<ctlIssue *>(QStringLiteral("ctlIssue1"))->IssueDate().toString(QStringLiteral("yyyyMMdd"));
+    const QString preview = w->m_sWorkingFolder + QStringLiteral("Preview/");
+    const QString html = preview + QStringLiteral("%1_email_spring.htm").arg(publication);
+    const QString text = preview + QStringLiteral("%1_email_%2.txt").arg(publication).arg(date);
+    QDir().mkpath(preview);
+    for (const QString &path : {html, text, attachment}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    }
+    chooseRecipients("cboPublishGroup", QStringLiteral("All Members"));
+    expectSummary(QStringLiteral("You've selected 2 members"), 0);
+    w->PublishIt(false);
+    const QStringList keys = jobKeys();
+    ASSERT_EQ(keys.size(), 9) << keys.join(u'|').toStdString();
+    EXPECT_EQ(keys[6], QStringLiteral("HTML=") + html);
+    EXPECT_EQ(keys[7], QStringLiteral("Text=") + text);
+    EXPECT_EQ(keys[8], QStringLiteral("Attachment=") + attachment);
 }
 
 // The already-served members and the resend question, with its counts and words.
