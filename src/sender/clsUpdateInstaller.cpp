@@ -68,12 +68,11 @@ void clsUpdateInstaller::Install()
     const QString update = updateFolder();
     if (QFileInfo(m_sProgramFolder + QStringLiteral("update")).isSymLink())
         refuse(QStringLiteral("the update folder is a link to another place."));
-    const QList<modUpdateManifest::Entry> entries = modUpdateManifest::read(update);
-
     // An update never goes into a program folder this user cannot write: the program would be
     // left half replaced by whatever the user could change.
     if (::access(QFile::encodeName(m_sProgramFolder).constData(), W_OK) != 0)
         refuse(QStringLiteral("the program folder %1 cannot be written by this user.").arg(m_sProgramFolder));
+    const QList<modUpdateManifest::Entry> entries = modUpdateManifest::read(update);
 
     // Every file is checked before any is copied.
     for (const modUpdateManifest::Entry &e : entries) {

@@ -1,6 +1,7 @@
 #include "FakeMailLinks.h"
 #include "SenderFixture.h"
 
+#include "platform/BvnError.h"
 #include "platform/Folders.h"
 #include "platform/MessageBox.h"
 #include "sender/clsUpdateInstaller.h"
@@ -11,12 +12,16 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <openssl/evp.h>
 
+#include <cstdio>
 #include <memory>
+
+#include <unistd.h>
 
 namespace {
 
@@ -243,4 +248,50 @@ TEST_F(UpdateInstaller, AFailedRenamePutsTheOldFilesBack)
     EXPECT_EQ(readFile(program + "help/v2/topic.htm"), "old topic");
     EXPECT_FALSE(QFile::exists(program + "Brevant.update-new"));
     EXPECT_FALSE(QFile::exists(program + "Brevant.update-old"));
+}
+
+// The child side of UpdateInstaller.NeverInAProgramFolderTheUserCannotWrite: run as another user.
+TEST(UpdateInstallerChild, InstallAsAnotherUser)
+{
+    const QString folder = QString::fromUtf8(qgetenv("BVN_INSTALL_CHILD_FOLDER"));
+    if (folder.isEmpty())
+        GTEST_SKIP() << "the child side of UpdateInstaller.NeverInAProgramFolderTheUserCannotWrite";
+    clsUpdateInstaller installer(folder);
+    try {
+        installer.Install();
+        printf("INSTALLED\n");
+    } catch (const BvnError &e) {
+        printf("REFUSED %s\n", e.description().toUtf8().constData());
+    }
+    fflush(stdout);
+}
+
+// A user who cannot write the program folder installs nothing there, whatever the update holds.
+TEST_F(UpdateInstaller, NeverInAProgramFolderTheUserCannotWrite)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs to run as root to start the installer as another user";
+    // A program folder of root's that everyone may read, with an update in it.
+    QTemporaryDir other(QStringLiteral("/tmp/bvn-program-XXXXXX"));
+    const QString folder = other.path() + "/";
+    QFile::setPermissions(other.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                            | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+    writeFile(folder + "Brevant", "old");
+    prepare({{"Brevant", "new"}}, {"Brevant"});
+    QDir().rename(update, folder + "update");
+
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("BVN_INSTALL_CHILD_FOLDER", folder);
+    child.setProcessEnvironment(env);
+    child.start(QStringLiteral("/usr/bin/setpriv"),
+                {"--reuid=65534", "--regid=65534", "--clear-groups", QCoreApplication::applicationFilePath(),
+                 "--gtest_filter=UpdateInstallerChild.InstallAsAnotherUser"});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QString out = QString::fromUtf8(child.readAllStandardOutput());
+    EXPECT_TRUE(out.contains(QStringLiteral("REFUSED The update cannot be installed: the program folder %1 cannot be written "
+                                            "by this user.")
+                                 .arg(folder)))
+        << out.toStdString() << child.readAllStandardError().toStdString();
+    EXPECT_EQ(readFile(folder + "Brevant"), "old");
 }
