@@ -1,10 +1,13 @@
 #include "sender/clsBrevsend.h"
+#include "sender/clsUpdateInstaller.h"
 
+#include "shared/settings/clsHandOverLock.h"
 #include "shared/settings/modHandOver.h"
 #include "platform/BvnError.h"
 #include "platform/Clock.h"
 #include "platform/Codec1252.h"
 #include "platform/Folders.h"
+#include "platform/Ipc.h"
 #include "platform/MessageBox.h"
 #include "platform/VBCompat.h"
 #include "shared/settings/clsSettings.h"
@@ -16,8 +19,10 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QThread>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -274,6 +279,10 @@ void clsBrevsend::applyAccount()
 void clsBrevsend::ReadFile()
 {
     const QString proc = QStringLiteral("frmPublish_ReadFile");
+    // The job is taken out whole: no writer renames another job's file in between.
+    std::optional<clsHandOverLock> handOver;
+    if (step(proc, [&] { handOver.emplace(); }) == Flow::Leave)
+        return;
     QString found;
     if (step(proc, [&] {
             QStringList files;
@@ -301,6 +310,7 @@ void clsBrevsend::ReadFile()
         return;
     if (step(proc, [&] { AttachmentFile(); }) == Flow::Leave)
         return;
+    handOver.reset();
     // Settings that cannot be read leave the run without its server: it ends with the job put back.
     try {
         m_oSettings = std::make_unique<clsSettings>();
@@ -804,10 +814,15 @@ clsBrevsend::Message clsBrevsend::prepareLine(const QString &line)
     const QVector<modMergeValue::Field> &fields = m_data.memberFields();
     QVector<QString> values(fields.size());
     const auto defaults = [this](const QString &f) { return m_data.mergeDefault(f); };
-    for (int i : m_mergedFields) // only the fields the job's tags name need a value
-        values[i] = modMergeValue::forField(fields[i], member.values.value(i), member.found, defaults);
+    // The HTML part takes a member's value as text (escaped), a merge default as the HTML it is.
+    QVector<QString> htmlValues(fields.size());
+    for (int i : m_mergedFields) { // only the fields the job's tags name need a value
+        bool fromDefault = false;
+        values[i] = modMergeValue::forField(fields[i], member.values.value(i), member.found, defaults, &fromDefault);
+        htmlValues[i] = fromDefault ? values[i] : values[i].toHtmlEscaped();
+    }
 
-    m.html = m_htmlMerge.merge(values);
+    m.html = m_htmlMerge.merge(htmlValues);
     m.text = m_textMerge.merge(values);
     m.subject = m_subjectMerge.merge(values);
     m.textOnly = member.textOnly == 1;
@@ -991,9 +1006,32 @@ void clsBrevsend::Timer2_Timer()
 
 void clsBrevsend::Timer3_Timer()
 {
-    // The update installer is not part of this program yet: an update mode run ends here,
-    // leaving the update folder as it is.
+    // One tick installs the update or refuses it; either way the update folder is emptied and
+    // the main program started again, so that a bad update never comes back at each start.
     m_timer3.stop();
+    clsUpdateInstaller installer(Folders::programFolder());
+    installer.progress = [this](int percent) {
+        setStatus(QStringLiteral("Copying files..."));
+        setProgress(percent);
+        QCoreApplication::processEvents();
+    };
+    QString failure;
+    setStatus(QStringLiteral("Copying files..."));
+    try {
+        installer.Install();
+    } catch (const std::exception &e) {
+        failure = ErrorTrap::describe(e).description;
+    }
+    if (!installer.EmptyUpdateFolder() && failure.isEmpty())
+        failure = QStringLiteral("The update was installed, but its folder %1 could not be emptied.").arg(installer.updateFolder());
+    if (!failure.isEmpty())
+        MessageBox::show(failure + QStringLiteral("\r\n\r\nBrevant starts again as it was."), MessageBox::Exclamation,
+                         QStringLiteral("Update Not Installed"));
+    setStatus(QStringLiteral("Restarting Brevant..."));
+    QThread::msleep(1000);
+    if (!Ipc::startProgram(QStringLiteral("Brevant")))
+        MessageBox::show(QStringLiteral("Brevant could not be started from %1.").arg(Folders::programFolder()),
+                         MessageBox::Exclamation, QStringLiteral("Updating Brevant"));
     m_bCanClose = true;
     unloadWindow();
 }

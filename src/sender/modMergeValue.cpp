@@ -2,12 +2,17 @@
 
 namespace modMergeValue {
 
-QString forField(const Field &field, const QVariant &value, bool memberFound, const DefaultLookup &mergeDefault)
+QString forField(const Field &field, const QVariant &value, bool memberFound, const DefaultLookup &mergeDefault,
+                 bool *fromDefault)
 {
+    if (fromDefault)
+        *fromDefault = false;
     if (field.name.startsWith(QLatin1Char('_')))
         return QString();
     auto fallback = [&](const QString &otherwise) {
         const std::optional<QString> d = mergeDefault ? mergeDefault(field.name) : std::nullopt;
+        if (d && fromDefault)
+            *fromDefault = true;
         return d ? *d : otherwise;
     };
     if (!memberFound)

@@ -19,7 +19,10 @@ using DefaultLookup = std::function<std::optional<QString>(const QString &field)
 
 // The replacement of one field's tag. memberFound false: the address is no member of the
 // list, so every field takes its merge default (or nothing).
-QString forField(const Field &field, const QVariant &value, bool memberFound, const DefaultLookup &mergeDefault);
+// fromDefault, when given, says whether the text is the template's merge default (HTML by
+// design) rather than the member's own value.
+QString forField(const Field &field, const QVariant &value, bool memberFound, const DefaultLookup &mergeDefault,
+                 bool *fromDefault = nullptr);
 
 
 }

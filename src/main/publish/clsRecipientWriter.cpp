@@ -90,12 +90,37 @@ void clsRecipientWriter::writeLine(const QString &line)
 
 void clsRecipientWriter::showStatus(const QString &text)
 {
+    // The window repaints and answers while a long list is written, but a million lines must
+    // not each wait for a turn of the event loop: the status and the events come every 50 ms.
+    if (!m_clock.isValid())
+        m_clock.start();
+    const qint64 now = m_clock.elapsed();
+    if (m_lastEvents >= 0 && now - m_lastEvents < 50)
+        return;
+    m_lastEvents = now;
     if (status)
         status(text);
     QCoreApplication::processEvents();
 }
 
-void clsRecipientWriter::SetMemberForPublishing(const QString &memberAddress, const QString &directAddress)
+bool clsRecipientWriter::writeMemberOfList(const QString &storedEmail)
+{
+    if (m_sendingMode == 2)
+        return SetMemberForPublishing(storedEmail, QString());
+    if (storedEmail.isEmpty())
+        return false;
+    // The same bytes as writeLine makes, put together without the line as a QString first.
+    QByteArray bytes = QByteArray::number(m_issueID);
+    bytes += '\x02';
+    bytes += storedEmail.toUtf8();
+    bytes += "\r\n";
+    if (!m_file || m_file->write(bytes) != bytes.size())
+        throw BvnError(BvnErr::DiskFull, QStringLiteral("The recipients file cannot be written."));
+    showStatus(storedEmail);
+    return true;
+}
+
+bool clsRecipientWriter::SetMemberForPublishing(const QString &memberAddress, const QString &directAddress)
 {
     QString line;
     QString shown;
@@ -110,14 +135,14 @@ void clsRecipientWriter::SetMemberForPublishing(const QString &memberAddress, co
         }
     } else {
         if (memberAddress.isEmpty())
-            return;
+            return false;
         m_member.addBindValue(m_mailingListID);
         m_member.addBindValue(memberAddress);
         if (!m_member.exec())
             throw BvnError(DbErr::General, QStringLiteral("Member: ") + m_member.lastError().text());
         if (!m_member.next()) {
             m_member.finish();
-            return;
+            return false;
         }
         QVector<QVariant> values(m_fields.size());
         for (int i = 0; i < m_fields.size(); ++i)
@@ -143,4 +168,5 @@ void clsRecipientWriter::SetMemberForPublishing(const QString &memberAddress, co
     }
     writeLine(line);
     showStatus(m_sendingMode == 2 ? line : shown);
+    return true;
 }

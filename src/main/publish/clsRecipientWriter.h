@@ -3,6 +3,7 @@
 #include "shared/settings/modMemberFields.h"
 #include "shared/settings/Db.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QSqlQuery>
 #include <QString>
@@ -34,8 +35,13 @@ public:
 
     // One recipient line. The direct address is used when it is a valid address; otherwise the
     // member address is looked up in the list, and nothing is written when it is not there.
-    // Throws BvnError when the file or the database fails.
-    void SetMemberForPublishing(const QString &memberAddress, const QString &directAddress);
+    // True when a line was written. Throws BvnError when the file or the database fails.
+    bool SetMemberForPublishing(const QString &memberAddress, const QString &directAddress);
+
+    // The line of a member whose row the caller has just read from the list (its Email as
+    // stored): on the list's own account the line needs nothing more of the row, so it is
+    // written without looking the member up again. The delivery route looks it up as above.
+    bool writeMemberOfList(const QString &storedEmail);
 
     // The Member fields that are columns of email.pvn.
     const QVector<modMemberFields::Field> &columns() const { return m_columns; }
@@ -58,4 +64,6 @@ private:
     QSqlQuery m_member;
     QSqlQuery m_default;
     QHash<QString, std::optional<QString>> m_defaults;
+    qint64 m_lastEvents = -1; // when pending window events last ran (ms of m_clock)
+    QElapsedTimer m_clock;
 };

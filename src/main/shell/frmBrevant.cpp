@@ -162,6 +162,7 @@ frmBrevant::frmBrevant(QWidget *parent)
 
     setupListDrawing();
     setupTree();
+    connectPublishCommands();
     setupMenus();
     setupKeys();
 }

@@ -6,18 +6,22 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QDate>
 #include <QString>
+#include <QVariantList>
 
 #include <functional>
 #include <memory>
 
 class QPainter;
+class QSaveFile;
 class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
 class NavigationMenu;
 class NavigationTree;
 class clsMembers;
+class clsSettings;
 class clsMemberListModel;
 class clsVelm;
 class clsViews;
@@ -334,6 +338,23 @@ public:
     // One mailing of the issue shown (p_bPreview false: the issue, or the card shown; true: its
     // proof copy): checks the list, chooses and confirms the recipients and hands the job over.
     void PublishIt(bool p_bPreview);
+    // "Publish Now...": renders what is ticked, uploads the archive page, then the issue page,
+    // then mails the issue through PublishIt.
+    void cmdPublish_Click();
+    // Fills the settings with the publication, list and template of the mailing about to be made
+    // and tests the list's account; true when the mailing must not go ahead.
+    bool VerifyPublishSettings(clsSettings &settings, bool p_bPreview);
+    // The birthday window of today and the six days after it, as a condition on BirthDay and
+    // BirthMonth of Member (alias m) whose values are appended to `values`.
+    static QString BirthdaySQL(const QDate &today, QVariantList &values);
+    // Hands a mailing whose recipients file is ready over: default.pub and Brevsend for the
+    // list's own account, params.txt and the post through m_oPost for the delivery service.
+    void WritePublishFiles(const QString &folder, qint32 mailingListID, qint32 publicationID, bool p_bPreview);
+    void m_oPost_Progress(int percent);
+    void m_oPost_Response();
+    void connectPublishCommands();
+    // The recipients file PublishIt wrote under a temporary name, put in place by the hand-over.
+    std::shared_ptr<QSaveFile> m_oPendingRecipients;
     // ---- end publishing ----
     // ---- Publish panel: recipient choosers, upload choices, upload settings, print copy ----
     // (main/publish/frmBrevant_Recipients.cpp, frmBrevant_PublishOptions.cpp,

@@ -2,6 +2,7 @@
 
 #include "platform/BvnError.h"
 #include "platform/Codec1252.h"
+#include "shared/settings/clsHandOverLock.h"
 #include "shared/settings/modBrevant_Folders.h"
 #include "shared/util/modExtLib_Files.h"
 #include "shared/util/modExtLib_Text.h"
@@ -38,13 +39,19 @@ bool fileExists(const QString &path)
     return !path.isEmpty() && modExtLib::FileExists(path);
 }
 
-// A value on its own line of default.pub.
-QString iniValue(QString value)
+// A value on its own line of default.pub, or in its column of params.txt: a line break or a TAB
+// in a subject would start a key (an HTML naming any file to mail) or a column of its own.
+QString oneLineValue(QString value)
 {
     value.replace(kCrLf, QStringLiteral(" "));
-    value.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    value.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    for (const char c : {'\r', '\n', '\t'})
+        value.replace(QLatin1Char(c), QLatin1Char(' '));
     return value;
+}
+
+QString iniValue(const QString &value)
+{
+    return oneLineValue(value);
 }
 
 // default.pub in the private-profile form, written whole in UTF-8.
@@ -106,6 +113,9 @@ void writeDefaultPub(const JobDescription &job, const QString &pathIn)
 
 void writeConfirmationJob(qint32 mailingListID, const QStringList &customLines)
 {
+    // Under the hand-over lock, so that the main program's mailing and these mails are never
+    // taken by the sender as one job.
+    clsHandOverLock lock;
     removeFile(defaultPubPath());
     if (customLines.isEmpty())
         return;
@@ -143,7 +153,7 @@ void writeParamsTxt(const QString &subject, const QString &pvnEmail, const QStri
     removeFile(path);
     const QChar tab(u'\t');
     writeWhole(path, Codec1252::fromUnicode(QStringLiteral("SubjectLine\tAltEmail\tScheduleDate\tScheduleTime") + kCrLf
-                                            + subject + tab + pvnEmail + tab + tab));
+                                            + oneLineValue(subject) + tab + oneLineValue(pvnEmail) + tab + tab));
 }
 
 QString htmlVersionPath(const QString &dataFolder, qint32 publicationID, const QString &webFileName,

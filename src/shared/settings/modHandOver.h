@@ -49,7 +49,8 @@ struct JobDescription {
 void writeDefaultPub(const JobDescription &job, const QString &path = QString());
 
 // The job of response processing: default.pub with MailingListID alone and publish.dat of
-// custom lines, each replacing the file there. Nothing is written for no lines.
+// custom lines, each replacing the file there. Nothing is written for no lines. Takes the
+// hand-over lock (clsHandOverLock) itself: the caller must not hold it.
 void writeConfirmationJob(qint32 mailingListID, const QStringList &customLines);
 
 // A custom line (without its CR LF): CR LF in the text and the HTML become Chr(0). A field

@@ -215,7 +215,11 @@ TEST_F(RecipientWriter, PublishDatLines)
     w.SetMemberForPublishing(QString::fromUtf8("zoë@中.example"), QString()); // UTF-8 keeps it whole
     EXPECT_EQ(written(), (QStringList{QString("12") + QChar(2) + "Ann@Example.org", QString("12") + QChar(2) + "proof@example.org",
                                       QString("12") + QChar(2) + QString::fromUtf8("zoë@中.example")}));
-    EXPECT_EQ(shown, (QStringList{"Ann@Example.org", "proof@example.org", "", QString::fromUtf8("zoë@中.example")}));
+    // The status bar follows at most every 50 ms, so a long list is not slowed by it: the first
+    // line is shown at once, the next ones only once 50 ms have passed.
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.first(), QStringLiteral("Ann@Example.org"));
+    EXPECT_LE(shown.size(), 3);
 }
 
 TEST_F(RecipientWriter, DeliveryServiceLines)

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "shared/settings/Db.h"
+
+#include <QDate>
+#include <QString>
+#include <QVariantList>
+
+class clsMembers;
+class clsRecipientWriter;
+
+// The recipients of one pass of a mailing, written through the recipient-line writer: the
+// sendable members of a list, of a group or with a birthday this week (status 0 or 1 and an
+// address not excluded from the list, read in one query each), members picked one by one
+// (the same test, one look-up each), or a direct address. The counts are of lines written:
+// a recipient the writer refused is no recipient.
+//
+// With an issue id given as the send record, members that already received that issue are
+// left out and counted instead; only members whose address passes the address test count.
+class clsPublishRecipients
+{
+public:
+    clsPublishRecipients(const Db &db, clsRecipientWriter &writer, qint32 mailingListID);
+
+    void List(qint32 sentIssueID);
+    void Group(qint32 groupID, qint32 sentIssueID);
+    void Birthdays(const QDate &today);
+    void Picked(const clsMembers &picked, bool addressTest, qint32 sentIssueID);
+    bool Direct(const QString &address);
+
+    qint32 Recipients() const { return m_lRecipients; }
+    qint32 AlreadySent() const { return m_lAlreadySent; }
+
+    // Today and the six days after it, on BirthDay and BirthMonth of Member (alias m); the
+    // condition's values are appended to `values`.
+    static QString BirthdaySQL(const QDate &today, QVariantList &values);
+
+private:
+    void walk(const QString &where, const QVariantList &values, qint32 sentIssueID);
+
+    Db m_db;
+    clsRecipientWriter &m_writer;
+    qint32 m_lMailingListID;
+    qint32 m_lRecipients = 0;
+    qint32 m_lAlreadySent = 0;
+};

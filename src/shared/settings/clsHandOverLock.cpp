@@ -1,0 +1,22 @@
+#include "shared/settings/clsHandOverLock.h"
+
+#include "platform/BvnError.h"
+#include "shared/settings/modHandOver.h"
+
+#include <QLockFile>
+
+clsHandOverLock::clsHandOverLock(int timeoutMs)
+    : m_lock(std::make_unique<QLockFile>(modHandOver::folder() + QStringLiteral("handover.lock")))
+{
+    // Only a holder that has ended gives the lock up unasked: a program that holds it for a while
+    // (a question on the screen) still holds it.
+    m_lock->setStaleLockTime(0);
+    if (!m_lock->tryLock(timeoutMs))
+        throw BvnError(BvnErr::PermissionDenied,
+                       QStringLiteral("Another program is handing a mailing over. Please try again in a moment."));
+}
+
+clsHandOverLock::~clsHandOverLock()
+{
+    m_lock->unlock();
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <memory>
+
+class QLockFile;
+
+// The hand-over folder's lock. Whoever puts a job into the hand-over folder (the main program's
+// mailings, the confirmation mails of response processing) holds it while it renames the job's
+// files into place, and the sender holds it while it takes a job out, so that a job is always
+// default.pub and publish.dat of one mailing, never one file of each of two.
+//
+// A lock left by a program that has ended is taken over; one held by a running program is waited
+// for, and when it is not given up in time the constructor throws BvnError.
+class clsHandOverLock
+{
+public:
+    explicit clsHandOverLock(int timeoutMs = 10000);
+    ~clsHandOverLock();
+    clsHandOverLock(const clsHandOverLock &) = delete;
+    clsHandOverLock &operator=(const clsHandOverLock &) = delete;
+
+private:
+    std::unique_ptr<QLockFile> m_lock;
+};

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+// The signed list of files of a product update, which the update download checks before it
+// unpacks an update into the program folder's `update` folder and the sender's installer checks
+// again before it installs anything.
+//
+// The update folder holds, beside the files, `manifest` and `manifest.sig`:
+//
+//   manifest       UTF-8 text, lines ended by LF (CR LF read too). The first line is
+//                  "Brevant update 1"; each further line names one file of the update:
+//                  its SHA-256 in lower-case hex, TAB, its size in bytes, TAB, its path below
+//                  the update folder and the program folder alike ('/' between folders).
+//   manifest.sig   the Ed25519 signature of the manifest's bytes, in base64 on one line.
+//
+// Only the files the installer may install are allowed in a manifest: the main program
+// `Brevant`, the response monitor `Brevwatch`, and help pages under `help/`. A path is plain
+// names joined by '/': no "..", no leading '/', no backslash or control character.
+namespace modUpdateManifest {
+
+struct Entry {
+    QString path;      // relative, '/'-separated
+    QByteArray sha256; // 32 bytes
+    qint64 size = 0;
+};
+
+inline const QString ManifestName = QStringLiteral("manifest");
+inline const QString SignatureName = QStringLiteral("manifest.sig");
+
+// True for a path the installer may write.
+bool isInstallable(const QString &path);
+
+// True when the signature is the Ed25519 signature of data by the 32-byte public key.
+bool verifySignature(const QByteArray &data, const QByteArray &signature, const QByteArray &publicKey);
+
+// Reads and checks the manifest of the update folder (ending in '/'): both files regular files,
+// not symbolic links; the signature made by the trusted key; every line well formed and
+// installable. Throws BvnError saying what is wrong otherwise.
+QList<Entry> read(const QString &updateFolder);
+
+// The maker's public key, built into the programs.
+QByteArray trustedKey();
+// Tests sign their updates with a key of their own (an empty key restores the built-in one).
+void setTrustedKeyForTests(const QByteArray &publicKey);
+
+}

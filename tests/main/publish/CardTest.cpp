@@ -1,0 +1,144 @@
+#include "PublishFixture.h"
+
+#include "main/members/clsMembers.h"
+
+#include <QLineEdit>
+
+namespace {
+
+// A greeting card of the Garden Club: its recipient entries, and the job it hands over.
+class CardMailing : public PublishTest
+{
+protected:
+    void SetUp() override
+    {
+        PublishTest::SetUp();
+        ASSERT_TRUE(smtp.start()) << smtp.errorString().toStdString();
+        useServer(smtp);
+        installStandInSender();
+        card = db().scalar(QStringLiteral("SELECT IssueID FROM Issue WHERE IssueName = 'Sample Greeting Card'")).toInt();
+        cardPublication = db().scalar(QStringLiteral("SELECT PublicationID FROM Issue WHERE IssueID = ?"), {card}).toInt();
+        clsSettings s;
+        s.setWorkingFolder(w->m_sWorkingFolder);
+        s.setPublicationID(cardPublication);
+        s.m_lDefaultTemplate = 5;
+        s.SavePublication();
+
+        const QDate today = QDate::currentDate();
+        const QDate soon = today.addDays(3);
+        const QDate later = today.addDays(9);
+        ann = addMember(QStringLiteral("ann@example.org"), 0, 0,
+                        {{QStringLiteral("BirthDay"), soon.day()}, {QStringLiteral("BirthMonth"), soon.month()}});
+        bob = addMember(QStringLiteral("bob@example.org"), 1, 0,
+                        {{QStringLiteral("BirthDay"), later.day()}, {QStringLiteral("BirthMonth"), later.month()}});
+        cat = addMember(QStringLiteral("cat@example.org"), 2, 0,
+                        {{QStringLiteral("BirthDay"), today.day()}, {QStringLiteral("BirthMonth"), today.month()}});
+
+        w->LoadCards();
+        w->LoadMailingLists();
+        click(w, QStringLiteral("!card%1").arg(card));
+        // The card pane's boxes as its loader fills them.
+        lists = box("cboCardMailingList");
+        lists->clear();
+        lists->addItem(QStringLiteral("Garden Club"), list);
+        lists->setCurrentIndex(0);
+        groups = box("cboCardGroup");
+        groups->clear();
+        groups->addItem(QStringLiteral("proof@example.org"), 0);
+        groups->addItem(QStringLiteral("All Members"), 0);
+        groups->addItem(QStringLiteral("Birthdays in the next week"), -1);
+        groups->addItem(QStringLiteral("'Board' Group"), addGroup(QStringLiteral("Board"), {ann, bob, cat}));
+        // The card pane's subject box (the issue pane has one of the same name).
+        child<QWidget>(w, "fraGreetingCard")
+            ->findChild<QLineEdit *>(QStringLiteral("txtSubjectLine"))
+            ->setText(QStringLiteral("Happy Birthday"));
+    }
+
+    // The card pane's box of that name, made when the pane does not have it yet.
+    QComboBox *box(const char *name)
+    {
+        auto *found = w->findChild<QComboBox *>(QLatin1String(name));
+        if (!found) {
+            found = new QComboBox(w);
+            found->setObjectName(QLatin1String(name));
+            found->setEditable(true);
+        }
+        return found;
+    }
+
+    void choose(const QString &text)
+    {
+        const int i = groups->findText(text);
+        if (i >= 0)
+            groups->setCurrentIndex(i);
+        else
+            groups->setEditText(text);
+    }
+
+    // publish.dat's addresses, each line checked to carry the card's id.
+    QStringList cardRecipients() const
+    {
+        QStringList addresses;
+        for (const QString &line : lines(modHandOver::publishDatPath())) {
+            EXPECT_EQ(line.section(QChar(2), 0, 0), QString::number(card)) << line.toStdString();
+            addresses << line.section(QChar(2), 1);
+        }
+        return addresses;
+    }
+
+    SmtpServer smtp;
+    QComboBox *lists = nullptr;
+    QComboBox *groups = nullptr;
+    qint32 card = 0, cardPublication = 0;
+    qint32 ann = 0, bob = 0, cat = 0;
+};
+
+}
+
+// Each entry of the card's recipient box, and what it writes; a card never asks to resend.
+TEST_F(CardMailing, RecipientEntries)
+{
+    db().add(QStringLiteral("IssueMember"),
+             {{QStringLiteral("IssueID"), card}, {QStringLiteral("Email"), QStringLiteral("ann@example.org")},
+              {QStringLiteral("When"), QDateTime::currentDateTime()}});
+    struct Case {
+        const char *why;
+        QString entry;
+        QStringList written;
+    };
+    const Case cases[] = {
+        {"the proof address", "proof@example.org", {"proof@example.org"}},
+        {"all sendable members, served ones too", "All Members", {"ann@example.org", "bob@example.org"}},
+        {"birthdays in the next week, sendable ones only", "Birthdays in the next week", {"ann@example.org"}},
+        {"a group", "'Board' Group", {"ann@example.org", "bob@example.org"}},
+        {"a typed address", "friend@example.net", {"friend@example.net"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        choose(c.entry);
+        expectSummary(QStringLiteral("You've selected %1 %2").arg(c.written.size()).arg(c.written.size() == 1 ? "member" : "members"), 0);
+        w->PublishIt(false);
+        EXPECT_EQ(cardRecipients(), c.written);
+    }
+
+    choose(QStringLiteral("no address"));
+    expect(QStringLiteral("The address to which you're sending this card doesn't appear to be valid."), MessageBox::OK);
+    w->PublishIt(false);
+}
+
+// The card's job: its publication's name and default template, the subject of the card pane,
+// and no issue, text or attachment.
+TEST_F(CardMailing, JobOfACard)
+{
+    w->Recipients()->Add(cat); // picked, but bounced: stays out
+    w->Recipients()->Add(ann);
+    choose(QStringLiteral("Selected Members"));
+    expectSummary(QStringLiteral("You've selected 1 member"), 0);
+    w->PublishIt(false);
+    EXPECT_EQ(cardRecipients(), QStringList{"ann@example.org"});
+    const QStringList keys = jobKeys();
+    EXPECT_EQ(keys, (QStringList{"PublicationTitle=Sample Greeting Card", "TemplateID=5",
+                                 QStringLiteral("MailingListID=%1").arg(list),
+                                 QStringLiteral("PublicationID=%1").arg(cardPublication), "SubjectLine=Happy Birthday"}));
+    EXPECT_FALSE(unsent(card));
+}

@@ -1,0 +1,290 @@
+#include "PublishFixture.h"
+
+#include "main/issues/ctlIssueContent.h"
+#include "main/members/clsMembers.h"
+
+#include <QDir>
+#include <QLineEdit>
+
+namespace {
+
+// An issue mailing of the Garden Club through the list's own account: the test SMTP server
+// answers the pre-flight check, the stand-in sender takes nothing, so the job can be read.
+class PublishIt : public PublishTest
+{
+protected:
+    void SetUp() override
+    {
+        PublishTest::SetUp();
+        ASSERT_TRUE(smtp.start()) << smtp.errorString().toStdString();
+        useServer(smtp);
+        installStandInSender();
+        db().exec(QStringLiteral("UPDATE Issue SET Unsent = -1, SubjectLine = 'Spring news' WHERE IssueID = ?"), {issue});
+        ann = addMember(QStringLiteral("ann@example.org"));
+        bob = addMember(QStringLiteral("bob@example.org"), 1);
+        cat = addMember(QStringLiteral("cat@example.org"), 2);   // bounced: not sendable
+        dan = addMember(QStringLiteral("dan@example.org"), -1);  // removed: not sendable
+        eve = addMember(QStringLiteral("eve@example.org"));      // her address is excluded
+        exclude(QStringLiteral("EVE@example.org"));
+        fay = addMember(QStringLiteral("fay at example"));        // no address
+        addMember(QStringLiteral("gus@example.org"), 0, db().scalar(QStringLiteral("SELECT MIN(MailingListID) FROM MailingList")).toInt());
+        openIssue();
+    }
+
+    SmtpServer smtp;
+    qint32 ann = 0, bob = 0, cat = 0, dan = 0, eve = 0, fay = 0;
+};
+
+}
+
+// "All Members" of a list: only sendable members with an address, never an excluded one or a
+// member of another list; the summary names the lines written and the job goes to the sender.
+TEST_F(PublishIt, AllMembersAreTheSendableOnes)
+{
+    chooseRecipients("cboPublishGroup", QStringLiteral("All Members"));
+    expectSummary(QStringLiteral("You've selected 2 members to receive this message. Would you like to continue?"), 0);
+    w->PublishIt(false);
+    EXPECT_EQ(recipients(), (QStringList{"ann@example.org", "bob@example.org"}));
+    EXPECT_EQ(senderStarts(1), 1);
+    EXPECT_FALSE(unsent(issue));
+    const QStringList keys = jobKeys();
+    ASSERT_GE(keys.size(), 6) << keys.join(u'|').toStdString();
+    EXPECT_EQ(keys[0], QStringLiteral("PublicationTitle=Sample Newsletter"));
+    EXPECT_TRUE(keys[1].startsWith(QStringLiteral("TemplateID=")));
+    EXPECT_EQ(keys[2], QStringLiteral("MailingListID=%1").arg(list));
+    EXPECT_EQ(keys[3], QStringLiteral("PublicationID=%1").arg(publication));
+    EXPECT_EQ(keys[4], QStringLiteral("SubjectLine=Spring news"));
+    EXPECT_EQ(keys[5], QStringLiteral("IssueID=%1").arg(issue));
+}
+
+// With both mail versions and an attachment there, the job names them after the ids, in their
+// order; the issue's own file name names the HTML version.
+TEST_F(PublishIt, JobNamesTheMailVersionsAndTheAttachment)
+{
+    const QString attachment = dataFolder() + QStringLiteral("/spring.pdf");
+    db().exec(QStringLiteral("UPDATE Issue SET WebFileName = 'spring.htm', Attachment = ? WHERE IssueID = ?"),
+              {attachment, issue});
+    w->findChild<ctlIssueContent *>(QStringLiteral("ctlIssueContent1"))->setIssueID(issue); // reads the row again
+    const QString date = w->findChild<ctlIssue *>(QStringLiteral("ctlIssue1"))->IssueDate().toString(QStringLiteral("yyyyMMdd"));
+    const QString preview = w->m_sWorkingFolder + QStringLiteral("Preview/");
+    const QString html = preview + QStringLiteral("%1_email_spring.htm").arg(publication);
+    const QString text = preview + QStringLiteral("%1_email_%2.txt").arg(publication).arg(date);
+    QDir().mkpath(preview);
+    for (const QString &path : {html, text, attachment}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    }
+    chooseRecipients("cboPublishGroup", QStringLiteral("All Members"));
+    expectSummary(QStringLiteral("You've selected 2 members"), 0);
+    w->PublishIt(false);
+    const QStringList keys = jobKeys();
+    ASSERT_EQ(keys.size(), 9) << keys.join(u'|').toStdString();
+    EXPECT_EQ(keys[6], QStringLiteral("HTML=") + html);
+    EXPECT_EQ(keys[7], QStringLiteral("Text=") + text);
+    EXPECT_EQ(keys[8], QStringLiteral("Attachment=") + attachment);
+}
+
+// The already-served members and the resend question, with its counts and words.
+TEST_F(PublishIt, ResendQuestionCountsNewAndServedMembers)
+{
+    struct Case {
+        const char *why;
+        QStringList served;
+        QString question;
+        int answer;
+        QStringList written;
+    };
+    const Case cases[] = {
+        {"No keeps the file of the members not yet served", {"ann@example.org"},
+         "1 member will receive this message who has not received it before.\r\n\r\nYou've also selected 1 member to "
+         "receive it, but it's already been sent to them.",
+         1, {"bob@example.org"}},
+        {"Yes writes everyone again without asking the summary", {"ann@example.org"}, "You've also selected 1 member", 0,
+         {"ann@example.org", "bob@example.org"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        db().exec(QStringLiteral("DELETE FROM IssueMember"));
+        for (const QString &a : c.served)
+            sent(a.toUpper()); // the send record is found without regard to case
+        child<QCheckBox>(w, "chkDupes")->setChecked(false);
+        chooseRecipients("cboPublishGroup", QStringLiteral("All Members"));
+        expectSummary(c.question, c.answer);
+        w->PublishIt(false);
+        EXPECT_EQ(recipients(), c.written);
+        EXPECT_EQ(child<QCheckBox>(w, "chkDupes")->isChecked(), c.answer == 0) << "a resend ticks the box";
+    }
+    EXPECT_EQ(senderStarts(2), 2);
+}
+
+// Everyone served: the question is asked whatever was silenced; No hands nothing over.
+TEST_F(PublishIt, EveryoneServedAsksToResendToEveryone)
+{
+    sent(QStringLiteral("ann@example.org"));
+    sent(QStringLiteral("bob@example.org"));
+    chooseRecipients("cboPublishGroup", QStringLiteral("All Members"));
+    expectSummary(QStringLiteral("All members have received this message."), 1);
+    w->PublishIt(false);
+    EXPECT_FALSE(QFile::exists(modHandOver::defaultPubPath()));
+    EXPECT_FALSE(QFile::exists(modHandOver::publishDatPath())) << "a refused mailing leaves no recipients file";
+    EXPECT_TRUE(unsent(issue));
+    EXPECT_EQ(senderStarts(), 0);
+
+    expectSummary(QStringLiteral("All members have received this message."), 0);
+    w->PublishIt(false);
+    EXPECT_EQ(recipients(), (QStringList{"ann@example.org", "bob@example.org"}));
+}
+
+// Refusing the summary hands nothing over and replaces no job waiting for the sender.
+TEST_F(PublishIt, RefusedSummaryLeavesTheWaitingJobAlone)
+{
+    QDir().mkpath(modHandOver::folder());
+    QFile waiting(modHandOver::publishDatPath());
+    ASSERT_TRUE(waiting.open(QIODevice::WriteOnly));
+    waiting.write("!bvncustom!x@example.org\x02hi\x02\x02Welcome\r\n");
+    waiting.close();
+    chooseRecipients("cboPublishGroup", QStringLiteral("All Members"));
+    expectSummary(QStringLiteral("You've selected 2 members"), 1);
+    w->PublishIt(false);
+    EXPECT_EQ(readFile(modHandOver::publishDatPath()), QByteArray("!bvncustom!x@example.org\x02hi\x02\x02Welcome\r\n"));
+    EXPECT_EQ(senderStarts(), 0);
+    EXPECT_TRUE(unsent(issue));
+}
+
+// Members picked one by one pass the status and exclusion test too; with the resend box
+// unticked the send record and the address test apply, ticked neither.
+TEST_F(PublishIt, PickedMembersStillPassTheStatusAndExclusionTest)
+{
+    const qint32 gone = addMember(QStringLiteral("gone@example.org"));
+    db().remove(QStringLiteral("Member"), QStringLiteral("MemberID"), gone);
+    for (qint32 id : {cat, eve, bob, dan, gone, ann})
+        w->Recipients()->Add(id);
+    sent(QStringLiteral("bob@example.org"));
+    chooseRecipients("cboPublishGroup", QStringLiteral("Selected Members"));
+    expectSummary(QStringLiteral("1 member will receive this message who has not received it before."), 1);
+    w->PublishIt(false);
+    EXPECT_EQ(recipients(), QStringList{"ann@example.org"});
+
+    child<QCheckBox>(w, "chkDupes")->setChecked(true);
+    expectSummary(QStringLiteral("You've selected 2 members"), 0);
+    w->PublishIt(false);
+    EXPECT_EQ(recipients(), (QStringList{"bob@example.org", "ann@example.org"})) << "in the order picked";
+}
+
+// A group, a typed address, and texts that are none of the entries.
+TEST_F(PublishIt, GroupsTypedAddressesAndWrongTexts)
+{
+    addGroup(QStringLiteral("Board"), {eve, bob, cat});
+    w->cboPublishMailingList_Click();
+    chooseRecipients("cboPublishGroup", QStringLiteral("'Board' Group"));
+    expectSummary(QStringLiteral("You've selected 1 member to receive"), 0);
+    w->PublishIt(false);
+    EXPECT_EQ(recipients(), QStringList{"bob@example.org"});
+
+    sent(QStringLiteral("someone@example.net"));
+    chooseRecipients("cboPublishGroup", QStringLiteral("someone@example.net"));
+    expectSummary(QStringLiteral("You've selected 1 member to receive"), 0);
+    w->PublishIt(false);
+    EXPECT_EQ(recipients(), QStringList{"someone@example.net"}) << "a typed address has no send-record test";
+
+    for (const char *text : {"All Members ", "someone at example", "Selected"}) {
+        SCOPED_TRACE(text);
+        chooseRecipients("cboPublishGroup", QString::fromLatin1(text));
+        expect(QStringLiteral("The address to which you're sending this Issue doesn't appear to be valid."), MessageBox::OK);
+        w->PublishIt(false);
+    }
+    chooseRecipients("cboPublishGroup", QStringLiteral("Selected Members"));
+    expect(QStringLiteral("No one has been selected to receive your message."), MessageBox::OK);
+    w->PublishIt(false);
+    EXPECT_EQ(senderStarts(2), 2);
+}
+
+// The proof copy: the proof address, the list's preview groups, and an invalid proof address.
+TEST_F(PublishIt, ProofCopy)
+{
+    w->ProofRecipients()->Add(cat); // a bounced member picked for the proof stays out all the same
+    w->ProofRecipients()->Add(ann);
+    chooseRecipients("cboPreviewGroup", QStringLiteral("Selected Members"));
+    expectSummary(QStringLiteral("You've selected 1 member to receive"), 0);
+    w->PublishIt(true);
+    EXPECT_EQ(recipients(), QStringList{"ann@example.org"});
+    const QStringList keys = jobKeys();
+    EXPECT_TRUE(keys.contains(QStringLiteral("SubjectLine=PREVIEW SAMPLE: Spring news"))) << keys.join(u'|').toStdString();
+    EXPECT_FALSE(keys.join(u'|').contains(QStringLiteral("IssueID="))) << "a proof copy names no issue";
+    EXPECT_FALSE(unsent(issue)) << "a proof copy marks the issue too";
+
+    chooseRecipients("cboPreviewGroup", QStringLiteral("proof@example.org"));
+    expectSummary(QStringLiteral("You've selected 1 member to receive"), 0);
+    w->PublishIt(true);
+    EXPECT_EQ(recipients(), QStringList{"proof@example.org"});
+
+    useServer(smtp, [](clsSettings &s) { s.m_sSendingEmailPreview = QStringLiteral("not valid"); });
+    chooseRecipients("cboPreviewGroup", QStringLiteral("not valid"));
+    expect(QStringLiteral("Your preview email address doesn't appear to be valid."), MessageBox::No);
+    expect(QStringLiteral("No one has been selected to receive your message."), MessageBox::OK);
+    w->PublishIt(true);
+}
+
+// Values that reach default.pub carry no line break or TAB: a subject cannot add a key.
+TEST_F(PublishIt, SubjectCannotAddKeysToTheJob)
+{
+    // A pasted subject can hold what a typed one cannot.
+    w->findChild<ctlIssue *>(QStringLiteral("ctlIssue1"))
+        ->findChild<QLineEdit *>(QStringLiteral("txtSubjectLine"))
+        ->setText(QStringLiteral("Hello\r\nHTML=/etc/passwd\tand more"));
+    chooseRecipients("cboPublishGroup", QStringLiteral("All Members"));
+    expectSummary(QStringLiteral("You've selected 2 members"), 0);
+    w->PublishIt(false);
+    const QStringList keys = jobKeys();
+    EXPECT_TRUE(keys.contains(QStringLiteral("SubjectLine=Hello  HTML=/etc/passwd and more")) ||
+                keys.contains(QStringLiteral("SubjectLine=Hello HTML=/etc/passwd and more")))
+        << keys.join(u'|').toStdString();
+    for (const QString &k : keys)
+        EXPECT_FALSE(k.startsWith(QStringLiteral("HTML=/etc"))) << k.toStdString();
+}
+
+// Without Brevsend in the program folder the user is told and nothing is handed over.
+TEST_F(PublishIt, MissingSenderIsTold)
+{
+    QFile::remove(TestEnvironment::programFolder() + QStringLiteral("Brevsend"));
+    chooseRecipients("cboPublishGroup", QStringLiteral("All Members"));
+    expectSummary(QStringLiteral("You've selected 2 members"), 0);
+    expect(QStringLiteral("Brevsend, the program that sends your mailings, cannot be found"), MessageBox::OK);
+    w->PublishIt(false);
+    EXPECT_FALSE(QFile::exists(modHandOver::defaultPubPath()));
+    EXPECT_TRUE(unsent(issue));
+}
+
+// The birthday window: today and the six days after it, across the end of a month or year.
+TEST_F(PublishIt, BirthdayWindow)
+{
+    db().exec(QStringLiteral("DELETE FROM Member"));
+    for (QDate d(2025, 1, 1); d.year() == 2025; d = d.addDays(1))
+        addMember(QStringLiteral("%1-%2@example.org").arg(d.day()).arg(d.month()), 0, 0,
+                  {{QStringLiteral("BirthDay"), d.day()}, {QStringLiteral("BirthMonth"), d.month()}});
+    addMember(QStringLiteral("nobirthday@example.org"));
+    struct Case {
+        const char *why;
+        QDate today;
+        QStringList days; // "day-month"
+    };
+    const Case cases[] = {
+        {"the 26th of a 31-day month runs into the next", {2025, 3, 26}, {"26-3", "27-3", "28-3", "29-3", "30-3", "31-3", "1-4"}},
+        {"the last day of the year", {2025, 12, 31}, {"31-12", "1-1", "2-1", "3-1", "4-1", "5-1", "6-1"}},
+        {"February of a common year", {2025, 2, 23}, {"23-2", "24-2", "25-2", "26-2", "27-2", "28-2", "1-3"}},
+        {"inside a 30-day month", {2025, 4, 20}, {"20-4", "21-4", "22-4", "23-4", "24-4", "25-4", "26-4"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        QVariantList values;
+        const QString condition = frmBrevant::BirthdaySQL(c.today, values);
+        QStringList found;
+        for (const QSqlRecord &r : db().rows(QStringLiteral("SELECT m.Email FROM Member m WHERE ") + condition, values))
+            found << r.value(0).toString().section(u'@', 0, 0);
+        QStringList expectedDays = c.days;
+        found.sort();
+        expectedDays.sort();
+        EXPECT_EQ(found, expectedDays);
+    }
+}

@@ -1,0 +1,173 @@
+#include "PublishFixture.h"
+
+#include "platform/net/MailMessage.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QPushButton>
+
+namespace {
+
+// "Publish Now..." on the sample issue: what is rendered, uploaded and mailed for each choice.
+class cmdPublish : public PublishTest
+{
+protected:
+    void SetUp() override
+    {
+        PublishTest::SetUp();
+        ASSERT_TRUE(smtp.start()) << smtp.errorString().toStdString();
+        useServer(smtp);
+        addMember(QStringLiteral("ann@example.org"), 0, 0, {{QStringLiteral("FirstName"), QStringLiteral("Ann")}});
+        addMember(QStringLiteral("bob@example.org"), 1);
+        addMember(QStringLiteral("tom@example.org"), 0, 0, {{QStringLiteral("FirstName"), QStringLiteral("Tom & <Jerry>")}});
+        db().add(QStringLiteral("MergeDefault"), {{QStringLiteral("TemplateID"), templateOf(issue)},
+                                                  {QStringLiteral("MergeDefaultField"), QStringLiteral("FirstName")},
+                                                  {QStringLiteral("MergeDefaultValue"), QStringLiteral("<b>friend</b>")}});
+        cacheIssueTemplate();
+        openIssue();
+        // The upload windows are recorded as they open: the publication and issue each was given.
+        MessageBox::setAnswerer([this](const MessageBox::Request &r) -> QVariant {
+            if (r.kind == MessageBox::Request::Custom && r.formName == QLatin1String("frmUploadProgress")) {
+                auto *window = qobject_cast<frmUploadProgress *>(r.extra.value<QObject *>());
+                uploads << QStringLiteral("%1 %2").arg(window->Publication).arg(window->Issue);
+                return {};
+            }
+            return answer(r);
+        });
+    }
+
+    void tick(const char *name, bool on)
+    {
+        auto *box = child<QCheckBox>(w, name);
+        box->setEnabled(true);
+        box->setFocus();
+        box->setChecked(on);
+    }
+
+    static qint32 templateOf(qint32 issueId)
+    {
+        return db().scalar(QStringLiteral("SELECT TemplateID FROM Issue WHERE IssueID = ?"), {issueId}).toInt();
+    }
+
+    // The sample issue's template as a cached copy, with its Cache row and its settings; it
+    // greets each member by name.
+    void cacheIssueTemplate()
+    {
+        QDir().mkpath(dataFolder() + QStringLiteral("/Cache"));
+        QFile copy(dataFolder() + QStringLiteral("/Cache/tpl.htm"));
+        ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+        copy.write("<html><body><h1>[bvn_issuename]</h1><p>Hello [bvn_data_FirstName]!</p>[bvn_contentarea]</body></html>");
+        copy.close();
+        db().exec(QStringLiteral("INSERT INTO Cache (CacheName, CacheType, MachineName, SourceLocation, SourceName)"
+                                 " VALUES ('tpl.htm', 2, 'elsewhere', '/nowhere', 'tpl.htm')"));
+        clsSettings settings;
+        settings.setWorkingFolder(dataFolder());
+        settings.setTemplateID(templateOf(issue));
+        settings.m_sHTMLFile = QStringLiteral("tpl.htm");
+        settings.SaveTemplate();
+    }
+
+    // The e-mail versions in Preview.
+    QStringList mailVersions() const
+    {
+        return QDir(w->m_sWorkingFolder + QStringLiteral("Preview")).entryList({QStringLiteral("*_email_*")}, QDir::Files);
+    }
+
+    SmtpServer smtp;
+    QStringList uploads;
+};
+
+}
+
+TEST_F(cmdPublish, RendersUploadsAndMailsWhatIsTicked)
+{
+    struct Case {
+        const char *why;
+        bool archive, upload, email;
+        QStringList uploads;
+        int htmlRenders; // of the issue
+        int mailVersions; // HTML and text
+        bool mailed;
+    };
+    const QString archivePage = QStringLiteral("-%1 0").arg(publication);
+    const QString issuePage = QStringLiteral("%1 %2").arg(publication).arg(issue);
+    const Case cases[] = {
+        {"only e-mail: HTML and text, no upload", false, false, true, {}, 1, 2, true},
+        {"upload and e-mail: rendered once, then uploaded, then mailed", false, true, true, {issuePage}, 1, 2, true},
+        {"only the upload", false, true, false, {issuePage}, 1, 2, false},
+        {"only the archive", true, false, false, {archivePage}, 0, 0, false},
+        {"both uploads: the archive page first", true, true, false, {archivePage, issuePage}, 1, 2, false},
+    };
+    installStandInSender();
+    int starts = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        QDir(w->m_sWorkingFolder + QStringLiteral("Preview")).removeRecursively();
+        QDir().mkpath(w->m_sWorkingFolder + QStringLiteral("Preview"));
+        uploads.clear();
+        tick("chkUploadArchive", c.archive);
+        tick("chkUploadIssue", c.upload);
+        tick("chkEmailIssue", c.email);
+        child<QComboBox>(w, "cboPublishMailingList")->setCurrentIndex(child<QComboBox>(w, "cboPublishMailingList")->findData(list));
+        chooseRecipients("cboPublishGroup", QStringLiteral("All Members"));
+        child<QCheckBox>(w, "chkDupes")->setChecked(true);
+        if (c.mailed)
+            expectSummary(QStringLiteral("You've selected 3 members"), 0);
+        const int renders = w->previewRenderCount(0);
+        auto *button = child<QPushButton>(w, "cmdPublish");
+        button->setEnabled(true);
+        button->click();
+        EXPECT_EQ(uploads, c.uploads);
+        EXPECT_EQ(w->previewRenderCount(0) - renders, c.htmlRenders);
+        EXPECT_EQ(mailVersions().size(), c.mailVersions) << mailVersions().join(u' ').toStdString();
+        if (c.mailed)
+            ++starts;
+        EXPECT_EQ(senderStarts(starts), starts);
+        EXPECT_TRUE(button->isEnabled()) << "enabled again at the end";
+    }
+}
+
+// The whole road: the issue rendered, the job handed over, the real Brevsend started from the
+// program folder, and each member's message at the real SMTP server with its send record.
+TEST_F(cmdPublish, PublishesThroughBrevsendToTheServer)
+{
+    ASSERT_TRUE(QFile::link(QCoreApplication::applicationDirPath() + QStringLiteral("/Brevsend"),
+                            TestEnvironment::programFolder() + QStringLiteral("Brevsend")));
+    tick("chkUploadArchive", false);
+    tick("chkUploadIssue", false);
+    tick("chkEmailIssue", true);
+    child<QComboBox>(w, "cboPublishMailingList")->setCurrentIndex(child<QComboBox>(w, "cboPublishMailingList")->findData(list));
+    chooseRecipients("cboPublishGroup", QStringLiteral("All Members"));
+    expectSummary(QStringLiteral("You've selected 3 members to receive this message."), 0);
+    child<QPushButton>(w, "cmdPublish")->click();
+    EXPECT_FALSE(unsent(issue));
+
+    ASSERT_TRUE(smtp.waitForMessages(3, 30000));
+    QMap<QString, QString> html;
+    for (const SmtpServer::Message &m : smtp.messages()) {
+        EXPECT_EQ(m.mailFrom, QStringLiteral("news@example.org"));
+        const MailMessage mail = MailMessage::parse(m.data);
+        EXPECT_EQ(mail.subject(), QStringLiteral("Sample Issue"));
+        html.insert(m.recipients.join(u','), mail.partText(QStringLiteral("2")));
+    }
+    EXPECT_EQ(html.keys(), (QStringList{"ann@example.org", "bob@example.org", "tom@example.org"}));
+    // A member's value is text in the HTML part; the template's merge default is HTML.
+    EXPECT_TRUE(html.value("ann@example.org").contains(QStringLiteral("Hello Ann!"))) << html.value("ann@example.org").toStdString();
+    EXPECT_TRUE(html.value("bob@example.org").contains(QStringLiteral("Hello <b>friend</b>!")))
+        << html.value("bob@example.org").toStdString();
+    EXPECT_TRUE(html.value("tom@example.org").contains(QStringLiteral("Hello Tom &amp; &lt;Jerry&gt;!")))
+        << html.value("tom@example.org").toStdString();
+    // Brevsend records each message and the run, then ends.
+    QDeadlineTimer deadline(20000);
+    while (db().scalar(QStringLiteral("SELECT COUNT(*) FROM Session WHERE IssueID = ?"), {issue}).toInt() == 0
+           && !deadline.hasExpired())
+        QTest::qWait(50);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM IssueMember WHERE IssueID = ?"), {issue}).toInt(), 3);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT Successful FROM Session WHERE IssueID = ?"), {issue}).toInt(), 3);
+    EXPECT_FALSE(QFile::exists(modHandOver::publishDatPath())) << "Brevsend took the job";
+    EXPECT_FALSE(QFile::exists(modHandOver::defaultPubPath()));
+
+    // Published again without resending: everyone has it.
+    expectSummary(QStringLiteral("All members have received this message."), 1);
+    child<QPushButton>(w, "cmdPublish")->click();
+}
