@@ -96,6 +96,8 @@ private:
     void navigateTo(QTreeWidgetItem *node);
     void changeToTarget();
     void disconnectAndWait(int limitMs);
+    // Mode 1 did not bring the site to rest: disconnect, mode 0, the server details again.
+    void watchdog();
     void clearTree();
     QTreeWidgetItem *addFolderNode(QTreeWidgetItem *parent, const QString &name);
     QString relativePath(const QTreeWidgetItem *node) const;

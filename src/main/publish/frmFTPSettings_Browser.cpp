@@ -143,6 +143,9 @@ void frmFTPSettings::connectTo(const QString &hostText, const QString &login, co
     // A new connection walks and lists afresh.
     m_sRemotePath.clear();
     m_sCurrentPath.clear();
+    // A site stored in mode 1 is watched from the start of its log-on until it rests.
+    if (m_lPassiveConnection == 1)
+        m_Timer1->setEnabled(true);
     m_oFTP->connectToServer();
 }
 
@@ -252,6 +255,17 @@ void frmFTPSettings::m_oFTP_Done(int operation, int errorCode, const QString &er
             MessageBox::show(text, MessageBox::OKOnly | MessageBox::Exclamation, QStringLiteral("Upload Error"), this);
     };
     if (errorCode != 0) {
+        if (operation == FtpClient::OpConnect) {
+            const bool watched = m_Timer1->isEnabled();
+            m_Timer1->setEnabled(false);
+            // A log-on that stalls or is dropped in the stored mode 1 is what the watchdog is
+            // for: the site is asked for again in mode 0, without a box about it.
+            if (watched && m_lPassiveConnection == 1
+                && (errorCode == NetErr::TimedOut || errorCode == NetErr::Disconnected)) {
+                trap.run([&] { watchdog(); });
+                return;
+            }
+        }
         trap.run([&] { failed(errorCode, errorText); });
         return;
     }
@@ -319,6 +333,7 @@ void frmFTPSettings::m_oFTP_Done(int operation, int errorCode, const QString &er
 void frmFTPSettings::afterConnecting()
 {
     if (m_oFTP->state() == FtpClient::Connected) {
+        m_Timer1->setEnabled(false);
         m_cmdMakeDirectory->setEnabled(true);
         m_cmdAddFolder->setEnabled(true);
         clearTree();
@@ -341,7 +356,8 @@ void frmFTPSettings::afterConnecting()
             m_cmdMakeDirectory->setEnabled(true);
         }
     } else if (m_lPassiveConnection == 1) {
-        m_Timer1->setEnabled(true);
+        if (!m_Timer1->isEnabled())
+            m_Timer1->setEnabled(true);
     } else {
         m_panel2->setText(QStringLiteral("Error: ") + modFtpSites::StateText(FtpClient::NotConnected));
         normalPointer();
@@ -456,13 +472,17 @@ void frmFTPSettings::Timer1_Timer()
     trap.steps({
         [&] { m_Timer1->setEnabled(false); },
         [&] {
-            if (m_lPassiveConnection != 1)
-                return;
-            disconnectAndWait(m_oFTP->timeout() * 1000 + 5000);
-            m_lPassiveConnection = 0;
-            cmdFTPConnect_Click();
+            if (m_lPassiveConnection == 1)
+                watchdog();
         },
     });
+}
+
+void frmFTPSettings::watchdog()
+{
+    disconnectAndWait(m_oFTP->timeout() * 1000 + 5000);
+    m_lPassiveConnection = 0;
+    cmdFTPConnect_Click();
 }
 
 // ---- Texts of the conversation ----------------------------------------------------------------
