@@ -15,7 +15,9 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 #include <QTimer>
 
@@ -63,6 +65,10 @@ protected:
     QVariant answer(const MessageBox::Request &r)
     {
         seen.push_back(r);
+        if (answerAllErrors && r.text.startsWith(QStringLiteral("An error in Brevant has occurred"))) {
+            ++errorsSeen;
+            return int(MessageBox::Abort);
+        }
         if (!expected.empty()) {
             const Expected e = expected.front();
             expected.pop_front();
@@ -167,5 +173,8 @@ protected:
     std::vector<MessageBox::Request> seen;
     std::vector<QString> dialogs;
     QStringList topics;
+    // Error reports answered Abort and counted instead of failing the test.
+    bool answerAllErrors = false;
+    int errorsSeen = 0;
 
 };
