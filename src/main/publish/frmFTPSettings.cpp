@@ -117,6 +117,8 @@ frmFTPSettings::frmFTPSettings(QWidget *parent) : QDialog(parent)
     ok->setDefault(true);
     auto *cancel = button("cmdCancel", QStringLiteral("Cancel"), 1290);
     auto *help = button("cmdHelp", QStringLiteral("&Help <F1>"), 1290);
+    m_cmdAddFolder->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_cmdRemoveFolder->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     m_cmdAddFolder->setEnabled(false);
     m_cmdRemoveFolder->setEnabled(false);
     m_cmdMakeDirectory->setEnabled(false);

@@ -134,6 +134,7 @@ private:
     QTreeWidgetItem *m_pTarget = nullptr;
     // Folders taken out of the list that publications name as their default: cleared on OK.
     QStringList m_asRemovedDefaults;
+    QString m_sLastCommand; // the command the client sent last, for the replies that follow
     bool m_bHourglass = false;
     bool m_bLoaded = false;
 };

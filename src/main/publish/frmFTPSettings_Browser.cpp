@@ -499,6 +499,16 @@ void frmFTPSettings::m_oFTP_StateChanged(int newState)
 void frmFTPSettings::m_oFTP_Debug(const QString &line)
 {
     ErrorTrap::call(QStringLiteral("frmFTPSettings_m_oFTP_Debug"), [&] {
+        const QString word = line.trimmed().section(QLatin1Char(' '), 0, 0);
+        bool reply = false;
+        word.toInt(&reply);
+        if (!reply) {
+            m_sLastCommand = word.toUpper(); // what the client sent
+            return;
+        }
+        // A server without TLS refuses the client's offer of it; that is no error of the site.
+        if (m_sLastCommand == QLatin1String("AUTH"))
+            return;
         const QString refusal = modFtpSites::RefusalText(line);
         if (!refusal.isEmpty())
             m_panel2->setText(QStringLiteral("Error: ") + refusal);

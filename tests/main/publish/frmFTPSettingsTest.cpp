@@ -268,6 +268,7 @@ TEST_F(Browser, WalksToTheHomeFolderAndShowsItsFolders)
     EXPECT_TRUE(root()->isExpanded());
     EXPECT_EQ(entries(), QStringList({Home})); // the empty list gets the root's address
     EXPECT_EQ(panel(1), QStringLiteral("Connected and ready."));
+    EXPECT_EQ(panel(2), QString()); // the server's refusal of TLS is no error of the site
     EXPECT_TRUE(enabled("cmdAddFolder"));
     EXPECT_TRUE(enabled("cmdMakeDirectory"));
     EXPECT_EQ(e->m_sHost, QStringLiteral("127.0.0.1:%1").arg(ftp.port()));
