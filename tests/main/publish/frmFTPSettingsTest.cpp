@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTreeWidget>
 
 namespace {
@@ -544,6 +545,42 @@ TEST_F(Editor, TheWatchdogTurnsAStalledPassiveSiteToZeroAndAsksAgain)
         EXPECT_FALSE(e->Timer1()->isEnabled()) << mode;
         e->reject();
     }
+}
+
+
+// A server that offers TLS: the browser takes it up and checks the certificate, so a site whose
+// certificate nobody vouches for is refused, never browsed in the clear.
+class FtpsServer : public ServerProcess
+{
+public:
+    bool start()
+    {
+        QDir().mkpath(folder() + QStringLiteral("home"));
+        const QString fixtures = QStringLiteral(BVN_TEST_FIXTURES_DIR "/net/");
+        return launchScript(QStringLiteral("ftps_server.py"),
+                            {folder() + QStringLiteral("home"), QStringLiteral("web"), QStringLiteral("secret"),
+                             fixtures + QStringLiteral("selfsigned.crt"), fixtures + QStringLiteral("selfsigned.key")});
+    }
+};
+
+TEST_F(Editor, TakesUpTheServersTlsAndChecksItsCertificate)
+{
+    FtpsServer server;
+    ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    QStringList conversation;
+    QObject::connect(e->ftp(), &FtpClient::protocolLine, [&](const QString &line) { conversation << line; });
+    e->m_sHost = QStringLiteral("127.0.0.1:%1").arg(server.port());
+    e->m_sLogin = QStringLiteral("web");
+    e->m_sPassword = QStringLiteral("secret");
+    expect(QStringLiteral("Upload Error"), int(MessageBox::OK));
+    open();
+    ASSERT_TRUE(waitFor([this] { return expected.empty(); }, 15000));
+    EXPECT_TRUE(conversation.filter(QRegularExpression(QStringLiteral("^AUTH "))).size() >= 1)
+        << conversation.join('|').toStdString();
+    EXPECT_TRUE(conversation.filter(QRegularExpression(QStringLiteral("^(USER|PASS) "))).isEmpty())
+        << conversation.join('|').toStdString();
+    EXPECT_TRUE(seen.back().text.contains(QStringLiteral("certificate"))) << seen.back().text.toStdString();
+    EXPECT_EQ(e->tree()->topLevelItemCount(), 0);
 }
 
 }
