@@ -322,6 +322,9 @@ void frmFTPSettings::cmdRemoveFolder_Click()
                 m_asRemovedDefaults << folder;
         }
         delete m_lboFolders->takeItem(m_lboFolders->row(entry));
+        // No entry is selected after a removal, so a second Delete takes nothing by chance.
+        m_lboFolders->clearSelection();
+        m_lboFolders->setCurrentItem(nullptr);
         m_cmdRemoveFolder->setEnabled(false);
     });
 }

@@ -339,10 +339,12 @@ void FtpClient::disconnectFromServer()
         return;
     }
     begin(Disconnecting, src);
-    // Closing the connection after this walk says QUIT.
+    // Closing the connection after this walk says QUIT. curl waits for the goodbye holding the
+    // thread, so that wait is kept short: a server that never answers it cannot freeze the window.
     CURL *c = prepare(m_folder);
     curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
     curl_easy_setopt(c, CURLOPT_FORBID_REUSE, 1L);
+    curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, 1L);
     m_session->start([this](int rc) {
         m_session->dropConnections();
         finish(OpDisconnect, rc, {});

@@ -19,6 +19,17 @@ namespace {
 
 const QString Home = QStringLiteral("http://www.example.com");
 
+// What curl says and expects until the log-on is done, on the first connection.
+QStringList logOn()
+{
+    return {"send 220 DOS-style server ready.",
+            "recv", "send 500 AUTH not understood.",
+            "recv", "send 500 AUTH not understood.",
+            "recv", "send 331 Password required.",
+            "recv", "send 230 Logged on.",
+            "recv", "send 257 \"/\" is current directory."};
+}
+
 class Editor : public SitesTest
 {
 protected:
@@ -217,6 +228,17 @@ TEST_F(Editor, ARemovedDefaultFolderIsClearedOnlyOnOK)
     EXPECT_EQ(publicationDefaults(-both).second, QString());
     EXPECT_EQ(publicationDefaults(other).second, Home);
 
+    // After a removal nothing is selected: a second Delete takes nothing.
+    e = std::make_unique<frmFTPSettings>();
+    e->m_sWorkingFolder = data;
+    e->m_sFolders = Home + QStringLiteral("\t") + Home + QStringLiteral("/a\t") + Home + QStringLiteral("/b");
+    open(false);
+    e->folderList()->setCurrentRow(1);
+    QTest::keyRelease(e->folderList(), Qt::Key_Delete);
+    QTest::keyRelease(e->folderList(), Qt::Key_Delete);
+    EXPECT_EQ(entries(), QStringList({Home, Home + "/b"}));
+    e->reject();
+
     // Nothing selected: Delete does nothing; OK with an empty list gives no folders.
     e = std::make_unique<frmFTPSettings>();
     e->m_sWorkingFolder = data;
@@ -286,6 +308,15 @@ TEST_F(Browser, WalksToTheHomeFolderAndShowsItsFolders)
     click(root());
     ASSERT_TRUE(settled());
     EXPECT_EQ(e->ftp()->currentFolder(), QStringLiteral("public_html"));
+    // A node selected while a listing runs does not take its lines: they go to the node listed.
+    makeFolders({"public_html/news/2003"});
+    click(childNamed(root(), QStringLiteral("news")));
+    e->tree()->setCurrentItem(childNamed(root(), QStringLiteral("old news")));
+    e->TreeView1_NodeClick(); // ignored while the move runs
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(children(childNamed(root(), QStringLiteral("news"))), QStringList({"2003"}));
+    EXPECT_EQ(children(childNamed(root(), QStringLiteral("old news"))), QStringList());
+    EXPECT_EQ(e->ftp()->currentFolder(), QStringLiteral("public_html/news"));
     // Listed again: no second set of nodes.
     click(childNamed(root(), QStringLiteral("images")));
     ASSERT_TRUE(settled());
@@ -423,6 +454,29 @@ TEST_F(Browser, FailuresAreShownAndTheUserMayTryAgain)
     EXPECT_EQ(dialogs, std::vector<QString>({"frmFTPWizard", "frmFTPWizard"}));
 }
 
+TEST_F(Editor, ClosingWaitsForAGoodbyeNoLongerThanItsBound)
+{
+    // A server that lists the home folder and never answers QUIT.
+    ScriptedServer server;
+    QStringList script = logOn();
+    script << "recv" << "epsv" << "recv" << "send 200 Type set to A." << "recv" << "send 150 Opening data connection."
+           << "data 01-01-04  12:00PM       <DIR>          images" << "dataclose" << "send 226 Transfer complete."
+           << "recv" << "sleep 30000";
+    ASSERT_TRUE(server.start(script)) << server.errorString().toStdString();
+    e->m_sHost = QStringLiteral("127.0.0.1:%1").arg(server.port());
+    e->m_sLogin = QStringLiteral("web");
+    e->m_sPassword = QStringLiteral("secret");
+    open();
+    ASSERT_TRUE(settled());
+    QElapsedTimer t;
+    t.start();
+    e->cmdCancel_Click();
+    EXPECT_LT(t.elapsed(), 2000);
+    EXPECT_FALSE(e->isVisible());
+    EXPECT_TRUE(waitFor([&] { return server.received().contains(QStringLiteral("QUIT")); }, 2000))
+        << server.received().join('|').toStdString();
+}
+
 TEST_F(Browser, ClosingDisconnectsWithinItsBound)
 {
     makeFolders({"news"});
@@ -439,16 +493,6 @@ TEST_F(Browser, ClosingDisconnectsWithinItsBound)
 
 // ---- The browser against the scripted server --------------------------------------------------
 
-// What curl says and expects until the log-on is done, on the first connection.
-QStringList logOn()
-{
-    return {"send 220 DOS-style server ready.",
-            "recv", "send 500 AUTH not understood.",
-            "recv", "send 500 AUTH not understood.",
-            "recv", "send 331 Password required.",
-            "recv", "send 230 Logged on.",
-            "recv", "send 257 \"/\" is current directory."};
-}
 
 TEST_F(Editor, ReadsDosListingsAndShowsRefusals)
 {
