@@ -331,6 +331,13 @@ TEST_F(Browser, WalksToTheHomeFolderAndShowsItsFolders)
     EXPECT_EQ(keys.size(), nodes);
 
     // >> takes the node's address, once whatever its letter case.
+    e->folderList()->addItem(QStringLiteral("HTTP://WWW.EXAMPLE.COM/NEWS"));
+    e->tree()->setCurrentItem(childNamed(root(), QStringLiteral("news")));
+    e->cmdAddFolder_Click();
+    EXPECT_EQ(entries().size(), 2);
+    const auto other = e->folderList()->findItems(QStringLiteral("HTTP://WWW.EXAMPLE.COM/NEWS"), Qt::MatchExactly);
+    ASSERT_EQ(other.size(), 1);
+    delete e->folderList()->takeItem(e->folderList()->row(other.first()));
     e->tree()->setCurrentItem(childNamed(root(), QStringLiteral("old news")));
     e->cmdAddFolder_Click();
     e->cmdAddFolder_Click();

@@ -1,5 +1,7 @@
 #include "SitesFixture.h"
 
+#include "platform/Folders.h"
+
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -127,6 +129,25 @@ TEST_F(Wizard, NextAndBackWalkThePagesAndFinishStaysOnceReached)
     EXPECT_EQ(w->SettingsName, QStringLiteral("New Upload Settings"));
 }
 
+TEST_F(Wizard, EnterMovesOnePageFromEveryField)
+{
+    open();
+    QTest::keyClick(w.get(), Qt::Key_Return);
+    EXPECT_EQ(w->page(), frmFTPWizard::NamePage);
+    QTest::keyClick(box("txtName"), Qt::Key_Return);
+    EXPECT_EQ(w->page(), frmFTPWizard::WebsitePage);
+    QTest::keyClick(box("txtWebsite"), Qt::Key_Return);
+    EXPECT_EQ(w->page(), frmFTPWizard::HostPage);
+    QTest::keyClick(host()->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(w->page(), frmFTPWizard::LoginPage);
+    EXPECT_EQ(host()->count(), 4); // one offer per Next: Enter in the box added no entry of its own
+    QTest::keyClick(box("txtLogin"), Qt::Key_Return);
+    QTest::keyClick(box("txtHomePageFolder"), Qt::Key_Return);
+    EXPECT_EQ(w->page(), frmFTPWizard::FinishPage);
+    QTest::keyClick(button("cmdFinish"), Qt::Key_Return);
+    EXPECT_TRUE(w->OK);
+}
+
 TEST_F(Wizard, NextTidiesTheAddressAndOffersItsHost)
 {
     open();
@@ -208,6 +229,19 @@ TEST_F(Wizard, AClickPlacesTheCaretWhileKeysSelectTheWholeText)
     EXPECT_FALSE(login->hasSelectedText());
     QTest::keyClick(login, Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(login->selectedText(), QStringLiteral("webmaster"));
+}
+
+TEST_F(Wizard, AFieldThatCannotTakeTheFocusIsReportedAndThePageStays)
+{
+    open();
+    box("txtName")->setEnabled(false);
+    answerAllErrors = true;
+    next();
+    EXPECT_EQ(errorsSeen, 1);
+    EXPECT_EQ(w->page(), frmFTPWizard::NamePage);
+    QFile log(Folders::programFolder() + QStringLiteral("bumps.txt"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains("frmFTPWizard_SetMyFocus"));
 }
 
 TEST_F(Wizard, F1OpensTheWebSiteTopic)
