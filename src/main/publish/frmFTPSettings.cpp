@@ -268,12 +268,17 @@ QString frmFTPSettings::folders() const
     return entries.join(QLatin1Char('\t'));
 }
 
+void frmFTPSettings::addFolderEntry(const QString &folder)
+{
+    m_lboFolders->addItem(new FolderEntry(folder));
+}
+
 void frmFTPSettings::setFolders(const QString &text)
 {
     if (text.isEmpty())
         return;
     for (const QString &entry : text.split(QLatin1Char('\t')))
-        m_lboFolders->addItem(new FolderEntry(entry));
+        addFolderEntry(entry);
 }
 
 void frmFTPSettings::cmdAddFolder_Click()
@@ -286,7 +291,7 @@ void frmFTPSettings::cmdAddFolder_Click()
         for (int i = 0; i < m_lboFolders->count(); ++i)
             if (m_lboFolders->item(i)->text().compare(path, Qt::CaseInsensitive) == 0)
                 return;
-        m_lboFolders->addItem(new FolderEntry(path));
+        addFolderEntry(path);
     });
 }
 

@@ -85,6 +85,8 @@ protected:
 private:
     QString folders() const;
     void setFolders(const QString &text);
+    // An entry takes its place in the list's order, without regard to letter case.
+    void addFolderEntry(const QString &folder);
 
     // The browser's steps (frmFTPSettings_Browser.cpp).
     void connectTo(const QString &hostText, const QString &login, const QString &password, const QString &account);

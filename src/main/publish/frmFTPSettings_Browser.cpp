@@ -347,7 +347,7 @@ void frmFTPSettings::afterConnecting()
         m_TreeView1->setCurrentItem(root);
         m_pTarget = root;
         if (m_lboFolders->count() == 0)
-            m_lboFolders->addItem(modExtLib::RemoveSlash(m_sHomePage));
+            addFolderEntry(modExtLib::RemoveSlash(m_sHomePage));
         if (!m_sHomeDirectory.isEmpty()) {
             m_sRemotePath = m_sHomeDirectory;
             walkStep();
