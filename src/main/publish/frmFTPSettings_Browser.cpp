@@ -151,6 +151,9 @@ void frmFTPSettings::connectTo(const QString &hostText, const QString &login, co
 
 void frmFTPSettings::Timer2_Timer()
 {
+    m_Timer2->stop();
+    if (!m_oFTP)
+        return;
     ErrorTrap trap(QStringLiteral("frmFTPSettings_Timer2_Timer"));
     trap.steps({
         [&] { m_Timer2->stop(); },
@@ -228,6 +231,8 @@ void frmFTPSettings::settingsOnce(bool &askAgain)
 
 void frmFTPSettings::cmdFTPConnect_Click()
 {
+    if (!m_oFTP)
+        return; // closed already: nothing connects any more
     ErrorTrap trap(QStringLiteral("frmFTPSettings_cmdFTPConnect_Click"));
     if (!trap.run([&] { disconnectAndWait(m_oFTP->timeout() * 1000 + 5000); }))
         return;
@@ -448,7 +453,7 @@ void frmFTPSettings::cmdMakeDirectory_Click()
 {
     ErrorTrap::call(QStringLiteral("frmFTPSettings_cmdMakeDirectory_Click"), [&] {
         QTreeWidgetItem *parent = m_TreeView1->currentItem();
-        if (!parent)
+        if (!parent || !m_oFTP)
             return;
         const QString name = MessageBox::input(QStringLiteral("Enter the name of the new folder you would like to create under ")
                                                    + fullPath(parent) + QStringLiteral("."),
@@ -480,6 +485,8 @@ void frmFTPSettings::Timer1_Timer()
 
 void frmFTPSettings::watchdog()
 {
+    if (!m_oFTP)
+        return;
     disconnectAndWait(m_oFTP->timeout() * 1000 + 5000);
     m_lPassiveConnection = 0;
     cmdFTPConnect_Click();
