@@ -243,15 +243,16 @@ void frmFTPSettings::done(int result)
             m_Timer2->stop();
         },
         [&] {
-            // A connected browser says goodbye first; the wait for it is bounded.
+            // A connected browser says goodbye first; the wait for it is bounded, and what the
+            // conversation reports from now on is no longer the dialog's business.
+            if (m_oFTP)
+                m_oFTP->disconnect(this);
             if (m_oFTP && m_oFTP->state() != FtpClient::NotConnected)
                 disconnectAndWait(1000);
         },
         [&] {
-            if (m_oFTP) {
-                m_oFTP->disconnect(this);
+            if (m_oFTP)
                 m_oFTP.release()->deleteLater();
-            }
         },
         [&] { normalPointer(); },
     });

@@ -259,7 +259,8 @@ void frmFTPSettings::m_oFTP_Done(int operation, int errorCode, const QString &er
         else
             MessageBox::show(text, MessageBox::OKOnly | MessageBox::Exclamation, QStringLiteral("Upload Error"), this);
     };
-    if (errorCode != 0) {
+    // A goodbye the server did not answer still ends the connection: no box about it.
+    if (errorCode != 0 && operation != FtpClient::OpDisconnect) {
         if (operation == FtpClient::OpConnect) {
             const bool watched = m_Timer1->isEnabled();
             m_Timer1->setEnabled(false);
@@ -271,6 +272,8 @@ void frmFTPSettings::m_oFTP_Done(int operation, int errorCode, const QString &er
                 return;
             }
         }
+        // A walk stops where it failed; the next move starts from there, not from the walk.
+        m_sRemotePath.clear();
         trap.run([&] { failed(errorCode, errorText); });
         return;
     }
@@ -283,6 +286,8 @@ void frmFTPSettings::m_oFTP_Done(int operation, int errorCode, const QString &er
             if (!m_sRemotePath.isEmpty()) {
                 walkStep();
             } else {
+                // The server is in the target's folder now, listed or not.
+                m_sCurrentPath = relativePath(m_pTarget);
                 listFolder(m_pTarget);
                 m_cmdMakeDirectory->setEnabled(true);
             }

@@ -346,6 +346,44 @@ TEST_F(Browser, WalksToTheHomeFolderAndShowsItsFolders)
     EXPECT_EQ(entries(), QStringList({Home, Home + "/old news"}));
 }
 
+TEST_F(Browser, AWalkThatFailsStopsWhereItFailed)
+{
+    site(ftp, QStringLiteral("missing/www"));
+    expect(QStringLiteral("Upload Error"), int(MessageBox::OK));
+    open();
+    ASSERT_TRUE(waitFor([this] { return expected.empty(); }, 15000));
+    EXPECT_TRUE(panel(2).startsWith(QStringLiteral("Error: "))) << panel(2).toStdString();
+    EXPECT_EQ(children(root()), QStringList());
+    ASSERT_TRUE(settled());
+    // What comes next starts from where the walk stopped, not with the rest of the walk.
+    expect(QStringLiteral("create under"), QStringLiteral("made"));
+    e->cmdMakeDirectory_Click();
+    ASSERT_TRUE(waitFor([this] { return expected.empty(); }, 15000));
+    ASSERT_TRUE(settled());
+    EXPECT_TRUE(QDir(ftp.root() + QStringLiteral("made")).exists());
+    EXPECT_EQ(e->ftp()->currentFolder(), QStringLiteral("made"));
+}
+
+TEST_F(Browser, AConnectionLeftIdleLongerThanTheTimeOutStillSaysGoodbye)
+{
+    site(ftp);
+    expect(QStringLiteral("has no subfolders"), 0);
+    open();
+    ASSERT_TRUE(settled());
+    QStringList conversation;
+    QObject::connect(e->ftp(), &FtpClient::protocolLine, [&](const QString &line) { conversation << line; });
+    int goodbyeError = -1;
+    QObject::connect(e->ftp(), &FtpClient::done, [&](int operation, int error, const QString &) {
+        if (operation == FtpClient::OpDisconnect)
+            goodbyeError = error;
+    });
+    e->ftp()->setTimeout(1); // idle longer than the client's time-out, without a long wait
+    QTest::qWait(1500);
+    e->cmdCancel_Click();
+    EXPECT_EQ(goodbyeError, 0);
+    EXPECT_TRUE(conversation.contains(QStringLiteral("QUIT"))) << conversation.join('|').toStdString();
+}
+
 TEST_F(Browser, AFolderWithoutSubfoldersSaysSoOnceAtTheRoot)
 {
     site(ftp);
@@ -463,7 +501,7 @@ TEST_F(Browser, FailuresAreShownAndTheUserMayTryAgain)
 
 TEST_F(Editor, ClosingWaitsForAGoodbyeNoLongerThanItsBound)
 {
-    // A server that lists the home folder and never answers QUIT.
+    // A server that lists the home folder and never answers the goodbye.
     ScriptedServer server;
     QStringList script = logOn();
     script << "recv" << "epsv" << "recv" << "send 200 Type set to A." << "recv" << "send 150 Opening data connection."
@@ -480,7 +518,7 @@ TEST_F(Editor, ClosingWaitsForAGoodbyeNoLongerThanItsBound)
     e->cmdCancel_Click();
     EXPECT_LT(t.elapsed(), 2000);
     EXPECT_FALSE(e->isVisible());
-    EXPECT_TRUE(waitFor([&] { return server.received().contains(QStringLiteral("QUIT")); }, 2000))
+    EXPECT_TRUE(waitFor([&] { return server.received().contains(QStringLiteral("NOOP")); }, 2000))
         << server.received().join('|').toStdString();
 }
 
