@@ -232,7 +232,6 @@ void frmFTPSettings::Form_Load()
         [&] { modExtLib::RestoreFormPosition(this, modExtLib::MetricsKey, 1); },
         [&] { m_Timer2->start(); },
     });
-    m_bLoaded = true;
 }
 
 void frmFTPSettings::done(int result)

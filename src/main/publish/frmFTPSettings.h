@@ -138,5 +138,4 @@ private:
     QStringList m_asRemovedDefaults;
     QString m_sLastCommand; // the command the client sent last, for the replies that follow
     bool m_bHourglass = false;
-    bool m_bLoaded = false;
 };
