@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QApplication>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -103,9 +104,15 @@ QString input(const QString &prompt, const QString &title, const QString &defaul
             *ok = a.isValid();
         return a.isValid() ? a.toString() : QString();
     }
-    bool accepted = false;
-    const QString text = QInputDialog::getText(parent ? parent : QApplication::activeWindow(), r.title, prompt,
-                                               QLineEdit::Normal, defaultText, &accepted);
+    QInputDialog box(parent ? parent : QApplication::activeWindow());
+    box.setWindowTitle(r.title);
+    box.setLabelText(prompt);
+    box.setTextValue(defaultText);
+    // The prompt may name what a server sent (a folder's name): text as it stands.
+    for (QLabel *label : box.findChildren<QLabel *>())
+        label->setTextFormat(Qt::PlainText);
+    const bool accepted = box.exec() == QDialog::Accepted;
+    const QString text = box.textValue();
     if (ok)
         *ok = accepted;
     return accepted ? text : QString();

@@ -1,28 +1,57 @@
 #include "platform/MessageBox.h"
 
+#include "support/TestEnvironment.h"
+
 #include <QApplication>
-#include <QAbstractButton>
+#include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
-// A box's text may carry what a server or a file said: it shows as it stands, markup and all.
-TEST(MessageBox, ShowsItsTextAsPlainText)
+namespace {
+
+// The real boxes, without the tests' answerer: what a server sent shows as the text it is.
+class RealBoxes : public ::testing::Test
 {
-    MessageBox::setAnswerer({}); // the real box; the test environment puts its answerer back
-    const QString text = QStringLiteral("552 <b>Quota</b> exceeded & <a href=\"x\">more</a>");
-    QString shown;
-    Qt::TextFormat format = Qt::RichText;
-    QTimer::singleShot(0, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        ASSERT_TRUE(box);
-        format = box->textFormat();
-        shown = box->text();
-        box->buttons().first()->click();
-    });
-    EXPECT_EQ(MessageBox::show(text, MessageBox::OKOnly | MessageBox::Information, QStringLiteral("Upload Error")),
-              int(MessageBox::OK));
+protected:
+    void SetUp() override { MessageBox::setAnswerer({}); }
+    // Looks at the box once it is up, then closes it.
+    void whenUp(std::function<void(QDialog *)> look, int tries = 300)
+    {
+        QTimer::singleShot(10, [=] {
+            auto *box = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!box) {
+                if (tries > 0)
+                    whenUp(look, tries - 1);
+                return;
+            }
+            look(box);
+            box->reject();
+        });
+    }
+};
+
+TEST_F(RealBoxes, ShowMarkupAsText)
+{
+    const QString reply = QStringLiteral("<b>550</b> <a href=\"http://x.example\">no</a>");
+    Qt::TextFormat format = Qt::AutoText;
+    whenUp([&](QDialog *d) { format = static_cast<QMessageBox *>(d)->textFormat(); });
+    MessageBox::show(reply, MessageBox::OKOnly | MessageBox::Exclamation, QStringLiteral("Upload Error"));
     EXPECT_EQ(format, Qt::PlainText);
-    EXPECT_EQ(shown, text);
+
+    QStringList prompts;
+    whenUp([&](QDialog *d) {
+        for (QLabel *label : d->findChildren<QLabel *>())
+            if (label->textFormat() == Qt::PlainText)
+                prompts << label->text();
+    });
+    bool ok = true;
+    MessageBox::input(QStringLiteral("Create under ") + reply + QStringLiteral("."), QStringLiteral("New Folder"),
+                      QString(), &ok);
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(prompts.contains(QStringLiteral("Create under ") + reply + QStringLiteral("."))) << prompts.join('|').toStdString();
+}
+
 }

@@ -9,6 +9,9 @@ Every connection plays SCRIPT from its first line. Steps, one per line:
   recv           read one line from the client
   recvuntil TEXT read lines until one equals TEXT
   sleep MS       wait MS milliseconds
+  epsv           open a data port and send the FTP reply 229 that names it
+  data TEXT      send TEXT and CR LF on the data connection (accepted on first use)
+  dataclose      close the data connection
   close          close the connection (also done at the end of the script)
 Every line read from a client is appended to TRANSCRIPT. Listens on a free port of
 127.0.0.1 and prints "PORT <n>" once it accepts connections.
@@ -21,6 +24,8 @@ import time
 
 def play(conn, steps, transcript, lock):
     reader = conn.makefile("rb")
+    data_listener = None
+    data_conn = None
 
     def record(line):
         with lock:
@@ -48,11 +53,29 @@ def play(conn, steps, transcript, lock):
                         break
             elif op == "sleep":
                 time.sleep(int(arg) / 1000.0)
+            elif op == "epsv":
+                data_listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+                data_listener.bind(("127.0.0.1", 0))
+                data_listener.listen(1)
+                port = data_listener.getsockname()[1]
+                conn.sendall(("229 Entering Extended Passive Mode (|||%d|)\r\n" % port).encode())
+            elif op == "data":
+                if data_conn is None:
+                    data_conn, _ = data_listener.accept()
+                data_conn.sendall(arg.encode() + b"\r\n")
+            elif op == "dataclose":
+                if data_conn is None:
+                    data_conn, _ = data_listener.accept()
+                data_conn.close()
+                data_conn = None
             elif op == "close":
                 return
     except OSError:
         pass
     finally:
+        for extra in (data_conn, data_listener):
+            if extra is not None:
+                extra.close()
         try:
             conn.shutdown(socket.SHUT_RDWR)
         except OSError:

@@ -34,6 +34,7 @@
 #include "main/pictures/frmInsertPicture.h"
 #include "main/publish/frmArchiveSettings.h"
 #include "main/publish/frmFTPSettings.h"
+#include "main/publish/frmFTPWizard.h"
 #include "main/publish/frmListFTP.h"
 #include "main/publish/frmResponse.h"
 #include "main/publish/frmUpload.h"
@@ -50,6 +51,8 @@
 #include "sender/frmBrevsend.h"
 #include "shared/settings/clsSettings.h"
 #include "shared/settings/frmDontShow.h"
+#include "support/Servers.h"
+#include "platform/net/FtpClient.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -66,6 +69,9 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QTreeView>
+#include <QTreeWidget>
+#include <QElapsedTimer>
+#include <QDir>
 
 #include <functional>
 
@@ -549,8 +555,62 @@ const Window windows[] = {
          WindowWalk::showAndCheck(&d, check);
      }},
     dialog<frmArchiveSettings>("frmArchiveSettings"),
-    dialog<frmFTPSettings>("frmFTPSettings"),
-    dialog<frmListFTP>("frmListFTP"),
+    dialog<frmFTPSettings>("frmFTPSettings", [](frmFTPSettings &d, WindowWalk &t) { d.m_sWorkingFolder = t.main->m_sWorkingFolder; }),
+    // The folder browser connected to a site, its folders listed, the state in the status bar.
+    {"frmFTPSettings_Connected",
+     [](WindowWalk &t, const std::function<void(QWidget *)> &check) {
+         FtpServer ftp;
+         ASSERT_TRUE(ftp.start()) << ftp.errorString().toStdString();
+         for (const char *folder : {"www/news", "www/Annual Reports of the Society", "www/images"})
+             ASSERT_TRUE(QDir().mkpath(ftp.root() + QLatin1String(folder)));
+         frmFTPSettings d(t.main);
+         d.m_sWorkingFolder = t.main->m_sWorkingFolder;
+         d.m_sSettingsName = QStringLiteral("Club site");
+         d.m_sHost = QStringLiteral("127.0.0.1:%1").arg(ftp.port());
+         d.m_sLogin = ftp.user();
+         d.m_sPassword = ftp.password();
+         d.m_sHomeDirectory = QStringLiteral("www");
+         d.m_sHomePage = QStringLiteral("http://www.example.com/");
+         d.m_sFolders = QStringLiteral("http://www.example.com\thttp://www.example.com/news");
+         bool listed = false;
+         t.onNextModal([&](QDialog *up) {
+             QElapsedTimer waited;
+             waited.start();
+             while (waited.elapsed() < 10000 && !listed) {
+                 QTest::qWait(20);
+                 listed = d.tree()->topLevelItemCount() == 1 && d.tree()->topLevelItem(0)->childCount() == 3
+                          && d.ftp()->state() == FtpClient::Connected && !d.ftp()->isBusy();
+             }
+             check(up);
+             up->reject();
+         });
+         d.exec();
+         EXPECT_TRUE(listed);
+     }},
+    dialog<frmListFTP>("frmListFTP",
+                       [](frmListFTP &d, WindowWalk &t) {
+                           modBrevant::m_oMainDatabase.add(QStringLiteral("FTP"), {{QStringLiteral("FTPName"), QStringLiteral("Club site")}});
+                           d.setWorkingFolder(t.main->m_sWorkingFolder);
+                       }),
+    // Every page of the wizard.
+    {"frmFTPWizard",
+     [](WindowWalk &t, const std::function<void(QWidget *)> &check) {
+         frmFTPWizard d(t.main);
+         int pages = 0;
+         t.onNextModal([check, &pages](QDialog *up) {
+             auto *wizard = qobject_cast<frmFTPWizard *>(up);
+             ASSERT_NE(wizard, nullptr);
+             for (int page = 0; page < 7; ++page) {
+                 up->setProperty("walkNode", QStringLiteral("page %1").arg(int(wizard->page())));
+                 check(up);
+                 ++pages;
+                 wizard->cmdNext_Click();
+             }
+             up->reject();
+         });
+         d.exec();
+         EXPECT_EQ(pages, 7);
+     }},
     dialog<frmResponse>("frmResponse"),
     // A long answer of the delivery service, markup and all.
     dialog<frmResponse>("frmResponse_Answer",

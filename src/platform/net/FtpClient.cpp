@@ -367,11 +367,18 @@ void FtpClient::disconnectFromServer()
         return;
     }
     begin(Disconnecting, src);
-    // Closing the connection after this walk says QUIT.
+    // Closing the connection after this walk says QUIT. curl waits for the goodbye holding the
+    // thread, so that wait is kept short: a server that never answers it cannot freeze the window.
+    // A NOOP first: curl measures its wait for a reply from the last command it sent, and on a
+    // connection left idle longer than the time-out a goodbye without one would fail at once.
     CURL *c = prepare(m_folder);
     curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
     curl_easy_setopt(c, CURLOPT_FORBID_REUSE, 1L);
-    m_session->start([this](int rc) {
+    curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, 1L);
+    curl_slist *noop = curl_slist_append(nullptr, "NOOP");
+    curl_easy_setopt(c, CURLOPT_QUOTE, noop);
+    m_session->start([this, noop](int rc) {
+        curl_slist_free_all(noop);
         m_session->dropConnections();
         finish(OpDisconnect, rc, {});
     });

@@ -344,6 +344,7 @@ TEST(FtpClient, AServerThatNeverAnswersTheGoodbyeHoldsTheDisconnectOnlyForTheTim
                                 QStringLiteral("recv"), QStringLiteral("send 500 no"), QStringLiteral("recv"),
                                 QStringLiteral("send 331 go on"), QStringLiteral("recv"), QStringLiteral("send 230 in"),
                                 QStringLiteral("recv"), QStringLiteral("send 257 \"/\" here"), QStringLiteral("recv"),
+                                QStringLiteral("send 200 still here"), QStringLiteral("recv"),
                                 QStringLiteral("sleep 20000")}))
         << scripted.errorString().toStdString();
     Client c(scripted.port());
