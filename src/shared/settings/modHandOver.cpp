@@ -118,7 +118,11 @@ QString customLine(const QString &address, const QString &text, const QString &h
     const QChar sep(FieldSeparator);
     auto field = [&](QString value) {
         value.remove(sep);
+        // Every line break our text boxes give (CR LF, a lone CR, a lone LF) travels as Chr(0):
+        // a raw one would end the line in publish.dat.
         value.replace(kCrLf, QString(QChar(LineBreak)));
+        value.replace(QLatin1Char('\r'), QChar(LineBreak));
+        value.replace(QLatin1Char('\n'), QChar(LineBreak));
         return value;
     };
     QString s = subject;
