@@ -164,6 +164,7 @@ frmBrevant::frmBrevant(QWidget *parent)
     setupTree();
     setupMenus();
     setupKeys();
+    connectMonitorLink();
 }
 
 frmBrevant::~frmBrevant()
@@ -357,6 +358,7 @@ bool frmBrevant::otherInstanceRunning()
     m_endpoint = std::make_unique<Ipc::Endpoint>();
     if (m_endpoint->listen(kCaption)) {
         m_endpoint->setWindow(this);
+        connect(m_endpoint.get(), &Ipc::Endpoint::messageReceived, this, &frmBrevant::SubClass1_WndMessage);
         return false;
     }
     // Listening fails when a main window of this user holds the caption; any other failure
