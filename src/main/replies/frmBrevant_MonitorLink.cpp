@@ -102,8 +102,6 @@ void frmBrevant::connectMonitorLink()
     ui.cmdProcess->resize(std::max(ui.cmdProcess->width(), ui.cmdProcess->sizeHint().width()), ui.cmdProcess->height());
     connect(ui.cmdGetNewMail, &QToolButton::clicked, this, &frmBrevant::cmdGetNewMail_Click);
     connect(ui.cmdProcess, &QPushButton::clicked, this, &frmBrevant::cmdProcess_Click);
-    // The smallest size the user can drag the window to.
-    setMinimumSize(720, 560);
 }
 
 void frmBrevant::setMonitorStatus(const QString &text)

@@ -325,6 +325,10 @@ public:
     // The status line's text for a state code of MonitorStateMessage; false when the code has none.
     static bool MonitorStateText(qint32 code, QString &text);
     bool m_bInboxFound = false;
+    // Connects the buttons of the New Mail tab (at construction).
+    void connectMonitorLink();
+    // Finds the monitor's window or starts the monitor; the handle, or -1 when none is found.
+    qint32 findOrStartMonitor();
     // ---- end monitor link ----
     // Previews (main/render).
     void CreateHTML(qint32 kind);
@@ -533,10 +537,6 @@ private:
     void connectMailingListPanes();
     void connectNeverPane();
     bool m_bMailingListPanesConnected = false;
-    // Monitor link: the buttons of the New Mail tab and the window's messages.
-    void connectMonitorLink();
-    // Finds the monitor's window or starts the monitor; the handle, or -1 when none is found.
-    qint32 findOrStartMonitor();
     QPoint m_lastListPress{-1, -1}; // the last press in a pane list, in that list's viewport
     // Owns the panes' event hooks, so that they end before the widgets they watch.
     std::unique_ptr<QObject> m_oPaneHooks = std::make_unique<QObject>();

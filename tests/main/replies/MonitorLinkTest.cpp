@@ -66,6 +66,18 @@ protected:
 
     QString status() const { return child<QLabel>(w, "labState")->text(); }
 
+    struct Case {
+        const char *why;
+        int imap;
+        QString server;
+        QString password;
+        QString title;  // of the box; empty: no box, the request is posted
+        QString text;   // a part of the box's text
+        QString status; // afterwards
+    };
+    // Get New Mail for each case against the server, with a monitor listening.
+    void checkNewMail(const DovecotServer &dovecot, const std::initializer_list<Case> &cases);
+
     frmBrevant *w = nullptr;
     std::unique_ptr<Ipc::Endpoint> monitor;
     std::vector<Posted> received;
@@ -78,15 +90,7 @@ TEST_F(MonitorLink, GetNewMailTestsTheLoginFirst)
     const QString imap = QStringLiteral("127.0.0.1:%1").arg(dovecot.imapPort());
     const QString pop3 = QStringLiteral("127.0.0.1:%1").arg(dovecot.pop3Port());
     const QString misspelled = "you may have misspelled the name of your incoming mail server";
-    const struct Case {
-        const char *why;
-        int imap;
-        QString server;
-        QString password;
-        QString title;   // of the box; empty: no box, the request is posted
-        QString text;    // a part of the box's text
-        QString status;  // afterwards
-    } cases[] = {
+    const std::initializer_list<Case> cases = {
         {"a POP3 list whose login works", 0, pop3, "secret", "", "", "Connecting to mail server..."},
         {"an IMAP list whose login works", 1, imap, "secret", "", "", "Connecting to mail server..."},
         {"a refused POP3 login", 0, pop3, "wrong", "Unable to Check New Mail", "Invalid Password", ""},
@@ -96,9 +100,25 @@ TEST_F(MonitorLink, GetNewMailTestsTheLoginFirst)
          "Connecting to mail server..."},
         {"an unknown POP3 server", 0, "no-such-host.invalid", "secret", "Unable to Connect to Server", misspelled,
          "Connecting to mail server..."},
-        {"an IMAP list whose server speaks POP3", 1, pop3, "secret", "Unable to Connect to Server",
-         "you might have selected IMAP as the type of incoming mail server", "Connecting to mail server..."},
     };
+    checkNewMail(dovecot, cases);
+}
+
+TEST_F(MonitorLink, AnImapListAtAPop3ServerCannotConnect)
+{
+    // On its own: the IMAP client waits its whole time-out for a greeting it understands.
+    DovecotServer dovecot;
+    ASSERT_TRUE(dovecot.start()) << dovecot.errorString().toStdString();
+    const std::initializer_list<Case> cases = {
+        {"an IMAP list whose server speaks POP3", 1, QStringLiteral("127.0.0.1:%1").arg(dovecot.pop3Port()), "secret",
+         "Unable to Connect to Server", "you might have selected IMAP as the type of incoming mail server",
+         "Connecting to mail server..."},
+    };
+    checkNewMail(dovecot, cases);
+}
+
+void MonitorLink::checkNewMail(const DovecotServer &dovecot, const std::initializer_list<Case> &cases)
+{
     listenAsMonitor();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.why);
@@ -252,11 +272,6 @@ TEST_F(MonitorLink, AnInboxIsFoundWhateverItsCaseOrQuotes)
     QString other = "Sent";
     w->IMAP1_MailboxList(other, "/", "");
     EXPECT_FALSE(w->m_bInboxFound);
-}
-
-TEST_F(MonitorLink, TheWindowKeepsItsSmallestSize)
-{
-    EXPECT_EQ(w->minimumSize(), QSize(720, 560));
 }
 
 }
