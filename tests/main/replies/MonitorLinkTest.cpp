@@ -151,6 +151,18 @@ void MonitorLink::checkNewMail(const DovecotServer &dovecot, const std::initiali
     EXPECT_FALSE(dovecot.log().contains("secret"));
 }
 
+TEST_F(MonitorLink, FromThePopupMenuTheListsPaneComesFirst)
+{
+    // Asked from the list of mailing lists: the list's pane opens on its New Mail tab, then the test.
+    setList([](clsSettings &s) { s.m_sSendingPOPServer = "no-such-host.invalid"; });
+    click(w, "_mailinglists");
+    ASSERT_FALSE(child(w, "fraMailingList")->isVisible());
+    expect("Unable to Connect to Server", int(MessageBox::OK));
+    w->cmdGetNewMail_Click();
+    EXPECT_TRUE(child(w, "fraMailingList")->isVisible());
+    EXPECT_EQ(child<MyTab>(w, "tabMailingList")->ActiveTab(), 2);
+}
+
 TEST_F(MonitorLink, ProcessBringsForwardAHiddenMonitor)
 {
     QWidget monitorWindow;
