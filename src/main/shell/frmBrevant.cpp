@@ -165,6 +165,7 @@ frmBrevant::frmBrevant(QWidget *parent)
     connectPublishCommands();
     setupMenus();
     setupKeys();
+    connectMonitorLink();
 }
 
 frmBrevant::~frmBrevant()
@@ -358,6 +359,7 @@ bool frmBrevant::otherInstanceRunning()
     m_endpoint = std::make_unique<Ipc::Endpoint>();
     if (m_endpoint->listen(kCaption)) {
         m_endpoint->setWindow(this);
+        connect(m_endpoint.get(), &Ipc::Endpoint::messageReceived, this, &frmBrevant::SubClass1_WndMessage);
         return false;
     }
     // Listening fails when a main window of this user holds the caption; any other failure

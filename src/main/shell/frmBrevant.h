@@ -321,6 +321,34 @@ public:
     // Reply panes (main/replies).
     void cboSort_Click();
     void cboSortOldMail_Click();
+    // ---- Monitor link (main/replies/frmBrevant_MonitorLink.cpp) ----
+    // The messages between the main window and the response monitor; all are posted.
+    static constexpr qint32 MailCheckMessage = 0x8100;          // wParam 0 fetch / done, 1 process; lParam list
+    static constexpr qint32 MonitorStateMessage = 0x8200;       // lParam a state code
+    static constexpr qint32 MonitorProgressMessage = 0x8300;    // wParam messages in all, lParam index now
+    static constexpr qint32 ActivateMainWindowMessage = 0x8700; // from the colour picker
+    // The caption text by which the monitor's window is found (letter case ignored).
+    static QString MonitorCaptionText();
+    // The monitor program started when none runs: Brevwatch in the program folder.
+    static QString MonitorProgram();
+    // Get New Mail: tests a login to the list's incoming server, then asks the monitor to fetch.
+    void cmdGetNewMail_Click() override;
+    // Process: stores the grid's pending category, then asks the monitor to process.
+    void cmdProcess_Click();
+    // A mailbox the server listed during the login test; the name loses its double quotes.
+    void IMAP1_MailboxList(QString &mailbox, const QString &separator, const QString &flags);
+    // What the monitor and the colour picker post to the main window.
+    void SubClass1_WndMessage(qint32 message, qint32 wParam, qint32 lParam);
+    // The status line of the New Mail tab, sized to its text.
+    void setMonitorStatus(const QString &text);
+    // The status line's text for a state code of MonitorStateMessage; false when the code has none.
+    static bool MonitorStateText(qint32 code, QString &text);
+    bool m_bInboxFound = false;
+    // Connects the buttons of the New Mail tab (at construction).
+    void connectMonitorLink();
+    // Finds the monitor's window or starts the monitor; the handle, or -1 when none is found.
+    qint32 findOrStartMonitor();
+    // ---- end monitor link ----
     // Previews (main/render).
     void CreateHTML(qint32 kind);
     void CreateText();

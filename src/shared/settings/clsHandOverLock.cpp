@@ -6,7 +6,7 @@
 #include <QLockFile>
 
 clsHandOverLock::clsHandOverLock(int timeoutMs)
-    : m_lock(std::make_unique<QLockFile>(modHandOver::folder() + QStringLiteral("handover.lock")))
+    : m_lock(std::make_unique<QLockFile>(path()))
 {
     // Only a holder that has ended gives the lock up unasked: a program that holds it for a while
     // (a question on the screen) still holds it.
@@ -19,4 +19,9 @@ clsHandOverLock::clsHandOverLock(int timeoutMs)
 clsHandOverLock::~clsHandOverLock()
 {
     m_lock->unlock();
+}
+
+QString clsHandOverLock::path()
+{
+    return modHandOver::folder() + QStringLiteral("handover.lock");
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <memory>
 
 class QLockFile;
@@ -18,6 +20,8 @@ public:
     ~clsHandOverLock();
     clsHandOverLock(const clsHandOverLock &) = delete;
     clsHandOverLock &operator=(const clsHandOverLock &) = delete;
+
+    static QString path();
 
 private:
     std::unique_ptr<QLockFile> m_lock;

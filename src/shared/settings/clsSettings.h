@@ -175,6 +175,16 @@ public:
     // The domain under which the delivery service receives mail for its accounts.
     static QString DeliveryServiceMailDomain();
 
+    // ---- Response processing (clsSettings_ProcessMail.cpp) -----------------------------------
+    // Applies the list's unprocessed replies to Member and Removal (subscriptions, removals,
+    // bounces), marks them processed, and hands the confirmations due to the sender as a job in
+    // the hand-over folder, then starts the sender. Needs WorkingFolder and MailingListID set
+    // (LoadQueuedList names the main database; bvn.mdb when it has not run). While a job is
+    // waiting in the hand-over folder, the replies that would need a confirmation are left for
+    // the next run. Raises nothing: errors go to the error reporter, and a run that leaves
+    // saves nothing of what it did.
+    void ProcessMail();
+
     // ---- Publication (p<id>.bvl) and archive page (a<n>.bvl, id -n) -------------------------
     QString m_sDateFormat;
     QString m_sExtension;

@@ -2,7 +2,6 @@
 
 #include "platform/BvnError.h"
 #include "platform/Codec1252.h"
-#include "shared/settings/clsHandOverLock.h"
 #include "shared/settings/modBrevant_Folders.h"
 #include "shared/util/modExtLib_Files.h"
 #include "shared/util/modExtLib_Text.h"
@@ -113,9 +112,6 @@ void writeDefaultPub(const JobDescription &job, const QString &pathIn)
 
 void writeConfirmationJob(qint32 mailingListID, const QStringList &customLines)
 {
-    // Under the hand-over lock, so that the main program's mailing and these mails are never
-    // taken by the sender as one job.
-    clsHandOverLock lock;
     removeFile(defaultPubPath());
     if (customLines.isEmpty())
         return;
@@ -128,7 +124,11 @@ QString customLine(const QString &address, const QString &text, const QString &h
     const QChar sep(FieldSeparator);
     auto field = [&](QString value) {
         value.remove(sep);
+        // Every line break our text boxes give (CR LF, a lone CR, a lone LF) travels as Chr(0):
+        // a raw one would end the line in publish.dat.
         value.replace(kCrLf, QString(QChar(LineBreak)));
+        value.replace(QLatin1Char('\r'), QChar(LineBreak));
+        value.replace(QLatin1Char('\n'), QChar(LineBreak));
         return value;
     };
     QString s = subject;

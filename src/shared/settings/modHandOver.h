@@ -49,11 +49,12 @@ struct JobDescription {
 void writeDefaultPub(const JobDescription &job, const QString &path = QString());
 
 // The job of response processing: default.pub with MailingListID alone and publish.dat of
-// custom lines, each replacing the file there. Nothing is written for no lines. Takes the
-// hand-over lock (clsHandOverLock) itself: the caller must not hold it.
+// custom lines, each replacing the file there. Nothing is written for no lines. The caller holds
+// the hand-over lock (clsHandOverLock) from its look for a job still waiting until this returns.
 void writeConfirmationJob(qint32 mailingListID, const QStringList &customLines);
 
-// A custom line (without its CR LF): CR LF in the text and the HTML become Chr(0). A field
+// A custom line (without its CR LF): every line break in the text and the HTML (CR LF, CR, LF)
+// becomes Chr(0), which the sender reads as CR LF. A field
 // cannot carry Chr(2) or a line break of the subject, so those are removed from it.
 QString customLine(const QString &address, const QString &text, const QString &html, const QString &subject);
 

@@ -1,0 +1,289 @@
+#include "main/shell/BrevantFixture.h"
+
+#include "main/replies/DataControl.h"
+#include "platform/Ipc.h"
+#include "shared/settings/clsSettings.h"
+#include "support/Servers.h"
+#include "main/shell/MyTab.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <unistd.h>
+
+namespace {
+
+struct Posted {
+    qint32 id;
+    qint32 wParam;
+    qint32 lParam;
+    bool operator==(const Posted &o) const { return id == o.id && wParam == o.wParam && lParam == o.lParam; }
+};
+
+// A started main window on the set-up's data folder, its sample list (id 1) offering the mail
+// tabs, and a stand-in for the response monitor listening under the monitor's caption.
+class MonitorLink : public BrevantTest
+{
+protected:
+    void SetUp() override
+    {
+        BrevantTest::SetUp();
+        prepareData();
+        w = start();
+        setList([](clsSettings &) {});
+    }
+
+    void TearDown() override
+    {
+        monitor.reset();
+        BrevantTest::TearDown();
+    }
+
+    // Changes the list's settings file and loads the list into its pane.
+    void setList(const std::function<void(clsSettings &)> &change)
+    {
+        clsSettings s;
+        s.setWorkingFolder(w->m_sWorkingFolder);
+        s.setMailingListID(1);
+        s.m_lSubscriptionUseBVN = 1;
+        change(s);
+        s.SaveMailingList();
+        w->m_lMailingListID = 0; // loads afresh
+        click(w, "!mailinglist1");
+    }
+
+    void listenAsMonitor(QWidget *window = nullptr)
+    {
+        monitor = std::make_unique<Ipc::Endpoint>();
+        ASSERT_TRUE(monitor->listen("BVN Response Monitor")) << monitor->errorString().toStdString();
+        monitor->setWindow(window);
+        QObject::connect(monitor.get(), &Ipc::Endpoint::messageReceived,
+                         [this](qint32 id, qint32 wParam, qint32 lParam) { received.push_back({id, wParam, lParam}); });
+    }
+
+    QString status() const { return child<QLabel>(w, "labState")->text(); }
+
+    struct Case {
+        const char *why;
+        int imap;
+        QString server;
+        QString password;
+        QString title;  // of the box; empty: no box, the request is posted
+        QString text;   // a part of the box's text
+        QString status; // afterwards
+    };
+    // Get New Mail for each case against the server, with a monitor listening.
+    void checkNewMail(const DovecotServer &dovecot, const std::initializer_list<Case> &cases);
+
+    frmBrevant *w = nullptr;
+    std::unique_ptr<Ipc::Endpoint> monitor;
+    std::vector<Posted> received;
+};
+
+TEST_F(MonitorLink, GetNewMailTestsTheLoginFirst)
+{
+    DovecotServer dovecot;
+    ASSERT_TRUE(dovecot.start()) << dovecot.errorString().toStdString();
+    const QString imap = QStringLiteral("127.0.0.1:%1").arg(dovecot.imapPort());
+    const QString pop3 = QStringLiteral("127.0.0.1:%1").arg(dovecot.pop3Port());
+    const QString misspelled = "you may have misspelled the name of your incoming mail server";
+    const std::initializer_list<Case> cases = {
+        {"a POP3 list whose login works", 0, pop3, "secret", "", "", "Connecting to mail server..."},
+        {"an IMAP list whose login works", 1, imap, "secret", "", "", "Connecting to mail server..."},
+        {"a refused POP3 login", 0, pop3, "wrong", "Unable to Check New Mail", "Invalid Password", ""},
+        {"a refused IMAP login shows the server's sentence", 1, imap, "wrong", "Unable to Check New Mail",
+         "Authentication failed.", "Connecting to mail server..."},
+        {"an unknown IMAP server", 1, "no-such-host.invalid", "secret", "Unable to Connect to Server", misspelled,
+         "Connecting to mail server..."},
+        {"an unknown POP3 server", 0, "no-such-host.invalid", "secret", "Unable to Connect to Server", misspelled,
+         "Connecting to mail server..."},
+    };
+    checkNewMail(dovecot, cases);
+}
+
+TEST_F(MonitorLink, AnImapListAtAPop3ServerCannotConnect)
+{
+    // On its own: the IMAP client waits its whole time-out for a greeting it understands.
+    DovecotServer dovecot;
+    ASSERT_TRUE(dovecot.start()) << dovecot.errorString().toStdString();
+    const std::initializer_list<Case> cases = {
+        {"an IMAP list whose server speaks POP3", 1, QStringLiteral("127.0.0.1:%1").arg(dovecot.pop3Port()), "secret",
+         "Unable to Connect to Server", "you might have selected IMAP as the type of incoming mail server",
+         "Connecting to mail server..."},
+    };
+    checkNewMail(dovecot, cases);
+}
+
+void MonitorLink::checkNewMail(const DovecotServer &dovecot, const std::initializer_list<Case> &cases)
+{
+    listenAsMonitor();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        setList([&](clsSettings &s) {
+            s.m_lSendingIMAP = c.imap;
+            s.m_sSendingPOPServer = c.server;
+            s.m_sSendingLoginName = dovecot.user();
+            s.m_sSendingPassword = c.password;
+        });
+        received.clear();
+        seen.clear();
+        if (!c.title.isEmpty())
+            expect(c.title, int(MessageBox::OK));
+        child<MyTab>(w, "tabMailingList")->setActiveTab(0);
+        w->cmdGetNewMail_Click();
+        QTest::qWait(100);
+        EXPECT_EQ(child<MyTab>(w, "tabMailingList")->ActiveTab(), 2) << "shows the New Mail tab";
+        EXPECT_EQ(status(), c.status);
+        if (c.title.isEmpty()) {
+            EXPECT_EQ(received, std::vector<Posted>({{0x8100, 0, 1}}));
+            EXPECT_TRUE(seen.empty());
+        } else {
+            EXPECT_TRUE(received.empty());
+            ASSERT_EQ(seen.size(), 1u);
+            EXPECT_EQ(seen[0].title, c.title);
+            EXPECT_TRUE(seen[0].text.contains(c.text)) << seen[0].text.toStdString();
+            EXPECT_FALSE(seen[0].text.contains('[')) << "no tag of the server's";
+        }
+    }
+    EXPECT_FALSE(dovecot.log().contains("secret"));
+}
+
+TEST_F(MonitorLink, FromThePopupMenuTheListsPaneComesFirst)
+{
+    // Asked from the list of mailing lists: the list's pane opens on its New Mail tab, then the test.
+    setList([](clsSettings &s) { s.m_sSendingPOPServer = "no-such-host.invalid"; });
+    click(w, "_mailinglists");
+    ASSERT_FALSE(child(w, "fraMailingList")->isVisible());
+    expect("Unable to Connect to Server", int(MessageBox::OK));
+    w->cmdGetNewMail_Click();
+    EXPECT_TRUE(child(w, "fraMailingList")->isVisible());
+    EXPECT_EQ(child<MyTab>(w, "tabMailingList")->ActiveTab(), 2);
+}
+
+TEST_F(MonitorLink, ProcessBringsForwardAHiddenMonitor)
+{
+    QWidget monitorWindow;
+    listenAsMonitor(&monitorWindow);
+    w->cmdProcess_Click();
+    QTest::qWait(100);
+    EXPECT_TRUE(monitorWindow.isVisible()) << "its hidden window is shown";
+    EXPECT_EQ(received, std::vector<Posted>({{0x8100, 1, 1}}));
+    EXPECT_EQ(status(), "") << "Process writes no status text";
+    EXPECT_EQ(child<QPushButton>(w, "cmdProcess")->text(), "Process Mail");
+}
+
+TEST_F(MonitorLink, AMonitorNotRunningIsStarted)
+{
+    // A stand-in monitor program: it listens under the monitor's caption and notes what it gets.
+    const QString digest = QCryptographicHash::hash("bvn response monitor", QCryptographicHash::Sha256).toHex().left(24);
+    const QString socket = Ipc::socketFolder() + QString::number(::getuid()) + "-" + digest;
+    const QString log = TestEnvironment::home() + "monitor-messages";
+    const QString program = TestEnvironment::programFolder() + "Brevwatch";
+    QFile f(program);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QStringLiteral("#!/usr/bin/python3\n"
+                           "import socket, struct, os, time\n"
+                           "path = '%1'\n"
+                           "s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)\n"
+                           "s.bind(path); s.listen(5); s.settimeout(10)\n"
+                           "open(path + '.caption', 'w').write('BVN Response Monitor')\n"
+                           "try:\n"
+                           "    while True:\n"
+                           "        c, _ = s.accept(); data = b''\n"
+                           "        while True:\n"
+                           "            b = c.recv(64)\n"
+                           "            if not b: break\n"
+                           "            data += b\n"
+                           "        for i in range(0, len(data) - 15, 16):\n"
+                           "            m, n, wp, lp = struct.unpack('<Iiii', data[i:i + 16])\n"
+                           "            if n != 0x7F01:\n"
+                           "                open('%2', 'a').write('%d %d %d\\n' % (n, wp, lp)); raise SystemExit\n"
+                           "finally:\n"
+                           "    os.remove(path + '.caption'); os.remove(path)\n")
+                .arg(socket, log)
+                .toUtf8());
+    f.close();
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    w->cmdProcess_Click();
+    for (int i = 0; i < 100 && !QFile::exists(log); ++i)
+        QTest::qWait(20);
+    QFile got(log);
+    ASSERT_TRUE(got.open(QIODevice::ReadOnly)) << "the started monitor got no request";
+    EXPECT_EQ(got.readAll(), QByteArray("33024 1 1\n"));
+}
+
+TEST_F(MonitorLink, NoMonitorWindowMeansNothingPosted)
+{
+    // Brevwatch is missing from the program folder: Process reports the failed start.
+    expect("An error in Brevant has occurred", int(MessageBox::Ignore));
+    w->cmdProcess_Click();
+    EXPECT_EQ(status(), "");
+}
+
+TEST_F(MonitorLink, StatusLineFollowsThePostedReports)
+{
+    const qint32 mainWindow = Ipc::findWindow("Brevant 2.0");
+    ASSERT_GT(mainWindow, 0);
+    const struct Step {
+        qint32 id;
+        qint32 wParam;
+        qint32 lParam;
+        const char *status;
+    } steps[] = {
+        {0x8200, 0, 2, "Connecting to email server..."},
+        {0x8200, 0, 3, "Connected to email server."},
+        {0x8200, 0, 22, "Getting list of messages..."},
+        {0x8300, 12, 4, "Receiving 5 of 12 messages."},
+        {0x8300, 1, 0, "Receiving 1 of 1 message."},
+        {0x8300, 0, 0, "Receiving 1 of 0 messages."},
+        {0x8200, 0, 5, "Receiving 1 of 0 messages."}, // a code without a text changes nothing
+        {0x8200, 0, 4, "Disconnecting from email server..."},
+        {0x8200, 0, 24, "Getting list of messages..."},
+        {0x8200, 0, 1002, "Cleaning messages off the server..."},
+        {0x8200, 0, 1000, "Preparing to refresh data..."},
+        {0x8100, 1, 1, "Preparing to refresh data..."}, // a process request is not for the main window
+        {0x8100, 0, 99, ""},                             // another list's end only clears the line
+        {0x8200, 0, 1000, "Preparing to refresh data..."},
+        {0x8200, 0, 1001, ""},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(s.id, 0, 16).arg(s.wParam).arg(s.lParam).toStdString());
+        ASSERT_TRUE(Ipc::postMessage(mainWindow, s.id, s.wParam, s.lParam));
+        for (int i = 0; i < 50 && status() != s.status; ++i)
+            QTest::qWait(10);
+        EXPECT_EQ(status(), s.status);
+        EXPECT_GE(child<QLabel>(w, "labState")->width(), child<QLabel>(w, "labState")->sizeHint().width()) << "the whole text shows";
+    }
+}
+
+TEST_F(MonitorLink, TheMonitorsEndReloadsOnlyTheSelectedList)
+{
+    const int before = w->dtaNewMail()->refreshCount();
+    const int oldBefore = w->dtaOldMail()->refreshCount();
+    w->SubClass1_WndMessage(0x8100, 0, 99);
+    EXPECT_EQ(w->dtaNewMail()->refreshCount(), before);
+    w->SubClass1_WndMessage(0x8100, 0, 1);
+    EXPECT_EQ(w->dtaNewMail()->refreshCount(), before + 1);
+    EXPECT_EQ(w->dtaOldMail()->refreshCount(), oldBefore + 1);
+}
+
+TEST_F(MonitorLink, AnInboxIsFoundWhateverItsCaseOrQuotes)
+{
+    for (const char *name : {"INBOX", "\"Inbox\"", "inbox"}) {
+        w->m_bInboxFound = false;
+        QString mailbox = name;
+        w->IMAP1_MailboxList(mailbox, "/", "");
+        EXPECT_TRUE(w->m_bInboxFound) << name;
+        EXPECT_FALSE(mailbox.contains('"'));
+    }
+    w->m_bInboxFound = false;
+    QString other = "Sent";
+    w->IMAP1_MailboxList(other, "/", "");
+    EXPECT_FALSE(w->m_bInboxFound);
+}
+
+}

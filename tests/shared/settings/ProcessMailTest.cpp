@@ -1,0 +1,385 @@
+#include "shared/settings/clsSettings.h"
+
+#include "DbFixture.h"
+#include "platform/BvnError.h"
+#include "platform/Folders.h"
+#include "shared/settings/clsHandOverLock.h"
+#include "shared/settings/SettingsErrors.h"
+#include "shared/settings/modHandOver.h"
+#include "support/TestEnvironment.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QSqlRecord>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+const QString kAnn = QStringLiteral("ann@example.org");
+
+// A data folder with both databases, one list (id 1) with one member, a stand-in for the sender
+// in the program folder that notes each start, and the errors of a run recorded.
+class ProcessMail : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        main = DbFixture::createMain();
+        reply = DbFixture::createReply();
+        main.add("MailingList", {{"MailingListName", "News"}});
+        annId = main.add("Member", {{"MailingListID", 1}, {"Email", kAnn}, {"FirstName", "Old"}, {"LastName", "Name"},
+                                    {"Greeting", "Hi Old"}, {"_Status", 0}, {"_SourceID", 1}});
+        QDir().mkpath(Folders::programFolder());
+        const QString sender = Folders::programFolder() + "Brevsend";
+        writeFile(sender, "#!/bin/sh\necho started >> \"$BREVANT_HOME/sender-starts\"\n");
+        QFile::setPermissions(sender, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        SettingsErrors::setReporter([this](qint32 number, const QString &description, const QString &procedure,
+                                           const QString &) {
+            errors << QStringLiteral("%1 %2 %3").arg(number).arg(procedure, description);
+            return answer;
+        });
+    }
+
+    void TearDown() override
+    {
+        SettingsErrors::setReporter({});
+        main.close();
+        reply.close();
+    }
+
+    // A reply of list 1; From, collection, category (invalid: none), SendResponse.
+    qint64 addReply(const QString &from, const QString &collection, const QVariant &category, bool sendResponse,
+                    const QString &senderName = QStringLiteral("J. Robert Smith"), qint32 list = 1, int processed = 0)
+    {
+        return reply.add("Activity", {{"MailingListID", list},
+                                      {"Received", QDateTime(QDate(2024, 3, 5), QTime(8, 30))},
+                                      {"From", from},
+                                      {"EmailCollection", collection},
+                                      {"SenderName", senderName},
+                                      {"Greeting", "Dear Robert"},
+                                      {"EmailTypeID", category},
+                                      {"SendResponse", sendResponse ? -1 : 0},
+                                      {"Processed", processed}});
+    }
+
+    void run(const std::function<void(clsSettings &)> &settings = {})
+    {
+        clsSettings s;
+        s.setWorkingFolder(DbFixture::folder());
+        s.setMailingListID(1);
+        if (settings)
+            settings(s);
+        s.ProcessMail();
+    }
+
+    int processed(qint64 emailId) const
+    {
+        return reply.scalar("SELECT Processed FROM Activity WHERE EmailID = ?", {emailId}).toInt();
+    }
+    QSqlRecord member(qint64 id) const { return main.rows("SELECT * FROM Member WHERE MemberID = ?", {id}).value(0); }
+    int count(const QString &sql, const QVariantList &values = {}) const { return main.scalar(sql, values).toInt(); }
+    int removals(const QString &address) const
+    {
+        return count("SELECT COUNT(*) FROM Removal WHERE MailingListID = 1 AND Email = ?", {address});
+    }
+
+    // How often the stand-in sender was started, waiting a moment for a start under way.
+    static int senderStarts(int expected)
+    {
+        const QString path = TestEnvironment::home() + "sender-starts";
+        for (int i = 0; i < 100 && readFile(path).count('\n') < expected; ++i)
+            QTest::qWait(20);
+        if (expected == 0)
+            QTest::qWait(200);
+        return int(readFile(path).count('\n'));
+    }
+
+    static QByteArray line(const QString &address, const QString &text, const QString &subject)
+    {
+        return ("!bvncustom!" + address + QChar(2) + text + QChar(2) + QChar(2) + subject + "\r\n").toUtf8();
+    }
+
+    Db main;
+    Db reply;
+    qint64 annId = 0;
+    QStringList errors;
+    qint32 answer = 0;
+};
+
+TEST_F(ProcessMail, EachCategoryBySenderFoundOrNot)
+{
+    enum Match { BySender, ByCollection, NoMember };
+    const QString added = "You've been added to our mailing list.";
+    const QString removed = "You've been removed from our mailing list.";
+    const struct Case {
+        const char *why;
+        QVariant category;
+        Match match;
+        const char *email;   // member 1 afterwards
+        int status;          // member 1 afterwards
+        int members;
+        int annRemovals;
+        const char *confirmTo; // "" none
+        const char *firstName; // member 1 afterwards
+    } cases[] = {
+        {"a subscription from a member renews the row", 3, BySender, "ann@example.org", 0, 1, 0, "ann@example.org", "Robert"},
+        {"found through a collected address, the member takes the sender's address", 3, ByCollection,
+         "ann.smith@work.example", 0, 1, 0, "ann@example.org", "Robert"},
+        {"a subscription from a stranger adds a member", 3, NoMember, "ann@example.org", 0, 2, 1, "zed@example.org", "Old"},
+        {"a removal request removes and excludes", 2, BySender, "ann@example.org", -1, 1, 1, "ann@example.org", "Old"},
+        {"a removal through a collected address", 2, ByCollection, "ann@example.org", -1, 1, 1, "ann@example.org", "Old"},
+        {"a removal from a stranger changes nothing", 2, NoMember, "ann@example.org", 0, 1, 0, "", "Old"},
+        {"a first bounce only counts", 4, BySender, "ann@example.org", 1, 1, 0, "", "Old"},
+        {"a bounce through a collected address", 4, ByCollection, "ann@example.org", 1, 1, 0, "", "Old"},
+        {"a bounce from a stranger changes nothing", 4, NoMember, "ann@example.org", 0, 1, 0, "", "Old"},
+        {"ignored replies are only marked", 1, BySender, "ann@example.org", 0, 1, 0, "", "Old"},
+        {"office replies are only marked", 5, BySender, "ann@example.org", 0, 1, 0, "", "Old"},
+        {"an unknown category is only marked", 9, BySender, "ann@example.org", 0, 1, 0, "", "Old"},
+        {"an unrecognised reply is only marked", QVariant(), BySender, "ann@example.org", 0, 1, 0, "", "Old"},
+    };
+    for (const Case &c : cases) {
+        for (const bool sendResponse : {false, true}) {
+            SCOPED_TRACE(std::string(c.why) + (sendResponse ? ", confirmation asked" : ", no confirmation"));
+            main.exec("DELETE FROM Member WHERE MemberID <> ?", {annId});
+            main.update("Member", "MemberID", annId,
+                        {{"Email", kAnn}, {"FirstName", "Old"}, {"_Status", 0}, {"_DateRemoved", QVariant()}});
+            main.exec("DELETE FROM Removal");
+            // An exclusion that a subscription lifts: of Ann when the stranger does not subscribe.
+            if (c.category == 3)
+                main.add("Removal", {{"MailingListID", 1}, {"Email", kAnn}});
+            reply.exec("DELETE FROM Activity");
+            QFile::remove(modHandOver::defaultPubPath());
+            QFile::remove(modHandOver::publishDatPath());
+
+            const QString from = c.match == BySender       ? "Ann Smith <ann@example.org>"
+                                 : c.match == ByCollection ? "Ann Smith <ann.smith@work.example>"
+                                                           : "Zed Jones <zed@example.org>";
+            const QString collection = c.match == ByCollection ? "other@example.org;ann@example.org" : "nobody@example.org";
+            const qint64 id = addReply(from, collection, c.category, sendResponse);
+            run();
+
+            EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+            EXPECT_EQ(processed(id), -1);
+            const QSqlRecord m = member(annId);
+            EXPECT_EQ(m.value("Email").toString(), c.email);
+            EXPECT_EQ(m.value("_Status").toInt(), c.status);
+            EXPECT_EQ(m.value("FirstName").toString(), c.firstName);
+            EXPECT_EQ(count("SELECT COUNT(*) FROM Member"), c.members);
+            EXPECT_EQ(removals(kAnn), c.annRemovals);
+            if (c.status == -1)
+                EXPECT_EQ(m.value("_DateRemoved").toString(), "2024-03-05 08:30:00");
+            if (c.category == 3) {
+                const QSqlRecord sub = main.rows("SELECT * FROM Member WHERE Email = ?", {c.match == NoMember ? "zed@example.org" : c.email}).value(0);
+                EXPECT_EQ(sub.value("LastName").toString(), "Smith");
+                EXPECT_EQ(sub.value("Greeting").toString(), "Dear Robert");
+                EXPECT_EQ(sub.value("_SourceID").toInt(), 0);
+                EXPECT_EQ(sub.value("_DateEntered").toString(), QDate::currentDate().toString("yyyy-MM-dd") + " 00:00:00");
+                EXPECT_TRUE(sub.value("_DateRemoved").isNull());
+            }
+            const bool confirmation = sendResponse && *c.confirmTo;
+            const QString text = c.category == 3 ? added : removed;
+            const QString subject = c.category == 3 ? "Subscription Confirmation" : "Removal Confirmation";
+            EXPECT_EQ(readFile(modHandOver::publishDatPath()), confirmation ? line(c.confirmTo, text, subject) : QByteArray());
+            EXPECT_EQ(QFile::exists(modHandOver::defaultPubPath()), confirmation);
+        }
+    }
+}
+
+TEST_F(ProcessMail, TwoConfirmationsMakeOneJobAndOneSenderStart)
+{
+    main.add("Member", {{"MailingListID", 1}, {"Email", "bob@example.org"}, {"_Status", 0}});
+    addReply("bob@example.org", "", 2, true);
+    addReply("Zed <zed@example.org>", "", 3, true);
+    addReply("ann@example.org", "", 1, true); // nothing to confirm for an ignored reply
+    run([](clsSettings &s) {
+        s.m_sSubscriptionSubscribeConfirmation = "Welcome aboard.\r\n\r\nThe editors";
+        s.m_sSubscriptionSubscribeSubjectLine = QString::fromUtf8("Willkommen – Grüße");
+    });
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    EXPECT_EQ(readFile(modHandOver::defaultPubPath()), QByteArray("[Publish]\r\nMailingListID=1\r\n"));
+    const QByteArray expected =
+        line("bob@example.org", "You've been removed from our mailing list.", "Removal Confirmation")
+        + line("zed@example.org", QString("Welcome aboard.") + QChar(0) + QChar(0) + "The editors",
+               QString::fromUtf8("Willkommen – Grüße"));
+    EXPECT_EQ(readFile(modHandOver::publishDatPath()), expected);
+    EXPECT_EQ(senderStarts(1), 1);
+    EXPECT_FALSE(QFile::exists(clsHandOverLock::path())) << "the lock is given back";
+}
+
+TEST_F(ProcessMail, TextsCannotBreakTheirLine)
+{
+    // Our text boxes give lone line feeds; a Chr(2) would cut the fields where it stands.
+    addReply("Ann <ann@example.org>", "", 3, true);
+    run([](clsSettings &s) {
+        s.m_sSubscriptionSubscribeConfirmation = QString("one\r\ntwo\rthree\nfour") + QChar(2) + "five";
+        s.m_sSubscriptionSubscribeSubjectLine = QString("Sub") + QChar(2) + "ject\r\n";
+    });
+    const QByteArray dat = readFile(modHandOver::publishDatPath());
+    EXPECT_EQ(dat.count("\r\n"), 1);
+    EXPECT_EQ(dat.count('\r'), 1);
+    EXPECT_EQ(dat.count('\n'), 1);
+    const QChar nul(0);
+    EXPECT_EQ(dat, line(kAnn, QString("one") + nul + "two" + nul + "three" + nul + "fourfive", "Subject"));
+    const modHandOver::CustomLine parsed = modHandOver::parseCustomLine(modHandOver::splitRecipients(QString::fromUtf8(dat))[0]);
+    EXPECT_EQ(parsed.text, "one\r\ntwo\r\nthree\r\nfourfive");
+}
+
+TEST_F(ProcessMail, AWaitingJobIsNeverReplaced)
+{
+    // An issue mailing that the sender has not taken yet.
+    const QByteArray pub = "[Publish]\r\nMailingListID=1\r\nIssueID=7\r\n";
+    const QByteArray dat = "7\x02reader@example.org\r\n";
+    writeFile(modHandOver::defaultPubPath(), pub);
+    writeFile(modHandOver::publishDatPath(), dat);
+    main.add("Member", {{"MailingListID", 1}, {"Email", "bob@example.org"}, {"_Status", 0}});
+    const qint64 owes = addReply("Zed <zed@example.org>", "", 3, true);
+    const qint64 owesRemoval = addReply("bob@example.org", "", 2, true);
+    const qint64 quiet = addReply("Cy <cy@example.org>", "", 3, false);
+    const qint64 bounce = addReply(kAnn, "", 4, true);
+    run();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    EXPECT_EQ(readFile(modHandOver::defaultPubPath()), pub);
+    EXPECT_EQ(readFile(modHandOver::publishDatPath()), dat);
+    EXPECT_EQ(senderStarts(0), 0);
+    EXPECT_EQ(processed(owes), 0) << "waits for the next run";
+    EXPECT_EQ(processed(owesRemoval), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Member WHERE Email = 'zed@example.org'"), 0) << "left unchanged while it waits";
+    EXPECT_EQ(count("SELECT _Status FROM Member WHERE Email = 'bob@example.org'"), 0);
+    EXPECT_EQ(processed(quiet), -1) << "owes nothing, so goes now";
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Member WHERE Email = 'cy@example.org'"), 1);
+    EXPECT_EQ(processed(bounce), -1);
+
+    // Once the sender has taken the mailing, the next run confirms the two.
+    QFile::remove(modHandOver::defaultPubPath());
+    QFile::remove(modHandOver::publishDatPath());
+    run();
+    EXPECT_EQ(processed(owes), -1);
+    EXPECT_EQ(processed(owesRemoval), -1);
+    EXPECT_EQ(readFile(modHandOver::publishDatPath()),
+              line("zed@example.org", "You've been added to our mailing list.", "Subscription Confirmation")
+                  + line("bob@example.org", "You've been removed from our mailing list.", "Removal Confirmation"));
+    EXPECT_EQ(senderStarts(1), 1);
+}
+
+TEST_F(ProcessMail, NoReplyMeansNoJobAndAWaitingJobStays)
+{
+    writeFile(modHandOver::defaultPubPath(), "[Publish]\r\nMailingListID=3\r\n");
+    addReply(kAnn, "", 3, true, "", 2);     // another list's
+    addReply(kAnn, "", 2, true, "", 1, -1); // processed already
+    run();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    EXPECT_TRUE(QFile::exists(modHandOver::defaultPubPath()));
+    EXPECT_FALSE(QFile::exists(modHandOver::publishDatPath()));
+    EXPECT_EQ(senderStarts(0), 0);
+    EXPECT_EQ(member(annId).value("_Status").toInt(), 0);
+    EXPECT_EQ(reply.scalar("SELECT COUNT(*) FROM Activity WHERE Processed = 0").toInt(), 1) << "the other list's stays";
+}
+
+TEST_F(ProcessMail, ASenderWithoutAValidAddressAddsNobody)
+{
+    const qint64 a = addReply("Undisclosed recipients", "", 3, true);
+    const qint64 b = addReply("two <x@example.org>, <y@example.org>", "", 3, true);
+    // Found through a collected address: the member keeps the address it has.
+    const qint64 c = addReply("MAILER-DAEMON", "postmaster;ann@example.org", 3, true, "");
+    run();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    for (qint64 id : {a, b, c})
+        EXPECT_EQ(processed(id), -1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Member"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Member WHERE Email = ''"), 0);
+    EXPECT_EQ(member(annId).value("Email").toString(), kAnn);
+    EXPECT_EQ(member(annId).value("FirstName").toString(), "") << "a reply without a name empties the names";
+    EXPECT_EQ(readFile(modHandOver::publishDatPath()),
+              line(kAnn, "You've been added to our mailing list.", "Subscription Confirmation"));
+}
+
+TEST_F(ProcessMail, BouncesCountOnWithinOneRun)
+{
+    for (int i = 0; i < 3; ++i)
+        addReply(kAnn, "", 4, false);
+    run();
+    const QSqlRecord m = member(annId);
+    EXPECT_EQ(m.value("_Status").toInt(), 3);
+    EXPECT_EQ(m.value("_DateRemoved").toString(), "2024-03-05 08:30:00") << "dated at the second";
+    EXPECT_EQ(removals(kAnn), 1) << "excluded once";
+
+    // A member who asked to leave stays removed, not subscribed again by a bounce.
+    main.update("Member", "MemberID", annId, {{"_Status", -1}, {"_DateRemoved", QDateTime(QDate(2023, 1, 2), QTime(3, 4))}});
+    const qint64 id = addReply(kAnn, "", 4, false);
+    run();
+    EXPECT_EQ(member(annId).value("_Status").toInt(), -1);
+    EXPECT_EQ(member(annId).value("_DateRemoved").toString(), "2023-01-02 03:04:00");
+    EXPECT_EQ(processed(id), -1);
+}
+
+TEST_F(ProcessMail, ARunThatLeavesSavesNothingAndLosesNothing)
+{
+    // The second reply fails; the user answers leave, then (next run) continue.
+    main.exec("CREATE TRIGGER refuse BEFORE UPDATE ON Member WHEN NEW.Email = 'bad@example.org' "
+              "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+    main.add("Member", {{"MailingListID", 1}, {"Email", "bad@example.org"}, {"_Status", 0}});
+    const qint64 first = addReply(kAnn, "", 2, true);
+    const qint64 bad = addReply("bad@example.org", "", 3, true);
+    const qint64 third = addReply("Zed <zed@example.org>", "", 3, true);
+
+    answer = 0; // leave
+    run();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].startsWith("3000 clsSettings_ProcessMail")) << errors[0].toStdString();
+    for (qint64 id : {first, bad, third})
+        EXPECT_EQ(processed(id), 0);
+    EXPECT_EQ(member(annId).value("_Status").toInt(), 0) << "the first reply's change went with the run";
+    EXPECT_FALSE(QFile::exists(modHandOver::defaultPubPath()));
+    EXPECT_EQ(senderStarts(0), 0);
+
+    errors.clear();
+    answer = 3; // continue: the failing reply waits, the others go through
+    run();
+    EXPECT_EQ(errors.size(), 1);
+    EXPECT_EQ(processed(first), -1);
+    EXPECT_EQ(processed(bad), 0);
+    EXPECT_EQ(processed(third), -1);
+    EXPECT_EQ(member(annId).value("_Status").toInt(), -1);
+    EXPECT_EQ(readFile(modHandOver::publishDatPath()),
+              line(kAnn, "You've been removed from our mailing list.", "Removal Confirmation")
+                  + line("zed@example.org", "You've been added to our mailing list.", "Subscription Confirmation"));
+    EXPECT_EQ(senderStarts(1), 1);
+}
+
+TEST_F(ProcessMail, MissingSenderOrDatabaseIsReported)
+{
+    answer = 3;
+    QFile::remove(Folders::programFolder() + "Brevsend");
+    addReply(kAnn, "", 2, true);
+    run();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].startsWith("53 clsSettings_ProcessMail")) << errors[0].toStdString();
+    EXPECT_TRUE(QFile::exists(modHandOver::defaultPubPath())) << "the job waits for the sender's next start";
+    EXPECT_EQ(member(annId).value("_Status").toInt(), -1);
+
+    errors.clear();
+    reply.close();
+    QFile::remove(DbFixture::folder() + "response.mdb");
+    run();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].startsWith("3024 clsSettings_ProcessMail")) << errors[0].toStdString();
+    EXPECT_FALSE(QFile::exists(DbFixture::folder() + "response.mdb")) << "no empty file made in its place";
+}
+
+}
