@@ -56,6 +56,29 @@ TEST_F(MailCommands, ViewFromNewMailWaitsForItsViewerAndOldMailOpensOneMoreEachT
         v->close();
 }
 
+TEST_F(MailCommands, ADoubleClickOnARowViewsItAndOnAnEmptyViewDoesNothing)
+{
+    showTab(3);
+    ReplyGrid *old = oldMail();
+    QTest::mouseDClick(old->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    EXPECT_TRUE(w->findChildren<frmViewMail *>().isEmpty());
+
+    const qint32 second = addReply(3, false, 1, "a@example.com", "older", "a@example.com");
+    addReply(2, false, 2, "b@example.com", "newest", "b@example.com");
+    showTab(2);
+    w->dtaNewMail()->Refresh();
+    ReplyGrid *grid = newMail();
+    qint32 shown = 0;
+    onNextModal([&](QDialog *d) {
+        shown = qobject_cast<frmViewMail *>(d)->EmailID;
+        d->reject();
+    });
+    const QRect cell = grid->visualRect(grid->model()->index(1, 2));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(shown, second);
+}
+
 TEST_F(MailCommands, ViewOfARowGoneFromActivityOpensNothing)
 {
     const qint32 id = addReply(3, false, 1, "a@example.com", "s", "a@example.com");
