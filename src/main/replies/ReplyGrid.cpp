@@ -8,6 +8,7 @@
 #include <QItemSelectionModel>
 #include <QLocale>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QStyledItemDelegate>
 
 // Draws each cell on the background of its row's style set, shows drop-down and date columns
@@ -202,8 +203,11 @@ QString ReplyGrid::DateTimeText(const QVariant &stored)
     const QDateTime when = VB::FromIsoDateTime(stored.toString());
     if (!when.isValid())
         return stored.toString();
+    // The desktop's date and time with seconds; the stored time has no zone, so none is named.
     const QLocale locale;
-    return locale.toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ') + locale.toString(when.time(), QLocale::LongFormat);
+    QString timeFormat = locale.timeFormat(QLocale::LongFormat);
+    timeFormat.remove(QRegularExpression(QStringLiteral("\\s*t+")));
+    return locale.toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ') + locale.toString(when.time(), timeFormat.trimmed());
 }
 
 void ReplyGrid::Update()

@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSqlError>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -356,6 +357,11 @@ frmResponsePhrases::frmResponsePhrases(QWidget *parent)
         m_grid->setColumnWidth(4, width(QStringLiteral("First Line")));
         m_grid->setColumnWidth(5, width(QStringLiteral("Body")));
         m_grid->setColumnWidth(6, width(QStringLiteral("Sender Name")));
+        // The grid grows to show every column whole at the desktop's font.
+        int needed = 2 * m_grid->frameWidth() + m_grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2;
+        for (int c = 1; c < 7; ++c)
+            needed += m_grid->columnWidth(c);
+        m_grid->setMinimumWidth(qMax(Twips::toPixelsX(7965), needed));
     });
     layout->addWidget(m_grid, 1);
 
