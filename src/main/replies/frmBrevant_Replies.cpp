@@ -36,8 +36,10 @@ void filterReplies(QTreeWidget *lists, QComboBox *filter, DataControl *data, boo
     QTreeWidgetItem *entry = lists->currentItem();
     if (!entry)
         return;
-    QString sql = (processed ? OldMailFields : NewMailFields) + QStringLiteral(" WHERE MailingListID = ? AND Processed = ?");
-    QVariantList values = {NavigationTree::tag(entry), processed ? -1 : 0};
+    // Any true value counts as processed, whichever program wrote it.
+    QString sql = processed ? OldMailFields + QStringLiteral(" WHERE MailingListID = ? AND Processed <> ?")
+                            : NewMailFields + QStringLiteral(" WHERE MailingListID = ? AND Processed = ?");
+    QVariantList values = {NavigationTree::tag(entry), 0};
     if (filter->currentIndex() > 0) {
         sql += QStringLiteral(" AND EmailTypeID = ?");
         values << filter->currentData();

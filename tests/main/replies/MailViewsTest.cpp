@@ -17,6 +17,8 @@ TEST_F(MailViews, EachViewShowsItsRepliesNewestFirstInTheColumnsItNames)
     const qint32 done = addReply(4, true, 3, "Mailer <daemon@example.com>", "failed", "x@example.com");
     const qint32 doneLater = addReply(1, true, 4, "Cy <cy@example.com>", "thanks", "cy@example.com");
     addReply(3, false, 9, "Other list", "join", "o@example.com", addList(QStringLiteral("Other")));
+    // A true value other than -1 is processed all the same.
+    replies().exec(QStringLiteral("UPDATE Activity SET Processed = 1 WHERE EmailID = ?"), {done});
     showTab(2);
 
     ReplyGrid *grid = newMail();
@@ -39,6 +41,8 @@ TEST_F(MailViews, EachViewShowsItsRepliesNewestFirstInTheColumnsItNames)
     EXPECT_TRUE(old->isColumnHidden(1));
     // Old Mail's From is the sender field as received.
     EXPECT_EQ(old->cellText(0, 2), QStringLiteral("Cy <cy@example.com>"));
+    w->cboSortOldMail_Click();
+    EXPECT_EQ(ids(old), QList<qint32>({doneLater, done}));
 }
 
 TEST_F(MailViews, RowsTakeTheColourOfTheirCategoryIdInBothViews)
