@@ -4,6 +4,7 @@
 
 #include <QAbstractTableModel>
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QSqlRecord>
 #include <QString>

@@ -212,6 +212,25 @@ TEST_F(ResponseSettings, OpensFromItsFieldsAndGivesBackWhatOkOrCancelKeeps)
     }
 }
 
+TEST_F(ResponseSettings, ConfirmationTextsConfirmedThereComeBackAfterCancel)
+{
+    frmResponseSettings d(w);
+    d.SubscriptionSubscribeSubjectLine = QStringLiteral("Subscription Confirmation");
+    d.SubscriptionRemoveSubjectLine = QStringLiteral("Removal Confirmation");
+    onNextModal([&](QDialog *up) {
+        onNextModal([&](QDialog *texts) {
+            EXPECT_EQ(texts->objectName(), QStringLiteral("frmConfirmationText"));
+            texts->findChild<QLineEdit *>(QStringLiteral("txtSubscriptionSubscribeSubjectLine"))->setText(QStringLiteral("Welcome"));
+            texts->findChild<QPushButton *>(QStringLiteral("cmdOK"))->click();
+        });
+        up->findChild<QPushButton *>(QStringLiteral("cmdConfirmationText"))->click();
+        up->findChild<QPushButton *>(QStringLiteral("cmdCancel"))->click();
+    });
+    d.exec();
+    EXPECT_EQ(d.SubscriptionSubscribeSubjectLine, QStringLiteral("Welcome"));
+    EXPECT_EQ(d.SubscriptionRemoveSubjectLine, QStringLiteral("Removal Confirmation"));
+}
+
 TEST_F(ResponseSettings, PhrasesEditedThroughItsButtonStayAfterCancelAndF1OpensHelp)
 {
     frmResponseSettings d(w);
