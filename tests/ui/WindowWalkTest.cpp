@@ -39,7 +39,9 @@
 #include "main/publish/frmResponse.h"
 #include "main/publish/frmUpload.h"
 #include "main/publish/frmUploadProgress.h"
+#include "main/replies/frmResponsePhrases.h"
 #include "main/replies/frmResponseSettings.h"
+#include "main/replies/frmViewMail.h"
 #include "main/settings/frmProgram.h"
 #include "main/settings/frmSupport.h"
 #include "main/settings/frmUpdate.h"
@@ -438,6 +440,30 @@ const Window windows[] = {
          WindowWalk::showAndCheck(&d, check);
      }},
     dialog<frmResponseSettings>("frmResponseSettings"),
+    // Both extra mailboxes in use, with their addresses.
+    dialog<frmResponseSettings>("frmResponseSettings_OtherAccounts",
+                                [](frmResponseSettings &d, WindowWalk &) {
+                                    d.OtherAccounts = 1;
+                                    d.SubscriptionSubscribeEmail = QStringLiteral("subscribe@example.com");
+                                    d.SubscriptionRemoveEmail = QStringLiteral("remove@example.com");
+                                }),
+    dialog<frmResponsePhrases>("frmResponsePhrases",
+                               [](frmResponsePhrases &d, WindowWalk &t) {
+                                   d.setWorkingFolder(t.main->m_sWorkingFolder);
+                                   d.MailingListID = t.listId();
+                               }),
+    // A stored reply with its headers, body and category.
+    dialog<frmViewMail>("frmViewMail",
+                        [](frmViewMail &d, WindowWalk &t) {
+                            d.EmailID = qint32(modBrevant::m_oResponseDatabase.add(
+                                QStringLiteral("Activity"),
+                                {{QStringLiteral("MailingListID"), t.listId()},
+                                 {QStringLiteral("From"), QStringLiteral("Ann Reader <ann@example.com>")},
+                                 {QStringLiteral("Subject"), QStringLiteral("subscribe")},
+                                 {QStringLiteral("Headers"), QStringLiteral("From: Ann Reader <ann@example.com>\r\nSubject: subscribe")},
+                                 {QStringLiteral("Body"), QStringLiteral("Please add me.")},
+                                 {QStringLiteral("EmailTypeID"), 3}}));
+                        }),
     dialog<frmScheduled>("frmScheduled"),
     dialog<frmSelect>("frmSelect", [](frmSelect &d, WindowWalk &t) { d.MailingListID = t.listId(); }),
     dialog<frmSelectGroups>("frmSelectGroups", [](frmSelectGroups &d, WindowWalk &t) { d.MailingListID = t.listId(); }),

@@ -158,7 +158,7 @@ void frmBrevant::LoadMailingList()
             [&] {
                 dtaOldMail()->setRecordSource(
                     QStringLiteral("SELECT EmailID, EmailTypeID, [From], Subject, Received FROM Activity "
-                                   "WHERE MailingListID = ? AND Processed = -1 ORDER BY Received DESC"),
+                                   "WHERE MailingListID = ? AND Processed <> 0 ORDER BY Received DESC"),
                     {m_lMailingListID});
                 dtaOldMail()->Refresh();
             },

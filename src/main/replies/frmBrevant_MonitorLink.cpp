@@ -243,15 +243,7 @@ void frmBrevant::cmdProcess_Click()
     trap.steps({
         [&] {
             // A category just picked in the grid reaches Activity before the monitor reads it.
-            QAbstractItemView *grid = m_ui->ssgNewMail;
-            QWidget *editor = QApplication::focusWidget();
-            if (editor && editor != grid && grid->isAncestorOf(editor)) {
-                while (editor->parentWidget() && editor->parentWidget() != grid->viewport())
-                    editor = editor->parentWidget();
-                QMetaObject::invokeMethod(grid, "commitData", Q_ARG(QWidget *, editor));
-                QMetaObject::invokeMethod(grid, "closeEditor", Q_ARG(QWidget *, editor),
-                                          Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
-            }
+            m_ui->ssgNewMail->Update();
         },
         [&] { monitor = findOrStartMonitor(); },
         [&] {

@@ -149,16 +149,13 @@ frmBrevant::frmBrevant(QWidget *parent)
     connect(m_ui->ctlIssueContent1, &ctlIssueContent::TemplateChange, this, &frmBrevant::ctlIssueContent1_TemplateChange);
     connect(m_ui->tabPreview, &MyTab::AfterTabChange, this, &frmBrevant::tabPreview_AfterTabChange);
     connect(m_ui->tabMailingList, &MyTab::AfterTabChange, this, &frmBrevant::tabMailingList_AfterTabChange);
-    connect(m_ui->cboSort, &QComboBox::currentIndexChanged, this, &frmBrevant::cboSort_Click);
-    connect(m_ui->cboSortOldMail, &QComboBox::currentIndexChanged, this, &frmBrevant::cboSortOldMail_Click);
 
     connect(m_ui->mnuExit, &QAction::triggered, this, &frmBrevant::mnuExit_Click);
 
     m_dtaLookUp = new DataControl(QStringLiteral("dtaLookUp"), this);
     m_dtaNewMail = new DataControl(QStringLiteral("dtaNewMail"), this);
     m_dtaOldMail = new DataControl(QStringLiteral("dtaOldMail"), this);
-    m_ui->ssgNewMail->setModel(m_dtaNewMail->model());
-    m_ui->ssgOldMail->setModel(m_dtaOldMail->model());
+    setupMailViews();
 
     setupListDrawing();
     setupTree();
@@ -537,9 +534,6 @@ void frmBrevant::setupReplyControls()
     m_dtaLookUp->setDatabaseName(reply);
     m_dtaLookUp->setRecordSource(QStringLiteral("SELECT * FROM EmailType ORDER BY EmailType"));
     m_dtaLookUp->Refresh();
-    // The category drop-down of the new-mail grid shows EmailType and stores EmailTypeID.
-    m_ui->ssgNewMail->setProperty("DropDownValueField", QStringLiteral("EmailTypeID"));
-    m_ui->ssgNewMail->setProperty("DropDownShownField", QStringLiteral("EmailType"));
     m_dtaNewMail->setDatabaseName(reply);
     m_dtaOldMail->setDatabaseName(reply);
 }

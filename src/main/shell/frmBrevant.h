@@ -318,7 +318,11 @@ public:
     void LoadMailingList() override;
     void LoadNever();
     void tabMailingList_AfterTabChange(int tab);
-    // Reply panes (main/replies).
+    // ---- Mail views (main/replies) ----
+    // The New Mail and Old Mail views of the selected list: their grids bound to dtaNewMail and
+    // dtaOldMail (set up once, in the constructor), the category filters, sorting by a heading,
+    // the button states, and the commands of their button rows.
+    void setupMailViews();
     void cboSort_Click();
     void cboSortOldMail_Click();
     // ---- Monitor link (main/replies/frmBrevant_MonitorLink.cpp) ----
@@ -349,6 +353,26 @@ public:
     // Finds the monitor's window or starts the monitor; the handle, or -1 when none is found.
     qint32 findOrStartMonitor();
     // ---- end monitor link ----
+    void dtaNewMail_Reposition();
+    void dtaOldMail_Reposition();
+    void ssgNewMail_HeadClick(int column);
+    void ssgOldMail_HeadClick(int column);
+    void ssgNewMail_DblClick();
+    void ssgOldMail_DblClick();
+    void ssgOldMail_SelChange();
+    // Writes the category chosen in the New Mail grid's drop-down to its reply at once.
+    void SSDBDropDown1_CloseUp();
+    // View: the reply viewer on the view's current row, modal from New Mail, one more
+    // modeless viewer from Old Mail.
+    void cmdViewNewMail_Click();
+    void cmdViewOldMail_Click();
+    // Reply: a new message to the one address of the row's From cell.
+    void cmdReplyNewMail_Click();
+    void cmdReplyOldMail_Click();
+    // Delete: the selected Old Mail rows; Copy: the Old Mail view's rows as text.
+    void cmdDeleteMail_Click();
+    void cmdCopyData_Click();
+    // ---- end mail views ----
     // Previews (main/render).
     void CreateHTML(qint32 kind);
     void CreateText();

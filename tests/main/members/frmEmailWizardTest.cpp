@@ -384,7 +384,7 @@ TEST_F(EmailWizard, ResponseMailboxesAreEditedIncomingOnlyAndTakenBackOnlyWhenFi
                 press(w, c.closer);
             });
             press(dialog, c.button);
-            shown = in<QLabel>(dialog, "labAddresses")->text();
+            shown = in<QLabel>(dialog, c.removalBox ? "labRemoval" : "labSubscription")->text();
             press(dialog, "cmdCancel");
         });
         r.exec();
