@@ -363,13 +363,6 @@ void frmBrevant::cmdCardSendNow_Click()
     ErrorTrap::call(QStringLiteral("frmBrevant_cmdCardSendNow_Click"), [&] {
         // The page that goes out is the card as it stands now.
         CreateHTML(1);
-        PublishCard();
+        PublishIt(false);
     });
-}
-
-void frmBrevant::PublishCard()
-{
-    // The publishing road reads the pane (mailing list, recipients, subject) and asks its own
-    // questions; it is joined here.
-    ++m_cardPublishRequests;
 }

@@ -283,9 +283,6 @@ public:
     // Send Now is offered while a mailing list is chosen and the recipients box holds text.
     void ApplyCardSendRule();
     // Where Send Now hands the rendered card to the publishing road (PublishIt, no proof copy).
-    void PublishCard();
-    int cardPublishRequests() const { return m_cardPublishRequests; }
-    int m_cardPublishRequests = 0;
     // ---- end of lists and card sending ----
     void lvwPublications_MouseDown(int button, const QPoint &at);
     void lvwPublications_ItemClick(QTreeWidgetItem *item);

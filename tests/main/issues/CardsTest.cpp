@@ -349,9 +349,10 @@ TEST_F(CardSending, SendNowRendersTheCardAndHandsItToPublishing)
     click(w, key(birthday));
     lists()->setCurrentIndex(1);
     const int renders = w->previewRenderCount(1);
+    // The publishing road takes over: its pre-flight check finds the list has no mail account.
+    expect(QStringLiteral("You haven't entered your email account settings yet."), MessageBox::No);
     sendNow()->click();
     EXPECT_EQ(w->previewRenderCount(1), renders + 1);
-    EXPECT_EQ(w->cardPublishRequests(), 1);
 }
 
 }
