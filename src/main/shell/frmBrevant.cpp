@@ -93,6 +93,9 @@ frmBrevant::frmBrevant(QWidget *parent)
     , m_ui(std::make_unique<Ui::frmBrevant>())
 {
     m_ui->setupUi(this);
+    // The border cannot be dragged below this size; the twips minimum of the layout still holds
+    // where a larger screen scale makes it the larger.
+    setMinimumSize(720, 560);
     // The window's controls are placed in twips for a small dialog font; the whole window takes
     // the desktop's font at that size.
     QFont small = font();

@@ -42,15 +42,16 @@ protected:
 
 TEST_F(Layout, TheWindowKeepsItsMinimumSize)
 {
+    // The border stops at 720 by 560 pixels, more than the layout's 9000 by 5000 twips.
     w->resize(300, 500);
     QTest::qWait(50);
-    EXPECT_EQ(w->width(), 600); // 9000 twips
-    w->resize(700, 100);
+    EXPECT_EQ(w->width(), 720);
+    w->resize(800, 100);
     QTest::qWait(50);
-    EXPECT_EQ(w->height(), 334); // the whole pixels that hold 5000 twips
+    EXPECT_EQ(w->height(), 560);
     w->resize(100, 100);
     QTest::qWait(50);
-    EXPECT_EQ(w->size(), QSize(600, 334));
+    EXPECT_EQ(w->size(), QSize(720, 560));
     // Laid out at that size: the splitter stands within the pane room.
     EXPECT_LE(w->m_lSplitterPos, scaleWidth() - 6700);
 }
@@ -181,8 +182,8 @@ TEST_F(Layout, TheMemberViewComboFitsItsRoom)
     EXPECT_EQ(twips(combo).width(), 2340);
     EXPECT_EQ(twips(combo).left() + 2340, twips(child(w, "fraMembers")).width());
     // Too narrow: the combo narrows so that the label begins 75 after the buttons.
-    w->m_lSplitterPos = 300;
-    resizeClient(600, 600);
+    w->m_lSplitterPos = 2100;
+    resizeClient(720, 600);
     const qint32 frame = twips(child(w, "fraMembers")).width();
     ASSERT_GT(buttonsEnd, frame - twips(label).width() - 150 - 2340);
     EXPECT_EQ(twips(combo).width(), frame - twips(label).width() - 150 - buttonsEnd);
