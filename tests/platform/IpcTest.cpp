@@ -20,6 +20,7 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include "support/TryCheck.h"
 
 namespace {
 
@@ -108,7 +109,7 @@ TEST(Ipc, MessagesArriveInOrderWithTheirParameters)
     EXPECT_TRUE(Ipc::postMessage(handle, 0x8100, 0, 42));
     EXPECT_TRUE(Ipc::postMessage(handle, 0x8100, 1, -7));
     EXPECT_TRUE(Ipc::postMessage(handle, 0x8300, 12, 4));
-    QTRY_COMPARE(spy.count(), 3);
+    TRY_ASSERT_EQ(spy.count(), 3);
     EXPECT_EQ(received(spy), (QList<Received>{{0x8100, 0, 42}, {0x8100, 1, -7}, {0x8300, 12, 4}}));
 
     monitor.close();
@@ -139,7 +140,7 @@ TEST(Ipc, LeftoversOfAnEndedProgramAreIgnoredAndReplaced)
     ASSERT_TRUE(monitor.listen("BVN Response Monitor")) << monitor.errorString().toStdString();
     QSignalSpy spy(&monitor, &Ipc::Endpoint::messageReceived);
     EXPECT_TRUE(Ipc::postMessage(Ipc::findWindow("monitor"), 1, 2, 3));
-    QTRY_COMPARE(spy.count(), 1);
+    TRY_ASSERT_EQ(spy.count(), 1);
 }
 
 TEST(Ipc, SocketsArePrivateToTheUser)
@@ -169,10 +170,10 @@ TEST(Ipc, ForeignDataEndsTheConnectionButNotTheEndpoint)
     ASSERT_TRUE(raw.waitForConnected(1000));
     raw.write(QByteArray("GET / HTTP/1.0\r\n\r\n") + QByteArray(16, '\0'));
     raw.waitForBytesWritten(1000);
-    QTRY_COMPARE(raw.state(), QLocalSocket::UnconnectedState);
+    TRY_ASSERT_EQ(raw.state(), QLocalSocket::UnconnectedState);
     EXPECT_EQ(spy.count(), 0);
     EXPECT_TRUE(Ipc::postMessage(endpoint.handle(), 5, 6, 7));
-    QTRY_COMPARE(spy.count(), 1);
+    TRY_ASSERT_EQ(spy.count(), 1);
 }
 
 TEST(Ipc, BringForwardRestoresAndRaisesTheWindow)
@@ -186,7 +187,7 @@ TEST(Ipc, BringForwardRestoresAndRaisesTheWindow)
     QSignalSpy forward(&endpoint, &Ipc::Endpoint::bringForwardRequested);
     QSignalSpy messages(&endpoint, &Ipc::Endpoint::messageReceived);
     EXPECT_TRUE(Ipc::postMessage(endpoint.handle(), Ipc::BringForwardMessage));
-    QTRY_COMPARE(forward.count(), 1);
+    TRY_ASSERT_EQ(forward.count(), 1);
     EXPECT_FALSE(window.isMinimized());
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(messages.count(), 0);
@@ -194,7 +195,7 @@ TEST(Ipc, BringForwardRestoresAndRaisesTheWindow)
     // A hidden window (the monitor lives in the tray) is shown.
     window.hide();
     EXPECT_TRUE(Ipc::postMessage(endpoint.handle(), Ipc::BringForwardMessage));
-    QTRY_COMPARE(forward.count(), 2);
+    TRY_ASSERT_EQ(forward.count(), 2);
     EXPECT_TRUE(window.isVisible());
 }
 
@@ -210,7 +211,7 @@ TEST(Ipc, StartsProgramsWithoutAShell)
 
     const QString tricky = "a b; touch injected $(id)";
     EXPECT_TRUE(Ipc::startProgram("echo-args", {tricky, "two"})); // a bare name: the program folder
-    QTRY_VERIFY(QFileInfo(Folders::programFolder() + "args.txt").size() > 0);
+    TRY_ASSERT(QFileInfo(Folders::programFolder() + "args.txt").size() > 0);
     QFile args(Folders::programFolder() + "args.txt");
     ASSERT_TRUE(args.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(args.readAll()), tricky + "|two|");
@@ -289,12 +290,12 @@ TEST(Ipc, RealChildProcessAnswersAndComesForward)
     ASSERT_NE(child, -1) << "the child never listened";
 
     EXPECT_TRUE(Ipc::postMessage(child, kRequest, 0, 41));
-    QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 1, 10000);
+    TRY_ASSERT_EQ_WITH_TIMEOUT(spy.count(), 1, 10000);
     EXPECT_EQ(received(spy).first(), Received(kRequest, 1, 42));
 
     // Found this time: brought forward, nothing started (the program named does not exist).
     EXPECT_EQ(modExtLib::RunOrActivate(0, childCaption.toUpper(), "/no/such/program"), child);
-    QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 2, 10000);
+    TRY_ASSERT_EQ_WITH_TIMEOUT(spy.count(), 2, 10000);
     const Received forwarded = received(spy).at(1);
     EXPECT_EQ(std::get<0>(forwarded), kForwarded);
     EXPECT_EQ(std::get<1>(forwarded), 1); // no longer minimised

@@ -1,4 +1,5 @@
 #include "main/issues/IssueContentFixture.h"
+#include "support/TryCheck.h"
 
 namespace {
 
@@ -251,7 +252,7 @@ TEST_F(IssueContent, EnterInTheAttachmentFieldMovesToItsButtonAndCtrlASelectsThe
     field->setFocus(Qt::TabFocusReason);
     EXPECT_EQ(field->selectedText(), field->text()); // entered from the keyboard
     QTest::keyClick(field, Qt::Key_Enter, Qt::KeypadModifier);
-    QTRY_VERIFY(child<QWidget>(panel, "cmdAttachment")->hasFocus());
+    TRY_ASSERT(child<QWidget>(panel, "cmdAttachment")->hasFocus());
     EXPECT_EQ(field->text(), QStringLiteral("/tmp/report.pdf"));
 
     show(own);

@@ -12,6 +12,7 @@
 #include <QLocale>
 #include <QSqlRecord>
 #include <QTreeWidget>
+#include "support/TryCheck.h"
 
 namespace {
 
@@ -176,7 +177,7 @@ TEST_F(IssueDetails, TheNameFieldStoresOnLeavingAndNeverStaysEmpty)
     box("txtIssueName")->selectAll();
     QTest::keyClicks(box("txtIssueName"), QStringLiteral("Summer"));
     QTest::keyClick(box("txtIssueName"), Qt::Key_Return); // moves on as Tab does, adding nothing
-    QTRY_VERIFY(box("txtSubjectLine")->hasFocus());
+    TRY_ASSERT(box("txtSubjectLine")->hasFocus());
     EXPECT_EQ(box("txtIssueName")->text(), QStringLiteral("Summer"));
     EXPECT_EQ(stored("IssueName", sampleId).toString(), QStringLiteral("Summer"));
     EXPECT_EQ(w->node(QStringLiteral("!issue%1").arg(sampleId))->text(0), QStringLiteral("Summer"));
@@ -262,7 +263,7 @@ TEST_F(IssueDetails, EnterMovesOnAsTabDoesAndAnyButtonMarksAMouseEntry)
         from->setFocus(Qt::TabFocusReason);
         const QString before = from->text();
         QTest::keyClick(from, Qt::Key_Return, Qt::ShiftModifier);
-        QTRY_VERIFY2(child<QWidget>(panel, s.to)->hasFocus(), s.to);
+        TRY_ASSERT(child<QWidget>(panel, s.to)->hasFocus()) << s.to;
         EXPECT_EQ(from->text(), before) << s.from; // no character added
     }
     for (Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QTimer>
+#include "support/TryCheck.h"
 
 TEST_F(BrevantTest, StartsOnAPreparedDataFolderWithTheHomePane)
 {
@@ -202,7 +203,7 @@ TEST_F(BrevantTest, ASecondStartBringsTheRunningWindowForwardAndEnds)
     ASSERT_TRUE(first->isMinimized());
 
     frmBrevant *second = start(frmBrevant::StartResult::OtherInstance);
-    QTRY_VERIFY_WITH_TIMEOUT(!first->isMinimized() && first->isVisible(), 2000);
+    TRY_ASSERT_WITH_TIMEOUT(!first->isMinimized() && first->isVisible(), 2000);
     EXPECT_FALSE(second->isVisible());
     second->close();
     EXPECT_EQ(ends, 0);

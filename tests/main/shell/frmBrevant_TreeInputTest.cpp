@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include "support/TryCheck.h"
 
 namespace {
 
@@ -175,7 +176,7 @@ TEST_F(TreeInput, APopupCommandRunsOnlyAfterTheMenuHasClosed)
     w->PopupMenu()->entry(QStringLiteral("mnuPopupWebSite"))->trigger();
     menu->hide();
     EXPECT_TRUE(dialogs.empty()); // not yet: the command waits for the timer
-    QTRY_COMPARE_WITH_TIMEOUT(dialogs.size(), size_t(1), 2000);
+    TRY_ASSERT_EQ_WITH_TIMEOUT(dialogs.size(), size_t(1), 2000);
     Clock::install(nullptr);
     EXPECT_EQ(dialogs.front(), QStringLiteral("frmFTPSettings"));
     EXPECT_FALSE(menuOpenAtDialog);

@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include "support/TryCheck.h"
 
 namespace {
 
@@ -267,7 +268,7 @@ TEST(modExtLibWindow, FindsAndActivatesWindowsByCaption)
     EXPECT_FALSE(modExtLib::ActivateWindowByCaption(main.handle(), "Brevant 2.0")); // only itself
     EXPECT_FALSE(modExtLib::ActivateWindowByCaption(0, "colour picker"));
     EXPECT_TRUE(modExtLib::ActivateWindowByCaption(main.handle(), "monitor"));
-    QTRY_COMPARE(forward.count(), 1);
+    TRY_ASSERT_EQ(forward.count(), 1);
     EXPECT_FALSE(monitorWindow.isMinimized());
 
     main.close();
@@ -290,7 +291,7 @@ TEST(modExtLibWindow, RunOrActivateBringsForwardOrStarts)
     // Found: nothing is started (this program does not exist), and the answer waits a second.
     EXPECT_EQ(modExtLib::RunOrActivate(0, "bvn response monitor", "/no/such/brevwatch"), monitor.handle());
     EXPECT_EQ(clock.monotonicMs, 1000);
-    QTRY_COMPARE(forward.count(), 1);
+    TRY_ASSERT_EQ(forward.count(), 1);
 
     monitor.close();
     try {
