@@ -498,6 +498,16 @@ const Window windows[] = {
          w.LoadTagMenus();
          WindowWalk::showAndCheck(&w, check);
      }},
+    // An activity: the calendar, the location and the times above the text.
+    {"frmNewContent_Activity",
+     [](WindowWalk &t, const std::function<void(QWidget *)> &check) {
+         frmNewContent w;
+         w.setWorkingFolder(t.main->m_sWorkingFolder);
+         w.CalendarOn = true;
+         w.Dates = QStringLiteral("2004/03/09");
+         w.MyCaption = QStringLiteral("New Activity");
+         WindowWalk::showAndCheck(&w, check);
+     }},
     dialog<frmPublicationSettings>("frmPublicationSettings",
                                    [](frmPublicationSettings &d, WindowWalk &t) { d.setWorkingFolder(t.main->m_sWorkingFolder); }),
     // The sample newsletter with its stored settings.

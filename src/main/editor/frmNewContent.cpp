@@ -66,7 +66,7 @@ frmNewContent::frmNewContent(QWidget *parent) : QMainWindow(parent)
     barRow->addStretch(1);
     layout->addLayout(barRow);
 
-    auto *upper = new QGridLayout;
+    auto *upper = m_upperArea = new QGridLayout;
     upper->setHorizontalSpacing(tx(75));
     upper->setVerticalSpacing(ty(60));
     const char *const captions[] = {
@@ -108,7 +108,7 @@ frmNewContent::frmNewContent(QWidget *parent) : QMainWindow(parent)
     Label1[3]->setBuddy(cboEndsAt);
     // The title box starts 1275 twips from the left in the ordinary layout.
     Label1[0]->setMinimumWidth(tx(1275 - 75 - 75));
-    upper->addWidget(Calendar1, 0, 0, 7, 1, Qt::AlignTop);
+    upper->addWidget(Calendar1, 0, 0, 6, 1, Qt::AlignTop);
     upper->addWidget(Label1[0], 0, 1);
     upper->addWidget(txtTitle, 0, 2, 1, 2);
     upper->addWidget(Label1[1], 1, 1);
@@ -120,7 +120,6 @@ frmNewContent::frmNewContent(QWidget *parent) : QMainWindow(parent)
     upper->addWidget(Label1[4], 4, 1, 1, 2);
     upper->addWidget(Label1[5], 5, 1, 1, 3);
     upper->setColumnStretch(3, 1);
-    upper->setRowStretch(6, 1);
     layout->addLayout(upper);
 
     TXTextControl1 = new RichTextControl(central);
@@ -547,6 +546,8 @@ void frmNewContent::layoutForMode()
         w->setVisible(CalendarOn);
     if (mnuInsertCalendar)
         mnuInsertCalendar->setVisible(!CalendarOn);
+    // The rows left empty must not keep their spacing in the ordinary layout.
+    m_upperArea->setVerticalSpacing(CalendarOn ? Twips::toPixelsY(60) : 0);
 }
 
 void frmNewContent::loadAuthors()

@@ -340,6 +340,7 @@ private:
     qint32 m_lInitialBackColor = -1;
     qint32 m_lLoadedBackColor = -1; // the editing area's colour once loading has set it
     bool m_bSaving = false;
+    QGridLayout *m_upperArea = nullptr; // the title's row, or the calendar and the activity's fields
     // ---- Loading, saving and the frame (end) ----
     void buildMenus();
     void buildToolbar();

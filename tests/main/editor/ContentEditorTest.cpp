@@ -810,7 +810,7 @@ TEST_F(ContentEditor, BothLayoutsKeepTheirEdgesAtAnySize)
                     EXPECT_EQ(e.txtLocation->geometry().right(), title.right());
                 } else {
                     EXPECT_EQ(e.Label1[0]->geometry().left(), Twips::toPixelsX(75));
-                    EXPECT_GT(text.top(), title.bottom());
+                    EXPECT_EQ(text.top(), title.bottom() + 1 + Twips::toPixelsY(75));
                 }
             }
         });
