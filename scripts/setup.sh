@@ -9,7 +9,7 @@ PACKAGES=(
   libcurl4-openssl-dev libgmime-3.0-dev zlib1g-dev
   libhunspell-dev hunspell-en-us libzip-dev libgtest-dev
   dovecot-imapd dovecot-pop3d python3-aiosmtpd python3-pyftpdlib
-  xvfb xauth sqlite3 postfix unrtf libxml2-utils w3m
+  xvfb xauth sqlite3 postfix unrtf libxml2-utils w3m hunspell
 )
 
 missing=()
