@@ -774,6 +774,60 @@ TEST_F(ContentEditor, ContentAndPlacementAreWrittenTogetherOrNotAtAll)
     EXPECT_EQ(count(QStringLiteral("IssueContent")), 1);
 }
 
+TEST_F(ContentEditor, CtrlSSavesAndEscCancelsWithoutAsking)
+{
+    frmNewContent saved;
+    asContentBankNew(saved);
+    run(saved, [&](frmNewContent &e) {
+        e.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&e));
+        e.txtTitle->setText(QStringLiteral("Keys"));
+        type(e, QStringLiteral("typed"));
+        QTest::keyClick(e.TXTextControl1->editor(), Qt::Key_S, Qt::ControlModifier);
+    });
+    EXPECT_TRUE(saved.OK);
+    EXPECT_EQ(count(QStringLiteral("Content")), 1);
+
+    frmNewContent cancelled;
+    asContentBankNew(cancelled);
+    run(cancelled, [&](frmNewContent &e) {
+        e.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&e));
+        type(e, QStringLiteral("typed"));
+        QTest::keyClick(e.TXTextControl1->editor(), Qt::Key_Escape);
+        EXPECT_FALSE(e.isVisible());
+    });
+    EXPECT_FALSE(cancelled.OK);
+    EXPECT_EQ(count(QStringLiteral("Content")), 1);
+}
+
+TEST_F(ContentEditor, LinksAreHighlightedInTheLinkColourOrBlue)
+{
+    const struct {
+        qint32 linkColor;
+        qint32 shown;
+    } cases[] = {{-1, Blue}, {0x008000, 0x008000}};
+    for (const auto &c : cases) {
+        frmNewContent w;
+        asContentBankNew(w);
+        w.RTF = QStringLiteral("{\\rtf1\\ansi See {\\field{\\*\\fldinst HYPERLINK \"http://example.org/\"}{\\fldrslt site}} now\\par}");
+        run(w, [&](frmNewContent &e) {
+            e.MyLinkColor = c.linkColor;
+            RichTextControl *rtc = e.TXTextControl1;
+            rtc->setSelStart(9);
+            e.HighlightHyperlinks();
+            EXPECT_EQ(rtc->selStart(), 9) << "the caret stays";
+            rtc->setSelStart(5);
+            rtc->setSelLength(1);
+            EXPECT_EQ(rtc->foreColor(), c.shown);
+            EXPECT_EQ(rtc->fontUnderline(), 1);
+            rtc->setSelStart(1);
+            rtc->setSelLength(1);
+            EXPECT_NE(rtc->foreColor(), c.shown) << "the text around the link keeps its colour";
+        });
+    }
+}
+
 // ---- The frame --------------------------------------------------------------------------
 
 TEST_F(ContentEditor, BothLayoutsKeepTheirEdgesAtAnySize)
