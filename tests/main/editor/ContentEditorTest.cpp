@@ -720,6 +720,8 @@ TEST_F(ContentEditor, ClosingAChangedWindowOffersToSave)
         {[](frmNewContent &e) { type(e, QStringLiteral("x")); },
          {{"Did you want to save your changes?", int(MessageBox::Yes)}, {"Content Title Missing", QVariant()}}, false,
          false, "Yes, then the title prompt cancelled: the window stays with its text"},
+        {[](frmNewContent &e) { e.txtTitle->setText(QStringLiteral("Renamed")); },
+         {{"Did you want to save your changes?", int(MessageBox::No)}}, true, false, "a new title is a change"},
         {[](frmNewContent &e) { e.txtLocation->setText(QStringLiteral("Park")); },
          {{"Did you want to save your changes?", int(MessageBox::No)}}, true, false, "a new location is a change"},
         {[](frmNewContent &e) { e.cboEndsAt->setEditText(QStringLiteral("5:00 PM")); },
