@@ -312,6 +312,7 @@ void frmNewContent::buildMenus()
     mnuContentAreaList << addItem(mnuContentArea, "mnuContentAreaList", QStringLiteral("(default)"));
     mnuContentAreaList[0]->setCheckable(true);
     mnuContentAreaList[0]->setChecked(true);
+    mnuContentAreaList[0]->setData(QStringLiteral("(default)"));
     connect(mnuContentAreaList[0], &QAction::triggered, this, [this] { runCommand("mnuContentAreaList_Click", 0); });
     mnuTemplates = mnuFormat->addMenu(QStringLiteral("Subte&mplate"));
     mnuTemplates->setObjectName(QStringLiteral("mnuTemplates"));
@@ -622,7 +623,6 @@ void frmNewContent::loadContentAreas()
         if (chosen)
             mnuContentAreaList[0]->setChecked(false);
     }
-    mnuContentAreaList[0]->setData(DefaultArea);
 
     if (!area) {
         // The window names an area the template no longer has: no subtemplates to offer,
