@@ -23,6 +23,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -549,6 +550,44 @@ TEST_F(ContentEditor, TheSidebarsLinkColourReachesTheCleanedLinks)
     ASSERT_TRUE(w.OK);
     EXPECT_TRUE(w.HTML.contains(QLatin1String("target=\"_blank\""))) << w.HTML.toStdString();
     EXPECT_TRUE(w.HTML.contains(QLatin1String("color=\"#008000\""))) << w.HTML.toStdString();
+}
+
+TEST_F(ContentEditor, ALibraryPictureKeepsItsPublishedAddressSaveAfterSave)
+{
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    ASSERT_TRUE(picture.save(data + QStringLiteral("Cache/pic 1.png")));
+    db().add(QStringLiteral("Cache"), {{QStringLiteral("CacheName"), QStringLiteral("pic 1.png")},
+                                       {QStringLiteral("CacheType"), 1},
+                                       {QStringLiteral("PublishLocation"), QStringLiteral("http://example.org/img")},
+                                       {QStringLiteral("PublishName"), QStringLiteral("pic1.png")}});
+    const QString published = QStringLiteral("src=\"http://example.org/img/pic1.png\"");
+    frmNewContent first;
+    asContentBankNew(first);
+    run(first, [&](frmNewContent &e) {
+        e.txtTitle->setText(QStringLiteral("Pictured"));
+        type(e, QStringLiteral("Look "));
+        e.TXTextControl1->insertPicture(data + QStringLiteral("Cache/pic 1.png"));
+        e.cmdOK->click();
+    });
+    ASSERT_TRUE(first.OK);
+    EXPECT_TRUE(first.HTML.contains(published)) << first.HTML.toStdString();
+
+    // Edited again from the stored RTF, as the content bank opens it.
+    frmNewContent again;
+    again.ContentBank = true;
+    again.ContentID = first.ContentID;
+    again.RTF = first.RTF;
+    again.ContentName = QStringLiteral("Pictured");
+    again.setWorkingFolder(data);
+    again.MyCaption = QStringLiteral("Edit Content");
+    run(again, [&](frmNewContent &e) {
+        type(e, QStringLiteral("again "));
+        e.cmdOK->click();
+    });
+    ASSERT_TRUE(again.OK);
+    EXPECT_TRUE(again.HTML.contains(published)) << again.HTML.toStdString();
+    EXPECT_FALSE(again.HTML.contains(QLatin1String("data:"))) << "no picture goes into the stored HTML itself";
 }
 
 TEST_F(ContentEditor, ContentBankAndCardRowsAreAddedOrRewrittenAsTheirIdsSay)
