@@ -600,6 +600,8 @@ void frmNewContent::loadContentAreas()
             setTextColor(MyForeColor);
         else if (settings->TemplateID() > 0 && settings->m_lFontColor >= 0)
             setTextColor(settings->m_lFontColor);
+        if (MyLinkColor >= 0)
+            setLinkColor(MyLinkColor);
         return;
     }
 
@@ -679,6 +681,11 @@ void frmNewContent::loadContentAreas()
         if (MyForeColor >= 0)
             setTextColor(MyForeColor);
     }
+    // Links without a colour of their own show in the area's link colour, else the template's.
+    if (area->LinkColor >= 0)
+        setLinkColor(area->LinkColor);
+    else if (settings->m_lLinkColor >= 0)
+        setLinkColor(settings->m_lLinkColor);
     TXTextControl1->document()->setDefaultFont(QFont(area->FontName, area->FontSize > 0 ? area->FontSize : 10));
 }
 
@@ -704,6 +711,13 @@ void frmNewContent::setTextColor(qint32 color)
 {
     QPalette p = TXTextControl1->editor()->palette();
     p.setColor(QPalette::Text, RichTextDoc::colorFromNumber(color));
+    TXTextControl1->editor()->setPalette(p);
+}
+
+void frmNewContent::setLinkColor(qint32 color)
+{
+    QPalette p = TXTextControl1->editor()->palette();
+    p.setColor(QPalette::Link, RichTextDoc::colorFromNumber(color));
     TXTextControl1->editor()->setPalette(p);
 }
 

@@ -331,7 +331,9 @@ private:
     void Form_Activate();
     void Form_Unload();
     void layoutForMode();
+    // The colours the editing area shows text and links in where the text sets none.
     void setTextColor(qint32 color);
+    void setLinkColor(qint32 color);
     // Marks one entry of an option group and unmarks the others.
     static void markOnly(const QList<QAction *> &group, QAction *marked);
     void txtTitle_Change();

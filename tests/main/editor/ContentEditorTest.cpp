@@ -319,6 +319,7 @@ TEST_F(ContentEditor, AnEditedArticleOpensWithItsTextTitleMarksAndAuthor)
         // its negative text colour gives none, so the template's font colour stays.
         EXPECT_EQ(e.TXTextControl1->backColor(), 0x102030);
         EXPECT_EQ(e.MyLinkColor, 0x008000);
+        EXPECT_EQ(e.TXTextControl1->editor()->palette().color(QPalette::Link), QColor(0, 0x80, 0));
         EXPECT_EQ(e.TXTextControl1->document()->defaultFont().family(), QStringLiteral("Verdana"));
         // Loading is no change of the user's.
         EXPECT_FALSE(e.m_bChanged);
