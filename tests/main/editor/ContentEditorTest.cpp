@@ -147,7 +147,7 @@ protected:
         work = {};
     }
 
-    // The callers' settings, as Part of the calling contract of each.
+    // The fields and properties each caller sets, in its order.
     void asContentBankNew(frmNewContent &w)
     {
         w.setWorkingFolder(data);
