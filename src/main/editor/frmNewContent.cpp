@@ -166,6 +166,9 @@ frmNewContent::frmNewContent(QWidget *parent) : QMainWindow(parent)
     connect(txtLocation, &QLineEdit::textChanged, this, [this] { fieldChanged(); });
     connect(cboStartsAt, &QComboBox::editTextChanged, this, [this] { fieldChanged(); });
     connect(cboEndsAt, &QComboBox::editTextChanged, this, [this] { fieldChanged(); });
+    // So is a date chosen in the calendar: the dates go back to the caller with the save.
+    connect(Calendar1, &Calendar::Changed, this, [this] { fieldChanged(); });
+    connect(Calendar1, &Calendar::DayChanged, this, [this] { fieldChanged(); });
 
     TXTextControl1->setPasteHook([this](RichTextControl &) { return SubClass1_Paste(); });
     TXTextControl1->editor()->viewport()->installEventFilter(this);

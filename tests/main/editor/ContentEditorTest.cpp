@@ -766,6 +766,8 @@ TEST_F(ContentEditor, ClosingAChangedWindowOffersToSave)
          {{"Did you want to save your changes?", int(MessageBox::No)}}, true, false, "a new location is a change"},
         {[](frmNewContent &e) { e.cboEndsAt->setEditText(QStringLiteral("5:00 PM")); },
          {{"Did you want to save your changes?", int(MessageBox::No)}}, true, false, "so is a time"},
+        {[](frmNewContent &e) { e.Calendar1->setValue(Calendar::DateValue(QDate(2004, 3, 10))); },
+         {{"Did you want to save your changes?", int(MessageBox::No)}}, true, false, "and another date"},
         {[](frmNewContent &) {}, {}, true, false, "unchanged: nothing asked"},
     };
     for (const auto &c : cases) {
