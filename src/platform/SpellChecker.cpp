@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <hunspell/hunspell.hxx>
@@ -65,10 +66,49 @@ QStringList SpellChecker::suggest(const QString &word) const
     return out;
 }
 
+namespace {
+
+// The length (1, or 2 for a pair of surrogates) of the character at i when it belongs in a
+// word: a letter or a mark, or with digits allowed a digit; 0 otherwise.
+int wordCharacter(const QString &text, qsizetype i, bool digits)
+{
+    if (i >= text.size())
+        return 0;
+    char32_t c = text.at(i).unicode();
+    int length = 1;
+    if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+        c = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+        length = 2;
+    }
+    return QChar::isLetter(c) || QChar::isMark(c) || (digits && QChar::isNumber(c)) ? length : 0;
+}
+
+// The next word at or after `from`: a run of letters (accented ones too) and digits, with
+// inner apostrophes followed by letters. Scanned by hand, once over the text: a regular
+// expression matched from an offset looked at the whole rest of the text each time.
+bool nextWord(const QString &text, qsizetype from, qsizetype &start, qsizetype &end)
+{
+    qsizetype i = from;
+    while (i < text.size() && wordCharacter(text, i, true) == 0)
+        ++i;
+    if (i >= text.size())
+        return false;
+    start = i;
+    while (int n = wordCharacter(text, i, true))
+        i += n;
+    while (i + 1 < text.size() && (text.at(i) == u'\'' || text.at(i) == QChar(0x2019)) && wordCharacter(text, i + 1, false)) {
+        ++i;
+        while (int n = wordCharacter(text, i, false))
+            i += n;
+    }
+    end = i;
+    return true;
+}
+
+}
+
 int SpellChecker::start()
 {
-    // A word is a run of letters (accented ones too) and digits, with inner apostrophes.
-    static const QRegularExpression wordPattern(QStringLiteral("[\\p{L}\\p{M}\\p{N}]+(?:['\\x{2019}][\\p{L}\\p{M}]+)*"));
     static const QRegularExpression digit(QStringLiteral("\\p{N}"));
     struct Made {
         int offset;
@@ -82,18 +122,19 @@ int SpellChecker::start()
         return m_result;
     int pos = 0;
     for (;;) {
-        const QRegularExpressionMatch m = wordPattern.match(Text, pos);
-        if (!m.hasMatch())
+        qsizetype wordStart = 0;
+        qsizetype wordEnd = 0;
+        if (!nextWord(Text, pos, wordStart, wordEnd))
             break;
-        const QString word = m.captured();
-        const int offset = int(m.capturedStart());
-        pos = int(m.capturedEnd());
+        const QString word = Text.mid(wordStart, wordEnd - wordStart);
+        const int offset = int(wordStart);
+        pos = int(wordEnd);
         if (word.contains(digit) || m_ignored.contains(word) || spell(word))
             continue;
         ++m_result;
         Q_EMIT MisspelledWord(offset, word);
         QString replacement;
-        switch (ask(word, suggest(word), !changes.isEmpty(), replacement)) {
+        switch (ask(word, [this, word] { return suggest(word); }, !changes.isEmpty(), replacement)) {
         case Ignore:
             break;
         case IgnoreAll:
@@ -129,7 +170,7 @@ int SpellChecker::start()
     return m_result;
 }
 
-SpellChecker::Action SpellChecker::ask(const QString &word, const QStringList &suggestions, bool canUndo,
+SpellChecker::Action SpellChecker::ask(const QString &word, const Suggestions &suggestions, bool canUndo,
                                        QString &replacement)
 {
     SpellCheckDialog dialog(word, suggestions, canUndo, QApplication::activeWindow());
@@ -141,19 +182,51 @@ SpellChecker::Action SpellChecker::ask(const QString &word, const QStringList &s
 SpellCheckDialog::SpellCheckDialog(const QString &word, const QStringList &suggestions, bool canUndo, QWidget *parent)
     : QDialog(parent)
 {
+    build(word, canUndo);
+    fillSuggestions(suggestions);
+}
+
+SpellCheckDialog::SpellCheckDialog(const QString &word, SpellChecker::Suggestions suggestions, bool canUndo,
+                                   QWidget *parent)
+    : QDialog(parent), m_pending(std::move(suggestions))
+{
+    build(word, canUndo);
+}
+
+void SpellCheckDialog::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (m_pending)
+        QTimer::singleShot(0, this, [this] {
+            if (!m_pending)
+                return;
+            const SpellChecker::Suggestions make = std::move(m_pending);
+            m_pending = {};
+            fillSuggestions(make());
+        });
+}
+
+void SpellCheckDialog::fillSuggestions(const QStringList &suggestions)
+{
+    lstSuggestions->addItems(suggestions);
+    if (!suggestions.isEmpty() && !txtChangeTo->isModified())
+        txtChangeTo->setText(suggestions.first());
+}
+
+void SpellCheckDialog::build(const QString &word, bool canUndo)
+{
     setObjectName(QStringLiteral("SpellCheckDialog"));
     setWindowTitle(QStringLiteral("Spelling"));
 
     lblWord = new QLabel(QStringLiteral("Not in dictionary: %1").arg(word), this);
     lblWord->setObjectName(QStringLiteral("lblWord"));
     auto *lblChangeTo = new QLabel(QStringLiteral("C&hange to:"), this);
-    txtChangeTo = new QLineEdit(suggestions.value(0, word), this);
+    txtChangeTo = new QLineEdit(word, this);
     txtChangeTo->setObjectName(QStringLiteral("txtChangeTo"));
     lblChangeTo->setBuddy(txtChangeTo);
     auto *lblSuggestions = new QLabel(QStringLiteral("Su&ggestions:"), this);
     lstSuggestions = new QListWidget(this);
     lstSuggestions->setObjectName(QStringLiteral("lstSuggestions"));
-    lstSuggestions->addItems(suggestions);
     lblSuggestions->setBuddy(lstSuggestions);
     connect(lstSuggestions, &QListWidget::currentTextChanged, txtChangeTo, &QLineEdit::setText);
 

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class Hunspell;
@@ -26,6 +27,9 @@ class SpellChecker : public QObject
 public:
     // What the user chose in the dialog for the current word.
     enum Action { Ignore, IgnoreAll, Change, Delete, Undo, Cancel };
+    // The suggestions for the current word, made only when asked for: the dictionary takes
+    // tens of milliseconds a word to find them.
+    using Suggestions = std::function<QStringList()>;
 
     explicit SpellChecker(QObject *parent = nullptr);
     ~SpellChecker() override;
@@ -55,7 +59,7 @@ Q_SIGNALS:
 protected:
     // Asks the user about a misspelt word; replacement receives the word to put in for Change.
     // The dialog by default; a subclass may decide otherwise.
-    virtual Action ask(const QString &word, const QStringList &suggestions, bool canUndo, QString &replacement);
+    virtual Action ask(const QString &word, const Suggestions &suggestions, bool canUndo, QString &replacement);
 
 private:
     std::unique_ptr<Hunspell> m_hunspell;
@@ -71,6 +75,9 @@ class SpellCheckDialog : public QDialog
 
 public:
     SpellCheckDialog(const QString &word, const QStringList &suggestions, bool canUndo, QWidget *parent = nullptr);
+    // The suggestions are made once the dialog is up, so that it shows at once; the proposed
+    // word becomes the first of them unless the user has typed one.
+    SpellCheckDialog(const QString &word, SpellChecker::Suggestions suggestions, bool canUndo, QWidget *parent = nullptr);
 
     SpellChecker::Action action = SpellChecker::Cancel;
     QString replacement() const;
@@ -84,4 +91,13 @@ public:
     QPushButton *cmdDelete = nullptr;
     QPushButton *cmdUndo = nullptr;
     QPushButton *cmdCancel = nullptr;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void build(const QString &word, bool canUndo);
+    void fillSuggestions(const QStringList &suggestions);
+
+    SpellChecker::Suggestions m_pending; // made once the dialog is up
 };

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -55,7 +56,7 @@ public:
     }
 
 protected:
-    Action ask(const QString &word, const QStringList &, bool, QString &replacement) override
+    Action ask(const QString &word, const Suggestions &, bool, QString &replacement) override
     {
         asked << word;
         if (script.empty())
@@ -148,7 +149,8 @@ TEST(SpellCheckDialog, AnsweredThroughTheRealControls)
             return {};
         EXPECT_TRUE(d->lblWord->text().contains(QLatin1String("recieve")));
         EXPECT_FALSE(d->cmdUndo->isEnabled());
-        EXPECT_EQ(d->txtChangeTo->text(), QStringLiteral("receive")); // the first suggestion
+        // The first suggestion, which comes once the dialog is up.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return d->txtChangeTo->text() == QLatin1String("receive"); }));
         d->txtChangeTo->setText(QStringLiteral("get"));
         d->cmdChange->click();
         return {};

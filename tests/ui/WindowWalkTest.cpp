@@ -543,9 +543,8 @@ const Window windows[] = {
          frmNewContent w;
          w.setWorkingFolder(t.main->m_sWorkingFolder);
          w.CalendarOn = true;
-         w.LoadTagMenus();
-         for (QWidget *c : w.ActivityControls())
-             c->setVisible(true);
+         w.Dates = QStringLiteral("2004/03/09");
+         w.MyCaption = QStringLiteral("New Activity");
          WindowWalk::showAndCheck(&w, check);
      }},
     answered<frmDateRange>("frmDateRange"),

@@ -1,9 +1,14 @@
 #include "main/editor/frmNewContent.h"
 
+#include "main/shell/Calendar.h"
+#include "platform/Codec1252.h"
 #include "platform/MessageBox.h"
+#include "platform/Twips.h"
 #include "platform/richtext/RichTextControl.h"
+#include "platform/richtext/RichTextDoc.h"
 #include "shared/settings/Db.h"
 #include "shared/settings/ErrorTrap.h"
+#include "shared/settings/clsContentAreas.h"
 #include "shared/settings/clsSettings.h"
 #include "shared/settings/modBrevant.h"
 #include "shared/settings/modBrevant_Help.h"
@@ -12,7 +17,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDir>
+#include <QEventLoop>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -21,7 +29,9 @@
 #include <QMetaMethod>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QShowEvent>
+#include <QSqlRecord>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -34,17 +44,16 @@ frmNewContent::frmNewContent(QWidget *parent) : QMainWindow(parent)
     setWindowTitle(QStringLiteral("Article Content"));
     setAttribute(Qt::WA_DeleteOnClose, false);
 
+    // The window's two layouts share one grid: in the ordinary layout the title's row is all
+    // of the upper area; for an activity the calendar stands at the left of the title, the
+    // location, the times and two notes. Hidden rows and columns take no room, so the mode
+    // only shows or hides controls (layoutForMode). The twips of the design are minimums.
+    const auto tx = [](double twips) { return Twips::toPixelsX(twips); };
+    const auto ty = [](double twips) { return Twips::toPixelsY(twips); };
     auto *central = new QWidget(this);
     auto *layout = new QVBoxLayout(central);
-    auto *titleRow = new QHBoxLayout;
-    auto *titleLabel = new QLabel(QStringLiteral("&Title:"), central);
-    txtTitle = new QLineEdit(central);
-    txtTitle->setObjectName(QStringLiteral("txtTitle"));
-    txtTitle->setMaxLength(100);
-    titleLabel->setBuddy(txtTitle);
-    titleRow->addWidget(titleLabel);
-    titleRow->addWidget(txtTitle, 1);
-    layout->addLayout(titleRow);
+    layout->setContentsMargins(tx(75), 0, tx(75), ty(75));
+    layout->setSpacing(ty(75));
 
     auto *barRow = new QHBoxLayout;
     TXButtonBar1 = new QToolBar(central);
@@ -57,23 +66,51 @@ frmNewContent::frmNewContent(QWidget *parent) : QMainWindow(parent)
     barRow->addStretch(1);
     layout->addLayout(barRow);
 
+    auto *upper = m_upperArea = new QGridLayout;
+    upper->setHorizontalSpacing(tx(75));
+    upper->setVerticalSpacing(ty(60));
+    // The title's label; the activity's controls beside and under it are made with their
+    // handlers by CreateActivityControls, once the window's frame stands.
+    Label1 << new QLabel(QStringLiteral("Content Title"), central);
+    Label1[0]->setObjectName(QStringLiteral("Label1_0"));
+    Label1[0]->setTextFormat(Qt::PlainText);
+    txtTitle = new QLineEdit(central);
+    txtTitle->setObjectName(QStringLiteral("txtTitle"));
+    txtTitle->setMaxLength(100);
+    Label1[0]->setBuddy(txtTitle);
+    // The title box starts 1275 twips from the left in the ordinary layout.
+    Label1[0]->setMinimumWidth(tx(1275 - 75 - 75));
+    upper->addWidget(Label1[0], 0, 1);
+    upper->addWidget(txtTitle, 0, 2, 1, 2);
+    upper->setColumnStretch(3, 1);
+    layout->addLayout(upper);
+
     TXTextControl1 = new RichTextControl(central);
     TXTextControl1->setObjectName(QStringLiteral("TXTextControl1"));
     layout->addWidget(TXTextControl1, 1);
 
     auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(tx(150));
     buttons->addStretch(1);
     cmdOK = new QPushButton(QStringLiteral("&Save and Close"), central);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
     cmdCancel = new QPushButton(QStringLiteral("Cancel"), central);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    for (QPushButton *b : {cmdOK, cmdCancel}) {
+        b->setMinimumSize(tx(1365), ty(390));
+        b->setAutoDefault(false);
+    }
     buttons->addWidget(cmdOK);
     buttons->addWidget(cmdCancel);
     layout->addLayout(buttons);
     setCentralWidget(central);
-    setTabOrder(txtTitle, TXTextControl1->editor());
+    // The calendar, the location and time boxes with their labels, in the grid beside the
+    // title (they set the tab order from the title to the text).
+    CreateActivityControls();
+    Label1 << Label1_1 << Label1_2 << Label1_3 << Label1_4 << Label1_5;
     setTabOrder(TXTextControl1->editor(), cmdOK);
     setTabOrder(cmdOK, cmdCancel);
+    layoutForMode();
 
     // The window's size limits: never smaller than 700 x 450 pixels, never larger than the
     // screen (set again when the window is shown on its screen).
@@ -81,13 +118,17 @@ frmNewContent::frmNewContent(QWidget *parent) : QMainWindow(parent)
 
     buildMenus();
     buildToolbar();
-    CreateActivityControls();
 
-    connect(cmdCancel, &QPushButton::clicked, this, [this] {
-        m_bChanged = false;
-        close();
-    });
+    connect(cmdCancel, &QPushButton::clicked, this, [this] { runCommand("cmdCancel_Click"); });
     connect(cmdOK, &QPushButton::clicked, this, [this] { runCommand("cmdOK_Click"); });
+    // Cancel is the window's cancel button: Esc presses it wherever the focus is.
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, cmdCancel, &QPushButton::click);
+    // A date chosen in the calendar is a change as the location and the times are: the dates
+    // go back to the caller with the save.
+    connect(Calendar1, &Calendar::Changed, this, &frmNewContent::ActivityField_Change);
+    connect(Calendar1, &Calendar::DayChanged, this, &frmNewContent::ActivityField_Change);
 
     TXTextControl1->setPasteHook([this](RichTextControl &) { return SubClass1_Paste(); });
     TXTextControl1->editor()->viewport()->installEventFilter(this);
@@ -118,12 +159,19 @@ clsSettings *frmNewContent::m_oSettings()
 void frmNewContent::setWorkingFolder(const QString &folder)
 {
     m_sWorkingFolder = modExtLib::AddSlash(QDir::fromNativeSeparators(folder));
-    m_oSettings()->setWorkingFolder(m_sWorkingFolder);
+    // A settings file that cannot be read is reported; the window goes on with what loaded.
+    ErrorTrap::call(QStringLiteral("frmNewContent_WorkingFolder"),
+                    [&] { m_oSettings()->setWorkingFolder(m_sWorkingFolder); });
 }
 
 void frmNewContent::setPublicationID(qint32 id)
 {
-    m_oSettings()->setPublicationID(id);
+    ErrorTrap::call(QStringLiteral("frmNewContent_PublicationID"), [&] { m_oSettings()->setPublicationID(id); });
+}
+
+void frmNewContent::setTemplateID(qint32 id)
+{
+    ErrorTrap::call(QStringLiteral("frmNewContent_TemplateID"), [&] { m_oSettings()->setTemplateID(id); });
 }
 
 QAction *frmNewContent::addItem(QMenu *menu, const char *name, const QString &caption, const char *command)
@@ -162,6 +210,10 @@ void frmNewContent::buildMenus()
     mnuFile->setObjectName(QStringLiteral("mnuFile"));
     mnuOpenTemplate = addItem(mnuFile, "mnuOpenTemplate", QStringLiteral("&Open Layout"), "mnuOpenTemplate_Click");
     mnuSaveTemplate = addItem(mnuFile, "mnuSaveTemplate", QStringLiteral("Save as &Layout"), "mnuSaveTemplate_Click");
+    mnuFile->addSeparator();
+    QAction *save = addItem(mnuFile, "mnuSave", QStringLiteral("&Save and Close"), "mnuSave_Click");
+    save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    addItem(mnuFile, "mnuClose", QStringLiteral("Cancel"), "mnuClose_Click");
 
     mnuEdit = bar->addMenu(QStringLiteral("&Edit"));
     mnuEdit->setObjectName(QStringLiteral("mnuEdit"));
@@ -215,29 +267,49 @@ void frmNewContent::buildMenus()
     mnuFormatCharacter =
         addItem(mnuFormat, "mnuFormatCharacter", QStringLiteral("&Font..."), "mnuFormatCharacter_Click");
     mnuFormatTColor = addItem(mnuFormat, "mnuFormatTColor", QStringLiteral("&Text Color..."), "mnuFormatTColor_Click");
-    // The article's settings; which of them show, and their check marks, come with the
-    // content the window edits.
-    QAction *settingsSeparator = mnuFormat->addSeparator();
-    mnuContentAreaList =
-        addItem(mnuFormat, "mnuContentAreaList", QStringLiteral("Content Area"), "mnuContentAreaList_Click");
-    mnuArticleTemplate =
-        addItem(mnuFormat, "mnuArticleTemplate", QStringLiteral("Subte&mplate"), "mnuArticleTemplate_Click");
+    // The article options; which of them show, their entries and their marks come with the
+    // content the window edits (Form_Load).
+    mnuFormatDash1 = mnuFormat->addSeparator();
+    mnuContentArea = mnuFormat->addMenu(QStringLiteral("Content Area"));
+    mnuContentArea->setObjectName(QStringLiteral("mnuContentArea"));
+    mnuContentAreaList << addItem(mnuContentArea, "mnuContentAreaList", QStringLiteral("(default)"));
+    mnuContentAreaList[0]->setCheckable(true);
+    mnuContentAreaList[0]->setChecked(true);
+    mnuContentAreaList[0]->setData(QStringLiteral("(default)"));
+    connect(mnuContentAreaList[0], &QAction::triggered, this, [this] { runCommand("mnuContentAreaList_Click", 0); });
+    mnuTemplates = mnuFormat->addMenu(QStringLiteral("Subte&mplate"));
+    mnuTemplates->setObjectName(QStringLiteral("mnuTemplates"));
+    mnuHTMLNoTemplate =
+        addItem(mnuTemplates, "mnuHTMLNoTemplate", QStringLiteral("No subtemplate"), "mnuHTMLNoTemplate_Click");
+    mnuHTMLNoTemplate->setCheckable(true);
+    mnuHTMLNoTemplate->setChecked(true);
+    mnuTemplates->addSeparator();
+    mnuArticleTemplate << addItem(mnuTemplates, "mnuArticleTemplate", QStringLiteral("ArticleTemplate"));
+    mnuArticleTemplate[0]->setCheckable(true);
+    connect(mnuArticleTemplate[0], &QAction::triggered, this, [this] { runCommand("mnuArticleTemplate_Click", 0); });
     mnuDisplayInHTMLContentAreaList = addItem(mnuFormat, "mnuDisplayInHTMLContentAreaList",
                                               QStringLiteral("Include in &HTML content area list"),
                                               "mnuDisplayInHTMLContentAreaList_Click");
     mnuDisplayInTextContentAreaList = addItem(mnuFormat, "mnuDisplayInTextContentAreaList",
                                               QStringLiteral("&Include in Text content area list"),
                                               "mnuDisplayInTextContentAreaList_Click");
+    mnuFormatDash5 = mnuFormat->addSeparator();
     mnuShowTitle = addItem(mnuFormat, "mnuShowTitle", QStringLiteral("&Show Title"), "mnuShowTitle_Click");
     mnuBackToTopLink =
         addItem(mnuFormat, "mnuBackToTopLink", QStringLiteral("&Back to Top link"), "mnuBackToTopLink_Click");
     mnuPreserveFont = addItem(mnuFormat, "mnuPreserveFont", QStringLiteral("&Preserve Font"), "mnuPreserveFont_Click");
-    mnuAuthorName = addItem(mnuFormat, "mnuAuthorName", QStringLiteral("&Author"), "mnuAuthorName_Click");
+    mnuFormatDash4 = mnuFormat->addSeparator();
+    mnuAuthor = mnuFormat->addMenu(QStringLiteral("&Author"));
+    mnuAuthor->setObjectName(QStringLiteral("mnuAuthor"));
+    mnuAuthorName << addItem(mnuAuthor, "mnuAuthorName", QStringLiteral("AuthorName"));
+    mnuAuthorName[0]->setCheckable(true);
+    connect(mnuAuthorName[0], &QAction::triggered, this, [this] { runCommand("mnuAuthorName_Click", 0); });
+    // The marks are the handlers' to set: a click changes nothing by itself.
     for (QAction *a : {mnuDisplayInHTMLContentAreaList, mnuDisplayInTextContentAreaList, mnuShowTitle,
                        mnuBackToTopLink, mnuPreserveFont})
         a->setCheckable(true);
-    for (QAction *a : {settingsSeparator, mnuContentAreaList, mnuArticleTemplate, mnuDisplayInHTMLContentAreaList,
-                       mnuDisplayInTextContentAreaList, mnuShowTitle, mnuBackToTopLink, mnuPreserveFont, mnuAuthorName})
+    // Hidden until the content shows that they apply.
+    for (QAction *a : {mnuContentArea->menuAction(), mnuTemplates->menuAction(), mnuFormatDash4, mnuAuthor->menuAction()})
         a->setVisible(false);
     connect(mnuFormat, &QMenu::aboutToShow, this, &frmNewContent::mnuFormat_Click);
 
@@ -285,9 +357,7 @@ void frmNewContent::buildMenus()
 
     mnuHelp = bar->addMenu(QStringLiteral("&Help"));
     mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
-    mnuHelpContents = addItem(mnuHelp, "mnuHelpContents", QStringLiteral("&Contents"));
-    connect(mnuHelpContents, &QAction::triggered, this,
-            [] { modBrevant::ShowHelp(QStringLiteral("v2/article_content.htm")); });
+    mnuContents = addItem(mnuHelp, "mnuContents", QStringLiteral("Using the Brevant Editor"), "mnuContents_Click");
 
     // The two popups are never in the menu bar.
     mnuMyEditPopUp = new QMenu(this);
@@ -341,35 +411,276 @@ QAction *frmNewContent::toolbarButton(const QString &key) const
     return nullptr;
 }
 
+namespace {
+
+// A menu caption that shows a name as it is: '&' would otherwise mark the next letter.
+QString menuCaption(const QString &name)
+{
+    return QString(name).replace(QLatin1Char('&'), QLatin1String("&&"));
+}
+
+const QString DefaultArea = QStringLiteral("(default)");
+
+}
+
 void frmNewContent::Form_Load()
 {
+    // Each step is trapped on its own; an answer to leave ends the loading where it stands
+    // and the window shows with what was done.
     ErrorTrap trap(QStringLiteral("frmNewContent_Form_Load"));
-    if (!trap.run([&] {
-            if (!HTML.isEmpty())
-                TXTextControl1->setHtml(HTML, m_sWorkingFolder.isEmpty() ? QString() : m_sWorkingFolder + QStringLiteral("Cache"));
-        }))
-        return;
-    mnuUseWidths->setChecked(UseWidths != 0);
-    mnuInsertCalendar->setVisible(!CalendarOn);
-    trap.run([&] {
-        m_sColorArray = m_oSettings()->ColorArray();
-        // The colours of the editing area and of the content's own HTML join the list.
-        const auto add = [&](qint32 color) { runCommand("AddColor", color); };
-        if (MyBackColor >= 0)
-            add(MyBackColor);
-        if (MyForeColor >= 0)
-            add(MyForeColor);
-        if (!HTML.isEmpty()) {
-            QString html = HTML;
-            for (const QString &c : modExtLib::ListHtmlColors(html).split(QLatin1Char(';'), Qt::SkipEmptyParts))
-                add(c.toInt());
-        }
+    trap.steps({
+        [&] {
+            // Without a stored place the window opens as large as the work area comfortably
+            // allows, centred in it.
+            if (QScreen *s = screen()) {
+                const QRect area = s->availableGeometry();
+                resize(QSize(std::max(minimumWidth(), std::min(960, area.width() - 40)),
+                             std::max(minimumHeight(), std::min(680, area.height() - 60))));
+            }
+            modExtLib::RestoreFormPosition(this, modExtLib::MetricsKey, 0);
+        },
+        [&] {
+            layoutForMode();
+            setWindowTitle(MyCaption.isEmpty() ? QStringLiteral("Article Content") : MyCaption);
+            Label1[0]->setText(modExtLib::TextAfter(MyCaption, QStringLiteral(" ")) + QStringLiteral(" Title"));
+            m_lInitialBackColor = MyBackColor;
+        },
+        [&] { loadAuthors(); },
+        [&] {
+            fillMemberDataTags();
+            runCommand("LoadTagMenus");
+        },
+        [&] {
+            if (ContentArea.isEmpty())
+                ContentArea = DefaultArea;
+            loadContentAreas();
+        },
+        [&] {
+            m_sColorArray = m_oSettings()->ColorArray();
+            if (MyBackColor >= 0)
+                runCommand("AddColor", MyBackColor);
+            if (MyForeColor >= 0)
+                runCommand("AddColor", MyForeColor);
+        },
+        [&] {
+            txtTitle->setText(ContentName);
+            mnuDisplayInHTMLContentAreaList->setChecked(DisplayInHTMLContentAreaList != 0);
+            mnuDisplayInTextContentAreaList->setChecked(DisplayInTextContentAreaList != 0);
+            mnuShowTitle->setChecked(ShowTitle != 0);
+            mnuPreserveFont->setChecked(PreserveFont != 0);
+            mnuBackToTopLink->setChecked(BackToTop != 0);
+            // Outside an issue there is no list to be in, no title shown and no top to go back to.
+            for (QAction *a : {mnuDisplayInHTMLContentAreaList, mnuDisplayInTextContentAreaList, mnuFormatDash5,
+                               mnuShowTitle, mnuBackToTopLink})
+                a->setVisible(!ContentBank);
+            mnuUseWidths->setChecked(UseWidths != 0);
+        },
+        [&] {
+            // The stored text goes into the control in memory, never through a file.
+            if (!RTF.isEmpty())
+                TXTextControl1->setRtf(Codec1252::fromUnicode(RTF));
+        },
+        [&] {
+            if (!HTML.isEmpty()) {
+                QString html = HTML;
+                for (const QString &c : modExtLib::ListHtmlColors(html).split(QLatin1Char(';'), Qt::SkipEmptyParts))
+                    runCommand("AddColor", c.toInt());
+            }
+            HTML.clear();
+        },
+        [&] {
+            if (CalendarOn)
+                loadActivityFields();
+        },
     });
-    trap.run([&] {
-        fillMemberDataTags();
-        runCommand("LoadTagMenus");
-    });
+    // Whatever happened above, the title now lives in the title box until the save puts it
+    // back, and nothing the loading did counts as a change of the user's.
+    ContentName.clear();
+    HTML.clear();
+    m_lLoadedBackColor = TXTextControl1->backColor();
     m_bChanged = false;
+}
+
+void frmNewContent::layoutForMode()
+{
+    // The activity's calendar and fields show for an activity only; the calendar's insertion
+    // is offered everywhere else.
+    for (QWidget *w : ActivityControls())
+        w->setVisible(CalendarOn);
+    if (mnuInsertCalendar)
+        mnuInsertCalendar->setVisible(!CalendarOn);
+    // The rows left empty must not keep their spacing in the ordinary layout.
+    m_upperArea->setVerticalSpacing(CalendarOn ? Twips::toPixelsY(60) : 0);
+}
+
+void frmNewContent::loadAuthors()
+{
+    const Db db = modBrevant::m_oMainDatabase;
+    if (!db.isOpen())
+        return;
+    const QList<QSqlRecord> rows =
+        db.rows(QStringLiteral("SELECT AuthorID, AuthorName FROM Author ORDER BY AuthorName"));
+    mnuAuthor->menuAction()->setVisible(!rows.isEmpty());
+    mnuFormatDash4->setVisible(!rows.isEmpty());
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const qint32 id = rows[i].value(QStringLiteral("AuthorID")).toInt();
+        const QString name = modExtLib::ValueOrDefault(rows[i].value(QStringLiteral("AuthorName")), QString()).toString();
+        QAction *entry = nullptr;
+        if (i == 0) {
+            entry = mnuAuthorName[0];
+        } else {
+            entry = mnuAuthor->addAction(QString());
+            entry->setObjectName(QStringLiteral("mnuAuthorName"));
+            entry->setCheckable(true);
+            const int index = int(mnuAuthorName.size());
+            connect(entry, &QAction::triggered, this, [this, index] { runCommand("mnuAuthorName_Click", index); });
+            mnuAuthorName << entry;
+        }
+        entry->setText(menuCaption(name));
+        entry->setData(id);
+        if (i == 0 && AuthorID == 0) {
+            // Content without an author takes the first one, though no entry shows it.
+            AuthorID = id;
+            entry->setChecked(false);
+        } else {
+            entry->setChecked(id == AuthorID);
+        }
+    }
+}
+
+void frmNewContent::loadContentAreas()
+{
+    clsSettings *settings = m_oSettings();
+    clsContentAreas &areas = settings->ContentAreas();
+    if (areas.Count() == 0) {
+        // No template, or one without content areas: the caller's colours, the template's
+        // link colour, and the control's own font.
+        MyLinkColor = settings->m_lLinkColor >= 0 && settings->TemplateID() > 0 ? settings->m_lLinkColor : -1;
+        if (MyBackColor >= 0)
+            TXTextControl1->setBackColor(MyBackColor);
+        if (MyForeColor >= 0)
+            setTextColor(MyForeColor);
+        else if (settings->TemplateID() > 0 && settings->m_lFontColor >= 0)
+            setTextColor(settings->m_lFontColor);
+        if (MyLinkColor >= 0)
+            setLinkColor(MyLinkColor);
+        return;
+    }
+
+    const clsContentAreas::Item_t area = areas.Item(ContentArea);
+    MyLinkColor = area ? area->LinkColor : -1;
+    mnuContentArea->menuAction()->setVisible(areas.Count() > 1);
+    mnuTemplates->menuAction()->setVisible(areas.Count() > 1);
+
+    for (const clsContentAreas::Item_t &a : areas) {
+        if (a->ContentAreaName.compare(DefaultArea, Qt::CaseInsensitive) == 0)
+            continue;
+        QAction *entry = mnuContentArea->addAction(menuCaption(a->ContentAreaName));
+        entry->setObjectName(QStringLiteral("mnuContentAreaList"));
+        entry->setData(a->ContentAreaName);
+        entry->setCheckable(true);
+        const int index = int(mnuContentAreaList.size());
+        connect(entry, &QAction::triggered, this, [this, index] { runCommand("mnuContentAreaList_Click", index); });
+        mnuContentAreaList << entry;
+        const bool chosen = ContentArea.compare(a->ContentAreaName, Qt::CaseInsensitive) == 0;
+        entry->setChecked(chosen);
+        if (chosen)
+            mnuContentAreaList[0]->setChecked(false);
+    }
+
+    if (!area) {
+        // The window names an area the template no longer has: no subtemplates to offer,
+        // and the template's own look.
+        mnuTemplates->menuAction()->setVisible(false);
+        if (settings->m_lFontColor >= 0)
+            setTextColor(settings->m_lFontColor);
+        return;
+    }
+
+    // The subtemplates of the area, marked as the window's subtemplate says. An area with a
+    // default but none matching shows no mark at all.
+    mnuTemplates->menuAction()->setVisible(area->subTemplates.Count() >= 1);
+    mnuHTMLNoTemplate->setChecked(true);
+    qint32 k = 0;
+    for (const clsSubtemplates::Item_t &sub : area->subTemplates) {
+        QAction *entry = nullptr;
+        if (k == 0) {
+            entry = mnuArticleTemplate[0];
+        } else {
+            entry = mnuTemplates->addAction(QString());
+            entry->setObjectName(QStringLiteral("mnuArticleTemplate"));
+            entry->setCheckable(true);
+            const int index = int(mnuArticleTemplate.size());
+            connect(entry, &QAction::triggered, this, [this, index] { runCommand("mnuArticleTemplate_Click", index); });
+            mnuArticleTemplate << entry;
+        }
+        ++k;
+        entry->setText(menuCaption(sub->FileName));
+        entry->setData(sub->FileName);
+        if (sub->DefaultSubtemplate)
+            mnuHTMLNoTemplate->setChecked(false);
+        const bool chosen = sub->FileName.compare(HTMLTemplate, Qt::CaseInsensitive) == 0;
+        entry->setChecked(chosen);
+        if (chosen)
+            mnuHTMLNoTemplate->setChecked(false);
+    }
+
+    // The template's font colour is the text's colour wherever nothing else says one.
+    if (settings->m_lFontColor >= 0)
+        setTextColor(settings->m_lFontColor);
+    if (MyForeColor == -1 || MyBackColor == -1) {
+        // The look of the area applies: its default subtemplate's, else its own.
+        const auto def = area->DefaultSubtemplate();
+        const qint32 back = def ? def->BackgroundColor : area->BackgroundColor;
+        const qint32 text = def ? def->TextColor : area->TextColor;
+        if (back >= 0)
+            TXTextControl1->setBackColor(back);
+        if (text >= 0)
+            setTextColor(text);
+    } else {
+        if (MyBackColor >= 0)
+            TXTextControl1->setBackColor(MyBackColor);
+        if (MyForeColor >= 0)
+            setTextColor(MyForeColor);
+    }
+    // Links without a colour of their own show in the area's link colour, else the template's.
+    if (area->LinkColor >= 0)
+        setLinkColor(area->LinkColor);
+    else if (settings->m_lLinkColor >= 0)
+        setLinkColor(settings->m_lLinkColor);
+    TXTextControl1->document()->setDefaultFont(QFont(area->FontName, area->FontSize > 0 ? area->FontSize : 10));
+}
+
+void frmNewContent::loadActivityFields()
+{
+    txtLocation->setText(Location);
+    cboStartsAt->setEditText(StartTime);
+    cboEndsAt->setEditText(EndTime);
+    // The callers hand one date as "yyyy/mm/dd".
+    const QDate date = QDate::fromString(Dates.section(QStringLiteral("\r\n"), 0, 0).trimmed(), QStringLiteral("yyyy/MM/dd"));
+    if (date.isValid())
+        Calendar1->setValue(Calendar::DateValue(date));
+    if (!ContentName.isEmpty()) {
+        // An activity that exists keeps its one date here; its repeats are the caller's.
+        Calendar1->setMultiSelect(false);
+    } else {
+        Calendar1->setMultiSelect(true);
+        Calendar1->HighlightDate(Calendar1->Value());
+    }
+}
+
+void frmNewContent::setTextColor(qint32 color)
+{
+    QPalette p = TXTextControl1->editor()->palette();
+    p.setColor(QPalette::Text, RichTextDoc::colorFromNumber(color));
+    TXTextControl1->editor()->setPalette(p);
+}
+
+void frmNewContent::setLinkColor(qint32 color)
+{
+    QPalette p = TXTextControl1->editor()->palette();
+    p.setColor(QPalette::Link, RichTextDoc::colorFromNumber(color));
+    TXTextControl1->editor()->setPalette(p);
 }
 
 void frmNewContent::fillMemberDataTags()
@@ -399,14 +710,6 @@ void frmNewContent::showEvent(QShowEvent *event)
     if (!m_bLoaded) {
         m_bLoaded = true;
         Form_Load();
-        // The first showing: as large as the work area allows up to a comfortable size, and
-        // centred in it.
-        if (QScreen *s = screen()) {
-            const QRect area = s->availableGeometry();
-            resize(QSize(std::max(minimumWidth(), std::min(960, area.width() - 40)),
-                         std::max(minimumHeight(), std::min(680, area.height() - 60))));
-            move(area.center() - rect().center());
-        }
     }
     QMainWindow::showEvent(event);
 }
@@ -422,19 +725,32 @@ void frmNewContent::resizeEvent(QResizeEvent *event)
 void frmNewContent::changeEvent(QEvent *event)
 {
     // The key hook listens only while this window is the active one.
-    if (event->type() == QEvent::ActivationChange)
+    if (event->type() == QEvent::ActivationChange) {
+        if (isActiveWindow())
+            Form_Activate();
         modExtLib::KeyHookFollowsActivation(this, m_bHookOn);
+    }
     QMainWindow::changeEvent(event);
 }
 
 void frmNewContent::closeEvent(QCloseEvent *event)
 {
+    // Whatever closes the window: a changed text is offered for saving first. A save that
+    // cannot be done (no title given, or a failed write) keeps the window open with its text.
     if (m_bChanged) {
         const int answer = MessageBox::show(
             QStringLiteral("You entered content into this window. Did you want to save your changes?"),
             MessageBox::YesNo | MessageBox::Question | MessageBox::DefaultButton2, QStringLiteral("Save Changes"), this);
-        if (answer == MessageBox::Yes)
-            runCommand("cmdOK_Click");
+        if (answer == MessageBox::Yes) {
+            if (!SaveContent()) {
+                event->ignore();
+                return;
+            }
+            OK = true;
+        }
     }
+    Form_Unload();
     QMainWindow::closeEvent(event);
+    if (m_modalLoop)
+        m_modalLoop->quit();
 }

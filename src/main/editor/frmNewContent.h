@@ -5,11 +5,14 @@
 #include <QMainWindow>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class Calendar;
 class QAction;
 class QComboBox;
+class QEventLoop;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -35,46 +38,66 @@ public:
     explicit frmNewContent(QWidget *parent = nullptr);
     ~frmNewContent() override;
 
-    // ---- Set by the window's caller before it is shown ----------------------------------
+    // ---- The window's contract with its callers (begin) ---------------------------------
+    // A caller makes a fresh window, writes WorkingFolder (always first), PublicationID and
+    // TemplateID, sets the fields it needs, runs showModal() and, when OK, reads back what
+    // the save left in the fields (ContentID, IssueContentID, ContentName and, for an
+    // activity, Location, StartTime, EndTime and Dates). Four kinds of content share it:
+    // content-bank items (ContentBank, no template), card texts (ContentBank with a template
+    // and the card's ids), issue articles (IssueID with a template) and calendar activities
+    // (CalendarOn). Only CalendarOn changes how the text is stored; ContentBank only hides the
+    // article options that mean nothing outside an issue.
+    //
     // The data folder: pictures lie in its Cache folder. Loads the paste choice with the
     // network settings.
     void setWorkingFolder(const QString &folder);
     QString WorkingFolder() const { return m_sWorkingFolder; }
     void setPublicationID(qint32 id);
+    void setTemplateID(qint32 id);
+    // Shows the window modally and returns once it has closed. While a test's answerer is
+    // installed the window is shown and the answerer asked (a Custom request named
+    // "frmNewContent" with the window as extra); a window still open afterwards is cancelled.
+    void showModal();
+    // The help the window opens; tests record the topic instead.
+    static void setHelpHook(std::function<void(const QString &topic)> hook);
 
     clsSettings *m_oSettings(); // created on first use
-    qint32 MyBackColor = -1;
-    qint32 MyForeColor = -1;
-    QString HTML;
-    qint32 UseWidths = 0;
-    bool CalendarOn = false;
-
-    // ---- What the issue content panel sets and reads back for an article (begin) ----
-    void setTemplateID(qint32 id);
-    qint32 ContentID = 0;      // the rows edited, 0 for a new article; after a save the rows written
+    qint32 ContentID = 0;
     qint32 IssueContentID = 0;
-    QString ContentArea;       // empty counts as "(default)"
-    qint32 AuthorID = 0;
-    QString RTF;
-    QString ContentName;       // the title; after a save the title as written
+    bool OK = false;
     qint32 IssueID = 0;
+    QDateTime IssueDate; // kept for the issue callers; the window does not read it
     QString IssueName;
     QString IssueSubtitle;
-    QDateTime IssueDate;
-    qint32 PreserveFont = 0;
-    QString HTMLTemplate;      // the placement's subtemplate file
+    QString MyCaption;
+    QString ContentArea;
+    qint32 AuthorID = 0;
+    qint32 MyLinkColor = -1;
+    qint32 MyBackColor = -1;
+    qint32 ArticleEntry = 0;
+    qint32 MyForeColor = -1;
+    bool CalendarOn = false;
+    bool ContentBank = false;
+    QString ContentName;
+    QString RTF;
+    QString PlainText;
+    QString HTML;
+    qint32 UseWidths = 0;
+    qint32 MultiDate = 0; // kept for the activity callers; the window does not read it
+    QString HTMLTemplate;
     qint32 ShowTitle = 0;
-    qint32 BackToTop = 0;
     qint32 DisplayInHTMLContentAreaList = 0;
     qint32 DisplayInTextContentAreaList = 0;
-    qint32 ArticleEntry = 0;   // the Order of a new placement
-    QString MyCaption;         // "Article Content" when empty
-    bool OK = false;           // the editor wrote the article before it closed
-    // Shows the window modally and returns once it has closed. A test answers it instead: a
-    // Custom request named "frmNewContent", with the caption as title and the window as extra;
-    // the answerer sets the fields above as a save would.
-    void showModal();
-    // ---- What the issue content panel sets and reads back for an article (end) ----
+    qint32 BackToTop = 0;
+    qint32 LinkArticle = 0; // kept for the callers; the window does not read it
+    qint32 PreserveFont = 0;
+    qint32 ContentType = 0;
+    bool ContentEmpty = false;
+    QString Location;
+    QString Dates; // in: one "yyyy/mm/dd" date; out: "yyyy/mm/dd" lines joined by CR LF
+    QString StartTime;
+    QString EndTime;
+    // ---- The window's contract with its callers (end) -----------------------------------
 
     // ---- Controls -------------------------------------------------------------------------
     RichTextControl *TXTextControl1 = nullptr;
@@ -82,6 +105,9 @@ public:
     QToolBar *TXButtonBar1 = nullptr;
     QToolBar *Toolbar1 = nullptr;
     QLineEdit *txtTitle = nullptr;
+    // 0 the title's label ("Label1_0"); 1 to 5 the activity's labels Label1_1 to Label1_5
+    // (made with the activity's fields, below).
+    QList<QLabel *> Label1;
     QPushButton *cmdOK = nullptr;
     QPushButton *cmdCancel = nullptr;
 
@@ -112,14 +138,21 @@ public:
     QMenu *mnuFormat = nullptr;
     QAction *mnuFormatCharacter = nullptr;
     QAction *mnuFormatTColor = nullptr;
-    QAction *mnuContentAreaList = nullptr;
-    QAction *mnuArticleTemplate = nullptr;
+    QAction *mnuFormatDash1 = nullptr; // before the article options
+    QMenu *mnuContentArea = nullptr;
+    QList<QAction *> mnuContentAreaList; // entry 0 "(default)" is never removed
+    QMenu *mnuTemplates = nullptr;
+    QAction *mnuHTMLNoTemplate = nullptr;
+    QList<QAction *> mnuArticleTemplate; // entry 0 is never removed
     QAction *mnuDisplayInHTMLContentAreaList = nullptr;
     QAction *mnuDisplayInTextContentAreaList = nullptr;
+    QAction *mnuFormatDash5 = nullptr;
     QAction *mnuShowTitle = nullptr;
     QAction *mnuBackToTopLink = nullptr;
     QAction *mnuPreserveFont = nullptr;
-    QAction *mnuAuthorName = nullptr;
+    QAction *mnuFormatDash4 = nullptr;
+    QMenu *mnuAuthor = nullptr;
+    QList<QAction *> mnuAuthorName; // an author's id is the entry's data
     // Tables
     QMenu *mnuTables = nullptr;
     QMenu *mnuTable = nullptr;
@@ -140,7 +173,7 @@ public:
     QAction *mnuFormatBColor = nullptr;
     // Help
     QMenu *mnuHelp = nullptr;
-    QAction *mnuHelpContents = nullptr;
+    QAction *mnuContents = nullptr;
     // Popups, never in the menu bar
     QMenu *mnuMyEditPopUp = nullptr;
     QAction *mnuEditPopUpCut = nullptr;
@@ -193,6 +226,7 @@ public:
     bool WinHook1_KeyDownHook(int keyCode, int shift);
 
     bool m_bChanged = false;
+    bool m_bSpellCheckDone = false;
 
     // ---- Commands built in their own files --------------------------------------------------
     // (tables, table and page widths, character formatting and colours, pictures, tags,
@@ -248,6 +282,30 @@ public Q_SLOTS:
     void WSpell1_DeleteWord(int offset, const QString &word);
     void WSpell1_UndoChange(int offset, const QString &inserted, const QString &replaced);
     // ---- Spell checking (end) ----
+    // ---- Saving, closing, article options and the frame (begin) ----
+    // frmNewContent_Save.cpp: Save and Close, Cancel, and the save of the text as RTF, plain
+    // text and cleaned HTML with its placement.
+    void cmdOK_Click();
+    void cmdCancel_Click();
+    void mnuSave_Click();
+    void mnuClose_Click();
+    // frmNewContent_Options.cpp: the Format menu's article options. A choice changes only the
+    // marks and the matching fields; the save reads them.
+    void mnuContentAreaList_Click(int Index);
+    void mnuArticleTemplate_Click(int Index);
+    void mnuHTMLNoTemplate_Click();
+    void mnuDisplayInHTMLContentAreaList_Click();
+    void mnuDisplayInTextContentAreaList_Click();
+    void mnuShowTitle_Click();
+    void mnuBackToTopLink_Click();
+    void mnuPreserveFont_Click();
+    void mnuAuthorName_Click(int Index);
+    // Links of the text in MyLinkColor, or blue when there is none, underlined; the caret
+    // stays where it was.
+    void HighlightHyperlinks();
+    // frmNewContent_Frame.cpp: the help of the window (F1 and the Help menu).
+    void mnuContents_Click();
+    // ---- Saving, closing, article options and the frame (end) ----
     // -- end of the commands built in their own files --
 
     // ---- Activity fields and Insert Calendar (begin) ----
@@ -308,7 +366,29 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // ---- Loading, saving and the frame (begin) ----
     void Form_Load();
+    void loadAuthors();
+    void loadContentAreas();
+    void loadActivityFields();
+    // The save proper: false when the text stays in the window (no title given), true when
+    // it was stored.
+    bool SaveContent();
+    void storeActivityFields();
+    void Form_Activate();
+    void Form_Unload();
+    void layoutForMode();
+    // The colours the editing area shows text and links in where the text sets none.
+    void setTextColor(qint32 color);
+    void setLinkColor(qint32 color);
+    // Marks one entry of an option group and unmarks the others.
+    static void markOnly(const QList<QAction *> &group, QAction *marked);
+    std::unique_ptr<QEventLoop> m_modalLoop;
+    qint32 m_lInitialBackColor = -1;
+    qint32 m_lLoadedBackColor = -1; // the editing area's colour once loading has set it
+    bool m_bSaving = false;
+    QGridLayout *m_upperArea = nullptr; // the title's row, or the calendar and the activity's fields
+    // ---- Loading, saving and the frame (end) ----
     void buildMenus();
     void buildToolbar();
     QAction *addItem(QMenu *menu, const char *name, const QString &caption, const char *command = nullptr);

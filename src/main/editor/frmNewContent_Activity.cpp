@@ -21,12 +21,10 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTextEdit>
-#include <QVBoxLayout>
 
 #include <functional>
 
@@ -122,24 +120,18 @@ void frmNewContent::CreateActivityControls()
     cboStartsAt = timeBox("cboStartsAt", Label1_2);
     cboEndsAt = timeBox("cboEndsAt", Label1_3);
 
-    // Beside the calendar: location and times, then the two notes.
-    auto *fields = new QGridLayout;
-    fields->addWidget(Label1_1, 0, 0);
-    fields->addWidget(txtLocation, 0, 1, 1, 2);
-    fields->addWidget(Label1_2, 1, 0);
-    fields->addWidget(cboStartsAt, 1, 1);
-    fields->addWidget(Label1_3, 2, 0);
-    fields->addWidget(cboEndsAt, 2, 1);
-    fields->addWidget(Label1_4, 3, 0, 1, 3);
-    fields->addWidget(Label1_5, 4, 0, 1, 3);
-    fields->setColumnStretch(2, 1);
-    fields->setRowStretch(5, 1);
-    auto *row = new QHBoxLayout;
-    row->addWidget(Calendar1, 0, Qt::AlignTop);
-    row->addLayout(fields, 1);
-    // Under the title row. While the controls are hidden the row takes no room.
-    if (auto *layout = qobject_cast<QVBoxLayout *>(central->layout()))
-        layout->insertLayout(1, row);
+    // In the grid of the title's row: the calendar at the left of the title, under the title
+    // the location, the times and the two notes. Hidden, they take no room.
+    QGridLayout *upper = m_upperArea;
+    upper->addWidget(Calendar1, 0, 0, 6, 1, Qt::AlignTop);
+    upper->addWidget(Label1_1, 1, 1);
+    upper->addWidget(txtLocation, 1, 2, 1, 2);
+    upper->addWidget(Label1_2, 2, 1);
+    upper->addWidget(cboStartsAt, 2, 2);
+    upper->addWidget(Label1_3, 3, 1);
+    upper->addWidget(cboEndsAt, 3, 2);
+    upper->addWidget(Label1_4, 4, 1, 1, 2);
+    upper->addWidget(Label1_5, 5, 1, 1, 3);
 
     for (QWidget *w : ActivityControls())
         w->setVisible(false);

@@ -211,6 +211,16 @@ bool frmNewContent::eventFilter(QObject *watched, QEvent *event)
         }
         return false;
     }
+    // F1 opens the help when it is let go, whatever else is held; a key held down opens it once.
+    if (event->type() == QEvent::KeyRelease) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        auto *widget = qobject_cast<QWidget *>(watched);
+        QWidget *focus = QApplication::focusWidget();
+        if (key->key() == Qt::Key_F1 && !key->isAutoRepeat() && widget && widget->window() == this
+            && (widget == focus || (!focus && widget == this)))
+            runCommand("mnuContents_Click");
+        return QMainWindow::eventFilter(watched, event);
+    }
     if (!m_bHookOn || event->type() != QEvent::KeyPress)
         return QMainWindow::eventFilter(watched, event);
     auto *widget = qobject_cast<QWidget *>(watched);

@@ -227,7 +227,7 @@ bool clsContent::MachineMatch() const
            && modExtLib::FileExists(m_sSource) != 0;
 }
 
-void clsContent::Save()
+bool clsContent::Save()
 {
     const qint32 contentId = m_lContentID;
     const qint32 placementId = IssueContentID;
@@ -251,9 +251,10 @@ void clsContent::Save()
         // The transaction takes back what was written; the record forgets the keys it was given.
         m_lContentID = contentId;
         IssueContentID = placementId;
-        return;
+        return false;
     }
     transaction.commit();
+    return true;
 }
 
 namespace {
@@ -334,8 +335,9 @@ bool clsContent::SaveExistingTopic()
     });
 }
 
-void clsContent::SaveActivityContent()
+bool clsContent::SaveActivityContent()
 {
+    bool written = false;
     ErrorTrap::call(QStringLiteral("frmActivities_SetActivityContent"), [&] {
         const Db::Values values = {
             {QStringLiteral("ContentName"), Content_ContentName.left(100)},
@@ -352,7 +354,9 @@ void clsContent::SaveActivityContent()
         } else {
             m_lContentID = qint32(db().add(QStringLiteral("Content"), values));
         }
+        written = true;
     });
+    return written;
 }
 
 // ---- The cached template check ------------------------------------------------------------

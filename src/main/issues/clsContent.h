@@ -66,10 +66,11 @@ public:
     // The copy was registered on this computer and its source file is still there.
     bool MachineMatch() const;
     // Writes the Content row and then the placement, as one: a content row that fails adds
-    // no placement, and a placement that fails takes the content row back with it.
-    void Save();
-    // Writes the Content row of a calendar activity (content type 3).
-    void SaveActivityContent();
+    // no placement, and a placement that fails takes the content row back with it. True when
+    // both were written.
+    bool Save();
+    // Writes the Content row of a calendar activity (content type 3); true when it was written.
+    bool SaveActivityContent();
     void VerifyCachedVersion();
     // Brings the old tags of a template file up to date in place and warns when it lacks the
     // default content-area tag.

@@ -430,7 +430,7 @@ TEST_F(EditorTest, InsertKeySwitchesOverwriteOnlyWithoutModifiers)
 TEST_F(EditorTest, ChangesAreMarkedOnlyOnceTheWindowShows)
 {
     frmNewContent editor;
-    editor.HTML = QStringLiteral("<p>loaded</p>");
+    editor.RTF = QStringLiteral("{\\rtf1\\ansi loaded\\par}");
     editor.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor));
     EXPECT_EQ(editor.TXTextControl1->text().trimmed(), QStringLiteral("loaded"));

@@ -3,17 +3,26 @@
 #include "main/editor/frmNewContent.h"
 #include "main/issues/clsContent.h"
 #include "main/issues/frmSelectContent.h"
+#include "platform/richtext/RichTextControl.h"
 #include "shared/settings/clsContentArea.h"
 #include "shared/settings/clsContentAreas.h"
+#include "shared/settings/modBrevant.h"
+#include "shared/util/modExtLib_Registry.h"
 
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QTest>
+#include <QTextEdit>
+
+#include <functional>
 
 namespace {
 
 // The articles of the content page, with the content editor and the picker answered through
 // their public fields: the editor's answer saves as the editor does (through clsContent) and
-// sets what it hands back; the picker's answer is a content id.
+// sets what it hands back (or, where a test sets `work`, the real editor is worked as the user
+// works it); the picker's answer is a content id.
 class IssueArticles : public IssueContent
 {
 protected:
@@ -35,7 +44,9 @@ protected:
                                    e->ShowTitle, e->BackToTop, e->DisplayInHTMLContentAreaList,
                                    e->DisplayInTextContentAreaList, e->MyBackColor, e->MyForeColor, e->UseWidths,
                                    e->PreserveFont, e->AuthorID, snapshotShown()});
-                if (!editorTitle.isEmpty())
+                if (work)
+                    work(*e);
+                else if (!editorTitle.isEmpty())
                     saveAsEditor(*e, editorTitle);
                 return QVariant();
             }
@@ -144,6 +155,7 @@ protected:
     }
 
     std::vector<EditorSeen> editors;
+    std::function<void(frmNewContent &)> work; // when set, works the editor in place of saveAsEditor
     QString editorTitle; // empty: the editor closes without saving
     qint32 pick = 0;
     int pickers = 0;
@@ -205,6 +217,47 @@ TEST_F(IssueArticles, ANewArticleGoesToTheBottomOrTheTopWithItsPlaces)
         EXPECT_TRUE(child<QToolButton>(panel, "cmdEditArticle")->isEnabled());
         EXPECT_TRUE(child<QToolButton>(panel, "cmdRemoveArticle")->isEnabled());
     }
+}
+
+// The editor itself, worked as the user works it: a title typed, text typed, Save and Close.
+TEST_F(IssueArticles, TheEditorsSaveAndCloseWritesTheNewArticleIntoTheIssue)
+{
+    modExtLib::WriteRegValue(modBrevant::MessagesKey, QStringLiteral("AlwaysSpellCheck"), 1, 4); // no spell check box
+    setArticleEntry(0);
+    const qint32 issue = issueWith(twoAreas, {1, 2});
+    show(issue);
+    expectChoice(0);
+    work = [](frmNewContent &e) {
+        ASSERT_TRUE(e.isVisible());
+        e.txtTitle->setText(QStringLiteral("Summer fair"));
+        QTest::keyClicks(e.TXTextControl1->editor(), QStringLiteral("Come along"));
+        e.cmdOK->click();
+    };
+    child<QToolButton>(panel, "cmdAddArticle")->click();
+
+    ASSERT_EQ(editors.size(), 1u);
+    ASSERT_EQ(list()->topLevelItemCount(), 3);
+    QTreeWidgetItem *added = item(2);
+    EXPECT_EQ(added->text(0), QStringLiteral("Summer fair"));
+    EXPECT_EQ(list()->selectedItems(), QList<QTreeWidgetItem *>{added});
+    const qint32 placed = added->data(0, Qt::UserRole).toInt();
+    ASSERT_GT(placed, 0);
+    const QSqlRecord p = placement(placed);
+    EXPECT_EQ(p.value("IssueID").toInt(), issue);
+    EXPECT_EQ(p.value("Title").toString(), QStringLiteral("Summer fair"));
+    EXPECT_EQ(p.value("Order").toInt(), 3);
+    EXPECT_EQ(p.value("ContentArea").toString(), QStringLiteral("(default)"));
+    EXPECT_EQ(p.value("ShowTitle").toInt(), -1);
+    EXPECT_EQ(p.value("BackToTop").toInt(), -1);
+    const auto content = db().find(QStringLiteral("Content"), {QStringLiteral("ContentID")}, {p.value("ContentID")});
+    ASSERT_TRUE(content);
+    EXPECT_EQ(content->value("ContentName").toString(), QStringLiteral("Summer fair"));
+    EXPECT_EQ(content->value("Text").toString(), QStringLiteral("Come along"));
+    EXPECT_TRUE(content->value("HTML").toString().contains(QLatin1String("Come along")));
+    EXPECT_TRUE(content->value("RTF").toString().startsWith(QLatin1String("{\\rtf1")));
+    EXPECT_EQ(rowsOf(issue), 3);
+    for (size_t i = 0; i < ids.size(); ++i)
+        EXPECT_EQ(orderOf(ids[i]), int(i) + 1) << i;
 }
 
 TEST_F(IssueArticles, ACancelAnywhereWritesNothing)
