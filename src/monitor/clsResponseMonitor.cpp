@@ -80,8 +80,8 @@ QString clsResponseMonitor::MainWindowCaption()
     return QStringLiteral("Brevant 2.0");
 }
 
-clsResponseMonitor::clsResponseMonitor(QObject *parent)
-    : QObject(parent)
+clsResponseMonitor::clsResponseMonitor(ErrorTrap::Reporter reporter, QObject *parent)
+    : QObject(parent), m_reporter(std::move(reporter))
 {
     m_timStart.setInterval(1000);
     connect(&m_timStart, &ClockTimer::timeout, this, &clsResponseMonitor::timStart_Timer);
@@ -95,7 +95,7 @@ clsResponseMonitor::~clsResponseMonitor()
 
 bool clsResponseMonitor::Form_Load()
 {
-    ErrorTrap trap(QStringLiteral("frmResponseBlocking_Form_Load"));
+    ErrorTrap trap(QStringLiteral("frmResponseBlocking_Form_Load"), m_reporter);
     m_loaded = true;
     m_labState = QStringLiteral("At rest");
     if (!trap.run([&] {
@@ -133,7 +133,7 @@ void clsResponseMonitor::SubClass1_WndMessage(qint32 message, qint32 wParam, qin
 {
     if (m_unloaded)
         return;
-    ErrorTrap trap(QStringLiteral("frmResponseBlocking_SubClass1_WndMessage"));
+    ErrorTrap trap(QStringLiteral("frmResponseBlocking_SubClass1_WndMessage"), m_reporter);
     if (message == MailCheckMessage) {
         trap.steps({
             [&] {
@@ -188,11 +188,17 @@ void clsResponseMonitor::timStart_Timer()
         GracefulExit();
         return;
     }
-    ErrorTrap trap(QStringLiteral("frmResponseBlocking_timStart_Timer"));
+    ErrorTrap trap(QStringLiteral("frmResponseBlocking_timStart_Timer"), m_reporter);
     const clsAllSettings::Job job = m_oQueue.Item(1);
     if (job->MailingListID() == 0 && job->Accounts().Count() == 0) {
         if (!trap.run([&] { m_lMailingListID = job->LoadQueuedList(); }))
             return;
+        // A mailbox the list does not have (no server or no login given) is not worked at all.
+        for (qint32 i = job->Accounts().Count(); i >= 1; --i) {
+            const std::shared_ptr<clsAccount> account = job->Accounts().Item(i);
+            if (account->m_sSendingPOPServer.trimmed().isEmpty() || account->m_sSendingLoginName.isEmpty())
+                job->Accounts().Delete(i);
+        }
     }
     const bool fetch = job->QueueKey().startsWith(u'm', Qt::CaseInsensitive);
     if (fetch) {
@@ -238,7 +244,7 @@ clsResponseMonitor::Step clsResponseMonitor::fetchMailbox(clsSettings &job, cons
         readImap(job, account);
         return Step::Done;
     }
-    ErrorTrap trap(QStringLiteral("frmResponseBlocking_SetPOP"));
+    ErrorTrap trap(QStringLiteral("frmResponseBlocking_SetPOP"), m_reporter);
     if (!trap.run([&] { SetPOP(account); }))
         return Step::Done;
     return popWalk(job);
@@ -332,7 +338,7 @@ clsResponseMonitor::Step clsResponseMonitor::popWalk(clsSettings &job)
 bool clsResponseMonitor::ProcessMessages(clsReplyStore &store, const MailMessage &m)
 {
     bool ok = false;
-    ErrorTrap::call(QStringLiteral("frmEmailReader_ProcessMessages"), [&] {
+    ErrorTrap(QStringLiteral("frmEmailReader_ProcessMessages"), m_reporter).run([&] {
         clsReplyStore::Reply r;
         QString replyTo;
         QString from;
@@ -369,7 +375,7 @@ bool clsResponseMonitor::ProcessMessages(clsReplyStore &store, const MailMessage
 
 void clsResponseMonitor::IMAP1_MailboxList(QString &mailbox)
 {
-    ErrorTrap::call(QStringLiteral("frmResponseMonitor_IMAP1_MailboxList"), [&] {
+    ErrorTrap(QStringLiteral("frmResponseMonitor_IMAP1_MailboxList"), m_reporter).run([&] {
         mailbox.remove(u'"');
         if (mailbox.compare(QLatin1String("inbox"), Qt::CaseInsensitive) == 0)
             m_bInboxFound = true;
@@ -386,7 +392,7 @@ void clsResponseMonitor::readImap(clsSettings &job, const clsAccount &account)
     const auto [host, port] = serverAndPort(account.m_sSendingPOPServer, 143);
     // Each mailbox answers for itself whether it has an inbox.
     m_bInboxFound = false;
-    ErrorTrap(QStringLiteral("frmResponseBlocking_SetPOP")).steps({
+    ErrorTrap(QStringLiteral("frmResponseBlocking_SetPOP"), m_reporter).steps({
         [&] {
             imap.setMailServer(host);
             imap.setPort(port);
@@ -416,7 +422,7 @@ void clsResponseMonitor::ProcessIMAPMessages(ImapClient &imap, clsReplyStore &st
     int inBatch = 0;
     const int count = imap.messageCount();
     for (int number = 1; number <= count; ++number) {
-        const bool goOn = ErrorTrap::call(QStringLiteral("frmEmailReader_ProcessIMAPMessages"), [&] {
+        const bool goOn = ErrorTrap(QStringLiteral("frmEmailReader_ProcessIMAPMessages"), m_reporter).run([&] {
             imap.setMessageSet(QString::number(number));
             imap.fetchMessageInfo();
             imap.fetchMessageHeaders();
@@ -459,7 +465,7 @@ void clsResponseMonitor::ProcessIMAPMessages(ImapClient &imap, clsReplyStore &st
 
 void clsResponseMonitor::m_oPOP_Progress(int index, qint64 received, qint64 total)
 {
-    ErrorTrap::call(QStringLiteral("frmEmailReader_m_oPOP_Progress"), [&] {
+    ErrorTrap(QStringLiteral("frmEmailReader_m_oPOP_Progress"), m_reporter).run([&] {
         post(MonitorProgressMessage, m_lMessageCount, index);
         QString text = QStringLiteral("Receiving message #") + QString::number(index + 1) + QStringLiteral(" of ")
                        + QString::number(m_lMessageCount);
@@ -474,7 +480,7 @@ void clsResponseMonitor::m_oPOP_StateChanged(int state)
 {
     if (state != 2 && state != 4)
         return;
-    ErrorTrap::call(QStringLiteral("frmEmailReader_m_oPOP_StateChanged"), [&] {
+    ErrorTrap(QStringLiteral("frmEmailReader_m_oPOP_StateChanged"), m_reporter).run([&] {
         post(MonitorStateMessage, 0, state);
         setState(m_oPOP->stateText());
     });
@@ -495,7 +501,7 @@ void clsResponseMonitor::GracefulExit()
     if (m_ending || m_unloaded)
         return;
     m_ending = true;
-    ErrorTrap trap(QStringLiteral("frmResponseBlocking_GracefulExit"));
+    ErrorTrap trap(QStringLiteral("frmResponseBlocking_GracefulExit"), m_reporter);
     bool report = true;
     if (m_oQueue.Count() > 0 && m_oQueue.Item(1)->Accounts().Count() > 0) {
         trap.run([&] { closePop(true); });

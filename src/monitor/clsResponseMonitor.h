@@ -3,6 +3,7 @@
 #include "monitor/clsReplyStore.h"
 #include "platform/ClockTimer.h"
 #include "shared/settings/Db.h"
+#include "shared/settings/ErrorTrap.h"
 #include "shared/settings/clsAllSettings.h"
 
 #include <QObject>
@@ -37,7 +38,8 @@ public:
     static QString Caption(); // "BVN Response Monitor", by which the main window finds it
     static QString MainWindowCaption();
 
-    explicit clsResponseMonitor(QObject *parent = nullptr);
+    // Errors go to the program's error reporter, or to the one given (tests).
+    explicit clsResponseMonitor(ErrorTrap::Reporter reporter = {}, QObject *parent = nullptr);
     ~clsResponseMonitor() override;
 
     // Start-up. False when another copy runs: this one then ends at once.
@@ -86,6 +88,7 @@ private:
     void m_oPOP_Progress(int index, qint64 received, qint64 total);
     void m_oPOP_StateChanged(int state);
 
+    ErrorTrap::Reporter m_reporter;
     std::unique_ptr<Ipc::Endpoint> m_endpoint;
     std::unique_ptr<PopClient> m_oPOP;
     clsAllSettings m_oQueue;

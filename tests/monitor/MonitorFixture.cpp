@@ -23,11 +23,7 @@ void MonitorFixture::SetUp()
     reply = Db::open(dataFolder + modSchema::ReplyDatabaseName, QStringLiteral("test.reply"), options);
     modSchema::CreateReplyDatabase(reply);
     main.add(QStringLiteral("MailingList"), {{QStringLiteral("MailingListName"), QStringLiteral("News")}});
-    SettingsErrors::setReporter([this](qint32 number, const QString &description, const QString &procedure,
-                                       const QString &) {
-        errors << QStringLiteral("%1 %2 %3").arg(number).arg(procedure, description);
-        return answer;
-    });
+    SettingsErrors::setReporter(reporter());
     QObject::connect(&mainWindow, &Ipc::Endpoint::messageReceived, [this](qint32 id, qint32 w, qint32 l) {
         received << Posted{id, w, l};
         if (onPosted)
@@ -87,6 +83,14 @@ qint64 MonitorFixture::addPhrase(qint32 type, const QString &phrase, bool sender
                                                 {QStringLiteral("InSubjectLine"), subject},
                                                 {QStringLiteral("InBodyFirstLine"), firstLine},
                                                 {QStringLiteral("InBody"), body}});
+}
+
+ErrorTrap::Reporter MonitorFixture::reporter()
+{
+    return [this](qint32 number, const QString &description, const QString &procedure, const QString &) {
+        errors << QStringLiteral("%1 %2 %3").arg(number).arg(procedure, description);
+        return answer;
+    };
 }
 
 QList<QSqlRecord> MonitorFixture::replies() const

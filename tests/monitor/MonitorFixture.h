@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 #include "platform/Ipc.h"
 #include "shared/settings/Db.h"
+#include "shared/settings/ErrorTrap.h"
 #include "shared/settings/clsSettings.h"
 
 #include <QByteArray>
@@ -39,6 +40,8 @@ protected:
     qint64 addPhrase(qint32 type, const QString &phrase, bool sender, bool subject, bool firstLine, bool body,
                      qint32 list = 1);
     QList<QSqlRecord> replies() const;
+    // Records each error in `errors` and answers `answer`.
+    ErrorTrap::Reporter reporter();
 
     // A message as a server holds it.
     static QByteArray mail(const QString &from, const QString &to, const QString &subject, const QByteArray &body,
