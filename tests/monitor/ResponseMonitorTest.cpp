@@ -5,6 +5,7 @@
 #include "support/Servers.h"
 
 #include <QCoreApplication>
+#include <QProcess>
 #include <QSqlRecord>
 
 namespace {
@@ -228,4 +229,68 @@ TEST_F(ResponseMonitor, OneCopyOnly)
     EXPECT_FALSE(second.Form_Load());
     EXPECT_TRUE(second.isUnloaded());
     first.Form_Unload();
+}
+
+TEST_F(ResponseMonitor, AMessageWhoseRowFailsStaysOnTheServer)
+{
+    // The database refuses one reply; the error is answered "continue".
+    reply.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON [Activity] WHEN NEW.[Subject] = 'refused' "
+                              "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    dovecot.addMessage(mail("ann@x.org", "news@news.example", "first", "1\r\n", "1@x"));
+    dovecot.addMessage(mail("bob@x.org", "news@news.example", "refused", "2\r\n", "2@x"));
+    dovecot.addMessage(mail("cy@x.org", "news@news.example", "third", "3\r\n", "3@x"));
+    saveListOn(dovecot, false, true);
+    M monitor(reporter());
+    ASSERT_TRUE(monitor.Form_Load());
+    monitor.SubClass1_WndMessage(M::MailCheckMessage, 0, 1);
+    runToEnd(monitor);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains("frmEmailReader_ProcessMessages"));
+    EXPECT_EQ(replies().size(), 2);
+    EXPECT_EQ(dovecot.messageFiles().size(), 1);
+
+    // The next run finds the refused message alone and now stores it.
+    reply.exec(QStringLiteral("DROP TRIGGER refuse"));
+    M again(reporter());
+    ASSERT_TRUE(again.Form_Load());
+    again.SubClass1_WndMessage(M::MailCheckMessage, 0, 1);
+    runToEnd(again);
+    const QList<QSqlRecord> rows = replies();
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[2].value("Subject").toString(), "refused");
+    EXPECT_TRUE(dovecot.messageFiles().isEmpty());
+}
+
+TEST_F(ResponseMonitor, TheProgramFromRequestToFinishingReport)
+{
+    Clock::install(nullptr); // the program runs on the real clock: a second a tick, five to finish
+    openMainWindow();
+    seedReplies();
+    saveListOn(dovecot, true, false);
+    QProcess program;
+    program.setProgram(QCoreApplication::applicationDirPath() + "/Brevwatch");
+    program.start();
+    ASSERT_TRUE(program.waitForStarted());
+    qint32 handle = -1;
+    for (int i = 0; i < 100 && handle < 0; ++i) {
+        settle(50);
+        handle = Ipc::findWindow(M::Caption().toLower());
+    }
+    ASSERT_GT(handle, 0) << "the monitor is found by its caption";
+    // A second copy ends at once.
+    QProcess second;
+    second.start(program.program(), QStringList());
+    ASSERT_TRUE(second.waitForFinished(10000));
+    EXPECT_EQ(second.exitCode(), 0);
+
+    ASSERT_TRUE(Ipc::postMessage(handle, M::MailCheckMessage, 0, 1));
+    for (int i = 0; i < 400 && program.state() != QProcess::NotRunning; ++i)
+        settle(50);
+    EXPECT_EQ(program.state(), QProcess::NotRunning) << "the program ends with its queue";
+    settle();
+    checkStored();
+    EXPECT_EQ(received, (QList<Posted>{{M::MonitorStateMessage, 0, 1000}, {M::MailCheckMessage, 0, 1},
+                                       {M::MonitorStateMessage, 0, 1001}}));
+    if (program.state() != QProcess::NotRunning)
+        program.kill();
 }
