@@ -445,6 +445,10 @@ void clsResponseMonitor::ProcessIMAPMessages(ImapClient &imap, clsReplyStore &st
             r.storedSubject = r.subject;
             r.from = imap.messageFrom();
             r.senderAddress = modExtLib::SplitAddress(r.from, r.displayName);
+            // A From of the form "address (comment)", as mail systems write their bounces, has
+            // no address as its last word: the parsed sender's address stands in for it.
+            if (!modExtLib::IsValidEmail(r.senderAddress) && !m.fromAddress().isEmpty())
+                r.senderAddress = m.fromAddress();
             r.received = readDate(imap.messageDate());
             r.addressText = r.senderAddress + kCrLf + imap.messageReplyTo() + kCrLf + r.body;
             r.recipient = modExtLib::TextBefore(modExtLib::ExtractEmailAddresses(imap.messageTo(0), kCrLf), kCrLf);
