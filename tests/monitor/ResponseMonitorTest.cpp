@@ -294,3 +294,28 @@ TEST_F(ResponseMonitor, TheProgramFromRequestToFinishingReport)
     if (program.state() != QProcess::NotRunning)
         program.kill();
 }
+
+TEST_F(ResponseMonitor, ABounceOverImapIsKnownByItsSender)
+{
+    // Postfix writes its sender as an address followed by a comment.
+    addPhrase(4, QStringLiteral("mailer-daemon"), true, false, false, false);
+    const QByteArray bounce = mail("MAILER-DAEMON@mx.example.net (Mail Delivery System)", "news@news.example",
+                                   "Undelivered Mail Returned to Sender", "", "b1@mx",
+                                   "MIME-Version: 1.0\r\nContent-Type: multipart/report; report-type=delivery-status;"
+                                   " boundary=\"XX\"\r\n")
+                              + "--XX\r\nContent-Type: text/plain\r\n\r\n<gone@x.org>: User unknown\r\n"
+                                "--XX\r\nContent-Type: message/delivery-status\r\n\r\nFinal-Recipient: rfc822; gone@x.org\r\n"
+                                "--XX--\r\n";
+    dovecot.addMessage(bounce);
+    saveListOn(dovecot, true, false);
+    M monitor(reporter());
+    ASSERT_TRUE(monitor.Form_Load());
+    monitor.SubClass1_WndMessage(M::MailCheckMessage, 0, 1);
+    runToEnd(monitor);
+    const QList<QSqlRecord> rows = replies();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].value("EmailTypeID").toInt(), 4);
+    EXPECT_EQ(rows[0].value("From").toString(), "MAILER-DAEMON@mx.example.net (Mail Delivery System)");
+    EXPECT_EQ(rows[0].value("Body").toString(), "<gone@x.org>: User unknown") << "the first part, decoded";
+    EXPECT_EQ(rows[0].value("SenderName").toString(), " ");
+}
