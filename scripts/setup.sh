@@ -8,7 +8,7 @@ PACKAGES=(
   qt6-base-dev libqt6sql6-sqlite qt6-webengine-dev
   libcurl4-openssl-dev libssl-dev libgmime-3.0-dev zlib1g-dev
   libhunspell-dev hunspell-en-us libzip-dev libgtest-dev
-  dovecot-imapd dovecot-pop3d python3-aiosmtpd python3-pyftpdlib python3-openssl curl
+  dovecot-imapd dovecot-pop3d isync python3-aiosmtpd python3-pyftpdlib python3-openssl curl
   xvfb xauth sqlite3 postfix unrtf libxml2-utils w3m hunspell
 )
 

@@ -51,6 +51,8 @@
 #include "main/templates/frmTemplateBody.h"
 #include "sender/clsBrevsend.h"
 #include "sender/frmBrevsend.h"
+#include "monitor/clsResponseMonitor.h"
+#include "monitor/frmResponseBlocking.h"
 #include "shared/settings/clsSettings.h"
 #include "shared/settings/frmDontShow.h"
 #include "support/Servers.h"
@@ -416,6 +418,13 @@ const Window windows[] = {
      [](WindowWalk &, const std::function<void(QWidget *)> &check) {
          clsBrevsend run;
          frmBrevsend w(&run);
+         WindowWalk::showAndCheck(&w, check);
+     }},
+    // Hidden all its life; shown here only for the check.
+    {"frmResponseBlocking",
+     [](WindowWalk &, const std::function<void(QWidget *)> &check) {
+         clsResponseMonitor monitor;
+         frmResponseBlocking w(&monitor);
          WindowWalk::showAndCheck(&w, check);
      }},
     dialog<frmConfirmationText>("frmConfirmationText"),

@@ -130,6 +130,16 @@ QString SplitAddress(const QString &text, QString &displayName)
     return modExtLib::TrimSpaces(address);
 }
 
+QString CleanAddress(const QString &text)
+{
+    QString out = text;
+    for (qsizetype space = out.indexOf(u' '); space >= 0; space = out.indexOf(u' '))
+        out = out.mid(space + 1);
+    out.remove(u'<');
+    out.remove(u'>');
+    return modExtLib::TrimSpaces(out);
+}
+
 bool IsNotWebMail(const QString &server)
 {
     for (const char *domain : kWebMailDomains) {

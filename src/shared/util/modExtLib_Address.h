@@ -18,6 +18,10 @@ QString ExtractEmailAddresses(const QString &text, const QString &separator);
 // and sets displayName to the part before "<" unless that holds an "@".
 QString SplitAddress(const QString &text, QString &displayName);
 
+// The last space-separated word of a text, without "<" and ">", trimmed: the bare address
+// of a "Name <address>" recipient.
+QString CleanAddress(const QString &text);
+
 // False when the server name or address belongs to a public web-mail service.
 bool IsNotWebMail(const QString &server);
 

@@ -1,0 +1,56 @@
+#pragma once
+
+#include "shared/settings/Db.h"
+
+#include <QDateTime>
+#include <QString>
+
+class clsSettings;
+
+// Keeps the replies of one list's mailbox run as rows of Activity in response.mdb: the check
+// that skips a message already stored, the sorting into a reply category by the list's
+// phrases, the member address the reply concerns, and the new row. Both mail routes (POP3 and
+// IMAP) hand their values here in the same form, decoded.
+class clsReplyStore
+{
+public:
+    // Reply categories, as EmailType numbers them.
+    enum Category { NotRecognized = 0, Ignored = 1, Removed = 2, Subscribed = 3, Bounceback = 4, Office = 5 };
+
+    // What a route gives for one message.
+    struct Reply {
+        QString messageId;
+        QDateTime received;       // invalid: the date could not be read
+        QString body;
+        QString senderAddress;    // the bare address, for the phrases' sender test
+        QString recipient;        // for the fallback by the list's own mailboxes
+        QString subject;          // as classified (the stored one may be cut)
+        QString storedSubject;
+        QString displayName;
+        QString from;             // stored as From
+        QString headers;
+        QString addressText;      // where the address collection is taken from
+        QString recognitionSender; // what GetRecognizedEmail falls back on
+    };
+
+    enum Outcome { Stored, AlreadyStored, NotStored };
+
+    clsReplyStore(const Db &reply, const Db &main, const clsSettings &list);
+
+    // The date a message without a readable date is stored with (30 December 1899, 00:00).
+    static QDateTime NoDate();
+
+    bool IsStored(const QString &messageId, const QDateTime &received, qint64 bodyLength) const;
+    qint32 MatchPhrase(const QString &sender, const QString &recipient, const QString &subject, const QString &body,
+                       const QString &subscribeAddress, const QString &removeAddress) const;
+    QString GetRecognizedEmail(const QString &collection, const QString &sender) const;
+
+    // The duplicate check, the classification and the row; NotStored for an ignored reply.
+    // The category found is left in `category` (-1 when the message was stored before).
+    Outcome Store(const Reply &reply, qint32 *category = nullptr);
+
+private:
+    Db m_reply;
+    Db m_main;
+    const clsSettings &m_list;
+};

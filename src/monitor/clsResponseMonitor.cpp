@@ -1,0 +1,558 @@
+#include "monitor/clsResponseMonitor.h"
+
+#include "platform/BvnError.h"
+#include "platform/Clock.h"
+#include "platform/Ipc.h"
+#include "platform/net/ImapClient.h"
+#include "platform/net/MailMessage.h"
+#include "platform/net/PopClient.h"
+#include "shared/settings/ErrorTrap.h"
+#include "shared/settings/clsAccounts.h"
+#include "shared/settings/modBrevant_Folders.h"
+#include "shared/settings/modBrevant_Network.h"
+#include "shared/settings/modSchema.h"
+#include "shared/util/modExtLib_Address.h"
+#include "shared/util/modExtLib_Text.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLocale>
+#include <QRegularExpression>
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+constexpr int kPopBusy = 20010; // a call of the POP3 client while another runs
+
+// A list keeps no port of its incoming server: "host:port" names one.
+std::pair<QString, int> serverAndPort(const QString &server, int defaultPort)
+{
+    static const QRegularExpression withPort(QStringLiteral("^([^:]+):(\\d{1,5})$"));
+    const QRegularExpressionMatch m = withPort.match(server.trimmed());
+    if (m.hasMatch())
+        return {m.captured(1), m.captured(2).toInt()};
+    return {server.trimmed(), defaultPort};
+}
+
+// The date as the sender wrote it: the weekday and the zone dropped, no conversion made.
+QDateTime readDate(QString text)
+{
+    if (text.contains(QStringLiteral(", ")))
+        text = modExtLib::TextAfter(text, QStringLiteral(", "));
+    if (text.contains(QStringLiteral(" -")))
+        text = modExtLib::TextBefore(text, QStringLiteral(" -"));
+    if (text.contains(QStringLiteral(" +")))
+        text = modExtLib::TextBefore(text, QStringLiteral(" +"));
+    text = text.simplified();
+    const QLocale c = QLocale::c();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        for (const char *format : {"d MMM yyyy HH:mm:ss", "d MMM yyyy HH:mm", "d MMM yy HH:mm:ss"}) {
+            const QDateTime d = c.toDateTime(text, QLatin1String(format));
+            if (d.isValid())
+                return d;
+        }
+        // A zone written as a name ("GMT", "EST") follows the time.
+        if (!text.contains(u' '))
+            break;
+        text = modExtLib::TextBeforeLast(text, QStringLiteral(" "));
+    }
+    return QDateTime();
+}
+
+// The header block as stored: each header on a line of its own, its value decoded.
+QString headerText(const MailMessage &m)
+{
+    QString out;
+    for (const MailMessage::Header &h : m.headers())
+        out += kCrLf + h.name + QStringLiteral(": ") + h.value;
+    return out;
+}
+
+}
+
+QString clsResponseMonitor::Caption()
+{
+    return QStringLiteral("BVN Response Monitor");
+}
+
+QString clsResponseMonitor::MainWindowCaption()
+{
+    return QStringLiteral("Brevant 2.0");
+}
+
+clsResponseMonitor::clsResponseMonitor(ErrorTrap::Reporter reporter, QObject *parent)
+    : QObject(parent), m_reporter(std::move(reporter))
+{
+    m_timStart.setInterval(1000);
+    connect(&m_timStart, &ClockTimer::timeout, this, &clsResponseMonitor::timStart_Timer);
+}
+
+clsResponseMonitor::~clsResponseMonitor()
+{
+    if (m_loaded && !m_unloaded)
+        Form_Unload();
+}
+
+bool clsResponseMonitor::Form_Load()
+{
+    ErrorTrap trap(QStringLiteral("frmResponseBlocking_Form_Load"), m_reporter);
+    m_loaded = true;
+    m_labState = QStringLiteral("At rest");
+    if (!trap.run([&] {
+            m_oPOP = modBrevant::NewPopClient(true);
+            connect(m_oPOP.get(), &PopClient::progress, this,
+                    [this](int index, int, qint64 received, qint64 total) { m_oPOP_Progress(index, received, total); });
+            connect(m_oPOP.get(), &MailSessionClient::stateChanged, this, &clsResponseMonitor::m_oPOP_StateChanged);
+            m_lMessageIndex = -1;
+            m_lLastIndex = -1;
+            modBrevant::GetFolder(modBrevant::AppDataFolder);
+        }))
+        return false;
+
+    // One copy per user: a second one ends at once, without touching anything of the first.
+    m_endpoint = std::make_unique<Ipc::Endpoint>();
+    if (!m_endpoint->listen(Caption())) {
+        m_endpoint.reset();
+        m_unloaded = true;
+        Q_EMIT unloaded();
+        return false;
+    }
+    connect(m_endpoint.get(), &Ipc::Endpoint::messageReceived, this, &clsResponseMonitor::SubClass1_WndMessage);
+
+    trap.steps({
+        [&] { m_lMainWindow = Ipc::findWindow(MainWindowCaption()); },
+        [&] { m_sDataFolder = modBrevant::GetFolder(modBrevant::DataFolder); },
+        [&] { m_response = Db::open(m_sDataFolder + modSchema::ReplyDatabaseName, QStringLiteral("Brevwatch.response")); },
+        [&] { m_main = Db::open(m_sDataFolder + modSchema::MainDatabaseName, QStringLiteral("Brevwatch.main")); },
+        [&] { m_oQueue.m_sWorkingFolder = m_sDataFolder; },
+    });
+    return true;
+}
+
+void clsResponseMonitor::SubClass1_WndMessage(qint32 message, qint32 wParam, qint32 lParam)
+{
+    if (m_unloaded)
+        return;
+    ErrorTrap trap(QStringLiteral("frmResponseBlocking_SubClass1_WndMessage"), m_reporter);
+    if (message == MailCheckMessage) {
+        trap.steps({
+            [&] {
+                // The list being worked takes no further request until its job is done.
+                if (m_oQueue.IsLoaded(lParam))
+                    return;
+                const QString key = (wParam == 0 ? QStringLiteral("ml") : QStringLiteral("pl")) + QString::number(lParam);
+                if (!m_oQueue.Item(key))
+                    m_oQueue.AddForResponse(key);
+            },
+            [&] {
+                if (m_lMainWindow == -1)
+                    m_lMainWindow = Ipc::findWindow(MainWindowCaption());
+            },
+            [&] {
+                if (!m_bStarted) {
+                    m_bStarted = true;
+                    m_timStart.setEnabled(true);
+                }
+            },
+        });
+    } else if (message == MonitorNextMessage) {
+        m_timStart.setEnabled(true);
+    }
+}
+
+void clsResponseMonitor::post(qint32 message, qint32 wParam, qint32 lParam)
+{
+    if (m_lMainWindow >= 0)
+        Ipc::postMessage(m_lMainWindow, message, wParam, lParam);
+}
+
+void clsResponseMonitor::scheduleNext()
+{
+    // As a message to the own window: the next tick comes a second after it has been handled.
+    QMetaObject::invokeMethod(
+        this, [this] { SubClass1_WndMessage(MonitorNextMessage, 0, 0); }, Qt::QueuedConnection);
+}
+
+void clsResponseMonitor::setState(const QString &text)
+{
+    m_labState = text;
+    Q_EMIT stateChanged(text);
+}
+
+void clsResponseMonitor::timStart_Timer()
+{
+    if (m_unloaded)
+        return;
+    m_timStart.setEnabled(false);
+    if (m_oQueue.Count() == 0) {
+        GracefulExit();
+        return;
+    }
+    ErrorTrap trap(QStringLiteral("frmResponseBlocking_timStart_Timer"), m_reporter);
+    const clsAllSettings::Job job = m_oQueue.Item(1);
+    if (job->MailingListID() == 0 && job->Accounts().Count() == 0) {
+        if (!trap.run([&] { m_lMailingListID = job->LoadQueuedList(); }))
+            return;
+        // A mailbox the list does not have (no server or no login given) is not worked at all.
+        for (qint32 i = job->Accounts().Count(); i >= 1; --i) {
+            const std::shared_ptr<clsAccount> account = job->Accounts().Item(i);
+            if (account->m_sSendingPOPServer.trimmed().isEmpty() || account->m_sSendingLoginName.isEmpty())
+                job->Accounts().Delete(i);
+        }
+    }
+    const bool fetch = job->QueueKey().startsWith(u'm', Qt::CaseInsensitive);
+    if (fetch) {
+        if (job->Accounts().Count() > 0) {
+            const std::shared_ptr<clsAccount> account = job->Accounts().Item(1);
+            Step step = Step::Done;
+            if (!trap.run([&] { step = fetchMailbox(*job, *account); }))
+                return;
+            if (step == Step::Busy) {
+                m_timStart.setEnabled(true);
+                return;
+            }
+            job->Accounts().Delete(1);
+        }
+        if (job->Accounts().Count() == 0 && m_oQueue.Item(1) == job)
+            m_oQueue.Delete(1);
+    } else {
+        // A list read over POP3 logs in to its first mailbox before its replies are processed.
+        const std::shared_ptr<clsAccount> first = job->Accounts().Item(1);
+        if (first && first->m_lSendingIMAP != 1) {
+            if (!trap.run([&] { SetPOP(*first); }))
+                return;
+        }
+        if (!trap.run([&] { job->ProcessMail(); }))
+            return;
+        if (m_oQueue.Item(1) == job)
+            m_oQueue.Delete(1);
+    }
+    if (m_unloaded)
+        return;
+    if (m_oQueue.Count() == 0)
+        GracefulExit();
+    else
+        scheduleNext();
+}
+
+clsResponseMonitor::Step clsResponseMonitor::fetchMailbox(clsSettings &job, const clsAccount &account)
+{
+    // Each mailbox is read as it is set up; a POP3 session of a mailbox before is closed
+    // first, so that its deletions take effect.
+    if (account.m_lSendingIMAP == 1) {
+        closePop(false);
+        readImap(job, account);
+        return Step::Done;
+    }
+    ErrorTrap trap(QStringLiteral("frmResponseBlocking_SetPOP"), m_reporter);
+    if (!trap.run([&] { SetPOP(account); }))
+        return Step::Done;
+    return popWalk(job);
+}
+
+void clsResponseMonitor::SetPOP(const clsAccount &account)
+{
+    m_bStarted = true;
+    m_oPOP->setTimeout(15);
+    const auto [host, port] = serverAndPort(account.m_sSendingPOPServer, 110);
+    m_oPOP->setUserName(account.m_sSendingLoginName);
+    m_oPOP->setServer(host);
+    m_oPOP->setPort(port);
+    m_oPOP->setPassword(account.m_sSendingPassword);
+    if (m_oPOP->state() != 1)
+        m_oPOP->disconnectFromServer();
+    if (!m_oPOP->connectToServer())
+        throw BvnError(m_oPOP->lastError(), m_oPOP->lastErrorText());
+}
+
+void clsResponseMonitor::closePop(bool wait)
+{
+    if (m_oPOP && m_oPOP->state() != 1) {
+        m_oPOP->disconnectFromServer();
+        if (wait)
+            Clock::sleepMs(1000);
+    }
+}
+
+clsResponseMonitor::Step clsResponseMonitor::popWalk(clsSettings &job)
+{
+    m_lMessageCount = m_oPOP->messageCount();
+    // A walk cut short by a busy client keeps its limit; every other walk (also one cut at
+    // its first message) takes the whole mailbox, and nothing is deleted that was not read.
+    if (m_lLastIndex < 0)
+        m_lLastIndex = m_lMessageCount - 1;
+    m_oPOP->setTimeout(30);
+    clsReplyStore store(m_response, m_main, job);
+    const bool clean = job.m_lAlwaysCleanServer != 0;
+
+    // Rows go in batches; a message is marked for deletion only once its row is committed (or
+    // it is known stored, or ignored), and every batch is committed before the logout that
+    // applies the marks.
+    std::unique_ptr<Db::Transaction> batch = std::make_unique<Db::Transaction>(m_response);
+    QList<int> settled;
+    int inBatch = 0;
+    const auto commit = [&](bool mark) {
+        if (batch) {
+            batch->commit();
+            batch.reset();
+        }
+        if (clean && mark) {
+            for (const int position : std::as_const(settled))
+                m_oPOP->deleteMessage(position);
+        }
+        settled.clear();
+        inBatch = 0;
+    };
+
+    m_lMessageIndex = -1;
+    int position = 0;
+    try {
+        for (position = 0; position <= m_lLastIndex; ++position) {
+            ++m_lMessageIndex;
+            const MailMessage message = m_oPOP->retrieve(m_lMessageIndex);
+            if (ProcessMessages(store, message))
+                settled << m_lMessageIndex;
+            if (++inBatch >= CommitEvery) {
+                commit(true);
+                batch = std::make_unique<Db::Transaction>(m_response);
+            }
+        }
+        commit(true);
+    } catch (const BvnError &e) {
+        // What is stored stays stored; the marks of this batch wait for a later run.
+        commit(false);
+        if (e.number() != kPopBusy)
+            throw;
+        m_lLastIndex = position > 0 ? position - 1 : -2;
+        m_lMessageIndex = -1;
+        m_oPOP->cancel();
+        return Step::Busy;
+    } catch (...) {
+        commit(false);
+        throw;
+    }
+    m_lLastIndex = -1;
+    return Step::Done;
+}
+
+bool clsResponseMonitor::ProcessMessages(clsReplyStore &store, const MailMessage &m)
+{
+    bool ok = false;
+    ErrorTrap(QStringLiteral("frmEmailReader_ProcessMessages"), m_reporter).run([&] {
+        clsReplyStore::Reply r;
+        QString replyTo;
+        QString from;
+        for (const MailMessage::Header &h : m.headers()) {
+            const bool isReplyTo = h.name.compare(QLatin1String("Reply-To"), Qt::CaseInsensitive) == 0;
+            const bool isFrom = h.name.compare(QLatin1String("From"), Qt::CaseInsensitive) == 0;
+            if (!isReplyTo && !isFrom)
+                continue;
+            (isReplyTo ? replyTo : from) = h.value;
+            QString name;
+            modExtLib::SplitAddress(h.value, name);
+            if (r.displayName.isEmpty())
+                r.displayName = name;
+        }
+        r.headers = headerText(m);
+        r.recipient = m.to();
+        r.senderAddress = modExtLib::ExtractEmailAddresses(m.fromAddress(), QStringLiteral(" "));
+        r.subject = m.subject();
+        r.storedSubject = r.subject.left(150);
+        r.messageId = m.messageId();
+        r.received = readDate(m.dateText());
+        if (m.mainType().compare(QLatin1String("multipart"), Qt::CaseInsensitive) == 0)
+            r.body = m.partTexts().value(0);
+        else
+            r.body = m.bodyText();
+        r.addressText = r.senderAddress + kCrLf + replyTo + kCrLf + from + kCrLf + r.body;
+        r.from = r.senderAddress;
+        r.recognitionSender = r.senderAddress;
+        store.Store(r);
+        ok = true;
+    });
+    return ok;
+}
+
+void clsResponseMonitor::IMAP1_MailboxList(QString &mailbox)
+{
+    ErrorTrap(QStringLiteral("frmResponseMonitor_IMAP1_MailboxList"), m_reporter).run([&] {
+        mailbox.remove(u'"');
+        if (mailbox.compare(QLatin1String("inbox"), Qt::CaseInsensitive) == 0)
+            m_bInboxFound = true;
+    });
+}
+
+void clsResponseMonitor::readImap(clsSettings &job, const clsAccount &account)
+{
+    ImapClient imap;
+    connect(&imap, &ImapClient::mailboxList, this, [this](const QString &name, const QString &, const QString &) {
+        QString mailbox = name;
+        IMAP1_MailboxList(mailbox);
+    });
+    const auto [host, port] = serverAndPort(account.m_sSendingPOPServer, 143);
+    // Each mailbox answers for itself whether it has an inbox.
+    m_bInboxFound = false;
+    ErrorTrap(QStringLiteral("frmResponseBlocking_SetPOP"), m_reporter).steps({
+        [&] {
+            imap.setMailServer(host);
+            imap.setPort(port);
+            imap.setUser(account.m_sSendingLoginName);
+            imap.setPassword(account.m_sSendingPassword);
+        },
+        [&] { imap.connectToServer(); },
+        [&] { imap.listMailboxes(); },
+        [&] {
+            if (!m_bInboxFound)
+                return;
+            imap.setMailbox(QStringLiteral("inbox"));
+            imap.selectMailbox();
+            if (imap.messageCount() > 0) {
+                clsReplyStore store(m_response, m_main, job);
+                ProcessIMAPMessages(imap, store, job);
+            }
+        },
+    });
+    imap.setAction(0);
+    imap.disconnectFromServer();
+}
+
+void clsResponseMonitor::ProcessIMAPMessages(ImapClient &imap, clsReplyStore &store, clsSettings &)
+{
+    std::unique_ptr<Db::Transaction> batch = std::make_unique<Db::Transaction>(m_response);
+    int inBatch = 0;
+    const int count = imap.messageCount();
+    for (int number = 1; number <= count; ++number) {
+        const bool goOn = ErrorTrap(QStringLiteral("frmEmailReader_ProcessIMAPMessages"), m_reporter).run([&] {
+            imap.setMessageSet(QString::number(number));
+            imap.fetchMessageInfo();
+            imap.fetchMessageHeaders();
+            const MailMessage m = imap.message();
+            clsReplyStore::Reply r;
+            r.messageId = imap.messageNetId();
+            if (imap.messageContentType().contains(u'/')) {
+                imap.setPartId(QStringLiteral("1"));
+                imap.fetchMessagePart();
+                r.body = imap.messageText();
+                if (r.body.isEmpty()) {
+                    imap.fetchMessageText();
+                    r.body = imap.messageText();
+                }
+            } else {
+                imap.fetchMessageText();
+                r.body = imap.messageText();
+            }
+            r.subject = imap.messageSubject();
+            r.storedSubject = r.subject;
+            r.from = imap.messageFrom();
+            r.senderAddress = modExtLib::SplitAddress(r.from, r.displayName);
+            // A From of the form "address (comment)", as mail systems write their bounces, has
+            // no address as its last word: the parsed sender's address stands in for it.
+            if (!modExtLib::IsValidEmail(r.senderAddress) && !m.fromAddress().isEmpty())
+                r.senderAddress = m.fromAddress();
+            r.received = readDate(imap.messageDate());
+            r.addressText = r.senderAddress + kCrLf + imap.messageReplyTo() + kCrLf + r.body;
+            r.recipient = modExtLib::TextBefore(modExtLib::ExtractEmailAddresses(imap.messageTo(0), kCrLf), kCrLf);
+            r.headers = headerText(m);
+            r.recognitionSender = r.from;
+            store.Store(r);
+        });
+        if (!goOn)
+            break;
+        if (++inBatch >= CommitEvery) {
+            batch->commit();
+            batch = std::make_unique<Db::Transaction>(m_response);
+            inBatch = 0;
+        }
+    }
+    batch->commit();
+}
+
+void clsResponseMonitor::m_oPOP_Progress(int index, qint64 received, qint64 total)
+{
+    ErrorTrap(QStringLiteral("frmEmailReader_m_oPOP_Progress"), m_reporter).run([&] {
+        post(MonitorProgressMessage, m_lMessageCount, index);
+        QString text = QStringLiteral("Receiving message #") + QString::number(index + 1) + QStringLiteral(" of ")
+                       + QString::number(m_lMessageCount);
+        if (total > 100000)
+            text += QStringLiteral(" (") + QString::number(received * 100 / total) + QStringLiteral("%)");
+        if (text != m_labState)
+            setState(text);
+    });
+}
+
+void clsResponseMonitor::m_oPOP_StateChanged(int state)
+{
+    if (state != 2 && state != 4)
+        return;
+    ErrorTrap(QStringLiteral("frmEmailReader_m_oPOP_StateChanged"), m_reporter).run([&] {
+        post(MonitorStateMessage, 0, state);
+        setState(m_oPOP->stateText());
+    });
+}
+
+void clsResponseMonitor::finish()
+{
+    if (m_lMainWindow < 0)
+        return;
+    post(MonitorStateMessage, 0, 1000);
+    Clock::sleepMs(5000);
+    post(MailCheckMessage, 0, m_lMailingListID);
+    post(MonitorStateMessage, 0, 1001);
+}
+
+void clsResponseMonitor::GracefulExit()
+{
+    if (m_ending || m_unloaded)
+        return;
+    m_ending = true;
+    ErrorTrap trap(QStringLiteral("frmResponseBlocking_GracefulExit"), m_reporter);
+    bool report = true;
+    if (m_oQueue.Count() > 0 && m_oQueue.Item(1)->Accounts().Count() > 0) {
+        trap.run([&] { closePop(true); });
+        m_oQueue.Delete(1);
+        if (m_oQueue.Count() > 0 && !m_unloading) {
+            m_ending = false;
+            m_timStart.setEnabled(true);
+            return;
+        }
+    } else if (m_oQueue.Count() > 0) {
+        report = false;
+    } else {
+        trap.run([&] { closePop(true); });
+    }
+    if (report) {
+        trap.run([&] { finish(); });
+        // Requests that came while the finish held the program are worked, not lost with it.
+        if (!m_unloading) {
+            QElapsedTimer drained;
+            drained.start();
+            while (drained.elapsed() < 100)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            if (m_oQueue.Count() > 0) {
+                m_ending = false;
+                m_timStart.setEnabled(true);
+                return;
+            }
+        }
+    }
+    if (!m_unloading)
+        Form_Unload();
+}
+
+void clsResponseMonitor::Form_Unload()
+{
+    if (m_unloaded || m_unloading)
+        return;
+    m_unloading = true;
+    GracefulExit();
+    m_timStart.setEnabled(false);
+    // From here on a request finds no monitor, and the main window starts a new one.
+    if (m_endpoint)
+        m_endpoint->close();
+    m_oPOP.reset();
+    m_oQueue.Clear();
+    m_response.close();
+    m_main.close();
+    m_unloaded = true;
+    Q_EMIT unloaded();
+}

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "monitor/clsReplyStore.h"
+#include "platform/ClockTimer.h"
+#include "shared/settings/Db.h"
+#include "shared/settings/ErrorTrap.h"
+#include "shared/settings/clsAllSettings.h"
+
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+class ImapClient;
+class MailMessage;
+class PopClient;
+class clsAccount;
+namespace Ipc {
+class Endpoint;
+}
+
+// The run of Brevwatch: takes the main window's requests (fetch or process a list's replies)
+// into its queue and works one step of the queue per tick: one mailbox of a fetch job (over
+// POP3 or IMAP, as that mailbox is set up) into Activity of response.mdb, or a process job's
+// reply processing. It reports what it does to the main window and ends when the queue is
+// empty. The window frmResponseBlocking (tray icon and menu) holds this object; tests drive it
+// without a window.
+class clsResponseMonitor : public QObject
+{
+    Q_OBJECT
+public:
+    // Message numbers both programs share.
+    static constexpr qint32 MailCheckMessage = 0x8100;
+    static constexpr qint32 MonitorStateMessage = 0x8200;
+    static constexpr qint32 MonitorNextMessage = 0x8250;
+    static constexpr qint32 MonitorProgressMessage = 0x8300;
+
+    static QString Caption(); // "BVN Response Monitor", by which the main window finds it
+    static QString MainWindowCaption();
+
+    // Errors go to the program's error reporter, or to the one given (tests).
+    explicit clsResponseMonitor(ErrorTrap::Reporter reporter = {}, QObject *parent = nullptr);
+    ~clsResponseMonitor() override;
+
+    // Start-up. False when another copy runs: this one then ends at once.
+    bool Form_Load();
+    // A message reaching the monitor's window.
+    void SubClass1_WndMessage(qint32 message, qint32 wParam, qint32 lParam);
+    // One step of the queue.
+    void timStart_Timer();
+    // The end step of a job or of the run.
+    void GracefulExit();
+    // Shut-down: the end step, then everything released. Runs once.
+    void Form_Unload();
+
+    bool isUnloaded() const { return m_unloaded; }
+    bool timerEnabled() const { return m_timStart.isEnabled(); }
+    const clsAllSettings &queue() const { return m_oQueue; }
+    qint32 mainWindow() const { return m_lMainWindow; }
+    qint32 mailingListID() const { return m_lMailingListID; }
+    QString state() const { return m_labState; }
+
+    // Replies written in one transaction at most; a POP3 message is marked for deletion once
+    // its row is committed.
+    static constexpr int CommitEvery = 500;
+
+Q_SIGNALS:
+    void stateChanged(const QString &text); // labState
+    void unloaded();                        // the window goes and the program ends
+
+private:
+    enum class Step { Done, Left, Busy };
+
+    void post(qint32 message, qint32 wParam, qint32 lParam);
+    void scheduleNext();
+    void finish();
+    void setState(const QString &text);
+
+    // One mailbox of a fetch job.
+    Step fetchMailbox(clsSettings &job, const clsAccount &account);
+    void SetPOP(const clsAccount &account);
+    void closePop(bool wait);
+    Step popWalk(clsSettings &job);
+    void readImap(clsSettings &job, const clsAccount &account);
+    void ProcessIMAPMessages(ImapClient &imap, clsReplyStore &store, clsSettings &job);
+    bool ProcessMessages(clsReplyStore &store, const MailMessage &message);
+    void IMAP1_MailboxList(QString &mailbox);
+    void m_oPOP_Progress(int index, qint64 received, qint64 total);
+    void m_oPOP_StateChanged(int state);
+
+    ErrorTrap::Reporter m_reporter;
+    std::unique_ptr<Ipc::Endpoint> m_endpoint;
+    std::unique_ptr<PopClient> m_oPOP;
+    clsAllSettings m_oQueue;
+    ClockTimer m_timStart;
+    Db m_response;
+    Db m_main;
+    QString m_sDataFolder;
+    QString m_labState;
+    qint32 m_lMainWindow = -1;
+    qint32 m_lMailingListID = 0;
+    qint32 m_lMessageCount = 0;
+    qint32 m_lMessageIndex = -1;
+    qint32 m_lLastIndex = -1;
+    bool m_bStarted = false;
+    bool m_bInboxFound = false;
+    bool m_ending = false;
+    bool m_unloading = false;
+    bool m_unloaded = false;
+    bool m_loaded = false;
+};

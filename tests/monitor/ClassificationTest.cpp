@@ -1,0 +1,162 @@
+#include "monitor/clsReplyStore.h"
+
+#include "MonitorFixture.h"
+#include "shared/util/modExtLib_Address.h"
+
+#include <QSqlRecord>
+
+namespace {
+
+class Classification : public MonitorFixture
+{
+protected:
+    void SetUp() override
+    {
+        MonitorFixture::SetUp();
+        saveList(1, [](clsSettings &s) {
+            s.m_sSubscriptionSubscribeEmail = QStringLiteral("join@news.example");
+            s.m_sSubscriptionRemoveEmail = QStringLiteral("leave@news.example");
+            s.m_sSendingEmail = QStringLiteral("news@news.example");
+            s.m_lResponseConfirmation = 1;
+            s.m_lResponseNewsletter = 1;
+        });
+        list.setWorkingFolder(dataFolder);
+        list.setMailingListID(1);
+    }
+
+    clsReplyStore store() { return clsReplyStore(reply, main, list); }
+
+    clsSettings list;
+};
+
+}
+
+TEST_F(Classification, PhrasesAndTheListsOwnMailboxes)
+{
+    struct Phrase {
+        qint32 type;
+        const char *phrase;
+        bool sender, subject, firstLine, body;
+    };
+    const struct {
+        const char *why;
+        std::vector<Phrase> phrases;
+        const char *sender, *recipient, *subject, *body;
+        qint32 expected;
+    } cases[] = {
+        {"a word of the subject", {{3, "subscribe", false, true, false, false}}, "a@x.org", "", "Please subscribe me", "", 3},
+        {"a word keeps its punctuation", {{3, "subscribe", false, true, false, false}}, "a@x.org", "", "Subscribe!", "", 0},
+        {"letter case is ignored", {{3, "subscribe", false, true, false, false}}, "a@x.org", "", "SUBSCRIBE", "", 3},
+        {"two words are looked for inside the subject", {{2, "remove me", false, true, false, false}}, "a@x.org", "",
+         "Please Remove me now", "", 2},
+        {"the lower category wins",
+         {{3, "subscribe", false, false, false, true}, {2, "unsubscribe", false, true, false, false}}, "a@x.org", "",
+         "unsubscribe", "subscribe", 2},
+        {"the first line of the body", {{3, "subscribe", false, false, true, false}}, "a@x.org", "", "",
+         "Subscribe\r\nmore text", 3},
+        {"only the first line", {{3, "subscribe", false, false, true, false}}, "a@x.org", "", "", "Hello\r\nsubscribe", 0},
+        {"in the sender's address", {{4, "mailer-daemon", true, false, false, false}}, "MAILER-DAEMON@mx.org", "", "",
+         "", 4},
+        {"anywhere in the body", {{5, "out of office", false, false, false, true}}, "a@x.org", "", "", "I am Out Of Office",
+         5},
+        {"ignored replies", {{1, "spam", false, true, false, false}}, "a@x.org", "", "spam", "", 1},
+        {"an empty phrase is in every body", {{4, "", false, false, false, true}}, "a@x.org", "", "", "text", 4},
+        {"an empty phrase is no word of a plain subject", {{4, "", false, true, false, false}}, "a@x.org", "",
+         "two words", "", 0},
+        {"sent to the subscribe mailbox", {}, "a@x.org", "Join Us <JOIN@news.example>", "hello", "", 3},
+        {"sent to the remove mailbox", {}, "a@x.org", "Leave Us <Leave@News.example>", "hello", "", 2},
+        {"a phrase comes before the mailbox", {{4, "bounce", false, true, false, false}}, "a@x.org", "join@news.example",
+         "bounce", "", 4},
+        {"nothing to go by", {}, "a@x.org", "other@x.org", "hello", "hello", 0},
+    };
+    for (const auto &c : cases) {
+        reply.exec(QStringLiteral("DELETE FROM [Phrase]"));
+        for (const Phrase &p : c.phrases)
+            addPhrase(p.type, QString::fromUtf8(p.phrase), p.sender, p.subject, p.firstLine, p.body);
+        // Another list's phrase never counts.
+        addPhrase(1, QStringLiteral("hello"), true, true, true, true, 2);
+        EXPECT_EQ(store().MatchPhrase(c.sender, c.recipient, c.subject, c.body, list.m_sSubscriptionSubscribeEmail,
+                                      list.m_sSubscriptionRemoveEmail),
+                  c.expected)
+            << c.why;
+    }
+    // Without a subscribe address that test is skipped, also for an empty recipient.
+    reply.exec(QStringLiteral("DELETE FROM [Phrase]"));
+    EXPECT_EQ(store().MatchPhrase("a@x.org", "", "", "", "", "leave@news.example"), 0);
+}
+
+TEST_F(Classification, TheMemberTheReplyConcerns)
+{
+    for (const char *email : {"ann@x.org", "bob@x.org", "news@news.example"})
+        main.add(QStringLiteral("Member"), {{QStringLiteral("MailingListID"), 1}, {QStringLiteral("Email"), email}});
+    const struct {
+        const char *why;
+        const char *collection, *sender, *expected;
+    } cases[] = {
+        {"searched from the end", "ann@x.org;bob@x.org", "carl@x.org", "bob@x.org"},
+        {"the sender comes first", "ann@x.org", "bob@x.org", "bob@x.org"},
+        {"the list's own address is skipped", "ann@x.org;news@news.example", "carl@x.org", "ann@x.org"},
+        {"only when written alike", "ann@x.org;NEWS@news.example", "carl@x.org", "NEWS@news.example"},
+        {"no member: the sender", "dan@x.org", "Carl <carl@x.org>", "Carl <carl@x.org>"},
+        {"no collection: the sender", "", "ann@x.org", "ann@x.org"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(store().GetRecognizedEmail(c.collection, c.sender), QString::fromUtf8(c.expected)) << c.why;
+
+    EXPECT_EQ(modExtLib::CleanAddress("Join Us <join@news.example>"), "join@news.example");
+    EXPECT_EQ(modExtLib::CleanAddress("join@news.example "), "");
+    EXPECT_EQ(modExtLib::CleanAddress("<join@news.example>"), "join@news.example");
+}
+
+TEST_F(Classification, TheRowOfAReply)
+{
+    addPhrase(3, QStringLiteral("subscribe"), false, true, false, false);
+    addPhrase(2, QStringLiteral("remove"), false, true, false, false);
+    addPhrase(1, QStringLiteral("spam"), false, true, false, false);
+    addPhrase(4, QStringLiteral("bounce"), false, true, false, false);
+    clsReplyStore s = store();
+    const auto replyOf = [](const QString &subject, const QString &id, const QString &body) {
+        clsReplyStore::Reply r;
+        r.messageId = id;
+        r.received = QDateTime(QDate(2004, 12, 14), QTime(10, 11, 12));
+        r.body = body;
+        r.senderAddress = QStringLiteral("ann@x.org");
+        r.subject = subject;
+        r.storedSubject = subject;
+        r.displayName = QStringLiteral("Ann Lee");
+        r.from = QStringLiteral("ann@x.org");
+        r.addressText = QStringLiteral("ann@x.org\r\n\r\n") + body;
+        r.recognitionSender = QStringLiteral("ann@x.org");
+        return r;
+    };
+    const struct {
+        const char *subject;
+        bool sendResponse, sendNewsletter;
+    } cases[] = {{"subscribe", true, true}, {"remove", true, false}, {"bounce", false, false}, {"hello", false, false}};
+    for (const auto &c : cases)
+        EXPECT_EQ(s.Store(replyOf(c.subject, c.subject, "text bob@y.org")), clsReplyStore::Stored) << c.subject;
+    EXPECT_EQ(s.Store(replyOf("spam", "spam", "x")), clsReplyStore::NotStored);
+    // The same message again is skipped; one character more in the body makes it another.
+    EXPECT_EQ(s.Store(replyOf("subscribe", "subscribe", "text bob@y.org")), clsReplyStore::AlreadyStored);
+    EXPECT_EQ(s.Store(replyOf("subscribe", "subscribe", "text bob@y.org!")), clsReplyStore::Stored);
+
+    const QList<QSqlRecord> rows = replies();
+    ASSERT_EQ(rows.size(), 5);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(rows[i].value("SendResponse").toInt() != 0, cases[i].sendResponse) << cases[i].subject;
+        EXPECT_EQ(rows[i].value("SendNewsletter").toInt() != 0, cases[i].sendNewsletter) << cases[i].subject;
+    }
+    EXPECT_EQ(rows[0].value("EmailTypeID").toInt(), 3);
+    EXPECT_EQ(rows[0].value("SenderName").toString(), "Ann Lee");
+    EXPECT_EQ(rows[0].value("Greeting").toString(), "Ann");
+    EXPECT_EQ(rows[0].value("EmailCollection").toString(), "ann@x.org;bob@y.org");
+    EXPECT_EQ(rows[0].value("BodyLength").toInt(), 14);
+    EXPECT_EQ(rows[0].value("Processed").toInt(), 0);
+
+    // Without a display name: a single space and no greeting.
+    clsReplyStore::Reply nameless = replyOf("hello", "nameless", "x");
+    nameless.displayName.clear();
+    s.Store(nameless);
+    EXPECT_EQ(replies().last().value("SenderName").toString(), " ");
+    EXPECT_EQ(replies().last().value("Greeting").toString(), "");
+}

@@ -1,0 +1,321 @@
+#include "monitor/clsResponseMonitor.h"
+
+#include "MonitorFixture.h"
+#include "shared/settings/clsAccounts.h"
+#include "support/Servers.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QSqlRecord>
+
+namespace {
+
+using M = clsResponseMonitor;
+
+class ResponseMonitor : public MonitorFixture
+{
+protected:
+    void SetUp() override
+    {
+        MonitorFixture::SetUp();
+        ASSERT_TRUE(dovecot.start()) << dovecot.errorString().toStdString();
+    }
+
+    // The list reads its replies from the sending account's mailbox on the test server.
+    void saveListOn(DovecotServer &server, bool imap, bool clean, const std::function<void(clsSettings &)> &more = {})
+    {
+        saveList(1, [&](clsSettings &s) {
+            s.m_lSubscriptionUseBVN = 1;
+            s.m_sSendingPOPServer = QStringLiteral("127.0.0.1:%1").arg(imap ? server.imapPort() : server.pop3Port());
+            s.m_sSendingLoginName = server.user();
+            s.m_sSendingPassword = server.password();
+            s.m_lSendingIMAP = imap ? 1 : 0;
+            s.m_lAlwaysCleanServer = clean ? 1 : 0;
+            s.m_sSubscriptionSubscribeEmail = QStringLiteral("join@news.example");
+            if (more)
+                more(s);
+        });
+    }
+
+    // Works the ticks as the timer would call them, until the run has ended.
+    void runToEnd(M &monitor, int maxTicks = 20)
+    {
+        for (int i = 0; i < maxTicks && !monitor.isUnloaded(); ++i) {
+            QCoreApplication::processEvents();
+            if (monitor.timerEnabled())
+                monitor.timStart_Timer();
+        }
+        ASSERT_TRUE(monitor.isUnloaded());
+        settle();
+    }
+
+    void seedReplies()
+    {
+        addPhrase(3, QStringLiteral("subscribe"), false, true, false, false);
+        addPhrase(1, QStringLiteral("spam"), false, true, false, false);
+        dovecot.addMessage(mail("Ann Lee <ann@x.org>", "news@news.example", "subscribe", "Please add me.\r\n", "a@x"));
+        // Encoded words, a charset and a transfer encoding: stored and classified as read.
+        dovecot.addMessage(mail("=?utf-8?q?Bj=C3=B6rn_Ek?= <bjorn@x.org>", "Join <join@news.example>",
+                                "=?iso-8859-1?q?Gr=FC=DFe?=", "Gr=FC=DFe aus K=F6ln\r\n", "b@x",
+                                "MIME-Version: 1.0\r\nContent-Type: text/plain; charset=iso-8859-1\r\n"
+                                "Content-Transfer-Encoding: quoted-printable\r\n"));
+        dovecot.addMessage(mail("spammer@x.org", "news@news.example", "spam", "buy\r\n", "c@x"));
+    }
+
+    void checkStored()
+    {
+        const QList<QSqlRecord> rows = replies();
+        ASSERT_EQ(rows.size(), 2);
+        EXPECT_EQ(rows[0].value("EmailTypeID").toInt(), 3);
+        EXPECT_EQ(rows[0].value("SenderName").toString(), "Ann Lee");
+        EXPECT_EQ(rows[0].value("Received").toString(), "2004-12-14 10:11:12");
+        EXPECT_EQ(rows[1].value("Subject").toString(), QString::fromUtf8("Grüße"));
+        EXPECT_EQ(rows[1].value("Body").toString(), QString::fromUtf8("Grüße aus Köln\r\n"));
+        EXPECT_EQ(rows[1].value("EmailTypeID").toInt(), 3) << "sent to the subscribe mailbox";
+        EXPECT_EQ(rows[1].value("Greeting").toString(), QString::fromUtf8("Björn"));
+        EXPECT_TRUE(rows[1].value("Headers").toString().contains(QString::fromUtf8("Subject: Grüße")));
+    }
+
+    DovecotServer dovecot;
+};
+
+}
+
+TEST_F(ResponseMonitor, Pop3WithCleanUpStoresThenDeletesAndReports)
+{
+    openMainWindow();
+    seedReplies();
+    saveListOn(dovecot, false, true);
+    M monitor(reporter());
+    ASSERT_TRUE(monitor.Form_Load());
+    EXPECT_GT(monitor.mainWindow(), 0);
+    monitor.SubClass1_WndMessage(M::MailCheckMessage, 0, 1);
+    EXPECT_TRUE(monitor.timerEnabled());
+    const QDateTime start = clock.current;
+    runToEnd(monitor);
+
+    checkStored();
+    EXPECT_TRUE(dovecot.messageFiles().isEmpty()) << "stored and ignored messages leave the server";
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+    // Connecting, one progress report or more per message, then the finish.
+    EXPECT_EQ(posted(M::MonitorStateMessage).first(), (Posted{M::MonitorStateMessage, 0, 2}));
+    EXPECT_FALSE(posted(M::MonitorProgressMessage).isEmpty());
+    EXPECT_EQ(posted(M::MonitorProgressMessage).last(), (Posted{M::MonitorProgressMessage, 3, 2}));
+    const QList<Posted> tail = received.mid(received.size() - 3);
+    EXPECT_EQ(tail, (QList<Posted>{{M::MonitorStateMessage, 0, 1000}, {M::MailCheckMessage, 0, 1}, {M::MonitorStateMessage, 0, 1001}}));
+    EXPECT_GE(start.msecsTo(clock.current), 6000) << "a second after the logout, five before the list-done report";
+}
+
+TEST_F(ResponseMonitor, Pop3WithoutCleanUpKeepsMessagesAndStoresThemOnce)
+{
+    seedReplies();
+    saveListOn(dovecot, false, false);
+    for (int run = 0; run < 2; ++run) {
+        M monitor(reporter());
+        ASSERT_TRUE(monitor.Form_Load());
+        EXPECT_EQ(monitor.mainWindow(), -1);
+        monitor.SubClass1_WndMessage(M::MailCheckMessage, 0, 1);
+        const QDateTime start = clock.current;
+        runToEnd(monitor);
+        EXPECT_LT(start.msecsTo(clock.current), 5000) << "no main window: no wait for it";
+    }
+    checkStored();
+    EXPECT_EQ(dovecot.messageFiles().size(), 3);
+    EXPECT_TRUE(received.isEmpty());
+}
+
+TEST_F(ResponseMonitor, ImapAndAPop3MailboxEachByItsOwnFlag)
+{
+    DovecotServer second;
+    ASSERT_TRUE(second.start()) << second.errorString().toStdString();
+    seedReplies();
+    dovecot.addMessage(mail("old@x.org", "news@news.example", "archived", "old\r\n", "old@x"), QStringLiteral("Archive"));
+    second.addMessage(mail("cy@x.org", "leave@news.example", "bye", "Take me off\r\n", "d@x"));
+    saveListOn(dovecot, true, true, [&](clsSettings &s) {
+        s.m_lOtherAccounts = 1;
+        s.m_sSubscriptionPOPServer = QStringLiteral("127.0.0.1:%1").arg(second.pop3Port());
+        s.m_sSubscriptionSubscribeLogin = second.user();
+        s.m_sSubscriptionSubscribePassword = second.password();
+        s.m_lSubscriptionIMAP = 0;
+        s.m_sSubscriptionRemoveEmail = QStringLiteral("leave@news.example");
+    });
+    for (int run = 0; run < 2; ++run) {
+        M monitor(reporter());
+        ASSERT_TRUE(monitor.Form_Load());
+        monitor.SubClass1_WndMessage(M::MailCheckMessage, 0, 1);
+        runToEnd(monitor);
+    }
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+    const QList<QSqlRecord> rows = replies();
+    ASSERT_EQ(rows.size(), 3) << "the inbox's two, the POP3 mailbox's one, each once";
+    EXPECT_EQ(rows[0].value("From").toString(), "Ann Lee <ann@x.org>") << "over IMAP the whole From text";
+    EXPECT_EQ(rows[1].value("Body").toString(), QString::fromUtf8("Grüße aus Köln\r\n"));
+    EXPECT_EQ(rows[2].value("EmailTypeID").toInt(), 2) << "sent to the remove mailbox";
+    EXPECT_EQ(dovecot.messageFiles().size(), 3) << "IMAP removes nothing";
+    EXPECT_TRUE(second.messageFiles().isEmpty());
+}
+
+TEST_F(ResponseMonitor, TheQueue)
+{
+    saveListOn(dovecot, true, false);
+    M monitor(reporter());
+    ASSERT_TRUE(monitor.Form_Load());
+    // Fetch, then process, of the same list; the same fetch again is one job.
+    monitor.SubClass1_WndMessage(M::MailCheckMessage, 0, 1);
+    monitor.SubClass1_WndMessage(M::MailCheckMessage, 1, 1);
+    monitor.SubClass1_WndMessage(M::MailCheckMessage, 0, 1);
+    ASSERT_EQ(monitor.queue().Count(), 2);
+    EXPECT_EQ(monitor.queue().Item(1)->QueueKey(), "ml1");
+    EXPECT_EQ(monitor.queue().Item(2)->QueueKey(), "pl1");
+    monitor.timStart_Timer();
+    EXPECT_EQ(monitor.mailingListID(), 1);
+    ASSERT_EQ(monitor.queue().Count(), 1) << "the list's one mailbox is read in one tick";
+    // The fetch is done: a new fetch request of the list waits behind the process job.
+    monitor.SubClass1_WndMessage(M::MailCheckMessage, 0, 1);
+    EXPECT_EQ(monitor.queue().Count(), 2);
+    runToEnd(monitor);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+}
+
+TEST_F(ResponseMonitor, ARequestThatComesWhileFinishingIsWorked)
+{
+    openMainWindow();
+    saveListOn(dovecot, true, false);
+    dovecot.addMessage(mail("ann@x.org", "news@news.example", "hello", "hi\r\n", "a@x"));
+    M monitor(reporter());
+    ASSERT_TRUE(monitor.Form_Load());
+    bool asked = false;
+    onPosted = [&](const Posted &p) {
+        if (p.id == M::MonitorStateMessage && p.lParam == 1000 && !asked) {
+            asked = true;
+            Ipc::postMessage(Ipc::findWindow(M::Caption()), M::MailCheckMessage, 1, 1);
+        }
+    };
+    monitor.SubClass1_WndMessage(M::MailCheckMessage, 0, 1);
+    runToEnd(monitor);
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(posted(M::MonitorStateMessage).count(Posted{M::MonitorStateMessage, 0, 1001}), 2)
+        << "the process job ran after the first finish and finished again";
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+}
+
+TEST_F(ResponseMonitor, ExitWhileJobsWaitSendsNoReports)
+{
+    openMainWindow();
+    saveListOn(dovecot, false, false);
+    M monitor(reporter());
+    ASSERT_TRUE(monitor.Form_Load());
+    monitor.SubClass1_WndMessage(M::MailCheckMessage, 1, 1);
+    monitor.SubClass1_WndMessage(M::MailCheckMessage, 1, 2);
+    monitor.Form_Unload();
+    settle();
+    EXPECT_TRUE(monitor.isUnloaded());
+    EXPECT_TRUE(received.isEmpty());
+
+    // With nothing queued the finish reports go out, for list 0.
+    M idle(reporter());
+    ASSERT_TRUE(idle.Form_Load());
+    idle.Form_Unload();
+    settle();
+    EXPECT_EQ(received, (QList<Posted>{{M::MonitorStateMessage, 0, 1000}, {M::MailCheckMessage, 0, 0},
+                                       {M::MonitorStateMessage, 0, 1001}}));
+}
+
+TEST_F(ResponseMonitor, OneCopyOnly)
+{
+    M first(reporter());
+    ASSERT_TRUE(first.Form_Load());
+    M second(reporter());
+    EXPECT_FALSE(second.Form_Load());
+    EXPECT_TRUE(second.isUnloaded());
+    first.Form_Unload();
+}
+
+TEST_F(ResponseMonitor, AMessageWhoseRowFailsStaysOnTheServer)
+{
+    // The database refuses one reply; the error is answered "continue".
+    reply.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON [Activity] WHEN NEW.[Subject] = 'refused' "
+                              "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    dovecot.addMessage(mail("ann@x.org", "news@news.example", "first", "1\r\n", "1@x"));
+    dovecot.addMessage(mail("bob@x.org", "news@news.example", "refused", "2\r\n", "2@x"));
+    dovecot.addMessage(mail("cy@x.org", "news@news.example", "third", "3\r\n", "3@x"));
+    saveListOn(dovecot, false, true);
+    M monitor(reporter());
+    ASSERT_TRUE(monitor.Form_Load());
+    monitor.SubClass1_WndMessage(M::MailCheckMessage, 0, 1);
+    runToEnd(monitor);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains("frmEmailReader_ProcessMessages"));
+    EXPECT_EQ(replies().size(), 2);
+    EXPECT_EQ(dovecot.messageFiles().size(), 1);
+
+    // The next run finds the refused message alone and now stores it.
+    reply.exec(QStringLiteral("DROP TRIGGER refuse"));
+    M again(reporter());
+    ASSERT_TRUE(again.Form_Load());
+    again.SubClass1_WndMessage(M::MailCheckMessage, 0, 1);
+    runToEnd(again);
+    const QList<QSqlRecord> rows = replies();
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows[2].value("Subject").toString(), "refused");
+    EXPECT_TRUE(dovecot.messageFiles().isEmpty());
+}
+
+TEST_F(ResponseMonitor, TheProgramFromRequestToFinishingReport)
+{
+    Clock::install(nullptr); // the program runs on the real clock: a second a tick, five to finish
+    openMainWindow();
+    seedReplies();
+    saveListOn(dovecot, true, false);
+    QProcess program;
+    program.setProgram(QCoreApplication::applicationDirPath() + "/Brevwatch");
+    program.start();
+    ASSERT_TRUE(program.waitForStarted());
+    qint32 handle = -1;
+    for (int i = 0; i < 100 && handle < 0; ++i) {
+        settle(50);
+        handle = Ipc::findWindow(M::Caption().toLower());
+    }
+    ASSERT_GT(handle, 0) << "the monitor is found by its caption";
+    // A second copy ends at once.
+    QProcess second;
+    second.start(program.program(), QStringList());
+    ASSERT_TRUE(second.waitForFinished(10000));
+    EXPECT_EQ(second.exitCode(), 0);
+
+    ASSERT_TRUE(Ipc::postMessage(handle, M::MailCheckMessage, 0, 1));
+    for (int i = 0; i < 400 && program.state() != QProcess::NotRunning; ++i)
+        settle(50);
+    EXPECT_EQ(program.state(), QProcess::NotRunning) << "the program ends with its queue";
+    settle();
+    checkStored();
+    EXPECT_EQ(received, (QList<Posted>{{M::MonitorStateMessage, 0, 1000}, {M::MailCheckMessage, 0, 1},
+                                       {M::MonitorStateMessage, 0, 1001}}));
+    if (program.state() != QProcess::NotRunning)
+        program.kill();
+}
+
+TEST_F(ResponseMonitor, ABounceOverImapIsKnownByItsSender)
+{
+    // Postfix writes its sender as an address followed by a comment.
+    addPhrase(4, QStringLiteral("mailer-daemon"), true, false, false, false);
+    const QByteArray bounce = mail("MAILER-DAEMON@mx.example.net (Mail Delivery System)", "news@news.example",
+                                   "Undelivered Mail Returned to Sender", "", "b1@mx",
+                                   "MIME-Version: 1.0\r\nContent-Type: multipart/report; report-type=delivery-status;"
+                                   " boundary=\"XX\"\r\n")
+                              + "--XX\r\nContent-Type: text/plain\r\n\r\n<gone@x.org>: User unknown\r\n"
+                                "--XX\r\nContent-Type: message/delivery-status\r\n\r\nFinal-Recipient: rfc822; gone@x.org\r\n"
+                                "--XX--\r\n";
+    dovecot.addMessage(bounce);
+    saveListOn(dovecot, true, false);
+    M monitor(reporter());
+    ASSERT_TRUE(monitor.Form_Load());
+    monitor.SubClass1_WndMessage(M::MailCheckMessage, 0, 1);
+    runToEnd(monitor);
+    const QList<QSqlRecord> rows = replies();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].value("EmailTypeID").toInt(), 4);
+    EXPECT_EQ(rows[0].value("From").toString(), "MAILER-DAEMON@mx.example.net (Mail Delivery System)");
+    EXPECT_EQ(rows[0].value("Body").toString(), "<gone@x.org>: User unknown") << "the first part, decoded";
+    EXPECT_EQ(rows[0].value("SenderName").toString(), " ");
+}
