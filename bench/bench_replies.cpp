@@ -130,7 +130,7 @@ double timeProcess(const QString &program, const QStringList &args)
 }
 
 // The fetch stage (see the head of this file). False when a check fails.
-bool fetchStage(const QString &data, int replies, int members)
+bool fetchStage(const QString &data, int replies, int members, double &mbsyncSeconds)
 {
     Registry::write(Registry::Root::CurrentUser, QStringLiteral("Software\\BVN\\2.0\\Settings"),
                     QStringLiteral("DatabaseFolder"), data.chopped(1), Registry::String);
@@ -236,6 +236,7 @@ bool fetchStage(const QString &data, int replies, int members)
         std::printf("  mbsync             not installed (Debian package isync)\n");
     std::printf("  Brevwatch POP3     %8.3f s   %8.0f replies/s\n", pop, replies / pop);
     std::printf("  poplib             %8.3f s   ratio poplib/Brevwatch %.2f (aim 0.5 or more)\n", poplib, poplib / pop);
+    mbsyncSeconds = mbsync;
     return ok;
 }
 
@@ -321,7 +322,8 @@ int main(int argc, char *argv[])
 
     std::printf("%d replies (%d subscriptions, %d removals, %d bounces) on a list of %d members\n", replies,
                 subscriptions, removals, bounces, members);
-    const bool fetched = fetchStage(data, replies, members);
+    double mbsync = -1;
+    const bool fetched = fetchStage(data, replies, members, mbsync);
     QElapsedTimer timer;
     timer.start();
     {
@@ -342,5 +344,7 @@ int main(int argc, char *argv[])
     std::printf("  ProcessMail        %8.3f s   %8.0f replies/s   %d confirmations in the job, %d left unprocessed, "
                 "%d errors\n",
                 seconds, replies / seconds, lines, left, errors);
+    if (mbsync > 0)
+        std::printf("  ProcessMail rate / mbsync's fetch rate %.2f (aim 1.0 or more)\n", mbsync / seconds);
     return errors == 0 && left == 0 && fetched ? 0 : 1;
 }
