@@ -36,6 +36,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <functional>
+
 namespace {
 
 QString sqlDate(const QDate &d)
@@ -55,6 +57,29 @@ void fit(QWidget *w, int left, int top, int width = 0, int height = 0)
     const QRect r = place(left, top, width, height);
     w->setGeometry(r.x(), r.y(), qMax(r.width(), hint.width()), qMax(r.height(), hint.height()));
 }
+
+// Sees Ctrl+Tab before the focused window does, anywhere in the control's window.
+class CtrlTabHook : public QObject
+{
+public:
+    CtrlTabHook(QObject *parent, std::function<bool()> handle)
+        : QObject(parent)
+        , m_handle(std::move(handle))
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        return key->key() == Qt::Key_Tab && key->modifiers() == Qt::ControlModifier && m_handle();
+    }
+
+private:
+    std::function<bool()> m_handle;
+};
 
 }
 
@@ -177,13 +202,23 @@ ctlActivities::ctlActivities(QWidget *parent)
     connect(mnuNewActivity, &QAction::triggered, this, &ctlActivities::cmdAddActivity_Click);
     connect(mnuDeleteActivity, &QAction::triggered, this, &ctlActivities::cmdDeleteActivity_Click);
     txtCalendarName->installEventFilter(this);
-    qApp->installEventFilter(this);
+    m_ctrlTabHook = new CtrlTabHook(this, [this] {
+        QWidget *focus = QApplication::focusWidget();
+        if (!Displayed || !focus || focus->window() != window())
+            return false;
+        ErrorTrap::call(QStringLiteral("ctlIssueContent_WinHook1_KeyDownHook"), [&] {
+            const int next = tabMain->ActiveTab() + 1;
+            tabMain->setActiveTab(next == tabMain->NumberOfTabs() ? 0 : next);
+        });
+        return true;
+    });
+    qApp->installEventFilter(m_ctrlTabHook);
     setMinimumSize(Twips::toPixelsX(6000), Twips::toPixelsY(3600));
 }
 
 ctlActivities::~ctlActivities()
 {
-    qApp->removeEventFilter(this);
+    qApp->removeEventFilter(m_ctrlTabHook);
 }
 
 clsSettings &ctlActivities::settings()
@@ -479,19 +514,6 @@ void ctlActivities::showPopupMenu(const QPoint &globalPos)
 bool ctlActivities::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
-    if (type == QEvent::KeyPress && Displayed) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        const bool ctrlTab = (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
-            && (key->modifiers() & ~Qt::ShiftModifier) == Qt::ControlModifier && key->modifiers() == Qt::ControlModifier;
-        QWidget *focus = QApplication::focusWidget();
-        if (ctrlTab && focus && focus->window() == window()) {
-            ErrorTrap::call(QStringLiteral("ctlIssueContent_WinHook1_KeyDownHook"), [&] {
-                const int next = tabMain->ActiveTab() + 1;
-                tabMain->setActiveTab(next == tabMain->NumberOfTabs() ? 0 : next);
-            });
-            return true;
-        }
-    }
     if (watched == txtCalendarName) {
         switch (type) {
         case QEvent::MouseButtonPress:

@@ -100,6 +100,7 @@ private:
     qint32 m_lCalendarID = 0;
     QString m_sCalendarName;
     QPoint m_lastPress;
+    QObject *m_ctrlTabHook = nullptr;
 
     QLabel *Label2_0;
     QLineEdit *txtCalendarName;

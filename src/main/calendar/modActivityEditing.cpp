@@ -22,7 +22,7 @@ QDateTime withStart(const QDate &date, const QString &startTime)
         return QDateTime();
     if (modExtLib::IsTimeText(startTime)) {
         bool ok = false;
-        const QDateTime when = VB::ParseDate(date.toString(QStringLiteral("yyyy/MM/dd")) + u' ' + startTime.trimmed(), &ok);
+        const QDateTime when = VB::ParseDate(startTime.trimmed(), &ok);
         if (ok && when.isValid())
             return QDateTime(date, when.time());
     }
