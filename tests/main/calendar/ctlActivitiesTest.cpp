@@ -1,5 +1,7 @@
 #include "main/calendar/ctlActivities.h"
 
+#include "main/editor/frmNewContent.h"
+
 #include "main/publish/UploadFixture.h"
 #include "main/render/PreviewBrowser.h"
 #include "main/shell/Calendar.h"
@@ -7,6 +9,7 @@
 #include "platform/ShellOpen.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -17,6 +20,28 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// The editor's dates as a save leaves them: in its Dates field where it has one, else marked in
+// its calendar.
+template <typename T, typename = void>
+struct HasDates : std::false_type {};
+template <typename T>
+struct HasDates<T, std::void_t<decltype(std::declval<T &>().Dates)>> : std::true_type {};
+
+template <typename T>
+void markDates(T &editor, const QList<QDate> &dates)
+{
+    if constexpr (HasDates<T>::value) {
+        QStringList lines;
+        for (const QDate &d : dates)
+            lines << d.toString(QStringLiteral("yyyy/MM/dd"));
+        editor.Dates = lines.join(QStringLiteral("\r\n"));
+    } else {
+        editor.Calendar1->ClearDates();
+        for (const QDate &d : dates)
+            editor.Calendar1->HighlightDate(Calendar::DateValue(d));
+    }
+}
 
 // Calendar 12 with a choir on 3 and 17 January 2005 and a bake sale on 3 January, shown in the
 // pane as the main window shows it, with the FTP server as its web site when asked.
@@ -218,6 +243,79 @@ TEST_F(ctlActivitiesTest, DeleteTakesTheActivityWithItsLastDate)
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM ActivityInstance")).toInt(), 0);
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.front().style & MessageBox::DefaultButton2, int(MessageBox::DefaultButton2));
+}
+
+TEST_F(ctlActivitiesTest, AddStoresTheEditorsActivityWithEachDate)
+{
+    load();
+    QString caption;
+    MessageBox::setAnswerer([&](const MessageBox::Request &r) {
+        if (r.kind != MessageBox::Request::Custom || r.formName != QStringLiteral("frmNewContent"))
+            return answer(r);
+        auto *editor = qobject_cast<frmNewContent *>(r.extra.value<QObject *>());
+        caption = r.title;
+        EXPECT_TRUE(editor->CalendarOn);
+        editor->ContentName = QStringLiteral("Quiz");
+        editor->ContentID = 0;
+        editor->txtLocation->setText(QStringLiteral("Pub"));
+        editor->cboStartsAt->setCurrentText(QStringLiteral("8:00 PM"));
+        editor->cboEndsAt->setCurrentText(QString());
+        markDates(*editor, {QDate(2005, 1, 3), QDate(2005, 1, 10)});
+        editor->OK = true;
+        return QVariant();
+    });
+    pane->cmdAddActivity_Click();
+    EXPECT_EQ(caption, QStringLiteral("New Activity"));
+    const QList<QSqlRecord> rows = db().rows(QStringLiteral(
+        "SELECT ActivityInstance.ActivityDate, Activity.Location, Activity.ActivityTime FROM Activity INNER JOIN ActivityInstance "
+        "ON Activity.ActivityID = ActivityInstance.ActivityID WHERE ActivityName = 'Quiz' ORDER BY ActivityDate"));
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].value(0).toString(), QStringLiteral("2005-01-03 20:00:00"));
+    EXPECT_EQ(rows[1].value(0).toString(), QStringLiteral("2005-01-10 20:00:00"));
+    EXPECT_EQ(rows[0].value(1).toString(), QStringLiteral("Pub"));
+    EXPECT_EQ(listed(), QStringList({"Bake sale", "Choir", "Quiz"}));
+}
+
+TEST_F(ctlActivitiesTest, SettingsStoreTheDialogAndRenameOnlyOnAChange)
+{
+    load();
+    QSignalSpy spy(pane.get(), &ctlActivities::ChangeName);
+    const auto answerDialog = [](const QString &name, const QString &file) {
+        QTimer::singleShot(0, [name, file] {
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            dialog->findChild<QLineEdit *>(QStringLiteral("txtName"))->setText(name);
+            dialog->findChild<QLineEdit *>(QStringLiteral("txtWebFileName"))->setText(file);
+            dialog->accept();
+        });
+    };
+    answerDialog(QStringLiteral("Town"), QStringLiteral("events.htm"));
+    pane->cmdCalendarSettings_Click();
+    EXPECT_EQ(spy.count(), 0);
+    answerDialog(QStringLiteral("town"), QStringLiteral("events.htm"));
+    pane->cmdCalendarSettings_Click();
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy.at(0).at(0).toString(), QStringLiteral("town"));
+    clsSettings stored;
+    stored.setWorkingFolder(data);
+    stored.setPublicationID(12);
+    EXPECT_EQ(stored.m_sWebFileName, QStringLiteral("events.htm"));
+    EXPECT_EQ(stored.m_sDateFormat, QStringLiteral("mmm d, yyyy"));
+    EXPECT_EQ(pane->PageSettings().webFileName, QStringLiteral("events.htm"));
+
+    // A web file name with a folder in it is refused in the dialog, which stays open.
+    QTimer::singleShot(0, [] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->findChild<QLineEdit *>(QStringLiteral("txtWebFileName"))->setText(QStringLiteral("../x.htm"));
+        dialog->accept();
+        EXPECT_TRUE(dialog->isVisible());
+        dialog->reject();
+    });
+    expect(QStringLiteral("plain file name"), int(MessageBox::OK));
+    pane->cmdCalendarSettings_Click();
+    stored.setPublicationID(12);
+    EXPECT_EQ(stored.m_sWebFileName, QStringLiteral("events.htm"));
 }
 
 }
