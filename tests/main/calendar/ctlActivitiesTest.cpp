@@ -169,7 +169,9 @@ TEST_F(ctlActivitiesTest, PreviewWritesLocalPagesAndShowsTheIndex)
     const QString preview = data + QStringLiteral("Preview/");
     EXPECT_FALSE(QFile::exists(preview + QStringLiteral("12_day_20000101.php")));
     EXPECT_TRUE(QFile::exists(preview + QStringLiteral("13_cal_200501.htm")));
-    EXPECT_TRUE(QFile::exists(preview + QStringLiteral("12_day_20050103.htm")) || QDate::currentDate().year() != 2005);
+    // The months shown start from this month, in pages for the preview's browser.
+    EXPECT_TRUE(QFile::exists(preview + QStringLiteral("12_cal_") + QDate::currentDate().toString(QStringLiteral("yyyyMM"))
+                              + QStringLiteral(".htm")));
     EXPECT_EQ(part<PreviewBrowser>("webPreviewHTML")->LocationURL(), QUrl::fromLocalFile(preview + QStringLiteral("12_events.htm")));
     EXPECT_FALSE(part<QWidget>("fraCalendar")->isVisibleTo(pane.get()));
 }
