@@ -320,4 +320,36 @@ TEST_F(ctlActivitiesTest, SettingsStoreTheDialogAndRenameOnlyOnAChange)
     EXPECT_EQ(stored.m_sWebFileName, QStringLiteral("events.htm"));
 }
 
+TEST_F(ctlActivitiesTest, EditingOneDateOfARepeatedActivitySplitsItOff)
+{
+    load();
+    // The choir's date of 3 January, listed after the bake sale.
+    auto *list = part<QTreeWidget>("lvwActivities");
+    list->setCurrentItem(list->topLevelItem(1));
+    ASSERT_EQ(list->currentItem()->text(0), QStringLiteral("Choir"));
+    expect(QStringLiteral("This is a repeated activity"), int(MessageBox::No));
+    QString location;
+    MessageBox::setAnswerer([&](const MessageBox::Request &r) {
+        if (r.kind != MessageBox::Request::Custom || r.formName != QStringLiteral("frmNewContent"))
+            return answer(r);
+        auto *editor = qobject_cast<frmNewContent *>(r.extra.value<QObject *>());
+        EXPECT_EQ(editor->ContentID, 0); // the text is saved as a row of its own
+        location = editor->txtLocation->text();
+        editor->ContentID = 31;
+        markDates(*editor, {QDate(2005, 1, 4)});
+        editor->OK = true;
+        return QVariant();
+    });
+    pane->cmdEditActivity_Click();
+    EXPECT_EQ(location, QStringLiteral("Hall"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM ActivityInstance WHERE ActivityID = 1")).toInt(), 1);
+    const QList<QSqlRecord> moved = db().rows(QStringLiteral(
+        "SELECT Activity.ActivityID, Activity.ContentID, ActivityInstance.ActivityDate FROM ActivityInstance INNER JOIN Activity "
+        "ON Activity.ActivityID = ActivityInstance.ActivityID WHERE ActivityInstanceID = 57"));
+    ASSERT_EQ(moved.size(), 1);
+    EXPECT_GT(moved[0].value(0).toInt(), 2);
+    EXPECT_EQ(moved[0].value(1).toInt(), 31);
+    EXPECT_EQ(moved[0].value(2).toString().left(10), QStringLiteral("2005-01-04"));
+}
+
 }
