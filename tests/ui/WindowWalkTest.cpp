@@ -32,6 +32,8 @@
 #include "main/members/frmThroughput.h"
 #include "main/pictures/frmCrop.h"
 #include "main/pictures/frmInsertPicture.h"
+#include "main/calendar/ctlActivities.h"
+#include "main/calendar/frmCalendarSettings.h"
 #include "main/publish/frmArchiveSettings.h"
 #include "main/publish/frmFTPSettings.h"
 #include "main/publish/frmFTPWizard.h"
@@ -589,6 +591,18 @@ const Window windows[] = {
          WindowWalk::showAndCheck(&d, check);
      }},
     dialog<frmArchiveSettings>("frmArchiveSettings"),
+    dialog<frmCalendarSettings>("frmCalendarSettings",
+                                [](frmCalendarSettings &d, WindowWalk &t) { d.setWorkingFolder(t.main->m_sWorkingFolder); }),
+    // The calendar pane on its own, with its Publish tab, as the main window holds it.
+    {"ctlActivities",
+     [](WindowWalk &t, const std::function<void(QWidget *)> &check) {
+         ctlActivities w;
+         w.setWorkingFolder(t.main->m_sWorkingFolder);
+         w.resize(w.minimumSize());
+         WindowWalk::showAndCheck(&w, check);
+         w.findChild<MyTab *>(QStringLiteral("tabMain"))->setActiveTab(2);
+         WindowWalk::showAndCheck(&w, check);
+     }},
     dialog<frmFTPSettings>("frmFTPSettings", [](frmFTPSettings &d, WindowWalk &t) { d.m_sWorkingFolder = t.main->m_sWorkingFolder; }),
     // The folder browser connected to a site, its folders listed, the state in the status bar.
     {"frmFTPSettings_Connected",

@@ -108,6 +108,7 @@ void frmBrevant::LoadTemplates()
 
 void frmBrevant::LoadCalendars()
 {
+    connectCalendarPanes();
     ErrorTrap::call(QStringLiteral("frmBrevant_LoadCalendars"), [&] {
         Ui::frmBrevant &ui = *m_ui;
         m_oCalendars.open(modBrevant::m_oMainDatabase, QStringLiteral("Publication"), QStringLiteral("PublicationID"),

@@ -7,6 +7,7 @@
 #include "ui_frmBrevant.h"
 
 #include "main/issues/ctlIssue.h"
+#include "main/calendar/ctlActivities.h"
 #include "main/publish/frmArchiveSettings.h"
 #include "main/publish/frmFTPSettings.h"
 #include "main/publish/frmListFTP.h"
@@ -98,6 +99,9 @@ void frmBrevant::mnuFTPSettings_Click()
     }
     if (!trap.hasLeft())
         step([&] { ValidateFTP(); });
+    // The calendar shown may have lost its web site or folder, or gained one.
+    if (!trap.hasLeft())
+        step([&] { m_ui->ctlActivities1->ValidateCalendarFTP(); });
     if (!trap.hasLeft())
         step([&] { HideSnapshotAfterDialog(); });
 }

@@ -258,6 +258,11 @@ public:
     void txtPreviewText_LostFocus();
     // The publication list pane and the publication pane: title box, lists, their commands.
     void connectPublicationPanes();
+    // The calendar list pane and the calendar pane's rename (main/calendar).
+    void connectCalendarPanes();
+    void ctlActivities1_ChangeName(const QString &name);
+    void cmdEditCalendar_Click();
+    bool m_bCalendarPanesConnected = false;
     void txtPublicationTitle_MouseDown();
     void txtPublicationTitle_GotFocus();
     void txtPublicationTitle_KeyPress(int &keyAscii);
@@ -297,6 +302,9 @@ public:
     void lvwIssues_KeyUp(int keyCode);
     void cmdEditIssue_Click();
     void cmdAddPublication_Click() override;
+    void cmdAddCalendar_Click() override;
+    void cmdRemoveCalendar_Click() override;
+    void lvwCalendars_ItemClick(QTreeWidgetItem *item) override;
     void cmdPublicationSettings_Click() override;
     void cmdRemoveIssue_Click() override;
     void cmdRemovePublication_Click() override;

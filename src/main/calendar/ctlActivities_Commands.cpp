@@ -1,0 +1,256 @@
+#include "main/calendar/ctlActivities.h"
+
+#include "main/calendar/frmCalendarSettings.h"
+#include "main/calendar/modActivityEditing.h"
+#include "main/editor/frmNewContent.h"
+#include "main/shell/Calendar.h"
+#include "main/shell/frmBrevant.h"
+#include "platform/MessageBox.h"
+#include "shared/settings/Db.h"
+#include "shared/settings/ErrorTrap.h"
+#include "shared/settings/clsSettings.h"
+#include "shared/settings/modBrevant.h"
+#include "shared/util/modExtLib_Files.h"
+#include "shared/util/modExtLib_Text.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSqlRecord>
+#include <QTreeWidget>
+
+#include <type_traits>
+
+namespace {
+
+// The editor's date list: its Dates field, where the editor has one, else the dates its
+// calendar marks in the same "yyyy/mm/dd" lines.
+template <typename T, typename = void>
+struct HasDates : std::false_type {};
+template <typename T>
+struct HasDates<T, std::void_t<decltype(std::declval<T &>().Dates)>> : std::true_type {};
+
+template <typename T>
+void setDates(T &editor, const QString &dates)
+{
+    if constexpr (HasDates<T>::value)
+        editor.Dates = dates;
+    else if (editor.Calendar1)
+        editor.Calendar1->setValue(Calendar::DateValue(QDate::fromString(dates, QStringLiteral("yyyy/MM/dd"))));
+}
+
+template <typename T>
+QString datesOf(T &editor)
+{
+    if constexpr (HasDates<T>::value)
+        return editor.Dates;
+    else if (!editor.Calendar1)
+        return QString();
+    else if (!editor.Calendar1->HighlightedDates().isEmpty())
+        return editor.Calendar1->HighlightedDates();
+    return Calendar::ToDate(editor.Calendar1->Value()).toString(QStringLiteral("yyyy/MM/dd"));
+}
+
+// The first "yyyy/mm/dd" date of the list, else the date as the system writes it short.
+QDate firstDate(const QString &dates)
+{
+    const QString line = dates.section(QStringLiteral("\r\n"), 0, 0).trimmed();
+    QDate d = QDate::fromString(line, QStringLiteral("yyyy/MM/dd"));
+    if (!d.isValid())
+        d = QLocale().toDate(line, QLocale::ShortFormat);
+    return d;
+}
+
+modActivityEditing::Activity editedActivity(frmNewContent &editor)
+{
+    modActivityEditing::Activity a;
+    a.contentId = editor.ContentID;
+    a.name = editor.ContentName;
+    a.location = editor.txtLocation ? editor.txtLocation->text() : QString();
+    a.startTime = editor.cboStartsAt ? editor.cboStartsAt->currentText().left(50) : QString();
+    a.endTime = editor.cboEndsAt ? editor.cboEndsAt->currentText().left(50) : QString();
+    return a;
+}
+
+QString text(const QVariant &v)
+{
+    return modExtLib::ValueOrDefault(v, QString()).toString();
+}
+
+// The frame of a command that opens a modal window over the main window: the tree's picture
+// frozen while it is up, and hidden again after it, also before an error is reported.
+class SnapshotFrame
+{
+public:
+    explicit SnapshotFrame(QWidget *w)
+        : m_main(qobject_cast<frmBrevant *>(w->window()))
+    {
+        if (m_main)
+            m_main->TakeSnapshot();
+    }
+    ErrorTrap::Reporter reporter() const
+    {
+        frmBrevant *main = m_main;
+        return [main](qint32 number, const QString &description, const QString &procedure, const QString &extra) {
+            if (main)
+                main->HideSnapshotAfterDialog();
+            return modBrevant::ReportError(number, description, procedure, extra);
+        };
+    }
+    void end()
+    {
+        if (m_main)
+            m_main->HideSnapshotAfterDialog();
+    }
+
+private:
+    frmBrevant *m_main;
+};
+
+}
+
+void ctlActivities::cmdAddActivity_Click()
+{
+    SnapshotFrame frame(this);
+    ErrorTrap trap(QStringLiteral("frmActivities_cmdNewActivity_Click"), frame.reporter());
+    if (!trap.run([&] {
+            frmNewContent editor(window());
+            editor.setWorkingFolder(modExtLib::AddBackslash(m_sWorkingFolder));
+            editor.CalendarOn = true;
+            setDates(editor, Calendar::ToDate(calActivities->Value()).toString(QStringLiteral("yyyy/MM/dd")));
+            editor.MyBackColor = -1;
+            editor.MyForeColor = -1;
+            editor.MyCaption = tr("New Activity");
+            editor.showModal();
+            if (!editor.OK)
+                return;
+            modActivityEditing::AddActivity(modBrevant::m_oMainDatabase, m_lCalendarID, editedActivity(editor), datesOf(editor));
+            LoadActivities();
+            HighlightActivities();
+        }))
+        return;
+    frame.end();
+}
+
+void ctlActivities::cmdEditActivity_Click()
+{
+    QTreeWidgetItem *item = lvwActivities->currentItem();
+    if (!item || !item->isSelected())
+        return;
+    SnapshotFrame frame(this);
+    ErrorTrap trap(QStringLiteral("frmActivities_cmdModify_Click"), frame.reporter());
+    if (!trap.run([&] {
+            const Db &db = modBrevant::m_oMainDatabase;
+            const qint32 occurrenceId = item->data(0, Qt::UserRole).toInt();
+            const auto occurrence = db.find(QStringLiteral("ActivityInstance"), {QStringLiteral("ActivityInstanceID")}, {occurrenceId});
+            if (!occurrence)
+                return;
+            const qint32 activityId = occurrence->value(QStringLiteral("ActivityID")).toInt();
+            const auto activity = db.find(QStringLiteral("Activity"), {QStringLiteral("ActivityID")}, {activityId});
+            if (!activity)
+                return;
+            const qint32 contentId = activity->value(QStringLiteral("ContentID")).toInt();
+            const auto content = contentId > 0
+                ? db.find(QStringLiteral("Content"), {QStringLiteral("ContentID")}, {contentId})
+                : std::optional<QSqlRecord>();
+            using modActivityEditing::Scope;
+            Scope scope = Scope::WholeActivity;
+            frmNewContent editor(window());
+            editor.setWorkingFolder(modExtLib::AddBackslash(m_sWorkingFolder));
+            editor.ContentID = contentId;
+            if (modActivityEditing::Occurrences(db, activityId) > 1) {
+                const int answer = MessageBox::show(
+                    tr("This is a repeated activity. Do you want to apply your changes to all occurrences of this activity?"),
+                    MessageBox::YesNo | MessageBox::Question, tr("Apply Change to All Occurrences?"), this);
+                scope = answer == MessageBox::Yes ? Scope::AllOccurrences : Scope::ThisOccurrence;
+                if (scope == Scope::ThisOccurrence)
+                    editor.ContentID = 0;
+            }
+            editor.CalendarOn = true;
+            editor.ContentName = text(activity->value(QStringLiteral("ActivityName")));
+            if (editor.txtLocation)
+                editor.txtLocation->setText(text(activity->value(QStringLiteral("Location"))));
+            if (editor.cboStartsAt)
+                editor.cboStartsAt->setCurrentText(text(activity->value(QStringLiteral("ActivityTime"))));
+            if (editor.cboEndsAt)
+                editor.cboEndsAt->setCurrentText(text(activity->value(QStringLiteral("ActivityEndTime"))));
+            if (content) {
+                editor.RTF = text(content->value(QStringLiteral("RTF")));
+                editor.ContentName = text(content->value(QStringLiteral("ContentName")));
+                editor.UseWidths = content->value(QStringLiteral("UseWidths")).toInt() != 0 ? 1 : 0;
+            }
+            editor.MyBackColor = -1;
+            setDates(editor, text(occurrence->value(QStringLiteral("ActivityDate"))).left(10).replace(u'-', u'/'));
+            editor.MyCaption = tr("Edit Activity");
+            editor.showModal();
+            if (!editor.OK)
+                return;
+            modActivityEditing::EditOccurrence(db, m_lCalendarID, occurrenceId, scope, editedActivity(editor),
+                                               firstDate(datesOf(editor)));
+            LoadActivities();
+            HighlightActivities();
+        }))
+        return;
+    frame.end();
+}
+
+void ctlActivities::cmdDeleteActivity_Click()
+{
+    ErrorTrap::call(QStringLiteral("frmActivities_cmdDelete_Click"), [&] {
+        const int answer = MessageBox::show(tr("Are you sure that you want to delete the selected activities?"),
+                                            MessageBox::YesNo | MessageBox::Question | MessageBox::DefaultButton2,
+                                            tr("Delete Activities?"), this);
+        if (answer != MessageBox::Yes)
+            return;
+        QList<qint32> ids;
+        for (int i = 0; i < lvwActivities->topLevelItemCount(); ++i)
+            if (lvwActivities->topLevelItem(i)->isSelected())
+                ids << lvwActivities->topLevelItem(i)->data(0, Qt::UserRole).toInt();
+        modActivityEditing::DeleteOccurrences(modBrevant::m_oMainDatabase, ids);
+        LoadActivities();
+        HighlightActivities();
+    });
+}
+
+void ctlActivities::cmdCalendarSettings_Click()
+{
+    SnapshotFrame frame(this);
+    ErrorTrap trap(QStringLiteral("ctlActivities_cmdCalendarSettings_Click"), frame.reporter());
+    if (!trap.run([&] {
+            frmCalendarSettings dialog(window());
+            dialog.PublicationName = txtCalendarName->text();
+            dialog.setWorkingFolder(m_sWorkingFolder);
+            dialog.m_lPublicationID = m_lCalendarID;
+            dialog.exec();
+            if (!dialog.OKToSave)
+                return;
+            if (dialog.PublicationName != txtCalendarName->text()) {
+                txtCalendarName->setText(dialog.PublicationName);
+                m_sCalendarName = dialog.PublicationName;
+                Q_EMIT ChangeName(dialog.PublicationName);
+            }
+            clsSettings store;
+            store.setWorkingFolder(m_sWorkingFolder);
+            store.setPublicationID(m_lCalendarID);
+            store.m_lDefaultFTP = dialog.m_lDefaultFTP;
+            store.m_lDefaultTemplate = dialog.m_lDefaultTemplate;
+            store.m_sDefaultFTPFolder = dialog.m_sDefaultFTPFolder;
+            store.m_sExtension = dialog.m_sExtension;
+            store.m_sDateFormat = dialog.m_sDateFormat;
+            store.m_lCalendarMonths = dialog.m_lCalendarMonths;
+            store.m_sWebFileName = dialog.m_sWebFileName;
+            store.SavePublication();
+            clsSettings &s = settings();
+            s.setPublicationID(m_lCalendarID);
+            s.setTemplateID(s.m_lDefaultTemplate);
+            s.setFTPID(s.m_lDefaultFTP);
+            ValidateCalendarFTP();
+            if (auto *main = qobject_cast<frmBrevant *>(window())) {
+                main->VerifyTemplate(dialog.m_lDefaultTemplate);
+                main->BoldTreeItem(QStringLiteral("!template") + QString::number(dialog.m_lDefaultTemplate));
+            }
+            if (fraPreviewCalendar->isVisible())
+                tabMain_AfterTabChange(1);
+        }))
+        return;
+    frame.end();
+}
