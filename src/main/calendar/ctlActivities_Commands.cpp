@@ -18,46 +18,14 @@
 #include <QSqlRecord>
 #include <QTreeWidget>
 
-#include <type_traits>
 
 namespace {
 
-// The editor's date list: its Dates field, where the editor has one, else the dates its
-// calendar marks in the same "yyyy/mm/dd" lines.
-template <typename T, typename = void>
-struct HasDates : std::false_type {};
-template <typename T>
-struct HasDates<T, std::void_t<decltype(std::declval<T &>().Dates)>> : std::true_type {};
-
-template <typename T>
-void setDates(T &editor, const QString &dates)
-{
-    if constexpr (HasDates<T>::value)
-        editor.Dates = dates;
-    else if (editor.Calendar1)
-        editor.Calendar1->setValue(Calendar::DateValue(QDate::fromString(dates, QStringLiteral("yyyy/MM/dd"))));
-}
-
-template <typename T>
-QString datesOf(T &editor)
-{
-    if constexpr (HasDates<T>::value)
-        return editor.Dates;
-    else if (!editor.Calendar1)
-        return QString();
-    else if (!editor.Calendar1->HighlightedDates().isEmpty())
-        return editor.Calendar1->HighlightedDates();
-    return Calendar::ToDate(editor.Calendar1->Value()).toString(QStringLiteral("yyyy/MM/dd"));
-}
-
-// The first "yyyy/mm/dd" date of the list, else the date as the system writes it short.
+// The first date of the editor's "yyyy/mm/dd" lines.
 QDate firstDate(const QString &dates)
 {
     const QString line = dates.section(QStringLiteral("\r\n"), 0, 0).trimmed();
-    QDate d = QDate::fromString(line, QStringLiteral("yyyy/MM/dd"));
-    if (!d.isValid())
-        d = QLocale().toDate(line, QLocale::ShortFormat);
-    return d;
+    return QDate::fromString(line, QStringLiteral("yyyy/MM/dd"));
 }
 
 modActivityEditing::Activity editedActivity(frmNewContent &editor)
@@ -65,9 +33,9 @@ modActivityEditing::Activity editedActivity(frmNewContent &editor)
     modActivityEditing::Activity a;
     a.contentId = editor.ContentID;
     a.name = editor.ContentName;
-    a.location = editor.txtLocation ? editor.txtLocation->text() : QString();
-    a.startTime = editor.cboStartsAt ? editor.cboStartsAt->currentText().left(50) : QString();
-    a.endTime = editor.cboEndsAt ? editor.cboEndsAt->currentText().left(50) : QString();
+    a.location = editor.Location.left(50);
+    a.startTime = editor.StartTime.left(50);
+    a.endTime = editor.EndTime.left(50);
     return a;
 }
 
@@ -116,14 +84,14 @@ void ctlActivities::cmdAddActivity_Click()
             frmNewContent editor(window());
             editor.setWorkingFolder(modExtLib::AddBackslash(m_sWorkingFolder));
             editor.CalendarOn = true;
-            setDates(editor, Calendar::ToDate(calActivities->Value()).toString(QStringLiteral("yyyy/MM/dd")));
+            editor.Dates = Calendar::ToDate(calActivities->Value()).toString(QStringLiteral("yyyy/MM/dd"));
             editor.MyBackColor = -1;
             editor.MyForeColor = -1;
             editor.MyCaption = tr("New Activity");
             editor.showModal();
             if (!editor.OK)
                 return;
-            modActivityEditing::AddActivity(modBrevant::m_oMainDatabase, m_lCalendarID, editedActivity(editor), datesOf(editor));
+            modActivityEditing::AddActivity(modBrevant::m_oMainDatabase, m_lCalendarID, editedActivity(editor), editor.Dates);
             LoadActivities();
             HighlightActivities();
         }))
@@ -167,25 +135,22 @@ void ctlActivities::cmdEditActivity_Click()
             }
             editor.CalendarOn = true;
             editor.ContentName = text(activity->value(QStringLiteral("ActivityName")));
-            if (editor.txtLocation)
-                editor.txtLocation->setText(text(activity->value(QStringLiteral("Location"))));
-            if (editor.cboStartsAt)
-                editor.cboStartsAt->setCurrentText(text(activity->value(QStringLiteral("ActivityTime"))));
-            if (editor.cboEndsAt)
-                editor.cboEndsAt->setCurrentText(text(activity->value(QStringLiteral("ActivityEndTime"))));
+            editor.Location = text(activity->value(QStringLiteral("Location")));
+            editor.StartTime = text(activity->value(QStringLiteral("ActivityTime")));
+            editor.EndTime = text(activity->value(QStringLiteral("ActivityEndTime")));
             if (content) {
                 editor.RTF = text(content->value(QStringLiteral("RTF")));
                 editor.ContentName = text(content->value(QStringLiteral("ContentName")));
                 editor.UseWidths = content->value(QStringLiteral("UseWidths")).toInt() != 0 ? 1 : 0;
             }
             editor.MyBackColor = -1;
-            setDates(editor, text(occurrence->value(QStringLiteral("ActivityDate"))).left(10).replace(u'-', u'/'));
+            editor.Dates = text(occurrence->value(QStringLiteral("ActivityDate"))).left(10).replace(u'-', u'/');
             editor.MyCaption = tr("Edit Activity");
             editor.showModal();
             if (!editor.OK)
                 return;
             modActivityEditing::EditOccurrence(db, m_lCalendarID, occurrenceId, scope, editedActivity(editor),
-                                               firstDate(datesOf(editor)));
+                                               firstDate(editor.Dates));
             LoadActivities();
             HighlightActivities();
         }))

@@ -21,26 +21,13 @@
 
 namespace {
 
-// The editor's dates as a save leaves them: in its Dates field where it has one, else marked in
-// its calendar.
-template <typename T, typename = void>
-struct HasDates : std::false_type {};
-template <typename T>
-struct HasDates<T, std::void_t<decltype(std::declval<T &>().Dates)>> : std::true_type {};
-
-template <typename T>
-void markDates(T &editor, const QList<QDate> &dates)
+// The editor's dates as a save leaves them: "yyyy/mm/dd" lines.
+void markDates(frmNewContent &editor, const QList<QDate> &dates)
 {
-    if constexpr (HasDates<T>::value) {
-        QStringList lines;
-        for (const QDate &d : dates)
-            lines << d.toString(QStringLiteral("yyyy/MM/dd"));
-        editor.Dates = lines.join(QStringLiteral("\r\n"));
-    } else {
-        editor.Calendar1->ClearDates();
-        for (const QDate &d : dates)
-            editor.Calendar1->HighlightDate(Calendar::DateValue(d));
-    }
+    QStringList lines;
+    for (const QDate &d : dates)
+        lines << d.toString(QStringLiteral("yyyy/MM/dd"));
+    editor.Dates = lines.join(QStringLiteral("\r\n"));
 }
 
 // Calendar 12 with a choir on 3 and 17 January 2005 and a bake sale on 3 January, shown in the
@@ -259,9 +246,10 @@ TEST_F(ctlActivitiesTest, AddStoresTheEditorsActivityWithEachDate)
         EXPECT_TRUE(editor->CalendarOn);
         editor->ContentName = QStringLiteral("Quiz");
         editor->ContentID = 0;
-        editor->txtLocation->setText(QStringLiteral("Pub"));
-        editor->cboStartsAt->setCurrentText(QStringLiteral("8:00 PM"));
-        editor->cboEndsAt->setCurrentText(QString());
+        // As the editor's save leaves its activity fields.
+        editor->Location = QStringLiteral("Pub");
+        editor->StartTime = QStringLiteral("8:00 PM");
+        editor->EndTime = QString();
         markDates(*editor, {QDate(2005, 1, 3), QDate(2005, 1, 10)});
         editor->OK = true;
         return QVariant();
