@@ -6,6 +6,7 @@
 #include <QSqlRecord>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -105,6 +106,8 @@ private:
     void takeSnapshot();
     void endSnapshot();
     void hideSnapshot();
+    // Runs an article command behind the tree's still picture.
+    void behindSnapshot(const std::function<void()> &command);
     QTreeWidgetItem *selectedArticle() const;
     QTreeWidgetItem *selectedArea() const;
     // The settings of a content area of the template; an area the template keeps no record of

@@ -199,15 +199,20 @@ QTreeWidgetItem *ctlIssueContent::listNewArticle(qint32 issueContentId, const QS
 void ctlIssueContent::cmdAddArticle_Click()
 {
     ErrorTrap::call(QStringLiteral("ctlIssueContent_cmdAddArticle_Click"), [&] {
-        try {
-            takeSnapshot();
-            addArticle();
-            endSnapshot();
-        } catch (...) {
-            hideSnapshot(); // the tree is never left covered behind the error's box
-            throw;
-        }
+        behindSnapshot([&] { addArticle(); });
     });
+}
+
+void ctlIssueContent::behindSnapshot(const std::function<void()> &command)
+{
+    try {
+        takeSnapshot();
+        command();
+        endSnapshot();
+    } catch (...) {
+        hideSnapshot(); // the tree is never left covered behind the error's box
+        throw;
+    }
 }
 
 void ctlIssueContent::addArticle()
@@ -358,14 +363,7 @@ void ctlIssueContent::mnuNewArticle_Click()
 void ctlIssueContent::cmdEditArticle_Click()
 {
     ErrorTrap::call(QStringLiteral("ctlIssueContent_cmdEditArticle_Click"), [&] {
-        try {
-            takeSnapshot();
-            editArticle();
-            endSnapshot();
-        } catch (...) {
-            hideSnapshot();
-            throw;
-        }
+        behindSnapshot([&] { editArticle(); });
     });
 }
 
