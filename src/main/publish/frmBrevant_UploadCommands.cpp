@@ -11,6 +11,7 @@
 #include "main/publish/frmFTPSettings.h"
 #include "main/publish/frmListFTP.h"
 #include "main/publish/frmUpload.h"
+#include "main/publish/modFtpSites.h"
 #include "main/shell/NavigationTree.h"
 #include "platform/BvnError.h"
 #include "shared/settings/ErrorTrap.h"
@@ -91,15 +92,7 @@ void frmBrevant::mnuFTPSettings_Click()
             const qint32 ftpId = qint32(db.add(QStringLiteral("FTP"), {{QStringLiteral("FTPName"), site->m_sSettingsName}}));
             settings.setFTPID(ftpId);
             settings.m_lFTP_PVN_ID = site->m_lFTP_PVN_ID;
-            settings.m_sHost = site->m_sHost;
-            settings.m_sLogin = site->m_sLogin;
-            settings.m_sAccount = site->m_sAccount;
-            settings.m_sPassword = site->m_sPassword;
-            settings.m_sHomeDirectory = site->m_sHomeDirectory;
-            settings.m_sHomePage = site->m_sHomePage;
-            settings.m_lPort = site->m_lPort;
-            settings.m_lPassiveConnection = site->m_lPassiveConnection;
-            settings.m_sFolders = site->m_sFolders;
+            modFtpSites::CopySiteFields(*site, settings);
             settings.SaveFTP();
 
             const QString folder = modExtLib::TextBefore(site->m_sFolders, QStringLiteral("\t"));

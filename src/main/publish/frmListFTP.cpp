@@ -132,15 +132,7 @@ void frmListFTP::cmdAdd_Click()
             clsSettings &s = settings();
             s.setFTPID(id);
             s.m_lFTP_PVN_ID = editor.m_lFTP_PVN_ID;
-            s.m_sHost = editor.m_sHost;
-            s.m_sLogin = editor.m_sLogin;
-            s.m_sAccount = editor.m_sAccount;
-            s.m_sPassword = editor.m_sPassword;
-            s.m_sHomeDirectory = editor.m_sHomeDirectory;
-            s.m_sHomePage = editor.m_sHomePage;
-            s.m_lPort = editor.m_lPort;
-            s.m_lPassiveConnection = editor.m_lPassiveConnection;
-            s.m_sFolders = editor.m_sFolders;
+            modFtpSites::CopySiteFields(editor, s);
             s.SaveFTP();
             try {
                 change.commit();
@@ -173,30 +165,14 @@ void frmListFTP::cmdEdit_Click()
         frmFTPSettings editor(this);
         editor.m_sWorkingFolder = m_sWorkingFolder;
         editor.m_sSettingsName = name;
-        editor.m_sHost = s.m_sHost;
-        editor.m_sLogin = s.m_sLogin;
-        editor.m_sAccount = s.m_sAccount;
-        editor.m_sPassword = s.m_sPassword;
-        editor.m_sHomeDirectory = s.m_sHomeDirectory;
-        editor.m_sHomePage = s.m_sHomePage;
-        editor.m_lPort = s.m_lPort;
-        editor.m_lPassiveConnection = s.m_lPassiveConnection;
-        editor.m_sFolders = s.m_sFolders;
+        modFtpSites::CopySiteFields(s, editor);
         editor.exec();
         if (editor.m_sSettingsName.isEmpty())
             return;
         if (editor.m_sSettingsName != name)
             modBrevant::m_oMainDatabase.update(QStringLiteral("FTP"), QStringLiteral("FTPID"), id,
                                               {{QStringLiteral("FTPName"), editor.m_sSettingsName}});
-        s.m_sHost = editor.m_sHost;
-        s.m_sLogin = editor.m_sLogin;
-        s.m_sAccount = editor.m_sAccount;
-        s.m_sPassword = editor.m_sPassword;
-        s.m_sHomeDirectory = editor.m_sHomeDirectory;
-        s.m_sHomePage = editor.m_sHomePage;
-        s.m_lPort = editor.m_lPort;
-        s.m_lPassiveConnection = editor.m_lPassiveConnection;
-        s.m_sFolders = editor.m_sFolders;
+        modFtpSites::CopySiteFields(editor, s);
         s.SaveFTP();
         ListFTP();
     });
