@@ -203,6 +203,19 @@ void ctlIssueContent::cmdAddArticle_Click()
     });
 }
 
+void ctlIssueContent::tellIssue(frmNewContent &editor) const
+{
+    if (frmBrevant *main = host()) {
+        const ctlIssue *details = main->ui()->ctlIssue1;
+        editor.IssueID = details->IssueID();
+        editor.IssueName = details->IssueName();
+        editor.IssueSubtitle = details->IssueSubtitle();
+        editor.IssueDate = details->IssueDate();
+    } else {
+        editor.IssueID = m_lIssueID;
+    }
+}
+
 void ctlIssueContent::behindSnapshot(const std::function<void()> &command)
 {
     try {
@@ -244,15 +257,7 @@ void ctlIssueContent::addNewContent()
     }
     editor->DisplayInHTMLContentAreaList = 1;
     editor->DisplayInTextContentAreaList = 1;
-    if (frmBrevant *main = host()) {
-        const ctlIssue *details = main->ui()->ctlIssue1;
-        editor->IssueID = details->IssueID();
-        editor->IssueName = details->IssueName();
-        editor->IssueSubtitle = details->IssueSubtitle();
-        editor->IssueDate = details->IssueDate();
-    } else {
-        editor->IssueID = m_lIssueID;
-    }
+    tellIssue(*editor);
     editor->MyBackColor = -1;
     const qint32 listed = m_lvwArticles->topLevelItemCount();
     editor->ArticleEntry = settings().m_lArticleEntry == 0 ? listed + 1 : 1;
@@ -388,15 +393,7 @@ void ctlIssueContent::editArticle()
     editor->RTF = text(m_rContent, "RTF");
     editor->HTML = text(m_rContent, "HTML");
     editor->ContentName = text(m_rIssueContent, "Title");
-    if (frmBrevant *main = host()) {
-        const ctlIssue *details = main->ui()->ctlIssue1;
-        editor->IssueID = details->IssueID();
-        editor->IssueName = details->IssueName();
-        editor->IssueSubtitle = details->IssueSubtitle();
-        editor->IssueDate = details->IssueDate();
-    } else {
-        editor->IssueID = m_lIssueID;
-    }
+    tellIssue(*editor);
     // The content's two switches go over as 1; the placement's flags as stored (-1 for on).
     editor->UseWidths = qAbs(number(m_rContent, "UseWidths"));
     editor->HTMLTemplate = text(m_rIssueContent, "HTMLSubtemplate");
