@@ -423,6 +423,24 @@ const QString DefaultArea = QStringLiteral("(default)");
 
 }
 
+QAction *frmNewContent::subtemplateEntry(qint32 k, const QString &fileName)
+{
+    QAction *entry = nullptr;
+    if (k == 0) {
+        entry = mnuArticleTemplate[0];
+    } else {
+        entry = mnuTemplates->addAction(QString());
+        entry->setObjectName(QStringLiteral("mnuArticleTemplate"));
+        entry->setCheckable(true);
+        const int index = int(mnuArticleTemplate.size());
+        connect(entry, &QAction::triggered, this, [this, index] { runCommand("mnuArticleTemplate_Click", index); });
+        mnuArticleTemplate << entry;
+    }
+    entry->setText(menuCaption(fileName));
+    entry->setData(fileName);
+    return entry;
+}
+
 void frmNewContent::Form_Load()
 {
     // Each step is trapped on its own; an answer to leave ends the loading where it stands
@@ -603,20 +621,8 @@ void frmNewContent::loadContentAreas()
     mnuHTMLNoTemplate->setChecked(true);
     qint32 k = 0;
     for (const clsSubtemplates::Item_t &sub : area->subTemplates) {
-        QAction *entry = nullptr;
-        if (k == 0) {
-            entry = mnuArticleTemplate[0];
-        } else {
-            entry = mnuTemplates->addAction(QString());
-            entry->setObjectName(QStringLiteral("mnuArticleTemplate"));
-            entry->setCheckable(true);
-            const int index = int(mnuArticleTemplate.size());
-            connect(entry, &QAction::triggered, this, [this, index] { runCommand("mnuArticleTemplate_Click", index); });
-            mnuArticleTemplate << entry;
-        }
+        QAction *entry = subtemplateEntry(k, sub->FileName);
         ++k;
-        entry->setText(menuCaption(sub->FileName));
-        entry->setData(sub->FileName);
         if (sub->DefaultSubtemplate)
             mnuHTMLNoTemplate->setChecked(false);
         const bool chosen = sub->FileName.compare(HTMLTemplate, Qt::CaseInsensitive) == 0;

@@ -368,6 +368,9 @@ protected:
 private:
     // ---- Loading, saving and the frame (begin) ----
     void Form_Load();
+    // The subtemplates menu's entry number k (counted from 0), added where the menu has fewer,
+    // showing and carrying the subtemplate's file name.
+    QAction *subtemplateEntry(qint32 k, const QString &fileName);
     void loadAuthors();
     void loadContentAreas();
     void loadActivityFields();

@@ -65,21 +65,8 @@ void frmNewContent::mnuContentAreaList_Click(int Index)
         qint32 k = 0;
         if (area) {
             for (const clsSubtemplates::Item_t &sub : area->subTemplates) {
-                QAction *entry = nullptr;
-                if (k == 0) {
-                    entry = mnuArticleTemplate[0];
-                } else {
-                    entry = mnuTemplates->addAction(QString());
-                    entry->setObjectName(QStringLiteral("mnuArticleTemplate"));
-                    entry->setCheckable(true);
-                    const int index = int(mnuArticleTemplate.size());
-                    connect(entry, &QAction::triggered, this,
-                            [this, index] { runCommand("mnuArticleTemplate_Click", index); });
-                    mnuArticleTemplate << entry;
-                }
+                QAction *entry = subtemplateEntry(k, sub->FileName);
                 ++k;
-                entry->setText(QString(sub->FileName).replace(QLatin1Char('&'), QLatin1String("&&")));
-                entry->setData(sub->FileName);
                 if (sub->DefaultSubtemplate) {
                     mnuHTMLNoTemplate->setChecked(false);
                     entry->setChecked(true);

@@ -6,6 +6,7 @@
 #include <QSqlRecord>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -21,6 +22,7 @@ class QTreeWidgetItem;
 class clsContentArea;
 class clsSettings;
 class frmBrevant;
+class frmNewContent;
 
 // The issue content page of the issue pane: how the issue's content is made, by its content
 // style. Style 0 is a template filled with articles (template choice, content areas and the
@@ -105,6 +107,10 @@ private:
     void takeSnapshot();
     void endSnapshot();
     void hideSnapshot();
+    // Runs an article command behind the tree's still picture.
+    void behindSnapshot(const std::function<void()> &command);
+    // Gives the content editor the issue it writes for: the issue pane's, else this pane's id.
+    void tellIssue(frmNewContent &editor) const;
     QTreeWidgetItem *selectedArticle() const;
     QTreeWidgetItem *selectedArea() const;
     // The settings of a content area of the template; an area the template keeps no record of

@@ -199,15 +199,33 @@ QTreeWidgetItem *ctlIssueContent::listNewArticle(qint32 issueContentId, const QS
 void ctlIssueContent::cmdAddArticle_Click()
 {
     ErrorTrap::call(QStringLiteral("ctlIssueContent_cmdAddArticle_Click"), [&] {
-        try {
-            takeSnapshot();
-            addArticle();
-            endSnapshot();
-        } catch (...) {
-            hideSnapshot(); // the tree is never left covered behind the error's box
-            throw;
-        }
+        behindSnapshot([&] { addArticle(); });
     });
+}
+
+void ctlIssueContent::tellIssue(frmNewContent &editor) const
+{
+    if (frmBrevant *main = host()) {
+        const ctlIssue *details = main->ui()->ctlIssue1;
+        editor.IssueID = details->IssueID();
+        editor.IssueName = details->IssueName();
+        editor.IssueSubtitle = details->IssueSubtitle();
+        editor.IssueDate = details->IssueDate();
+    } else {
+        editor.IssueID = m_lIssueID;
+    }
+}
+
+void ctlIssueContent::behindSnapshot(const std::function<void()> &command)
+{
+    try {
+        takeSnapshot();
+        command();
+        endSnapshot();
+    } catch (...) {
+        hideSnapshot(); // the tree is never left covered behind the error's box
+        throw;
+    }
 }
 
 void ctlIssueContent::addArticle()
@@ -239,15 +257,7 @@ void ctlIssueContent::addNewContent()
     }
     editor->DisplayInHTMLContentAreaList = 1;
     editor->DisplayInTextContentAreaList = 1;
-    if (frmBrevant *main = host()) {
-        const ctlIssue *details = main->ui()->ctlIssue1;
-        editor->IssueID = details->IssueID();
-        editor->IssueName = details->IssueName();
-        editor->IssueSubtitle = details->IssueSubtitle();
-        editor->IssueDate = details->IssueDate();
-    } else {
-        editor->IssueID = m_lIssueID;
-    }
+    tellIssue(*editor);
     editor->MyBackColor = -1;
     const qint32 listed = m_lvwArticles->topLevelItemCount();
     editor->ArticleEntry = settings().m_lArticleEntry == 0 ? listed + 1 : 1;
@@ -358,14 +368,7 @@ void ctlIssueContent::mnuNewArticle_Click()
 void ctlIssueContent::cmdEditArticle_Click()
 {
     ErrorTrap::call(QStringLiteral("ctlIssueContent_cmdEditArticle_Click"), [&] {
-        try {
-            takeSnapshot();
-            editArticle();
-            endSnapshot();
-        } catch (...) {
-            hideSnapshot();
-            throw;
-        }
+        behindSnapshot([&] { editArticle(); });
     });
 }
 
@@ -390,15 +393,7 @@ void ctlIssueContent::editArticle()
     editor->RTF = text(m_rContent, "RTF");
     editor->HTML = text(m_rContent, "HTML");
     editor->ContentName = text(m_rIssueContent, "Title");
-    if (frmBrevant *main = host()) {
-        const ctlIssue *details = main->ui()->ctlIssue1;
-        editor->IssueID = details->IssueID();
-        editor->IssueName = details->IssueName();
-        editor->IssueSubtitle = details->IssueSubtitle();
-        editor->IssueDate = details->IssueDate();
-    } else {
-        editor->IssueID = m_lIssueID;
-    }
+    tellIssue(*editor);
     // The content's two switches go over as 1; the placement's flags as stored (-1 for on).
     editor->UseWidths = qAbs(number(m_rContent, "UseWidths"));
     editor->HTMLTemplate = text(m_rIssueContent, "HTMLSubtemplate");

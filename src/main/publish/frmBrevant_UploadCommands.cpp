@@ -12,6 +12,7 @@
 #include "main/publish/frmFTPSettings.h"
 #include "main/publish/frmListFTP.h"
 #include "main/publish/frmUpload.h"
+#include "main/publish/modFtpSites.h"
 #include "main/shell/NavigationTree.h"
 #include "platform/BvnError.h"
 #include "shared/settings/ErrorTrap.h"
@@ -41,6 +42,23 @@ void defaultWhereUnset(clsSettings &settings, qint32 publicationId, qint32 ftpId
     settings.m_lDefaultFTP = ftpId;
     settings.m_sDefaultFTPFolder = folder;
     settings.SavePublication();
+}
+
+// A publish-frame "Settings..." command: the dialog runs as one step behind the tree's still
+// picture, with the tabs held off while it is up; a failure hides the picture before its report.
+void settingsDialogStep(frmBrevant &w, const QString &source, const std::function<void()> &dialog)
+{
+    ErrorTrap trap(source, w.snapshotReporter());
+    const auto step = [&](const std::function<void()> &body) { return w.snapshotStep(trap, body); };
+    step([&] {
+        w.TakeSnapshot();
+        w.m_bNoTab = true;
+    });
+    if (!trap.hasLeft())
+        step(dialog);
+    w.m_bNoTab = false;
+    if (!trap.hasLeft())
+        step([&] { w.HideSnapshotAfterDialog(); });
 }
 
 }
@@ -75,15 +93,7 @@ void frmBrevant::mnuFTPSettings_Click()
             const qint32 ftpId = qint32(db.add(QStringLiteral("FTP"), {{QStringLiteral("FTPName"), site->m_sSettingsName}}));
             settings.setFTPID(ftpId);
             settings.m_lFTP_PVN_ID = site->m_lFTP_PVN_ID;
-            settings.m_sHost = site->m_sHost;
-            settings.m_sLogin = site->m_sLogin;
-            settings.m_sAccount = site->m_sAccount;
-            settings.m_sPassword = site->m_sPassword;
-            settings.m_sHomeDirectory = site->m_sHomeDirectory;
-            settings.m_sHomePage = site->m_sHomePage;
-            settings.m_lPort = site->m_lPort;
-            settings.m_lPassiveConnection = site->m_lPassiveConnection;
-            settings.m_sFolders = site->m_sFolders;
+            modFtpSites::CopySiteFields(*site, settings);
             settings.SaveFTP();
 
             const QString folder = modExtLib::TextBefore(site->m_sFolders, QStringLiteral("\t"));
@@ -113,89 +123,67 @@ void frmBrevant::cmdFTP_Click()
 
 void frmBrevant::cmdUploadArchiveSettings_Click()
 {
-    ErrorTrap trap(QStringLiteral("frmBrevant_cmdUploadArchiveSettings_Click"), snapshotReporter());
-    const auto step = [&](const std::function<void()> &body) { return snapshotStep(trap, body); };
-    step([&] {
-        TakeSnapshot();
-        m_bNoTab = true;
+    settingsDialogStep(*this, QStringLiteral("frmBrevant_cmdUploadArchiveSettings_Click"), [&] {
+        const qint32 publicationId = selectedPublication(m_ui->lvwPublications);
+        frmArchiveSettings dialog(this);
+        dialog.setWorkingFolder(m_sWorkingFolder);
+        dialog.m_lPublicationID = -publicationId;
+        dialog.exec();
+        if (!dialog.OKToSave)
+            return;
+        // Loaded first, so that what the dialog does not set keeps its stored value.
+        clsSettings settings;
+        settings.setWorkingFolder(m_sWorkingFolder);
+        settings.setPublicationID(-publicationId);
+        settings.m_lDefaultFTP = dialog.m_lDefaultFTP;
+        settings.m_sDefaultFTPFolder = dialog.m_sDefaultFTPFolder;
+        settings.m_lDefaultTemplate = dialog.m_lDefaultTemplate;
+        settings.m_sWebFileName = dialog.m_sWebFileName;
+        settings.SavePublication();
+        ValidateFTP();
     });
-    if (!trap.hasLeft()) {
-        step([&] {
-            const qint32 publicationId = selectedPublication(m_ui->lvwPublications);
-            frmArchiveSettings dialog(this);
-            dialog.setWorkingFolder(m_sWorkingFolder);
-            dialog.m_lPublicationID = -publicationId;
-            dialog.exec();
-            if (!dialog.OKToSave)
-                return;
-            // Loaded first, so that what the dialog does not set keeps its stored value.
-            clsSettings settings;
-            settings.setWorkingFolder(m_sWorkingFolder);
-            settings.setPublicationID(-publicationId);
-            settings.m_lDefaultFTP = dialog.m_lDefaultFTP;
-            settings.m_sDefaultFTPFolder = dialog.m_sDefaultFTPFolder;
-            settings.m_lDefaultTemplate = dialog.m_lDefaultTemplate;
-            settings.m_sWebFileName = dialog.m_sWebFileName;
-            settings.SavePublication();
-            ValidateFTP();
-        });
-    }
-    m_bNoTab = false;
-    if (!trap.hasLeft())
-        step([&] { HideSnapshotAfterDialog(); });
 }
 
 void frmBrevant::cmdUploadIssueSettings_Click()
 {
-    ErrorTrap trap(QStringLiteral("frmBrevant_cmdUploadIssueSettings_Click"), snapshotReporter());
-    const auto step = [&](const std::function<void()> &body) { return snapshotStep(trap, body); };
-    step([&] {
-        TakeSnapshot();
-        m_bNoTab = true;
-    });
-    if (!trap.hasLeft()) {
-        step([&] {
-            const qint32 publicationId = selectedPublication(m_ui->lvwPublications);
-            const qint32 issueId = m_ui->ctlIssue1->IssueID();
-            if (!m_oIssues.isOpen() || !m_oIssues.FindFirst(QStringLiteral("IssueID"), issueId))
-                throw BvnError(3021, QStringLiteral("No current record."), QStringLiteral("frmBrevant"));
-            clsSettings settings;
-            settings.setWorkingFolder(m_sWorkingFolder);
-            settings.setPublicationID(publicationId);
+    settingsDialogStep(*this, QStringLiteral("frmBrevant_cmdUploadIssueSettings_Click"), [&] {
+        const qint32 publicationId = selectedPublication(m_ui->lvwPublications);
+        const qint32 issueId = m_ui->ctlIssue1->IssueID();
+        if (!m_oIssues.isOpen() || !m_oIssues.FindFirst(QStringLiteral("IssueID"), issueId))
+            throw BvnError(3021, QStringLiteral("No current record."), QStringLiteral("frmBrevant"));
+        clsSettings settings;
+        settings.setWorkingFolder(m_sWorkingFolder);
+        settings.setPublicationID(publicationId);
 
-            frmUpload dialog(this);
-            dialog.setWorkingFolder(m_sWorkingFolder);
-            dialog.LoadFTPs();
-            const QString location =
-                modExtLib::ValueOrDefault(m_oIssues.value(QStringLiteral("LocationOnline")), QString()).toString();
-            // The site goes in before the folder: choosing a site refills the folder list.
-            if (location.isEmpty()) {
-                dialog.setDefaultFTPID(settings.m_lDefaultFTP);
-                dialog.setFTPFolder(settings.m_sDefaultFTPFolder);
-            } else {
-                bool ok = false;
-                const qint32 site = modExtLib::TextBefore(location, QStringLiteral(" ")).toInt(&ok);
-                if (!ok)
-                    throw BvnError(13, QStringLiteral("Type mismatch"), QStringLiteral("frmBrevant"));
-                dialog.setDefaultFTPID(site);
-                dialog.setFTPFolder(modExtLib::TextAfter(location, QStringLiteral(" ")));
-            }
-            const QString webFileName =
-                modExtLib::ValueOrDefault(m_oIssues.value(QStringLiteral("WebFileName")), QString()).toString();
-            const QString extension = settings.m_sExtension.isEmpty() ? QStringLiteral("htm") : settings.m_sExtension;
-            dialog.setWebFileName(!webFileName.isEmpty()
-                                      ? webFileName
-                                      : m_ui->ctlIssue1->IssueDate().date().toString(QStringLiteral("yyyyMMdd")) + u'.'
-                                            + extension);
-            dialog.exec();
-            if (!dialog.OK)
-                return;
-            m_oIssues.Update({{QStringLiteral("LocationOnline"), dialog.LocationOnline()},
-                              {QStringLiteral("WebFileName"), dialog.WebFileName()}});
-            ValidateFTP();
-        });
-    }
-    m_bNoTab = false;
-    if (!trap.hasLeft())
-        step([&] { HideSnapshotAfterDialog(); });
+        frmUpload dialog(this);
+        dialog.setWorkingFolder(m_sWorkingFolder);
+        dialog.LoadFTPs();
+        const QString location =
+            modExtLib::ValueOrDefault(m_oIssues.value(QStringLiteral("LocationOnline")), QString()).toString();
+        // The site goes in before the folder: choosing a site refills the folder list.
+        if (location.isEmpty()) {
+            dialog.setDefaultFTPID(settings.m_lDefaultFTP);
+            dialog.setFTPFolder(settings.m_sDefaultFTPFolder);
+        } else {
+            bool ok = false;
+            const qint32 site = modExtLib::TextBefore(location, QStringLiteral(" ")).toInt(&ok);
+            if (!ok)
+                throw BvnError(13, QStringLiteral("Type mismatch"), QStringLiteral("frmBrevant"));
+            dialog.setDefaultFTPID(site);
+            dialog.setFTPFolder(modExtLib::TextAfter(location, QStringLiteral(" ")));
+        }
+        const QString webFileName =
+            modExtLib::ValueOrDefault(m_oIssues.value(QStringLiteral("WebFileName")), QString()).toString();
+        const QString extension = settings.m_sExtension.isEmpty() ? QStringLiteral("htm") : settings.m_sExtension;
+        dialog.setWebFileName(!webFileName.isEmpty()
+                                  ? webFileName
+                                  : m_ui->ctlIssue1->IssueDate().date().toString(QStringLiteral("yyyyMMdd")) + u'.'
+                                        + extension);
+        dialog.exec();
+        if (!dialog.OK)
+            return;
+        m_oIssues.Update({{QStringLiteral("LocationOnline"), dialog.LocationOnline()},
+                          {QStringLiteral("WebFileName"), dialog.WebFileName()}});
+        ValidateFTP();
+    });
 }

@@ -1,6 +1,7 @@
 #include "main/publish/frmUpload.h"
 
 #include "main/publish/frmFTPSettings.h"
+#include "main/publish/modFtpSites.h"
 #include "platform/MessageBox.h"
 #include "platform/Twips.h"
 #include "shared/settings/Db.h"
@@ -334,15 +335,7 @@ void frmUpload::cmdNew_Click()
             id = qint32(modBrevant::m_oMainDatabase.add(QStringLiteral("FTP"), {{QStringLiteral("FTPName"), editor.m_sSettingsName}}));
             site.setFTPID(id);
             site.m_lFTP_PVN_ID = editor.m_lFTP_PVN_ID;
-            site.m_sHost = editor.m_sHost;
-            site.m_sLogin = editor.m_sLogin;
-            site.m_sAccount = editor.m_sAccount;
-            site.m_sPassword = editor.m_sPassword;
-            site.m_sHomeDirectory = editor.m_sHomeDirectory;
-            site.m_sHomePage = editor.m_sHomePage;
-            site.m_lPort = editor.m_lPort;
-            site.m_lPassiveConnection = editor.m_lPassiveConnection;
-            site.m_sFolders = editor.m_sFolders;
+            modFtpSites::CopySiteFields(editor, site);
             site.SaveFTP();
             transaction.commit();
         }

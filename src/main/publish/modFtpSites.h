@@ -55,4 +55,21 @@ QString RemoveFolderQuestion(int count);
 // "ftp" made "www"); it is left alone when nothing is offered. Answers whether to offer.
 bool TidyWebAddress(QString &address, const QString &hostBoxText, QString &offer);
 
+
+// Copies the fields a site's editor and the site's settings share, either way: all but the
+// site's name and its hosted-account id.
+template <typename From, typename To>
+void CopySiteFields(const From &from, To &to)
+{
+    to.m_sHost = from.m_sHost;
+    to.m_sLogin = from.m_sLogin;
+    to.m_sAccount = from.m_sAccount;
+    to.m_sPassword = from.m_sPassword;
+    to.m_sHomeDirectory = from.m_sHomeDirectory;
+    to.m_sHomePage = from.m_sHomePage;
+    to.m_lPort = from.m_lPort;
+    to.m_lPassiveConnection = from.m_lPassiveConnection;
+    to.m_sFolders = from.m_sFolders;
+}
+
 }

@@ -7,6 +7,7 @@
 #include "shared/settings/modBrevant_Folders.h"
 #include "shared/settings/modSchema.h"
 #include "shared/settings/modSetup.h"
+#include "support/ExpectedBoxes.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -21,14 +22,9 @@
 // A data folder made by the set-up step with the main database open as the program's shared
 // connection, and the boxes of the test answered in order: each expected box is matched on a
 // part of its text or caption, any other box fails the test.
-class IssuesTest : public ::testing::Test
+class IssuesTest : public ::testing::Test, protected ExpectedBoxes
 {
 protected:
-    struct Expected {
-        QString textContains;
-        QVariant answer;
-    };
-
     void SetUp() override
     {
         modSetup::PrepareDataFolder();
@@ -41,27 +37,7 @@ protected:
     {
         MessageBox::setAnswerer({});
         modBrevant::m_oMainDatabase.close();
-        for (const Expected &e : expected)
-            ADD_FAILURE() << "Expected box never shown: " << e.textContains.toStdString();
-    }
-
-    QVariant answer(const MessageBox::Request &r)
-    {
-        seen.push_back(r);
-        if (!expected.empty()) {
-            const Expected e = expected.front();
-            expected.pop_front();
-            EXPECT_TRUE(r.text.contains(e.textContains) || r.title.contains(e.textContains))
-                << "Box \"" << r.text.toStdString() << "\" where \"" << e.textContains.toStdString() << "\" was expected";
-            return e.answer;
-        }
-        ADD_FAILURE() << "Unexpected box \"" << r.title.toStdString() << "\": " << r.text.toStdString();
-        return r.kind == MessageBox::Request::Message ? QVariant(int(MessageBox::OK)) : QVariant();
-    }
-
-    void expect(const QString &textContains, const QVariant &answerGiven)
-    {
-        expected.push_back({textContains, answerGiven});
+        checkAllShown();
     }
 
     static Db db() { return modBrevant::m_oMainDatabase; }
@@ -86,6 +62,4 @@ protected:
     }
 
     QString data;
-    std::deque<Expected> expected;
-    std::vector<MessageBox::Request> seen;
 };

@@ -8,6 +8,7 @@
 #include "shared/settings/modBrevant_Folders.h"
 #include "shared/settings/modSchema.h"
 #include "shared/settings/modSetup.h"
+#include "support/ExpectedBoxes.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -33,14 +34,9 @@ QT_END_NAMESPACE
 // A data folder made by the set-up step with the main database open as the program's shared
 // connection, two mailing lists of the test's own, the boxes and the group dialog answered in
 // order (any other box fails the test), and the help topics asked for.
-class GroupsTest : public ::testing::Test
+class GroupsTest : public ::testing::Test, protected ExpectedBoxes
 {
 protected:
-    struct Expected {
-        QString textContains;
-        QVariant answer;
-    };
-
     void SetUp() override
     {
         modSetup::PrepareDataFolder();
@@ -57,25 +53,9 @@ protected:
         modGroups::setHelpHook({});
         MessageBox::setAnswerer({});
         modBrevant::m_oMainDatabase.close();
-        for (const Expected &e : expected)
-            ADD_FAILURE() << "Expected box never shown: " << e.textContains.toStdString();
+        checkAllShown();
     }
 
-    QVariant answer(const MessageBox::Request &r)
-    {
-        seen.push_back(r);
-        if (!expected.empty()) {
-            const Expected e = expected.front();
-            expected.pop_front();
-            EXPECT_TRUE(r.text.contains(e.textContains) || r.title.contains(e.textContains))
-                << "Box \"" << r.text.toStdString() << "\" where \"" << e.textContains.toStdString() << "\" was expected";
-            return e.answer;
-        }
-        ADD_FAILURE() << "Unexpected box \"" << r.title.toStdString() << "\": " << r.text.toStdString();
-        return r.kind == MessageBox::Request::Message ? QVariant(int(MessageBox::OK)) : QVariant();
-    }
-
-    void expect(const QString &textContains, const QVariant &answerGiven) { expected.push_back({textContains, answerGiven}); }
     // The group dialog's answer: the name typed and the preview box (an invalid name: cancelled).
     void expectGroup(const QVariant &name, bool preview = false)
     {
@@ -182,8 +162,6 @@ protected:
 
     qint32 listId = 0;
     qint32 otherList = 0;
-    std::deque<Expected> expected;
-    std::vector<MessageBox::Request> seen;
     std::vector<QString> dialogs;
     QStringList topics;
 };

@@ -9,6 +9,7 @@
 #include "shared/settings/modBrevant_Folders.h"
 #include "shared/settings/modSchema.h"
 #include "shared/settings/modSetup.h"
+#include "support/ExpectedBoxes.h"
 #include "support/TestEnvironment.h"
 
 #include <QAbstractButton>
@@ -31,14 +32,9 @@
 // connection; the boxes of the test answered in order (each expected box matched on a part of
 // its text or caption, any other box fails the test); help topics recorded; modal windows
 // worked as soon as they are up.
-class SitesTest : public ::testing::Test
+class SitesTest : public ::testing::Test, protected ExpectedBoxes
 {
 protected:
-    struct Expected {
-        QString textContains;
-        QVariant answer;
-    };
-
     void SetUp() override
     {
         modSetup::PrepareDataFolder();
@@ -58,8 +54,7 @@ protected:
         frmFTPWizard::setHelpHook({});
         MessageBox::setAnswerer({});
         modBrevant::m_oMainDatabase.close();
-        for (const Expected &e : expected)
-            ADD_FAILURE() << "Expected box never shown: " << e.textContains.toStdString();
+        checkAllShown();
     }
 
     QVariant answer(const MessageBox::Request &r)
@@ -69,20 +64,7 @@ protected:
             ++errorsSeen;
             return int(MessageBox::Abort);
         }
-        if (!expected.empty()) {
-            const Expected e = expected.front();
-            expected.pop_front();
-            EXPECT_TRUE(r.text.contains(e.textContains) || r.title.contains(e.textContains))
-                << "Box \"" << r.text.toStdString() << "\" where \"" << e.textContains.toStdString() << "\" was expected";
-            return e.answer;
-        }
-        ADD_FAILURE() << "Unexpected box \"" << r.title.toStdString() << "\": " << r.text.toStdString();
-        return r.kind == MessageBox::Request::Message ? QVariant(int(MessageBox::OK)) : QVariant();
-    }
-
-    void expect(const QString &textContains, const QVariant &answerGiven)
-    {
-        expected.push_back({textContains, answerGiven});
+        return nextAnswer(r);
     }
 
     // Acts on the next modal window as soon as it is up (by default: closes it with Cancel),
@@ -169,8 +151,6 @@ protected:
     QString siteFile(qint32 id) const { return data + QStringLiteral("Settings/f%1.bvl").arg(id); }
 
     QString data;
-    std::deque<Expected> expected;
-    std::vector<MessageBox::Request> seen;
     std::vector<QString> dialogs;
     QStringList topics;
     // Error reports answered Abort and counted instead of failing the test.

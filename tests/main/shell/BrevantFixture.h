@@ -7,6 +7,7 @@
 #include "platform/Registry.h"
 #include "shared/settings/Db.h"
 #include "shared/settings/modSetup.h"
+#include "support/ExpectedBoxes.h"
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
@@ -24,14 +25,9 @@
 // A data folder made by the set-up step, main windows started on it, and the message boxes
 // and forms they ask answered: the proof-address window by `proofAnswer`, every other box by
 // the next expected answer (a box no test expected fails the test).
-class BrevantTest : public ::testing::Test
+class BrevantTest : public ::testing::Test, protected ExpectedBoxes
 {
 protected:
-    struct Expected {
-        QString textContains;
-        QVariant answer;
-    };
-
     void SetUp() override
     {
         frmBrevant::setEndHook([this](int code) {
@@ -44,8 +40,7 @@ protected:
     void TearDown() override
     {
         windows.clear();
-        for (const Expected &e : expected)
-            ADD_FAILURE() << "Expected box never shown: " << e.textContains.toStdString();
+        checkAllShown();
         frmBrevant::setEndHook({});
         frmBrevant::setQuotationFile(QString());
     }
@@ -57,20 +52,7 @@ protected:
             ++proofQuestions;
             return proofAnswer;
         }
-        if (!expected.empty()) {
-            const Expected e = expected.front();
-            expected.pop_front();
-            EXPECT_TRUE(r.text.contains(e.textContains) || r.title.contains(e.textContains))
-                << "Box \"" << r.text.toStdString() << "\" where \"" << e.textContains.toStdString() << "\" was expected";
-            return e.answer;
-        }
-        ADD_FAILURE() << "Unexpected box \"" << r.title.toStdString() << "\": " << r.text.toStdString();
-        return r.kind == MessageBox::Request::Message ? QVariant(int(MessageBox::OK)) : QVariant();
-    }
-
-    void expect(const QString &textContains, const QVariant &answerGiven)
-    {
-        expected.push_back({textContains, answerGiven});
+        return nextAnswer(r);
     }
 
     QString dataFolder() const { return Folders::defaultDataFolder(); }
@@ -145,8 +127,6 @@ protected:
 
     std::vector<std::unique_ptr<frmBrevant>> windows;
     std::vector<QString> dialogs;
-    std::deque<Expected> expected;
-    std::vector<MessageBox::Request> seen;
     QVariant proofAnswer = QStringLiteral("proof@example.com");
     int proofQuestions = 0;
     int ends = 0;
