@@ -1,5 +1,5 @@
-// The main window's calendar list pane: adding, opening and deleting calendars, and the name
-// the calendar pane reports.
+// The main window's calendar list pane: adding, opening, hiding, showing and deleting calendars,
+// the list's keys and presses, and the name the calendar pane reports.
 
 #include "main/shell/frmBrevant.h"
 #include "ui_frmBrevant.h"
@@ -8,12 +8,17 @@
 #include "main/calendar/frmCalendarSettings.h"
 #include "main/shell/ImageList1.h"
 #include "main/shell/NavigationTree.h"
+#include "main/shell/VisibleListDelegate.h"
+#include "main/shell/clsViews.h"
 #include "platform/MessageBox.h"
+#include "platform/VBCompat.h"
+#include "platform/VbInput.h"
 #include "shared/settings/ErrorTrap.h"
 #include "shared/settings/clsSettings.h"
 #include "shared/settings/modBrevant.h"
 #include "shared/util/modExtLib_Text.h"
 
+#include <QHeaderView>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -50,7 +55,9 @@ void frmBrevant::connectCalendarPanes()
     connect(ui.cmdEditCalendar, &QToolButton::clicked, this, &frmBrevant::cmdEditCalendar_Click);
     connect(ui.cmdRemoveCalendar, &QToolButton::clicked, this, &frmBrevant::cmdRemoveCalendar_Click);
     connect(ui.lvwCalendars, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item) { lvwCalendars_ItemClick(item); });
-    connect(ui.lvwCalendars, &QTreeWidget::itemDoubleClicked, this, [this] { cmdEditCalendar_Click(); });
+    // The popup menu (right button, context-menu key) watches the list by itself.
+    hookPaneList(ui.lvwCalendars, &frmBrevant::lvwCalendars_MouseDown, &frmBrevant::lvwCalendars_DblClick,
+                 &frmBrevant::lvwCalendars_KeyPress, &frmBrevant::lvwCalendars_KeyUp);
     connect(ui.ctlActivities1, &ctlActivities::ChangeName, this, &frmBrevant::ctlActivities1_ChangeName);
 }
 
@@ -104,17 +111,90 @@ void frmBrevant::cmdAddCalendar_Click()
 
 void frmBrevant::cmdEditCalendar_Click()
 {
+    if (!selectedCalendar(m_ui->lvwCalendars)) {
+        cmdAddCalendar_Click();
+        return;
+    }
+    openSelectedCalendar();
+}
+
+void frmBrevant::openSelectedCalendar()
+{
     ErrorTrap::call(QStringLiteral("frmBrevant_lvwCalendars_DblClick"), [&] {
         QTreeWidgetItem *entry = selectedCalendar(m_ui->lvwCalendars);
-        if (!entry) {
-            cmdAddCalendar_Click();
+        if (!entry)
             return;
+        const qint32 id = NavigationTree::tag(entry).toInt();
+        const QString key = NavigationTree::key(entry);
+        if (VB::Val(entry->text(1)) == 1) {
+            // A hidden calendar opened is shown again first.
+            NavigationTree::setImage(entry, ImageList1::Calendar);
+            entry->setText(1, QStringLiteral("0"));
+            Views()->Archived(key); // a calendar the flags do not know yet gets its flag, so the change lasts
+            Views()->SetArchived(key, false);
+            InsertTreeNode(QStringLiteral("Calendar"), id);
         }
-        if (QTreeWidgetItem *n = node(NavigationTree::key(entry))) {
+        if (QTreeWidgetItem *n = node(key)) {
             TreeView1()->setCurrentItem(n);
+            n->setExpanded(true);
             TreeView1_NodeClick(n);
         }
     });
+}
+
+void frmBrevant::lvwCalendars_MouseDown(int button, const QPoint &at)
+{
+    Q_UNUSED(button)
+    m_lastListPress = at;
+    ErrorTrap::call(QStringLiteral("frmBrevant_lvwCalendars_MouseDown"), [&] {
+        QTreeWidget *calendars = m_ui->lvwCalendars;
+        QTreeWidgetItem *item = calendars->itemAt(at);
+        // The second press of a double-click has toggled nothing: the first one did.
+        if (!item || !VisibleListDelegate::inVisibleColumn(calendars, at) || m_bSecondPressOfDoubleClick)
+            return;
+        const bool hide = VB::Val(item->text(1)) != 1;
+        const qint32 id = NavigationTree::tag(item).toInt();
+        const QString key = calendarKey(id);
+        Views()->Archived(key);
+        Views()->SetArchived(key, hide);
+        item->setText(1, hide ? QStringLiteral("1") : QStringLiteral("0"));
+        if (hide) {
+            NavigationTree::setImage(item, ImageList1::CalendarHidden);
+            TreeView1()->removeNode(key);
+        } else {
+            NavigationTree::setImage(item, ImageList1::Calendar);
+            InsertTreeNode(QStringLiteral("Calendar"), id);
+        }
+        calendars->viewport()->update();
+    });
+}
+
+void frmBrevant::lvwCalendars_DblClick(const QPoint &at)
+{
+    ErrorTrap::call(QStringLiteral("frmBrevant_lvwCalendars_DblClick"), [&] {
+        QTreeWidget *calendars = m_ui->lvwCalendars;
+        if (!calendars->itemAt(at)) {
+            cmdAddCalendar_Click();
+            return;
+        }
+        // A double-click in the "Visible" column has toggled the calendar on its press; it opens nothing.
+        const int firstRight = calendars->header()->sectionViewportPosition(0) + calendars->header()->sectionSize(0);
+        if (at.x() >= firstRight)
+            return;
+        openSelectedCalendar();
+    });
+}
+
+void frmBrevant::lvwCalendars_KeyPress(int keyAscii)
+{
+    if (keyAscii == 13)
+        openSelectedCalendar();
+}
+
+void frmBrevant::lvwCalendars_KeyUp(int keyCode)
+{
+    if (keyCode == VbInput::KeyDelete)
+        cmdRemoveCalendar_Click();
 }
 
 void frmBrevant::cmdRemoveCalendar_Click()
@@ -136,6 +216,7 @@ void frmBrevant::cmdRemoveCalendar_Click()
             m_oCalendars.requery();
         TreeView1()->removeNode(key);
         delete entry;
+        ConfigureColumnWidth(QStringLiteral("calendars"));
         const bool any = ui.lvwCalendars->topLevelItemCount() > 0;
         ui.cmdEditCalendar->setEnabled(any);
         ui.cmdRemoveCalendar->setEnabled(any);

@@ -15,6 +15,7 @@
 #include "main/shell/ImageList1.h"
 #include "main/shell/MyTab.h"
 #include "main/shell/NavigationTree.h"
+#include "main/shell/VisibleListDelegate.h"
 #include "main/shell/clsViews.h"
 #include "main/templates/ctlTemplate.h"
 #include "platform/BvnError.h"
@@ -67,12 +68,6 @@ QTreeWidgetItem *entryByKey(QTreeWidget *list, const QString &key)
         if (NavigationTree::key(list->topLevelItem(i)) == key)
             return list->topLevelItem(i);
     return nullptr;
-}
-
-bool inVisibleColumn(QTreeWidget *list, const QPoint &at)
-{
-    const int left = list->header()->sectionViewportPosition(1);
-    return at.x() >= left && at.x() < left + list->header()->sectionSize(1);
 }
 
 QTreeWidgetItem *requireEntry(QTreeWidget *list)
@@ -159,41 +154,9 @@ void frmBrevant::connectPublicationPanes()
         return false;
     });
 
-    // Each list: its presses, double-clicks and keys; the popup menu watches them by itself.
-    auto hookList = [this](QTreeWidget *list, void (frmBrevant::*mouseDown)(int, const QPoint &),
-                           void (frmBrevant::*dblClick)(const QPoint &), void (frmBrevant::*keyPress)(int),
-                           void (frmBrevant::*keyUp)(int)) {
-        PaneEventHook::attach(m_oPaneHooks.get(), list->viewport(), [this, mouseDown, dblClick](QObject *, QEvent *event) {
-            if (event->type() == QEvent::MouseButtonPress) {
-                auto *mouse = static_cast<QMouseEvent *>(event);
-                const QPoint at = mouse->position().toPoint();
-                // A press soon after the last one, close to it, is the second of a double-click.
-                const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
-                const int distance = QGuiApplication::styleHints()->mouseDoubleClickDistance();
-                m_bSecondPressOfDoubleClick = m_lastIssuePressTime != 0 &&
-                                              mouse->timestamp() - m_lastIssuePressTime < quint64(interval) &&
-                                              (at - m_lastIssuePressAt).manhattanLength() <= distance;
-                m_lastIssuePressTime = m_bSecondPressOfDoubleClick ? 0 : mouse->timestamp();
-                m_lastIssuePressAt = at;
-                (this->*mouseDown)(VbInput::button(mouse->button()), at);
-                m_bSecondPressOfDoubleClick = false;
-            } else if (event->type() == QEvent::MouseButtonDblClick) {
-                auto *mouse = static_cast<QMouseEvent *>(event);
-                if (mouse->button() != Qt::LeftButton)
-                    return false;
-                m_lastListPress = mouse->position().toPoint();
-                (this->*dblClick)(m_lastListPress);
-                return true;
-            }
-            return false;
-        });
-        PaneEventHook::attachListKeys(
-            m_oPaneHooks.get(), list, [this, keyPress](int keyAscii) { (this->*keyPress)(keyAscii); },
-            [this, keyUp](int keyCode) { (this->*keyUp)(keyCode); });
-    };
-    hookList(ui.lvwPublications, &frmBrevant::lvwPublications_MouseDown, &frmBrevant::lvwPublications_DblClick,
+    hookPaneList(ui.lvwPublications, &frmBrevant::lvwPublications_MouseDown, &frmBrevant::lvwPublications_DblClick,
              &frmBrevant::lvwPublications_KeyPress, &frmBrevant::lvwPublications_KeyUp);
-    hookList(ui.lvwIssues, &frmBrevant::lvwIssues_MouseDown, &frmBrevant::lvwIssues_DblClick,
+    hookPaneList(ui.lvwIssues, &frmBrevant::lvwIssues_MouseDown, &frmBrevant::lvwIssues_DblClick,
              &frmBrevant::lvwIssues_KeyPress, &frmBrevant::lvwIssues_KeyUp);
     connect(ui.lvwPublications, &QTreeWidget::itemClicked, this,
             [this](QTreeWidgetItem *item) { lvwPublications_ItemClick(item); });
@@ -205,6 +168,40 @@ void frmBrevant::connectPublicationPanes()
     connect(ui.cmdPublicationSettings, &QPushButton::clicked, this, &frmBrevant::cmdPublicationSettings_Click);
     connect(ui.cmdEditIssue, &QToolButton::clicked, this, &frmBrevant::cmdEditIssue_Click);
     connect(ui.cmdRemoveIssue, &QToolButton::clicked, this, &frmBrevant::cmdRemoveIssue_Click);
+}
+
+// Each list: its presses, double-clicks and keys; the popup menu watches them by itself.
+void frmBrevant::hookPaneList(QTreeWidget *list, void (frmBrevant::*mouseDown)(int, const QPoint &),
+                              void (frmBrevant::*dblClick)(const QPoint &), void (frmBrevant::*keyPress)(int),
+                              void (frmBrevant::*keyUp)(int))
+{
+    PaneEventHook::attach(m_oPaneHooks.get(), list->viewport(), [this, mouseDown, dblClick](QObject *, QEvent *event) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            auto *mouse = static_cast<QMouseEvent *>(event);
+            const QPoint at = mouse->position().toPoint();
+            // A press soon after the last one, close to it, is the second of a double-click.
+            const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+            const int distance = QGuiApplication::styleHints()->mouseDoubleClickDistance();
+            m_bSecondPressOfDoubleClick = m_lastIssuePressTime != 0 &&
+                                          mouse->timestamp() - m_lastIssuePressTime < quint64(interval) &&
+                                          (at - m_lastIssuePressAt).manhattanLength() <= distance;
+            m_lastIssuePressTime = m_bSecondPressOfDoubleClick ? 0 : mouse->timestamp();
+            m_lastIssuePressAt = at;
+            (this->*mouseDown)(VbInput::button(mouse->button()), at);
+            m_bSecondPressOfDoubleClick = false;
+        } else if (event->type() == QEvent::MouseButtonDblClick) {
+            auto *mouse = static_cast<QMouseEvent *>(event);
+            if (mouse->button() != Qt::LeftButton)
+                return false;
+            m_lastListPress = mouse->position().toPoint();
+            (this->*dblClick)(m_lastListPress);
+            return true;
+        }
+        return false;
+    });
+    PaneEventHook::attachListKeys(
+        m_oPaneHooks.get(), list, [this, keyPress](int keyAscii) { (this->*keyPress)(keyAscii); },
+        [this, keyUp](int keyCode) { (this->*keyUp)(keyCode); });
 }
 
 void frmBrevant::txtPublicationTitle_MouseDown()
@@ -314,7 +311,7 @@ void frmBrevant::lvwIssues_MouseDown(int button, const QPoint &at)
     ErrorTrap::call(QStringLiteral("frmBrevant_lvwIssues_MouseDown"), [&] {
         QTreeWidget *issues = m_ui->lvwIssues;
         QTreeWidgetItem *item = issues->itemAt(at);
-        if (!item || !inVisibleColumn(issues, at) || m_bSecondPressOfDoubleClick)
+        if (!item || !VisibleListDelegate::inVisibleColumn(issues, at) || m_bSecondPressOfDoubleClick)
             return;
         const bool hide = VB::Val(item->text(1)) != 1;
         const qint32 id = NavigationTree::tag(item).toInt();

@@ -3,6 +3,7 @@
 #include "main/shell/NavigationTree.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QPainter>
 #include <QStyleOptionButton>
 #include <QTreeWidget>
@@ -11,6 +12,12 @@ VisibleListDelegate::VisibleListDelegate(QTreeWidget *list)
     : QStyledItemDelegate(list)
     , m_list(list)
 {
+}
+
+bool VisibleListDelegate::inVisibleColumn(const QTreeWidget *list, const QPoint &at)
+{
+    const int left = list->header()->sectionViewportPosition(1);
+    return at.x() >= left && at.x() < left + list->header()->sectionSize(1);
 }
 
 VisibleListDelegate::Look VisibleListDelegate::lookOf(const QStyleOptionViewItem &option, const QModelIndex &index) const

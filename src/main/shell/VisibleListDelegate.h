@@ -16,6 +16,10 @@ class VisibleListDelegate : public QStyledItemDelegate
 public:
     explicit VisibleListDelegate(QTreeWidget *list);
 
+    // Whether a point of the list's viewport lies in the "Visible" column, where a press toggles
+    // the item's view.
+    static bool inVisibleColumn(const QTreeWidget *list, const QPoint &at);
+
     enum class Look { Highlight, SelectedWithoutFocus, Plain };
     // The look of a cell of the item at this row.
     Look lookOf(const QStyleOptionViewItem &option, const QModelIndex &index) const;

@@ -262,7 +262,18 @@ public:
     void connectCalendarPanes();
     void ctlActivities1_ChangeName(const QString &name);
     void cmdEditCalendar_Click();
+    void lvwCalendars_MouseDown(int button, const QPoint &at);
+    void lvwCalendars_DblClick(const QPoint &at);
+    void lvwCalendars_KeyPress(int keyAscii);
+    void lvwCalendars_KeyUp(int keyCode);
+    // Opens the selected calendar, shown again first when it is hidden; nothing without one.
+    void openSelectedCalendar();
     bool m_bCalendarPanesConnected = false;
+    // Hooks a pane list's presses, double-clicks and keys to its handlers; the second press of a
+    // double-click reaches the press handler with m_bSecondPressOfDoubleClick set.
+    void hookPaneList(QTreeWidget *list, void (frmBrevant::*mouseDown)(int, const QPoint &),
+                      void (frmBrevant::*dblClick)(const QPoint &), void (frmBrevant::*keyPress)(int),
+                      void (frmBrevant::*keyUp)(int));
     void txtPublicationTitle_MouseDown();
     void txtPublicationTitle_GotFocus();
     void txtPublicationTitle_KeyPress(int &keyAscii);
@@ -313,7 +324,7 @@ public:
     void openSelectedIssue();
     bool m_bPublicationPanesConnected = false;
     bool m_bCardPaneConnected = false;
-    // When and where the last press in the issue list was, so that the second press of a
+    // When and where the last press in a hooked pane list was, so that the second press of a
     // double-click, which the platform sends besides the double-click, toggles nothing.
     quint64 m_lastIssuePressTime = 0;
     QPoint m_lastIssuePressAt{-1000, -1000};
