@@ -235,6 +235,16 @@ void frmBrevant::lvwCalendars_ItemClick(QTreeWidgetItem *item)
     });
 }
 
+void frmBrevant::ctlActivities_cmdAddActivity_Click()
+{
+    m_ui->ctlActivities1->cmdAddActivity_Click();
+}
+
+void frmBrevant::ctlActivities_cmdCalendarSettings_Click()
+{
+    m_ui->ctlActivities1->cmdCalendarSettings_Click();
+}
+
 void frmBrevant::ctlActivities1_ChangeName(const QString &name)
 {
     Ui::frmBrevant &ui = *m_ui;

@@ -266,6 +266,9 @@ public:
     void lvwCalendars_DblClick(const QPoint &at);
     void lvwCalendars_KeyPress(int keyAscii);
     void lvwCalendars_KeyUp(int keyCode);
+    // The popup's New Activity and Settings on a calendar: the calendar pane's own commands.
+    void ctlActivities_cmdAddActivity_Click() override;
+    void ctlActivities_cmdCalendarSettings_Click() override;
     // Opens the selected calendar, shown again first when it is hidden; nothing without one.
     void openSelectedCalendar();
     bool m_bCalendarPanesConnected = false;
