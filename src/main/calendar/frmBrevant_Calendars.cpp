@@ -242,6 +242,15 @@ void frmBrevant::ctlActivities_cmdAddActivity_Click()
 
 void frmBrevant::ctlActivities_cmdCalendarSettings_Click()
 {
+    // From the list the pane may still hold the calendar clicked before: a right press selects
+    // another one without loading it.
+    QTreeWidgetItem *current = TreeView1()->currentItem();
+    if (current && NavigationTree::key(current) == QLatin1String("_calendars")) {
+        QTreeWidgetItem *entry = selectedCalendar(m_ui->lvwCalendars);
+        if (!entry)
+            return;
+        lvwCalendars_ItemClick(entry);
+    }
     m_ui->ctlActivities1->cmdCalendarSettings_Click();
 }
 

@@ -293,8 +293,7 @@ bool NavigationMenu::OpenForList(QTreeWidget *lvw)
         newEntry(QStringLiteral("&New Activity..."));
         setVisible(settings, true);
         hideOrShow();
-        // Rename acts on a tree node, not on the list's calendar.
-        hideAll({cardContent, checkMail, QStringLiteral("mnuRename"), QStringLiteral("mnuPopupDashStandard")});
+        hideAll({cardContent, checkMail});
     } else if (name == QLatin1String("lvwMailingLists")) {
         newEntry(QStringLiteral("&New Member..."));
         setVisible(settings, true);
@@ -500,12 +499,9 @@ void NavigationMenu::PopupMenuSettings()
         const QString key = NavigationTree::key(m_tree->currentItem());
         if (key == QLatin1String("_publications") || has(key, "!publication"))
             c->cmdPublicationSettings_Click();
-        else if (key == QLatin1String("_calendars") || has(key, "!calendar")) {
-            // From the list the calendar pane may still hold another calendar than the selected one.
-            if (key == QLatin1String("_calendars") && m_bListPopup)
-                c->lvwCalendars_ItemClick(selectedItem(list(QStringLiteral("lvwCalendars"))));
+        else if (key == QLatin1String("_calendars") || has(key, "!calendar"))
             c->ctlActivities_cmdCalendarSettings_Click();
-        } else if (key == QLatin1String("_mailinglists") || has(key, "!mailinglist"))
+        else if (key == QLatin1String("_mailinglists") || has(key, "!mailinglist"))
             c->cmdMailingListSettings_Click();
         else if (has(key, "!card"))
             c->cmdCardSettings_Click();

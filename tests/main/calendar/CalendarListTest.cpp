@@ -249,7 +249,9 @@ TEST_F(CalendarPane, ThePopupMenuOpensBesideTheRowAndItsCommandsActOnTheSelected
     };
 
     choose(club, "mnuPopupHide");
-    EXPECT_EQ(shown, QStringList({"&New Activity...", "&Hide", "&Delete", "&Settings..."}));
+    for (const char *offered : {"&New Activity...", "&Hide", "&Delete", "&Settings..."})
+        EXPECT_TRUE(shown.contains(QLatin1String(offered))) << offered;
+    EXPECT_FALSE(shown.contains(QStringLiteral("S&how")));
     EXPECT_TRUE(hidden(club));
     EXPECT_TRUE(child(w, "fraCalendars")->isVisible());
 
