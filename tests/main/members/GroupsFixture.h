@@ -9,6 +9,7 @@
 #include "shared/settings/modSchema.h"
 #include "shared/settings/modSetup.h"
 #include "support/ExpectedBoxes.h"
+#include "support/ModalDialogs.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -143,22 +144,7 @@ protected:
     static bool enabled(const QWidget *dialog, const char *name) { return in(dialog, name)->isEnabled(); }
 
     // Acts on the next modal dialog as soon as it is up (by default: closes it with Cancel).
-    void onNextModal(std::function<void(QDialog *)> act = {}, int tries = 300)
-    {
-        QTimer::singleShot(10, [this, act, tries] {
-            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-            if (!dialog) {
-                if (tries > 0)
-                    onNextModal(act, tries - 1);
-                return;
-            }
-            dialogs.push_back(dialog->objectName());
-            if (act)
-                act(dialog);
-            else
-                dialog->reject();
-        });
-    }
+    void onNextModal(std::function<void(QDialog *)> act = {}, int tries = 300) { OnNextModal(std::move(act), tries, &dialogs); }
 
     qint32 listId = 0;
     qint32 otherList = 0;

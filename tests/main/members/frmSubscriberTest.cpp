@@ -5,6 +5,7 @@
 #include "shared/settings/DbFixture.h"
 #include "shared/util/modExtLib_Window.h"
 #include "support/TestEnvironment.h"
+#include "support/ModalDialogs.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -104,18 +105,7 @@ protected:
     }
 
     // Acts on the next modal dialog once it is up.
-    static void onNextModal(std::function<void(QDialog *)> act, int tries = 300)
-    {
-        QTimer::singleShot(10, [act, tries] {
-            auto *modal = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-            if (!modal) {
-                if (tries > 0)
-                    onNextModal(act, tries - 1);
-                return;
-            }
-            act(modal);
-        });
-    }
+    static void onNextModal(std::function<void(QDialog *)> act, int tries = 300) { OnNextModal(std::move(act), tries); }
 
     Db db;
     qint32 list = 0;

@@ -11,6 +11,7 @@
 #include "shared/settings/modSetup.h"
 #include "support/ExpectedBoxes.h"
 #include "support/TestEnvironment.h"
+#include "support/ModalDialogs.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -71,21 +72,7 @@ protected:
     // recording its name, so that no test waits on a modal loop.
     void onNextModal(std::function<void(QDialog *)> act = {}, int tries = 1000)
     {
-        QTimer::singleShot(10, [this, act, tries] {
-            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-            // A window already worked (and left open) waits for the one it opens.
-            if (!dialog || dialog->property("worked").toBool()) {
-                if (tries > 0)
-                    onNextModal(act, tries - 1);
-                return;
-            }
-            dialogs.push_back(dialog->objectName());
-            dialog->setProperty("worked", true);
-            if (act)
-                act(dialog);
-            else
-                dialog->reject();
-        });
+        OnNextModal(std::move(act), tries, &dialogs, true);
     }
 
     // Lets events run until the condition holds or the time is up; answers whether it held.

@@ -9,6 +9,7 @@
 #include "shared/settings/modSetup.h"
 #include "support/ExpectedBoxes.h"
 #include "support/TestEnvironment.h"
+#include "support/ModalDialogs.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -108,22 +109,7 @@ protected:
 
     // Acts on the next modal dialog as soon as it is up (by default: closes it with Cancel),
     // recording its name, so that no test waits on a modal loop.
-    void onNextModal(std::function<void(QDialog *)> act = {}, int tries = 300)
-    {
-        QTimer::singleShot(10, [this, act, tries] {
-            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
-            if (!dialog) {
-                if (tries > 0)
-                    onNextModal(act, tries - 1);
-                return;
-            }
-            dialogs.push_back(dialog->objectName());
-            if (act)
-                act(dialog);
-            else
-                dialog->reject();
-        });
-    }
+    void onNextModal(std::function<void(QDialog *)> act = {}, int tries = 300) { OnNextModal(std::move(act), tries, &dialogs); }
 
     std::vector<std::unique_ptr<frmBrevant>> windows;
     std::vector<QString> dialogs;
