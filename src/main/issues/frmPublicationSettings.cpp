@@ -254,12 +254,7 @@ void frmPublicationSettings::done(int result)
 
 bool frmPublicationSettings::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyRelease && static_cast<QKeyEvent *>(event)->key() == Qt::Key_F1) {
-        if (!static_cast<QKeyEvent *>(event)->isAutoRepeat())
-            cmdHelp_Click();
-        return true;
-    }
-    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_F1)
+    if (modExtLib::HelpOnF1Release(event, [this] { cmdHelp_Click(); }))
         return true;
     if (watched == m_ui->txtPublicationName) {
         // A press keeps the caret where it went; focus by keyboard selects the whole name.

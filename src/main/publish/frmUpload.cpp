@@ -353,12 +353,7 @@ void frmUpload::done(int result)
 
 bool frmUpload::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyRelease && static_cast<QKeyEvent *>(event)->key() == Qt::Key_F1) {
-        if (!static_cast<QKeyEvent *>(event)->isAutoRepeat())
-            cmdHelp_Click();
-        return true;
-    }
-    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_F1)
+    if (modExtLib::HelpOnF1Release(event, [this] { cmdHelp_Click(); }))
         return true;
     if (watched == txtFileName) {
         // A press keeps the caret where it went; focus by keyboard selects the whole name.

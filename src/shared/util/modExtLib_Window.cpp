@@ -7,6 +7,7 @@
 #include "platform/Twips.h"
 #include "platform/VBCompat.h"
 
+#include <QKeyEvent>
 #include <QTimer>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -613,6 +614,18 @@ void KeyHookFollowsActivation(QWidget *window, bool &hookOn)
         qApp->removeEventFilter(window);
         hookOn = false;
     }
+}
+
+bool HelpOnF1Release(QEvent *event, const std::function<void()> &help)
+{
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+        return false;
+    auto *key = static_cast<QKeyEvent *>(event);
+    if (key->key() != Qt::Key_F1)
+        return false;
+    if (event->type() == QEvent::KeyRelease && !key->isAutoRepeat())
+        help();
+    return true;
 }
 
 }

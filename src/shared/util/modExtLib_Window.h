@@ -6,11 +6,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QDialogButtonBox;
 class QPushButton;
 
 class QAbstractItemView;
 class QComboBox;
+class QEvent;
 class QWidget;
 
 // Window and form helpers: remembering a window's place, centring, key filters for text
@@ -99,6 +102,9 @@ void MoveOnAsTab(QObject *context);
 // A window's key hook (the window as an application event filter) listens only while the
 // window is the active one; called from the window's changeEvent.
 void KeyHookFollowsActivation(QWidget *window, bool &hookOn);
+// F1 in a dialog's event filter: the key's press and release are taken, and the help opens on
+// the release, once however long the key is held. True when the event was F1.
+bool HelpOnF1Release(QEvent *event, const std::function<void()> &help);
 
 // Key filter modes.
 enum FilterMode : qint32 {
