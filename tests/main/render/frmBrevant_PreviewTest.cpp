@@ -31,22 +31,31 @@ protected:
         BrevantTest::TearDown();
     }
 
-    // The sample issue's template as a cached copy, with its Cache row and its settings.
-    void cacheIssueTemplate(qint32 issue)
+    // A template's cached copy under Cache/<name>, with its Cache row when registered (a copy
+    // made on another machine), and the template's settings naming it.
+    void cacheTemplate(qint32 templateId, const QString &name, const QByteArray &html, bool registered = true)
     {
-        const qint32 templateId = db().scalar(QStringLiteral("SELECT TemplateID FROM Issue WHERE IssueID = ?"), {issue}).toInt();
         QDir().mkpath(dataFolder() + QStringLiteral("/Cache"));
-        QFile copy(dataFolder() + QStringLiteral("/Cache/tpl.htm"));
+        QFile copy(dataFolder() + QStringLiteral("/Cache/") + name);
         ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
-        copy.write("<html><body><h1>[bvn_issuename]</h1>[bvn_contentarea]</body></html>");
+        copy.write(html);
         copy.close();
-        db().exec(QStringLiteral("INSERT INTO Cache (CacheName, CacheType, MachineName, SourceLocation, SourceName)"
-                                 " VALUES ('tpl.htm', 2, 'elsewhere', '/nowhere', 'tpl.htm')"));
+        if (registered)
+            db().exec(QStringLiteral("INSERT INTO Cache (CacheName, CacheType, MachineName, SourceLocation, SourceName)"
+                                     " VALUES (?, 2, 'elsewhere', '/nowhere', ?)"),
+                      {name, name});
         clsSettings settings;
         settings.setWorkingFolder(dataFolder());
         settings.setTemplateID(templateId);
-        settings.m_sHTMLFile = QStringLiteral("tpl.htm");
+        settings.m_sHTMLFile = name;
         settings.SaveTemplate();
+    }
+
+    // The sample issue's template as a cached copy, with its Cache row and its settings.
+    void cacheIssueTemplate(qint32 issue)
+    {
+        cacheTemplate(db().scalar(QStringLiteral("SELECT TemplateID FROM Issue WHERE IssueID = ?"), {issue}).toInt(),
+                      QStringLiteral("tpl.htm"), "<html><body><h1>[bvn_issuename]</h1>[bvn_contentarea]</body></html>");
     }
 
     // Records what the previews hand to the desktop instead of opening it.
@@ -87,21 +96,9 @@ TEST_F(Preview, ThePreviewTabBuildsTheIssuesFiles)
     const qint32 publication = db().scalar(QStringLiteral("SELECT PublicationID FROM Issue WHERE IssueID = ?"), {issue}).toInt();
     const qint32 templateId = db().scalar(QStringLiteral("SELECT TemplateID FROM Issue WHERE IssueID = ?"), {issue}).toInt();
     // The issue's template: a cached copy, its Cache row and its settings naming it.
-    QDir().mkpath(dataFolder() + QStringLiteral("/Cache"));
-    QFile copy(dataFolder() + QStringLiteral("/Cache/tpl.htm"));
-    ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
-    copy.write("<html><head><title>[bvn_issuename]</title></head><body><h1>[bvn_issuename]</h1>"
-               "[bvn_contentarea]<p>[bvn_responseaction]</p></body></html>");
-    copy.close();
-    db().exec(QStringLiteral("INSERT INTO Cache (CacheName, CacheType, MachineName, SourceLocation, SourceName)"
-                             " VALUES ('tpl.htm', 2, 'elsewhere', '/nowhere', 'tpl.htm')"));
-    {
-        clsSettings settings;
-        settings.setWorkingFolder(dataFolder());
-        settings.setTemplateID(templateId);
-        settings.m_sHTMLFile = QStringLiteral("tpl.htm");
-        settings.SaveTemplate();
-    }
+    cacheTemplate(templateId, QStringLiteral("tpl.htm"),
+                  "<html><head><title>[bvn_issuename]</title></head><body><h1>[bvn_issuename]</h1>"
+                  "[bvn_contentarea]<p>[bvn_responseaction]</p></body></html>");
     click(w, QStringLiteral("!issue%1").arg(issue));
     child<MyTab>(w, "tabIssue")->setActiveTab(2);
 
@@ -148,11 +145,7 @@ TEST_F(Preview, TheArchivePageListsTheMarkedIssues)
     const qint32 publication = db().scalar(QStringLiteral("SELECT PublicationID FROM Issue WHERE IssueID = ?"), {issue}).toInt();
     db().exec(QStringLiteral("UPDATE Issue SET PreviousIssuesPage = -1, WebFileName = 'sample.htm', LocationOnline = NULL"
                              " WHERE IssueID = ?"), {issue});
-    QDir().mkpath(dataFolder() + QStringLiteral("/Cache"));
-    QFile copy(dataFolder() + QStringLiteral("/Cache/archive.htm"));
-    ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
-    copy.write("<html><body><h1>[bvn_publicationname]</h1>[bvn_contentarea]</body></html>");
-    copy.close();
+    cacheTemplate(9001, QStringLiteral("archive.htm"), "<html><body><h1>[bvn_publicationname]</h1>[bvn_contentarea]</body></html>", false);
     {
         clsSettings settings;
         settings.setWorkingFolder(dataFolder());
@@ -160,9 +153,6 @@ TEST_F(Preview, TheArchivePageListsTheMarkedIssues)
         settings.m_lDefaultTemplate = 9001;
         settings.m_sDefaultFTPFolder = QStringLiteral("http://example.org/past");
         settings.SavePublication();
-        settings.setTemplateID(9001);
-        settings.m_sHTMLFile = QStringLiteral("archive.htm");
-        settings.SaveTemplate();
     }
     click(w, QStringLiteral("!issue%1").arg(issue));
     ASSERT_EQ(w->CreateArchive(), 1);
@@ -265,20 +255,13 @@ TEST_F(Preview, TheArchivePreviewOpensTheBuiltPageOrTheBlankOne)
 {
     const qint32 issue = sampleIssue();
     const qint32 publication = publicationOf(issue);
-    QDir().mkpath(dataFolder() + QStringLiteral("/Cache"));
-    QFile copy(dataFolder() + QStringLiteral("/Cache/archive.htm"));
-    ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
-    copy.write("<html><body>[bvn_contentarea]</body></html>");
-    copy.close();
+    cacheTemplate(9001, QStringLiteral("archive.htm"), "<html><body>[bvn_contentarea]</body></html>", false);
     {
         clsSettings settings;
         settings.setWorkingFolder(dataFolder());
         settings.setPublicationID(-publication);
         settings.m_lDefaultTemplate = 9001;
         settings.SavePublication();
-        settings.setTemplateID(9001);
-        settings.m_sHTMLFile = QStringLiteral("archive.htm");
-        settings.SaveTemplate();
     }
     click(w, QStringLiteral("!issue%1").arg(issue));
     recordOpens();
@@ -297,22 +280,10 @@ TEST_F(Preview, TheArchivePreviewOpensTheBuiltPageOrTheBlankOne)
 TEST_F(Preview, TheCardPreviewRendersTheCardSection)
 {
     const qint32 templateId = db().scalar(QStringLiteral("SELECT TemplateID FROM Issue WHERE IssueName = 'Sample Issue'")).toInt();
-    QDir().mkpath(dataFolder() + QStringLiteral("/Cache"));
-    QFile copy(dataFolder() + QStringLiteral("/Cache/card.htm"));
-    ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
-    copy.write("<html><body><!-- bvn_templatewizard --><!-- bvn_startnewsletter:<p>NEWSLETTER</p>:bvn_endnewsletter -->"
-               "<!-- bvn_startcard:<h1>[bvn_issuename]</h1><h2>[bvn_issuesubtitle]</h2>[bvn_contentarea]:bvn_endcard -->"
-               "</body></html>");
-    copy.close();
-    db().exec(QStringLiteral("INSERT INTO Cache (CacheName, CacheType, MachineName, SourceLocation, SourceName)"
-                             " VALUES ('card.htm', 2, 'elsewhere', '/nowhere', 'card.htm')"));
-    {
-        clsSettings settings;
-        settings.setWorkingFolder(dataFolder());
-        settings.setTemplateID(templateId);
-        settings.m_sHTMLFile = QStringLiteral("card.htm");
-        settings.SaveTemplate();
-    }
+    cacheTemplate(templateId, QStringLiteral("card.htm"),
+                  "<html><body><!-- bvn_templatewizard --><!-- bvn_startnewsletter:<p>NEWSLETTER</p>:bvn_endnewsletter -->"
+                  "<!-- bvn_startcard:<h1>[bvn_issuename]</h1><h2>[bvn_issuesubtitle]</h2>[bvn_contentarea]:bvn_endcard -->"
+                  "</body></html>");
     const qint32 cardPublication = qint32(db().add(QStringLiteral("Publication"),
                                                    {{QStringLiteral("PublicationName"), QStringLiteral("Cards & more")},
                                                     {QStringLiteral("PublicationTypeID"), 2}}));
