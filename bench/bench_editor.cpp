@@ -14,6 +14,8 @@
 // and Close as a new article of an issue. Prints, best of the runs, the plain-text, HTML and
 // RTF exports, the HTML clean-up, and the whole save with its rows written.
 
+#include "BenchRtf.h"
+
 #include "main/editor/frmNewContent.h"
 #include "main/editor/modBrevant_CleanEditorHTML.h"
 #include "platform/Codec1252.h"
@@ -91,30 +93,13 @@ QByteArray makeArticle(qint64 bytes)
     while (rtf.size() < bytes) {
         ++paragraph;
         rtf += "\\pard\\plain\\f0\\fs20 ";
-        for (int s = 0; s < 4; ++s) {
-            rtf += sentence;
-            if (s == 1)
-                rtf += "\\b bold words\\b0  and \\i italic ones\\i0  and \\cf2 red ones\\cf0 . ";
-        }
+        AppendSampleSentences(rtf, sentence);
         rtf += "See {\\field{\\*\\fldinst HYPERLINK \"http://example.org/articles/" + QByteArray::number(paragraph) +
                "\"}{\\fldrslt {\\ul\\cf3 article " + QByteArray::number(paragraph) + "}}} for more.\\par\n";
         if (rtf.size() >= nextTable && tables < 100) {
             ++tables;
             nextTable += every;
-            for (int r = 0; r < 5; ++r) {
-                rtf += "\\trowd\\trgaph30";
-                for (int c = 1; c <= 4; ++c) {
-                    if (r == 0)
-                        rtf += "\\clcbpat4";
-                    rtf += "\\clbrdrl\\brdrs\\brdrw10\\clbrdrt\\brdrs\\brdrw10\\clbrdrr\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10";
-                    rtf += "\\cellx" + QByteArray::number(c * 2250);
-                }
-                rtf += "\n";
-                for (int c = 1; c <= 4; ++c)
-                    rtf += "\\pard\\intbl\\plain\\f1\\fs20 cell " + QByteArray::number(r) + "," + QByteArray::number(c) +
-                           " of table " + QByteArray::number(tables) + "\\cell\n";
-                rtf += "\\row\n";
-            }
+            AppendSampleTable(rtf, tables);
         }
     }
     rtf += "}";

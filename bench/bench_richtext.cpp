@@ -7,6 +7,8 @@
 // then times, best of the runs: the RTF reader into a QTextDocument plus the HTML writer, and
 // unrtf --html writing to a pipe. Prints both and their ratio (aim: within 3x).
 
+#include "BenchRtf.h"
+
 #include "platform/richtext/HtmlWriter.h"
 #include "platform/richtext/RtfReader.h"
 
@@ -40,30 +42,13 @@ QByteArray makeArticle(qint64 bytes)
         rtf += "\\pard";
         rtf += paragraph % 7 == 0 ? "\\qc" : "";
         rtf += "\\plain\\f0\\fs20 ";
-        for (int s = 0; s < 4; ++s) {
-            rtf += sentence;
-            if (s == 1)
-                rtf += "\\b bold words\\b0  and \\i italic ones\\i0  and \\cf2 red ones\\cf0 . ";
-        }
+        AppendSampleSentences(rtf, sentence);
         rtf += "See {\\field{\\*\\fldinst HYPERLINK \"http://example.org/articles/" + QByteArray::number(paragraph) +
                "?from=bench&amp=1\"}{\\fldrslt {\\ul\\cf3 article " + QByteArray::number(paragraph) + "}}} for more.\\par\n";
         if (rtf.size() >= nextTable && tables < 100) {
             ++tables;
             nextTable += every;
-            for (int r = 0; r < 5; ++r) {
-                rtf += "\\trowd\\trgaph30";
-                for (int c = 1; c <= 4; ++c) {
-                    if (r == 0)
-                        rtf += "\\clcbpat4";
-                    rtf += "\\clbrdrl\\brdrs\\brdrw10\\clbrdrt\\brdrs\\brdrw10\\clbrdrr\\brdrs\\brdrw10\\clbrdrb\\brdrs\\brdrw10";
-                    rtf += "\\cellx" + QByteArray::number(c * 2250);
-                }
-                rtf += "\n";
-                for (int c = 1; c <= 4; ++c)
-                    rtf += "\\pard\\intbl\\plain\\f1\\fs20 cell " + QByteArray::number(r) + "," + QByteArray::number(c) +
-                           " of table " + QByteArray::number(tables) + "\\cell\n";
-                rtf += "\\row\n";
-            }
+            AppendSampleTable(rtf, tables);
         }
     }
     while (tables < 100) {
