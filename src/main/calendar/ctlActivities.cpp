@@ -350,7 +350,7 @@ void ctlActivities::LoadActivities(const QString &condition)
             QStringLiteral("SELECT ActivityInstance.ActivityInstanceID, ActivityInstance.ActivityDate, Activity.ActivityName "
                            "FROM Activity INNER JOIN ActivityInstance ON Activity.ActivityID = ActivityInstance.ActivityID "
                            "WHERE Activity.PublicationID = ? AND date(ActivityInstance.ActivityDate) BETWEEN ? AND ? "
-                           "ORDER BY ActivityInstance.ActivityDate, Activity.ActivityName"),
+                           "ORDER BY ActivityInstance.ActivityDate, Activity.ActivityID"),
             {m_lCalendarID, sqlDate(first), sqlDate(last)});
         for (const QSqlRecord &r : rows) {
             const QDate date = QDate::fromString(r.value(1).toString().left(10), QStringLiteral("yyyy-MM-dd"));
@@ -371,14 +371,20 @@ void ctlActivities::LoadActivities(const QString &condition)
 void ctlActivities::HighlightActivities()
 {
     ErrorTrap::call(QStringLiteral("ctlActivities_HighlightActivities"), [&] {
-        const QDate selected = Calendar::ToDate(calActivities->Value());
+        // The month on view and one month either side, so paging the calendar shows its marks
+        // (the month handler runs this again for each new month).
+        const QDate shown = Calendar::ToDate(calActivities->ViewMonth());
+        const QDate month(shown.year(), shown.month(), 1);
+        const QDate from = month.addMonths(-1);
+        const QDate to = month.addMonths(2).addDays(-1);
         calActivities->setFreeze(true);
         calActivities->ClearDates();
+        // One mark per stored date and time: the calendar counts a day's marks.
         const QList<QSqlRecord> rows = modBrevant::m_oMainDatabase.rows(
-            QStringLiteral("SELECT DISTINCT date(ActivityInstance.ActivityDate) FROM Activity INNER JOIN ActivityInstance "
-                           "ON Activity.ActivityID = ActivityInstance.ActivityID WHERE Activity.PublicationID = ? "
-                           "AND date(ActivityInstance.ActivityDate) BETWEEN ? AND ?"),
-            {m_lCalendarID, sqlDate(modExtLib::SubtractMonth(selected)), sqlDate(modExtLib::AddMonth(modExtLib::AddMonth(selected)))});
+            QStringLiteral("SELECT DISTINCT date(ActivityInstance.ActivityDate), ActivityInstance.ActivityDate FROM Activity "
+                           "INNER JOIN ActivityInstance ON Activity.ActivityID = ActivityInstance.ActivityID "
+                           "WHERE Activity.PublicationID = ? AND date(ActivityInstance.ActivityDate) BETWEEN ? AND ?"),
+            {m_lCalendarID, sqlDate(from), sqlDate(to)});
         for (const QSqlRecord &r : rows)
             calActivities->HighlightDate(Calendar::DateValue(QDate::fromString(r.value(0).toString(), QStringLiteral("yyyy-MM-dd"))));
         calActivities->setFreeze(false);
@@ -391,19 +397,28 @@ void ctlActivities::ValidateCalendarFTP()
         clsSettings &s = settings();
         const Db &db = modBrevant::m_oMainDatabase;
         qint32 site = s.m_lDefaultFTP;
-        if (site == 0 || !db.scalar(QStringLiteral("SELECT FTPID FROM FTP WHERE FTPID = ?"), {site}).isValid())
+        if (site <= 0 || !db.scalar(QStringLiteral("SELECT FTPID FROM FTP WHERE FTPID = ?"), {site}).isValid())
             site = db.scalar(QStringLiteral("SELECT MIN(FTPID) FROM FTP")).toInt();
         QString folder;
         if (site > 0) {
-            s.m_lDefaultFTP = site;
             s.setFTPID(site);
-            const QStringList folders = s.m_sFolders.split(u'\t', Qt::SkipEmptyParts);
+            const QString first = modExtLib::TextBefore(s.m_sFolders, QStringLiteral("\t"));
             folder = s.m_sDefaultFTPFolder;
-            if (folder.isEmpty() || !folders.contains(folder))
-                folder = folders.value(0);
-            s.m_sDefaultFTPFolder = folder;
+            if (folder.isEmpty() && !s.m_sFolders.isEmpty())
+                folder = first;
+            // A folder still counts when the site's list holds it inside a longer address.
+            if (!s.m_sFolders.contains(folder, Qt::CaseInsensitive))
+                folder = first;
+            // The choice goes into the calendar's own settings, which the Publish command and the
+            // upload read: the address shown and the folder the pages reach stay the same.
+            if (site != s.m_lDefaultFTP || folder != s.m_sDefaultFTPFolder) {
+                s.m_lDefaultFTP = site;
+                s.m_sDefaultFTPFolder = folder;
+                if (m_lCalendarID > 0)
+                    s.SavePublication();
+            }
         }
-        const bool ok = site > 0 && !folder.isEmpty();
+        const bool ok = site > 0 && !folder.isEmpty() && s.m_sFolders.contains(folder, Qt::CaseInsensitive);
         labUploadCalendar->setText(ok ? modExtLib::AddSlash(folder) + s.m_sWebFileName : QString());
         labUploadCalendar->adjustSize();
         labUploadCalendar->setVisible(ok);

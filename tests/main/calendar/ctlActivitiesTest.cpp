@@ -341,3 +341,88 @@ TEST_F(ctlActivitiesTest, EditingOneDateOfARepeatedActivitySplitsItOff)
 }
 
 }
+
+TEST_F(ctlActivitiesTest, MarksCoverTheMonthShownAndOneEitherSide)
+{
+    db().exec(QStringLiteral("INSERT INTO ActivityInstance (ActivityInstanceID, ActivityID, ActivityDate) VALUES "
+                             "(60, 1, '2004-11-30 19:00:00'), (61, 1, '2004-12-01 00:00:00'), (62, 2, '2005-02-28 19:00:00'), "
+                             "(63, 2, '2005-03-01 00:00:00'), (64, 2, '2005-01-17 08:00:00'), (65, 1, '2005-04-02 00:00:00')"));
+    load();
+    auto *cal = part<Calendar>("calActivities");
+    const auto marked = [&](int y, int m, int d) { return cal->IsHighlightedDate(Calendar::DateValue(QDate(y, m, d))); };
+    struct Case {
+        QDate day;
+        bool marked;
+    };
+    const Case january[] = {{{2004, 11, 30}, false}, {{2004, 12, 1}, true}, {{2005, 1, 3}, true},
+                            {{2005, 2, 28}, true},   {{2005, 3, 1}, false}, {{2005, 4, 2}, false}};
+    for (const Case &c : january)
+        EXPECT_EQ(marked(c.day.year(), c.day.month(), c.day.day()), c.marked) << c.day.toString().toStdString();
+    // Two dates on one day at different times mark it twice.
+    for (const HighlightedDay &h : cal->highlightSet())
+        if (Calendar::ToDate(h.HighlightedDate) == QDate(2005, 1, 17))
+            EXPECT_EQ(h.Count, 2);
+
+    // Paging to March without picking a day moves the marks with it.
+    cal->setViewMonth(Calendar::DateValue(QDate(2005, 3, 1)));
+    Q_EMIT cal->MonthChanged(3, 2005);
+    EXPECT_FALSE(marked(2005, 1, 17));
+    EXPECT_TRUE(marked(2005, 2, 28));
+    EXPECT_TRUE(marked(2005, 3, 1));
+    EXPECT_TRUE(marked(2005, 4, 2));
+}
+
+TEST_F(ctlActivitiesTest, MonthListKeepsStoredOrderForOneDateAndTime)
+{
+    db().exec(QStringLiteral("INSERT INTO Activity (ActivityID, PublicationID, ContentID, ActivityName) VALUES (3, 12, 0, 'Auction')"));
+    db().exec(QStringLiteral("INSERT INTO ActivityInstance (ActivityInstanceID, ActivityID, ActivityDate) VALUES "
+                             "(66, 3, '2005-01-17 00:00:00')"));
+    load();
+    part<QRadioButton>("optView_1")->click();
+    EXPECT_EQ(listed(), QStringList({"Bake sale", "Choir", "Choir", "Auction"}));
+}
+
+// Which web site and folder the Publish page shows, and what the calendar then keeps.
+TEST_F(ctlActivitiesTest, UploadLocationFollowsTheSitesFolders)
+{
+    struct Case {
+        const char *name;
+        QString folders;   // of the one web site; null: no site at all
+        bool siteDeleted;  // the calendar names a site that is gone
+        QString stored;    // the calendar's folder before loading
+        QString label;     // empty: hidden, Publish disabled
+        QString kept;      // the calendar's folder after loading
+    };
+    const QString a = QStringLiteral("http://a.example.org/events");
+    const QString b = QStringLiteral("http://b.example.org/cal/");
+    const Case cases[] = {
+        {"no web site", QString(), false, QString(), QString(), QString()},
+        {"no folder yet takes the first", a + u'\t' + b, false, QString(), a + QStringLiteral("/calendar.htm"), a},
+        {"a listed folder stays", a + u'\t' + b, false, b, b + QStringLiteral("calendar.htm"), b},
+        {"a folder gone gives the first", a + u'\t' + b, false, QStringLiteral("http://c.example.org/"),
+         a + QStringLiteral("/calendar.htm"), a},
+        {"a deleted site gives the lowest", a, true, a, a + QStringLiteral("/calendar.htm"), a},
+        {"case and a part of an address count", a + u'\t' + b, false, QStringLiteral("HTTP://B.example.org/cal"),
+         QStringLiteral("HTTP://B.example.org/cal/calendar.htm"), QStringLiteral("HTTP://B.example.org/cal")},
+        {"a site without folders", QStringLiteral(""), false, a, QString(), QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        db().exec(QStringLiteral("DELETE FROM FTP"));
+        qint32 site = 0;
+        if (!c.folders.isNull())
+            site = addSite([&](clsSettings &s) { s.m_sFolders = c.folders; });
+        load(QStringLiteral("calendar.htm"), c.siteDeleted ? site + 100 : site, c.stored);
+        EXPECT_EQ(part<QPushButton>("cmdPublish")->isEnabled(), !c.label.isEmpty());
+        EXPECT_EQ(!part<QLabel>("labUploadCalendar")->isHidden(), !c.label.isEmpty());
+        if (!c.label.isEmpty())
+            EXPECT_EQ(part<QLabel>("labUploadCalendar")->text(), c.label);
+        // The publish road reads the calendar's own settings: they agree with what is shown.
+        clsSettings stored;
+        stored.setWorkingFolder(data);
+        stored.setPublicationID(12);
+        EXPECT_EQ(stored.m_sDefaultFTPFolder, c.kept);
+        if (site > 0)
+            EXPECT_EQ(stored.m_lDefaultFTP, site);
+    }
+}
