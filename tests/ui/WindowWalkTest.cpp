@@ -34,6 +34,7 @@
 #include "main/pictures/frmInsertPicture.h"
 #include "main/calendar/ctlActivities.h"
 #include "main/calendar/frmCalendarSettings.h"
+#include "main/issues/frmCardSettings.h"
 #include "main/publish/frmArchiveSettings.h"
 #include "main/publish/frmFTPSettings.h"
 #include "main/publish/frmFTPWizard.h"
@@ -591,6 +592,8 @@ const Window windows[] = {
          WindowWalk::showAndCheck(&d, check);
      }},
     dialog<frmArchiveSettings>("frmArchiveSettings"),
+    dialog<frmCardSettings>("frmCardSettings",
+                            [](frmCardSettings &d, WindowWalk &t) { d.setWorkingFolder(t.main->m_sWorkingFolder); }),
     dialog<frmCalendarSettings>("frmCalendarSettings",
                                 [](frmCalendarSettings &d, WindowWalk &t) { d.setWorkingFolder(t.main->m_sWorkingFolder); }),
     // The calendar pane on its own, with its Publish tab, as the main window holds it.

@@ -52,6 +52,7 @@ QString textOf(const QVariant &value, const QString &fallback)
 void frmBrevant::LoadCards()
 {
     connectCardPane();
+    connectCardList();
     ErrorTrap::call(QStringLiteral("frmBrevant_LoadCards"), [&] {
         const Db &db = modBrevant::m_oMainDatabase;
         m_oCards.open(db, QStringLiteral("Publication"), QStringLiteral("PublicationID"),

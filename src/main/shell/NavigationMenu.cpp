@@ -503,8 +503,8 @@ void NavigationMenu::PopupMenuSettings()
             c->ctlActivities_cmdCalendarSettings_Click();
         else if (key == QLatin1String("_mailinglists") || has(key, "!mailinglist"))
             c->cmdMailingListSettings_Click();
-        else if (has(key, "!card"))
-            c->cmdCardSettings_Click();
+        else if (has(key, "!card") || (key == QLatin1String("_cards") && m_bListPopup))
+            c->cmdCardSettings_Click(); // from the card list: the card selected there
     });
 }
 

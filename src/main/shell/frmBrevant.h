@@ -291,6 +291,23 @@ public:
     void txtSubjectLine_GotFocus();
     void txtSubjectLine_KeyPress(int &keyAscii);
     void txtSubjectLine_LostFocus();
+    // The card list and the card pane's commands (main/issues/frmBrevant_CardList.cpp).
+    void connectCardList();
+    void cmdAddGreetingCard_Click() override;
+    void cmdEditGreetingCard_Click();
+    void cmdDeleteGreetingCard_Click() override;
+    void cmdCardSettings_Click() override;
+    void cmdContent_Click() override;
+    void lvwGreetingCards_MouseDown(int button, const QPoint &at);
+    void lvwGreetingCards_DblClick(const QPoint &at);
+    void lvwGreetingCards_KeyPress(int keyAscii);
+    void lvwGreetingCards_KeyUp(int keyCode);
+    // Opens the selected card, shown again first when it is hidden; nothing without one.
+    void openSelectedCard();
+    // The card a card command acts on: the one on show when its node is selected, else the
+    // card list's selection; 0 without either.
+    qint32 commandCard() const;
+    bool m_bCardListConnected = false;
     // ---- lists and card sending: the template list's check, the card pane's send frame ----
     // Makes sure a template a dialog chose or made is in lvwTemplates and in the issue content
     // pane's choice of templates; an id without a Template row adds nothing.

@@ -1,5 +1,8 @@
 #include "main/shell/BrevantFixture.h"
 
+#include "main/editor/frmNewContent.h"
+#include "main/issues/frmCardSettings.h"
+#include "platform/richtext/RichTextControl.h"
 #include "main/members/clsMembers.h"
 #include "main/members/frmSelect.h"
 #include "main/shell/ImageList1.h"
@@ -8,6 +11,11 @@
 #include "shared/settings/clsSettings.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QSqlRecord>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -353,6 +361,324 @@ TEST_F(CardSending, SendNowRendersTheCardAndHandsItToPublishing)
     expect(QStringLiteral("You haven't entered your email account settings yet."), MessageBox::No);
     sendNow()->click();
     EXPECT_EQ(w->previewRenderCount(1), renders + 1);
+}
+
+}
+
+namespace {
+
+// Adding, opening, hiding, deleting and setting up cards from the card list, over the test's own
+// templates "Zig" and "ant" and mailing lists "Members" and "board".
+class CardList : public Cards
+{
+protected:
+    void SetUp() override
+    {
+        Cards::SetUp();
+        for (const char *table : {"Template", "MailingList"})
+            db().exec(QStringLiteral("DELETE FROM ") + QLatin1String(table));
+        zig = add("Template", "TemplateName", "Zig");
+        ant = add("Template", "TemplateName", "ant");
+        members = add("MailingList", "MailingListName", "Members");
+        board = add("MailingList", "MailingListName", "board");
+        w->LoadCards();
+        frmCardSettings::setHelpHook([this](const QString &topic) { helped << topic; });
+    }
+    void TearDown() override
+    {
+        frmCardSettings::setHelpHook({});
+        Cards::TearDown();
+    }
+
+    static qint32 add(const char *table, const char *field, const char *name)
+    {
+        return qint32(db().add(QLatin1String(table), {{QLatin1String(field), QLatin1String(name)}}));
+    }
+    QString settingsFile(qint32 publication) const
+    {
+        return QDir(w->m_sWorkingFolder).filePath(QStringLiteral("Settings/p%1.bvl").arg(publication));
+    }
+    std::pair<qint32, qint32> storedChoice(qint32 publication) const
+    {
+        clsSettings s;
+        s.setWorkingFolder(w->m_sWorkingFolder);
+        s.setPublicationID(publication);
+        return {s.m_lDefaultMailingList, s.m_lDefaultTemplate};
+    }
+    static qint32 publicationOf(qint32 issue) { return field(issue, "PublicationID").toInt(); }
+    // The next card settings dialog: what it showed, then the action given.
+    struct Shown {
+        QString caption, name;
+        QStringList templates, lists;
+        QString template_, list;
+    };
+    void answerSettings(Shown &shown, std::function<void(frmCardSettings &)> act)
+    {
+        shown = Shown();
+        onNextModal([&shown, act](QDialog *dialog) {
+            auto *d = qobject_cast<frmCardSettings *>(dialog);
+            ASSERT_NE(d, nullptr);
+            auto *templates = d->findChild<QComboBox *>(QStringLiteral("cboTemplate"));
+            auto *lists = d->findChild<QComboBox *>(QStringLiteral("cboMailingList"));
+            shown.caption = d->windowTitle();
+            shown.name = d->findChild<QLineEdit *>(QStringLiteral("txtPublicationName"))->text();
+            for (int i = 0; i < templates->count(); ++i)
+                shown.templates << templates->itemText(i);
+            for (int i = 0; i < lists->count(); ++i)
+                shown.lists << lists->itemText(i);
+            shown.template_ = templates->currentText();
+            shown.list = lists->currentText();
+            act(*d);
+        });
+    }
+    QTreeWidgetItem *entry(qint32 issue) const
+    {
+        for (int i = 0; i < cards()->topLevelItemCount(); ++i)
+            if (NavigationTree::key(cards()->topLevelItem(i)) == key(issue))
+                return cards()->topLevelItem(i);
+        return nullptr;
+    }
+    void select(qint32 issue) const
+    {
+        cards()->setCurrentItem(entry(issue));
+        entry(issue)->setSelected(true);
+    }
+    int cardCount() const
+    {
+        return db().scalar(QStringLiteral("SELECT COUNT(*) FROM Publication WHERE PublicationTypeID = 2")).toInt();
+    }
+
+    qint32 zig = 0, ant = 0, members = 0, board = 0;
+    QStringList helped;
+};
+
+TEST_F(CardList, AddingACardTakesTheDialogsFirstChoicesOrNothingOnCancel)
+{
+    const int before = cardCount();
+    Shown shown;
+    answerSettings(shown, [](frmCardSettings &d) { d.reject(); });
+    child<QToolButton>(w, "cmdAddGreetingCard")->click();
+    EXPECT_EQ(cardCount(), before);
+    EXPECT_FALSE(child<QWidget>(w, "picSnapshot")->isVisible());
+
+    answerSettings(shown, [](frmCardSettings &d) { d.cmdOK_Click(); });
+    child<QToolButton>(w, "cmdAddGreetingCard")->click();
+    ASSERT_EQ(cardCount(), before + 1);
+    EXPECT_EQ(shown.caption, QStringLiteral("New Card"));
+    EXPECT_EQ(shown.name, QStringLiteral("New Card"));
+    // Both lists in the platform's case-insensitive order, the first entry chosen.
+    EXPECT_EQ(shown.templates, QStringList({"ant", "Zig"}));
+    EXPECT_EQ(shown.lists, QStringList({"board", "Members"}));
+    const qint32 issue = db().scalar(QStringLiteral("SELECT MAX(IssueID) FROM Issue")).toInt();
+    EXPECT_EQ(field(issue, "IssueName").toString(), QStringLiteral("New Card"));
+    EXPECT_EQ(field(issue, "SubjectLine").toString(), QStringLiteral("New Card"));
+    EXPECT_EQ(field(issue, "TemplateID").toInt(), ant);
+    EXPECT_EQ(storedChoice(publicationOf(issue)), std::make_pair(board, ant));
+    // The new card is open: its node selected, its entry selected, Edit and Delete on.
+    EXPECT_EQ(NavigationTree::key(w->TreeView1()->currentItem()), key(issue));
+    EXPECT_EQ(NavigationTree::key(cards()->currentItem()), key(issue));
+    EXPECT_TRUE(child<QToolButton>(w, "cmdEditGreetingCard")->isEnabled());
+    EXPECT_EQ(child<QLineEdit>(w, "txtCardName")->text(), QStringLiteral("New Card"));
+}
+
+TEST_F(CardList, AFailedSettingsFileLeavesNoCard)
+{
+    // The next publication's settings file cannot be written: a folder stands in its place.
+    const int before = cardCount();
+    const int issues = db().scalar(QStringLiteral("SELECT COUNT(*) FROM Issue")).toInt();
+    const qint32 next = db().scalar(QStringLiteral("SELECT MAX(PublicationID) FROM Publication")).toInt() + 1;
+    ASSERT_TRUE(QDir().mkpath(settingsFile(next)));
+    Shown shown;
+    answerSettings(shown, [](frmCardSettings &d) { d.cmdOK_Click(); });
+    expect(QStringLiteral(""), int(MessageBox::OK));
+    child<QToolButton>(w, "cmdAddGreetingCard")->click();
+    EXPECT_EQ(cardCount(), before);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Issue")).toInt(), issues);
+    EXPECT_EQ(cards()->topLevelItemCount(), 2);
+    EXPECT_FALSE(child<QWidget>(w, "picSnapshot")->isVisible());
+}
+
+TEST_F(CardList, DeletingAsksAndTakesOnlyTheCardsRows)
+{
+    const qint32 publication = publicationOf(birthday);
+    click(w, key(birthday)); // opening it makes its text
+    ASSERT_EQ(placements(birthday), 1);
+    select(birthday);
+    expect(QStringLiteral("Are you sure that you want to delete Birthday?"), int(MessageBox::No));
+    w->cmdDeleteGreetingCard_Click();
+    EXPECT_TRUE(field(birthday, "IssueID").isValid());
+
+    expect(QStringLiteral("Are you sure that you want to delete Birthday?"), int(MessageBox::Yes));
+    w->cmdDeleteGreetingCard_Click();
+    EXPECT_FALSE(field(birthday, "IssueID").isValid());
+    EXPECT_FALSE(db().scalar(QStringLiteral("SELECT PublicationID FROM Publication WHERE PublicationID = ?"), {publication}).isValid());
+    EXPECT_EQ(entry(birthday), nullptr);
+    EXPECT_EQ(w->node(key(birthday)), nullptr);
+    // Its text stays, as the other cards do.
+    EXPECT_EQ(placements(birthday), 1);
+    EXPECT_TRUE(field(unnamed, "IssueID").isValid());
+}
+
+TEST_F(CardList, TheVisibleColumnHidesAndADoubleClickShowsAndOpens)
+{
+    QTreeWidgetItem *card = entry(birthday);
+    ASSERT_NE(card, nullptr);
+    const QRect name = cards()->visualItemRect(card);
+    const QPoint visible(cards()->header()->sectionViewportPosition(1) + 5, name.center().y());
+    w->lvwGreetingCards_MouseDown(1, visible);
+    EXPECT_EQ(card->text(1), QStringLiteral("1"));
+    EXPECT_EQ(w->node(key(birthday)), nullptr);
+    EXPECT_TRUE(w->Views()->Archived(key(birthday)));
+
+    select(birthday);
+    const QPoint onName(5, name.center().y());
+    w->lvwGreetingCards_MouseDown(1, onName);
+    w->lvwGreetingCards_DblClick(onName);
+    EXPECT_EQ(card->text(1), QStringLiteral("0"));
+    EXPECT_FALSE(w->Views()->Archived(key(birthday)));
+    ASSERT_NE(w->node(key(birthday)), nullptr);
+    EXPECT_EQ(NavigationTree::key(w->TreeView1()->currentItem()), key(birthday));
+
+    // Enter after a press on empty list space adds a card.
+    const int before = cardCount();
+    Shown shown;
+    answerSettings(shown, [](frmCardSettings &d) { d.reject(); });
+    w->lvwGreetingCards_MouseDown(1, QPoint(5, cards()->viewport()->height() - 2));
+    w->lvwGreetingCards_KeyPress(13);
+    EXPECT_EQ(shown.caption, QStringLiteral("New Card"));
+    EXPECT_EQ(cardCount(), before);
+}
+
+TEST_F(CardList, SettingsStoreTheChoiceAndRenameOnlyTheIssue)
+{
+    const qint32 publication = publicationOf(birthday);
+    {
+        clsSettings s;
+        s.setWorkingFolder(w->m_sWorkingFolder);
+        s.setPublicationID(publication);
+        s.m_lDefaultMailingList = members;
+        s.m_lDefaultTemplate = zig + 100; // a template since deleted
+        s.SavePublication();
+    }
+    click(w, key(birthday));
+    Shown shown;
+    answerSettings(shown, [](frmCardSettings &d) {
+        d.findChild<QLineEdit *>(QStringLiteral("txtPublicationName"))->setText(QStringLiteral("birthday"));
+        d.cmdOK_Click();
+    });
+    child<QPushButton>(w, "cmdCardSettings")->click();
+    EXPECT_EQ(shown.caption, QStringLiteral("Card Settings"));
+    EXPECT_EQ(shown.name, QStringLiteral("Birthday"));
+    EXPECT_EQ(shown.list, QStringLiteral("Members"));
+    EXPECT_EQ(shown.template_, QString()); // the stored template is gone: nothing chosen
+    // A case change is a change; the publication's name and the subject keep the old one.
+    EXPECT_EQ(field(birthday, "IssueName").toString(), QStringLiteral("birthday"));
+    EXPECT_EQ(field(birthday, "TemplateID").toInt(), zig + 100);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT PublicationName FROM Publication WHERE PublicationID = ?"), {publication}).toString(),
+              QStringLiteral("B"));
+    EXPECT_EQ(entry(birthday)->text(0), QStringLiteral("birthday"));
+    EXPECT_EQ(w->node(key(birthday))->text(0), QStringLiteral("birthday"));
+    EXPECT_EQ(child<QLineEdit>(w, "txtCardName")->text(), QStringLiteral("birthday"));
+    EXPECT_EQ(storedChoice(publication), std::make_pair(members, zig + 100));
+
+    // Choosing a template turns Send Now on; Cancel writes nothing.
+    answerSettings(shown, [this](frmCardSettings &d) {
+        auto *templates = d.findChild<QComboBox *>(QStringLiteral("cboTemplate"));
+        templates->setCurrentIndex(templates->findData(zig));
+        d.cmdOK_Click();
+    });
+    child<QPushButton>(w, "cmdCardSettings")->click();
+    EXPECT_EQ(field(birthday, "TemplateID").toInt(), zig);
+    EXPECT_TRUE(child<QPushButton>(w, "cmdCardSendNow")->isEnabled());
+    answerSettings(shown, [](frmCardSettings &d) {
+        d.findChild<QLineEdit *>(QStringLiteral("txtPublicationName"))->setText(QStringLiteral("Other"));
+        d.reject();
+    });
+    child<QPushButton>(w, "cmdCardSettings")->click();
+    EXPECT_EQ(field(birthday, "IssueName").toString(), QStringLiteral("birthday"));
+}
+
+TEST_F(CardList, SettingsFromTheListPopupActOnTheSelectedCard)
+{
+    click(w, QStringLiteral("_cards"));
+    select(unnamed);
+    Shown shown;
+    answerSettings(shown, [](frmCardSettings &d) {
+        d.findChild<QLineEdit *>(QStringLiteral("txtPublicationName"))->setText(QStringLiteral("Thanks"));
+        d.cmdOK_Click();
+    });
+    w->cmdCardSettings_Click();
+    EXPECT_EQ(field(unnamed, "IssueName").toString(), QStringLiteral("Thanks"));
+    EXPECT_EQ(field(birthday, "IssueName").toString(), QStringLiteral("Birthday"));
+    EXPECT_EQ(entry(unnamed)->text(0), QStringLiteral("Thanks"));
+}
+
+TEST_F(CardList, TheDialogsHelpAndItsOwnIdsForOneName)
+{
+    add("Template", "TemplateName", "ant");
+    frmCardSettings d(w);
+    d.setWorkingFolder(w->m_sWorkingFolder);
+    onNextModal([](QDialog *dialog) {
+        QTest::keyClick(dialog->findChild<QLineEdit *>(QStringLiteral("txtPublicationName")), Qt::Key_F1);
+        dialog->reject();
+    });
+    d.exec();
+    EXPECT_EQ(helped, QStringList({"v2/publication_settings.htm"}));
+    EXPECT_FALSE(d.OKToSave);
+    EXPECT_TRUE(d.PublicationName.isEmpty());
+    auto *templates = d.findChild<QComboBox *>(QStringLiteral("cboTemplate"));
+    ASSERT_EQ(templates->count(), 3);
+    EXPECT_NE(templates->itemData(0), templates->itemData(1));
+}
+
+TEST_F(CardList, CardContentOpensTheCardsOneTextAsBankContent)
+{
+    db().exec(QStringLiteral("UPDATE Issue SET TemplateID = ? WHERE IssueID = ?"), {zig, birthday});
+    click(w, key(birthday));
+    const qint32 contentId = db().scalar(QStringLiteral("SELECT ContentID FROM IssueContent WHERE IssueID = ?"), {birthday}).toInt();
+    db().exec(QStringLiteral("UPDATE Content SET KeepFont = -1, UseWidths = -1, RTF = NULL WHERE ContentID = ?"), {contentId});
+    struct Seen {
+        QString caption, area, rtf;
+        bool bank = false;
+        qint32 useWidths = 0, preserveFont = 0, contentId = 0;
+    } seen;
+    bool save = false;
+    MessageBox::setAnswerer([&](const MessageBox::Request &r) -> QVariant {
+        if (r.kind == MessageBox::Request::Custom && r.formName == QLatin1String("frmNewContent")) {
+            auto *e = qobject_cast<frmNewContent *>(r.extra.value<QObject *>());
+            seen = {e->MyCaption, e->ContentArea, e->RTF, e->ContentBank, e->UseWidths, e->PreserveFont, e->ContentID};
+            if (save) {
+                e->txtTitle->setText(QStringLiteral("Greetings"));
+                e->TXTextControl1->setSelText(QStringLiteral("Many happy returns"));
+                e->mnuSave_Click();
+            }
+            return QVariant();
+        }
+        return answer(r);
+    });
+    const int renders = w->previewRenderCount(1);
+    child<QPushButton>(w, "cmdContent")->click();
+    EXPECT_EQ(seen.caption, QStringLiteral("Card Content"));
+    EXPECT_EQ(seen.area, QStringLiteral("(default)"));
+    EXPECT_TRUE(seen.bank);
+    EXPECT_EQ(seen.useWidths, 1);
+    EXPECT_EQ(seen.preserveFont, 1);
+    EXPECT_EQ(seen.contentId, contentId);
+    EXPECT_TRUE(seen.rtf.isEmpty());
+    EXPECT_EQ(w->previewRenderCount(1), renders); // closed without saving: nothing rendered
+
+    save = true;
+    expect(QStringLiteral("Spell check has completed"), int(MessageBox::OK));
+    child<QPushButton>(w, "cmdContent")->click();
+    EXPECT_EQ(w->previewRenderCount(1), renders + 1);
+    const QSqlRecord row = *db().find(QStringLiteral("IssueContent"), {QStringLiteral("IssueID")}, {birthday});
+    EXPECT_EQ(row.value(QStringLiteral("ContentArea")).toString(), QStringLiteral("(default)"));
+    EXPECT_EQ(row.value(QStringLiteral("Order")).toInt(), 1);
+    EXPECT_EQ(row.value(QStringLiteral("BackColor")).toInt(), -1);
+    EXPECT_EQ(row.value(QStringLiteral("TextColor")).toInt(), -1);
+    EXPECT_EQ(row.value(QStringLiteral("Title")).toString(), QStringLiteral("Greetings"));
+    for (const char *flag : {"ShowTitle", "BackToTop", "DisplayInHTMLContentAreaList", "DisplayInTextContentAreaList"})
+        EXPECT_EQ(row.value(QLatin1String(flag)).toInt(), 0) << flag;
 }
 
 }

@@ -353,7 +353,7 @@ TEST_F(Menu, SettingsAndTheOtherCommandsRunTheirOneAction)
         {"_mailinglists", true, {}, {"cmdMailingListSettings_Click"}},
         {"!mailinglist2", false, {}, {"cmdMailingListSettings_Click"}},
         {"!card3", false, {}, {"cmdCardSettings_Click"}},
-        {"_cards", true, {}, {}},
+        {"_cards", true, {}, {"cmdCardSettings_Click"}}, // the card selected in the list
         {"!template1", false, {}, {}},
     };
     for (const DispatchCase &c : cases) {
