@@ -376,7 +376,7 @@ void frmBrevant::cmdCardSettings_Click()
         if (!onShow)
             return;
         CreateHTML(1);
-        ui.cmdCardSendNow->setEnabled(dialog->m_lDefaultTemplate > 0);
+        ApplyCardSendRule();
     });
     HideSnapshotAfterDialog();
 }

@@ -276,7 +276,10 @@ const QString SelectedMembers = QStringLiteral("Selected Members");
 
 void frmBrevant::ApplyCardSendRule()
 {
-    m_ui->cmdCardSendNow->setEnabled(m_ui->cboCardMailingList->currentIndex() >= 0 &&
+    // A card without a template has nothing to draw it with.
+    const bool drawn = m_oIssues.isOpen() && !m_oIssues.EOF_()
+                       && modExtLib::ValueOrDefault(m_oIssues.value(QStringLiteral("TemplateID")), 0).toInt() > 0;
+    m_ui->cmdCardSendNow->setEnabled(drawn && m_ui->cboCardMailingList->currentIndex() >= 0 &&
                                      !m_ui->cboCardGroup->currentText().isEmpty());
 }
 

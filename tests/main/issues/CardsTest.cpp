@@ -230,6 +230,9 @@ protected:
             db().add(QStringLiteral("Member"), {{QStringLiteral("MailingListID"), zeta},
                                                 {QStringLiteral("Email"), QLatin1String(address)},
                                                 {QStringLiteral("_Status"), 0}});
+        // The cards are drawn with a template; Send Now waits for one.
+        db().exec(QStringLiteral("UPDATE Issue SET TemplateID = ?"),
+                  {db().add(QStringLiteral("Template"), {{QStringLiteral("TemplateName"), QStringLiteral("Card")}})});
         w->LoadCards();
     }
 
@@ -301,6 +304,12 @@ TEST_F(CardSending, OpeningACardOffersEveryListAndTheFirstListsRecipients)
         {"another recipient entry", [&] { groups()->setCurrentIndex(1); }, "All Members", true},
         {"a list with a proof address", [&] { lists()->setCurrentIndex(1); }, "proof@zeta.org", true},
         {"typing does not judge the text", [&] { groups()->setEditText(QString()); }, "", true},
+        {"a card without a template", [&] {
+             db().exec(QStringLiteral("UPDATE Issue SET TemplateID = 0"));
+             click(w, QStringLiteral("_cards"));
+             click(w, key(birthday));
+             lists()->setCurrentIndex(1);
+         }, "proof@zeta.org", false},
     };
     for (const Step &s : steps) {
         SCOPED_TRACE(s.why);
@@ -582,6 +591,8 @@ TEST_F(CardList, SettingsStoreTheChoiceAndRenameOnlyTheIssue)
     EXPECT_EQ(storedChoice(publication), std::make_pair(members, zig + 100));
 
     // Choosing a template turns Send Now on; Cancel writes nothing.
+    child<QComboBox>(w, "cboCardGroup")->setCurrentIndex(1); // "All Members"
+    EXPECT_FALSE(child<QPushButton>(w, "cmdCardSendNow")->isEnabled());
     answerSettings(shown, [this](frmCardSettings &d) {
         auto *templates = d.findChild<QComboBox *>(QStringLiteral("cboTemplate"));
         templates->setCurrentIndex(templates->findData(zig));
