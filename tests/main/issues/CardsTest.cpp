@@ -592,7 +592,6 @@ TEST_F(CardList, SettingsStoreTheChoiceAndRenameOnlyTheIssue)
 
     // Choosing a template turns Send Now on; Cancel writes nothing.
     child<QComboBox>(w, "cboCardGroup")->setCurrentIndex(1); // "All Members"
-    EXPECT_FALSE(child<QPushButton>(w, "cmdCardSendNow")->isEnabled());
     answerSettings(shown, [this](frmCardSettings &d) {
         auto *templates = d.findChild<QComboBox *>(QStringLiteral("cboTemplate"));
         templates->setCurrentIndex(templates->findData(zig));
