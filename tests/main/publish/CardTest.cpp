@@ -1,6 +1,7 @@
 #include "PublishFixture.h"
 
 #include "main/members/clsMembers.h"
+#include "platform/net/MailMessage.h"
 
 #include <QLineEdit>
 
@@ -140,5 +141,27 @@ TEST_F(CardMailing, JobOfACard)
     EXPECT_EQ(keys, (QStringList{"PublicationTitle=Sample Greeting Card", "TemplateID=5",
                                  QStringLiteral("MailingListID=%1").arg(list),
                                  QStringLiteral("PublicationID=%1").arg(cardPublication), "SubjectLine=Happy Birthday"}));
+    EXPECT_FALSE(unsent(card));
+}
+
+// The whole road of a card: rendered with its template, handed to the real Brevsend started from
+// the program folder, and one message for each member of the group at the SMTP server.
+TEST_F(CardMailing, SendNowReachesTheServerThroughBrevsend)
+{
+    QFile::remove(TestEnvironment::programFolder() + QStringLiteral("Brevsend"));
+    ASSERT_TRUE(QFile::link(QCoreApplication::applicationDirPath() + QStringLiteral("/Brevsend"),
+                            TestEnvironment::programFolder() + QStringLiteral("Brevsend")));
+    choose(QStringLiteral("'Board' Group"));
+    expectSummary(QStringLiteral("You've selected 2 members"), 0);
+    w->cmdCardSendNow_Click();
+    ASSERT_TRUE(smtp.waitForMessages(2, 30000));
+    QStringList to;
+    for (const SmtpServer::Message &m : smtp.messages()) {
+        const MailMessage mail = MailMessage::parse(m.data);
+        EXPECT_EQ(mail.subject(), QStringLiteral("Happy Birthday"));
+        to << m.recipients.join(u',');
+    }
+    to.sort();
+    EXPECT_EQ(to, (QStringList{"ann@example.org", "bob@example.org"}));
     EXPECT_FALSE(unsent(card));
 }
