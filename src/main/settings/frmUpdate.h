@@ -42,6 +42,10 @@ public:
 
     void done(int result) override;
 
+protected:
+    // Esc closes only while Close may be pressed; the close box always can.
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     void appendLine(const QString &text);
     void signatureDone(int errorCode);

@@ -154,6 +154,15 @@ TEST_F(UpdateArchive, AnEntryOutsideTheFolderALinkOrNoFileRefusesTheWholeArchive
     }
 }
 
+TEST_F(UpdateArchive, TheUnpackedSizeIsBoundedBeforeAnythingIsWritten)
+{
+    writeFile(archive, zipOf({{"a", QByteArray(6, 'a')}, {"b", QByteArray(6, 'b')}}));
+    QDir().mkpath(program + QStringLiteral("out"));
+    EXPECT_THROW(ZipArchive::extractAll(archive, program + QStringLiteral("out"), 11), BvnError);
+    EXPECT_EQ(QDir(program + QStringLiteral("out")).entryList(QDir::Files), QStringList());
+    EXPECT_EQ(ZipArchive::extractAll(archive, program + QStringLiteral("out"), 12), 2);
+}
+
 TEST_F(UpdateArchive, UnpackingEmptiesTheUpdateFolderAndTheSenderIsFoundByItsExactName)
 {
     writeFile(program + QStringLiteral("update/stale"), "from an earlier update");
@@ -257,6 +266,21 @@ TEST_F(UpdateDialog, TheCodeTakesItsCharactersOnlyAndUpdateFollowsIt)
     EXPECT_EQ(code->text(), QStringLiteral("xq-"));
     code->clear();
     EXPECT_FALSE(go->isEnabled());
+}
+
+TEST_F(UpdateDialog, EscapeWaitsForCloseAndClosingRemovesWhatWasDownloaded)
+{
+    frmUpdate d;
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    writeFile(d.downloadPath(), "half an archive");
+    control<QPushButton>(d, "cmdClose")->setEnabled(false);
+    QTest::keyClick(control<QLineEdit>(d, "txtUpdateCode"), Qt::Key_Escape);
+    EXPECT_TRUE(d.isVisible());
+    d.close();
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_FALSE(d.ShutDown);
+    EXPECT_FALSE(QFile::exists(d.downloadPath()));
 }
 
 TEST_F(UpdateDialog, AnHttpSiteIsNeverAsked)
