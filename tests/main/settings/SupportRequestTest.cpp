@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gmime/gmime.h>
 
@@ -285,7 +286,12 @@ TEST_F(SupportRequest, ARefusedLoginIsShownNeverReportedAsSentAndTheArchiveGoes)
     fill(d, QStringLiteral("Ann"), QStringLiteral("ann@example.com"));
     control<QListWidget>(d, "lboFiles")->item(0)->setCheckState(Qt::Checked);
     ScopedAnswers answers({{QStringLiteral("An error in Brevant has occurred"), int(MessageBox::Abort)}});
+    // Events run while the client waits on the server: Send must be off then.
+    bool enabledDuringRun = true;
+    QTimer::singleShot(0, &d, [&] { enabledDuringRun = control<QPushButton>(d, "cmdOK")->isEnabled(); });
     control<QPushButton>(d, "cmdOK")->click();
+    EXPECT_FALSE(enabledDuringRun);
+    EXPECT_TRUE(control<QPushButton>(d, "cmdOK")->isEnabled());
     EXPECT_TRUE(smtp.messages().isEmpty());
     EXPECT_EQ(archivesLeft(), QStringList());
     QFile log(Folders::programFolder() + QStringLiteral("bumps.txt"));
