@@ -179,14 +179,16 @@ frmSupport::frmSupport(QWidget *parent)
 
     m_lboFiles = new QListWidget(page);
     m_lboFiles->setObjectName(QStringLiteral("lboFiles"));
-    m_lboFiles->setMinimumSize(Twips::toPixelsX(7515), Twips::toPixelsY(1185));
+    m_lboFiles->setMinimumWidth(Twips::toPixelsX(7515));
+    m_lboFiles->setFixedHeight(std::max(Twips::toPixelsY(1185), 3 * m_lboFiles->fontMetrics().height() + 8));
     auto *filesLabel = new QLabel(QStringLiteral("Please &select the files you would like to send for support"), page);
     filesLabel->setBuddy(m_lboFiles);
     grid->addWidget(filesLabel, 7, 0, 1, 2);
     grid->addWidget(m_lboFiles, 8, 0, 1, 2);
     m_txtInfo = new QPlainTextEdit(page);
     m_txtInfo->setObjectName(QStringLiteral("txtInfo"));
-    m_txtInfo->setMinimumSize(Twips::toPixelsX(7515), Twips::toPixelsY(1065));
+    m_txtInfo->setMinimumWidth(Twips::toPixelsX(7515));
+    m_txtInfo->setFixedHeight(std::max(Twips::toPixelsY(1065), 4 * m_txtInfo->fontMetrics().height() + 8));
     m_txtInfo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_txtInfo->setTabChangesFocus(true);
     auto *infoLabel = new QLabel(QStringLiteral("&Additional information"), page);
