@@ -3,7 +3,8 @@
 
 Usage: http_server.py DIR LOG [--tls CERT KEY]
 
-GET /path serves DIR/path (404 when missing). POST takes a multipart form, appends one
+GET /path serves DIR/path (404 when missing; only half of it, under a promise of the whole,
+when DIR/path.truncate exists). POST takes a multipart form, appends one
 JSON line to LOG (the path and the fields in the order they came: text fields with their
 value, file fields with their file name and content) and answers the n-th POST with the
 content of DIR/reply-<n>.txt when there is one, else of DIR/reply.txt (or "0" when there
@@ -44,6 +45,16 @@ class Handler(BaseHTTPRequestHandler):
             return
         with open(path, "rb") as f:
             body = f.read()
+        if os.path.isfile(path + ".truncate"):
+            # Promises the whole file, sends half of it and hangs up.
+            self.send_response(200)
+            self.send_header("Content-Type", "application/octet-stream")
+            self.send_header("Content-Length", str(len(body)))
+            self.end_headers()
+            self.wfile.write(body[: len(body) // 2])
+            self.wfile.flush()
+            self.close_connection = True
+            return
         self.reply(200, body, "application/octet-stream")
 
     def do_POST(self):

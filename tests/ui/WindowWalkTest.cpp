@@ -45,6 +45,7 @@
 #include "main/replies/frmResponsePhrases.h"
 #include "main/replies/frmResponseSettings.h"
 #include "main/replies/frmViewMail.h"
+#include "main/settings/frmFirewall.h"
 #include "main/settings/frmProgram.h"
 #include "main/settings/frmSupport.h"
 #include "main/settings/frmUpdate.h"
@@ -686,6 +687,7 @@ const Window windows[] = {
                           d.setWebFileName(QStringLiteral("spring_newsletter_issue_number_twelve.htm"));
                       }),
     dialog<frmUploadProgress>("frmUploadProgress"),
+    dialog<frmFirewall>("frmFirewall"),
     dialog<frmProgram>("frmProgram"),
     dialog<frmSupport>("frmSupport"),
     dialog<frmUpdate>("frmUpdate"),

@@ -30,6 +30,11 @@ public:
     int authenticationMode() const { return m_authenticationMode; }
     void setAuthenticationMode(int mode) { m_authenticationMode = mode; }
 
+    // With TLS required, a server that offers no STARTTLS is left before anything else is
+    // said: for accounts whose login must never cross the network in the clear.
+    bool requiresTls() const { return m_requireTls; }
+    void setRequireTls(bool on) { m_requireTls = on; }
+
     // Greets the server (and logs in) on a new connection; state 3 afterwards.
     void connectToServer();
 
@@ -56,5 +61,6 @@ private:
 
     int m_authentication = 0;
     int m_authenticationMode = 0;
+    bool m_requireTls = false;
     Login m_connection; // the settings the open connection was made with
 };

@@ -263,6 +263,12 @@ clsSettings::Records clsSettings::readRecords(const QString &fileName) const
 
 void clsSettings::writeRecords(const QString &fileName, const Records &records) const
 {
+    RemoveStrayTempFiles(m_sSettingsFolder);
+    writeRecordsAt(settingsFile(fileName), records);
+}
+
+void clsSettings::writeRecordsAt(const QString &path, const Records &records) const
+{
     QByteArray text;
     for (const auto &[key, value] : records) {
         text.append(kRecordMark);
@@ -272,10 +278,8 @@ void clsSettings::writeRecords(const QString &fileName, const Records &records) 
     }
     const QByteArray content = modZlib::CompressString(Codec1252::toUnicode(text));
 
-    RemoveStrayTempFiles(m_sSettingsFolder);
     // A temporary file renamed over the old one: a failed write leaves the old file, and a
     // reader in another program never finds the file missing or half written.
-    const QString path = settingsFile(fileName);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         raiseFileError(file, path, "clsSettings_Save");
@@ -289,6 +293,15 @@ void clsSettings::writeRecords(const QString &fileName, const Records &records) 
     if (!file.commit())
         raiseFileError(file, path, "clsSettings_Save");
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+}
+
+void clsSettings::CopyWithoutPasswords(const QString &fileName, const QString &targetPath) const
+{
+    Records records = readRecords(fileName);
+    for (auto &[key, value] : records)
+        if (key.contains(QLatin1String("Password"), Qt::CaseInsensitive))
+            value.clear();
+    writeRecordsAt(targetPath, records);
 }
 
 // ---- Clearing -------------------------------------------------------------------------------------

@@ -293,6 +293,10 @@ public:
     static void setErrorReporter(ErrorReporter reporter);
     enum ReporterAnswer { AnswerLeaveRestoreCursor = 1, AnswerRetry = 2, AnswerContinue = 3 };
 
+    // Writes a copy of a settings file of the settings folder (a plain name) to targetPath, with
+    // the value of every password key emptied: what may leave the computer, for support.
+    void CopyWithoutPasswords(const QString &fileName, const QString &targetPath) const;
+
     // Reading and writing the records of a file kind (shared by the kinds' source files).
     using Records = QList<std::pair<QString, QString>>;
 
@@ -308,6 +312,7 @@ private:
     // Replaces the file with the records in their order. Throws BvnError on failure, leaving
     // the old file as it was.
     void writeRecords(const QString &fileName, const Records &records) const;
+    void writeRecordsAt(const QString &path, const Records &records) const;
     // Runs one step of a trapping procedure; false when the reporter's answer is to leave.
     bool trapped(const char *procedure, const std::function<void()> &step) const;
 

@@ -1,0 +1,119 @@
+#include "main/settings/modUpdateDownload.h"
+
+#include "main/shell/frmBrevant.h"
+#include "platform/BvnError.h"
+#include "platform/ZipArchive.h"
+#include "shared/settings/modUpdateManifest.h"
+#include "shared/util/modExtLib_Files.h"
+#include "shared/util/modExtLib_Registry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace modUpdateDownload {
+
+QString SiteRoot()
+{
+    const QVariant v = modExtLib::ReadMachineRegValue(QStringLiteral("Software\\BVN\\2.0\\Settings"), QStringLiteral("UpdateSiteRoot"));
+    QString root = v.typeId() == QMetaType::QString ? v.toString().trimmed() : QString();
+    if (root.isEmpty())
+        root = QStringLiteral("https://www.%1/update/")
+                   .arg(modBrevant::m_sWebDomain.isEmpty() ? QStringLiteral("brevant.example") : modBrevant::m_sWebDomain);
+    if (!root.endsWith(u'/'))
+        root += u'/';
+    return root;
+}
+
+QString FileAddress(const QString &code, const QString &fileName)
+{
+    const QString root = SiteRoot();
+    const QUrl url(root);
+    if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty())
+        return QString();
+    return root + code + u'/' + fileName;
+}
+
+QString RefusalFor(const QString &programFolder)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(programFolder).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return QStringLiteral("The program folder %1 cannot be found.").arg(programFolder);
+    if (st.st_uid == 0)
+        return QStringLiteral("The program folder %1 belongs to the system administrator: "
+                              "updates are installed there by the system's own package tools.")
+            .arg(programFolder);
+    if (st.st_uid != ::geteuid() || ::access(QFile::encodeName(programFolder).constData(), W_OK) != 0)
+        return QStringLiteral("The program folder %1 belongs to another user, so you cannot update it.").arg(programFolder);
+    return QString();
+}
+
+bool IsAuthentic(const QString &archivePath, const QByteArray &signature)
+{
+    QFile f(archivePath);
+    if (!f.open(QIODevice::ReadOnly) || f.size() < 2 || f.size() > MaxArchiveBytes)
+        return false;
+    const QByteArray data = f.readAll();
+    if (data.left(2).toLower() != "pk")
+        return false;
+    QByteArray raw = signature;
+    if (raw.size() != 64)
+        raw = QByteArray::fromBase64(signature.trimmed(), QByteArray::AbortOnBase64DecodingErrors);
+    return modUpdateManifest::verifySignature(data, raw, modUpdateManifest::trustedKey());
+}
+
+void Unpack(const QString &archivePath, const QString &programFolder)
+{
+    QDir update(programFolder + QStringLiteral("update"));
+    // Files of an earlier update must not be installed beside the new ones. A link in it is
+    // removed, never followed.
+    if (QFileInfo(update.path()).isSymLink() && !QFile::remove(update.path()))
+        throw BvnError(BvnErr::PathFileAccess, QStringLiteral("The update folder cannot be emptied."));
+    if (update.exists() && !update.removeRecursively())
+        throw BvnError(BvnErr::PathFileAccess, QStringLiteral("The update folder cannot be emptied."));
+    if (!QDir().mkpath(update.path()))
+        throw BvnError(BvnErr::PathFileAccess, QStringLiteral("The update folder cannot be made."));
+    if (ZipArchive::extractAll(archivePath, update.path(), MaxUnpackedBytes) == 0)
+        throw BvnError(BvnErr::PathFileAccess, QStringLiteral("The update archive holds no files."));
+}
+
+bool ReplaceSender(const QString &programFolder)
+{
+    QString folder = programFolder + QStringLiteral("update");
+    QStringList files;
+    modExtLib::FindFiles(folder, QStringLiteral("*"), files, 0, 0);
+    QString source;
+    for (const QString &file : std::as_const(files)) {
+        if (QFileInfo(file).fileName() == QLatin1String("Brevsend")) {
+            source = file;
+            break;
+        }
+    }
+    if (source.isEmpty())
+        return false;
+    const QString target = programFolder + QStringLiteral("Brevsend");
+    const QString beside = programFolder + QStringLiteral(".Brevsend.new");
+    QFile::remove(beside);
+    const auto fail = [&](const QString &why) {
+        QFile::remove(beside);
+        throw BvnError(BvnErr::PathFileAccess, QStringLiteral("The new Brevsend cannot be put in place: ") + why);
+    };
+    if (!QFile::copy(source, beside))
+        fail(QStringLiteral("it cannot be copied into the program folder."));
+    if (!QFile::setPermissions(beside, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                           | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther))
+        fail(QStringLiteral("it cannot be made executable."));
+    if (::rename(QFile::encodeName(beside).constData(), QFile::encodeName(target).constData()) != 0)
+        fail(QString::fromLocal8Bit(std::strerror(errno)));
+    return true;
+}
+
+}
