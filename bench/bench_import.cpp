@@ -53,6 +53,7 @@ struct Stages {
     double dialog = 0; // reading, preview, mapping and hand-over
     double records = 0;
     int imported = 0;
+    int batches = 0;
 };
 
 // One import as the command runs it, without the main window: the dialog loaded and confirmed
@@ -92,6 +93,7 @@ Stages importOnce(const Db &db, const QString &file, qint32 list, bool newFields
         if (!records.at(i).isEmpty() && run.ImportRecord(records.at(i)) == modMemberImport::Run::Imported)
             ++s.imported;
     run.Finish();
+    s.batches = run.Batches();
     s.records = t.nsecsElapsed() / 1e9;
     MessageBox::setAnswerer({});
     return s;
@@ -177,6 +179,11 @@ int main(int argc, char **argv)
             << Qt::endl;
         row(QStringLiteral("import into an empty list"), fresh);
         row(QStringLiteral("the same file as updates"), again);
+        // Between two transactions the import leaves the file to the other programs a moment.
+        out << QStringLiteral("transactions: %1 and %2, each followed by the pause for the other programs")
+                   .arg(fresh.batches)
+                   .arg(again.batches)
+            << Qt::endl;
         if (toolTime)
             out << QStringLiteral("%1 %2").arg("sqlite3 .import into Member", -28).arg(QStringLiteral("%1 s").arg(*toolTime, 0, 'f', 3), 38)
                 << Qt::endl;

@@ -9,8 +9,11 @@
 #include "shared/util/modExtLib_Text.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSqlError>
+
+#include <optional>
 
 namespace modMemberImport {
 
@@ -263,7 +266,7 @@ Run::Run(const Db &db, qint32 mailingListId, qint32 groupId, const QStringList &
         m_types.insert(f.name.toLower(), f.type);
         m_names.insert(f.name.toLower(), f.name);
     }
-    m_todayText = VB::IsoDateTime(today.startOfDay());
+    m_todayText = today.toString(Qt::ISODate) + QStringLiteral(" 00:00:00");
     m_batch = std::make_unique<DbBatch>(m_db);
 }
 
@@ -273,6 +276,7 @@ void Run::Finish()
 {
     if (m_batch) {
         m_batch->commit();
+        m_batches += m_batch->committed();
         m_batch.reset();
     }
 }
@@ -296,6 +300,32 @@ void execute(QSqlQuery &q, const QVariantList &values)
         q.bindValue(i, Db::toStored(values.at(i)));
     if (!q.exec())
         throw BvnError(DbErr::General, q.lastError().text(), QStringLiteral("frmBrevant_cmdImportMembers_Click"));
+}
+
+// The date of a value as the regional settings write it. The plain forms a member file holds
+// ("12/31/1980", "1980-12-31") are read here directly: the general reader goes through the time
+// zone for every value, which at a hundred thousand records is most of the import's time.
+std::optional<QDate> dateOf(const QString &text)
+{
+    static const QRegularExpression us(QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{2}|\\d{4})$"));
+    static const QRegularExpression iso(QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})$"));
+    if (const QRegularExpressionMatch m = us.match(text); m.hasMatch()) {
+        int year = m.captured(3).toInt();
+        if (m.captured(3).size() == 2)
+            year += year < 30 ? 2000 : 1900;
+        const QDate day(year, m.captured(1).toInt(), m.captured(2).toInt());
+        if (day.isValid())
+            return day;
+    } else if (const QRegularExpressionMatch m = iso.match(text); m.hasMatch()) {
+        const QDate day(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+        if (day.isValid())
+            return day;
+    }
+    bool ok = false;
+    const QDateTime when = VB::ParseDate(text, &ok);
+    if (!ok)
+        return std::nullopt;
+    return when.date();
 }
 
 QString properCase(const QString &text)
@@ -322,13 +352,16 @@ Run::Outcome Run::ImportRecord(const QString &record)
     if (!modExtLib::IsValidEmail(address))
         return Rejected;
 
-    QSqlQuery &removal = prepared(QStringLiteral("SELECT 1 FROM [Removal] WHERE [MailingListID] = ? AND [Email] = ? LIMIT 1"));
+    if (!m_removal) {
+        m_removal = &prepared(QStringLiteral("SELECT 1 FROM [Removal] WHERE [MailingListID] = ? AND [Email] = ? LIMIT 1"));
+        m_seek = &prepared(QStringLiteral("SELECT [MemberID], [_DateEntered] FROM [Member] WHERE [MailingListID] = ? AND [Email] = ? LIMIT 1"));
+    }
+    QSqlQuery &removal = *m_removal;
     execute(removal, {m_listId, address});
     const bool excluded = removal.next();
     removal.finish();
 
-    QSqlQuery &seek =
-        prepared(QStringLiteral("SELECT [MemberID], [_DateEntered] FROM [Member] WHERE [MailingListID] = ? AND [Email] = ? LIMIT 1"));
+    QSqlQuery &seek = *m_seek;
     execute(seek, {m_listId, address});
     qint64 memberId = 0;
     QString entered;
@@ -388,11 +421,9 @@ Run::Outcome Run::ImportRecord(const QString &record)
         } else if (target == Greeting) {
             greeting = value.trimmed();
         } else if (target == Birthdate) {
-            bool ok = false;
-            const QDateTime when = VB::ParseDate(value.trimmed(), &ok);
-            if (ok) {
-                set(QStringLiteral("BirthMonth"), when.date().month());
-                set(QStringLiteral("BirthDay"), when.date().day());
+            if (const std::optional<QDate> day = dateOf(value.trimmed())) {
+                set(QStringLiteral("BirthMonth"), day->month());
+                set(QStringLiteral("BirthDay"), day->day());
             }
         } else {
             const QString key = target.trimmed().toLower();
@@ -416,13 +447,10 @@ Run::Outcome Run::ImportRecord(const QString &record)
                                     ? QVariant(VB::CLng(t))
                                     : QVariant(VB::CDbl(t)));
                 break;
-            case DbType::Date: {
-                bool ok = false;
-                const QDateTime when = VB::ParseDate(t, &ok);
-                if (ok)
-                    set(column, VB::IsoDateTime(when.date().startOfDay()));
+            case DbType::Date:
+                if (const std::optional<QDate> day = dateOf(t))
+                    set(column, day->toString(Qt::ISODate) + QStringLiteral(" 00:00:00"));
                 break;
-            }
             default:
                 if (!t.isEmpty())
                     set(column, t);
@@ -457,17 +485,27 @@ Run::Outcome Run::ImportRecord(const QString &record)
     if (!fullName.isEmpty())
         set(QStringLiteral("FullName"), fullName);
 
-    QStringList quoted;
-    for (const QString &f : fields)
-        quoted << Db::quoteName(f);
+    // The statement for this set of fields is prepared once per run; a file's records mostly
+    // share one set.
+    const QString key = (memberId == 0 ? QStringLiteral("+") : QStringLiteral("=")) + fields.join(QLatin1Char(','));
+    QSqlQuery *statement = m_statements.value(key);
+    if (!statement) {
+        QStringList quoted;
+        for (const QString &f : fields)
+            quoted << Db::quoteName(f);
+        const QString sql = memberId == 0
+            ? QStringLiteral("INSERT INTO [Member] (%1) VALUES (%2)")
+                  .arg(quoted.join(QStringLiteral(", ")), QStringList(fields.size(), QStringLiteral("?")).join(QStringLiteral(", ")))
+            : QStringLiteral("UPDATE [Member] SET %1 = ? WHERE [MemberID] = ?").arg(quoted.join(QStringLiteral(" = ?, ")));
+        statement = &prepared(sql);
+        m_statements.insert(key, statement);
+    }
     if (memberId == 0) {
-        QSqlQuery &insert = prepared(QStringLiteral("INSERT INTO [Member] (%1) VALUES (%2)")
-                                         .arg(quoted.join(QStringLiteral(", ")), QStringList(fields.size(), QStringLiteral("?")).join(QStringLiteral(", "))));
-        execute(insert, stored);
-        memberId = insert.lastInsertId().toLongLong();
+        execute(*statement, stored);
+        memberId = statement->lastInsertId().toLongLong();
     } else {
-        QSqlQuery &update = prepared(QStringLiteral("UPDATE [Member] SET %1 = ? WHERE [MemberID] = ?").arg(quoted.join(QStringLiteral(" = ?, "))));
-        execute(update, stored + QVariantList{memberId});
+        stored << memberId;
+        execute(*statement, stored);
     }
     linkGroup(memberId);
     m_batch->next();

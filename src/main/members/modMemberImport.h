@@ -112,6 +112,8 @@ public:
 
     int EmailPosition() const { return m_emailPosition; }
     bool UpdateAsked() const { return m_asked; }
+    // The transactions written so far (once Finish has run, all of them).
+    int Batches() const { return m_batches; }
 
 private:
     QSqlQuery &prepared(const QString &sql);
@@ -129,6 +131,10 @@ private:
     bool m_asked = false;
     bool m_answer = false;
     QHash<QString, std::shared_ptr<QSqlQuery>> m_queries;
+    QHash<QString, QSqlQuery *> m_statements; // by the fields they write
+    QSqlQuery *m_removal = nullptr;
+    QSqlQuery *m_seek = nullptr;
+    int m_batches = 0;
     std::unique_ptr<DbBatch> m_batch;
 };
 
