@@ -267,10 +267,20 @@ Run::Run(const Db &db, qint32 mailingListId, qint32 groupId, const QStringList &
         m_names.insert(f.name.toLower(), f.name);
     }
     m_todayText = today.toString(Qt::ISODate) + QStringLiteral(" 00:00:00");
+    // A long file touches every index of Member in no particular order: a larger page cache for
+    // the run keeps their pages in memory instead of reading them again and again.
+    m_cacheSize = db.scalar(QStringLiteral("PRAGMA cache_size"));
+    db.exec(QStringLiteral("PRAGMA cache_size = -65536"));
     m_batch = std::make_unique<DbBatch>(m_db);
 }
 
-Run::~Run() = default;
+Run::~Run()
+{
+    m_batch.reset();
+    m_queries.clear();
+    if (m_cacheSize.isValid() && m_db.isOpen())
+        m_db.exec(QStringLiteral("PRAGMA cache_size = %1").arg(m_cacheSize.toLongLong()));
+}
 
 void Run::Finish()
 {
@@ -389,9 +399,14 @@ Run::Outcome Run::ImportRecord(const QString &record)
         }
     }
 
-    QStringList fields = {QStringLiteral("MailingListID"), QStringLiteral("Email"), QStringLiteral("_DateEntered"),
-                          QStringLiteral("_SourceID")};
-    QVariantList stored = {m_listId, address, m_todayText, 2};
+    // An updated row is already the list's: its MailingListID is left alone, which spares the
+    // indexes that begin with it.
+    QStringList fields = {QStringLiteral("Email"), QStringLiteral("_DateEntered"), QStringLiteral("_SourceID")};
+    QVariantList stored = {address, m_todayText, 2};
+    if (memberId == 0) {
+        fields.prepend(QStringLiteral("MailingListID"));
+        stored.prepend(m_listId);
+    }
     const auto set = [&](const QString &field, const QVariant &value) {
         const int at = int(fields.indexOf(field));
         if (at >= 0) {

@@ -135,6 +135,7 @@ private:
     QSqlQuery *m_removal = nullptr;
     QSqlQuery *m_seek = nullptr;
     int m_batches = 0;
+    QVariant m_cacheSize; // the connection's own, put back at the end of the run
     std::unique_ptr<DbBatch> m_batch;
 };
 
