@@ -5,6 +5,7 @@
 #include "support/TestEnvironment.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -230,4 +231,16 @@ TEST_F(ImportDialogTest, TheCommandImportsAndOffersTheRejectedRecords)
     onNextModal();
     w->cmdImportMembers_Click();
     EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM Member WHERE MailingListID = ?", {list}).toInt(), 2);
+}
+
+TEST_F(ImportDialogTest, AFailedHandOverLeavesNoMapping)
+{
+    // A folder in the hand-over file's place: the file cannot be written.
+    QFile::remove(HandOverPath());
+    ASSERT_TRUE(QDir().mkpath(HandOverPath()));
+    auto d = load(fixture("noheader.csv"));
+    expect("Path/File access error", 0);
+    child<QPushButton>(d.get(), "cmdOK")->click();
+    EXPECT_TRUE(d->Fields.isEmpty());
+    QDir().rmdir(HandOverPath());
 }
