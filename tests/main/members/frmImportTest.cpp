@@ -1,4 +1,5 @@
 #include "main/members/frmImport.h"
+#include "main/members/frmNewField.h"
 
 #include "PanesFixture.h"
 
@@ -9,7 +10,10 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
 #include <QTableView>
 
 using namespace modMemberImport;
@@ -243,4 +247,53 @@ TEST_F(ImportDialogTest, AFailedHandOverLeavesNoMapping)
     child<QPushButton>(d.get(), "cmdOK")->click();
     EXPECT_TRUE(d->Fields.isEmpty());
     QDir().rmdir(HandOverPath());
+}
+
+TEST_F(ImportDialogTest, NewFieldDialogKeepsNamesPlain)
+{
+    MessageBox::setAnswerer({});
+    const struct {
+        const char *why;
+        std::function<void(QDialog *)> act;
+        const char *name;
+        int type;
+    } cases[] = {
+        {"typed: only letters, digits, - and _ arrive",
+         [](QDialog *d) {
+             QTest::keyClicks(child<QLineEdit>(d, "txtFieldName"), QStringLiteral("Shoe size.-2_"));
+             child<QRadioButton>(d, "optType_2")->setChecked(true);
+             child<QPushButton>(d, "cmdOK")->click();
+         },
+         "Shoesize-2_", 2},
+        {"pasted: cleaned when OK takes it",
+         [](QDialog *d) {
+             child<QLineEdit>(d, "txtFieldName")->setText(QString::fromUtf8("Größe 2"));
+             child<QRadioButton>(d, "optType_3")->setChecked(true);
+             child<QPushButton>(d, "cmdOK")->click();
+         },
+         "Gr__e_2", 3},
+        {"no option touched: text",
+         [](QDialog *d) {
+             child<QLineEdit>(d, "txtFieldName")->setText("Town");
+             child<QPushButton>(d, "cmdOK")->click();
+         },
+         "Town", 0},
+        {"OK on an empty name", [](QDialog *d) { child<QPushButton>(d, "cmdOK")->click(); }, "", 0},
+        {"Cancel whatever was typed",
+         [](QDialog *d) {
+             child<QLineEdit>(d, "txtFieldName")->setText("Town");
+             child<QRadioButton>(d, "optType_1")->setChecked(true);
+             child<QPushButton>(d, "cmdCancel")->click();
+         },
+         "", 0},
+    };
+    for (const auto &c : cases) {
+        frmNewField d(w);
+        onNextModal(c.act);
+        d.showModal();
+        EXPECT_EQ(d.FieldName, QString::fromUtf8(c.name)) << c.why;
+        EXPECT_EQ(d.FieldType, c.type) << c.why;
+    }
+    frmNewField d(w);
+    EXPECT_EQ(child<QLineEdit>(&d, "txtFieldName")->maxLength(), 64);
 }
