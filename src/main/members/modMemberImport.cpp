@@ -364,7 +364,7 @@ Run::Outcome Run::ImportRecord(const QString &record)
 
     if (!m_removal) {
         m_removal = &prepared(QStringLiteral("SELECT 1 FROM [Removal] WHERE [MailingListID] = ? AND [Email] = ? LIMIT 1"));
-        m_seek = &prepared(QStringLiteral("SELECT [MemberID], [_DateEntered] FROM [Member] WHERE [MailingListID] = ? AND [Email] = ? LIMIT 1"));
+        m_seek = &prepared(QStringLiteral("SELECT [MemberID], [_DateEntered], [Email] FROM [Member] WHERE [MailingListID] = ? AND [Email] = ? LIMIT 1"));
     }
     QSqlQuery &removal = *m_removal;
     execute(removal, {m_listId, address});
@@ -375,9 +375,11 @@ Run::Outcome Run::ImportRecord(const QString &record)
     execute(seek, {m_listId, address});
     qint64 memberId = 0;
     QString entered;
+    QString storedAddress;
     if (seek.next()) {
         memberId = seek.value(0).toLongLong();
         entered = seek.value(1).isNull() ? m_todayText : seek.value(1).toString();
+        storedAddress = seek.value(2).toString();
     }
     seek.finish();
 
@@ -399,10 +401,15 @@ Run::Outcome Run::ImportRecord(const QString &record)
         }
     }
 
-    // An updated row is already the list's: its MailingListID is left alone, which spares the
-    // indexes that begin with it.
-    QStringList fields = {QStringLiteral("Email"), QStringLiteral("_DateEntered"), QStringLiteral("_SourceID")};
-    QVariantList stored = {address, m_todayText, 2};
+    // An updated row is already the list's: its MailingListID is left alone.
+    // The address is written when it is new or its letter case changes; an unchanged one would
+    // only rewrite the entries of its indexes.
+    QStringList fields = {QStringLiteral("_DateEntered"), QStringLiteral("_SourceID")};
+    QVariantList stored = {m_todayText, 2};
+    if (memberId == 0 || storedAddress != address) {
+        fields.prepend(QStringLiteral("Email"));
+        stored.prepend(address);
+    }
     if (memberId == 0) {
         fields.prepend(QStringLiteral("MailingListID"));
         stored.prepend(m_listId);
