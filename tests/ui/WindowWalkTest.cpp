@@ -22,6 +22,8 @@
 #include "main/members/frmFind.h"
 #include "main/members/frmGroup.h"
 #include "main/members/frmGroups.h"
+#include "main/members/frmImport.h"
+#include "main/members/frmNewField.h"
 #include "main/members/frmMLList.h"
 #include "main/members/frmMailingListSettings.h"
 #include "main/members/frmQuick.h"
@@ -438,6 +440,13 @@ const Window windows[] = {
     dialog<frmFind>("frmFind"),
     dialog<frmGroup>("frmGroup"),
     dialog<frmGroups>("frmGroups", [](frmGroups &d, WindowWalk &t) { d.MailingListID = t.listId(); }),
+    dialog<frmImport>("frmImport",
+                      [](frmImport &d, WindowWalk &t) {
+                          d.MailingListID = t.listId();
+                          d.FileName = QStringLiteral(BVN_TEST_FIXTURES_DIR "/import/header.csv");
+                          d.Form_Load();
+                      }),
+    dialog<frmNewField>("frmNewField"),
     dialog<frmMLList>("frmMLList", [](frmMLList &d, WindowWalk &t) { d.setWorkingFolder(t.main->m_sWorkingFolder); }),
     dialog<frmMailingListSettings>("frmMailingListSettings",
                                    [](frmMailingListSettings &d, WindowWalk &t) {

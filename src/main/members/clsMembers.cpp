@@ -1,5 +1,14 @@
 #include "main/members/clsMembers.h"
 
+#include "platform/BvnError.h"
+
+namespace {
+[[noreturn]] void outOfRange()
+{
+    throw BvnError(9, QStringLiteral("Subscript out of range"));
+}
+}
+
 bool clsMembers::Add(qint32 memberId)
 {
     if (m_set.contains(memberId))
@@ -17,8 +26,18 @@ void clsMembers::Clear()
 
 void clsMembers::Delete(qint32 memberId)
 {
-    if (m_set.remove(memberId))
-        m_ids.removeOne(memberId);
+    if (!m_set.remove(memberId))
+        outOfRange();
+    m_ids.removeOne(memberId);
+}
+
+qint32 clsMembers::Item(int index) const
+{
+    if (index == 0)
+        return 0;
+    if (index < 0 || index > m_ids.size())
+        outOfRange();
+    return m_ids.at(index - 1);
 }
 
 void clsMembers::Delete(const QSet<qint32> &memberIds)

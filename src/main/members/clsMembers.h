@@ -15,11 +15,12 @@ public:
     void Clear();
     int Count() const { return int(m_ids.size()); }
     bool Contains(qint32 memberId) const { return m_set.contains(memberId); }
+    // A member that is not in the pick is a caller's fault: BvnError 9, the pick unchanged.
     void Delete(qint32 memberId);
     // Takes out many at once, the others keeping their order.
     void Delete(const QSet<qint32> &memberIds);
-    // 1-based.
-    qint32 Item(int index) const { return m_ids.at(index - 1); }
+    // 1-based; position 0 reads 0. Any other position outside the pick: BvnError 9.
+    qint32 Item(int index) const;
     const QList<qint32> &Ids() const { return m_ids; }
 
 private:

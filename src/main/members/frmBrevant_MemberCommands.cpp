@@ -48,6 +48,7 @@ void frmBrevant::setupMemberCommands()
     connect(ui.cmdExportMembers, &QToolButton::clicked, this, &frmBrevant::cmdExportMembers_Click);
     connect(ui.cmdAddToGroup, &QToolButton::clicked, this, &frmBrevant::cmdAddToGroup_Click);
     connect(ui.cmdGroups, &QToolButton::clicked, this, &frmBrevant::cmdGroups_Click);
+    connect(ui.cmdImportMembers, &QToolButton::clicked, this, &frmBrevant::cmdImportMembers_Click);
     connect(ui.cmdAddMember, &QToolButton::clicked, this, [this] { cmdAddMember_Click(); });
     connect(ui.lvwMembers->horizontalHeader(), &QHeaderView::sectionClicked, this, &frmBrevant::lvwMembers_ColumnClick);
     ui.cmdEditMember->setEnabled(false);

@@ -258,8 +258,15 @@ void frmBrevant::cmdFindMember_Click()
             filter.MailingListID = selectedMailingListID();
             filter.GroupID = combo->currentIndex() >= 0 ? combo->currentData().toInt() : 0;
             filter.showModal();
-            if (filter.Criteria.isEmpty())
+            if (filter.Criteria.isEmpty()) {
+                // No lines: what was typed is looked for as a find text.
+                if (!filter.Search.isEmpty()) {
+                    m_sFindText = filter.Search;
+                    m_lFindStart = 1;
+                    FindMember();
+                }
                 return;
+            }
             const qint32 shown = combo->currentIndex() >= 0 ? combo->currentData().toInt() : 0;
             if (filter.GroupID != shown) {
                 m_bIgnoreViewClick = true;

@@ -3,11 +3,15 @@
 #include "platform/MessageBox.h"
 #include "shared/settings/Db.h"
 #include "shared/settings/modBrevant.h"
+#include "shared/settings/modBrevant_Help.h"
 #include "shared/util/modExtLib_Text.h"
 #include "shared/util/modExtLib_Window.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSqlRecord>
@@ -31,9 +35,14 @@ frmGroup::frmGroup(QWidget *parent)
     m_name->setMaxLength(MaxNameLength);
     label->setBuddy(m_name);
     m_preview = new QCheckBox(QStringLiteral("This group is to be used as a Proofreading/&Preview Group"), this);
-    m_preview->setObjectName(QStringLiteral("chkPreview"));
+    m_preview->setObjectName(QStringLiteral("chkPreviewGroup"));
     // Plain OK and Cancel as in the program's other dialogs, without the style's button pictures.
     const modExtLib::OkCancelButtons buttons = modExtLib::AddOkCancel(this);
+    auto *help = buttons.box->addButton(QStringLiteral("&Help <F1>"), QDialogButtonBox::HelpRole);
+    help->setObjectName(QStringLiteral("cmdHelp"));
+    connect(help, &QPushButton::clicked, this, [] { modBrevant::ShowHelp(QStringLiteral("v2/managing_groups.htm")); });
+    m_name->installEventFilter(this);
+    installEventFilter(this);
     layout->addWidget(label);
     layout->addWidget(m_name);
     layout->addWidget(m_preview);
@@ -61,7 +70,32 @@ void frmGroup::showModal()
         }
         return;
     }
+    modExtLib::RestoreFormPosition(this, modExtLib::MetricsKey, 1);
     exec();
+    modExtLib::SaveFormPosition(this, modExtLib::MetricsKey);
+}
+
+bool frmGroup::eventFilter(QObject *watched, QEvent *event)
+{
+    if (modExtLib::HelpOnF1Release(event, [] { modBrevant::ShowHelp(QStringLiteral("v2/managing_groups.htm")); }))
+        return true;
+    if (watched == m_name) {
+        if (event->type() == QEvent::KeyPress) {
+            auto *key = static_cast<QKeyEvent *>(event);
+            if (key->key() == Qt::Key_A &&
+                (key->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier)) == Qt::ControlModifier) {
+                modExtLib::SelectAllText(m_name, true);
+                return true;
+            }
+        } else if (event->type() == QEvent::MouseButtonPress) {
+            m_name->setProperty("Tag", QStringLiteral("m"));
+        } else if (event->type() == QEvent::FocusIn) {
+            QTimer::singleShot(0, this, [this] { modExtLib::SelectAllText(m_name, false); });
+        } else if (event->type() == QEvent::FocusOut) {
+            m_name->setProperty("Tag", QString());
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 bool frmGroup::NameTaken(qint32 mailingListID, const QString &name, qint32 exceptGroupID)

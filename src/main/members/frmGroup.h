@@ -37,6 +37,9 @@ public:
     // Whether the list has a group of that name other than exceptGroupID.
     static bool NameTaken(qint32 mailingListID, const QString &name, qint32 exceptGroupID = 0);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     QLineEdit *m_name;
     QCheckBox *m_preview;

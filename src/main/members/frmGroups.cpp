@@ -238,7 +238,7 @@ void frmGroups::cmdEditGroup_Click()
             // The group dialog shows the name and flag it is given.
             if (auto *name = dialog.findChild<QLineEdit *>(QStringLiteral("txtGroupName")))
                 name->setText(stored);
-            if (auto *box = dialog.findChild<QCheckBox *>(QStringLiteral("chkPreview")))
+            if (auto *box = dialog.findChild<QCheckBox *>(QStringLiteral("chkPreviewGroup")))
                 box->setChecked(preview);
             dialog.GroupName = stored;
             dialog.Preview = preview;

@@ -1,16 +1,21 @@
 #pragma once
 
 #include <QDialog>
+#include <QHash>
 #include <QString>
 
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QListWidget;
+class QPushButton;
 
-// "Filter Members": the user builds lines "Look for <value> in <field>" over the member fields
-// and picks a view. After OK, Criteria holds the condition of all lines (each in parentheses,
-// joined by AND), ItemCriteria the lines joined by Tab and GroupID the view chosen; after Cancel,
-// Criteria is empty and the other two are as they were set.
+// "Filter Members": lines "Look for <value> in <field>" over the member fields, and, where the
+// caller offers it (GroupID other than -10), a group view. After OK, Criteria holds one term per
+// line joined by AND, each a condition on a field of Member as modMemberCriteria reads it (every
+// typed value a quoted literal, a run of digits, a date or True/False), ItemCriteria the lines
+// joined by TAB, Search what was left in the value box and GroupID the chosen view. After Cancel
+// Criteria and Search are empty.
 class frmSelectMember : public QDialog
 {
     Q_OBJECT
@@ -22,22 +27,37 @@ public:
     qint32 GroupID = 0;
     QString ItemCriteria;
     QString Criteria;
+    QString Search;
 
     void showModal();
 
-    // The condition of one line on a field of a type (a DbType code); empty when the value does
-    // not suit the type.
-    static QString LineCondition(const QString &field, int dbType, const QString &value);
+    // The term of one line for a field of a DbType code; empty with `failed` set when the value
+    // does not suit the field (the message is the caller's).
+    static QString LineCondition(const QString &field, int dbType, const QString &value, bool *failed = nullptr);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void Form_Load();
+    void LoadGroups();
+    void cboFields_Click();
+    void txtValue_Change();
     void cmdAdd_Click();
+    void List1_Click();
     void cmdRemove_Click();
+    void cmdClear_Click();
     void cmdOK_Click();
-    bool addLine(const QString &field, const QString &value);
+    void cmdHelp_Click();
 
-    QComboBox *m_cboField;
+    QHash<QString, int> m_types;
     QLineEdit *m_txtValue;
-    QListWidget *m_lstCriteria;
-    QComboBox *m_cboView;
+    QComboBox *m_cboFields;
+    QListWidget *m_list;
+    QLabel *m_labView;
+    QComboBox *m_cboGroupView;
+    QPushButton *m_cmdAdd;
+    QPushButton *m_cmdRemove;
+    QPushButton *m_cmdClear;
+    QPushButton *m_cmdOK;
 };

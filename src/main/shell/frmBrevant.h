@@ -537,6 +537,8 @@ public:
     void cmdEditNever_Click();
     void cmdRemoveNever_Click() override;
     void cmdImportNever_Click();
+    // A member file through the import dialog into the selected list.
+    void cmdImportMembers_Click();
     void cmdExportNever_Click();
     void lvwNever_ColumnClick(int index);
     void lvwNever_DblClick(const QPoint &at);

@@ -181,9 +181,11 @@ TEST_F(MemberPane, FilterMarksTheViewAndRemoveFilterUndoesIt)
     auto filterBy = [&](const QString &value, const QString &field, const QString &view) {
         onNextModal([=](QDialog *d) {
             d->findChild<QLineEdit *>(QStringLiteral("txtValue"))->setText(value);
-            auto *fields = d->findChild<QComboBox *>(QStringLiteral("cboField"));
+            auto *fields = d->findChild<QComboBox *>(QStringLiteral("cboFields"));
             fields->setCurrentIndex(fields->findText(field));
-            auto *v = d->findChild<QComboBox *>(QStringLiteral("cboView"));
+            if (!value.isEmpty())
+                d->findChild<QPushButton *>(QStringLiteral("cmdAdd"))->click();
+            auto *v = d->findChild<QComboBox *>(QStringLiteral("cboGroupView"));
             v->setCurrentIndex(v->findText(view));
             d->findChild<QPushButton *>(QStringLiteral("cmdOK"))->click();
         });
@@ -200,7 +202,7 @@ TEST_F(MemberPane, FilterMarksTheViewAndRemoveFilterUndoesIt)
     filterBy(QStringLiteral("b"), QStringLiteral("FirstName"), QStringLiteral("All Members"));
     EXPECT_EQ(views()->currentText(), QStringLiteral("Bouncebacks (filtered)"));
     EXPECT_EQ(firstNames(), (QStringList{"Bob"}));
-    EXPECT_EQ(w->m_sItemCriteria, QStringLiteral("Look for smith in LastName\tLook for b in FirstName"));
+    EXPECT_EQ(w->m_sItemCriteria, QStringLiteral("Look for smith in LastName, and\tLook for b in FirstName"));
 
     // Another view in the dialog moves the marker there.
     filterBy(QString(), QString(), QStringLiteral("'Staff' Group"));
@@ -209,11 +211,11 @@ TEST_F(MemberPane, FilterMarksTheViewAndRemoveFilterUndoesIt)
     EXPECT_EQ(views()->currentData().toInt(), staff);
 
     // A value that does not suit the field: warned, the dialog stays open until cancelled.
-    expect(QStringLiteral("is not a valid value"), int(MessageBox::OK));
+    expect(QStringLiteral("Not a valid number"), int(MessageBox::OK));
     onNextModal([](QDialog *d) {
-        d->findChild<QListWidget *>(QStringLiteral("lstCriteria"))->clear();
+        d->findChild<QListWidget *>(QStringLiteral("List1"))->clear();
         d->findChild<QLineEdit *>(QStringLiteral("txtValue"))->setText(QStringLiteral("abc"));
-        auto *fields = d->findChild<QComboBox *>(QStringLiteral("cboField"));
+        auto *fields = d->findChild<QComboBox *>(QStringLiteral("cboFields"));
         fields->setCurrentIndex(fields->findText(QStringLiteral("BirthMonth")));
         d->findChild<QPushButton *>(QStringLiteral("cmdOK"))->click();
         EXPECT_TRUE(d->isVisible());

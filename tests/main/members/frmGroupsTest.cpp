@@ -182,7 +182,7 @@ TEST_F(GroupsManager, EditingRenamesInPlaceUnlessAnotherGroupHasTheName)
     bool ticked = false;
     onNextModal([&](QDialog *group) {
         shown = in<QLineEdit>(group, "txtGroupName")->text();
-        ticked = in<QCheckBox>(group, "chkPreview")->isChecked();
+        ticked = in<QCheckBox>(group, "chkPreviewGroup")->isChecked();
         group->reject();
     });
     press(d.get(), "cmdEditGroup");

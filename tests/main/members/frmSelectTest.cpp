@@ -55,7 +55,7 @@ protected:
                 press(filter, "cmdCancel");
                 return;
             }
-            auto *fields = in<QComboBox>(filter, "cboField");
+            auto *fields = in<QComboBox>(filter, "cboFields");
             fields->setCurrentIndex(fields->findText(field));
             in<QLineEdit>(filter, "txtValue")->setText(value);
             press(filter, "cmdOK");

@@ -1,0 +1,159 @@
+// The main window's Import Members command: a member file through the import dialog into the
+// selected mailing list.
+#include "main/shell/frmBrevant.h"
+#include "ui_frmBrevant.h"
+
+#include "main/members/frmImport.h"
+#include "main/members/modMemberImport.h"
+#include "platform/BvnError.h"
+#include "platform/Clock.h"
+#include "platform/MessageBox.h"
+#include "shared/settings/ErrorTrap.h"
+#include "shared/settings/modBrevant.h"
+#include "shared/util/modCustomRoutines_FileDialogs.h"
+#include "shared/util/modExtLib_Text.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProgressBar>
+
+void frmBrevant::cmdImportMembers_Click()
+{
+    bool cursor = false;
+    const ErrorTrap::Reporter reporter = [this, &cursor](qint32 number, const QString &description, const QString &procedure,
+                                                         const QString &extra) {
+        if (cursor)
+            QGuiApplication::restoreOverrideCursor();
+        cursor = false;
+        m_ui->picSnapshot->setVisible(false);
+        return modBrevant::ReportError(number, description, procedure, extra);
+    };
+    ErrorTrap trap(QStringLiteral("frmBrevant_cmdImportMembers_Click"), reporter);
+    QProgressBar *bar = m_ui->ProgressBar1;
+    const auto cleanUp = [&] {
+        if (cursor)
+            QGuiApplication::restoreOverrideCursor();
+        cursor = false;
+        Clock::sleepMs(100);
+        QCoreApplication::processEvents();
+        m_ui->picSnapshot->setVisible(false);
+        bar->setVisible(false);
+        bar->setRange(0, 100);
+        bar->setValue(0);
+    };
+
+    QString path;
+    if (!trap.run([&] {
+            TakeSnapshot();
+            const qint32 choice = modBrevant::ShowMessage(
+                QStringLiteral("Import"), QStringLiteral("Locate File\tCancel"), QStringLiteral("Import Members"),
+                QStringLiteral("To import a list of members, select a tab-delimited or comma-delimited text file."), 1, 0, false, 0);
+            if (choice != 0)
+                return;
+            path = modCustomRoutines::GetOpenFileName(QStringLiteral("Text File Location"),
+                                                      QStringLiteral("Text Files (*.txt,*.csv)") + QChar(0) + QStringLiteral("*.txt;*.csv"),
+                                                      QStringLiteral("Last Directory"), QString(), this);
+        }))
+        return;
+    if (path.isEmpty()) {
+        cleanUp();
+        return;
+    }
+
+    const qint32 listId = selectedMailingListID();
+    QString fields;
+    qint32 ignoreFirstRow = 0;
+    qint32 groupId = 0;
+    if (!trap.run([&] {
+            frmImport dialog(this);
+            dialog.FileName = path;
+            dialog.MailingListID = listId;
+            dialog.GroupID = m_ui->cboGroupView->currentIndex() >= 0 ? m_ui->cboGroupView->currentData().toInt() : 0;
+            dialog.ProgressBar = bar;
+            dialog.showModal();
+            fields = dialog.Fields;
+            ignoreFirstRow = dialog.IgnoreFirstRow;
+            groupId = dialog.GroupID;
+        }))
+        return;
+    if (fields.isEmpty()) {
+        cleanUp();
+        return;
+    }
+
+    const Db &db = modBrevant::m_oMainDatabase;
+    QStringList mapping = fields.split(modMemberImport::ValueSeparator);
+    QStringList records;
+    QStringList invalid;
+    std::unique_ptr<modMemberImport::Run> run;
+    if (!trap.steps({
+            [&] { modMemberImport::AddNewColumns(db, mapping); },
+            [&] {
+                QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+                cursor = true;
+                records = modMemberImport::ReadHandOver().split(modMemberImport::RecordSeparator);
+                if (records.size() == 1 && records.first().isEmpty())
+                    records.clear();
+            },
+            [&] {
+                run = std::make_unique<modMemberImport::Run>(db, listId, groupId, mapping, Clock::now().date());
+                run->AskUpdate = [this] {
+                    return MessageBox::show(QStringLiteral("Update existing records?"),
+                                            MessageBox::YesNo | MessageBox::Question, QStringLiteral("Import"), this) == MessageBox::Yes;
+                };
+            },
+        }))
+        return;
+
+    bar->setRange(0, 100);
+    bar->setVisible(true);
+    const int last = int(records.size()) - 1;
+    for (int i = ignoreFirstRow; i <= last && run; ++i) {
+        bar->setValue(modMemberImport::ProgressOf(i, last));
+        const QString &record = records.at(i);
+        if (record.isEmpty())
+            continue;
+        if (!trap.run([&] {
+                if (run->ImportRecord(record) == modMemberImport::Run::Rejected)
+                    invalid << record;
+            }))
+            return;
+    }
+    if (!trap.steps({
+            [&] {
+                if (run)
+                    run->Finish();
+            },
+            [&] {
+                QComboBox *view = m_ui->cboGroupView;
+                const int at = view->findData(groupId);
+                if (at >= 0 && at != view->currentIndex()) {
+                    const QSignalBlocker quiet(view);
+                    view->setCurrentIndex(at);
+                }
+                LoadMembers(QString(), groupId);
+            },
+            [&] { QFile::remove(modMemberImport::HandOverPath()); },
+            [&] {
+                if (invalid.isEmpty())
+                    return;
+                const int n = int(invalid.size());
+                if (MessageBox::show(modMemberImport::InvalidRecordsMessage(n), MessageBox::YesNo | MessageBox::Question,
+                                     QStringLiteral("Save Records Not Imported"), this) != MessageBox::Yes)
+                    return;
+                const QString target = modCustomRoutines::GetSaveFileName(
+                    QStringLiteral("Save Invalid Records"), QStringLiteral("Text Files (*.txt)") + QChar(0) + QStringLiteral("*.txt"),
+                    QString(), QStringLiteral("txt"), QString(), this);
+                if (target.isEmpty())
+                    return;
+                QFile file(target);
+                if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
+                    file.write(modMemberImport::InvalidRecordsText(mapping, invalid).toUtf8()) < 0 || !file.flush())
+                    throw BvnError(75, QStringLiteral("Path/File access error"));
+            },
+        }))
+        return;
+    cleanUp();
+}

@@ -1,0 +1,575 @@
+#include "main/members/modMemberImport.h"
+
+#include "platform/BvnError.h"
+#include "platform/VBCompat.h"
+#include "shared/settings/DbBatch.h"
+#include "shared/settings/modBrevant_Folders.h"
+#include "shared/util/clsName.h"
+#include "shared/util/modExtLib_Address.h"
+#include "shared/util/modExtLib_Text.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QSqlError>
+
+#include <optional>
+
+namespace modMemberImport {
+
+namespace {
+
+bool isSeparator(QChar c) { return c == QLatin1Char(',') || c == QLatin1Char('\t'); }
+bool isLineEnd(QChar c) { return c == QLatin1Char('\r') || c == QLatin1Char('\n'); }
+
+// Characters 1 and 2 carry the hand-over's structure; in a value they become blanks.
+QString cleanValue(QString value)
+{
+    for (QChar &c : value)
+        if (c == RecordSeparator || c == ValueSeparator)
+            c = QLatin1Char(' ');
+    value.remove(QChar(0));
+    return value;
+}
+
+}
+
+QStringList ReadRows(const QString &text, const std::function<void(int)> &progress)
+{
+    QStringList rows;
+    const qsizetype n = text.size();
+    qsizetype p = 0;
+    int shown = 0;
+    while (p < n) {
+        QStringList values;
+        bool ended = false;
+        while (!ended && p < n) {
+            QString value;
+            if (text.at(p) == QLatin1Char('"')) {
+                // The closing quote is the first one followed by a separator, a line end or the
+                // end of the text with an even number of quotes between it and the opening one.
+                qsizetype close = -1;
+                int quotes = 0;
+                for (qsizetype i = p + 1; i < n; ++i) {
+                    if (text.at(i) != QLatin1Char('"'))
+                        continue;
+                    const bool atEnd = i + 1 == n || isSeparator(text.at(i + 1)) || isLineEnd(text.at(i + 1));
+                    if (atEnd && quotes % 2 == 0) {
+                        close = i;
+                        break;
+                    }
+                    ++quotes;
+                }
+                if (close < 0) {
+                    value = text.mid(p + 1);
+                    p = n;
+                } else {
+                    value = text.mid(p + 1, close - p - 1);
+                    p = close + 1;
+                }
+                value.replace(QLatin1String("\"\""), QLatin1String("\""));
+            } else {
+                qsizetype e = p;
+                while (e < n && !isSeparator(text.at(e)) && !isLineEnd(text.at(e)))
+                    ++e;
+                value = text.mid(p, e - p);
+                p = e;
+            }
+            values << cleanValue(value);
+            if (p >= n) {
+                ended = true;
+            } else if (isSeparator(text.at(p))) {
+                ++p;
+                if (p >= n)
+                    values << QString();
+            } else if (isLineEnd(text.at(p))) {
+                p += (text.at(p) == QLatin1Char('\r') && p + 1 < n && text.at(p + 1) == QLatin1Char('\n')) ? 2 : 1;
+                ended = true;
+            }
+        }
+        const QString row = values.join(ValueSeparator);
+        if (!row.isEmpty())
+            rows << row;
+        if (progress) {
+            const int q = int(double(p) / double(n) * 80);
+            if (q != shown) {
+                shown = q;
+                progress(q);
+            }
+        }
+    }
+    return rows;
+}
+
+int CalculateColumns(const QStringList &rows)
+{
+    int columns = 0;
+    for (const QString &row : rows)
+        columns = qMax(columns, int(row.count(ValueSeparator)) + 1);
+    return columns;
+}
+
+Recognition Recognize(const QStringList &rows, int columns)
+{
+    Recognition out;
+    out.captions = QStringList(columns, Ignore);
+    const int r = int(rows.size());
+    const bool several = r >= 2;
+    int e = -1, f = -1, l = -1, nm = -1;
+    bool h = false;
+    const auto contains = [](const QString &t, const char *what) { return t.contains(QLatin1String(what), Qt::CaseInsensitive); };
+    const auto equals = [](const QString &t, const char *what) { return t.compare(QLatin1String(what), Qt::CaseInsensitive) == 0; };
+    const QStringList second = several ? rows.at(1).split(ValueSeparator) : QStringList();
+    for (int i = 0; i < r; ++i) {
+        const QStringList values = rows.at(i).split(ValueSeparator);
+        for (int c = 0; c < values.size(); ++c) {
+            const QString &t = values.at(c);
+            if (e == -1) {
+                if (i == 0 && (contains(t, "email") || contains(t, "e-mail")) && several && c < second.size() &&
+                    modExtLib::IsValidEmail(second.at(c))) {
+                    e = c;
+                    out.captions[c] = Email;
+                    h = true;
+                }
+                if (e == -1 && modExtLib::IsValidEmail(t)) {
+                    e = c;
+                    out.captions[c] = Email;
+                }
+            }
+            if (i != 0 || !several)
+                continue;
+            if (f == -1 && nm == -1 && (contains(t, "first name") || contains(t, "firstname") || equals(t, "first"))) {
+                f = c;
+                out.captions[c] = FirstName;
+            }
+            if (l == -1 && nm == -1 && (contains(t, "last name") || contains(t, "lastname") || equals(t, "last"))) {
+                l = c;
+                out.captions[c] = LastName;
+            }
+            if (l == -1 && f == -1 && nm == -1 &&
+                (contains(t, "fullname") || contains(t, "full name") || contains(t, "contact") || equals(t, "name"))) {
+                nm = c;
+                out.captions[c] = FullName;
+            }
+        }
+    }
+    out.emailColumn = e;
+    out.headerRow = h || nm >= 0 || f >= 0 || l >= 0;
+    return out;
+}
+
+QString FieldsOf(const QList<Column> &columns)
+{
+    QStringList entries;
+    for (const Column &c : columns) {
+        if (c.caption.compare(Ignore, Qt::CaseInsensitive) == 0)
+            continue;
+        entries << (c.type > -1 ? c.caption + QLatin1Char('\t') + QString::number(c.type) : c.caption);
+    }
+    return entries.join(ValueSeparator);
+}
+
+QString HandOverText(const QStringList &rows, const QList<Column> &columns)
+{
+    QList<int> mapped;
+    for (int i = 0; i < columns.size(); ++i)
+        if (columns.at(i).caption.compare(Ignore, Qt::CaseInsensitive) != 0)
+            mapped << i;
+    QStringList records;
+    records.reserve(rows.size());
+    for (const QString &row : rows) {
+        const QStringList values = row.split(ValueSeparator);
+        QStringList record;
+        for (const int p : mapped) {
+            if (p >= values.size())
+                break; // the row ends before this column: no separators for what it lacks
+            record << values.at(p);
+        }
+        records << record.join(ValueSeparator);
+    }
+    return records.join(RecordSeparator);
+}
+
+QString HandOverPath()
+{
+    return modBrevant::GetFolder(modBrevant::HandOverFolder) + QStringLiteral("~import.txt");
+}
+
+void WriteHandOver(const QString &text)
+{
+    // Written whole or not at all: a failed write never leaves half a file, nor an older one.
+    QFile::remove(HandOverPath());
+    QSaveFile file(HandOverPath());
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
+        throw BvnError(75, QStringLiteral("Path/File access error"), QStringLiteral("frmImport_cmdOK_Click"));
+}
+
+QString ReadHandOver()
+{
+    QFile file(HandOverPath());
+    if (!file.open(QIODevice::ReadOnly))
+        throw BvnError(53, QStringLiteral("File not found"), QStringLiteral("frmBrevant_cmdImportMembers_Click"));
+    return QString::fromUtf8(file.readAll());
+}
+
+QString CleanFieldName(const QString &name)
+{
+    QString out = name;
+    for (QChar &c : out) {
+        const ushort u = c.unicode();
+        const bool plain = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '-' || u == '_';
+        if (!plain)
+            c = QLatin1Char('_');
+    }
+    return out;
+}
+
+bool FieldNameConflicts(const QString &name, const QStringList &taken)
+{
+    return name.startsWith(QLatin1Char('_')) || taken.contains(name, Qt::CaseInsensitive);
+}
+
+void AddNewColumns(const Db &db, QStringList &mapping)
+{
+    for (QString &entry : mapping) {
+        if (!entry.contains(QLatin1Char('\t')))
+            continue;
+        const QString name = modExtLib::TextBefore(entry, QStringLiteral("\t"));
+        const QString code = modExtLib::TextAfter(entry, QStringLiteral("\t"));
+        QString definition;
+        if (code == QLatin1String("0"))
+            definition = Db::columnDefinition(DbType::Text, 255);
+        else if (code == QLatin1String("1"))
+            definition = Db::columnDefinition(DbType::Long) + QStringLiteral(" DEFAULT 0");
+        else if (code == QLatin1String("2"))
+            definition = Db::columnDefinition(DbType::Double) + QStringLiteral(" DEFAULT 0");
+        else if (code == QLatin1String("3"))
+            definition = Db::columnDefinition(DbType::Date);
+        if (!definition.isEmpty()) {
+            if (name.startsWith(QLatin1Char('_')) || db.hasField(QStringLiteral("Member"), name))
+                throw BvnError(3191, QStringLiteral("Cannot define field more than once."), QStringLiteral("frmBrevant_cmdImportMembers_Click"));
+            db.exec(QStringLiteral("ALTER TABLE [Member] ADD COLUMN %1 %2").arg(Db::quoteName(name), definition));
+        }
+        entry = name;
+    }
+}
+
+// ---- The records ----
+
+Run::Run(const Db &db, qint32 mailingListId, qint32 groupId, const QStringList &mapping, const QDate &today)
+    : m_db(db), m_listId(mailingListId), m_groupId(groupId), m_mapping(mapping), m_today(today)
+{
+    for (int k = 0; k < m_mapping.size(); ++k)
+        if (m_mapping.at(k) == Email)
+            m_emailPosition = k;
+    for (const Db::Field &f : db.fields(QStringLiteral("Member"))) {
+        m_types.insert(f.name.toLower(), f.type);
+        m_names.insert(f.name.toLower(), f.name);
+    }
+    m_todayText = today.toString(Qt::ISODate) + QStringLiteral(" 00:00:00");
+    // A long file touches every index of Member in no particular order: a larger page cache for
+    // the run keeps their pages in memory instead of reading them again and again.
+    m_cacheSize = db.scalar(QStringLiteral("PRAGMA cache_size"));
+    db.exec(QStringLiteral("PRAGMA cache_size = -65536"));
+    m_batch = std::make_unique<DbBatch>(m_db);
+}
+
+Run::~Run()
+{
+    m_batch.reset();
+    m_queries.clear();
+    if (m_cacheSize.isValid() && m_db.isOpen())
+        m_db.exec(QStringLiteral("PRAGMA cache_size = %1").arg(m_cacheSize.toLongLong()));
+}
+
+void Run::Finish()
+{
+    if (m_batch) {
+        m_batch->commit();
+        m_batches += m_batch->committed();
+        m_batch.reset();
+    }
+}
+
+QSqlQuery &Run::prepared(const QString &sql)
+{
+    std::shared_ptr<QSqlQuery> &q = m_queries[sql];
+    if (!q) {
+        q = std::make_shared<QSqlQuery>(m_db.database());
+        if (!q->prepare(sql))
+            throw BvnError(DbErr::General, q->lastError().text(), QStringLiteral("frmBrevant_cmdImportMembers_Click"));
+    }
+    return *q;
+}
+
+namespace {
+
+void execute(QSqlQuery &q, const QVariantList &values)
+{
+    for (int i = 0; i < values.size(); ++i)
+        q.bindValue(i, Db::toStored(values.at(i)));
+    if (!q.exec())
+        throw BvnError(DbErr::General, q.lastError().text(), QStringLiteral("frmBrevant_cmdImportMembers_Click"));
+}
+
+// The date of a value as the regional settings write it. The plain forms a member file holds
+// ("12/31/1980", "1980-12-31") are read here directly: the general reader goes through the time
+// zone for every value, which at a hundred thousand records is most of the import's time.
+std::optional<QDate> dateOf(const QString &text)
+{
+    static const QRegularExpression us(QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{2}|\\d{4})$"));
+    static const QRegularExpression iso(QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})$"));
+    if (const QRegularExpressionMatch m = us.match(text); m.hasMatch()) {
+        int year = m.captured(3).toInt();
+        if (m.captured(3).size() == 2)
+            year += year < 30 ? 2000 : 1900;
+        const QDate day(year, m.captured(1).toInt(), m.captured(2).toInt());
+        if (day.isValid())
+            return day;
+    } else if (const QRegularExpressionMatch m = iso.match(text); m.hasMatch()) {
+        const QDate day(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+        if (day.isValid())
+            return day;
+    }
+    bool ok = false;
+    const QDateTime when = VB::ParseDate(text, &ok);
+    if (!ok)
+        return std::nullopt;
+    return when.date();
+}
+
+QString properCase(const QString &text)
+{
+    QString out = text.toLower();
+    bool start = true;
+    for (QChar &c : out) {
+        if (start && c.isLetter())
+            c = c.toUpper();
+        start = c.isSpace();
+    }
+    return out;
+}
+
+}
+
+Run::Outcome Run::ImportRecord(const QString &record)
+{
+    const QStringList values = record.split(ValueSeparator);
+    const int v = int(values.size()) - 1;
+    const QString address =
+        m_emailPosition <= v ? modExtLib::TrimSpaces(values.at(m_emailPosition).left(100)) : QString();
+
+    if (!modExtLib::IsValidEmail(address))
+        return Rejected;
+
+    if (!m_removal) {
+        m_removal = &prepared(QStringLiteral("SELECT 1 FROM [Removal] WHERE [MailingListID] = ? AND [Email] = ? LIMIT 1"));
+        m_seek = &prepared(QStringLiteral("SELECT [MemberID], [_DateEntered], [Email] FROM [Member] WHERE [MailingListID] = ? AND [Email] = ? LIMIT 1"));
+    }
+    QSqlQuery &removal = *m_removal;
+    execute(removal, {m_listId, address});
+    const bool excluded = removal.next();
+    removal.finish();
+
+    QSqlQuery &seek = *m_seek;
+    execute(seek, {m_listId, address});
+    qint64 memberId = 0;
+    QString entered;
+    QString storedAddress;
+    if (seek.next()) {
+        memberId = seek.value(0).toLongLong();
+        entered = seek.value(1).isNull() ? m_todayText : seek.value(1).toString();
+        storedAddress = seek.value(2).toString();
+    }
+    seek.finish();
+
+    if (memberId != 0) {
+        if (entered == m_todayText) {
+            linkGroup(memberId);
+            return LeftAlone;
+        }
+        if (!m_asked) {
+            // No transaction stays open while the question waits: Brevsend and Brevwatch write on.
+            Finish();
+            m_answer = AskUpdate ? AskUpdate() : false;
+            m_asked = true;
+            m_batch = std::make_unique<DbBatch>(m_db);
+        }
+        if (!m_answer) {
+            linkGroup(memberId);
+            return LeftAlone;
+        }
+    }
+
+    // An updated row is already the list's: its MailingListID is left alone.
+    // The address is written when it is new or its letter case changes; an unchanged one would
+    // only rewrite the entries of its indexes.
+    QStringList fields = {QStringLiteral("_DateEntered"), QStringLiteral("_SourceID")};
+    QVariantList stored = {m_todayText, 2};
+    if (memberId == 0 || storedAddress != address) {
+        fields.prepend(QStringLiteral("Email"));
+        stored.prepend(address);
+    }
+    if (memberId == 0) {
+        fields.prepend(QStringLiteral("MailingListID"));
+        stored.prepend(m_listId);
+    }
+    const auto set = [&](const QString &field, const QVariant &value) {
+        const int at = int(fields.indexOf(field));
+        if (at >= 0) {
+            stored[at] = value;
+        } else {
+            fields << field;
+            stored << value;
+        }
+    };
+    if (excluded) {
+        set(QStringLiteral("_DateRemoved"), m_todayText);
+        set(QStringLiteral("_Status"), -1);
+    }
+
+    QString fullName, firstName, lastName, greeting;
+    for (int k = 0; k < m_mapping.size() && k <= v; ++k) {
+        const QString &target = m_mapping.at(k);
+        const QString &value = values.at(k);
+        if (target == Email)
+            continue;
+        if (target == FullName) {
+            fullName = value.trimmed();
+        } else if (target == FirstName) {
+            firstName = value.trimmed();
+        } else if (target == LastName) {
+            lastName = value.trimmed();
+        } else if (target == Greeting) {
+            greeting = value.trimmed();
+        } else if (target == Birthdate) {
+            if (const std::optional<QDate> day = dateOf(value.trimmed())) {
+                set(QStringLiteral("BirthMonth"), day->month());
+                set(QStringLiteral("BirthDay"), day->day());
+            }
+        } else {
+            const QString key = target.trimmed().toLower();
+            if (!m_types.contains(key))
+                throw BvnError(DbErr::NoSuchField, QStringLiteral("Item not found in this collection: %1").arg(target.trimmed()),
+                               QStringLiteral("frmBrevant_cmdImportMembers_Click"));
+            const QString column = m_names.value(key);
+            if (column.startsWith(QLatin1Char('_')) || column == QLatin1String("MemberID") || column == QLatin1String("MailingListID"))
+                continue; // the program's own fields are never the file's to write
+            const QString t = value.trimmed();
+            switch (m_types.value(key)) {
+            case DbType::Byte:
+            case DbType::Integer:
+            case DbType::Long:
+            case DbType::Currency:
+            case DbType::Single:
+            case DbType::Double:
+                if (VB::IsNumeric(t))
+                    set(column, m_types.value(key) == DbType::Long || m_types.value(key) == DbType::Integer ||
+                                        m_types.value(key) == DbType::Byte
+                                    ? QVariant(VB::CLng(t))
+                                    : QVariant(VB::CDbl(t)));
+                break;
+            case DbType::Date:
+                if (const std::optional<QDate> day = dateOf(t))
+                    set(column, day->toString(Qt::ISODate) + QStringLiteral(" 00:00:00"));
+                break;
+            default:
+                if (!t.isEmpty())
+                    set(column, t);
+                break;
+            }
+        }
+    }
+
+    clsName parser;
+    const auto parse = [&](const QString &text) {
+        parser.setMyName(text);
+        firstName = parser.First().contains(QLatin1Char('.')) ? parser.MI() : parser.First();
+        lastName = parser.Last();
+    };
+    if (firstName.isEmpty() && lastName.isEmpty() && !fullName.isEmpty())
+        parse(fullName);
+    if (firstName.isEmpty() && !greeting.isEmpty())
+        firstName = greeting;
+    if (firstName.isEmpty())
+        parse(lastName);
+    if (lastName.isEmpty())
+        parse(firstName);
+
+    const QString greetingValue = !greeting.isEmpty() ? greeting : properCase(firstName.trimmed());
+    // An update writes only what the file gives: an address-only file keeps the stored names.
+    if (memberId == 0 || !greetingValue.isEmpty())
+        set(QStringLiteral("Greeting"), greetingValue);
+    if (memberId == 0 || !firstName.trimmed().isEmpty())
+        set(QStringLiteral("FirstName"), firstName.trimmed());
+    if (memberId == 0 || !lastName.trimmed().isEmpty())
+        set(QStringLiteral("LastName"), lastName.trimmed());
+    if (!fullName.isEmpty())
+        set(QStringLiteral("FullName"), fullName);
+
+    // The statement for this set of fields is prepared once per run; a file's records mostly
+    // share one set.
+    const QString key = (memberId == 0 ? QStringLiteral("+") : QStringLiteral("=")) + fields.join(QLatin1Char(','));
+    QSqlQuery *statement = m_statements.value(key);
+    if (!statement) {
+        QStringList quoted;
+        for (const QString &f : fields)
+            quoted << Db::quoteName(f);
+        const QString sql = memberId == 0
+            ? QStringLiteral("INSERT INTO [Member] (%1) VALUES (%2)")
+                  .arg(quoted.join(QStringLiteral(", ")), QStringList(fields.size(), QStringLiteral("?")).join(QStringLiteral(", ")))
+            : QStringLiteral("UPDATE [Member] SET %1 = ? WHERE [MemberID] = ?").arg(quoted.join(QStringLiteral(" = ?, ")));
+        statement = &prepared(sql);
+        m_statements.insert(key, statement);
+    }
+    if (memberId == 0) {
+        execute(*statement, stored);
+        memberId = statement->lastInsertId().toLongLong();
+    } else {
+        stored << memberId;
+        execute(*statement, stored);
+    }
+    linkGroup(memberId);
+    m_batch->next();
+    return Imported;
+}
+
+void Run::linkGroup(qint64 memberId)
+{
+    if (m_groupId < 1)
+        return;
+    QSqlQuery &link = prepared(QStringLiteral("INSERT INTO [GroupMember] ([GroupID], [MemberID]) SELECT ?, ? WHERE NOT EXISTS "
+                                              "(SELECT 1 FROM [GroupMember] WHERE [GroupID] = ? AND [MemberID] = ?)"));
+    execute(link, {m_groupId, memberId, m_groupId, memberId});
+}
+
+int ProgressOf(int i, int last)
+{
+    if (last <= 0)
+        return 100;
+    return int(double(i) / double(last) * 75) + 25;
+}
+
+QString InvalidRecordsText(const QStringList &mapping, const QStringList &records)
+{
+    const auto line = [](const QStringList &values) {
+        QStringList quoted;
+        for (QString v : values)
+            quoted << QLatin1Char('"') + v.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+        return quoted.join(QLatin1Char(','));
+    };
+    QStringList lines = {line(mapping)};
+    for (const QString &r : records)
+        lines << line(r.split(ValueSeparator));
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+QString InvalidRecordsMessage(int count)
+{
+    return QStringLiteral("%1 %2 %3 not imported because of an invalid email address. You can store this information into a "
+                          "file for you to inspect and correct. Would you like to save the information now?")
+        .arg(QString::number(count), modExtLib::Pluralize(count, QStringLiteral("record")),
+             count == 1 ? QStringLiteral("was") : QStringLiteral("were"));
+}
+
+}

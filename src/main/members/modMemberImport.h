@@ -1,0 +1,154 @@
+#pragma once
+
+#include "shared/settings/Db.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QHash>
+#include <QList>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class DbBatch;
+
+// The member import without its windows: reading a member file into rows, recognising its
+// address and name columns, the hand-over between the import dialog and the import command
+// (~import.txt and the mapping), and the member record each line of the file becomes.
+//
+// A row or record holds its values joined by character 2; the hand-over joins its records by
+// character 1. Neither character can stand inside a value: reading a file turns both into
+// blanks, so no value of the file ever splits a record.
+namespace modMemberImport {
+
+inline constexpr QChar ValueSeparator = QChar(2);
+inline constexpr QChar RecordSeparator = QChar(1);
+
+// The mapping targets the import knows by name; every other mapping names a column of Member.
+inline const QString Ignore = QStringLiteral("Ignore");
+inline const QString NewField = QStringLiteral("New Field");
+inline const QString Email = QStringLiteral("Email");
+inline const QString FullName = QStringLiteral("Full Name");
+inline const QString FirstName = QStringLiteral("First Name");
+inline const QString LastName = QStringLiteral("Last Name");
+inline const QString Greeting = QStringLiteral("Greeting");
+inline const QString Birthdate = QStringLiteral("Birthdate");
+
+// ---- Reading a member file ----
+
+// The file's text (UTF-8 when valid, a BOM dropped, else Windows-1252) cut into its non-empty
+// records. Values are separated by commas or TABs, also mixed; a value in double quotes may hold
+// separators and line ends, a doubled double quote inside it standing for one. CR LF, LF and CR
+// each end a record outside quotes. `progress`, when given, hears the share read so far (0 to
+// 80) each time it moves on.
+QStringList ReadRows(const QString &text, const std::function<void(int)> &progress = {});
+// The largest number of values in a row; 0 without rows.
+int CalculateColumns(const QStringList &rows);
+
+// What the preview recognises in the rows: the caption of each column ("Ignore" where nothing
+// was recognised), the column of the addresses (-1 when none) and whether the first row holds
+// field names.
+struct Recognition {
+    QStringList captions;
+    int emailColumn = -1;
+    bool headerRow = false;
+};
+Recognition Recognize(const QStringList &rows, int columns);
+
+// ---- The hand-over ----
+
+// One column of the preview: its mapping and, for a new field, its type code (0 text,
+// 1 integer, 2 decimal, 3 date; -1 for every other mapping).
+struct Column {
+    QString caption;
+    int type = -1;
+};
+// The mapping entries of the columns not ignored, joined by character 2; a new field's entry is
+// its name, a TAB and its type code.
+QString FieldsOf(const QList<Column> &columns);
+// The rows cut to the columns not ignored, joined by character 1.
+QString HandOverText(const QStringList &rows, const QList<Column> &columns);
+// The hand-over file in the hand-over folder.
+QString HandOverPath();
+// Writes the text to the hand-over file whole (UTF-8) or not at all; throws BvnError 75 when
+// it cannot be written.
+void WriteHandOver(const QString &text);
+// The text of the hand-over file; throws BvnError 53 when it is missing.
+QString ReadHandOver();
+
+// A new field's name as it may become a column of Member: every character but ASCII letters,
+// digits, "-" and "_" becomes "_".
+QString CleanFieldName(const QString &name);
+// True when a new field's name cannot be used: it begins with "_" (the program's own fields) or
+// Member or the mapping targets already have it, compared without regard to case.
+bool FieldNameConflicts(const QString &name, const QStringList &taken);
+
+// Adds the new fields of a mapping (entries "name<TAB>code") to Member and cuts each entry to its
+// name. A code outside 0 to 3 adds nothing. Throws BvnError when a column cannot be added.
+void AddNewColumns(const Db &db, QStringList &mapping);
+
+// ---- The records ----
+
+// One import run into one mailing list: the record step for each record of the hand-over, the
+// update question asked at most once, and the writes in short transactions (DbBatch) that are
+// all closed while the question waits for the user.
+class Run
+{
+public:
+    Run(const Db &db, qint32 mailingListId, qint32 groupId, const QStringList &mapping, const QDate &today);
+    ~Run();
+
+    enum Outcome { Rejected, Imported, LeftAlone };
+    // Throws BvnError when a value cannot be written (a mapping naming no column of Member).
+    Outcome ImportRecord(const QString &record);
+    // Commits what is written so far.
+    void Finish();
+
+    // "Update existing records?"; true for Yes. The command shows the message box.
+    std::function<bool()> AskUpdate;
+
+    int EmailPosition() const { return m_emailPosition; }
+    bool UpdateAsked() const { return m_asked; }
+    // The transactions written so far (once Finish has run, all of them).
+    int Batches() const { return m_batches; }
+
+private:
+    QSqlQuery &prepared(const QString &sql);
+    void linkGroup(qint64 memberId);
+
+    Db m_db;
+    qint32 m_listId;
+    qint32 m_groupId;
+    QStringList m_mapping;
+    QHash<QString, int> m_types; // Member's columns by name (lower case) and DbType
+    QHash<QString, QString> m_names; // the same, lower case to the stored name
+    int m_emailPosition = 0;
+    QDate m_today;
+    QString m_todayText;
+    bool m_asked = false;
+    bool m_answer = false;
+    QHash<QString, std::shared_ptr<QSqlQuery>> m_queries;
+    QHash<QString, QSqlQuery *> m_statements; // by the fields they write
+    QSqlQuery *m_removal = nullptr;
+    QSqlQuery *m_seek = nullptr;
+    int m_batches = 0;
+    QVariant m_cacheSize; // the connection's own, put back at the end of the run
+    std::unique_ptr<DbBatch> m_batch;
+};
+
+// The value the progress bar shows for record i of the records up to the last index L: from 25
+// to 100; 100 when there is one record only.
+int ProgressOf(int i, int last);
+
+// The rejected records as a CSV file: the mapping names as a header line, then one line per
+// record, each value in double quotes with its own double quotes doubled, lines ended by CR LF
+// but the last.
+QString InvalidRecordsText(const QStringList &mapping, const QStringList &records);
+
+// The message offering the rejected records for saving.
+QString InvalidRecordsMessage(int count);
+
+}

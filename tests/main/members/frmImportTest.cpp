@@ -1,0 +1,299 @@
+#include "main/members/frmImport.h"
+#include "main/members/frmNewField.h"
+
+#include "PanesFixture.h"
+
+#include "support/TestEnvironment.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTableView>
+
+using namespace modMemberImport;
+
+namespace {
+
+QString fixture(const char *name) { return QStringLiteral(BVN_TEST_FIXTURES_DIR "/import/") + QString::fromLatin1(name); }
+
+}
+
+class ImportDialogTest : public PanesTest
+{
+protected:
+    void SetUp() override
+    {
+        PanesTest::SetUp();
+        openWindow();
+        list = addList(QStringLiteral("Readers"));
+    }
+
+    std::unique_ptr<frmImport> load(const QString &file, qint32 groupId = 0)
+    {
+        auto d = std::make_unique<frmImport>(w);
+        d->FileName = file;
+        d->MailingListID = list;
+        d->GroupID = groupId;
+        d->Form_Load();
+        return d;
+    }
+
+    QStringList captions(const frmImport &d)
+    {
+        QStringList out;
+        for (const Column &c : d.Columns())
+            out << c.caption;
+        return out;
+    }
+
+    void map(frmImport &d, int column, const QString &entry)
+    {
+        d.ListView1_ColumnClick(column);
+        auto *combo = child<QComboBox>(&d, "cboField");
+        combo->setCurrentIndex(combo->findText(entry));
+    }
+
+    qint32 list = 0;
+};
+
+TEST_F(ImportDialogTest, LoadingRecognisesColumnsAndTheHeaderRow)
+{
+    auto d = load(fixture("header.csv"));
+    EXPECT_EQ(captions(*d), (QStringList{"Full Name", "Email", "Ignore"}));
+    EXPECT_EQ(d->EmailColumn(), 1);
+    auto *first = child<QCheckBox>(d.get(), "chkFirstRow");
+    auto *count = child<QLabel>(d.get(), "Label3");
+    auto *view = child<QTableView>(d.get(), "ListView1");
+    EXPECT_TRUE(first->isChecked());
+    EXPECT_EQ(count->text(), "2 records");
+    EXPECT_EQ(view->model()->index(0, 0).data().toString(), "Ann Smith");
+    EXPECT_EQ(view->model()->index(1, 2).data().toString(), "[no data]");
+    EXPECT_EQ(child<QLabel>(d.get(), "Label5")->text(), "Email identified as: 'ann@example.com'");
+    // The first column's mapping shows in the field box.
+    EXPECT_EQ(child<QComboBox>(d.get(), "cboField")->currentText(), "Full Name");
+
+    first->setChecked(false);
+    EXPECT_EQ(count->text(), "3 records");
+    EXPECT_EQ(view->model()->index(0, 0).data().toString(), "Name");
+    EXPECT_EQ(captions(*d), (QStringList{"Full Name", "Email", "Ignore"}));
+
+    // The offered fields: the form's own, then Member's further columns; never "_..." ones.
+    auto *combo = child<QComboBox>(d.get(), "cboField");
+    QStringList entries;
+    for (int i = 0; i < combo->count(); ++i)
+        entries << combo->itemText(i);
+    EXPECT_EQ(entries.mid(0, 7), (QStringList{"Ignore", "New Field", "Email", "Full Name", "First Name", "Last Name", "Birthdate"}));
+    EXPECT_TRUE(entries.contains("Greeting"));
+    EXPECT_TRUE(entries.contains("Notes"));
+    EXPECT_FALSE(entries.contains("_Status"));
+    EXPECT_FALSE(entries.contains("FirstName"));
+
+    // An empty file: no column, no row, "0 records".
+    QFile blank(TestEnvironment::home() + "empty.csv");
+    ASSERT_TRUE(blank.open(QIODevice::WriteOnly));
+    blank.close();
+    auto empty = load(blank.fileName());
+    EXPECT_TRUE(empty->Columns().isEmpty());
+    EXPECT_EQ(child<QLabel>(empty.get(), "Label3")->text(), "0 records");
+}
+
+TEST_F(ImportDialogTest, MappingMovesEntriesAndFollowsTheAddressColumn)
+{
+    auto d = load(fixture("noheader.csv"));
+    EXPECT_EQ(captions(*d), (QStringList{"Ignore", "Email"}));
+    map(*d, 0, "Full Name");
+    map(*d, 1, "Full Name"); // taken from column 0; the address column is no more
+    EXPECT_EQ(captions(*d), (QStringList{"Ignore", "Full Name"}));
+    EXPECT_EQ(d->EmailColumn(), -1);
+    d->ListView1_ItemClick(0);
+    EXPECT_EQ(child<QLabel>(d.get(), "Label5")->text(), "Email not identified");
+
+    // OK refuses while no column reads "Email", on every press.
+    expect("You need to identify the field", 0);
+    expect("You need to identify the field", 0);
+    child<QPushButton>(d.get(), "cmdOK")->click();
+    child<QPushButton>(d.get(), "cmdOK")->click();
+    EXPECT_TRUE(d->Fields.isEmpty());
+
+    // Mapping a column to "Email" by hand identifies it.
+    map(*d, 0, "Email");
+    EXPECT_EQ(d->EmailColumn(), 0);
+    map(*d, 0, "Ignore");
+    EXPECT_EQ(d->EmailColumn(), -1);
+    map(*d, 1, "Email");
+    EXPECT_EQ(captions(*d), (QStringList{"Ignore", "Email"}));
+    EXPECT_EQ(d->EmailColumn(), 1);
+}
+
+TEST_F(ImportDialogTest, NewFieldsConflictOrJoinTheMapping)
+{
+    auto d = load(fixture("header.csv"));
+    for (const char *name : {"notes", "EMAIL", "ignore", "birthdate", "_Own"}) {
+        expect("New Field", QVariantMap{{"FieldName", QString::fromLatin1(name)}});
+        expect("conflicts with another field", 0);
+        map(*d, 2, "New Field");
+        EXPECT_EQ(captions(*d).at(2), "Ignore") << name;
+    }
+    // Cancelled: the column reads Ignore, also when it carried the addresses.
+    expect("New Field", QVariant());
+    map(*d, 1, "New Field");
+    EXPECT_EQ(captions(*d).at(1), "Ignore");
+    EXPECT_EQ(d->EmailColumn(), -1);
+    map(*d, 1, "Email");
+
+    expect("New Field", QVariantMap{{"FieldName", "Phone"}, {"FieldType", 1}});
+    map(*d, 2, "New Field");
+    EXPECT_EQ(d->Columns().at(2).caption, "Phone");
+    EXPECT_EQ(d->Columns().at(2).type, 1);
+    // The same name again conflicts with the field just defined.
+    expect("New Field", QVariantMap{{"FieldName", "PHONE"}});
+    expect("conflicts with another field", 0);
+    map(*d, 0, "New Field");
+    EXPECT_EQ(captions(*d), (QStringList{"Ignore", "Email", "Phone"}));
+    map(*d, 0, "Full Name");
+
+    child<QPushButton>(d.get(), "cmdOK")->click();
+    EXPECT_EQ(d->Fields, QString("Full Name") + ValueSeparator + "Email" + ValueSeparator + "Phone\t1");
+    EXPECT_EQ(d->IgnoreFirstRow, 1);
+    EXPECT_EQ(ReadHandOver(), QString("Name") + ValueSeparator + "Email" + ValueSeparator + "Phone" + RecordSeparator + "Ann Smith" +
+                                  ValueSeparator + "ann@example.com" + ValueSeparator + "555-1234" + RecordSeparator + "Brown, Bob" +
+                                  ValueSeparator + "bob@example.com" + ValueSeparator);
+}
+
+TEST_F(ImportDialogTest, GroupChoiceAndNewGroups)
+{
+    const qint32 a = qint32(db().add("Group", {{"MailingListID", list}, {"GroupName", "A"}}));
+    const qint32 b = qint32(db().add("Group", {{"MailingListID", list}, {"GroupName", "B"}}));
+    auto d = load(fixture("noheader.csv"), b);
+    auto *box = child<QCheckBox>(d.get(), "chkAddToGroup");
+    auto *groups = child<QComboBox>(d.get(), "cboGroupView");
+    EXPECT_EQ(groups->currentText(), "B");
+    EXPECT_FALSE(groups->isEnabled());
+    EXPECT_EQ(d->GroupID, 0);
+    box->setChecked(true);
+    EXPECT_EQ(d->GroupID, b);
+    box->setChecked(false);
+    EXPECT_EQ(d->GroupID, 0);
+    box->setChecked(true);
+
+    // A name that differs from a stored one in letter case only adds nothing; a name with an
+    // apostrophe and an ampersand is stored as typed.
+    expect("Group", QVariantMap{{"GroupName", "a"}});
+    child<QPushButton>(d.get(), "cmdNewGroup")->click();
+    EXPECT_EQ(groups->count(), 2);
+    expect("Group", QVariantMap{{"GroupName", "O'Brien & Co"}});
+    child<QPushButton>(d.get(), "cmdNewGroup")->click();
+    EXPECT_EQ(groups->currentText(), "O'Brien & Co");
+    EXPECT_GT(d->GroupID, b);
+    EXPECT_NE(d->GroupID, a);
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM [Group] WHERE MailingListID = ?", {list}).toInt(), 3);
+}
+
+TEST_F(ImportDialogTest, TheCommandImportsAndOffersTheRejectedRecords)
+{
+    openList(list);
+    const QString path = TestEnvironment::home() + "members.csv";
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Email,Full Name,Shoe\r\nann@example.com,Ann Smith,41\r\nnot-an-address,\"Bob \"\"B\"\" Brown\",42\r\n"
+               "cid@example.com,Cid Lee,x\r\n");
+    file.close();
+
+    expect("To import a list of members", 0);
+    expect("Text File Location", QVariantMap{{"FileName", path}});
+    expect("New Field", QVariantMap{{"FieldName", "Shoe Size"}, {"FieldType", 1}});
+    onNextModal([this](QDialog *up) {
+        auto *d = static_cast<frmImport *>(up);
+        map(*d, 2, "New Field");
+        child<QPushButton>(d, "cmdOK")->click();
+    });
+    expect("1 record was not imported", int(MessageBox::Yes));
+    const QString saved = TestEnvironment::home() + "rejected";
+    expect("Save Invalid Records", QVariantMap{{"FileName", saved}});
+    w->cmdImportMembers_Click();
+
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM Member WHERE MailingListID = ?", {list}).toInt(), 2);
+    EXPECT_EQ(db().scalar("SELECT Shoe_Size FROM Member WHERE Email = 'ann@example.com'").toInt(), 41);
+    EXPECT_EQ(db().scalar("SELECT Shoe_Size FROM Member WHERE Email = 'cid@example.com'").toInt(), 0);
+    EXPECT_EQ(db().scalar("SELECT FirstName FROM Member WHERE Email = 'cid@example.com'").toString(), "Cid");
+    EXPECT_FALSE(QFile::exists(HandOverPath()));
+    QFile rejected(saved + ".txt");
+    ASSERT_TRUE(rejected.open(QIODevice::ReadOnly));
+    EXPECT_EQ(rejected.readAll(), QByteArray("\"Email\",\"Full Name\",\"Shoe_Size\"\r\n\"not-an-address\",\"Bob \"\"B\"\" Brown\",\"42\""));
+    EXPECT_FALSE(child<QWidget>(w, "picSnapshot")->isVisible());
+    EXPECT_FALSE(child<QWidget>(w, "ProgressBar1")->isVisible());
+
+    // Cancel in the import dialog: nothing is imported, no column made.
+    expect("To import a list of members", 0);
+    expect("Text File Location", QVariantMap{{"FileName", path}});
+    onNextModal();
+    w->cmdImportMembers_Click();
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM Member WHERE MailingListID = ?", {list}).toInt(), 2);
+}
+
+TEST_F(ImportDialogTest, AFailedHandOverLeavesNoMapping)
+{
+    // A folder in the hand-over file's place: the file cannot be written.
+    QFile::remove(HandOverPath());
+    ASSERT_TRUE(QDir().mkpath(HandOverPath()));
+    auto d = load(fixture("noheader.csv"));
+    expect("Path/File access error", 0);
+    child<QPushButton>(d.get(), "cmdOK")->click();
+    EXPECT_TRUE(d->Fields.isEmpty());
+    QDir().rmdir(HandOverPath());
+}
+
+TEST_F(ImportDialogTest, NewFieldDialogKeepsNamesPlain)
+{
+    MessageBox::setAnswerer({});
+    const struct {
+        const char *why;
+        std::function<void(QDialog *)> act;
+        const char *name;
+        int type;
+    } cases[] = {
+        {"typed: only letters, digits, - and _ arrive",
+         [](QDialog *d) {
+             QTest::keyClicks(child<QLineEdit>(d, "txtFieldName"), QStringLiteral("Shoe size.-2_"));
+             child<QRadioButton>(d, "optType_2")->setChecked(true);
+             child<QPushButton>(d, "cmdOK")->click();
+         },
+         "Shoesize-2_", 2},
+        {"pasted: cleaned when OK takes it",
+         [](QDialog *d) {
+             child<QLineEdit>(d, "txtFieldName")->setText(QString::fromUtf8("Größe 2"));
+             child<QRadioButton>(d, "optType_3")->setChecked(true);
+             child<QPushButton>(d, "cmdOK")->click();
+         },
+         "Gr__e_2", 3},
+        {"no option touched: text",
+         [](QDialog *d) {
+             child<QLineEdit>(d, "txtFieldName")->setText("Town");
+             child<QPushButton>(d, "cmdOK")->click();
+         },
+         "Town", 0},
+        {"OK on an empty name", [](QDialog *d) { child<QPushButton>(d, "cmdOK")->click(); }, "", 0},
+        {"Cancel whatever was typed",
+         [](QDialog *d) {
+             child<QLineEdit>(d, "txtFieldName")->setText("Town");
+             child<QRadioButton>(d, "optType_1")->setChecked(true);
+             child<QPushButton>(d, "cmdCancel")->click();
+         },
+         "", 0},
+    };
+    for (const auto &c : cases) {
+        frmNewField d(w);
+        onNextModal(c.act);
+        d.showModal();
+        EXPECT_EQ(d.FieldName, QString::fromUtf8(c.name)) << c.why;
+        EXPECT_EQ(d.FieldType, c.type) << c.why;
+    }
+    frmNewField d(w);
+    EXPECT_EQ(child<QLineEdit>(&d, "txtFieldName")->maxLength(), 64);
+}

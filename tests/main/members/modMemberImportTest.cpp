@@ -1,0 +1,305 @@
+#include "main/members/modMemberImport.h"
+
+#include "PanesFixture.h"
+
+#include "platform/BvnError.h"
+#include "shared/util/modExtLib_Files.h"
+#include "support/TestEnvironment.h"
+
+#include <QFile>
+
+using namespace modMemberImport;
+using ImportRun = modMemberImport::Run;
+
+namespace {
+
+QString S(const char *utf8) { return QString::fromUtf8(utf8); }
+// A row or record written with '|' between its values.
+QString R(const char *values) { return S(values).replace(QLatin1Char('|'), ValueSeparator); }
+
+QString fixture(const char *name)
+{
+    QFile file(QStringLiteral(BVN_TEST_FIXTURES_DIR "/import/") + QString::fromLatin1(name));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+    return modExtLib::DecodeText(file.readAll());
+}
+
+}
+
+TEST(modMemberImport, ReadsTheRowsOfEveryKindOfFile)
+{
+    const struct {
+        const char *file;
+        QStringList rows;
+    } cases[] = {
+        {"header.csv", {R("Name|Email|Phone"), R("Ann Smith|ann@example.com|555-1234"), R("Brown, Bob|bob@example.com|")}},
+        {"noheader.csv", {R("Ann Smith|ann@example.com"), R("Bob Brown|bob@example.com"), R("Cid Lee|cid@example.com")}},
+        // Commas and TABs mixed in one line, a quoted value holding a comma.
+        {"mixed.txt", {R("ann@example.com|Ann|Smith"), R("bob@example.com|Bob|Brown"), R("cid@example.com|Cid, Jr.|Lee")}},
+        // Doubled quotes become one; a line end inside quotes stays in the value.
+        {"quoted.csv", {R("Email|Notes"), R("ann@example.com|She said \"hi\", then left"), R("bob@example.com|two\r\nlines")}},
+        // LF alone ends a record as CR LF does.
+        {"lf.csv", {R("Email|First Name|Last Name"), R("ann@example.com|Ann|Smith"), R("bob@example.com|Bob|Brown")}},
+        // UTF-8 with its BOM dropped, and the same text in Windows-1252.
+        {"utf8.csv", {R("Email|Full Name"), R("rene@example.com|René Müller")}},
+        {"cp1252.csv", {R("Email|Full Name"), R("rene@example.com|René Müller")}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ReadRows(fixture(c.file)), c.rows) << c.file;
+}
+
+TEST(modMemberImport, ReadingKeepsRecordsWholeAndDropsBlankLines)
+{
+    // CR alone ends a record; blank lines are no rows.
+    EXPECT_EQ(ReadRows(S("a@x.com,A\r\rb@x.com,B\r\n\r\nc@x.com")), (QStringList{R("a@x.com|A"), R("b@x.com|B"), R("c@x.com")}));
+    // Characters 1 and 2 in a value become blanks, so they cannot split a record or a value.
+    EXPECT_EQ(ReadRows(S("a@x.com,A\x01" "B\x02" "C\nb@x.com")), (QStringList{R("a@x.com|A B C"), R("b@x.com")}));
+    // An empty value between separators keeps its place, also at the end of a line.
+    EXPECT_EQ(ReadRows(S(",a@x.com,\n")), QStringList{R("|a@x.com|")});
+    EXPECT_EQ(CalculateColumns({R("a|b"), R("a|b|c|d"), R("a")}), 4);
+    EXPECT_EQ(CalculateColumns({}), 0);
+    std::vector<int> progress;
+    ReadRows(S("a@x.com\nb@x.com\n"), [&](int q) { progress.push_back(q); });
+    EXPECT_EQ(progress.back(), 80);
+}
+
+TEST(modMemberImport, RecognisesAddressAndNameColumns)
+{
+    const struct {
+        const char *why;
+        QStringList rows;
+        QStringList captions;
+        int email;
+        bool header;
+    } cases[] = {
+        {"a Name and an Email header", {R("Name|EMAIL"), R("Ann Smith|ann@x.com")}, {"Full Name", "Email"}, 1, true},
+        {"no header: the address found in the first line", {R("Ann|ann@x.com"), R("Bob|bob@x.com")}, {"Ignore", "Email"}, 1, false},
+        {"an address header over no address: found in a later line, no header row",
+         {R("E-Mail Address"), R("none"), R("cid@x.com")}, {"Email"}, 0, false},
+        {"a single line: no header, its address still found", {R("Name|ann@x.com")}, {"Ignore", "Email"}, 1, false},
+        {"first names", {R("first|Firstname|Member First Name|First Initial"), R("a|b|c|d")}, {"First Name", "Ignore", "Ignore", "Ignore"}, -1, true},
+        {"Company Name is no full name, Contact Person is", {R("Company Name|Contact Person"), R("a|b")}, {"Ignore", "Full Name"}, -1, true},
+        {"a first name stops the full name", {R("First Name|Full Name"), R("a|b")}, {"First Name", "Ignore"}, -1, true},
+        {"a full name stops first and last", {R("Full Name|First Name|Last Name"), R("a|b|c")}, {"Full Name", "Ignore", "Ignore"}, -1, true},
+        {"last and first both found", {R("Last Name|First Name"), R("a|b")}, {"Last Name", "First Name"}, -1, true},
+        {"email and contact in one header", {R("Email Contact"), R("ann@x.com")}, {"Full Name"}, 0, true},
+    };
+    for (const auto &c : cases) {
+        const Recognition r = Recognize(c.rows, CalculateColumns(c.rows));
+        EXPECT_EQ(r.captions, c.captions) << c.why;
+        EXPECT_EQ(r.emailColumn, c.email) << c.why;
+        EXPECT_EQ(r.headerRow, c.header) << c.why;
+    }
+}
+
+TEST(modMemberImport, HandOverOfTheWorkedExample)
+{
+    const QList<Column> columns = {{"Email", -1}, {"First Name", -1}, {"ShoeSize", 1}, {"ignore", -1}};
+    EXPECT_EQ(FieldsOf(columns), S("Email\x02" "First Name\x02" "ShoeSize\t1"));
+    const QStringList rows = {R("ann@x.com||42|a note"), R("bob@x.com")};
+    const QString text = HandOverText(rows, columns);
+    WriteHandOver(text);
+    QFile file(HandOverPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("ann@x.com\x02\x02" "42\x01" "bob@x.com"));
+    EXPECT_EQ(ReadHandOver(), text);
+
+    // Empty values keep their places; a new text field keeps its "0"; one empty value is an
+    // empty file; every character survives.
+    EXPECT_EQ(HandOverText({R("|v|")}, {{"A", -1}, {"B", -1}, {"C", -1}}), R("|v|"));
+    EXPECT_EQ(FieldsOf({{"Note", 0}, {"IGNORE", -1}}), S("Note\t0"));
+    EXPECT_EQ(HandOverText({R("")}, {{"Email", -1}}), QString());
+    WriteHandOver(S("Ω中ł€"));
+    EXPECT_EQ(ReadHandOver(), S("Ω中ł€"));
+}
+
+TEST(modMemberImport, NewFieldNamesAreCleanedAndChecked)
+{
+    EXPECT_EQ(CleanFieldName(S("Last name 2")), S("Last_name_2"));
+    EXPECT_EQ(CleanFieldName(S("Größe")), S("Gr__e"));
+    const QStringList taken = {"Email", "Notes"};
+    EXPECT_TRUE(FieldNameConflicts(S("notes"), taken));
+    EXPECT_TRUE(FieldNameConflicts(S("_Status2"), taken));
+    EXPECT_FALSE(FieldNameConflicts(S("Shoe"), taken));
+}
+
+TEST(modMemberImport, InvalidRecordsAreValidCsvAndCounted)
+{
+    EXPECT_EQ(InvalidRecordsText({"Email", "Full Name"}, {R("no address|Ann \"A\" Smith"), R(" x |")}),
+              S("\"Email\",\"Full Name\"\r\n\"no address\",\"Ann \"\"A\"\" Smith\"\r\n\" x \",\"\""));
+    EXPECT_TRUE(InvalidRecordsMessage(1).startsWith(S("1 record was not imported")));
+    EXPECT_TRUE(InvalidRecordsMessage(3).startsWith(S("3 records were not imported")));
+    // Five records: 25, 43, 62, 81, 100; a single record shows the end at once.
+    std::vector<int> values;
+    for (int i = 0; i <= 4; ++i)
+        values.push_back(ProgressOf(i, 4));
+    EXPECT_EQ(values, (std::vector<int>{25, 43, 62, 81, 100}));
+    EXPECT_EQ(ProgressOf(0, 0), 100);
+}
+
+class ImportRecordTest : public PanesTest
+{
+protected:
+    void SetUp() override
+    {
+        PanesTest::SetUp();
+        openWindow();
+        list = addList(QStringLiteral("Readers"));
+    }
+
+    std::unique_ptr<ImportRun> run(const QStringList &mapping, qint32 groupId = 0)
+    {
+        auto r = std::make_unique<ImportRun>(db(), list, groupId, mapping, QDate::currentDate());
+        r->AskUpdate = [this] {
+            ++questions;
+            return answerYes;
+        };
+        return r;
+    }
+
+    QSqlRecord byEmail(const QString &email)
+    {
+        return db().rows(QStringLiteral("SELECT * FROM Member WHERE MailingListID = ? AND Email = ?"), {list, email}).value(0);
+    }
+
+    qint32 list = 0;
+    int questions = 0;
+    bool answerYes = true;
+};
+
+TEST_F(ImportRecordTest, NamesComeFromTheFileOrTheParser)
+{
+    const struct {
+        const char *why;
+        QStringList mapping;
+        const char *record;
+        const char *first, *last, *greeting, *full;
+    } cases[] = {
+        {"full name only", {"Email", "Full Name"}, "a1@x.com|ann smith", "Ann", "Smith", "Ann", "ann smith"},
+        {"an initial gives the middle name", {"Email", "Full Name"}, "a2@x.com|J. Robert Smith", "Robert", "Smith", "Robert", "J. Robert Smith"},
+        {"a whole name as first name", {"Email", "First Name"}, "a3@x.com|Ann Smith", "Ann", "Smith", "Ann", ""},
+        {"first and last as given", {"Email", "First Name", "Last Name"}, "a4@x.com|aNN|sMITH", "aNN", "sMITH", "Ann", ""},
+        {"a one-word last name", {"Email", "Last Name"}, "a5@x.com|smith", "Smith", "", "Smith", ""},
+        {"a greeting alone", {"Email", "Greeting"}, "a6@x.com| Dear Ann ", "Dear", "Ann", "Dear Ann", ""},
+        {"the record ends before the names", {"Email", "First Name", "Last Name"}, "a7@x.com", "", "", "", ""},
+    };
+    for (const auto &c : cases) {
+        auto r = run(c.mapping);
+        ASSERT_EQ(r->ImportRecord(R(c.record)), ImportRun::Imported) << c.why;
+        r->Finish();
+        const QSqlRecord m = byEmail(R(c.record).section(ValueSeparator, 0, 0));
+        EXPECT_EQ(m.value("FirstName").toString(), S(c.first)) << c.why;
+        EXPECT_EQ(m.value("LastName").toString(), S(c.last)) << c.why;
+        EXPECT_EQ(m.value("Greeting").toString(), S(c.greeting)) << c.why;
+        EXPECT_EQ(m.value("FullName").toString(), S(c.full)) << c.why;
+        EXPECT_EQ(m.value("_SourceID").toInt(), 2) << c.why;
+        EXPECT_EQ(m.value("_DateEntered").toString(), today()) << c.why;
+    }
+}
+
+TEST_F(ImportRecordTest, AddressesAreTrimmedCutAndRejected)
+{
+    auto r = run({"Full Name", "Email"});
+    EXPECT_EQ(r->ImportRecord(R("Ann|  ann@x.com  ")), ImportRun::Imported);
+    EXPECT_EQ(r->ImportRecord(R("Bob")), ImportRun::Rejected);             // shorter than the address column
+    EXPECT_EQ(r->ImportRecord(R("Cid|not an address")), ImportRun::Rejected);
+    EXPECT_EQ(r->ImportRecord(R("Ann again|ANN@x.com")), ImportRun::LeftAlone); // entered today: the first wins
+    r->Finish();
+    EXPECT_EQ(byEmail("ann@x.com").value("FullName").toString(), "Ann");
+    EXPECT_EQ(questions, 0);
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM Member WHERE MailingListID = ?", {list}).toInt(), 1);
+}
+
+TEST_F(ImportRecordTest, ExistingMembersAskOnceAndKeepWhatTheFileDoesNotMap)
+{
+    const qint32 ann = addMember(list, "Ann@X.com");
+    db().update("Member", "MemberID", ann,
+                {{"LastName", "Smith"}, {"Greeting", "Dear Ann"}, {"FullName", "Ann Smith"}, {"_DateEntered", "2020-01-01 00:00:00"},
+                 {"_Status", -1}});
+    const qint32 bob = addMember(list, "bob@x.com");
+    db().update("Member", "MemberID", bob, {{"_DateEntered", "2020-01-01 10:00:00"}});
+    auto r = run({"Email"});
+    EXPECT_EQ(r->ImportRecord(R("ann@x.com")), ImportRun::Imported);
+    EXPECT_EQ(r->ImportRecord(R("bob@x.com")), ImportRun::Imported);
+    r->Finish();
+    EXPECT_EQ(questions, 1);
+    const QSqlRecord m = member(ann);
+    EXPECT_EQ(m.value("Email").toString(), "ann@x.com"); // the file's letter case
+    EXPECT_EQ(m.value("FirstName").toString(), "Ann");  // an address-only file empties no name
+    EXPECT_EQ(m.value("LastName").toString(), "Smith");
+    EXPECT_EQ(m.value("Greeting").toString(), "Dear Ann");
+    EXPECT_EQ(m.value("_Status").toInt(), -1); // a removed member stays removed
+    EXPECT_EQ(m.value("_DateEntered").toString(), today());
+
+    // No: the member is left as it was.
+    const qint32 cid = addMember(list, "cid@x.com");
+    db().update("Member", "MemberID", cid, {{"_DateEntered", "2020-01-01 00:00:00"}});
+    answerYes = false;
+    auto no = run({"Email", "Last Name"});
+    EXPECT_EQ(no->ImportRecord(R("cid@x.com|Other")), ImportRun::LeftAlone);
+    no->Finish();
+    EXPECT_EQ(member(cid).value("_DateEntered").toString(), "2020-01-01 00:00:00");
+    EXPECT_EQ(questions, 2);
+}
+
+TEST_F(ImportRecordTest, NoTransactionIsOpenWhileTheQuestionWaits)
+{
+    addMember(list, "old@x.com");
+    db().exec("UPDATE Member SET _DateEntered = '2020-01-01 00:00:00'");
+    auto r = run({"Email"});
+    bool otherWrote = false;
+    r->AskUpdate = [&] {
+        // Another program writes while the question is up, after a new member was written.
+        Db::OpenOptions quick;
+        quick.busyTimeoutMs = 50;
+        Db other = Db::open(db().path(), QStringLiteral("other"), quick);
+        other.add("Removal", {{"MailingListID", list}, {"Email", "late@x.com"}});
+        other.close();
+        otherWrote = true;
+        return true;
+    };
+    EXPECT_EQ(r->ImportRecord(R("new@x.com")), ImportRun::Imported);
+    EXPECT_EQ(r->ImportRecord(R("old@x.com")), ImportRun::Imported);
+    r->Finish();
+    EXPECT_TRUE(otherWrote);
+    EXPECT_EQ(excluded(list), QStringList{"late@x.com"});
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM Member WHERE MailingListID = ?", {list}).toInt(), 2);
+    QSqlDatabase::removeDatabase(QStringLiteral("other"));
+}
+
+TEST_F(ImportRecordTest, ExcludedAddressesBirthdatesTypedColumnsAndGroups)
+{
+    db().add("Removal", {{"MailingListID", list}, {"Email", "gone@x.com"}});
+    QStringList mapping = {"Email", "Birthdate", "Shoe\t1", "Height\t2", "Joined\t3", "Town\t0"};
+    AddNewColumns(db(), mapping);
+    EXPECT_EQ(mapping, (QStringList{"Email", "Birthdate", "Shoe", "Height", "Joined", "Town"}));
+    const qint32 group = qint32(db().add("Group", {{"MailingListID", list}, {"GroupName", "Board"}}));
+    auto r = run(mapping, group);
+    EXPECT_EQ(r->ImportRecord(R("GONE@x.com|12/31/1980|42|1.85|3/4/2024 10:30|Oslo")), ImportRun::Imported);
+    EXPECT_EQ(r->ImportRecord(R("b@x.com|someday|big|tall|never|")), ImportRun::Imported);
+    EXPECT_EQ(r->ImportRecord(R("b@x.com")), ImportRun::LeftAlone); // still linked once only
+    r->Finish();
+    const QSqlRecord gone = byEmail("GONE@x.com");
+    EXPECT_EQ(gone.value("_Status").toInt(), -1);
+    EXPECT_EQ(gone.value("_DateRemoved").toString(), today());
+    EXPECT_EQ(gone.value("BirthMonth").toInt(), 12);
+    EXPECT_EQ(gone.value("BirthDay").toInt(), 31);
+    EXPECT_EQ(gone.value("Shoe").toInt(), 42);
+    EXPECT_DOUBLE_EQ(gone.value("Height").toDouble(), 1.85);
+    EXPECT_EQ(gone.value("Joined").toString(), "2024-03-04 00:00:00");
+    EXPECT_EQ(gone.value("Town").toString(), "Oslo");
+    const QSqlRecord b = byEmail("b@x.com");
+    EXPECT_TRUE(b.value("BirthMonth").isNull());
+    EXPECT_EQ(b.value("Shoe").toInt(), 0); // the column's default
+    EXPECT_TRUE(b.value("Joined").isNull());
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM GroupMember WHERE GroupID = ?", {group}).toInt(), 2);
+
+    // A column that is already there, or one of the program's own, cannot be added.
+    QStringList again = {"email\t0"};
+    EXPECT_THROW(AddNewColumns(db(), again), BvnError);
+    QStringList own = {"_Mine\t0"};
+    EXPECT_THROW(AddNewColumns(db(), own), BvnError);
+    // A mapping that names no column of Member fails through the error reporter.
+    auto bad = run({"Email", "NoSuchColumn"});
+    EXPECT_THROW(bad->ImportRecord(R("c@x.com|v")), BvnError);
+}
