@@ -32,6 +32,7 @@
 #include "main/members/frmThroughput.h"
 #include "main/pictures/frmCrop.h"
 #include "main/pictures/frmInsertPicture.h"
+#include "main/templates/frmNewTemplate.h"
 #include "main/calendar/ctlActivities.h"
 #include "main/calendar/frmCalendarSettings.h"
 #include "main/publish/frmArchiveSettings.h"
@@ -528,6 +529,40 @@ const Window windows[] = {
          });
          d.exec();
          EXPECT_EQ(pages, 6);
+     }},
+    // Every page of the template wizard: the tools with an own web site, then the custom-made file.
+    {"frmNewTemplate",
+     [](WindowWalk &t, const std::function<void(QWidget *)> &check) {
+         frmNewTemplate d(t.main);
+         int pages = 0;
+         MessageBox::setAnswerer([&](const MessageBox::Request &r) {
+             if (r.kind != MessageBox::Request::Custom || r.formName != d.objectName())
+                 return t.answer(r);
+             const auto look = [&] {
+                 d.setProperty("walkNode", QStringLiteral("page %1").arg(int(d.page())));
+                 check(&d);
+                 ++pages;
+             };
+             EXPECT_TRUE(QTest::qWaitForWindowExposed(&d));
+             d.findChild<QRadioButton *>(QStringLiteral("optWizard_1"))->setChecked(true);
+             for (int i = 0; i < 8; ++i) {
+                 look();
+                 d.cmdNext_Click();
+             }
+             look();
+             for (int i = 0; i < 6; ++i)
+                 d.cmdBack_Click();
+             d.findChild<QRadioButton *>(QStringLiteral("optSource_0"))->setChecked(true);
+             d.cmdNext_Click();
+             look();
+             d.cmdNext_Click();
+             look();
+             d.reject();
+             return QVariant();
+         });
+         d.showModal();
+         MessageBox::setAnswerer([&t](const MessageBox::Request &r) { return t.answer(r); });
+         EXPECT_EQ(pages, 11);
      }},
     answered<frmSelectContent>("frmSelectContent"),
     answered<frmTableDlg>("frmTableDlg"),
