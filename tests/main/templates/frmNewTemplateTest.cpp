@@ -229,6 +229,9 @@ TEST_F(NewTemplateWizard, BothPathsWalkTheirPagesWithTheirButtonsAndFocus)
 TEST_F(NewTemplateWizard, ArrivingInTheNameBoxSelectsItsTextAndEnterGoesOn)
 {
     open();
+    // One size on every page, within a 1366 x 768 screen.
+    EXPECT_LE(wizard->frameGeometry().width(), 1366);
+    EXPECT_LE(wizard->frameGeometry().height(), 740);
     EXPECT_EQ(combo("cboStyle")->currentText(), QStringLiteral("Left and Right Bars"));
     EXPECT_EQ(combo("cboAlignment")->currentText(), QStringLiteral("Center-aligned"));
     EXPECT_TRUE(in<QRadioButton>("optSource_1")->isChecked());
@@ -539,6 +542,8 @@ protected:
         ASSERT_TRUE(http.start()) << http.errorString().toStdString();
         open();
         toLook(true);
+        // Arriving in the address box selects its whole text, so typing replaces it.
+        EXPECT_EQ(combo("cboAcquire")->lineEdit()->selectedText(), QStringLiteral("http://www.example.com"));
     }
 
     void acquire(const QString &address)
