@@ -451,8 +451,20 @@ TEST_F(NewTemplateWizard, ThePictureLinkComesFromTheHyperlinkDialog)
 
 TEST_F(NewTemplateWizard, TheCustomFileIsChosenAndShown)
 {
+    // The page asks the web for a picture, a style sheet and a frame: only the picture is fetched.
+    const QStringList answer = {QStringLiteral("recvuntil "), QStringLiteral("send HTTP/1.1 404 Not Found"),
+                                QStringLiteral("send Content-Length: 0"), QStringLiteral("send ")};
+    ScriptedServer picture, sheet, frame;
+    for (ScriptedServer *server : {&picture, &sheet, &frame})
+        ASSERT_TRUE(server->start(answer)) << server->errorString().toStdString();
     const QString file = TestEnvironment::home() + QStringLiteral("mine.htm");
-    writeFile(file, "<html><head><title>Mine</title></head><body>mine</body></html>");
+    writeFile(file, QStringLiteral("<html><head><title>Mine</title><link rel=\"stylesheet\" href=\"http://127.0.0.1:%1/s.css\">"
+                                   "</head><body>mine<img src=\"http://127.0.0.1:%2/logo.gif\">"
+                                   "<iframe src=\"http://127.0.0.1:%3/f.htm\"></iframe></body></html>")
+                        .arg(sheet.port())
+                        .arg(picture.port())
+                        .arg(frame.port())
+                        .toUtf8());
     QList<QVariant> answers = {QVariantMap{{QStringLiteral("FileName"), file}}, QVariant()};
     QStringList titles;
     dialogs[QStringLiteral("clsDialog")] = [&](const MessageBox::Request &r) {
@@ -469,6 +481,11 @@ TEST_F(NewTemplateWizard, TheCustomFileIsChosenAndShown)
     auto *view = wizard->findChild<QWebEngineView *>();
     ASSERT_NE(view, nullptr);
     TRY_ASSERT_EQ_WITH_TIMEOUT(view->title(), QStringLiteral("Mine"), 15000);
+    TRY_ASSERT_WITH_TIMEOUT(!picture.received().isEmpty(), 10000);
+    EXPECT_TRUE(picture.received().first().startsWith(QLatin1String("GET /logo.gif")));
+    QTest::qWait(300);
+    EXPECT_EQ(sheet.received(), QStringList());
+    EXPECT_EQ(frame.received(), QStringList());
     button("cmdFile")->click();
     EXPECT_EQ(in<QLineEdit>("txtLocation")->text(), QString());
     EXPECT_EQ(titles, QStringList({QStringLiteral("Locate File"), QStringLiteral("Locate File")}));
