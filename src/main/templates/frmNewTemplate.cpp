@@ -1,4 +1,5 @@
 #include "main/templates/frmNewTemplate.h"
+#include "ui_frmNewTemplate.h"
 
 #include "main/pictures/clsImages.h"
 #include "main/render/PreviewBrowser.h"
@@ -37,32 +38,6 @@ void minimumTwips(QWidget *w, int width, int height)
     w->setMinimumSize(Twips::toPixelsX(width), Twips::toPixelsY(height));
 }
 
-QLabel *wrapped(const QString &text, QWidget *parent)
-{
-    auto *label = new QLabel(text, parent);
-    label->setWordWrap(true);
-    return label;
-}
-
-QFrame *separator(QWidget *parent)
-{
-    auto *line = new QFrame(parent);
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    return line;
-}
-
-QPushButton *pictureButton(const QString &name, QStyle::StandardPixmap icon, const QString &tip, QWidget *parent)
-{
-    auto *button = new QPushButton(parent);
-    button->setObjectName(name);
-    button->setIcon(parent->style()->standardIcon(icon));
-    button->setToolTip(tip);
-    button->setAccessibleName(tip);
-    minimumTwips(button, 375, 315);
-    return button;
-}
-
 // The start colours of the swatches: background white, accent blue, text black, link blue.
 constexpr qint32 White = 0xFFFFFF;
 constexpr qint32 Blue = 0xFF0000;
@@ -71,10 +46,10 @@ constexpr std::array<qint32, 4> StartColors = {White, Blue, Black, Blue};
 
 }
 
-frmNewTemplate::frmNewTemplate(QWidget *parent) : QDialog(parent)
+frmNewTemplate::frmNewTemplate(QWidget *parent)
+    : QDialog(parent)
+    , m_ui(std::make_unique<Ui::frmNewTemplate>())
 {
-    setObjectName(QStringLiteral("frmNewTemplate"));
-    setWindowTitle(QStringLiteral("New Template"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     buildWindow();
 
@@ -124,330 +99,110 @@ void frmNewTemplate::setHelpHook(std::function<void(const QString &)> hook)
 
 // ---- Window -------------------------------------------------------------------------------
 
-QWidget *frmNewTemplate::buildTaskPage(int index, const QString &header, const QString &description, QWidget *content)
-{
-    auto *page = new QWidget(m_pages);
-    page->setObjectName(QStringLiteral("fraTask_%1").arg(index));
-    auto *title = new QLabel(header, page);
-    title->setObjectName(QStringLiteral("labHeader_%1").arg(index));
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
-    auto *layout = new QVBoxLayout(page);
-    layout->addWidget(title);
-    QLabel *text = wrapped(description, page);
-    text->setContentsMargins(Twips::toPixelsX(240), 0, 0, 0);
-    layout->addWidget(text);
-    layout->addWidget(separator(page));
-    content->setParent(page);
-    content->layout()->setContentsMargins(Twips::toPixelsX(480), 0, 0, 0);
-    layout->addWidget(content);
-    layout->addStretch(1);
-    return page;
-}
-
 void frmNewTemplate::buildWindow()
 {
-    m_pages = new QStackedWidget(this);
-    m_pages->setObjectName(QStringLiteral("stkPages"));
-    minimumTwips(m_pages, 7740, 2900);
+    m_ui->setupUi(this);
+    Ui::frmNewTemplate &ui = *m_ui;
+    m_pages = ui.stkPages;
+    fraPreview = ui.fraPreview;
+    cmdBack = ui.cmdBack;
+    cmdNext = ui.cmdNext;
+    cmdFinish = ui.cmdFinish;
+    cmdCancel = ui.cmdCancel;
+    txtName = ui.txtName;
+    optSource = {ui.optSource_0, ui.optSource_1};
+    cmdLearnMoreCustom = ui.cmdLearnMoreCustom;
+    txtLocation = ui.txtLocation;
+    cmdFile = ui.cmdFile;
+    optWizard = {ui.optWizard_0, ui.optWizard_1};
+    cboAcquire = ui.cboAcquire;
+    cmdAcquire = ui.cmdAcquire;
+    cmdColor = {ui.cmdColor_0, ui.cmdColor_1, ui.cmdColor_2, ui.cmdColor_3};
+    picColor = {ui.picColor_0, ui.picColor_1, ui.picColor_2, ui.picColor_3};
+    cboImages = ui.cboImages;
+    cmdSelectLogo = ui.cmdSelectLogo;
+    txtHyperlink = ui.txtHyperlink;
+    cmdLink = ui.cmdLink;
+    cboBackground = ui.cboBackground;
+    cmdBackground = ui.cmdBackground;
+    cboFont = ui.cboFont;
+    cboStyle = ui.cboStyle;
+    cboAlignment = ui.cboAlignment;
 
-    // The welcome and closing pages: a picture strip down the left, a title and a line beside it.
-    const auto endPage = [this](const char *name, const QString &title, const QString &text) {
-        auto *page = new QWidget(m_pages);
-        page->setObjectName(QLatin1String(name));
-        auto *picture = new QLabel(page);
-        picture->setAutoFillBackground(true);
+    // Headers bold, titles of the welcome and closing pages large.
+    QFont bold = font();
+    bold.setBold(true);
+    for (QLabel *header : {ui.labHeader_0, ui.labHeader_1, ui.labHeader_2, ui.labHeader_3, ui.labHeader_4,
+                           ui.labHeader_5, ui.labHeader_6, ui.labHeader_7, ui.labHeader_8})
+        header->setFont(bold);
+    QFont big(QStringLiteral("Arial"), 12);
+    big.setBold(true);
+    ui.labWelcome->setFont(big);
+    ui.labCompleted->setFont(big);
+    for (QLabel *picture : {ui.Picture1, ui.Picture2}) {
         picture->setBackgroundRole(QPalette::Highlight);
         minimumTwips(picture, 2310, 4200);
         picture->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-        auto *heading = wrapped(title, page);
-        QFont big(QStringLiteral("Arial"), 12);
-        big.setBold(true);
-        heading->setFont(big);
-        auto *column = new QVBoxLayout;
-        column->addWidget(heading);
-        column->addSpacing(Twips::toPixelsY(240));
-        column->addWidget(wrapped(text, page));
-        column->addStretch(1);
-        auto *row = new QHBoxLayout(page);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->addWidget(picture);
-        row->addLayout(column, 1);
-        return page;
-    };
-    m_pages->addWidget(endPage("fraWelcome", QStringLiteral("Welcome to the New Template Wizard"),
-                               QStringLiteral("This wizard helps you to create a new HTML template for use with anything "
-                                              "that you publish in Brevant.")));
+    }
+    ui.lay_fraWelcome->setContentsMargins(0, 0, 0, 0);
+    ui.lay_fraCompleted->setContentsMargins(0, 0, 0, 0);
+    ui.layText_fraWelcome->insertSpacing(1, Twips::toPixelsY(240));
+    ui.layText_fraCompleted->insertSpacing(1, Twips::toPixelsY(240));
 
-    // Descriptive Name.
-    {
-        auto *content = new QWidget;
-        auto *row = new QHBoxLayout(content);
-        auto *label = new QLabel(QStringLiteral("&Descriptive Name:"), content);
-        txtName = new QLineEdit(QStringLiteral("My New Template"), content);
-        txtName->setObjectName(QStringLiteral("txtName"));
-        txtName->setMinimumWidth(Twips::toPixelsX(4200));
-        label->setBuddy(txtName);
-        row->addWidget(label);
-        row->addWidget(txtName, 1);
-        m_pages->addWidget(buildTaskPage(0, QStringLiteral("Descriptive Name"),
-                                         QStringLiteral("The descriptive name will help you to reference this template "
-                                                        "quickly and easily."),
-                                         content));
-    }
-    // Template Source.
-    {
-        auto *content = new QWidget;
-        auto *column = new QVBoxLayout(content);
-        column->addWidget(new QLabel(QStringLiteral("Choose the template source."), content));
-        optSource[0] = new QRadioButton(QStringLiteral("&Custom-made Template"), content);
-        optSource[1] = new QRadioButton(QStringLiteral("Brevant &Tools"), content);
-        cmdLearnMoreCustom = new QPushButton(QStringLiteral("Learn &More..."), content);
-        cmdLearnMoreCustom->setObjectName(QStringLiteral("cmdLearnMoreCustom"));
-        const QString notes[2] = {
-            QStringLiteral("Click 'Learn More...' to find out how you can build your own custom template or hire a "
-                           "template specialist to get just the look that you need."),
-            QStringLiteral("You can design your own look by choosing the colors, graphics, logo, font, and text of "
-                           "your template.")};
-        for (int i = 0; i < 2; ++i) {
-            optSource.at(size_t(i))->setObjectName(QStringLiteral("optSource_%1").arg(i));
-            column->addWidget(optSource.at(size_t(i)));
-            auto *note = new QHBoxLayout;
-            note->setContentsMargins(Twips::toPixelsX(300), 0, 0, 0);
-            note->addWidget(wrapped(notes[i], content), 1);
-            if (i == 0)
-                note->addWidget(cmdLearnMoreCustom, 0, Qt::AlignTop);
-            column->addLayout(note);
-        }
-        m_pages->addWidget(buildTaskPage(1, QStringLiteral("Template Source"),
-                                         QStringLiteral("The template source specifies whether the template was "
-                                                        "custom-made with an HTML editor or with the tools within "
-                                                        "Brevant."),
-                                         content));
-    }
-    // File Location.
-    {
-        auto *content = new QWidget;
-        auto *column = new QVBoxLayout(content);
-        auto *task = new QLabel(QStringLiteral("&Choose the template file from My Computer."), content);
-        txtLocation = new QLineEdit(content);
-        txtLocation->setObjectName(QStringLiteral("txtLocation"));
-        txtLocation->setReadOnly(true);
-        task->setBuddy(txtLocation);
-        cmdFile = pictureButton(QStringLiteral("cmdFile"), QStyle::SP_DialogOpenButton, QStringLiteral("Locate File"), content);
-        auto *row = new QHBoxLayout;
-        row->addWidget(txtLocation, 1);
-        row->addWidget(cmdFile);
-        column->addWidget(task);
-        column->addLayout(row);
-        m_pages->addWidget(buildTaskPage(2, QStringLiteral("File Location"),
-                                         QStringLiteral("The file location tells Brevant where to find this template."),
-                                         content));
-    }
-    // Getting Started.
-    {
-        auto *content = new QWidget;
-        auto *column = new QVBoxLayout(content);
-        optWizard[0] = new QRadioButton(QStringLiteral("I &don't own a &Web site"), content);
-        optWizard[1] = new QRadioButton(QStringLiteral("I own a &Web site"), content);
-        for (int i = 0; i < 2; ++i) {
-            optWizard.at(size_t(i))->setObjectName(QStringLiteral("optWizard_%1").arg(i));
-            column->addWidget(optWizard.at(size_t(i)));
-        }
-        optWizard[0]->setChecked(true);
-        column->addSpacing(Twips::toPixelsY(120));
-        column->addWidget(wrapped(QStringLiteral("After this step, you can customize your look by further adjusting "
-                                                 "the colors, pictures, font, and borders of your template."),
-                                  content));
-        m_pages->addWidget(buildTaskPage(3, QStringLiteral("Getting Started"),
-                                         QStringLiteral("Brevant can begin by acquiring the logo and colors of an existing "
-                                                        "Web site, if you have one."),
-                                         content));
-    }
-    // Acquire Look.
-    {
-        auto *content = new QWidget;
-        auto *column = new QVBoxLayout(content);
-        auto *task = wrapped(QStringLiteral("Enter the address of the &Web site below, or click 'Next' to move forward "
-                                            "and make your own choices."),
-                             content);
-        cboAcquire = new QComboBox(content);
-        cboAcquire->setObjectName(QStringLiteral("cboAcquire"));
-        cboAcquire->setEditable(true);
-        cboAcquire->setInsertPolicy(QComboBox::NoInsert);
-        cboAcquire->setEditText(QStringLiteral("http://www.example.com"));
-        cboAcquire->setMinimumWidth(Twips::toPixelsX(4200));
-        task->setBuddy(cboAcquire);
-        cmdAcquire = new QPushButton(QStringLiteral("A&cquire"), content);
-        cmdAcquire->setObjectName(QStringLiteral("cmdAcquire"));
-        auto *row = new QHBoxLayout;
-        row->addWidget(cboAcquire, 1);
-        row->addWidget(cmdAcquire);
-        column->addWidget(task);
-        column->addLayout(row);
-        m_pages->addWidget(buildTaskPage(4, QStringLiteral("Acquire Look"),
-                                         QStringLiteral("You can begin your template by acquiring the colors and pictures "
-                                                        "from your Web site, if you have one."),
-                                         content));
-    }
-    // Colors.
-    {
-        auto *content = new QWidget;
-        auto *column = new QVBoxLayout(content);
-        column->addWidget(new QLabel(QStringLiteral("Set the colors for your template."), content));
-        auto *grid = new QGridLayout;
-        const QString captions[4] = {QStringLiteral("Bac&kground Color"), QStringLiteral("&Accent Color"),
-                                     QStringLiteral("Te&xt Color"), QStringLiteral("&Link Color")};
-        const QString names[4] = {QStringLiteral("background colour"), QStringLiteral("accent colour"),
-                                  QStringLiteral("text colour"), QStringLiteral("link colour")};
-        for (int i = 0; i < 4; ++i) {
-            auto *label = new QLabel(captions[i], content);
-            QPushButton *button = pictureButton(QStringLiteral("cmdColor_%1").arg(i), QStyle::SP_DialogResetButton,
-                                                QStringLiteral("Choose the ") + names[i], content);
-            label->setBuddy(button);
-            auto *swatch = new QLabel(content);
-            swatch->setObjectName(QStringLiteral("picColor_%1").arg(i));
-            swatch->setFrameShape(QFrame::Box);
-            swatch->setAutoFillBackground(true);
-            minimumTwips(swatch, 900, 315);
-            cmdColor.at(size_t(i)) = button;
-            picColor.at(size_t(i)) = swatch;
-            auto *cell = new QHBoxLayout;
-            cell->addWidget(button);
-            cell->addWidget(swatch, 1);
-            grid->addWidget(label, 0, i);
-            grid->addLayout(cell, 1, i);
-        }
-        column->addLayout(grid);
-        m_pages->addWidget(buildTaskPage(5, QStringLiteral("Colors"),
-                                         QStringLiteral("You can choose colors for your template. Click 'Preview' at any "
-                                                        "time to view your template."),
-                                         content));
-    }
-    // Theme Picture.
-    {
-        auto *content = new QWidget;
-        auto *column = new QVBoxLayout(content);
-        auto *task = new QLabel(QStringLiteral("&Choose a picture, or click 'Next' to move forward."), content);
-        cboImages = new QComboBox(content);
-        cboImages->setObjectName(QStringLiteral("cboImages"));
-        cboImages->setEditable(true);
-        cboImages->setInsertPolicy(QComboBox::NoInsert);
-        cboImages->setMinimumWidth(Twips::toPixelsX(4800));
-        task->setBuddy(cboImages);
-        cmdSelectLogo = pictureButton(QStringLiteral("cmdSelectLogo"), QStyle::SP_DirOpenIcon,
-                                      QStringLiteral("Select a logo or theme picture"), content);
-        auto *linkLabel = new QLabel(QStringLiteral("Set a &hyperlink for the picture (optional)"), content);
-        txtHyperlink = new QLineEdit(content);
-        txtHyperlink->setObjectName(QStringLiteral("txtHyperlink"));
-        linkLabel->setBuddy(txtHyperlink);
-        cmdLink = pictureButton(QStringLiteral("cmdLink"), QStyle::SP_ArrowRight, QStringLiteral("Hyperlink the picture"),
-                                content);
-        auto *pictureRow = new QHBoxLayout;
-        pictureRow->addWidget(cboImages, 1);
-        pictureRow->addWidget(cmdSelectLogo);
-        auto *linkRow = new QHBoxLayout;
-        linkRow->addWidget(txtHyperlink, 1);
-        linkRow->addWidget(cmdLink);
-        column->addWidget(task);
-        column->addLayout(pictureRow);
-        column->addWidget(linkLabel);
-        column->addLayout(linkRow);
-        m_pages->addWidget(buildTaskPage(6, QStringLiteral("Theme Picture"),
-                                         QStringLiteral("You can select a logo, or theme graphic, for your template."),
-                                         content));
-    }
-    // Background Picture.
-    {
-        auto *content = new QWidget;
-        auto *column = new QVBoxLayout(content);
-        auto *task = new QLabel(QStringLiteral("&Choose a picture, or click 'Next' to move forward."), content);
-        cboBackground = new QComboBox(content);
-        cboBackground->setObjectName(QStringLiteral("cboBackground"));
-        cboBackground->setEditable(true);
-        cboBackground->setInsertPolicy(QComboBox::NoInsert);
-        cboBackground->setMinimumWidth(Twips::toPixelsX(4800));
-        task->setBuddy(cboBackground);
-        cmdBackground = pictureButton(QStringLiteral("cmdBackground"), QStyle::SP_DirOpenIcon,
-                                      QStringLiteral("Select a logo or theme picture"), content);
-        auto *row = new QHBoxLayout;
-        row->addWidget(cboBackground, 1);
-        row->addWidget(cmdBackground);
-        column->addWidget(task);
-        column->addLayout(row);
-        m_pages->addWidget(buildTaskPage(7, QStringLiteral("Background Picture"),
-                                         QStringLiteral("You can select tiled, background picture for your template."),
-                                         content));
-    }
-    // Layout.
-    {
-        auto *content = new QWidget;
-        auto *column = new QVBoxLayout(content);
-        column->addWidget(wrapped(QStringLiteral("Select the layout options best for the look that you wish to achieve."),
-                                  content));
-        auto *form = new QFormLayout;
-        cboFont = new QComboBox(content);
-        cboFont->setObjectName(QStringLiteral("cboFont"));
-        cboStyle = new QComboBox(content);
-        cboStyle->setObjectName(QStringLiteral("cboStyle"));
-        cboStyle->addItems({QStringLiteral("Plain"), QStringLiteral("Left Bar"), QStringLiteral("Right Bar"),
-                            QStringLiteral("Left and Right Bars"), QStringLiteral("Box")});
-        cboAlignment = new QComboBox(content);
-        cboAlignment->setObjectName(QStringLiteral("cboAlignment"));
-        cboAlignment->addItems({QStringLiteral("Left-aligned"), QStringLiteral("Center-aligned"), QStringLiteral("Right-aligned")});
-        for (QComboBox *list : {cboFont, cboStyle, cboAlignment})
-            list->setMinimumWidth(Twips::toPixelsX(3000));
-        form->addRow(QStringLiteral("F&ont:"), cboFont);
-        form->addRow(QStringLiteral("Border &Style:"), cboStyle);
-        form->addRow(QStringLiteral("Picture &Position:"), cboAlignment);
-        column->addLayout(form);
-        m_pages->addWidget(buildTaskPage(8, QStringLiteral("Layout"),
-                                         QStringLiteral("The layout determines font and how the colors and theme picture "
-                                                        "are positioned."),
-                                         content));
-    }
-    m_pages->addWidget(endPage("fraCompleted", QStringLiteral("New Template Wizard Completed!"),
-                               QStringLiteral("Click 'Finish' to accept these settings. You can adjust the settings later "
-                                              "on the template itself.")));
+    // Each task page: its description under the header, its task and controls further in.
+    for (QLabel *description : {ui.labDescription_0, ui.labDescription_1, ui.labDescription_2, ui.labDescription_3,
+                                ui.labDescription_4, ui.labDescription_5, ui.labDescription_6, ui.labDescription_7,
+                                ui.labDescription_8})
+        description->setContentsMargins(Twips::toPixelsX(240), 0, 0, 0);
+    for (QLayout *task : std::initializer_list<QLayout *>{ui.layTask_0, ui.layTask_1, ui.layTask_2, ui.layTask_3, ui.layTask_4,
+                                                          ui.layTask_5, ui.layTask_6, ui.layTask_7, ui.layTask_8})
+        task->setContentsMargins(Twips::toPixelsX(480), 0, 0, 0);
+    ui.layNote_0->setContentsMargins(Twips::toPixelsX(300), 0, 0, 0);
+    ui.layNote_1->setContentsMargins(Twips::toPixelsX(300), 0, 0, 0);
+    ui.layNote_0->setAlignment(cmdLearnMoreCustom, Qt::AlignTop);
+    ui.layNote_0->setStretch(0, 1);
 
-    // The preview stands under the task pages, where their controls leave room.
-    fraPreview = new QFrame(this);
-    fraPreview->setObjectName(QStringLiteral("fraPreview"));
-    auto *previewLayout = new QVBoxLayout(fraPreview);
-    previewLayout->setContentsMargins(Twips::toPixelsX(300), 0, Twips::toPixelsX(300), 0);
-    previewLayout->addWidget(new QLabel(QStringLiteral("Preview"), fraPreview));
-    WebBrowser1 = new PreviewBrowser(PreviewBrowser::WebPictures, fraPreview);
-    WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
-    minimumTwips(WebBrowser1, 7440, 2640);
-    previewLayout->addWidget(WebBrowser1, 1);
-
-    cmdBack = new QPushButton(QStringLiteral("< &Back"), this);
-    cmdBack->setObjectName(QStringLiteral("cmdBack"));
-    cmdNext = new QPushButton(QStringLiteral("&Next >"), this);
-    cmdNext->setObjectName(QStringLiteral("cmdNext"));
-    cmdFinish = new QPushButton(QStringLiteral("&Finish"), this);
-    cmdFinish->setObjectName(QStringLiteral("cmdFinish"));
-    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    // The page area, the boxes and the buttons in twips; the layout grows past them to fit the font.
+    minimumTwips(m_pages, 7740, 2900);
+    txtName->setMinimumWidth(Twips::toPixelsX(4200));
+    ui.layName->setStretch(1, 1);
+    cboAcquire->setMinimumWidth(Twips::toPixelsX(4200));
+    cboAcquire->setEditText(QStringLiteral("http://www.example.com"));
+    for (QHBoxLayout *row : {ui.layLocation, ui.layAcquire, ui.layImages, ui.layHyperlink, ui.layBackground})
+        row->setStretch(0, 1);
+    cboImages->setMinimumWidth(Twips::toPixelsX(4800));
+    cboBackground->setMinimumWidth(Twips::toPixelsX(4800));
+    for (QComboBox *list : {cboFont, cboStyle, cboAlignment})
+        list->setMinimumWidth(Twips::toPixelsX(3000));
+    ui.layLayout->setColumnStretch(1, 1);
+    for (int i = 0; i < 4; ++i) {
+        minimumTwips(picColor.at(size_t(i)), 900, 315);
+        ui.layColors->setColumnStretch(i, 1);
+    }
+    const struct {
+        QPushButton *button;
+        QStyle::StandardPixmap icon;
+    } pictures[] = {{cmdFile, QStyle::SP_DialogOpenButton},     {cmdColor[0], QStyle::SP_DialogResetButton},
+                    {cmdColor[1], QStyle::SP_DialogResetButton}, {cmdColor[2], QStyle::SP_DialogResetButton},
+                    {cmdColor[3], QStyle::SP_DialogResetButton}, {cmdSelectLogo, QStyle::SP_DirOpenIcon},
+                    {cmdLink, QStyle::SP_ArrowRight},            {cmdBackground, QStyle::SP_DirOpenIcon}};
+    for (const auto &p : pictures) {
+        p.button->setIcon(style()->standardIcon(p.icon));
+        minimumTwips(p.button, 375, 315);
+    }
     for (QPushButton *b : {cmdBack, cmdNext, cmdFinish, cmdCancel})
         minimumTwips(b, 1290, 390);
+    ui.layButtons->insertSpacing(ui.layButtons->indexOf(cmdFinish), Twips::toPixelsX(120));
     cmdBack->setEnabled(false);
     cmdFinish->setEnabled(false);
     cmdNext->setDefault(true);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(cmdBack);
-    buttons->addWidget(cmdNext);
-    buttons->addSpacing(Twips::toPixelsX(120));
-    buttons->addWidget(cmdFinish);
-    buttons->addWidget(cmdCancel);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(m_pages, 1);
-    layout->addWidget(fraPreview);
-    layout->addWidget(separator(this));
-    layout->addLayout(buttons);
+    // The preview stands under the task pages, where their controls leave room.
+    ui.layPreview->setContentsMargins(Twips::toPixelsX(300), 0, Twips::toPixelsX(300), 0);
+    WebBrowser1 = new PreviewBrowser(PreviewBrowser::WebPictures, fraPreview);
+    WebBrowser1->setObjectName(QStringLiteral("WebBrowser1"));
+    minimumTwips(WebBrowser1, 7440, 2640);
+    ui.layPreview->addWidget(WebBrowser1, 1);
 
     // The window keeps one size on every page: that of a look page with its preview.
     fraPreview->setVisible(true);

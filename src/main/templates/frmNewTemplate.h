@@ -9,6 +9,9 @@
 #include <functional>
 #include <memory>
 
+namespace Ui {
+class frmNewTemplate;
+}
 class clsImages;
 class PreviewBrowser;
 class QAbstractButton;
@@ -117,7 +120,6 @@ protected:
 
 private:
     void buildWindow();
-    QWidget *buildTaskPage(int index, const QString &header, const QString &description, QWidget *content);
     void showPage(Page page);
     void setPreviewShown(bool shown);
     void SetMyFocus();
@@ -131,6 +133,8 @@ private:
     QString sampleBody(const QString &font) const;
     QString sampleArticles(const QString &font) const;
 
+    std::unique_ptr<Ui::frmNewTemplate> m_ui;
+    // The controls as the wizard's code names them.
     QStackedWidget *m_pages = nullptr;
     QFrame *fraPreview = nullptr;
     PreviewBrowser *WebBrowser1 = nullptr;
