@@ -41,7 +41,8 @@ public:
     QString URL;
 
     // The lists, each addressed from 1; an address stands once in a list, letter case ignored.
-    // An add answers the new item, or nullptr when the address was listed already.
+    // An add answers the new item, or nullptr when the address was listed already; an item
+    // answered stays valid until its list changes.
     const clsImage *Add(const QString &p_sImageName, const QString &p_sImageAddress);
     const clsImage *BackgroundAdd(const QString &p_sImageName, const QString &p_sImageAddress);
     const clsImage *PageAdd(const QString &p_sPageAddress);

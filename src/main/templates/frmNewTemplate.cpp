@@ -10,20 +10,9 @@
 #include "shared/settings/modBrevant_Help.h"
 #include "shared/util/modExtLib_Window.h"
 
-#include <QComboBox>
-#include <QFormLayout>
-#include <QFrame>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QStackedWidget>
 #include <QStyle>
 #include <QTimer>
-#include <QVBoxLayout>
 
 namespace {
 

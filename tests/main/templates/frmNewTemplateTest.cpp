@@ -332,6 +332,16 @@ TEST_F(NewTemplateWizard, CancelEscapeAndTheCloseBoxHandBackNothingAndKeepThePla
         EXPECT_EQ(wizard->MyFontSize, 0);
         EXPECT_TRUE(Registry::read(Registry::Root::CurrentUser, key, QStringLiteral("Left")).isValid());
     }
+
+    // Opened again, the wizard stands where it was closed, at its own size.
+    open();
+    const QSize size = wizard->size();
+    wizard->move(40, 30);
+    const QPoint place = wizard->pos();
+    wizard->cmdCancel_Click();
+    open();
+    EXPECT_EQ(wizard->pos(), place);
+    EXPECT_EQ(wizard->size(), size);
 }
 
 TEST_F(NewTemplateWizard, ShownByItsCallerThroughTheAnswerer)
