@@ -50,6 +50,7 @@
 #include "main/shell/MyTab.h"
 #include "main/shell/frmAbout.h"
 #include "platform/SpellChecker.h"
+#include "main/templates/frmNewTemplate.h"
 #include "main/templates/frmTemplateBody.h"
 #include "sender/clsBrevsend.h"
 #include "sender/frmBrevsend.h"
@@ -568,6 +569,7 @@ const Window windows[] = {
                                        d.PublicationName = QStringLiteral("Sample Newsletter");
                                        d.m_lPublicationID = t.publicationId();
                                    }),
+    dialog<frmNewTemplate>("frmNewTemplate"),
     // The issue body shows every tag menu; the archive body the content options instead.
     {"frmTemplateBody",
      [](WindowWalk &, const std::function<void(QWidget *)> &check) {
