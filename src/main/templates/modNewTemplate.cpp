@@ -14,6 +14,12 @@
 #include "shared/util/modExtLib_System.h"
 
 #include <QApplication>
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QStyle>
+#include <QToolButton>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -332,6 +338,77 @@ qint32 CreateNewTemplate(Member member)
     if (main && freeze && member != Member::NewIssue)
         main->HideSnapshotAfterDialog();
     return ok ? templateId : 0;
+}
+
+void AddToList(QComboBox *list, qint32 templateId, const QString &name, bool sorted)
+{
+    int at = list->count();
+    if (sorted) {
+        at = 0;
+        while (at < list->count() && QString::compare(list->itemText(at), name, Qt::CaseInsensitive) <= 0)
+            ++at;
+    }
+    list->insertItem(at, name, templateId);
+    list->setCurrentIndex(at);
+}
+
+QToolButton *AddNewTemplateButton(QComboBox *list, Member member, bool sorted)
+{
+    QWidget *dialog = list->parentWidget();
+    auto *button = new QToolButton(dialog);
+    button->setObjectName(QStringLiteral("cmdNewTemplate"));
+    button->setToolTip(QObject::tr("Create a New Template"));
+    button->setAccessibleName(QObject::tr("Create a New Template"));
+    button->setIcon(dialog->style()->standardIcon(QStyle::SP_FileDialogNewFolder));
+    // The list and the button share the list's place in the dialog's layout.
+    auto *pair = new QHBoxLayout;
+    pair->setContentsMargins(0, 0, 0, 0);
+    QLayout *layout = dialog->layout();
+    QList<QLayout *> pending{layout};
+    bool placed = false;
+    while (!pending.isEmpty() && !placed) {
+        QLayout *l = pending.takeFirst();
+        if (!l)
+            continue;
+        if (auto *grid = qobject_cast<QGridLayout *>(l); grid && grid->indexOf(list) >= 0) {
+            int row, column, rows, columns;
+            grid->getItemPosition(grid->indexOf(list), &row, &column, &rows, &columns);
+            grid->removeWidget(list);
+            grid->addLayout(pair, row, column, rows, columns);
+            placed = true;
+        } else if (auto *form = qobject_cast<QFormLayout *>(l); form && form->indexOf(list) >= 0) {
+            int row;
+            QFormLayout::ItemRole role;
+            form->getWidgetPosition(list, &row, &role);
+            form->removeWidget(list);
+            form->setLayout(row, role, pair);
+            placed = true;
+        } else if (auto *box = qobject_cast<QBoxLayout *>(l); box && box->indexOf(list) >= 0) {
+            const int at = box->indexOf(list);
+            box->removeWidget(list);
+            box->insertLayout(at, pair);
+            placed = true;
+        } else {
+            for (int i = 0; i < l->count(); ++i)
+                if (QLayout *inner = l->itemAt(i)->layout())
+                    pending << inner;
+        }
+    }
+    pair->addWidget(list, 1);
+    pair->addWidget(button);
+    if (!placed && layout)
+        layout->addItem(pair);
+    QWidget::setTabOrder(list, button);
+    QObject::connect(button, &QToolButton::clicked, list, [list, member, sorted] {
+        const qint32 id = CreateNewTemplate(member);
+        if (id <= 0)
+            return;
+        AddToList(list, id,
+                  modBrevant::m_oMainDatabase.scalar(QStringLiteral("SELECT TemplateName FROM Template WHERE TemplateID = ?"), {id})
+                      .toString(),
+                  sorted);
+    });
+    return button;
 }
 
 }

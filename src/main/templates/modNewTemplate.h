@@ -2,6 +2,9 @@
 
 #include <QString>
 
+class QComboBox;
+class QToolButton;
+
 class frmNewTemplate;
 
 // The one routine behind every New Template button: it shows the New Template wizard and,
@@ -41,6 +44,13 @@ qint32 StoreTemplate(const frmNewTemplate &wizard);
 // The main window's lists: tree node, template list item, the issue content pane's choice,
 // the Edit and Delete buttons. Nothing without a main window.
 void ShowInMainWindow(qint32 templateId);
+
+// The New Template button ("cmdNewTemplate", "Create a New Template") of a settings dialog,
+// put right beside the dialog's template list. A template it makes joins the list (in name
+// order when `sorted`, else at the end) with its id as item data, and is chosen.
+QToolButton *AddNewTemplateButton(QComboBox *list, Member member, bool sorted);
+// The list's part of that: the entry that carries the id, chosen.
+void AddToList(QComboBox *list, qint32 templateId, const QString &name, bool sorted);
 
 // The file name a tools-made template gets from its descriptive name: no folder separators,
 // "..", leading dots or control characters, not empty, at most 200 bytes.
