@@ -203,9 +203,17 @@ void frmNewTemplate::buildWindow()
 
 // ---- Load and unload ----------------------------------------------------------------------
 
-void frmNewTemplate::showModal()
+int frmNewTemplate::exec()
 {
     Form_Load();
+    return QDialog::exec();
+}
+
+void frmNewTemplate::showModal()
+{
+    // Without a test's answerer the wizard's own exec() loads it.
+    if (MessageBox::hasAnswerer())
+        Form_Load();
     MessageBox::execOrAnswer(this);
 }
 

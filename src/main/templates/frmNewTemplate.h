@@ -78,7 +78,9 @@ public:
     // waiting and the answerer is asked (formName "frmNewTemplate", extra: the wizard as a
     // QObject*), so that it can work the real controls; a wizard still open then is cancelled.
     void showModal();
-    // Opening: fonts, lists, place, blank preview, the tools chosen. showModal() runs it.
+    // Loads and runs the wizard modally, as the create-new-template routine shows it.
+    int exec() override;
+    // Opening: fonts, lists, place, blank preview, the tools chosen. exec() and showModal() run it.
     void Form_Load();
 
     void cmdNext_Click();
