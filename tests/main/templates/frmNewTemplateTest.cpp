@@ -1,17 +1,20 @@
 #include "main/pictures/clsImages.h"
 #include "main/pictures/frmInsertPicture.h"
 #include "main/templates/frmNewTemplate.h"
+#include "main/templates/modNewTemplate.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
 #include "platform/VBCompat.h"
 #include "shared/settings/Db.h"
+#include "shared/settings/clsSettings.h"
 #include "shared/settings/modBrevant.h"
 #include "shared/settings/modBrevant_Folders.h"
 #include "shared/settings/modSchema.h"
 #include "shared/settings/modSetup.h"
 #include "shared/util/modExtLib_Window.h"
 #include "support/ExpectedBoxes.h"
+#include "support/ModalDialogs.h"
 #include "support/Servers.h"
 #include "support/TestEnvironment.h"
 #include "support/TryCheck.h"
@@ -728,6 +731,46 @@ TEST_F(AcquireLook, NothingFoundIsToldAndAFailedFetchSaysNothing)
     EXPECT_EQ(wizard->SwatchColor(0), White);
     EXPECT_EQ(combo("cboImages")->currentText(), QString());
     EXPECT_EQ(seen.size(), 1u);
+}
+
+}
+
+namespace {
+
+// The wizard as the New Template buttons run it: walked by its controls inside the
+// create-new-template routine, whose template then carries the look chosen.
+TEST_F(NewTemplateWizard, ItsFinishedLookBecomesTheStoredTemplate)
+{
+    dialogs[QStringLiteral("frmColorSelection")] = [](const MessageBox::Request &) { return QVariant(qint32(0x3366CC)); };
+    OnNextModal([this](QDialog *up) {
+        auto *w = qobject_cast<frmNewTemplate *>(up);
+        ASSERT_NE(w, nullptr);
+        w->findChild<QLineEdit *>(QStringLiteral("txtName"))->setText(QStringLiteral("Autumn"));
+        for (int i = 0; i < 4; ++i)
+            w->cmdNext_Click();
+        ASSERT_EQ(w->page(), frmNewTemplate::ColorsPage);
+        w->cmdColor_Click(0);
+        w->cmdNext_Click();
+        w->findChild<QComboBox *>(QStringLiteral("cboImages"))->setEditText(QStringLiteral("http://www.example.com/logo.gif"));
+        w->cmdNext_Click();
+        w->cmdNext_Click();
+        w->findChild<QComboBox *>(QStringLiteral("cboStyle"))->setCurrentIndex(4);
+        w->cmdFinish_Click();
+    });
+    const qint32 id = modNewTemplate::CreateNewTemplate(modNewTemplate::Member::CalendarSettings);
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(modBrevant::m_oMainDatabase.scalar(QStringLiteral("SELECT TemplateName FROM Template WHERE TemplateID = ?"), {id})
+                  .toString(),
+              QStringLiteral("Autumn"));
+    clsSettings s;
+    s.setWorkingFolder(data);
+    s.setTemplateID(id);
+    EXPECT_EQ(s.BVNBackColor, 0x3366CC);
+    EXPECT_EQ(s.BVNSelection, 5);
+    EXPECT_EQ(s.BVNLogo, QStringLiteral("http://www.example.com/logo.gif"));
+    const QString cached = readFile(data + QStringLiteral("Cache/") + s.m_sHTMLFile);
+    EXPECT_TRUE(cached.contains(QLatin1String("<!-- bvn_templatewizard -->")));
+    EXPECT_TRUE(cached.contains(QLatin1String("http://www.example.com/logo.gif")));
 }
 
 }
