@@ -54,6 +54,8 @@
 #include "main/shell/MyTab.h"
 #include "main/shell/frmAbout.h"
 #include "platform/SpellChecker.h"
+#include "main/templates/frmContentArea.h"
+#include "main/templates/frmNewTemplate.h"
 #include "main/templates/frmTemplateBody.h"
 #include "sender/clsBrevsend.h"
 #include "sender/frmBrevsend.h"
@@ -540,6 +542,40 @@ const Window windows[] = {
          d.exec();
          EXPECT_EQ(pages, 6);
      }},
+    // Every page of the template wizard: the tools with an own web site, then the custom-made file.
+    {"frmNewTemplate",
+     [](WindowWalk &t, const std::function<void(QWidget *)> &check) {
+         frmNewTemplate d(t.main);
+         int pages = 0;
+         MessageBox::setAnswerer([&](const MessageBox::Request &r) {
+             if (r.kind != MessageBox::Request::Custom || r.formName != d.objectName())
+                 return t.answer(r);
+             const auto look = [&] {
+                 d.setProperty("walkNode", QStringLiteral("page %1").arg(int(d.page())));
+                 check(&d);
+                 ++pages;
+             };
+             EXPECT_TRUE(QTest::qWaitForWindowExposed(&d));
+             d.findChild<QRadioButton *>(QStringLiteral("optWizard_1"))->setChecked(true);
+             for (int i = 0; i < 8; ++i) {
+                 look();
+                 d.cmdNext_Click();
+             }
+             look();
+             for (int i = 0; i < 6; ++i)
+                 d.cmdBack_Click();
+             d.findChild<QRadioButton *>(QStringLiteral("optSource_0"))->setChecked(true);
+             d.cmdNext_Click();
+             look();
+             d.cmdNext_Click();
+             look();
+             d.reject();
+             return QVariant();
+         });
+         d.showModal();
+         MessageBox::setAnswerer([&t](const MessageBox::Request &r) { return t.answer(r); });
+         EXPECT_EQ(pages, 11);
+     }},
     answered<frmSelectContent>("frmSelectContent"),
     answered<frmTableDlg>("frmTableDlg"),
     answered<frmColorSelection>("frmColorSelection"),
@@ -579,6 +615,13 @@ const Window windows[] = {
                                        d.PublicationName = QStringLiteral("Sample Newsletter");
                                        d.m_lPublicationID = t.publicationId();
                                    }),
+    // A content area with a default subtemplate and one in the window's colours.
+    dialog<frmContentArea>("frmContentArea",
+                           [](frmContentArea &d, WindowWalk &t) {
+                               d.setWorkingFolder(t.main->m_sWorkingFolder);
+                               d.MyFontName = QStringLiteral("Arial");
+                               d.m_sSubtemplates = QStringLiteral("/home/user/Templates/a.hbv,16777215,0,-1$Subtemplate$b.hbv,-1,-1,0");
+                           }),
     // The issue body shows every tag menu; the archive body the content options instead.
     {"frmTemplateBody",
      [](WindowWalk &, const std::function<void(QWidget *)> &check) {

@@ -11,30 +11,39 @@ namespace {
 
 // Previews show what the program wrote on this computer; a template or an article must not be
 // able to fetch anything from the network while it is shown.
+// With pictures allowed, a picture may come over http or https, and nothing else may.
 class LocalOnly : public QWebEngineUrlRequestInterceptor
 {
 public:
-    using QWebEngineUrlRequestInterceptor::QWebEngineUrlRequestInterceptor;
+    LocalOnly(bool webPictures, QObject *parent) : QWebEngineUrlRequestInterceptor(parent), m_webPictures(webPictures) {}
     void interceptRequest(QWebEngineUrlRequestInfo &info) override
     {
         const QString scheme = info.requestUrl().scheme();
-        if (scheme != QLatin1String("file") && scheme != QLatin1String("data") && scheme != QLatin1String("about")
-            && scheme != QLatin1String("qrc"))
+        if (scheme == QLatin1String("file") || scheme == QLatin1String("data") || scheme == QLatin1String("about")
+            || scheme == QLatin1String("qrc"))
+            return;
+        const bool web = scheme == QLatin1String("http") || scheme == QLatin1String("https");
+        if (!(m_webPictures && web && info.resourceType() == QWebEngineUrlRequestInfo::ResourceTypeImage))
             info.block(true);
     }
+
+private:
+    bool m_webPictures;
 };
 
-QWebEngineProfile *previewProfile()
+QWebEngineProfile *previewProfile(bool webPictures)
 {
-    static QWebEngineProfile *profile = [] {
+    static QWebEngineProfile *profiles[2] = {nullptr, nullptr};
+    QWebEngineProfile *&profile = profiles[webPictures ? 1 : 0];
+    if (!profile) {
         auto *p = new QWebEngineProfile(); // off the record: nothing is kept on disk
-        p->setUrlRequestInterceptor(new LocalOnly(p));
-        p->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, false);
+        p->setUrlRequestInterceptor(new LocalOnly(webPictures, p));
+        p->settings()->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, webPictures);
         // An article's or a template's script never runs in a preview.
         p->settings()->setAttribute(QWebEngineSettings::JavascriptEnabled, false);
         p->settings()->setAttribute(QWebEngineSettings::PluginsEnabled, false);
-        return p;
-    }();
+        profile = p;
+    }
     return profile;
 }
 
@@ -47,6 +56,12 @@ QString PreviewBrowser::BlankPage()
 
 PreviewBrowser::PreviewBrowser(QWidget *parent)
     : QWidget(parent)
+{
+}
+
+PreviewBrowser::PreviewBrowser(Remote remote, QWidget *parent)
+    : QWidget(parent)
+    , m_remote(remote)
 {
 }
 
@@ -84,7 +99,7 @@ void PreviewBrowser::startEngine()
     if (m_view)
         return;
     m_view = new QWebEngineView(this);
-    m_view->setPage(new QWebEnginePage(previewProfile(), m_view));
+    m_view->setPage(new QWebEnginePage(previewProfile(m_remote == WebPictures), m_view));
     m_view->setGeometry(rect());
     m_view->show();
     if (m_url.isValid())

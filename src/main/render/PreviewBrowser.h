@@ -14,7 +14,12 @@ class PreviewBrowser : public QWidget
     Q_OBJECT
 
 public:
+    // What a shown page may fetch besides the program's own files: nothing, or pictures from
+    // the web as well (a template's logo and background on the user's web site).
+    enum Remote { LocalOnly, WebPictures };
+
     explicit PreviewBrowser(QWidget *parent = nullptr);
+    PreviewBrowser(Remote remote, QWidget *parent);
     ~PreviewBrowser() override;
 
     // The blank page shipped beside the program, which a preview shows before anything else.
@@ -35,6 +40,7 @@ private:
     void startEngine();
 
     QWebEngineView *m_view = nullptr;
+    Remote m_remote = LocalOnly;
     QUrl m_url;
     int m_stops = 0;
 };

@@ -70,8 +70,14 @@ void HttpClient::onLineReceived(const QString &line)
         if (status.startsWith(QLatin1String("100")))
             return;
         m_statusText = status;
+        // Each answer's fields start afresh: the last answer's are the ones kept.
+        m_headerFields.clear();
         setState(Receiving);
+        return;
     }
+    const qsizetype colon = line.indexOf(QLatin1Char(':'));
+    if (m_state == Receiving && colon > 0)
+        m_headerFields.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
 }
 
 CURL *HttpClient::prepare(const QString &url, const QString &source)
@@ -85,7 +91,7 @@ CURL *HttpClient::prepare(const QString &url, const QString &source)
     curl_easy_setopt(c, CURLOPT_URL, u.toEncoded().constData());
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, m_followRedirects ? 1L : 0L);
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, 10L);
     curl_easy_setopt(c, CURLOPT_USERAGENT, "Brevant/" BVN_VERSION);
     return c;
@@ -98,6 +104,8 @@ void HttpClient::begin(int method, const QString &source)
     m_status = 0;
     m_statusText.clear();
     m_body.clear();
+    m_truncated = false;
+    m_headerFields.clear();
     m_target.reset();
     if (!m_responseFile.isEmpty()) {
         auto target = std::make_unique<QFile>(m_responseFile);
@@ -111,6 +119,11 @@ void HttpClient::begin(int method, const QString &source)
         curl_easy_getinfo(m_session->handle(), CURLINFO_RESPONSE_CODE, &status);
         if (m_target && status < 400)
             return m_target->write(data, qint64(size)) == qint64(size);
+        if (m_maxBody > 0 && m_body.size() + qint64(size) > m_maxBody) {
+            m_body.append(data, qsizetype(m_maxBody - m_body.size()));
+            m_truncated = true;
+            return false;
+        }
         m_body.append(data, qsizetype(size));
         return true;
     });
@@ -126,6 +139,9 @@ void HttpClient::finish(int method, int curlCode)
     m_status = int(m_session->responseCode());
     setState(Idle);
     NetFailure failure;
+    // A body cut at its limit is an answer received, not a failed write.
+    if (curlCode == CURLE_WRITE_ERROR && m_truncated)
+        curlCode = CURLE_OK;
     if (curlCode == CURLE_ABORTED_BY_CALLBACK)
         failure = {NetErr::HttpCancelled, QStringLiteral("The request was cancelled.")};
     else if (curlCode != CURLE_OK)

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QPair>
 
 #include <memory>
 
@@ -40,6 +41,16 @@ public:
     void addFormFile(const QString &name, const QString &path);
     void clearForm() { m_fields.clear(); }
 
+    // Whether a redirection is followed (the default) or answered as it came, its Location
+    // among the header fields.
+    bool followRedirects() const { return m_followRedirects; }
+    void setFollowRedirects(bool follow) { m_followRedirects = follow; }
+    // The most bytes of a body kept in memory (0: no limit). The transfer ends once that many
+    // have come; the answer still counts as received, with bodyTruncated() true.
+    qint64 maxBodySize() const { return m_maxBody; }
+    void setMaxBodySize(qint64 bytes) { m_maxBody = bytes; }
+    bool bodyTruncated() const { return m_truncated; }
+
     void get(const QString &url);   // done(1, ...)
     // Posts the form as multipart form data; raises error 53 at once when a file of the
     // form cannot be read.
@@ -51,6 +62,8 @@ public:
     int statusCode() const { return m_status; }   // of the last answer
     QByteArray body() const { return m_body; }    // of the last answer, when kept in memory
     QString bodyText() const { return QString::fromUtf8(m_body); }
+    // The header fields of the last answer, name and value, in the order they came.
+    QList<QPair<QString, QString>> responseHeaders() const { return m_headerFields; }
 
 Q_SIGNALS:
     void done(int method, int errorCode, const QString &errorText);
@@ -81,6 +94,10 @@ private:
     QByteArray m_body;
     std::unique_ptr<QFile> m_target;
     int m_method = Get;
+    bool m_followRedirects = true;
+    qint64 m_maxBody = 0;
+    bool m_truncated = false;
+    QList<QPair<QString, QString>> m_headerFields;
     void *m_mime = nullptr;
     void *m_headers = nullptr;
 };

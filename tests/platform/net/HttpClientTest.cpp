@@ -252,3 +252,31 @@ TEST(HttpClient, GoesThroughAWebProxyWithItsLoginMasked)
     wrong.http.get(server.url(QStringLiteral("page.htm")));
     EXPECT_EQ(wrong.next().at(1).toInt(), 21407);
 }
+
+TEST(HttpClient, ARedirectionCanBeTakenAsItCameAndABodyCutAtItsLimit)
+{
+    ScriptedServer redirect;
+    ASSERT_TRUE(redirect.start({QStringLiteral("recvuntil "), QStringLiteral("send HTTP/1.1 301 Moved"),
+                                QStringLiteral("send LOCATION: /new/place.htm"), QStringLiteral("send Content-Length: 5"),
+                                QStringLiteral("send "), QStringLiteral("sendraw moved"), QStringLiteral("sleep 2000")}))
+        << redirect.errorString().toStdString();
+    Client c;
+    c.http.setFollowRedirects(false);
+    c.http.get(QStringLiteral("http://127.0.0.1:%1/old").arg(redirect.port()));
+    QList<QVariant> d = c.next();
+    EXPECT_EQ(d.at(1).toInt(), 0);
+    EXPECT_EQ(c.http.statusCode(), 301);
+    EXPECT_TRUE(c.http.responseHeaders().contains(qMakePair(QStringLiteral("LOCATION"), QStringLiteral("/new/place.htm"))));
+
+    // A body past the limit ends the transfer with what came first, as an answer received.
+    HttpServer server;
+    ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    writeFile(server.root() + QStringLiteral("big.htm"), QByteArray(300000, 'x'));
+    c.http.setMaxBodySize(1000);
+    c.http.get(server.url(QStringLiteral("big.htm")));
+    d = c.next();
+    EXPECT_EQ(d.at(1).toInt(), 0) << d.at(2).toString().toStdString();
+    EXPECT_EQ(c.http.body().size(), 1000);
+    EXPECT_TRUE(c.http.bodyTruncated());
+    EXPECT_TRUE(c.http.responseHeaders().contains(qMakePair(QStringLiteral("Content-Length"), QStringLiteral("300000"))));
+}
