@@ -8,12 +8,15 @@
 #include "main/render/PreviewBrowser.h"
 #include "main/shell/MyTab.h"
 #include "main/templates/clsPreview.h"
+#include "main/templates/frmContentArea.h"
 #include "main/templates/frmNewTemplate.h"
 #include "main/templates/frmTemplateBody.h"
 #include "main/templates/modNewTemplate.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "shared/settings/Db.h"
+#include "shared/settings/clsContentArea.h"
+#include "shared/settings/clsContentAreas.h"
 #include "shared/settings/clsSettings.h"
 #include "shared/settings/modBrevant.h"
 #include "shared/settings/modBrevant_Folders.h"
@@ -26,6 +29,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
@@ -322,6 +326,41 @@ TEST_F(TemplatePreview, EditedBodyIsStoredAndGeneratedCancelChangesNothing)
     EXPECT_EQ(settings.BVNHTMLCardBody, QStringLiteral("<b>OUR CARD BODY</b>"));
     EXPECT_EQ(settings.BVNCardBody, QStringLiteral("{\\rtf1 card}"));
     EXPECT_EQ(settings.BVNHTMLNewsletterBody.size(), 675) << "the other bodies keep their defaults";
+}
+
+TEST_F(TemplatePreview, ContentAreaDialogChangesTheAreaOnlyThroughOk)
+{
+    const qint32 id = makeTemplate(QStringLiteral("Areas"));
+    openEditor(id);
+    editor->ShowHTMLTemplate();
+    const QString file = editor->HTMLFilePath();
+    const auto area = [&] {
+        clsSettings s;
+        s.setWorkingFolder(data);
+        s.setTemplateID(id);
+        return s.ContentAreas().Item(QStringLiteral("(default)"))->Settings();
+    };
+    const QString before = area();
+    OnNextModal([](QDialog *d) {
+        d->findChild<QComboBox *>(QStringLiteral("cboFontSize"))->setCurrentText(QStringLiteral("14"));
+        d->findChild<QPushButton *>(QStringLiteral("cmdCancel"))->click();
+    });
+    editor->EditContentArea(QStringLiteral("(default)"));
+    EXPECT_EQ(area(), before) << "Cancel keeps the unset colours unset";
+
+    OnNextModal([](QDialog *d) {
+        auto *dialog = qobject_cast<frmContentArea *>(d);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->Template, QFileInfo(dialog->Template).fileName());
+        d->findChild<QComboBox *>(QStringLiteral("cboFontSize"))->setCurrentText(QStringLiteral("14"));
+        d->findChild<QPushButton *>(QStringLiteral("cmdOK"))->click();
+    });
+    editor->EditContentArea(QStringLiteral("(default)"));
+    clsSettings s;
+    s.setWorkingFolder(data);
+    s.setTemplateID(id);
+    EXPECT_EQ(s.ContentAreas().Item(QStringLiteral("(default)"))->FontSize, 14);
+    EXPECT_TRUE(readText(file).contains(QStringLiteral("font-size:14pt;"))) << "generated with the area's font";
 }
 
 TEST_F(TemplatePreview, ColourListKeepsEachColourOnceInOrder)
