@@ -70,6 +70,10 @@ public:
     QString ColorArray() const { return m_sColorArray; }
     // True while the template loaded is not a wizard template: the look handlers then do nothing.
     bool CustomTemplate() const { return m_bCustomTemplate; }
+    // The content area dialog for one area of the template; what OK returns goes back into the
+    // area, then the settings are saved, the template generated again and previewed. Cancel
+    // changes nothing.
+    void EditContentArea(const QString &areaName);
     // The full path of the template's own HTML file (its Cache row's source).
     QString HTMLFilePath() const;
     // A sample calendar of four months from the current one (by the clock), two to a row, for

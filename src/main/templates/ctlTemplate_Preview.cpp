@@ -4,6 +4,7 @@
 #include "main/render/PreviewBrowser.h"
 #include "main/shell/MyTab.h"
 #include "main/templates/clsPreview.h"
+#include "main/templates/frmContentArea.h"
 #include "main/templates/frmTemplateBody.h"
 #include "platform/BvnError.h"
 #include "platform/Clock.h"
@@ -477,3 +478,46 @@ QString ctlTemplate::CreateMonth(const QDate &firstDay)
     return html;
 }
 
+
+void ctlTemplate::EditContentArea(const QString &areaName)
+{
+    ErrorTrap::call(QStringLiteral("ctlTemplate_cmdHTMLContentArea_Click"), [&] {
+        clsSettings &settings = previewSettings();
+        const auto area = settings.ContentAreas().Item(areaName);
+        if (!area)
+            return;
+        const QString separator = clsContentArea::SubtemplateSeparator();
+        const QString record = area->Settings();
+        const int split = record.indexOf(separator);
+        const auto rgb = [](const QColor &c) { return c.red() + 256 * c.green() + 65536 * c.blue(); };
+        frmContentArea dialog(window());
+        dialog.setWorkingFolder(m_sWorkingFolder);
+        // An area's unset colours show as what the page gives it.
+        dialog.BackgroundColor = area->BackgroundColor >= 0 ? area->BackgroundColor : rgb(palette().color(QPalette::Base));
+        dialog.TextColor = area->TextColor >= 0 ? area->TextColor : rgb(palette().color(QPalette::Text));
+        dialog.LinkColor = area->LinkColor >= 0 ? area->LinkColor : settings.m_lLinkColor >= 0 ? settings.m_lLinkColor : 16711680;
+        dialog.MyFontName = area->FontName;
+        dialog.MyFontSize = area->FontSize;
+        dialog.ShowTitles = area->ShowTitles;
+        dialog.BackToTop = area->BackToTop;
+        dialog.ContentArea = area->ContentAreaName;
+        dialog.Template = settings.m_sHTMLFile;
+        dialog.m_sSubtemplates = split < 0 ? QString() : record.mid(split + separator.size());
+        dialog.ColorArray = settings.ColorArray();
+        // Cancel leaves the area as it was, its unset colours included.
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        area->BackgroundColor = dialog.BackgroundColor;
+        area->TextColor = dialog.TextColor;
+        area->LinkColor = dialog.LinkColor;
+        area->FontName = dialog.MyFontName;
+        area->FontSize = dialog.MyFontSize;
+        area->ShowTitles = dialog.ShowTitles;
+        area->BackToTop = dialog.BackToTop;
+        const QString own = area->Settings().section(separator, 0, 0);
+        area->setSettings(dialog.m_sSubtemplates.isEmpty() ? own : own + separator + dialog.m_sSubtemplates);
+        settings.SaveTemplate();
+        BuildTemplate();
+        ShowHTMLTemplate();
+    });
+}

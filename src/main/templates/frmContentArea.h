@@ -12,6 +12,10 @@ class QCheckBox;
 class QComboBox;
 class QFrame;
 class QGroupBox;
+class QMenu;
+class QAction;
+class QToolButton;
+class QTreeWidgetItem;
 class QPushButton;
 class QTreeWidget;
 
@@ -67,6 +71,21 @@ public:
     void cmdCancel_Click();
     void cmdHelp_Click();
 
+    // The subtemplates page. Add copies the chosen file into Cache (its Cache row made or its
+    // copy refreshed) and lists it with the colours its comments or tags name; a click
+    // previews it inside the template; the popup sets colours and the default; Remove asks first.
+    void cmdAddSubtemplate_Click();
+    void cmdRemoveSubtemplate_Click();
+    void lvwSubtemplates_ItemClick(QTreeWidgetItem *item);
+    void lvwSubtemplates_MouseUp(Qt::MouseButton button, const QPoint &at);
+    void mnuSetDefault_Click();
+    void mnuRemoveDefault_Click();
+    void mnuBackgroundColor_Click();
+    void mnuTextColor_Click();
+    // A subtemplate's colours from its "<!-- bvn_bgcolor=" and "<!-- bvn_textcolor=" comments,
+    // else from the bgcolor and color of the nearest tags before [bvn_article]; -1 for none.
+    static std::pair<qint32, qint32> SubtemplateColors(const QString &text);
+
     // The template as the subtemplate preview works on it: a wizard template keeps only its
     // newsletter section and what lies outside the sections.
     QString TemplateHTML() const { return m_sTemplateHTML; }
@@ -98,6 +117,14 @@ private:
     QCheckBox *chkBackToTop;
     QTreeWidget *lvwSubtemplates;
     PreviewBrowser *WebBrowser1;
+    QToolButton *cmdAddSubtemplate;
+    QToolButton *cmdRemoveSubtemplate;
+    QMenu *mnuPopupMenu;
+    QAction *mnuBackgroundColor;
+    QAction *mnuTextColor;
+    QAction *mnuSetDefault;
+    QAction *mnuRemoveDefault;
+    QAction *mnuRemoveSubtemplate;
     QPushButton *cmdOK;
     QPushButton *cmdCancel;
     QPushButton *cmdHelp;

@@ -217,6 +217,22 @@ TEST_F(NewTemplate, OwnFileSharedAndRefreshedButCaseMakesTwoSources)
     EXPECT_EQ(s.BVNIncludeLink, 1);
 }
 
+TEST_F(NewTemplate, CacheRowNamingAFileOutsideCacheGetsACopyInside)
+{
+    const QString source = data + QStringLiteral("mine/outside.htm");
+    writeFile(source, "<html>[bvn_contentarea]</html>");
+    writeFile(data + QStringLiteral("victim.htm"), "keep me");
+    modBrevant::m_oMainDatabase.add(QStringLiteral("Cache"), {{QStringLiteral("CacheName"), QStringLiteral("../victim.htm")},
+                                                              {QStringLiteral("CacheType"), 2},
+                                                              {QStringLiteral("SourceLocation"), data + QStringLiteral("mine")},
+                                                              {QStringLiteral("SourceName"), QStringLiteral("outside.htm")}});
+    const qint32 id = create(own(QStringLiteral("Outside"), source));
+    const QString name = cacheNameOf(id);
+    EXPECT_FALSE(name.contains(QLatin1Char('/')));
+    EXPECT_EQ(readAll(data + QStringLiteral("Cache/") + name), QByteArray("<html>[bvn_contentarea]</html>"));
+    EXPECT_EQ(readAll(data + QStringLiteral("victim.htm")), QByteArray("keep me"));
+}
+
 TEST_F(NewTemplate, OwnFileKeepsItsExtension)
 {
     const QString asp = data + QStringLiteral("mine/page.asp");

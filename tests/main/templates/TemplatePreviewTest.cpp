@@ -8,25 +8,33 @@
 #include "main/render/PreviewBrowser.h"
 #include "main/shell/MyTab.h"
 #include "main/templates/clsPreview.h"
+#include "main/templates/frmContentArea.h"
 #include "main/templates/frmNewTemplate.h"
+#include "main/templates/frmTemplateBody.h"
 #include "main/templates/modNewTemplate.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "shared/settings/Db.h"
+#include "shared/settings/clsContentArea.h"
+#include "shared/settings/clsContentAreas.h"
 #include "shared/settings/clsSettings.h"
 #include "shared/settings/modBrevant.h"
 #include "shared/settings/modBrevant_Folders.h"
 #include "shared/settings/modSchema.h"
 #include "shared/settings/modSetup.h"
+#include "support/ModalDialogs.h"
+#include "support/TryCheck.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QWebEngineView>
 
 #include <gtest/gtest.h>
 
@@ -190,6 +198,17 @@ TEST_F(TemplatePreview, WizardTemplateWritesThePreviewAndShowsItsControls)
     EXPECT_FALSE(areas->isVisible());
 }
 
+TEST_F(TemplatePreview, BrowserShowsTheIssueWithSampleData)
+{
+    openEditor(makeTemplate(QStringLiteral("Shown")));
+    editor->resize(800, 600);
+    browser->resize(700, 500);
+    editor->ShowHTMLTemplate();
+    QWebEngineView *engine = nullptr;
+    TRY_ASSERT((engine = browser->findChild<QWebEngineView *>()) != nullptr);
+    TRY_ASSERT_EQ_WITH_TIMEOUT(engine->title(), QStringLiteral("Your Newsletter"), 20000);
+}
+
 TEST_F(TemplatePreview, CustomTemplateIsShownAsItIs)
 {
     const QString own = data + QStringLiteral("own.htm");
@@ -270,6 +289,78 @@ TEST_F(TemplatePreview, LookChangeGeneratesTheTemplateAgain)
     openEditor(id); // the template reopened
     editor->BuildTemplate();
     EXPECT_EQ(readText(file), page);
+}
+
+TEST_F(TemplatePreview, EditedBodyIsStoredAndGeneratedCancelChangesNothing)
+{
+    const qint32 id = makeTemplate(QStringLiteral("Bodies"));
+    openEditor(id);
+    editor->ShowHTMLTemplate();
+    const QString file = editor->HTMLFilePath();
+    const QString before = readText(file);
+    // Cancelled: nothing stored, nothing generated.
+    OnNextModal([](QDialog *d) { d->reject(); });
+    editor->EditBody(3);
+    EXPECT_EQ(readText(file), before);
+
+    QString rtfGiven;
+    QString caption;
+    OnNextModal([&](QDialog *d) {
+        auto *body = qobject_cast<frmTemplateBody *>(d);
+        ASSERT_NE(body, nullptr);
+        rtfGiven = body->RTF;
+        caption = body->MyCaption;
+        body->RTF = QStringLiteral("{\\rtf1 card}");
+        body->HTML = QStringLiteral("<b>OUR CARD BODY</b>");
+        body->accept();
+    });
+    editor->EditBody(3);
+    EXPECT_EQ(caption, QStringLiteral("Greeting Card Body"));
+    EXPECT_FALSE(rtfGiven.contains(QStringLiteral("bvn_fontname"), Qt::CaseInsensitive)) << "the font is filled in";
+    EXPECT_TRUE(rtfGiven.contains(QStringLiteral("Arial;"))) << "the (default) area's font";
+    const QString after = readText(file);
+    EXPECT_TRUE(after.contains(QStringLiteral("<!-- bvn_startcard:<b>OUR CARD BODY</b>:bvn_endcard -->")));
+    clsSettings settings;
+    settings.setWorkingFolder(data);
+    settings.setTemplateID(id);
+    EXPECT_EQ(settings.BVNHTMLCardBody, QStringLiteral("<b>OUR CARD BODY</b>"));
+    EXPECT_EQ(settings.BVNCardBody, QStringLiteral("{\\rtf1 card}"));
+    EXPECT_EQ(settings.BVNHTMLNewsletterBody.size(), 675) << "the other bodies keep their defaults";
+}
+
+TEST_F(TemplatePreview, ContentAreaDialogChangesTheAreaOnlyThroughOk)
+{
+    const qint32 id = makeTemplate(QStringLiteral("Areas"));
+    openEditor(id);
+    editor->ShowHTMLTemplate();
+    const QString file = editor->HTMLFilePath();
+    const auto area = [&] {
+        clsSettings s;
+        s.setWorkingFolder(data);
+        s.setTemplateID(id);
+        return s.ContentAreas().Item(QStringLiteral("(default)"))->Settings();
+    };
+    const QString before = area();
+    OnNextModal([](QDialog *d) {
+        d->findChild<QComboBox *>(QStringLiteral("cboFontSize"))->setCurrentText(QStringLiteral("14"));
+        d->findChild<QPushButton *>(QStringLiteral("cmdCancel"))->click();
+    });
+    editor->EditContentArea(QStringLiteral("(default)"));
+    EXPECT_EQ(area(), before) << "Cancel keeps the unset colours unset";
+
+    OnNextModal([](QDialog *d) {
+        auto *dialog = qobject_cast<frmContentArea *>(d);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->Template, QFileInfo(dialog->Template).fileName());
+        d->findChild<QComboBox *>(QStringLiteral("cboFontSize"))->setCurrentText(QStringLiteral("14"));
+        d->findChild<QPushButton *>(QStringLiteral("cmdOK"))->click();
+    });
+    editor->EditContentArea(QStringLiteral("(default)"));
+    clsSettings s;
+    s.setWorkingFolder(data);
+    s.setTemplateID(id);
+    EXPECT_EQ(s.ContentAreas().Item(QStringLiteral("(default)"))->FontSize, 14);
+    EXPECT_TRUE(readText(file).contains(QStringLiteral("font-size:14pt;"))) << "generated with the area's font";
 }
 
 TEST_F(TemplatePreview, ColourListKeepsEachColourOnceInOrder)
