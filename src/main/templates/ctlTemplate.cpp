@@ -119,6 +119,10 @@ public:
         return box;
     }
 
+    // The pane handles the editor's keys and focus itself (Tab and Enter move to the next row,
+    // Escape keeps the text, leaving stores it), so the delegate's own handling stays out.
+    bool eventFilter(QObject *, QEvent *) override { return false; }
+
 private:
     ctlTemplate *m_pane;
 };
@@ -643,6 +647,12 @@ bool ctlTemplate::eventFilter(QObject *watched, QEvent *event)
 {
     auto *widget = qobject_cast<QWidget *>(watched);
     const QEvent::Type type = event->type();
+    if (widget && widget == m_txtMerge && type == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const Qt::KeyboardModifiers mods = key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+        if (key->key() == Qt::Key_Tab && mods == Qt::NoModifier)
+            return WinHook1_KeyDownHook(0);
+    }
     if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && widget
         && widget == QApplication::focusWidget()) {
         auto *key = static_cast<QKeyEvent *>(event);
@@ -665,7 +675,7 @@ bool ctlTemplate::eventFilter(QObject *watched, QEvent *event)
                     textBoxKeyPress(box, key);
                     return true;
                 }
-                if (MergeEditing() && widget == m_txtMerge) {
+                if (widget == m_txtMerge) {
                     // Enter stores the default and opens the next row's, shown in the list.
                     commitMergeEdit();
                     QTreeWidgetItem *current = lvwMerge->currentItem();
@@ -1384,7 +1394,7 @@ void ctlTemplate::EditMergeDefault()
         const bool hadFocus = m_txtMerge && m_txtMerge->hasFocus();
         m_oMergeItem = row;
         lvwMerge->openPersistentEditor(row, 1);
-        m_txtMerge = qobject_cast<QLineEdit *>(lvwMerge->itemWidget(row, 1));
+        m_txtMerge = lvwMerge->findChild<QLineEdit *>(QStringLiteral("txtMerge"));
         if (!m_txtMerge)
             return;
         m_txtMerge->setText(row->text(1));
@@ -1401,5 +1411,7 @@ void ctlTemplate::commitMergeEdit()
     QPointer<QLineEdit> box = m_txtMerge;
     m_txtMerge = nullptr;
     m_oMergeItem->setText(1, box->text());
+    // The closed editor goes later; until then it must not pass for the open one.
+    box->setObjectName(QString());
     lvwMerge->closePersistentEditor(m_oMergeItem, 1);
 }
