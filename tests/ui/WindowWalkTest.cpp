@@ -51,6 +51,7 @@
 #include "main/shell/frmAbout.h"
 #include "platform/SpellChecker.h"
 #include "main/templates/frmTemplateBody.h"
+#include "main/templates/frmTemplateTextBody.h"
 #include "sender/clsBrevsend.h"
 #include "sender/frmBrevsend.h"
 #include "monitor/clsResponseMonitor.h"
@@ -591,6 +592,8 @@ const Window windows[] = {
          WindowWalk::showAndCheck(&d, check);
      }},
     dialog<frmArchiveSettings>("frmArchiveSettings"),
+    dialog<frmTemplateTextBody>("frmTemplateTextBody",
+                                [](frmTemplateTextBody &d, WindowWalk &) { d.TextBody = QStringLiteral("Dear [bvn_data_FirstName],"); }),
     dialog<frmCalendarSettings>("frmCalendarSettings",
                                 [](frmCalendarSettings &d, WindowWalk &t) { d.setWorkingFolder(t.main->m_sWorkingFolder); }),
     // The calendar pane on its own, with its Publish tab, as the main window holds it.

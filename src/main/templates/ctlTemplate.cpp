@@ -793,7 +793,11 @@ void ctlTemplate::layoutControls()
         [&] { put(cmdTextNewTemplate, FW - 75 - 390, topOf(cmdTextNewTemplate), 390, 390); },
         [&] { put(cmdTextFindTemplate, FW - 75 - 390 - 75 - 390, topOf(cmdTextFindTemplate), 390, 390); },
         [&] { put(txtTextFile, 0, topOf(txtTextFile), FW - 75 - 390 - 75 - 390 - 75, heightOf(txtTextFile)); },
-        [&] { put(chkTextSample, FW - 1665, 1800 - 315, 1665, 315); },
+        [&] {
+            // Right-aligned over the preview, wider where its text needs more than the form gave it.
+            const int width = qMax(1665, Twips::fromPixelsX(chkTextSample->sizeHint().width()));
+            put(chkTextSample, FW - width, 1800 - 315, width, 315);
+        },
         [&] { put(txtTextPreview, 0, 1800, FW, FH - 1800); },
         [&] { put(fraMerge, 150, 840, FW, FH); },
         [&] { put(Label7, leftOf(Label7), topOf(Label7), FW, heightOf(Label7)); },

@@ -566,7 +566,9 @@ TEST_F(TemplateEditor, LayoutAtTheFormSize)
     EXPECT_EQ(Twips::fromPixelsX(editor.txtRSSTemplate->width()), 7350);
     EXPECT_EQ(Twips::fromPixelsX(editor.cmdTextFindTemplate->x()), 6960);
     EXPECT_EQ(Twips::fromPixelsX(editor.txtTextFile->width()), 6885);
-    EXPECT_EQ(Twips::fromPixelsX(editor.chkTextSample->x()), 6225);
+    // Right-aligned at 6225 when its text fits the form's width, further left when it needs more.
+    EXPECT_EQ(Twips::fromPixelsX(editor.chkTextSample->x()),
+              7890 - qMax(1665, Twips::fromPixelsX(editor.chkTextSample->sizeHint().width())));
     EXPECT_EQ(Twips::fromPixelsY(editor.chkTextSample->y()), 1485);
     EXPECT_EQ(Twips::fromPixelsX(editor.txtTextPreview->width()), 7890);
     EXPECT_EQ(Twips::fromPixelsY(editor.txtTextPreview->height()), 5325);
