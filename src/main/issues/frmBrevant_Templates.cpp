@@ -316,7 +316,8 @@ void frmBrevant::cmdDeleteTemplate_Click()
             if (shown)
                 TreeView1()->removeNode(key);
         },
-        [&] { ui.ctlIssueContent1->RemoveTemplate(name); },
+        // By its id: a name that reads as a number would be taken for another template's id.
+        [&] { ui.ctlIssueContent1->RemoveTemplate(QString::number(id)); },
         [&] {
             delete entry;
             ConfigureColumnWidth(QStringLiteral("templates"));

@@ -81,7 +81,9 @@ public:
                            : settings->m_lLinkColor != -1 ? colour(settings->m_lLinkColor)
                                                           : QColor(0, 0, 255);
                 painter->fillRect(option.rect, back);
+                // The cell shows its colour on the selected row too; the name cell shows the selection.
                 QStyleOptionViewItem plain(option);
+                plain.state &= ~QStyle::State_Selected;
                 plain.backgroundBrush = back;
                 QStyledItemDelegate::paint(painter, plain, index);
                 return;
@@ -559,6 +561,20 @@ void ctlTemplate::setTemplateName(const QString &name)
 void ctlTemplate::ShowHTMLTemplate()
 {
     ++m_previewCount;
+}
+
+void ctlTemplate::ShowTextTemplate()
+{
+    // Stand-in until the sample preview is built: the file as it is.
+    ErrorTrap::call(QStringLiteral("ctlTemplate_ShowTextTemplate"), [&] {
+        if (modExtLib::FileExists(TextFile()) && QFileInfo(TextFile()).isFile()) {
+            txtTextPreview->setPlainText(modExtLib::ReadTextFile(TextFile()));
+            chkTextSample->setEnabled(true);
+        } else {
+            txtTextPreview->clear();
+            chkTextSample->setEnabled(false);
+        }
+    });
 }
 
 void ctlTemplate::ShutDown()
@@ -1228,20 +1244,6 @@ void ctlTemplate::chkWrap_Click()
     labTextWidth->setEnabled(on);
     txtTextWidth->setText(on ? QString::number(m_lWrapWidth != 0 ? m_lWrapWidth : 65) : QString());
     txtTextWidth->setEnabled(on);
-}
-
-void ctlTemplate::ShowTextTemplate()
-{
-    // The sample values are the template preview's work; here the file is shown as it is.
-    ErrorTrap::call(QStringLiteral("ctlTemplate_ShowTextTemplate"), [&] {
-        if (modExtLib::FileExists(TextFile()) && QFileInfo(TextFile()).isFile()) {
-            txtTextPreview->setPlainText(modExtLib::ReadTextFile(TextFile()));
-            chkTextSample->setEnabled(true);
-        } else {
-            txtTextPreview->clear();
-            chkTextSample->setEnabled(false);
-        }
-    });
 }
 
 void ctlTemplate::cmdTextFindTemplate_Click()

@@ -473,6 +473,16 @@ TEST_F(TemplateEditor, CtrlTabStepsThroughTheTabsOnlyWhileShown)
         QTest::keyClick(pane->txtTemplateName, Qt::Key_Tab, Qt::ControlModifier);
         EXPECT_EQ(frameShown(), expected);
     }
+    // F5 inside the pane redraws the preview once, whichever tab shows.
+    const int renders = pane->previewCount();
+    QTest::keyClick(pane->txtTemplateName, Qt::Key_F5);
+    EXPECT_EQ(pane->previewCount(), renders + 1);
+    // Ctrl+A selects the whole name; Ctrl+Shift+A does not.
+    pane->txtTemplateName->setCursorPosition(0);
+    QTest::keyClick(pane->txtTemplateName, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(pane->txtTemplateName->selectedText(), QString());
+    QTest::keyClick(pane->txtTemplateName, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(pane->txtTemplateName->selectedText(), QStringLiteral("Tabs"));
     pane->tabTemplate->setActiveTab(3);
     EXPECT_TRUE(pane->Label7->text().contains(QLatin1String("missing data.\n\nFor example")));
     pane->tabTemplate->setActiveTab(0);
@@ -576,6 +586,56 @@ TEST_F(TemplateEditor, LayoutAtTheFormSize)
     Twips::overrideDpi(0);
 }
 
+TEST_F(TemplateEditor, RssButtonsFillOnlyTheirOwnBox)
+{
+    const qint32 id = addTemplate(QStringLiteral("Feeds"));
+    open(id);
+    const QString frame = userFile(QStringLiteral("frame.xml"), "<rss/>");
+    const QString item = userFile(QStringLiteral("item.txt"), "<item/>"); // any extension is taken
+    expect(QStringLiteral("ShowOpen"), QVariantMap{{QStringLiteral("FileName"), frame}});
+    pane->cmdRSSFindTemplate_Click();
+    expect(QStringLiteral("ShowOpen"), QVariantMap{{QStringLiteral("FileName"), item}});
+    pane->cmdItemTemplate_Click();
+    EXPECT_EQ(pane->RSSFile(), frame);
+    EXPECT_EQ(pane->ItemFile(), item);
+    // Cancel leaves the box as it was; the dialog started in the folder remembered.
+    expect(QStringLiteral("ShowOpen"), QVariant());
+    pane->cmdRSSFindTemplate_Click();
+    EXPECT_EQ(pane->RSSFile(), frame);
+    EXPECT_EQ(userValue(QStringLiteral("Software\\BVN\\2.0\\Settings"), QStringLiteral("Last Directory")).toString(),
+              files.path());
+    pane->setItemFile(QString());
+    EXPECT_EQ(pane->ItemFile(), QString());
+}
+
+TEST_F(TemplateEditor, ContentAreaCellsShowTheAreasColours)
+{
+    const qint32 id = addTemplate(QStringLiteral("Colours"));
+    open(id);
+    chooseHtml(userFile(QStringLiteral("colours.htm"), AreasPage));
+    auto main = pane->Settings()->ContentAreas().Item(QStringLiteral("Main"));
+    ASSERT_TRUE(main);
+    main->BackgroundColor = 0x0000FF; // red, as the settings hold colours
+    main->TextColor = -1;
+    main->LinkColor = -1;
+    auto side = pane->Settings()->ContentAreas().Item(QStringLiteral("Side"));
+    side->LinkColor = 0xFF0000; // blue
+    pane->tabHTML->setActiveTab(2);
+    QTreeWidget *list = pane->lvwContentAreas;
+    for (int c = 0; c < 7; ++c)
+        list->setColumnWidth(c, 40);
+    const QImage cells = list->viewport()->grab().toImage();
+    const auto colourAt = [&](int row, int column) {
+        const QRect r = list->visualRect(list->model()->index(row, column));
+        return QColor(cells.pixel(r.left() + 1, r.center().y())).name();
+    };
+    EXPECT_EQ(colourAt(0, 1), QStringLiteral("#ff0000"));
+    EXPECT_EQ(colourAt(0, 2), list->palette().color(QPalette::Text).name());
+    EXPECT_EQ(colourAt(0, 3), QStringLiteral("#00ff00")); // the template's link colour
+    EXPECT_EQ(colourAt(1, 3), QStringLiteral("#0000ff"));
+    EXPECT_EQ(colourAt(1, 5), list->palette().color(QPalette::Base).name());
+}
+
 // ---- The outside HTML editor -------------------------------------------------------------------
 
 class HtmlEditor : public TemplateEditor
@@ -650,7 +710,9 @@ TEST_F(TemplateEditor, DeleteAsksAndClearsEveryUse)
                 list->topLevelItem(i)->setSelected(true);
             }
     };
-    const qint32 unused = addTemplate(QStringLiteral("Unused"));
+    const qint32 keeper = addTemplate(QStringLiteral("Keeper"));
+    // A name that reads as another template's id.
+    const qint32 unused = addTemplate(QString::number(keeper));
     const qint32 used = addTemplate(QStringLiteral("Used"));
     const qint32 publication = qint32(db().add(QStringLiteral("Publication"), {{QStringLiteral("PublicationName"), QStringLiteral("P")},
                                                                                {QStringLiteral("PublicationTypeID"), 0}}));
@@ -694,9 +756,11 @@ TEST_F(TemplateEditor, DeleteAsksAndClearsEveryUse)
     w->Views()->SetArchived(QStringLiteral("!template%1").arg(unused), true);
     w->LoadTemplates();
     select(unused);
-    expect(QStringLiteral("Are you sure that you want to delete Unused?"), MessageBox::Yes);
+    expect(QStringLiteral("Are you sure that you want to delete %1?").arg(keeper), MessageBox::Yes);
     w->cmdDeleteTemplate_Click();
     EXPECT_EQ(templateCount(), before - 2);
+    EXPECT_EQ(choice->findData(unused), -1);
+    EXPECT_NE(choice->findData(keeper), -1);
     EXPECT_EQ(seen.back().title, QStringLiteral("Delete Template?"));
     EXPECT_FALSE(seen.back().text.contains(QLatin1String("in use")));
 }
