@@ -11,6 +11,7 @@
 #include "shared/settings/clsContentArea.h"
 #include "shared/settings/clsContentAreas.h"
 #include "shared/settings/clsSettings.h"
+#include "shared/settings/modBrevant_Folders.h"
 #include "support/TryCheck.h"
 
 #include <QCheckBox>
@@ -388,6 +389,18 @@ TEST_F(TemplateEditor, EditMakesReplacesOrLeavesTheTextTemplate)
     pane->cmdTextNewTemplate_Click();
     EXPECT_EQ(read(made), QByteArray("Short"));
     EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 1);
+
+    // With the remembered folder gone, a new file goes to the program's own folder, which is
+    // remembered from then on.
+    QDir(folder).removeRecursively();
+    pane->txtTextFile->clear();
+    answerEditor(QString(), QStringLiteral("Elsewhere"), true);
+    pane->cmdTextNewTemplate_Click();
+    const QString own = QDir::cleanPath(modBrevant::GetFolder(modBrevant::AppDataFolder) + QStringLiteral("/Brevant"));
+    EXPECT_EQ(pane->TextFile(), own + QStringLiteral("/___Texty.txt"));
+    EXPECT_EQ(read(own + QStringLiteral("/___Texty.txt")), QByteArray("Elsewhere"));
+    EXPECT_EQ(userValue(QStringLiteral("Software\\BVN\\2.0\\Settings"), QStringLiteral("Last Template Directory")).toString(),
+              own);
 }
 
 TEST_F(TemplateEditor, TextWidthReadsTheWrapBox)
@@ -453,6 +466,24 @@ TEST_F(TemplateEditor, NameBoxRaisesChangeNameAndKeepsTheLastName)
     pane->setTemplateName(QStringLiteral("From the tree"));
     EXPECT_EQ(pane->TemplateName(), QStringLiteral("From the tree"));
     EXPECT_EQ(changes.count(), raised);
+}
+
+TEST_F(TemplateEditor, LeavingThePaneSavesIt)
+{
+    const qint32 id = addTemplate(QStringLiteral("Left"));
+    open(id);
+    chooseHtml(userFile(QStringLiteral("left.htm"), AreasPage));
+    pane->setRSSFile(QStringLiteral("/feeds/left.xml"));
+    pane->txtTemplateName->setFocus();
+    QCoreApplication::processEvents();
+    // A name typed but not yet accepted reaches the row when the focus leaves the pane.
+    pane->txtTemplateName->setText(QStringLiteral("Left Behind"));
+    w->TreeView1()->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(stored(id)->m_sRSSFile, QStringLiteral("/feeds/left.xml"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT TemplateName FROM Template WHERE TemplateID = ?"), {id}).toString(),
+              QStringLiteral("Left Behind"));
+    EXPECT_EQ(w->node(QStringLiteral("!template%1").arg(id))->text(0), QStringLiteral("Left Behind"));
 }
 
 TEST_F(TemplateEditor, CtrlTabStepsThroughTheTabsOnlyWhileShown)
