@@ -282,6 +282,25 @@ TEST_F(TemplateEditor, SavesTheCacheRowMergeDefaultsAndSettings)
     EXPECT_EQ(stored(id)->m_sItemFile, QStringLiteral("/feeds/item.xml"));
 }
 
+TEST_F(TemplateEditor, TheCachedCopyTakesAPlainExtensionOfTheFileName)
+{
+    const qint32 id = addTemplate(QStringLiteral("Extensions"));
+    open(id);
+    struct Case {
+        const char *file;
+        const char *extension;
+    } const cases[] = {
+        {"page.asp", "asp"},
+        {"page.HTML", "HTML"},
+        {"dotted.folder/noextension", "htm"}, // a dot in the folder names no extension
+        {"odd.h tm", "htm"},                  // only letters and digits
+    };
+    for (const Case &c : cases) {
+        chooseHtml(userFile(QLatin1String(c.file), "<html></html>"));
+        EXPECT_EQ(QFileInfo(pane->Settings()->m_sHTMLFile).suffix(), QLatin1String(c.extension)) << c.file;
+    }
+}
+
 TEST_F(TemplateEditor, TwoTemplatesOfOneSourceShareOneCachedCopy)
 {
     const QString source = userFile(QStringLiteral("shared.htm"), "<html>one</html>");
@@ -690,6 +709,12 @@ protected:
         QFile other(xdg.path() + QStringLiteral("/data/applications/viewer.desktop"));
         ASSERT_TRUE(other.open(QIODevice::WriteOnly));
         other.write("[Desktop Entry]\nType=Application\nName=Viewer\nExec=viewer %U\nMimeType=image/png;\n");
+        QFile browser(xdg.path() + QStringLiteral("/data/applications/abrowser.desktop"));
+        ASSERT_TRUE(browser.open(QIODevice::WriteOnly));
+        browser.write("[Desktop Entry]\nType=Application\nName=A Browser\nExec=abrowser %u\nMimeType=text/html;\n");
+        // The editor last used, in other letters.
+        Registry::write(Registry::Root::CurrentUser, QStringLiteral("Software\\BVN\\2.0\\Settings"),
+                        QStringLiteral("DefaultHTMLEditor"), QStringLiteral("RECORD.desktop"), Registry::String);
     }
 
     QString record;
@@ -697,7 +722,8 @@ protected:
 
 TEST_F(HtmlEditor, OpenStartsTheChosenEditorWithThePathIntact)
 {
-    ASSERT_EQ(pane->cboEditors->count(), 1);
+    // Only the entries for web pages, the remembered one chosen.
+    ASSERT_EQ(pane->cboEditors->count(), 2);
     EXPECT_EQ(pane->cboEditors->currentText(), QStringLiteral("Recorder"));
     EXPECT_TRUE(pane->cmdOpenEditor->isEnabled());
     const QString source = userFile(QStringLiteral("a \"quoted\" name; $(rm -rf x) 'it'.htm"), "<html></html>");
