@@ -184,8 +184,15 @@ ctlTemplate::ctlTemplate(QWidget *parent)
         if (old && now && (old == this || isAncestorOf(old)) && now != this && !isAncestorOf(now))
             Q_EMIT LostFocus();
     });
-    for (QWidget *w : findChildren<QWidget *>())
+    for (QWidget *w : findChildren<QWidget *>()) {
         w->installEventFilter(this);
+        m_keyPreviewed.insert(w);
+    }
+}
+
+bool ctlTemplate::TakesF5(const QWidget *focus) const
+{
+    return focus && m_keyPreviewed.contains(focus);
 }
 
 ctlTemplate::~ctlTemplate() = default;

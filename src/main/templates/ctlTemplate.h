@@ -3,6 +3,7 @@
 #include "main/shell/TableRecordset.h"
 
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 
 #include <array>
@@ -113,6 +114,9 @@ public:
     void EditMergeDefault();
     // True while a merge default is being edited.
     bool MergeEditing() const { return !m_txtMerge.isNull(); }
+    // Whether the pane takes F5 itself while that widget has the focus (its own controls; the
+    // browser view's page is not one of them).
+    bool TakesF5(const QWidget *focus) const;
     // The text a new text template's file is named by: the characters no file name may hold,
     // separators and leading dots replaced, so the file stays in its folder.
     static QString TextTemplateFileName(const QString &templateName);
@@ -227,6 +231,6 @@ public:
     QTreeWidget *lvwMerge = nullptr;
 
 private:
-    // Labels and other controls the layout keeps at their form places.
-    QList<QWidget *> m_keepPlace;
+    // The controls whose keys the pane sees first (its key preview).
+    QSet<const QWidget *> m_keyPreviewed;
 };
