@@ -1372,9 +1372,9 @@ void ctlTemplate::LoadMergeFields()
     ErrorTrap::call(QStringLiteral("ctlTemplate_LoadMergeFields"), [&] {
         const Db db = modBrevant::m_oMainDatabase;
         const QList<Db::Field> fields = db.fields(QStringLiteral("Member"));
+        // An open edit ends before its row goes.
+        commitMergeEdit();
         m_oMergeItem = nullptr;
-        if (MergeEditing())
-            lvwMerge->closePersistentEditor(lvwMerge->currentItem(), 1);
         lvwMerge->clear();
         for (const Db::Field &field : fields) {
             if (field.name.startsWith(QLatin1Char('_')))
