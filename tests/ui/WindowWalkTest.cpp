@@ -57,6 +57,7 @@
 #include "main/templates/frmContentArea.h"
 #include "main/templates/frmNewTemplate.h"
 #include "main/templates/frmTemplateBody.h"
+#include "main/templates/frmTemplateTextBody.h"
 #include "sender/clsBrevsend.h"
 #include "sender/frmBrevsend.h"
 #include "monitor/clsResponseMonitor.h"
@@ -647,6 +648,8 @@ const Window windows[] = {
     dialog<frmArchiveSettings>("frmArchiveSettings"),
     dialog<frmCardSettings>("frmCardSettings",
                             [](frmCardSettings &d, WindowWalk &t) { d.setWorkingFolder(t.main->m_sWorkingFolder); }),
+    dialog<frmTemplateTextBody>("frmTemplateTextBody",
+                                [](frmTemplateTextBody &d, WindowWalk &) { d.TextBody = QStringLiteral("Dear [bvn_data_FirstName],"); }),
     dialog<frmCalendarSettings>("frmCalendarSettings",
                                 [](frmCalendarSettings &d, WindowWalk &t) { d.setWorkingFolder(t.main->m_sWorkingFolder); }),
     // The calendar pane on its own, with its Publish tab, as the main window holds it.

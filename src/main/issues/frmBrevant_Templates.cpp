@@ -10,17 +10,23 @@
 #include "main/issues/ctlIssueContent.h"
 #include "main/shell/ImageList1.h"
 #include "main/shell/NavigationTree.h"
+#include "main/shell/VisibleListDelegate.h"
 #include "main/shell/clsViews.h"
 #include "main/templates/ctlTemplate.h"
 #include "platform/BvnError.h"
+#include "platform/MessageBox.h"
 #include "platform/VBCompat.h"
+#include "platform/VbInput.h"
 #include "shared/settings/ErrorTrap.h"
+#include "shared/settings/clsSettings.h"
+#include "shared/settings/modBrevant.h"
 #include "shared/util/modExtLib_Text.h"
 
 #include <QComboBox>
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
+#include <QHeaderView>
 #include <QSignalBlocker>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -86,6 +92,7 @@ void fillList(NavigationTree &tree, clsViews &views, QTreeWidget *list, const Dy
 
 void frmBrevant::LoadTemplates()
 {
+    connectTemplatePanes();
     ErrorTrap::call(QStringLiteral("frmBrevant_LoadTemplates"), [&] {
         Ui::frmBrevant &ui = *m_ui;
         m_oTemplates.open(modBrevant::m_oMainDatabase, QStringLiteral("Template"), QStringLiteral("TemplateID"),
@@ -204,5 +211,249 @@ void frmBrevant::VerifyTemplate(qint32 p_lTemplateID)
             m_ui->cmdDeleteTemplate->setEnabled(true);
         }
         m_ui->ctlIssueContent1->AddTemplate(p_lTemplateID, name);
+    });
+}
+
+// ---- The template list pane and the template editor's reports ---------------------------------
+
+namespace {
+
+QString templateKey(qint32 id)
+{
+    return QStringLiteral("!template") + QString::number(id);
+}
+
+QTreeWidgetItem *listItemByKey(QTreeWidget *list, const QString &key)
+{
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        if (NavigationTree::key(list->topLevelItem(i)) == key)
+            return list->topLevelItem(i);
+    return nullptr;
+}
+
+}
+
+void frmBrevant::connectTemplatePanes()
+{
+    if (m_bTemplatePanesConnected)
+        return;
+    m_bTemplatePanesConnected = true;
+    Ui::frmBrevant &ui = *m_ui;
+    ui.cmdAddTemplate->setToolTip(QStringLiteral("Add a new Template"));
+    ui.cmdEditTemplate->setToolTip(QStringLiteral("Edit the selected Template"));
+    ui.cmdDeleteTemplate->setToolTip(QStringLiteral("Delete the selected Template"));
+    connect(ui.cmdEditTemplate, &QToolButton::clicked, this, &frmBrevant::cmdEditTemplate_Click);
+    connect(ui.cmdDeleteTemplate, &QToolButton::clicked, this, &frmBrevant::cmdDeleteTemplate_Click);
+    // The popup menu (right button, context-menu key) watches the list by itself.
+    hookPaneList(ui.lvwTemplates, &frmBrevant::lvwTemplates_MouseDown, &frmBrevant::lvwTemplates_DblClick,
+                 &frmBrevant::lvwTemplates_KeyPress, &frmBrevant::lvwTemplates_KeyUp);
+    connect(ui.ctlTemplate1, &ctlTemplate::ChangeName, this, &frmBrevant::ctlTemplate1_ChangeName);
+    connect(ui.ctlTemplate1, &ctlTemplate::LostFocus, this, &frmBrevant::ctlTemplate1_LostFocus);
+}
+
+void frmBrevant::cmdDeleteTemplate_Click()
+{
+    Ui::frmBrevant &ui = *m_ui;
+    ErrorTrap trap(QStringLiteral("frmBrevant_cmdDeleteTemplate_Click"));
+    QTreeWidgetItem *entry = selectedEntry(ui.lvwTemplates);
+    if (!entry || !entry->isSelected())
+        return;
+    const qint32 id = NavigationTree::tag(entry).toInt();
+    const QString name = entry->text(0);
+    const QString key = NavigationTree::key(entry);
+    const bool shown = entry->text(1) == QLatin1String("0");
+    const Db db = modBrevant::m_oMainDatabase;
+    QList<qint32> publications;
+    int issueUses = 0;
+    bool deleted = false;
+    trap.steps({
+        [&] {
+            // A publication names its default template in its own settings file.
+            clsSettings settings;
+            settings.setWorkingFolder(m_sWorkingFolder);
+            for (const QSqlRecord &row : db.rows(QStringLiteral("SELECT PublicationID FROM Publication"))) {
+                const qint32 publication = row.value(0).toInt();
+                settings.setPublicationID(publication);
+                if (settings.m_lDefaultTemplate == id)
+                    publications << publication;
+            }
+            issueUses = db.scalar(QStringLiteral("SELECT COUNT(*) FROM Issue WHERE TemplateID = ?"), {id}).toInt();
+        },
+        [&] {
+            const bool inUse = !publications.isEmpty() || issueUses > 0;
+            const QString question = (inUse ? QStringLiteral("This template is in use by Publications and Issues. Are you sure that you want to delete ")
+                                            : QStringLiteral("Are you sure that you want to delete "))
+                                     + name + QLatin1Char('?');
+            if (MessageBox::show(question, MessageBox::YesNo | MessageBox::Question | MessageBox::DefaultButton2,
+                                 QStringLiteral("Delete Template?"), this)
+                != MessageBox::Yes)
+                return;
+            // The issues let go of the template together with its row, or neither happens.
+            Db::Transaction work(db);
+            db.exec(QStringLiteral("UPDATE Issue SET TemplateID = 0 WHERE TemplateID = ?"), {id});
+            db.remove(QStringLiteral("Template"), QStringLiteral("TemplateID"), id);
+            work.commit();
+            deleted = true;
+        },
+    });
+    if (!deleted)
+        return;
+    trap.steps({
+        [&] {
+            clsSettings settings;
+            settings.setWorkingFolder(m_sWorkingFolder);
+            for (qint32 publication : publications) {
+                settings.setPublicationID(publication);
+                settings.m_lDefaultTemplate = 0;
+                settings.SavePublication();
+            }
+        },
+        [&] {
+            if (m_oTemplates.isOpen())
+                m_oTemplates.requery();
+        },
+        [&] {
+            if (shown)
+                TreeView1()->removeNode(key);
+        },
+        // By its id: a name that reads as a number would be taken for another template's id.
+        [&] { ui.ctlIssueContent1->RemoveTemplate(QString::number(id)); },
+        [&] {
+            delete entry;
+            ConfigureColumnWidth(QStringLiteral("templates"));
+            const bool any = ui.lvwTemplates->topLevelItemCount() > 0;
+            ui.cmdEditTemplate->setEnabled(any);
+            ui.cmdDeleteTemplate->setEnabled(any);
+        },
+    });
+}
+
+void frmBrevant::cmdEditTemplate_Click()
+{
+    lvwTemplates_DblClick(m_lastListPress);
+}
+
+void frmBrevant::lvwTemplates_DblClick(const QPoint &at)
+{
+    Ui::frmBrevant &ui = *m_ui;
+    ErrorTrap::call(QStringLiteral("frmBrevant_lvwTemplates_DblClick"), [&] {
+        QTreeWidget *list = ui.lvwTemplates;
+        if (!list->itemAt(at)) {
+            cmdAddTemplate_Click();
+            return;
+        }
+        const int firstRight = list->header()->sectionViewportPosition(0) + list->header()->sectionSize(0);
+        QTreeWidgetItem *entry = selectedEntry(list);
+        if (at.x() >= firstRight || !entry || !entry->isSelected())
+            return;
+        const qint32 id = NavigationTree::tag(entry).toInt();
+        const QString key = NavigationTree::key(entry);
+        if (entry->text(1) == QLatin1String("1")) {
+            // A hidden template opened is shown again first.
+            NavigationTree::setImage(entry, ImageList1::Template);
+            entry->setText(1, QStringLiteral("0"));
+            Views()->Archived(key);
+            Views()->SetArchived(key, false);
+            InsertTreeNode(QStringLiteral("Template"), id);
+        }
+        QTreeWidgetItem *n = node(key);
+        if (!n)
+            throw BvnError(35601, QStringLiteral("Element not found"));
+        TreeView1()->setCurrentItem(n);
+        n->setExpanded(true);
+        TreeView1_NodeClick(n);
+    });
+}
+
+void frmBrevant::lvwTemplates_MouseDown(int button, const QPoint &at)
+{
+    Q_UNUSED(button)
+    m_lastListPress = at;
+    ErrorTrap::call(QStringLiteral("frmBrevant_lvwTemplates_MouseDown"), [&] {
+        QTreeWidget *list = m_ui->lvwTemplates;
+        QTreeWidgetItem *item = list->itemAt(at);
+        // The second press of a double-click has toggled nothing: the first one did.
+        if (!item || !VisibleListDelegate::inVisibleColumn(list, at) || m_bSecondPressOfDoubleClick)
+            return;
+        const bool hide = item->text(1) != QLatin1String("1");
+        const qint32 id = NavigationTree::tag(item).toInt();
+        const QString key = templateKey(id);
+        Views()->Archived(key);
+        Views()->SetArchived(key, hide);
+        item->setText(1, hide ? QStringLiteral("1") : QStringLiteral("0"));
+        if (hide) {
+            NavigationTree::setImage(item, ImageList1::TemplateHidden);
+            TreeView1()->removeNode(key);
+        } else {
+            NavigationTree::setImage(item, ImageList1::Template);
+            InsertTreeNode(QStringLiteral("Template"), id);
+        }
+        list->viewport()->update();
+    });
+}
+
+void frmBrevant::lvwTemplates_KeyPress(int keyAscii)
+{
+    if (keyAscii == 13)
+        lvwTemplates_DblClick(m_lastListPress);
+}
+
+void frmBrevant::lvwTemplates_KeyUp(int keyCode)
+{
+    if (keyCode == VbInput::KeyDelete)
+        cmdDeleteTemplate_Click();
+}
+
+void frmBrevant::ctlTemplate1_ChangeName(const QString &)
+{
+    Ui::frmBrevant &ui = *m_ui;
+    ErrorTrap::call(QStringLiteral("frmBrevant_ctlTemplate1_ChangeName"), [&] {
+        const QString name = ui.ctlTemplate1->TemplateName();
+        QTreeWidgetItem *n = TreeView1()->currentItem();
+        if (!n || name.isEmpty() || n->text(0) == name
+            || !NavigationTree::key(n).contains(QLatin1String("!template"), Qt::CaseInsensitive))
+            return;
+        QTreeWidgetItem *entry = selectedEntry(ui.lvwTemplates);
+        if (!entry)
+            throw BvnError(91, QStringLiteral("Object variable or With block variable not set"));
+        const qint32 id = NavigationTree::tag(entry).toInt();
+        // The row of the template in the editor.
+        if (m_oTemplates.EOF_() || m_oTemplates.value(QStringLiteral("TemplateID")).toInt() != id)
+            m_oTemplates.FindFirst(QStringLiteral("TemplateID"), id);
+        m_oTemplates.Update({{QStringLiteral("TemplateName"), name}});
+        n->setText(0, name);
+        ui.labActive->setText(name);
+        ui.labActive->adjustSize();
+        entry->setText(0, name);
+        ui.ctlIssueContent1->EditTemplate(name, id);
+    });
+}
+
+void frmBrevant::ctlTemplate1_LostFocus()
+{
+    // While the window closes, its shut-down saves what is showing.
+    if (m_bUnloading)
+        return;
+    Ui::frmBrevant &ui = *m_ui;
+    ErrorTrap::call(QStringLiteral("frmBrevant_ctlTemplate1_LostFocus"), [&] {
+        const qint32 id = ui.ctlTemplate1->SaveSettings();
+        const QString name = ui.ctlTemplate1->TemplateName();
+        const QString key = templateKey(id);
+        QTreeWidgetItem *n = node(key);
+        if (n && n->text(0) == name)
+            return;
+        if (name.isEmpty() || id == 0)
+            return;
+        if (m_oTemplates.EOF_() || m_oTemplates.value(QStringLiteral("TemplateID")).toInt() != id)
+            m_oTemplates.FindFirst(QStringLiteral("TemplateID"), id);
+        m_oTemplates.Update({{QStringLiteral("TemplateName"), name}});
+        if (n)
+            n->setText(0, name);
+        ui.labActive->setText(name);
+        ui.labActive->adjustSize();
+        QTreeWidgetItem *entry = listItemByKey(ui.lvwTemplates, key);
+        if (entry)
+            entry->setText(0, name);
+        ui.ctlIssueContent1->EditTemplate(name, entry ? NavigationTree::tag(entry).toInt() : id);
     });
 }

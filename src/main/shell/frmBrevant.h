@@ -309,6 +309,18 @@ public:
     // card list's selection; 0 without either.
     qint32 commandCard() const;
     bool m_bCardListConnected = false;
+    // ---- Template list pane and the template editor's reports (main/issues/frmBrevant_Templates.cpp) ----
+    void connectTemplatePanes();
+    bool m_bTemplatePanesConnected = false;
+    void cmdDeleteTemplate_Click() override;
+    void cmdEditTemplate_Click();
+    void lvwTemplates_MouseDown(int button, const QPoint &at);
+    void lvwTemplates_DblClick(const QPoint &at);
+    void lvwTemplates_KeyPress(int keyAscii);
+    void lvwTemplates_KeyUp(int keyCode);
+    void ctlTemplate1_ChangeName(const QString &name);
+    void ctlTemplate1_LostFocus();
+    // ---- end of template list pane ----
     // ---- lists and card sending: the template list's check, the card pane's send frame ----
     // Makes sure a template a dialog chose or made is in lvwTemplates and in the issue content
     // pane's choice of templates; an id without a Template row adds nothing.

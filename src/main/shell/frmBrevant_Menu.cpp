@@ -463,8 +463,8 @@ void frmBrevant::Form_KeyUp(int keyCode, int)
                 CreateHTML(0);
             else if (!ui.fraGreetingCard->isHidden())
                 CreateHTML(1);
-            else if (!ui.ctlTemplate1->isHidden())
-                ui.ctlTemplate1->ShowHTMLTemplate();
+            else if (!ui.ctlTemplate1->isHidden() && !ui.ctlTemplate1->TakesF5(QApplication::focusWidget()))
+                ui.ctlTemplate1->ShowHTMLTemplate(); // inside the pane F5 is the pane's own key
         },
     });
 }

@@ -3,19 +3,38 @@
 #include "main/shell/TableRecordset.h"
 
 #include <QDate>
+#include <QPointer>
+#include <QSet>
 #include <QWidget>
 
+#include <array>
+#include <functional>
 #include <memory>
 
+class MyTab;
+class PreviewBrowser;
+class QCheckBox;
+class QComboBox;
+class QFrame;
 class QLabel;
 class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QToolButton;
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
 class clsSettings;
 
-// The template editor pane: one template's name, its files and its merge defaults. The main
+// The template editor pane: one template's name, its HTML file with the look and content areas
+// of that file, its text e-mail template, its RSS templates and its merge defaults. The main
 // window gives it the data folder and the template to show, sets its name after a rename in
 // the tree (TemplateName, which raises nothing), tells it whether it is the pane on view
-// (Displayed: the editor switches its own tabs by keyboard only then), lets it save pending
-// edits when it closes, and shuts it down.
+// (Displayed: the editor switches its own tabs by keyboard only then), saves it when it loses
+// the focus or the window closes, and shuts it down.
+//
+// Calling order: setWorkingFolder, Init, then setTemplateName and setTemplateID for each
+// template opened, SaveSettings any number of times, ShutDown last.
 class ctlTemplate : public QWidget
 {
     Q_OBJECT
@@ -32,9 +51,11 @@ public:
     // Opens the control's table recordset on MergeDefault.
     void Init();
 
-    QString TemplateName() const { return m_sTemplateName; }
+    // The text of the name box, also while a name is being typed.
+    QString TemplateName() const;
     void setTemplateName(const QString &name);
     qint32 TemplateID() const { return m_lTemplateID; }
+    // Loads the template with that id into every tab.
     void setTemplateID(qint32 id);
 
     // Saves the template being edited when its name box is not empty and its HTML file exists;
@@ -83,11 +104,84 @@ public:
     // `firstDay` is the first day of the month.
     static QString CreateMonth(const QDate &firstDay);
     // ---- end of sample previews and regeneration -----------------------------------------
+    // ---- Template editor: files, fonts, text and merge defaults ------------------------------
+    QString FontName() const { return m_sFontName; }
+    void setFontName(const QString &name) { m_sFontName = name; }
+    qint32 FontSize() const { return m_lFontSize; }
+    void setFontSize(qint32 size) { m_lFontSize = size; }
+    qint32 FontColor() const { return m_lFontColor; }
+    void setFontColor(qint32 colour) { m_lFontColor = colour; }
+    QString HTMLSubtemplates() const { return m_sHTMLSubtemplates; }
+    void setHTMLSubtemplates(const QString &text) { m_sHTMLSubtemplates = text; }
+    // The cached copy's name; setting it shows the copy's source path in txtHTMLFile.
+    QString HTMLFile() const { return m_sHTMLFileValue; }
+    void setHTMLFile(const QString &name);
+    QString TextFile() const;
+    void setTextFile(const QString &path);
+    // 0 unless the text is wrapped and the width box holds a number (rounded half to even).
+    qint32 TextWidth() const;
+    void setTextWidth(qint32 width);
+    QString RSSFile() const;
+    void setRSSFile(const QString &path);
+    QString ItemFile() const;
+    void setItemFile(const QString &path);
+    // The settings object of the loaded template (nullptr before the working folder is set).
+    clsSettings *Settings() const { return m_oSettings.get(); }
+
+    // The caching step: makes sure the source file has its Cache row and a fresh copy in the
+    // data folder's Cache folder, and gives the copy's full path. A copy that fails throws and
+    // leaves the Cache row as it was.
+    QString CacheTemplateFile(const QString &sourcePath);
+
+    // The button and key handlers, public so that the main window and tests can run them.
+    void cmdOpenHTMLFile_Click();
+    void cmdOpenEditor_Click();
+    void cmdRSSFindTemplate_Click();
+    void cmdItemTemplate_Click();
+    void cmdTextFindTemplate_Click();
+    void cmdTextNewTemplate_Click();
+    void chkWrap_Click();
+    void tabTemplate_AfterTabChange(int index);
+    void tabHTML_AfterTabChange(int index);
+    // Ctrl+Tab and Tab before the focus moves on: true when the key was taken.
+    bool WinHook1_KeyDownHook(int shift);
+    // Opens the default-value editor on the selected row of lvwMerge.
+    void EditMergeDefault();
+    // True while a merge default is being edited.
+    bool MergeEditing() const { return !m_txtMerge.isNull(); }
+    // Whether the pane takes F5 itself while that widget has the focus (its own controls; the
+    // browser view's page is not one of them).
+    bool TakesF5(const QWidget *focus) const;
+    // The text a new text template's file is named by: the characters no file name may hold,
+    // separators and leading dots replaced, so the file stays in its folder.
+    static QString TextTemplateFileName(const QString &templateName);
+
+
+Q_SIGNALS:
+    // The name box was left holding a name (changed or not).
+    void ChangeName(const QString &newName);
+    // The focus moved from a control of the pane to a control outside it.
+    void LostFocus();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void buildControls();
+    void setUp();
+    void LoadEditors();
+    void LoadMergeFields();
+    void fillContentAreas(int minimumFontNameLength);
+    void chkBackground_Click();
+    void chkLogo_Click();
+    void layoutControls();
+    void watchFamily(QLineEdit *box);
+    void textBoxKeyPress(QLineEdit *box, QKeyEvent *key);
+    void textBoxFocusLost(QLineEdit *box);
+    void commitMergeEdit();
+
+    // ---- State ----
     QString m_sWorkingFolder;
     std::unique_ptr<clsSettings> m_oSettings;
     TableRecordset m_oMergeDefault;
@@ -95,10 +189,86 @@ private:
     qint32 m_lTemplateID = 0;
     int m_previewCount = 0;
     // ---- sample previews and regeneration ----
-    bool m_bCustomTemplate = false;
     QString m_sColorArray;
     clsSettings &previewSettings();
     // ---- end of sample previews and regeneration ----
-    QLabel *m_labName;
-    QLineEdit *m_txtName;
+    bool m_bLoading = false;
+    bool m_bCustomTemplate = false;
+    bool m_bDialogOpen = false;
+    QString m_sFontName;
+    qint32 m_lFontSize = 0;
+    qint32 m_lFontColor = 0;
+    QString m_sHTMLSubtemplates;
+    QString m_sHTMLFileValue;
+    qint32 m_lWrapWidth = 0;
+    QPointer<QLineEdit> m_txtMerge;       // the open default-value editor
+    QTreeWidgetItem *m_oMergeItem = nullptr; // the row being edited
+
+public:
+    // ---- Controls, by their names ----
+    QLabel *Label2 = nullptr;
+    QLineEdit *txtTemplateName = nullptr;
+    MyTab *tabTemplate = nullptr;
+    QMenu *mnuPopupMenu = nullptr;
+    QMenu *mnuPopupEditMenu = nullptr;
+    QFrame *fraHTMLTemplate = nullptr;
+    QFrame *fraTextTemplate = nullptr;
+    QFrame *fraRSSTemplate = nullptr;
+    QFrame *fraMerge = nullptr;
+    // HTML tab
+    QToolButton *cmdRefresh = nullptr;
+    std::array<QLabel *, 3> labAdvanced{};
+    QComboBox *cboHTMLPreview = nullptr;
+    QCheckBox *chkHTMLSample = nullptr;
+    PreviewBrowser *WebBrowser1 = nullptr;
+    MyTab *tabHTML = nullptr;
+    QFrame *fraColors = nullptr;
+    QFrame *fraPictures = nullptr;
+    QFrame *fraContentAreas = nullptr;
+    QFrame *fraOptions = nullptr;
+    QComboBox *cboStyle = nullptr;
+    std::array<QLabel *, 4> picColor{};
+    std::array<QToolButton *, 4> cmdColor{};
+    QCheckBox *chkLogo = nullptr;
+    QComboBox *cboImages = nullptr;
+    QToolButton *cmdSelectLogo = nullptr;
+    QToolButton *cmdLink = nullptr;
+    QLabel *Label6 = nullptr;
+    QComboBox *cboAlignment = nullptr;
+    QCheckBox *chkBackground = nullptr;
+    QComboBox *cboBackground = nullptr;
+    QToolButton *cmdBackground = nullptr;
+    QTreeWidget *lvwContentAreas = nullptr;
+    QToolButton *cmdHTMLContentArea = nullptr;
+    QComboBox *cboFontName = nullptr;
+    QComboBox *cboFontSize = nullptr;
+    QLabel *Label4 = nullptr;
+    QPushButton *cmdContent = nullptr;
+    QCheckBox *chkIncludeLink = nullptr;
+    QLineEdit *txtHTMLFile = nullptr;
+    QToolButton *cmdOpenHTMLFile = nullptr;
+    QComboBox *cboEditors = nullptr;
+    QPushButton *cmdOpenEditor = nullptr;
+    // Text tab
+    QLineEdit *txtTextFile = nullptr;
+    QToolButton *cmdTextFindTemplate = nullptr;
+    QToolButton *cmdTextNewTemplate = nullptr;
+    QCheckBox *chkWrap = nullptr;
+    QLabel *labTextWidth = nullptr;
+    QLineEdit *txtTextWidth = nullptr;
+    QCheckBox *chkTextSample = nullptr;
+    QLabel *labTextPreview = nullptr;
+    QPlainTextEdit *txtTextPreview = nullptr;
+    // RSS tab
+    QLineEdit *txtRSSTemplate = nullptr;
+    QToolButton *cmdRSSFindTemplate = nullptr;
+    QLineEdit *txtItemTemplate = nullptr;
+    QToolButton *cmdItemTemplate = nullptr;
+    // Merge Data Defaults tab
+    QLabel *Label7 = nullptr;
+    QTreeWidget *lvwMerge = nullptr;
+
+private:
+    // The controls whose keys the pane sees first (its key preview).
+    QSet<const QWidget *> m_keyPreviewed;
 };
