@@ -485,6 +485,10 @@ bool frmColorSelection::eventFilter(QObject *watched, QEvent *event)
             }
             if (event->type() != QEvent::KeyPress || key->text().isEmpty())
                 break;
+            // Focus moves and the dialog's own keys are no typed characters.
+            if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab || key->key() == Qt::Key_Return
+                || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Escape)
+                break;
             // Ctrl alone lets the hex box's clipboard keys through; every other typed character
             // passes the key filter of the box's kind.
             if (box == txtHex && m_bCtrlKey)
