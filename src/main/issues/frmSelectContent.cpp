@@ -25,6 +25,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr qint32 RegDword = 4;
@@ -305,7 +307,6 @@ void frmSelectContent::LoadContent(const QVariant &publicationId, const QVariant
         items << item;
     }
     rows.finish();
-    lvwContent->addTopLevelItems(items);
     // The remembered sort once one was stored; else newest first.
     if (storedNumber(QStringLiteral("Used"), false).value_or(0) == 1) {
         m_sortOrder = storedNumber(QStringLiteral("SortOrder"), true).value_or(0) == 1 ? 1 : 0;
@@ -314,12 +315,30 @@ void frmSelectContent::LoadContent(const QVariant &publicationId, const QVariant
         m_sortKey = 4;
         m_sortOrder = 1;
     }
-    applySort();
+    sortAndList(items);
 }
 
 void frmSelectContent::applySort()
 {
-    lvwContent->sortItems(m_sortKey, m_sortOrder == 1 ? Qt::DescendingOrder : Qt::AscendingOrder);
+    sortAndList(lvwContent->invisibleRootItem()->takeChildren());
+}
+
+void frmSelectContent::sortAndList(QList<QTreeWidgetItem *> items)
+{
+    // The list compares the column's texts as text, letter case aside, and keeps the order of
+    // equal ones. The texts are read once and the items sorted outside the view, which costs
+    // far less than the view's own sort asking each item for its text at every comparison.
+    QList<std::pair<QString, QTreeWidgetItem *>> keyed;
+    keyed.reserve(items.size());
+    for (QTreeWidgetItem *item : items)
+        keyed.emplace_back(item->text(m_sortKey).toCaseFolded(), item);
+    const bool descending = m_sortOrder == 1;
+    std::stable_sort(keyed.begin(), keyed.end(), [descending](const auto &a, const auto &b) {
+        return descending ? b.first < a.first : a.first < b.first;
+    });
+    for (qsizetype i = 0; i < keyed.size(); ++i)
+        items[i] = keyed[i].second;
+    lvwContent->addTopLevelItems(items);
 }
 
 void frmSelectContent::lvwContent_ColumnClick(int header)

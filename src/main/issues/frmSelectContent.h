@@ -9,6 +9,7 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 // "Select Content": picks one stored content item for an issue to reuse, from the whole
 // content bank ("Content Bank") or from the articles placed in the issues of one publication
@@ -71,6 +72,7 @@ private:
     // (and the issue's) newsletter issues. The filter's values reach the query bound.
     void LoadContent(const QVariant &publicationId, const QVariant &issueId);
     void applySort();
+    void sortAndList(QList<QTreeWidgetItem *> items);
 
     bool m_bLoaded = false;
     int m_sortKey = 0;
