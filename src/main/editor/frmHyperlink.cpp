@@ -191,7 +191,6 @@ void frmHyperlink::Form_Load()
         },
         [&] { txtLink->setFocus(); },
     });
-    m_loaded = true;
 }
 
 void frmHyperlink::optLink_Click(int index)

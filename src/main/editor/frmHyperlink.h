@@ -75,5 +75,4 @@ private:
 
     QLabel *m_labWeb = nullptr;
     QLabel *m_labMapQuest[4] = {nullptr, nullptr, nullptr, nullptr};
-    bool m_loaded = false;
 };
