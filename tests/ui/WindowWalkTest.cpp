@@ -8,6 +8,7 @@
 #include "main/editor/frmColorSelection.h"
 #include "main/editor/frmDateRange.h"
 #include "main/editor/frmHyperlink.h"
+#include "main/editor/frmPickColor.h"
 #include "main/editor/frmNewContent.h"
 #include "main/editor/frmScheduled.h"
 #include "main/editor/frmTableDlg.h"
@@ -580,6 +581,7 @@ const Window windows[] = {
     answered<frmSelectContent>("frmSelectContent"),
     answered<frmTableDlg>("frmTableDlg"),
     answered<frmColorSelection>("frmColorSelection"),
+    answered<frmPickColor>("frmPickColor"),
     answered<frmHyperlink>("frmHyperlink", [](frmHyperlink &d, WindowWalk &) {
         d.Hyperlink = QStringLiteral("http://www.example.com/news/");
     }),

@@ -305,6 +305,14 @@ public Q_SLOTS:
     void HighlightHyperlinks();
     // frmNewContent_Frame.cpp: the help of the window (F1 and the Help menu).
     void mnuContents_Click();
+    // frmNewContent_Links.cpp: insert or edit the link at the input position (the four menu
+    // entries, the toolbar's Link and Ctrl+K all come here), follow it, remove it.
+    void mnuInsertHyperlink_Click();
+    void mnuEditHyperlink_Click();
+    void mnuPopupEditHyperlink_Click();
+    void SetHyperlink();
+    void mnuGoToLink_Click();
+    void mnuRemoveHyperlink_Click();
     // ---- Saving, closing, article options and the frame (end) ----
     // -- end of the commands built in their own files --
 

@@ -3,7 +3,10 @@
 #include "platform/MessageBox.h"
 #include "shared/util/modExtLib_Window.h"
 
-#include <QCalendarWidget>
+#include "main/shell/Calendar.h"
+#include "platform/Twips.h"
+#include "shared/settings/ErrorTrap.h"
+
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -15,37 +18,50 @@ frmScheduled::frmScheduled(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("frmScheduled"));
     setWindowTitle(QStringLiteral("Schedule Delivery"));
     auto *layout = new QVBoxLayout(this);
-    m_instruction = new QLabel(QStringLiteral("Select the delivery date and time."), this);
-    m_instruction->setObjectName(QStringLiteral("labInstruction"));
+    m_instruction = new QLabel(QStringLiteral("Select a date and time for delivery "), this);
+    m_instruction->setObjectName(QStringLiteral("labInstructions"));
     layout->addWidget(m_instruction);
-    m_calendar = new QCalendarWidget(this);
+    // The program's own month calendar, starting on today.
+    m_calendar = new Calendar(this);
     m_calendar->setObjectName(QStringLiteral("Calendar1"));
-    layout->addWidget(m_calendar);
+    m_calendar->setMinimumSize(Twips::toPixelsX(3600), Twips::toPixelsY(2700));
+    layout->addWidget(m_calendar, 1);
     m_startsAt = new QComboBox(this);
     m_startsAt->setObjectName(QStringLiteral("cboStartsAt"));
-    for (int half = 0; half < 48; ++half) {
-        const QTime at(half / 2, (half % 2) * 30);
+    // Every quarter of an hour from 7:00 AM to 9:00 PM; none chosen at the start.
+    for (int quarter = 7 * 4; quarter <= 21 * 4; ++quarter) {
+        const QTime at(quarter / 4, (quarter % 4) * 15);
         m_startsAt->addItem(at.toString(QStringLiteral("h:mm AP")), at);
     }
+    m_startsAt->setCurrentIndex(-1);
     layout->addWidget(m_startsAt);
     const modExtLib::OkCancelButtons buttons = modExtLib::AddOkCancel(this);
     QPushButton *ok = buttons.ok;
     QPushButton *cancel = buttons.cancel;
     layout->addWidget(buttons.box);
     connect(ok, &QPushButton::clicked, this, &frmScheduled::cmdOK_Click);
-    // The calendar keeps Return to itself (and a double click): both mean the day chosen, as OK.
-    connect(m_calendar, &QCalendarWidget::activated, ok, &QPushButton::click);
+    // The calendar takes every key for itself: Enter and Esc there still mean OK and Cancel.
+    connect(m_calendar, &Calendar::KeyPress, this, [ok, cancel](int keyAscii) {
+        if (keyAscii == 13)
+            ok->click();
+        else if (keyAscii == 27)
+            cancel->click();
+    });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void frmScheduled::Form_Load()
 {
-    if (SelectionStyle == 1) {
-        setWindowTitle(QStringLiteral("Select Date"));
-        m_startsAt->hide();
-        m_instruction->setText(QStringLiteral("Select the filter date."));
-    }
-    modExtLib::RestoreFormPosition(this, modExtLib::MetricsKey, 1);
+    ErrorTrap(QStringLiteral("frmScheduled_Form_Load")).steps({
+        [&] { modExtLib::RestoreFormPosition(this, modExtLib::MetricsKey, 1); },
+        [&] {
+            if (SelectionStyle == 1) {
+                setWindowTitle(QStringLiteral("Select Date"));
+                m_startsAt->hide();
+                m_instruction->setText(QStringLiteral("Select the filter date."));
+            }
+        },
+    });
 }
 
 void frmScheduled::done(int result)
@@ -56,9 +72,14 @@ void frmScheduled::done(int result)
 
 void frmScheduled::cmdOK_Click()
 {
-    const QTime time = SelectionStyle == 1 ? QTime(0, 0) : m_startsAt->currentData().toTime();
-    ScheduledDate = QDateTime(m_calendar->selectedDate(), time);
-    accept();
+    ErrorTrap::call(QStringLiteral("frmScheduled_cmdOK_Click"), [&] {
+        // No time chosen, or the date style: midnight.
+        QTime time(0, 0);
+        if (SelectionStyle != 1 && m_startsAt->currentIndex() >= 0)
+            time = m_startsAt->currentData().toTime();
+        ScheduledDate = QDateTime(Calendar::ToDate(m_calendar->Value()), time);
+        accept();
+    });
 }
 
 void frmScheduled::showModal()

@@ -3,7 +3,7 @@
 #include <QDateTime>
 #include <QDialog>
 
-class QCalendarWidget;
+class Calendar;
 class QComboBox;
 class QLabel;
 
@@ -23,6 +23,9 @@ public:
     // QDateTime for OK, an invalid QVariant for Cancel.
     void showModal();
 
+    Calendar *Calendar1() const { return m_calendar; }
+    QComboBox *cboStartsAt() const { return m_startsAt; }
+
 protected:
     // Every way of closing keeps the window's place for the next time.
     void done(int result) override;
@@ -31,7 +34,7 @@ private:
     void Form_Load();
     void cmdOK_Click();
 
-    QCalendarWidget *m_calendar;
+    Calendar *m_calendar;
     QComboBox *m_startsAt;
     QLabel *m_instruction;
 };

@@ -137,6 +137,7 @@ void frmBrevant::LoadCalendars()
 
 void frmBrevant::LoadContent()
 {
+    connectContentPane();
     ErrorTrap::call(QStringLiteral("frmBrevant_LoadContent"), [&] {
         // The list shows names and dates only; the bodies stay in the table.
         m_oContentBank.open(modBrevant::m_oMainDatabase, QStringLiteral("Content"), QStringLiteral("ContentID"),
@@ -169,6 +170,9 @@ void frmBrevant::LoadContent()
             entries << entry;
         }
         list->addTopLevelItems(entries);
+        // A sort chosen by a header click holds for every filling.
+        if (m_lContentSortKey >= 0)
+            list->sortItems(m_lContentSortKey, Qt::AscendingOrder);
         const bool any = !entries.isEmpty();
         m_ui->cmdEditContent->setEnabled(any);
         m_ui->cmdDeleteContent->setEnabled(any);

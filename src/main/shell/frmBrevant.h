@@ -222,6 +222,19 @@ public:
     void mnuFTPSettings_Click();                   // main/publish
     void cmdFTP_Click() override;                  // main/publish
     void mnuAuthors_Click();                       // main/issues
+    // The content bank pane: its three commands and its list's events (main/issues).
+    void cmdAddContent_Click() override;
+    void cmdEditContent_Click();
+    void cmdDeleteContent_Click() override;
+    void connectContentPane();
+    void lvwContent_ColumnClick(int header); // the header's one-based index
+    void lvwContent_MouseDown(int button, const QPoint &at);
+    void lvwContent_DblClick(const QPoint &at);
+    void lvwContent_KeyPress(int keyAscii);
+    void lvwContent_KeyUp(int keyCode);
+    void lvwContent_MouseMove(const QPoint &at);
+    bool m_bContentPaneConnected = false;
+    int m_lContentSortKey = -1; // -1 until a header is clicked; then kept while the program runs
     void cmdAddIssue_Click() override;             // main/issues
     void cmdAddTemplate_Click() override;          // main/templates
     void ctlIssueContent_cmdAddArticle_Click() override; // main/issues

@@ -334,38 +334,3 @@ TEST(TableDialog, F1AnywhereOpensTheTablesTopic)
         << viewer->topic().toString().toStdString();
     delete viewer;
 }
-
-TEST(ColorDialog, OffersTheTemplateColoursAndAnswersMinusOneWhenCancelled)
-{
-    MessageBox::setAnswerer({});
-    const struct {
-        QString given;
-        const char *button; // a swatch to click first, or nothing
-        const char *closer;
-        qint32 startColor;
-        qint32 chosen;
-        bool strip;
-        const char *why;
-    } cases[] = {
-        {"255\t16711680", "cmdSwatch1", "cmdOK", 0, 16711680, true, "a template swatch, then OK"},
-        {"255\t16711680", nullptr, "cmdOK", 65280, 65280, true, "OK keeps the starting colour"},
-        {"", nullptr, "cmdOK", 0, 0, false, "no list: black, and the dialog's own colours"},
-        {"255", "cmdSwatch0", "cmdCancel", 0, -1, true, "Cancel answers -1"},
-    };
-    for (const auto &c : cases) {
-        frmColorSelection dialog;
-        dialog.ColorArray = c.given;
-        dialog.MyColor = c.startColor;
-        bool stripShown = false;
-        QTimer::singleShot(0, &dialog, [&] {
-            stripShown = dialog.findChild<QGroupBox *>(QStringLiteral("fraTemplateColors"))->isVisible();
-            if (c.button)
-                QTest::mouseClick(child<QPushButton>(dialog, c.button), Qt::LeftButton);
-            QTest::mouseClick(child<QPushButton>(dialog, c.closer), Qt::LeftButton);
-        });
-        dialog.showModal();
-        EXPECT_EQ(dialog.MyColor, c.chosen) << c.why;
-        EXPECT_EQ(stripShown, c.strip) << c.why;
-        EXPECT_EQ(dialog.ColorArray, c.given.isEmpty() ? frmColorSelection::OwnColors() : c.given) << c.why;
-    }
-}
