@@ -51,6 +51,7 @@
 #include "main/shell/frmAbout.h"
 #include "platform/SpellChecker.h"
 #include "main/templates/frmTemplateBody.h"
+#include "main/templates/frmTemplateTextBody.h"
 #include "sender/clsBrevsend.h"
 #include "sender/frmBrevsend.h"
 #include "monitor/clsResponseMonitor.h"
@@ -581,6 +582,12 @@ const Window windows[] = {
          frmTemplateBody w;
          w.BodyType = 1;
          w.MyCaption = QStringLiteral("Archive Body");
+         WindowWalk::showAndCheck(&w, check);
+     }},
+    // The text e-mail body with its default text and every tag menu.
+    {"frmTemplateTextBody",
+     [](WindowWalk &, const std::function<void(QWidget *)> &check) {
+         frmTemplateTextBody w;
          WindowWalk::showAndCheck(&w, check);
      }},
     // The spell checker's dialog, with a word, its suggestions and Undo Last on offer.
