@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <array>
+
 // The first-run samples: in a database without any publication, a sample template, a sample
 // mailing list with one member, a sample calendar, a sample greeting card and a sample
 // newsletter with its first issue, so that a new user sees every kind of item at once.
@@ -17,4 +19,57 @@ public:
     // The first mailing list, "My Mailing List", with one sample member; it gets no settings
     // file, so it starts from the default settings. Gives the new list's id.
     qint32 CreateFirstMailingList();
+
+    // ---- Template generator ----------------------------------------------------------------
+    // Writes a wizard template: one page holding a section per kind of page (newsletter,
+    // archive, calendar, card) inside the frame of the look below. The caller sets the look,
+    // optionally the section bodies, and calls BuildTemplate with the file to write.
+    qint32 BVNSelection = 0;     // border style: 1 Plain, 2 Left Bar, 3 Right Bar, 4 both bars, 5 and 6 Box
+    qint32 BVNBackColor = 0;     // colours: red in the low byte
+    qint32 BVNAccentColor = 0;
+    qint32 BVNTextColor = 0;
+    qint32 BVNLinkColor = 0;
+    QString BVNLogo;             // empty: no logo
+    QString BVNLogoLink;         // empty: the logo links nowhere
+    qint32 BVNLogoAlignment = 0; // 0 left, 1 centre, anything else right
+    QString BVNBackground;       // empty: no background picture
+    qint32 BVNIncludeLink = 0;   // 1 adds the "Published with" paragraph
+    qint32 BVNUseLogo = 0;       // carried for the callers; the page follows BVNLogo and BVNBackground
+    qint32 BVNUseBackground = 0;
+    QString MyFontName;
+    QString MyFontSize;          // points, as text ("10")
+
+    // The page as BuildTemplate writes it. Throws BvnError (a system colour out of range).
+    QString TemplateText() const;
+    // Writes the page in UTF-8 into a temporary file beside p_sFile and renames it over the
+    // old file, so a failed write leaves the old template. Traps nothing: throws BvnError.
+    void BuildTemplate(const QString &p_sFile) const;
+
+    // The nine section texts of one generation. A text never set, or set empty, gives the
+    // system's default (bvn_fontname and bvn_fontsize unfilled); any other text is returned
+    // as it was set.
+    QString BVNNewsletterBody() const;
+    void setBVNNewsletterBody(const QString &text);
+    QString BVNCardBody() const;
+    void setBVNCardBody(const QString &text);
+    QString BVNCalendarBody() const;
+    void setBVNCalendarBody(const QString &text);
+    QString BVNArchiveBody() const;
+    void setBVNArchiveBody(const QString &text);
+    QString BVNArchiveOptions() const;
+    void setBVNArchiveOptions(const QString &text);
+    QString BVNHTMLNewsletterBody() const;
+    void setBVNHTMLNewsletterBody(const QString &text);
+    QString BVNHTMLCalendarBody() const;
+    void setBVNHTMLCalendarBody(const QString &text);
+    QString BVNHTMLCardBody() const;
+    void setBVNHTMLCardBody(const QString &text);
+    QString BVNHTMLArchiveBody() const;
+    void setBVNHTMLArchiveBody(const QString &text);
+
+private:
+    enum BodyText { NewsletterRtf, CardRtf, CalendarRtf, ArchiveRtf, ArchiveOpts, NewsletterHtml, CalendarHtml, CardHtml,
+                    ArchiveHtml, BodyTextCount };
+    std::array<QString, BodyTextCount> m_sBodies;
+    // ---- end of the template generator ---------------------------------------------------
 };

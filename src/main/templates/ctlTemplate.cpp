@@ -59,11 +59,6 @@ qint32 ctlTemplate::SaveSettings()
     return m_lTemplateID;
 }
 
-void ctlTemplate::ShowHTMLTemplate()
-{
-    ++m_previewCount;
-}
-
 void ctlTemplate::ShutDown()
 {
     ErrorTrap trap(QStringLiteral("ctlTemplate_ShutDown"));

@@ -2,6 +2,7 @@
 
 #include "main/shell/TableRecordset.h"
 
+#include <QDate>
 #include <QWidget>
 
 #include <memory>
@@ -47,6 +48,15 @@ public:
 
     // How many times the preview was rendered (what F5 asks for).
     int previewCount() const { return m_previewCount; }
+
+    // ---- Sample previews and regeneration ---------------------------------------------------
+    // A sample calendar of four months from the current one (by the clock), two to a row, for
+    // the calendar view of the preview; made anew each time.
+    static QString CreateCalendar();
+    // One month: its title linking to a fixed page, the day names and up to six weeks.
+    // `firstDay` is the first day of the month.
+    static QString CreateMonth(const QDate &firstDay);
+    // ---- end of sample previews and regeneration -----------------------------------------
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
