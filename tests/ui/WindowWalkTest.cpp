@@ -495,7 +495,7 @@ const Window windows[] = {
                           [](frmSubscriber &d, WindowWalk &t) {
                               d.MailingListID = t.listId();
                               d.MemberID = t.memberId();
-                              d.EmailAddress = QStringLiteral("member@example.com");
+                              d.EmailAddress = QStringLiteral("john.sample@brevant.example");
                               d.FirstName = QStringLiteral("Sample");
                               d.Subscribed = true;
                               d.BouncebackCount = 3;
@@ -566,7 +566,7 @@ const Window windows[] = {
     dialog<frmPublicationSettings>("frmPublicationSettings_Stored",
                                    [](frmPublicationSettings &d, WindowWalk &t) {
                                        d.setWorkingFolder(t.main->m_sWorkingFolder);
-                                       d.PublicationName = QStringLiteral("Sample Newsletter");
+                                       d.PublicationName = QStringLiteral("My Newsletter");
                                        d.m_lPublicationID = t.publicationId();
                                    }),
     // The issue body shows every tag menu; the archive body the content options instead.
