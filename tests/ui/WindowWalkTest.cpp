@@ -50,6 +50,8 @@
 #include "main/shell/MyTab.h"
 #include "main/shell/frmAbout.h"
 #include "platform/SpellChecker.h"
+#include "main/templates/frmContentArea.h"
+#include "main/templates/frmNewTemplate.h"
 #include "main/templates/frmTemplateBody.h"
 #include "main/templates/frmTemplateTextBody.h"
 #include "sender/clsBrevsend.h"
@@ -569,6 +571,14 @@ const Window windows[] = {
                                        d.PublicationName = QStringLiteral("My Newsletter");
                                        d.m_lPublicationID = t.publicationId();
                                    }),
+    dialog<frmNewTemplate>("frmNewTemplate"),
+    // A content area with a default subtemplate and one in the window's colours.
+    dialog<frmContentArea>("frmContentArea",
+                           [](frmContentArea &d, WindowWalk &t) {
+                               d.setWorkingFolder(t.main->m_sWorkingFolder);
+                               d.MyFontName = QStringLiteral("Arial");
+                               d.m_sSubtemplates = QStringLiteral("/home/user/Templates/a.hbv,16777215,0,-1$Subtemplate$b.hbv,-1,-1,0");
+                           }),
     // The issue body shows every tag menu; the archive body the content options instead.
     {"frmTemplateBody",
      [](WindowWalk &, const std::function<void(QWidget *)> &check) {

@@ -1,5 +1,7 @@
 #include "main/calendar/frmCalendarSettings.h"
 
+#include "main/templates/modNewTemplate.h"
+
 #include "main/issues/clsContent.h"
 #include "platform/MessageBox.h"
 #include "platform/VBCompat.h"
@@ -57,6 +59,7 @@ frmCalendarSettings::frmCalendarSettings(QWidget *parent)
     form->addRow(tr("&Calendar Range"), cboCalendarMonths);
     form->addRow(tr("File &Name"), txtWebFileName);
     static_cast<QVBoxLayout *>(layout())->insertLayout(1, form);
+    modNewTemplate::AddNewTemplateButton(cboTemplate, modNewTemplate::Member::CalendarSettings, true);
     connect(cboFTP, &QComboBox::currentIndexChanged, this, [this] {
         cboFolder->clear();
         clsSettings site;

@@ -1,5 +1,7 @@
 #include "main/issues/ctlIssueContent.h"
 
+#include "main/templates/modNewTemplate.h"
+
 #include "main/issues/clsContent.h"
 #include "platform/BvnError.h"
 #include "platform/Clock.h"
@@ -72,8 +74,6 @@ ctlIssueContent::ctlIssueContent(QWidget *parent)
     m_cboTemplate = new QComboBox(this);
     m_cboTemplate->setObjectName(QStringLiteral("cboTemplate"));
     m_cmdHTMLNewTemplate = button("cmdHTMLNewTemplate", tr("Create and use a new Template"), QStyle::SP_FileDialogNewFolder);
-    // The template wizard that this button starts is not part of the program yet.
-    m_cmdHTMLNewTemplate->setVisible(false);
     m_labContentAreas = label(tr("Content Areas"), "labContentAreas");
     m_labContentAreas->setVisible(false);
     m_lvwContentAreas = list("lvwContentAreas", tr("Content Areas"), QStringLiteral("  Content Areas  "));
@@ -127,6 +127,14 @@ ctlIssueContent::ctlIssueContent(QWidget *parent)
     m_lvwContentAreas->viewport()->installEventFilter(this);
 
     connect(m_cboTemplate, &QComboBox::currentIndexChanged, this, [this] { cboTemplate_Click(); });
+    // A new template joins the list in the main window's run of the routine; choosing it here
+    // makes it the issue's template.
+    connect(m_cmdHTMLNewTemplate, &QToolButton::clicked, this, [this] {
+        const qint32 id = modNewTemplate::CreateNewTemplate(modNewTemplate::Member::IssueContent);
+        const int at = id > 0 ? m_cboTemplate->findData(id) : -1;
+        if (at >= 0)
+            m_cboTemplate->setCurrentIndex(at);
+    });
     connect(m_lvwContentAreas, &QTreeWidget::itemClicked, this, [this] {
         ErrorTrap::call(QStringLiteral("ctlIssueContent_lvwContentAreas_ItemClick"), [&] { LoadContent(); });
     });
@@ -214,7 +222,7 @@ void ctlIssueContent::showForStyle()
 {
     const int style = m_lContentStyle;
     for (QWidget *w : std::initializer_list<QWidget *>{(m_cmdAddArticle), m_cmdEditArticle, m_cmdRemoveArticle, m_lvwArticles,
-                       m_labTemplate, m_cboTemplate})
+                       m_labTemplate, m_cboTemplate, m_cmdHTMLNewTemplate})
         w->setVisible(style == 0);
     for (QWidget *w : std::initializer_list<QWidget *>{(m_labHTML), m_txtHTML})
         w->setVisible(style == 1);

@@ -3,12 +3,14 @@
 
 #include "main/issues/clsContent.h"
 #include "main/issues/modNewIssue.h"
+#include "main/templates/modNewTemplate.h"
 #include "platform/Clock.h"
 #include "platform/Twips.h"
 #include "platform/VBCompat.h"
 #include "shared/settings/Db.h"
 #include "shared/settings/ErrorTrap.h"
 #include "shared/settings/clsSettings.h"
+#include "shared/settings/modBrevant.h"
 #include "shared/settings/modBrevant_Folders.h"
 #include "shared/settings/modBrevant_Help.h"
 #include "shared/util/modExtLib_Text.h"
@@ -78,8 +80,6 @@ frmNewIssue::frmNewIssue(QWidget *parent)
     ui.layTemplate->setContentsMargins(Twips::toPixelsX(300), 0, 0, 0);
     ui.layButtons->insertSpacing(ui.layButtons->indexOf(ui.cmdFinish), Twips::toPixelsX(120));
     ui.cmdHTMLNewTemplate->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
-    // Making a template from here waits for the template wizard; until then the button is not offered.
-    ui.cmdHTMLNewTemplate->setVisible(false);
 
     m_optSource = {ui.optSource_0, ui.optSource_1, ui.optSource_2};
     for (int i = 0; i < m_optSource.size(); ++i)
@@ -92,6 +92,7 @@ frmNewIssue::frmNewIssue(QWidget *parent)
     connect(ui.cmdFinish, &QPushButton::clicked, this, &frmNewIssue::cmdFinish_Click);
     connect(ui.cmdCancel, &QPushButton::clicked, this, &frmNewIssue::cmdCancel_Click);
     connect(ui.cboTemplate, &QComboBox::currentIndexChanged, this, &frmNewIssue::cboTemplate_Click);
+    connect(ui.cmdHTMLNewTemplate, &QToolButton::clicked, this, &frmNewIssue::cmdHTMLNewTemplate_Click);
     connect(ui.cboIssueName, &QComboBox::editTextChanged, this, &frmNewIssue::cboIssueName_Change);
     connect(ui.cboIssueName, &QComboBox::activated, this, &frmNewIssue::cboIssueName_Click);
 
@@ -225,6 +226,19 @@ void frmNewIssue::LoadTemplates()
         if (chosen >= 0)
             list->setCurrentIndex(chosen);
     });
+}
+
+void frmNewIssue::cmdHTMLNewTemplate_Click()
+{
+    const qint32 id = modNewTemplate::CreateNewTemplate(modNewTemplate::Member::NewIssue);
+    if (id <= 0)
+        return;
+    // Appended at the end of the unsorted list; choosing it loads its settings.
+    m_ui->cboTemplate->addItem(modBrevant::m_oMainDatabase
+                                   .scalar(QStringLiteral("SELECT TemplateName FROM Template WHERE TemplateID = ?"), {id})
+                                   .toString(),
+                               id);
+    m_ui->cboTemplate->setCurrentIndex(m_ui->cboTemplate->count() - 1);
 }
 
 void frmNewIssue::cboTemplate_Click()

@@ -50,6 +50,8 @@ public:
     void cmdCancel_Click();
     void optSource_Click(int index);
     void cboTemplate_Click();
+    // Makes a template through the New Template wizard and chooses it.
+    void cmdHTMLNewTemplate_Click();
     void cboIssueName_Change();
     void cboIssueName_Click();
     void LoadTemplates();

@@ -1,6 +1,8 @@
 #include "main/issues/frmPublicationSettings.h"
 #include "ui_frmPublicationSettings.h"
 
+#include "main/templates/modNewTemplate.h"
+
 #include "platform/Clock.h"
 #include "platform/Twips.h"
 #include "platform/VBCompat.h"
@@ -71,6 +73,7 @@ frmPublicationSettings::frmPublicationSettings(QWidget *parent)
                          static_cast<QWidget *>(ui.cboTemplate)})
         minimumTwips(box, 5865, 315);
     minimumTwips(ui.cboExtension, 915, 315);
+    modNewTemplate::AddNewTemplateButton(ui.cboTemplate, modNewTemplate::Member::PublicationSettings, true);
     minimumTwips(ui.cboDateFormat, 3465, 315);
     minimumTwips(ui.cboFTP, 5265, 315);
     minimumTwips(ui.cboFTPFolder, 5265, 315);

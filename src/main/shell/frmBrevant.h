@@ -223,6 +223,7 @@ public:
     void cmdFTP_Click() override;                  // main/publish
     void mnuAuthors_Click();                       // main/issues
     void cmdAddIssue_Click() override;             // main/issues
+    void cmdAddTemplate_Click() override;          // main/templates
     void ctlIssueContent_cmdAddArticle_Click() override; // main/issues
 
     // ---- Loaders and pane handlers of the other areas ----------------------------------------

@@ -122,6 +122,7 @@ void frmBrevant::setupMenus()
     connect(ui.mnuMailingListSettings, &QAction::triggered, this, &frmBrevant::mnuMailingListSettings_Click);
     connect(ui.mnuAuthors, &QAction::triggered, this, &frmBrevant::mnuAuthors_Click);
     connect(ui.cmdAddIssue, &QToolButton::clicked, this, &frmBrevant::cmdAddIssue_Click);
+    connect(ui.cmdAddTemplate, &QToolButton::clicked, this, &frmBrevant::cmdAddTemplate_Click);
     connect(ui.mnuProgramSettings, &QAction::triggered, this, &frmBrevant::mnuProgramSettings_Click);
     connect(ui.mnuGetProductUpdate, &QAction::triggered, this, &frmBrevant::mnuGetProductUpdate_Click);
     connect(ui.mnuHelpContents, &QAction::triggered, this, &frmBrevant::mnuHelpContents_Click);

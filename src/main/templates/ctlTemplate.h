@@ -50,6 +50,32 @@ public:
     int previewCount() const { return m_previewCount; }
 
     // ---- Sample previews and regeneration ---------------------------------------------------
+    // The text preview of the text template in txtTextFile, with sample values in the issue view.
+    void ShowTextTemplate();
+    // A wizard template with the section of `view` (0 issue, 1 archive, 2 calendar, 3 card)
+    // uncovered and, with `sample`, its tags filled with sample values in `fontName`; any
+    // other view leaves the text as it is.
+    static QString SampleHTML(const QString &templateText, int view, bool sample, const QString &fontName);
+    // The text template with sample values, in the issue view with `sample` only.
+    static QString SampleText(const QString &text, int view, bool sample);
+    // Generates the wizard template again over its own file from the look and the section
+    // bodies held in the template's settings; nothing for a custom template or an all-black look.
+    void BuildTemplate();
+    // Edits one section body (0 issue, 1 archive, 2 calendar, 3 card) in the body editor; a
+    // saved body is stored, the settings saved, the template generated again and previewed.
+    void EditBody(qint32 bodyType);
+    // The colours the colour dialog offers as the template's: decimal numbers joined by TAB,
+    // each once, in the order first added; kept for the life of the editor.
+    void AddColor(qint32 color);
+    QString ColorArray() const { return m_sColorArray; }
+    // True while the template loaded is not a wizard template: the look handlers then do nothing.
+    bool CustomTemplate() const { return m_bCustomTemplate; }
+    // The content area dialog for one area of the template; what OK returns goes back into the
+    // area, then the settings are saved, the template generated again and previewed. Cancel
+    // changes nothing.
+    void EditContentArea(const QString &areaName);
+    // The full path of the template's own HTML file (its Cache row's source).
+    QString HTMLFilePath() const;
     // A sample calendar of four months from the current one (by the clock), two to a row, for
     // the calendar view of the preview; made anew each time.
     static QString CreateCalendar();
@@ -68,6 +94,11 @@ private:
     QString m_sTemplateName;
     qint32 m_lTemplateID = 0;
     int m_previewCount = 0;
+    // ---- sample previews and regeneration ----
+    bool m_bCustomTemplate = false;
+    QString m_sColorArray;
+    clsSettings &previewSettings();
+    // ---- end of sample previews and regeneration ----
     QLabel *m_labName;
     QLineEdit *m_txtName;
 };

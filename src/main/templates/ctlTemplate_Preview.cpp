@@ -1,9 +1,34 @@
 #include "main/templates/ctlTemplate.h"
 
+#include "main/issues/clsContent.h"
+#include "main/render/PreviewBrowser.h"
+#include "main/shell/MyTab.h"
+#include "main/templates/clsPreview.h"
+#include "main/templates/frmContentArea.h"
+#include "main/templates/frmTemplateBody.h"
+#include "platform/BvnError.h"
 #include "platform/Clock.h"
+#include "shared/settings/Db.h"
+#include "shared/settings/ErrorTrap.h"
+#include "shared/settings/clsContentArea.h"
+#include "shared/settings/clsContentAreas.h"
+#include "shared/settings/clsSettings.h"
+#include "shared/settings/modBrevant.h"
+#include "shared/settings/modBrevant_Folders.h"
 #include "shared/util/modExtLib_Dates.h"
+#include "shared/util/modExtLib_Files.h"
+#include "shared/util/modExtLib_Text.h"
 
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QLocale>
+#include <QPlainTextEdit>
+#include <QSaveFile>
+#include <QSqlQuery>
+#include <QTextEdit>
 
 namespace {
 
@@ -11,7 +36,397 @@ namespace {
 const QString kSampleCalendarLink = QStringLiteral("http://www.example.com/calendar.htm");
 const QString kFace = QStringLiteral("\"Arial\"");
 
+// The sample values of the previews.
+const QString kPublication = QStringLiteral("Your Newsletter");
+const QString kIssue = QStringLiteral("Issue 1");
+const QString kSubtitle = QStringLiteral("Going for the Gold!");
+const QString kFirstName = QStringLiteral("Pat");
+const QString kAction = QStringLiteral("Stop my subscription");
+const QString kReplyAddress = QStringLiteral("newsletter@example.com");
+const QString kSampleLink = QStringLiteral("http://www.example.com/news.htm");
+const QStringList kIssueTitles = {QStringLiteral("Our Latest News"), QStringLiteral("Sales Reach New Heights"),
+                                  QStringLiteral("Introducing Our Newest Team Member")};
+const QStringList kTextTitles = {QStringLiteral("Our Latest News"), QStringLiteral("Sales Reach New Heights"),
+                                 QStringLiteral("Our Newest Team Member")};
+const QStringList kNewerTitles = {QStringLiteral("Man Bites Dog"), QStringLiteral("Sales Reach New Height"),
+                                  QStringLiteral("Introducing Our Newest Team Member")};
+const QStringList kOlderTitles = {QStringLiteral("Record Month"), QStringLiteral("More Donations Needed"),
+                                  QStringLiteral("New Chief Executive Takes the Helm")};
+
+QString shortDate(const QDate &date)
+{
+    return QLocale::system().toString(date, QLocale::ShortFormat);
 }
+
+QString sentences(int count)
+{
+    QStringList out;
+    for (int i = 0; i < count; ++i)
+        out << modExtLib::MakeRandomSentence();
+    return out.join(QLatin1Char(' '));
+}
+
+QString sampleLink(const QString &text)
+{
+    return QStringLiteral("<a href=\"") + kSampleLink + QStringLiteral("\" target=\"_blank\">") + text + QStringLiteral("</a>");
+}
+
+// The file goes in beside the old one and replaces it in one step; a path or access error is
+// tried once more after 100 ms.
+void writePreview(const QString &path, const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    for (int attempt = 0;; ++attempt) {
+        QSaveFile file(path);
+        if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit())
+            return;
+        if (attempt > 0)
+            throw BvnError(BvnErr::PathFileAccess, QStringLiteral("Path/File access error"));
+        Clock::sleepMs(100);
+    }
+}
+
+// Names the wizard template UTF-8 when it does not say already, as the generator's own do.
+QString withCharset(const QString &html)
+{
+    if (html.contains(QStringLiteral("charset"), Qt::CaseInsensitive))
+        return html;
+    const int head = html.indexOf(QStringLiteral("<head>"), 0, Qt::CaseInsensitive);
+    if (head < 0)
+        return QStringLiteral("<meta charset=\"utf-8\">") + html;
+    QString out = html;
+    out.insert(head + 6, QStringLiteral("<meta charset=\"utf-8\">"));
+    return out;
+}
+
+}
+
+clsSettings &ctlTemplate::previewSettings()
+{
+    if (!m_oSettings) {
+        m_oSettings = std::make_unique<clsSettings>();
+        m_oSettings->setWorkingFolder(m_sWorkingFolder);
+    }
+    if (m_oSettings->TemplateID() != m_lTemplateID)
+        m_oSettings->setTemplateID(m_lTemplateID);
+    return *m_oSettings;
+}
+
+QString ctlTemplate::HTMLFilePath() const
+{
+    if (auto *box = findChild<QLineEdit *>(QStringLiteral("txtHTMLFile")); box && !box->text().isEmpty())
+        return box->text();
+    if (!m_oSettings || m_oSettings->m_sHTMLFile.isEmpty())
+        return QString();
+    QSqlQuery q = modBrevant::m_oMainDatabase.exec(
+        QStringLiteral("SELECT SourceLocation, SourceName FROM Cache WHERE CacheName = ? AND CacheType = 2"),
+        {m_oSettings->m_sHTMLFile});
+    if (!q.next())
+        return QString();
+    return q.value(0).toString() + QStringLiteral("/") + q.value(1).toString();
+}
+
+QString ctlTemplate::SampleHTML(const QString &templateText, int view, bool sample, const QString &fontName)
+{
+    static const char *const kinds[] = {"newsletter", "archive", "calendar", "card"};
+    if (view < 0 || view > 3)
+        return templateText;
+    QString t = templateText;
+    const QString kind = QLatin1String(kinds[view]);
+    t.remove(QStringLiteral("<!-- bvn_start") + kind + QLatin1Char(':'));
+    t.remove(QLatin1Char(':') + QStringLiteral("bvn_end") + kind + QStringLiteral(" -->"));
+    if (!sample)
+        return t;
+
+    const QString font = fontName.toHtmlEscaped().remove(QLatin1Char('\''));
+    const QString style10 = QStringLiteral("font-family:'") + font + QStringLiteral("';font-size:10pt;");
+    const QString style8 = QStringLiteral("font-family:'") + font + QStringLiteral("';font-size:8pt;");
+    const auto styled = [](const QString &style, const QString &inner) {
+        return QStringLiteral("<font style=\"") + style + QStringLiteral("\">") + inner + QStringLiteral("</font>");
+    };
+    const QDate today = Clock::now().date();
+
+    switch (view) {
+    case 0: {
+        QStringList list;
+        for (int k = 1; k <= 3; ++k)
+            list << QStringLiteral("<a href=\"#content%1\">").arg(k) + kIssueTitles[k - 1] + QStringLiteral("</a>");
+        const auto article = [&](int k) {
+            return styled(style10, QStringLiteral("<a name=\"content%1\"></a><b>").arg(k) + kIssueTitles[k - 1]
+                                       + QStringLiteral("</b><br>"))
+                   + styled(style10, sentences(4));
+        };
+        const QString backToTop =
+            QStringLiteral("<br>") + styled(style8, QStringLiteral("<a href=\"#backtotop\">Back to top</a>")) + QStringLiteral("<br><br>");
+        const QString table = QStringLiteral("<table width=\"100%\" cellpadding=\"0\" cellspacing=\"0\">")
+                              + QStringLiteral("<tr><td>") + article(1) + QStringLiteral("</td></tr>")
+                              + QStringLiteral("<tr><td>") + backToTop + article(2) + QStringLiteral("</td></tr>")
+                              + QStringLiteral("<tr><td>") + backToTop + article(3) + QStringLiteral("</td></tr>")
+                              + QStringLiteral("<tr><td>") + backToTop + QStringLiteral("</td></tr></table>");
+        t.replace(QStringLiteral("[bvn_publicationname]"), kPublication);
+        t.replace(QStringLiteral("[bvn_issuename]"), kIssue);
+        t.replace(QStringLiteral("[bvn_issuesubtitle]"), kSubtitle);
+        t.replace(QStringLiteral("[bvn_issuedate]"), shortDate(today.addDays(-7)));
+        t.replace(QStringLiteral("[bvn_data_Greeting]"), kFirstName);
+        t.replace(QStringLiteral("[bvn_contentarealist]"), list.join(QStringLiteral("<br>")));
+        t.replace(QStringLiteral("[bvn_contentarea]"), table);
+        t.replace(QStringLiteral("[bvn_responseaction]"), kAction);
+        t.replace(QStringLiteral("[bvn_responseemail]"), kReplyAddress);
+        break;
+    }
+    case 1: {
+        const bool name = templateText.contains(QStringLiteral("bvn_archive_issuename"), Qt::CaseInsensitive);
+        const bool date = templateText.contains(QStringLiteral("bvn_archive_issuedate"), Qt::CaseInsensitive);
+        QString articles;
+        for (const char *option : {"bvn_archive_contentpreviewlinks", "bvn_archive_contentlinks", "bvn_archive_contentlist"})
+            if (templateText.contains(QLatin1String(option), Qt::CaseInsensitive)) {
+                articles = QLatin1String(option);
+                break;
+            }
+        const auto entry = [&](const QString &issue, const QDate &when, const QStringList &titles) {
+            QString heading = sampleLink(name ? issue : shortDate(when));
+            if (name && date)
+                heading += QStringLiteral(": ") + shortDate(when);
+            QString out = QStringLiteral("<p>") + styled(style10, QStringLiteral("<b>") + heading + QStringLiteral("</b>"))
+                          + QStringLiteral("</p>");
+            QStringList parts;
+            if (articles == QLatin1String("bvn_archive_contentpreviewlinks")) {
+                for (const QString &title : titles)
+                    parts << sampleLink(title) + QStringLiteral("<br>") + sentences(2);
+                out += QStringLiteral("<blockquote><p>") + styled(style10, parts.join(QStringLiteral("<br><br>")))
+                       + QStringLiteral("</p></blockquote>");
+            } else if (articles == QLatin1String("bvn_archive_contentlinks")) {
+                for (const QString &title : titles)
+                    parts << sampleLink(title);
+                out += QStringLiteral("<blockquote><p>") + styled(style10, parts.join(QStringLiteral("<br>")))
+                       + QStringLiteral("</p></blockquote>");
+            } else if (!articles.isEmpty()) {
+                out += QStringLiteral("<blockquote><p>") + styled(style10, titles.join(QStringLiteral("<br>")))
+                       + QStringLiteral("</p></blockquote>");
+            }
+            return out;
+        };
+        const QString entries = QStringLiteral("<table width=\"100%\" cellpadding=\"0\" cellspacing=\"0\"><tr><td>")
+                                + entry(QStringLiteral("Issue 2"), today, kNewerTitles)
+                                + entry(QStringLiteral("Issue 1"), today.addDays(-14), kOlderTitles)
+                                + QStringLiteral("</td></tr></table>");
+        t.replace(QStringLiteral("[bvn_publicationname]"), kPublication);
+        t.replace(QStringLiteral("[bvn_contentarea]"), entries, Qt::CaseInsensitive);
+        break;
+    }
+    case 2: {
+        const QDate first(today.year(), today.month(), 1);
+        const QLocale locale = QLocale::system();
+        t.replace(QStringLiteral("[bvn_title]"), locale.toString(first, QStringLiteral("MMMM yyyy")) + QStringLiteral(" - ")
+                                                     + locale.toString(first.addMonths(3), QStringLiteral("MMMM yyyy")));
+        t.replace(QStringLiteral("[bvn_contentarea]"), CreateCalendar());
+        break;
+    }
+    case 3:
+        t.replace(QStringLiteral("[bvn_title]"), QStringLiteral("Happy Birthday"));
+        t.replace(QStringLiteral("[bvn_contentarea]"),
+                  QStringLiteral("Here's wishing that your the next year brings you success and happiness!<br><br>The staff at Brevant"));
+        break;
+    }
+    return t;
+}
+
+QString ctlTemplate::SampleText(const QString &text, int view, bool sample)
+{
+    if (view != 0 || !sample)
+        return text;
+    QStringList articles;
+    for (const QString &title : kTextTitles)
+        articles << title + QStringLiteral("\r\n\r\n") + sentences(4);
+    QString t = text;
+    t.replace(QStringLiteral("[bvn_publicationname]"), kPublication);
+    t.replace(QStringLiteral("[bvn_issuename]"), kIssue);
+    t.replace(QStringLiteral("[bvn_issuesubtitle]"), kSubtitle);
+    t.replace(QStringLiteral("[bvn_issuedate]"), shortDate(Clock::now().date().addDays(-7)));
+    t.replace(QStringLiteral("[bvn_data_Greeting]"), kFirstName);
+    t.replace(QStringLiteral("[bvn_contentarealist]"), kTextTitles.join(QStringLiteral("\r\n")));
+    t.replace(QStringLiteral("[bvn_contentarea]"), articles.join(QStringLiteral("\r\n\r\n")));
+    t.replace(QStringLiteral("[bvn_responseaction]"), kAction);
+    t.replace(QStringLiteral("[bvn_responseemail]"), kReplyAddress);
+    return t;
+}
+
+void ctlTemplate::ShowHTMLTemplate()
+{
+    ++m_previewCount;
+    ErrorTrap::call(QStringLiteral("ctlTemplate_ShowHTMLTemplate"), [&] {
+        clsSettings &settings = previewSettings();
+        auto *browser = findChild<PreviewBrowser *>(QStringLiteral("WebBrowser1"));
+        auto *view = findChild<QComboBox *>(QStringLiteral("cboHTMLPreview"));
+        auto *sample = findChild<QAbstractButton *>(QStringLiteral("chkHTMLSample"));
+        const auto show = [this](const char *name, bool visible) {
+            for (QWidget *w : findChildren<QWidget *>(QLatin1String(name)))
+                w->setVisible(visible);
+        };
+        clsContent content;
+        content.setCacheName(settings.m_sHTMLFile);
+        const QString html = content.HTML();
+        if (html.isEmpty()) {
+            show("cboHTMLPreview", false);
+            show("chkHTMLSample", false);
+            if (browser)
+                browser->Navigate(PreviewBrowser::BlankPage());
+            return;
+        }
+        if (auto *cmd = findChild<QWidget *>(QStringLiteral("cmdHTMLContentArea")))
+            cmd->setEnabled(content.HasContentArea);
+        m_bCustomTemplate = content.IsCustomTemplate;
+        const bool custom = m_bCustomTemplate;
+        for (const char *name : {"lvwContentAreas", "cmdHTMLContentArea", "labAdvanced_0", "txtHTMLFile", "cmdOpenHTMLFile"})
+            show(name, custom);
+        const bool editors = custom && content.MachineMatch();
+        for (const char *name : {"labAdvanced_2", "cboEditors", "cmdOpenEditor"})
+            show(name, editors);
+        for (const char *name : {"Label9_1", "Label9_2", "cboFontName", "cboFontSize", "Label4", "Line1_0", "Line1_1",
+                                 "labAdvanced_1", "cboHTMLPreview", "chkHTMLSample", "cmdContent", "chkIncludeLink"})
+            show(name, !custom);
+        auto *tabs = findChild<MyTab *>(QStringLiteral("tabHTML"));
+        if (custom) {
+            if (tabs) {
+                tabs->setCaption(0, QStringLiteral("Content Area Styles"));
+                tabs->setCaption(1, QStringLiteral("Advanced Options"));
+                tabs->setNumberOfTabs(2);
+            }
+            if (browser)
+                browser->Navigate(HTMLFilePath());
+            return;
+        }
+        if (tabs) {
+            const QStringList captions = {QStringLiteral("Borders and Colors"), QStringLiteral("Pictures"),
+                                          QStringLiteral("Font Style"), QStringLiteral("Advanced Options")};
+            for (int i = 0; i < captions.size(); ++i)
+                tabs->setCaption(i, captions[i]);
+            tabs->setNumberOfTabs(4);
+        }
+        const QString fontName = settings.m_sFontName.isEmpty() ? QStringLiteral("Arial") : settings.m_sFontName;
+        const QString text = SampleHTML(html, view ? view->currentIndex() : 0, sample ? sample->isChecked() : true, fontName);
+        const QString file = modBrevant::GetFolder(modBrevant::HandOverFolder) + QStringLiteral("~preview.htm");
+        writePreview(file, withCharset(text));
+        if (browser)
+            browser->Navigate(file);
+    });
+}
+
+void ctlTemplate::ShowTextTemplate()
+{
+    ErrorTrap::call(QStringLiteral("ctlTemplate_ShowTextTemplate"), [&] {
+        auto *box = findChild<QLineEdit *>(QStringLiteral("txtTextFile"));
+        const QString path = box ? box->text() : (m_oSettings ? m_oSettings->m_sTextFile : QString());
+        auto *preview = findChild<QWidget *>(QStringLiteral("txtTextPreview"));
+        auto *sample = findChild<QAbstractButton *>(QStringLiteral("chkTextSample"));
+        auto *view = findChild<QComboBox *>(QStringLiteral("cboHTMLPreview"));
+        const auto setPreview = [preview](const QString &text) {
+            if (auto *plain = qobject_cast<QPlainTextEdit *>(preview))
+                plain->setPlainText(text);
+            else if (auto *rich = qobject_cast<QTextEdit *>(preview))
+                rich->setPlainText(text);
+            else if (auto *line = qobject_cast<QLineEdit *>(preview))
+                line->setText(text);
+        };
+        if (path.isEmpty() || !QFileInfo(path).isFile()) {
+            if (sample)
+                sample->setEnabled(false);
+            setPreview(QString());
+            return;
+        }
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            throw BvnError(BvnErr::PathFileAccess, QStringLiteral("Path/File access error"));
+        const QString text = modExtLib::DecodeText(file.readAll());
+        setPreview(SampleText(text, view ? view->currentIndex() : 0, sample ? sample->isChecked() : true));
+        if (sample)
+            sample->setEnabled(true);
+    });
+}
+
+void ctlTemplate::BuildTemplate()
+{
+    clsSettings &settings = previewSettings();
+    // All four black is a look not chosen yet; a custom template is the user's own file.
+    if (m_bCustomTemplate
+        || (settings.BVNBackColor == 0 && settings.BVNAccentColor == 0 && settings.BVNTextColor == 0 && settings.BVNLinkColor == 0))
+        return;
+    clsPreview generator;
+    generator.BVNBackColor = settings.BVNBackColor;
+    generator.BVNAccentColor = settings.BVNAccentColor;
+    generator.BVNTextColor = settings.BVNTextColor;
+    generator.BVNLinkColor = settings.BVNLinkColor;
+    if (settings.BVNUseBackground == 1 && !settings.BVNBackground.isEmpty())
+        generator.BVNBackground = settings.BVNBackground;
+    if (settings.BVNUseLogo == 1 && !settings.BVNLogo.isEmpty()) {
+        generator.BVNLogo = settings.BVNLogo;
+        generator.BVNLogoAlignment = settings.BVNLogoAlignment;
+        generator.BVNLogoLink = settings.BVNLogoLink;
+    }
+    generator.BVNSelection = settings.BVNSelection;
+    clsContentAreas &areas = settings.ContentAreas();
+    if (areas.Count() > 0) {
+        const auto area = areas.IsContentArea(QStringLiteral("(default)")) ? areas.Item(QStringLiteral("(default)")) : areas.Item(1);
+        generator.MyFontName = area->FontName;
+        generator.MyFontSize = QString::number(area->FontSize);
+    } else {
+        generator.MyFontName = QStringLiteral("Arial");
+        generator.MyFontSize = QStringLiteral("10");
+    }
+    generator.BVNIncludeLink = settings.BVNIncludeLink == 1 ? 1 : 0;
+    generator.setBVNHTMLNewsletterBody(settings.BVNHTMLNewsletterBody);
+    generator.setBVNHTMLCalendarBody(settings.BVNHTMLCalendarBody);
+    generator.setBVNHTMLArchiveBody(settings.BVNHTMLArchiveBody);
+    generator.setBVNHTMLCardBody(settings.BVNHTMLCardBody);
+    generator.setBVNArchiveOptions(settings.BVNArchiveOptions);
+    const QString path = HTMLFilePath();
+    if (path.isEmpty())
+        return;
+    generator.BuildTemplate(path);
+}
+
+void ctlTemplate::EditBody(qint32 bodyType)
+{
+    ErrorTrap::call(QStringLiteral("ctlTemplate_EditBody"), [&] {
+        if (bodyType < 0 || bodyType > 3)
+            return;
+        clsSettings &settings = previewSettings();
+        static const char *const captions[] = {"Issue Body", "Archive Body", "Calendar Body", "Greeting Card Body"};
+        QString *rtf[] = {&settings.BVNNewsletterBody, &settings.BVNArchiveBody, &settings.BVNCalendarBody, &settings.BVNCardBody};
+        QString *html[] = {&settings.BVNHTMLNewsletterBody, &settings.BVNHTMLArchiveBody, &settings.BVNHTMLCalendarBody,
+                           &settings.BVNHTMLCardBody};
+        // The font the template is generated with: the (default) area's, else the first area's, else Arial.
+        clsContentAreas &areas = settings.ContentAreas();
+        QString font = QStringLiteral("Arial");
+        if (areas.Count() > 0)
+            font = (areas.IsContentArea(QStringLiteral("(default)")) ? areas.Item(QStringLiteral("(default)")) : areas.Item(1))->FontName;
+        frmTemplateBody body;
+        body.BodyType = bodyType;
+        body.MyCaption = QLatin1String(captions[bodyType]);
+        body.RTF = QString(*rtf[bodyType]).replace(QStringLiteral("bvn_fontname"), font, Qt::CaseInsensitive);
+        if (bodyType == 1)
+            body.ArchiveOptions = settings.BVNArchiveOptions;
+        body.exec();
+        if (body.HTML.isEmpty())
+            return;
+        *rtf[bodyType] = body.RTF;
+        *html[bodyType] = body.HTML;
+        if (bodyType == 1)
+            settings.BVNArchiveOptions = body.ArchiveOptions;
+        settings.SaveTemplate();
+        BuildTemplate();
+        ShowHTMLTemplate();
+    });
+}
+
+void ctlTemplate::AddColor(qint32 color)
+{
+    const QString number = QString::number(color);
+    if (m_sColorArray.split(QLatin1Char('\t')).contains(number))
+        return;
+    m_sColorArray = m_sColorArray.isEmpty() ? number : m_sColorArray + QLatin1Char('\t') + number;
+}
+
 
 QString ctlTemplate::CreateCalendar()
 {
@@ -63,7 +478,46 @@ QString ctlTemplate::CreateMonth(const QDate &firstDay)
     return html;
 }
 
-void ctlTemplate::ShowHTMLTemplate()
+
+void ctlTemplate::EditContentArea(const QString &areaName)
 {
-    ++m_previewCount;
+    ErrorTrap::call(QStringLiteral("ctlTemplate_cmdHTMLContentArea_Click"), [&] {
+        clsSettings &settings = previewSettings();
+        const auto area = settings.ContentAreas().Item(areaName);
+        if (!area)
+            return;
+        const QString separator = clsContentArea::SubtemplateSeparator();
+        const QString record = area->Settings();
+        const int split = record.indexOf(separator);
+        const auto rgb = [](const QColor &c) { return c.red() + 256 * c.green() + 65536 * c.blue(); };
+        frmContentArea dialog(window());
+        dialog.setWorkingFolder(m_sWorkingFolder);
+        // An area's unset colours show as what the page gives it.
+        dialog.BackgroundColor = area->BackgroundColor >= 0 ? area->BackgroundColor : rgb(palette().color(QPalette::Base));
+        dialog.TextColor = area->TextColor >= 0 ? area->TextColor : rgb(palette().color(QPalette::Text));
+        dialog.LinkColor = area->LinkColor >= 0 ? area->LinkColor : settings.m_lLinkColor >= 0 ? settings.m_lLinkColor : 16711680;
+        dialog.MyFontName = area->FontName;
+        dialog.MyFontSize = area->FontSize;
+        dialog.ShowTitles = area->ShowTitles;
+        dialog.BackToTop = area->BackToTop;
+        dialog.ContentArea = area->ContentAreaName;
+        dialog.Template = settings.m_sHTMLFile;
+        dialog.m_sSubtemplates = split < 0 ? QString() : record.mid(split + separator.size());
+        dialog.ColorArray = settings.ColorArray();
+        // Cancel leaves the area as it was, its unset colours included.
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        area->BackgroundColor = dialog.BackgroundColor;
+        area->TextColor = dialog.TextColor;
+        area->LinkColor = dialog.LinkColor;
+        area->FontName = dialog.MyFontName;
+        area->FontSize = dialog.MyFontSize;
+        area->ShowTitles = dialog.ShowTitles;
+        area->BackToTop = dialog.BackToTop;
+        const QString own = area->Settings().section(separator, 0, 0);
+        area->setSettings(dialog.m_sSubtemplates.isEmpty() ? own : own + separator + dialog.m_sSubtemplates);
+        settings.SaveTemplate();
+        BuildTemplate();
+        ShowHTMLTemplate();
+    });
 }
