@@ -509,7 +509,7 @@ const Window windows[] = {
                           [](frmSubscriber &d, WindowWalk &t) {
                               d.MailingListID = t.listId();
                               d.MemberID = t.memberId();
-                              d.EmailAddress = QStringLiteral("member@example.com");
+                              d.EmailAddress = QStringLiteral("john.sample@brevant.example");
                               d.FirstName = QStringLiteral("Sample");
                               d.Subscribed = true;
                               d.BouncebackCount = 3;
@@ -615,7 +615,7 @@ const Window windows[] = {
     dialog<frmPublicationSettings>("frmPublicationSettings_Stored",
                                    [](frmPublicationSettings &d, WindowWalk &t) {
                                        d.setWorkingFolder(t.main->m_sWorkingFolder);
-                                       d.PublicationName = QStringLiteral("Sample Newsletter");
+                                       d.PublicationName = QStringLiteral("My Newsletter");
                                        d.m_lPublicationID = t.publicationId();
                                    }),
     // A content area with a default subtemplate and one in the window's colours.
@@ -640,6 +640,12 @@ const Window windows[] = {
          w.MyCaption = QStringLiteral("Archive Body");
          WindowWalk::showAndCheck(&w, check);
      }},
+    // The text e-mail body with its default text and every tag menu.
+    {"frmTemplateTextBody",
+     [](WindowWalk &, const std::function<void(QWidget *)> &check) {
+         frmTemplateTextBody w;
+         WindowWalk::showAndCheck(&w, check);
+     }},
     // The spell checker's dialog, with a word, its suggestions and Undo Last on offer.
     {"SpellCheckDialog",
      [](WindowWalk &t, const std::function<void(QWidget *)> &check) {
@@ -650,8 +656,6 @@ const Window windows[] = {
     dialog<frmArchiveSettings>("frmArchiveSettings"),
     dialog<frmCardSettings>("frmCardSettings",
                             [](frmCardSettings &d, WindowWalk &t) { d.setWorkingFolder(t.main->m_sWorkingFolder); }),
-    dialog<frmTemplateTextBody>("frmTemplateTextBody",
-                                [](frmTemplateTextBody &d, WindowWalk &) { d.TextBody = QStringLiteral("Dear [bvn_data_FirstName],"); }),
     dialog<frmCalendarSettings>("frmCalendarSettings",
                                 [](frmCalendarSettings &d, WindowWalk &t) { d.setWorkingFolder(t.main->m_sWorkingFolder); }),
     // The calendar pane on its own, with its Publish tab, as the main window holds it.

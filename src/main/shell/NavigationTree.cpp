@@ -18,6 +18,7 @@
 #include <QMouseEvent>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSignalBlocker>
 #include <QTreeWidgetItemIterator>
 
 #include <algorithm>
@@ -202,16 +203,19 @@ void NavigationTree::setImage(QTreeWidgetItem *item, int position)
 int NavigationTree::itemsWidth()
 {
     ensurePolished();
-    QFont bold = font();
-    bold.setBold(true);
-    const QFontMetrics normalMetrics(font());
-    const QFontMetrics boldMetrics(bold);
     int needed = 0;
+    // Any item may turn bold when it is chosen: each is measured as the view draws it in bold,
+    // for the difference of the two fonts' advances can miss the delegate's rounding by a pixel.
+    const QSignalBlocker quiet(model());
     std::function<void(QTreeWidgetItem *)> measure = [&](QTreeWidgetItem *item) {
         const QModelIndex index = indexFromItem(item);
-        const QString text = item->text(0);
-        const int toBold = isBold(item) ? 0 : boldMetrics.horizontalAdvance(text) - normalMetrics.horizontalAdvance(text);
-        needed = qMax(needed, visualRect(index).x() + horizontalOffset() + sizeHintForIndex(index).width() + qMax(0, toBold));
+        const bool wasBold = isBold(item);
+        if (!wasBold)
+            setBold(item, true);
+        const int width = sizeHintForIndex(index).width();
+        if (!wasBold)
+            setBold(item, false);
+        needed = qMax(needed, visualRect(index).x() + horizontalOffset() + width);
         if (item->isExpanded())
             for (int i = 0; i < item->childCount(); ++i)
                 measure(item->child(i));

@@ -1,24 +1,62 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <array>
+#include <functional>
 
-// The first-run samples: in a database without any publication, a sample template, a sample
-// mailing list with one member, a sample calendar, a sample greeting card and a sample
-// newsletter with its first issue, so that a new user sees every kind of item at once.
+// The first-run samples and the generator of wizard templates.
+//
+// First run: in a database without any publication, the clip art and four sample templates,
+// a mailing list with one member, a calendar, a newsletter with its first issue and article, and
+// three greeting-card publications with a card each, so that a new user sees every kind of item
+// at once. The set is made whole or not at all: its rows go in as one transaction, and when a
+// step fails and the error reporter's answer is not retry, the rows are rolled back and every
+// file the set wrote is removed again; the next start tries anew. Files of an earlier set are
+// never replaced: a name already taken gets a free one beside it.
 class clsPreview
 {
 public:
     QString WorkingFolder; // the data folder, ending in '/'
 
-    // Creates the samples when the Publication table is empty and records InitialSetup (-1)
-    // under the machine's Software\BVN\2.0\Settings; true then. False when a publication exists.
+    // Makes the sample set when the Publication table is empty, then records InitialSetup (-1)
+    // under the machine's Software\BVN\2.0\Settings; true then. False when a publication
+    // exists, or when the set could not be made (nothing of it is left).
     bool InitialSetup();
 
     // The first mailing list, "My Mailing List", with one sample member; it gets no settings
-    // file, so it starts from the default settings. Gives the new list's id.
+    // file, so it starts from the default settings. Gives the new list's id, 0 when it failed
+    // (then neither row is left).
     qint32 CreateFirstMailingList();
+
+    // The address of the clip-art folder of the product's web site, without a closing '/'.
+    static QString ClipArtFolderAddress();
+
+private:
+    // ---- First run ---------------------------------------------------------------------------
+    struct GiveUp {}; // a step of the sample set failed and was not retried
+
+    void CreateFirstTemplates();
+    void CreateFirstCalendar();
+    void CreateFirstPublication();
+    void makeFirstMailingList();
+    // One step of a creation routine, trapped under the routine's name. A failed attempt
+    // leaves no row and no file of its own; retry runs it again, any other answer throws GiveUp.
+    void step(const QString &procedureName, const std::function<void()> &body);
+    // Files the set wrote, removed again when it gives up.
+    void wrote(const QString &path);
+    void removeWrittenFiles(qsizetype from = 0);
+    QString settingsPath(const QString &fileName) const;
+
+    qint32 m_lTemplateID = 0;
+    qint32 m_lHappyBirthdayTemplateID = 0;
+    qint32 m_lThanksTemplateID = 0;
+    qint32 m_lGetWellSoonTemplateID = 0;
+    qint32 m_lMailingListID = 0;
+    QStringList m_sWrittenFiles;
+
+public:
 
     // ---- Template generator ----------------------------------------------------------------
     // Writes a wizard template: one page holding a section per kind of page (newsletter,

@@ -1,18 +1,27 @@
 #include "main/templates/frmTemplateBody.h"
 
 #include "main/editor/frmHyperlink.h"
+#include "main/editor/modBrevant_CleanEditorHTML.h"
 #include "main/editor/modEditorFormat.h"
 #include "main/editor/modEditorTables.h"
+#include "main/templates/modTemplateTags.h"
+#include "platform/Codec1252.h"
 #include "platform/MessageBox.h"
+#include "platform/Twips.h"
 #include "platform/VbInput.h"
 #include "platform/richtext/RichTextControl.h"
 #include "shared/settings/Db.h"
 #include "shared/settings/ErrorTrap.h"
+#include "shared/settings/TemplateDefaults.h"
 #include "shared/settings/modBrevant.h"
+#include "shared/settings/modBrevant_Help.h"
 #include "shared/util/modExtLib_Window.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -32,6 +41,11 @@ namespace {
 
 constexpr qint32 LinkBlue = 16711680; // RGB(0, 0, 255)
 
+QSize twips(int width, int height)
+{
+    return QSize(Twips::toPixelsX(width), Twips::toPixelsY(height));
+}
+
 int linkKind(const QString &link)
 {
     return link.startsWith(QLatin1Char('#')) ? 2 : 1;
@@ -43,6 +57,7 @@ frmTemplateBody::frmTemplateBody(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmTemplateBody"));
     setWindowTitle(QStringLiteral("Body Content"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
     auto *layout = new QVBoxLayout(this);
     menuBar = new QMenuBar(this);
@@ -50,14 +65,14 @@ frmTemplateBody::frmTemplateBody(QWidget *parent) : QDialog(parent)
     layout->setMenuBar(menuBar);
     mnuInsert = menuBar->addMenu(QStringLiteral("I&nsert"));
     mnuInsert->setObjectName(QStringLiteral("mnuInsert"));
-    mnuHeaderTags = mnuInsert->addMenu(QStringLiteral("&Header Tags"));
-    mnuHeaderTags->setObjectName(QStringLiteral("mnuHeaderTags"));
+    mnuIssueTags = mnuInsert->addMenu(QStringLiteral("&Header Tags"));
+    mnuIssueTags->setObjectName(QStringLiteral("mnuIssueTags"));
     mnuContentAreaTags = mnuInsert->addMenu(QStringLiteral("&Content Area Tags"));
     mnuContentAreaTags->setObjectName(QStringLiteral("mnuContentAreaTags"));
-    mnuSubscriptionTags = mnuInsert->addMenu(QStringLiteral("&Subscription Tags"));
-    mnuSubscriptionTags->setObjectName(QStringLiteral("mnuSubscriptionTags"));
-    mnuMergeTags = mnuInsert->addMenu(QStringLiteral("&Merge Data Tags"));
-    mnuMergeTags->setObjectName(QStringLiteral("mnuMergeTags"));
+    mnuOtherTags = mnuInsert->addMenu(QStringLiteral("&Subscription Tags"));
+    mnuOtherTags->setObjectName(QStringLiteral("mnuOtherTags"));
+    mnuMemberDataTags = mnuInsert->addMenu(QStringLiteral("&Merge Data Tags"));
+    mnuMemberDataTags->setObjectName(QStringLiteral("mnuMemberDataTags"));
 
     auto *barRow = new QHBoxLayout;
     TXButtonBar1 = new QToolBar(this);
@@ -85,28 +100,63 @@ frmTemplateBody::frmTemplateBody(QWidget *parent) : QDialog(parent)
 
     TXTextControl1 = new RichTextControl(this);
     TXTextControl1->setObjectName(QStringLiteral("TXTextControl1"));
+    TXTextControl1->setMinimumSize(twips(8220, 4665));
     layout->addWidget(TXTextControl1, 1);
 
-    fraContentOptions = new QGroupBox(QStringLiteral("Content Options"), this);
-    fraContentOptions->setObjectName(QStringLiteral("fraContentOptions"));
-    fraContentOptions->setVisible(false);
-    layout->addWidget(fraContentOptions);
+    // Hidden but for the archive body; then the editing area gives it the room below.
+    fraBodyContent = new QGroupBox(QStringLiteral("Content Options"), this);
+    fraBodyContent->setObjectName(QStringLiteral("fraBodyContent"));
+    fraBodyContent->setMinimumWidth(Twips::toPixelsX(8115));
+    auto *options = new QGridLayout(fraBodyContent);
+    chkIssueName = new QCheckBox(QStringLiteral("Show Issue &Name"), fraBodyContent);
+    chkIssueName->setObjectName(QStringLiteral("chkIssueName"));
+    chkIssueDate = new QCheckBox(QStringLiteral("Show Issue &Date"), fraBodyContent);
+    chkIssueDate->setObjectName(QStringLiteral("chkIssueDate"));
+    chkArticleList = new QCheckBox(QStringLiteral("Show Article &List"), fraBodyContent);
+    chkArticleList->setObjectName(QStringLiteral("chkArticleList"));
+    cboListType = new QComboBox(fraBodyContent);
+    cboListType->setObjectName(QStringLiteral("cboListType"));
+    cboListType->addItems({QStringLiteral("Show List"), QStringLiteral("Show Hyperlinked List"),
+                           QStringLiteral("Show Hyperlinked List with Article Preview")});
+    cboListType->setEnabled(false);
+    for (QCheckBox *box : {chkIssueName, chkIssueDate, chkArticleList})
+        box->setMinimumSize(twips(1740, 315));
+    cboListType->setMinimumSize(twips(3765, 315));
+    options->addWidget(chkIssueName, 0, 0);
+    options->addWidget(chkIssueDate, 1, 0);
+    options->addWidget(chkArticleList, 0, 1, 1, 2);
+    options->addItem(new QSpacerItem(Twips::toPixelsX(270), 0, QSizePolicy::Fixed), 1, 1);
+    options->addWidget(cboListType, 1, 2);
+    options->setColumnStretch(3, 1);
+    fraBodyContent->setVisible(false);
+    layout->addWidget(fraBodyContent);
 
     auto *row = new QHBoxLayout;
     row->addStretch(1);
     cmdOK = new QPushButton(QStringLiteral("&Save and Close"), this);
     cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setAutoDefault(false);
+    cmdOK->setMinimumSize(twips(1365, 390));
     cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    cmdCancel->setAutoDefault(false);
-    row->addWidget(cmdOK);
-    row->addWidget(cmdCancel);
+    cmdCancel->setMinimumSize(twips(1365, 390));
+    cmdHelp = new QPushButton(QStringLiteral("&Help <F1>"), this);
+    cmdHelp->setObjectName(QStringLiteral("cmdHelp"));
+    cmdHelp->setMinimumSize(twips(1290, 390));
+    // No default button: Enter makes a new paragraph in the body.
+    for (QPushButton *b : {cmdOK, cmdCancel, cmdHelp}) {
+        b->setAutoDefault(false);
+        b->setDefault(false);
+        row->addWidget(b);
+    }
     layout->addLayout(row);
-    setMinimumSize(600, 400);
 
     connect(cmdOK, &QPushButton::clicked, this, &frmTemplateBody::cmdOK_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cmdHelp, &QPushButton::clicked, this, &frmTemplateBody::cmdHelp_Click);
+    // Only the user's clicks run the rules; what the loading sets runs none.
+    connect(chkArticleList, &QCheckBox::clicked, this, &frmTemplateBody::chkArticleList_Click);
+    connect(chkIssueName, &QCheckBox::clicked, this, &frmTemplateBody::chkIssueName_Click);
+    connect(chkIssueDate, &QCheckBox::clicked, this, &frmTemplateBody::chkIssueDate_Click);
     connect(TXTextControl1, &RichTextControl::KeyDown, this, &frmTemplateBody::TXTextControl1_KeyDown,
             Qt::DirectConnection);
     connect(TXTextControl1, &RichTextControl::KeyUp, this, &frmTemplateBody::TXTextControl1_KeyUp,
@@ -132,6 +182,11 @@ QAction *frmTemplateBody::toolbarButton(const QString &key) const
 
 // ---- Loading and handing the body back ------------------------------------------------------
 
+void frmTemplateBody::showModal()
+{
+    MessageBox::execOrAnswer(this);
+}
+
 void frmTemplateBody::showEvent(QShowEvent *event)
 {
     if (!m_bLoaded) {
@@ -139,51 +194,112 @@ void frmTemplateBody::showEvent(QShowEvent *event)
         Form_Load();
         if (QScreen *s = screen()) {
             const QRect area = s->availableGeometry();
-            resize(std::min(900, area.width()), std::min(650, area.height()));
+            resize(sizeHint().expandedTo(QSize(std::min(900, area.width()), std::min(650, area.height())))
+                       .boundedTo(area.size()));
             move(area.center() - rect().center());
         }
     }
     QDialog::showEvent(event);
 }
 
+namespace {
+
+QString defaultBody(qint32 bodyType)
+{
+    switch (bodyType) {
+    case 1: return TemplateDefaults::ArchiveBody();
+    case 2: return TemplateDefaults::CalendarBody();
+    case 3: return TemplateDefaults::CardBody();
+    default: return TemplateDefaults::NewsletterBody();
+    }
+}
+
+bool holds(const QString &comment, const char *word)
+{
+    return comment.contains(QLatin1String(word), Qt::CaseInsensitive);
+}
+
+}
+
 void frmTemplateBody::Form_Load()
 {
     ErrorTrap trap(QStringLiteral("frmTemplateBody_Form_Load"));
-    if (!MyCaption.isEmpty())
-        setWindowTitle(MyCaption);
-    if (!trap.run([&] { TXTextControl1->setRtf(RTF.toLatin1()); }))
+    // The body: the caller's, or the section's default one; the boxes follow the comment only
+    // for a body the template already had.
+    if (!trap.run([&] {
+            if (RTF.isEmpty()) {
+                TXTextControl1->setRtf(Codec1252::fromUnicode(defaultBody(BodyType)));
+            } else {
+                TXTextControl1->setRtf(Codec1252::fromUnicode(RTF));
+                loadArchiveOptions();
+            }
+        }))
         return;
-    addTag(mnuContentAreaTags, "mnuContentArea", QStringLiteral("&Content Area"), QStringLiteral("[bvn_contentarea]"),
+    const modTemplateTags::Item contentArea = modTemplateTags::ContentAreaTags().first();
+    addTag(mnuContentAreaTags, "mnuContentArea", contentArea.caption, contentArea.tag,
            &frmTemplateBody::mnuContentArea_Click);
     if (BodyType == 0) {
-        const struct {
-            const char *caption;
-            const char *tag;
-        } issueTags[] = {{"Issue &Name", "[bvn_issuename]"},       {"Issue &Date", "[bvn_issuedate]"},
-                         {"Issue &Subtitle", "[bvn_issuesubtitle]"}, {"&Today's Date", "[bvn_today]"},
-                         {"&Publication Name", "[bvn_publicationname]"}};
-        for (const auto &t : issueTags)
-            addTag(mnuHeaderTags, "mnuIssueTag", QLatin1String(t.caption), QLatin1String(t.tag),
-                   &frmTemplateBody::mnuIssueTag_Click);
-        addTag(mnuContentAreaTags, "mnuContentArea", QStringLiteral("Content &List"),
-               QStringLiteral("[bvn_contentarealist]"), &frmTemplateBody::mnuContentArea_Click);
-        addTag(mnuSubscriptionTags, "mnuMisc", QStringLiteral("Subscription &Action"),
-               QStringLiteral("[bvn_responseaction]"), &frmTemplateBody::mnuMisc_Click);
-        addTag(mnuSubscriptionTags, "mnuMisc", QStringLiteral("Subscription &Email"),
-               QStringLiteral("[bvn_responseemail]"), &frmTemplateBody::mnuMisc_Click);
+        for (const auto &t : modTemplateTags::HeaderTags())
+            addTag(mnuIssueTags, "mnuIssueTag", t.caption, t.tag, &frmTemplateBody::mnuIssueTag_Click);
+        const modTemplateTags::Item list = modTemplateTags::ContentAreaTags().at(1);
+        addTag(mnuContentAreaTags, "mnuContentArea", list.caption, list.tag, &frmTemplateBody::mnuContentArea_Click);
+        for (const auto &t : modTemplateTags::SubscriptionTags())
+            addTag(mnuOtherTags, "mnuMisc", t.caption, t.tag, &frmTemplateBody::mnuMisc_Click);
+        const modTemplateTags::Item greeting = modTemplateTags::GreetingTag();
+        addTag(mnuMemberDataTags, "mnuMerge", greeting.caption, greeting.tag, &frmTemplateBody::mnuMerge_Click);
         trap.run([&] { fillMergeTags(); });
     } else {
-        mnuSubscriptionTags->menuAction()->setVisible(false);
-        mnuMergeTags->menuAction()->setVisible(false);
-        if (BodyType == 2)
-            addTag(mnuHeaderTags, "mnuIssueTag", QStringLiteral("&Page Title"), QStringLiteral("[bvn_title]"),
-                   &frmTemplateBody::mnuIssueTag_Click);
-        if (BodyType == 1 || BodyType == 3) {
-            mnuHeaderTags->menuAction()->setVisible(false);
-            fraContentOptions->setVisible(true);
+        mnuOtherTags->menuAction()->setVisible(false);
+        mnuMemberDataTags->menuAction()->setVisible(false);
+        if (BodyType == 2) {
+            const modTemplateTags::Item title = modTemplateTags::PageTitleTag();
+            addTag(mnuIssueTags, "mnuIssueTag", title.caption, title.tag, &frmTemplateBody::mnuIssueTag_Click);
+        } else {
+            mnuIssueTags->menuAction()->setVisible(false);
+        }
+        if (BodyType == 1) {
+            fraBodyContent->setVisible(true);
+            if (!chkIssueName->isChecked() && !chkIssueDate->isChecked())
+                chkIssueDate->setChecked(true);
+            int type = 0;
+            if (holds(ArchiveOptions, "contentlist"))
+                type = 0;
+            else if (holds(ArchiveOptions, "contentlinks"))
+                type = 1;
+            else if (holds(ArchiveOptions, "contentpreviewlinks"))
+                type = 2;
+            cboListType->setCurrentIndex(type);
         }
     }
+    if (!MyCaption.isEmpty())
+        setWindowTitle(MyCaption);
     TXTextControl1_PosChange();
+}
+
+void frmTemplateBody::loadArchiveOptions()
+{
+    chkArticleList->setChecked(holds(ArchiveOptions, "contentlist") || holds(ArchiveOptions, "links"));
+    chkArticleList_Click();
+    chkIssueName->setChecked(holds(ArchiveOptions, "issuename"));
+    chkIssueDate->setChecked(holds(ArchiveOptions, "issuedate"));
+}
+
+void frmTemplateBody::chkArticleList_Click()
+{
+    cboListType->setEnabled(chkArticleList->isChecked());
+}
+
+void frmTemplateBody::chkIssueName_Click()
+{
+    // The archive page shows each issue by its name, its date or both, never by nothing.
+    if (!chkIssueName->isChecked() && !chkIssueDate->isChecked())
+        chkIssueDate->setChecked(true);
+}
+
+void frmTemplateBody::chkIssueDate_Click()
+{
+    if (!chkIssueName->isChecked() && !chkIssueDate->isChecked())
+        chkIssueName->setChecked(true);
 }
 
 void frmTemplateBody::addTag(QMenu *menu, const char *name, const QString &caption, const QString &tag,
@@ -198,36 +314,72 @@ void frmTemplateBody::addTag(QMenu *menu, const char *name, const QString &capti
 
 void frmTemplateBody::fillMergeTags()
 {
-    addTag(mnuMergeTags, "mnuMerge", QStringLiteral("Greeting"), QStringLiteral("[bvn_data_Greeting]"),
-           &frmTemplateBody::mnuMerge_Click);
-    const Db db = modBrevant::m_oMainDatabase;
-    if (!db.isOpen())
-        return;
-    for (const Db::Field &f : db.fields(QStringLiteral("Member"))) {
-        const QString name = f.name;
-        const auto is = [&name](const char *other) {
-            return name.compare(QLatin1String(other), Qt::CaseInsensitive) == 0;
-        };
-        if (name.startsWith(QLatin1Char('_')) || is("DateOfBirth") || is("Greeting") || is("MemberID") ||
-            is("MailingListID"))
-            continue;
-        // A field name holding "&" is shown as it stands, not as a mnemonic.
-        QString caption = name;
+    for (const QString &column : modTemplateTags::MergeColumns(modBrevant::m_oMainDatabase)) {
+        // A column name holding "&" is shown as it stands, not as an access key.
+        QString caption = column;
         caption.replace(QLatin1Char('&'), QLatin1String("&&"));
-        addTag(mnuMergeTags, "mnuMerge", caption, QStringLiteral("[bvn_data_%1]").arg(name),
+        addTag(mnuMemberDataTags, "mnuMerge", caption, modTemplateTags::MergeTag(column),
                &frmTemplateBody::mnuMerge_Click);
     }
 }
 
+QString frmTemplateBody::archiveComment() const
+{
+    QString words;
+    if (chkIssueDate->isChecked())
+        words += QStringLiteral("bvn_archive_issuedate ");
+    if (chkIssueName->isChecked())
+        words += QStringLiteral("bvn_archive_issuename ");
+    if (words.isEmpty())
+        return QString();
+    if (chkArticleList->isChecked()) {
+        static const char *const listWords[] = {"bvn_archive_contentlist ", "bvn_archive_contentlinks ",
+                                                "bvn_archive_contentpreviewlinks "};
+        const int type = cboListType->currentIndex();
+        if (type >= 0 && type < 3)
+            words += QLatin1String(listWords[type]);
+    }
+    return QStringLiteral("<!-- ") + words + QStringLiteral(" -->");
+}
+
 void frmTemplateBody::cmdOK_Click()
 {
+    QString comment;
+    if (!fraBodyContent->isHidden()) {
+        comment = archiveComment();
+        if (comment.isEmpty()) {
+            MessageBox::show(QStringLiteral("You must show either the Issue Name or the Issue Date."),
+                             MessageBox::OKOnly | MessageBox::Exclamation, QStringLiteral("Archive Options Missing"),
+                             this);
+            return;
+        }
+    }
     ErrorTrap trap(QStringLiteral("frmTemplateBody_cmdOK_Click"));
-    if (!trap.run([&] {
-            RTF = QString::fromLatin1(TXTextControl1->rtf());
-            HTML = QString::fromUtf8(TXTextControl1->html());
-        }))
+    QString html;
+    QString rtf;
+    const bool done = trap.steps({
+        [&] {
+            // An area without text and without pictures gives the empty body: nothing changed.
+            QString plain = TXTextControl1->text();
+            if (plain.trimmed().isEmpty())
+                plain.clear();
+            html = modBrevant::CleanEditorHTML(QString::fromUtf8(TXTextControl1->html()), plain, false, false,
+                                               LinkBlue, -1);
+        },
+        [&] { rtf = Codec1252::toUnicode(TXTextControl1->rtf()); },
+    });
+    if (!done)
         return;
+    HTML = html;
+    ArchiveOptions = comment;
+    RTF = rtf;
     accept();
+}
+
+void frmTemplateBody::cmdHelp_Click()
+{
+    ErrorTrap::call(QStringLiteral("frmTemplateBody_cmdHelp_Click"),
+                    [] { modBrevant::ShowHelp(QStringLiteral("v2/brevant_tags.htm")); });
 }
 
 // ---- Tags ---------------------------------------------------------------------------------
@@ -243,9 +395,9 @@ QString tagOf(const QMenu *menu, int index)
 }
 
 void frmTemplateBody::mnuContentArea_Click(int index) { InsertText(tagOf(mnuContentAreaTags, index)); }
-void frmTemplateBody::mnuIssueTag_Click(int index) { InsertText(tagOf(mnuHeaderTags, index)); }
-void frmTemplateBody::mnuMerge_Click(int index) { InsertText(tagOf(mnuMergeTags, index)); }
-void frmTemplateBody::mnuMisc_Click(int index) { InsertText(tagOf(mnuSubscriptionTags, index)); }
+void frmTemplateBody::mnuIssueTag_Click(int index) { InsertText(tagOf(mnuIssueTags, index)); }
+void frmTemplateBody::mnuMerge_Click(int index) { InsertText(tagOf(mnuMemberDataTags, index)); }
+void frmTemplateBody::mnuMisc_Click(int index) { InsertText(tagOf(mnuOtherTags, index)); }
 
 void frmTemplateBody::InsertText(const QString &tag)
 {
@@ -265,13 +417,7 @@ void frmTemplateBody::InsertText(const QString &tag)
     if (!trap.run([&] { start = TXTextControl1->selStart(); }))
         return;
     if (!found.isEmpty()) {
-        // The first occurrence counted from 1 against the start counted from 0: one that ends
-        // at or before the caret moves it back by one tag.
-        if (!trap.run([&] {
-                if (found.first() + 1 < TXTextControl1->selStart())
-                    start -= int(tag.size());
-            }))
-            return;
+        start = modTemplateTags::CaretAfterRemoval(found, int(tag.size()), start);
         if (!trap.run([&] {
                 for (auto it = found.crbegin(); it != found.crend(); ++it) {
                     TXTextControl1->setSelStart(*it);
@@ -281,8 +427,6 @@ void frmTemplateBody::InsertText(const QString &tag)
             }))
             return;
     }
-    // The caret inside an earlier occurrence can put the start before the text.
-    start = std::max(0, start);
     if (!trap.run([&] { TXTextControl1->setSelStart(start); }))
         return;
     trap.run([&] { TXTextControl1->setSelText(tag); });
@@ -472,6 +616,9 @@ void frmTemplateBody::changeEvent(QEvent *event)
 
 bool frmTemplateBody::eventFilter(QObject *watched, QEvent *event)
 {
+    if (auto *widget = qobject_cast<QWidget *>(watched); widget && widget->window() == this &&
+        modExtLib::HelpOnF1Release(event, [this] { cmdHelp_Click(); }))
+        return true;
     if (!m_bHookOn || event->type() != QEvent::KeyPress)
         return QDialog::eventFilter(watched, event);
     auto *widget = qobject_cast<QWidget *>(watched);

@@ -4,6 +4,8 @@
 #include <QString>
 
 class QAction;
+class QCheckBox;
+class QComboBox;
 class QGroupBox;
 class QMenu;
 class QMenuBar;
@@ -12,10 +14,13 @@ class QToolBar;
 class RichTextControl;
 
 // "Body Content": edits one rich-text body of a template (issue, archive, calendar or
-// greeting-card body). The caller sets BodyType, MyCaption and RTF, shows the window modally,
-// and after "&Save and Close" reads the body back from RTF and HTML. The "I&nsert" menu puts
-// the template tags of the body type at the caret, the toolbar makes links and colours text,
-// and Ctrl with B, E, K, L, R, U or A and the key hook's Ctrl+I format the selection.
+// greeting-card body). The caller sets BodyType, MyCaption and RTF (and ArchiveOptions for the
+// archive body), shows the window modally, and reads HTML once it has closed: a non-empty HTML
+// means the user saved, and RTF, HTML and ArchiveOptions then hold the new body; an empty one
+// means nothing changed. A body left empty opens as the section's default body. The
+// "I&nsert" menu puts the template tags of the body type at the caret, the toolbar makes links
+// and colours text, Ctrl with B, E, K, L, R, U or A and the key hook's Ctrl+I format the
+// selection, and the archive body's "Content Options" say what the archive page lists.
 class frmTemplateBody : public QDialog
 {
     Q_OBJECT
@@ -40,13 +45,21 @@ public:
     QToolBar *Toolbar1 = nullptr;
     QMenuBar *menuBar = nullptr;
     QMenu *mnuInsert = nullptr;
-    QMenu *mnuHeaderTags = nullptr;      // holds the mnuIssueTag items
+    QMenu *mnuIssueTags = nullptr;       // holds the mnuIssueTag items
     QMenu *mnuContentAreaTags = nullptr; // holds the mnuContentArea items
-    QMenu *mnuSubscriptionTags = nullptr; // holds the mnuMisc items
-    QMenu *mnuMergeTags = nullptr;       // holds the mnuMerge items
-    QGroupBox *fraContentOptions = nullptr;
+    QMenu *mnuOtherTags = nullptr;       // holds the mnuMisc items
+    QMenu *mnuMemberDataTags = nullptr;  // holds the mnuMerge items
+    QGroupBox *fraBodyContent = nullptr; // "Content Options", shown for the archive body
+    QCheckBox *chkIssueName = nullptr;
+    QCheckBox *chkIssueDate = nullptr;
+    QCheckBox *chkArticleList = nullptr;
+    QComboBox *cboListType = nullptr;
     QPushButton *cmdOK = nullptr;
     QPushButton *cmdCancel = nullptr;
+    QPushButton *cmdHelp = nullptr;
+
+    // Shows the window modally (tests answer it through the message-box answerer).
+    void showModal();
 
     // The toolbar's button of a key ("Link", "FontColor"); null for any other key.
     QAction *toolbarButton(const QString &key) const;
@@ -56,6 +69,9 @@ public:
     void mnuIssueTag_Click(int index);
     void mnuMerge_Click(int index);
     void mnuMisc_Click(int index);
+    void chkArticleList_Click();
+    void chkIssueName_Click();
+    void chkIssueDate_Click();
     void Toolbar1_ButtonClick(const QString &key);
     void TXTextControl1_KeyDown(int &keyCode, int shift);
     void TXTextControl1_KeyUp(int &keyCode, int shift);
@@ -86,6 +102,11 @@ protected:
 private:
     void Form_Load();
     void cmdOK_Click();
+    void cmdHelp_Click();
+    void loadArchiveOptions();
+    // The archive options comment of the ticked boxes; empty when neither the issue name nor
+    // the issue date is ticked.
+    QString archiveComment() const;
     void mnuFormatTColor_Click();
     void SelectAll();
     void addTag(QMenu *menu, const char *name, const QString &caption, const QString &tag,

@@ -77,6 +77,20 @@ Result PrepareDataFolder()
         CreateDatabaseFile(path, isMain);
         result.created << path;
     }
+    // The clip art that the first start unpacks into Cache; a copy the user removed comes back.
+    const QString clipArt = result.folder + ClipArtArchiveName;
+    const QString shipped = Folders::resourcePath(ClipArtArchiveName);
+    if (!QFileInfo::exists(clipArt) && QFileInfo(shipped).isFile()) {
+        const QString building = clipArt + QStringLiteral(".new");
+        QFile::remove(building);
+        if (!QFile::copy(shipped, building) || !QFile::rename(building, clipArt)) {
+            QFile::remove(building);
+            throw BvnError(BvnErr::PathFileAccess, QStringLiteral("Cannot create '%1'.").arg(clipArt),
+                           QStringLiteral("modSetup_PrepareDataFolder"));
+        }
+        QFile::setPermissions(clipArt, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        result.created << clipArt;
+    }
     return result;
 }
 

@@ -3,9 +3,13 @@
 #include <QString>
 #include <QStringList>
 
-// Prepares a data folder as the installer did: the folder itself and the two databases at the
-// current schema, each only when it is missing. What is present is left exactly as it is.
+// Prepares a data folder as the installer did: the folder itself, the two databases at the
+// current schema and the clip-art archive, each only when it is missing. What is present is
+// left exactly as it is.
 namespace modSetup {
+
+// The clip-art archive shipped with the program and placed in the data folder.
+inline const QString ClipArtArchiveName = QStringLiteral("graphics.zip");
 
 struct Result {
     QString folder;      // the data folder, with a trailing '/'

@@ -33,7 +33,7 @@ protected:
         panel = child<ctlIssueContent>(w, "ctlIssueContent1");
         twoAreas = addTemplate("Two Areas", "two.htm", "<html><body>[bvn_contentarea] [bvn_contentarea_Sidebar]</body></html>");
         mainOnly = addTemplate("Main Only", "main.htm", "<html><body>[bvn_contentarea_Main]</body></html>");
-        publication = db().scalar(QStringLiteral("SELECT PublicationID FROM Publication WHERE PublicationName = 'Sample Newsletter'")).toInt();
+        publication = db().scalar(QStringLiteral("SELECT PublicationID FROM Publication WHERE PublicationName = 'My Newsletter'")).toInt();
         articles = addIssue({{QStringLiteral("IssueName"), QStringLiteral("Articles")},
                              {QStringLiteral("TemplateID"), twoAreas},
                              {QStringLiteral("ContentStyle"), 0}});

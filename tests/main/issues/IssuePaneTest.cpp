@@ -34,7 +34,7 @@ protected:
         BrevantTest::SetUp();
         prepareData();
         w = start();
-        issue = db().scalar(QStringLiteral("SELECT IssueID FROM Issue WHERE IssueName = 'Sample Issue'")).toInt();
+        issue = db().scalar(QStringLiteral("SELECT IssueID FROM Issue WHERE IssueName = 'Issue 1'")).toInt();
         publication = db().scalar(QStringLiteral("SELECT PublicationID FROM Issue WHERE IssueID = ?"), {issue}).toInt();
         db().exec(QStringLiteral("INSERT INTO Issue (PublicationID, IssueName, IssueDate, TemplateID, ContentStyle) "
                                  "SELECT PublicationID, 'Second Issue', IssueDate, TemplateID, ContentStyle FROM Issue "
@@ -298,10 +298,10 @@ TEST_F(IssuePane, PreviewRendersOnEntryOnly)
     auto *view = browser->findChild<QWebEngineView *>();
     ASSERT_NE(view, nullptr);
     QDeadlineTimer patience(20000);
-    while (!view->title().contains(QLatin1StringView("Sample Issue")) && !patience.hasExpired())
+    while (!view->title().contains(QLatin1StringView("Issue 1")) && !patience.hasExpired())
         QTest::qWait(50);
     EXPECT_EQ(view->url(), browser->LocationURL());
-    EXPECT_TRUE(view->title().contains(QLatin1StringView("Sample Issue")))
+    EXPECT_TRUE(view->title().contains(QLatin1StringView("Issue 1")))
         << view->title().toStdString() << " " << view->url().toString().toStdString();
 
     for (const QString &f : files)

@@ -396,8 +396,9 @@ TEST_F(Publications, RemovingAPublicationTakesItsIssuesAndPlacementsAtOnce)
 
 TEST_F(Publications, ANewPublicationIsStoredWithItsSettingsAndOpened)
 {
-    const qint32 list = qint32(db().add(QStringLiteral("MailingList"), {{QStringLiteral("MailingListName"), QStringLiteral("Readers")}}));
-    const qint32 plain = qint32(db().add(QStringLiteral("Template"), {{QStringLiteral("TemplateName"), QStringLiteral("Plain")}}));
+    // Named to come first in their lists, before the samples of the first start.
+    const qint32 list = qint32(db().add(QStringLiteral("MailingList"), {{QStringLiteral("MailingListName"), QStringLiteral("Club Readers")}}));
+    const qint32 plain = qint32(db().add(QStringLiteral("Template"), {{QStringLiteral("TemplateName"), QStringLiteral("Basic")}}));
     w->Recipients()->Add(7);
     w->ProofRecipients()->Add(8);
     onNextModal([](QDialog *d) {

@@ -28,7 +28,7 @@ protected:
         Clock::install(&clock);
         prepareData();
         w = start();
-        sampleId = qint32(db().scalar(QStringLiteral("SELECT IssueID FROM Issue WHERE IssueName = 'Sample Issue'")).toInt());
+        sampleId = qint32(db().scalar(QStringLiteral("SELECT IssueID FROM Issue WHERE IssueName = 'Issue 1'")).toInt());
         const QVariant publication = db().scalar(QStringLiteral("SELECT PublicationID FROM Issue WHERE IssueID = ?"), {sampleId});
         bareId = qint32(db().add(QStringLiteral("Issue"), {{QStringLiteral("PublicationID"), publication}}));
         w->LoadPublications();
@@ -111,7 +111,7 @@ TEST_F(IssueDetails, NullFieldsShowTheirDefaultsAndTheHistoryRunsNewestFirst)
     EXPECT_GE(history->columnWidth(0), history->fontMetrics().horizontalAdvance(history->topLevelItem(0)->text(0)));
 
     select(sampleId);
-    EXPECT_EQ(box("txtIssueName")->text(), QStringLiteral("Sample Issue"));
+    EXPECT_EQ(box("txtIssueName")->text(), QStringLiteral("Issue 1"));
     EXPECT_EQ(history->topLevelItemCount(), 1);
 }
 
@@ -209,8 +209,8 @@ TEST_F(IssueDetails, AMouseEntryKeepsTheCaretAndCtrlASelectsAll)
     ASSERT_TRUE(name->hasFocus());
     EXPECT_FALSE(name->hasSelectedText());
     QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
-    EXPECT_EQ(name->selectedText(), QStringLiteral("Sample Issue"));
-    EXPECT_EQ(name->text(), QStringLiteral("Sample Issue"));
+    EXPECT_EQ(name->selectedText(), QStringLiteral("Issue 1"));
+    EXPECT_EQ(name->text(), QStringLiteral("Issue 1"));
 }
 
 TEST_F(IssueDetails, TheLayoutKeepsTheCalendarRightAndTheHistoryBelow)

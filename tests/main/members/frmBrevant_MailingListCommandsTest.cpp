@@ -190,12 +190,12 @@ TEST_F(ListCommands, SettingsFromPublishingTouchNoControlAndCancelWritesNothing)
     });
     EXPECT_FALSE(w->ShowMailingListSettings(1, 0));
     EXPECT_EQ(SettingsFileFixture::fileBytes(listFile(1)), before);
-    EXPECT_EQ(modMailingLists::ListName(1), QStringLiteral("Sample Mailing List"));
+    EXPECT_EQ(modMailingLists::ListName(1), QStringLiteral("My Mailing List"));
 
     confirmSettings([](frmMailingListSettings *s) { in<QLineEdit>(s, "txtMailingListName")->setText(QStringLiteral("Other")); });
     EXPECT_FALSE(w->ShowMailingListSettings(1, 0));
     EXPECT_EQ(modMailingLists::ListName(1), QStringLiteral("Other"));
-    EXPECT_EQ(item(1)->text(0), QStringLiteral("Sample Mailing List"));
+    EXPECT_EQ(item(1)->text(0), QStringLiteral("My Mailing List"));
     EXPECT_FALSE(w->m_bNoTab);
     EXPECT_FALSE(snapshotShown());
 }

@@ -61,7 +61,7 @@ TEST_F(MailingListsDialog, ShowsEveryListByNameWithTheFirstSelected)
     const qint32 twin = addList(QStringLiteral("Beta"));
     addList(QVariant()); // a list without a name shows as an empty entry
     auto d = open();
-    EXPECT_EQ(names(d.get()), QStringList({"", "alpha", "Beta", "Beta", "Sample Mailing List"}));
+    EXPECT_EQ(names(d.get()), QStringList({"", "alpha", "Beta", "Beta", "My Mailing List"}));
     EXPECT_EQ(itemData(d.get(), 1), alpha);
     EXPECT_EQ(itemData(d.get(), 2), beta);
     EXPECT_EQ(itemData(d.get(), 3), twin);
@@ -94,7 +94,7 @@ TEST_F(MailingListsDialog, AddStoresTheConfirmedListWithItsPhrases)
     // Without phrases its replies could never be sorted.
     EXPECT_EQ(phraseCount(id), 2);
     // Refilled in name order, the first entry selected, not the new one.
-    EXPECT_EQ(names(d.get()), QStringList({"Customers", "Sample Mailing List"}));
+    EXPECT_EQ(names(d.get()), QStringList({"Customers", "My Mailing List"}));
     EXPECT_EQ(list(d.get())->currentRow(), 0);
 }
 
@@ -129,7 +129,7 @@ TEST_F(MailingListsDialog, AnUnconfirmedNewListLeavesNothingBehind)
 
 TEST_F(MailingListsDialog, EditStoresARenameAndTheSettingsOnlyOnOK)
 {
-    const qint32 id = addList(QStringLiteral("News"));
+    const qint32 id = addList(QStringLiteral("Bulletin")); // before the sample "My Mailing List"
     auto d = open();
     list(d.get())->setCurrentRow(0);
     ASSERT_EQ(itemData(d.get(), 0), id);
@@ -140,7 +140,7 @@ TEST_F(MailingListsDialog, EditStoresARenameAndTheSettingsOnlyOnOK)
         press(dialog, "cmdCancel");
     });
     d->cmdEdit_Click();
-    EXPECT_EQ(modMailingLists::ListName(id), QStringLiteral("News"));
+    EXPECT_EQ(modMailingLists::ListName(id), QStringLiteral("Bulletin"));
     EXPECT_FALSE(hasListFile(id));
 
     // OK after a change of letter case only: renamed; the file holds all forty keys, defaults
@@ -149,11 +149,11 @@ TEST_F(MailingListsDialog, EditStoresARenameAndTheSettingsOnlyOnOK)
     confirmSettings([&](frmMailingListSettings *s) {
         givenPort = s->SendingSMTPPort;
         EXPECT_EQ(s->MailingListID, id);
-        in<QLineEdit>(s, "txtMailingListName")->setText(QStringLiteral("news"));
+        in<QLineEdit>(s, "txtMailingListName")->setText(QStringLiteral("bulletin"));
     });
     d->cmdEdit_Click();
     EXPECT_EQ(givenPort, 25);
-    EXPECT_EQ(modMailingLists::ListName(id), QStringLiteral("news"));
+    EXPECT_EQ(modMailingLists::ListName(id), QStringLiteral("bulletin"));
     EXPECT_EQ(SettingsFileFixture::keysInFile(listFile(id)), listKeys());
     EXPECT_EQ(list(d.get())->currentRow(), 0);
 }
@@ -193,11 +193,12 @@ TEST_F(MailingListsDialog, RemoveAsksWithTheCountAndClearsThePublications)
     EXPECT_EQ(publicationDefaultList(p2), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM MailingList WHERE MailingListID = ?"), {id}), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Member WHERE MailingListID = ?"), {id}), 0);
-    EXPECT_EQ(names(d.get()), QStringList({"Sample Mailing List"}));
+    EXPECT_EQ(names(d.get()), QStringList({"My Mailing List"}));
 }
 
 TEST_F(MailingListsDialog, RemovingTheLastListLeavesOnlyNew)
 {
+    db().exec(QStringLiteral("DELETE FROM Publication")); // the samples that send to the list
     auto d = open();
     expect(QStringLiteral("Are you sure that you want to remove the selected Mailing List from use?"), int(MessageBox::Yes));
     d->cmdRemove_Click();
@@ -215,6 +216,7 @@ TEST_F(MailingListsDialog, RemovingTheLastListLeavesOnlyNew)
 
 TEST_F(MailingListsDialog, KeysReachTheCommandsAndThePopup)
 {
+    db().exec(QStringLiteral("DELETE FROM Publication")); // the samples that send to the list
     auto d = open();
     d->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(d.get()));

@@ -17,7 +17,7 @@ protected:
         ASSERT_TRUE(smtp.start()) << smtp.errorString().toStdString();
         useServer(smtp);
         installStandInSender();
-        card = db().scalar(QStringLiteral("SELECT IssueID FROM Issue WHERE IssueName = 'Sample Greeting Card'")).toInt();
+        card = db().scalar(QStringLiteral("SELECT IssueID FROM Issue WHERE IssueName = 'Thank You'")).toInt();
         cardPublication = db().scalar(QStringLiteral("SELECT PublicationID FROM Issue WHERE IssueID = ?"), {card}).toInt();
         clsSettings s;
         s.setWorkingFolder(w->m_sWorkingFolder);
@@ -138,9 +138,12 @@ TEST_F(CardMailing, JobOfACard)
     w->PublishIt(false);
     EXPECT_EQ(cardRecipients(), QStringList{"ann@example.org"});
     const QStringList keys = jobKeys();
-    EXPECT_EQ(keys, (QStringList{"PublicationTitle=Sample Greeting Card", "TemplateID=5",
-                                 QStringLiteral("MailingListID=%1").arg(list),
-                                 QStringLiteral("PublicationID=%1").arg(cardPublication), "SubjectLine=Happy Birthday"}));
+    ASSERT_EQ(keys.size(), 6);
+    EXPECT_EQ(keys.mid(0, 5), (QStringList{"PublicationTitle=Thank You", "TemplateID=5",
+                                           QStringLiteral("MailingListID=%1").arg(list),
+                                           QStringLiteral("PublicationID=%1").arg(cardPublication), "SubjectLine=Happy Birthday"}));
+    // The sample card's template has its page, so the card goes with its rendered HTML.
+    EXPECT_TRUE(keys[5].startsWith(QStringLiteral("HTML=") + w->m_sWorkingFolder + QStringLiteral("Preview/"))) << keys[5].toStdString();
     EXPECT_FALSE(unsent(card));
 }
 

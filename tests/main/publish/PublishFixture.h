@@ -30,7 +30,7 @@ protected:
         BrevantTest::SetUp();
         prepareData();
         w = start();
-        issue = db().scalar(QStringLiteral("SELECT IssueID FROM Issue WHERE IssueName = 'Sample Issue'")).toInt();
+        issue = db().scalar(QStringLiteral("SELECT IssueID FROM Issue WHERE IssueName = 'Issue 1'")).toInt();
         publication = db().scalar(QStringLiteral("SELECT PublicationID FROM Issue WHERE IssueID = ?"), {issue}).toInt();
         db().exec(QStringLiteral("INSERT INTO MailingList (MailingListName) VALUES ('Garden Club')"));
         list = db().scalar(QStringLiteral("SELECT MAX(MailingListID) FROM MailingList")).toInt();

@@ -49,7 +49,7 @@ TEST_F(PublishIt, AllMembersAreTheSendableOnes)
     EXPECT_FALSE(unsent(issue));
     const QStringList keys = jobKeys();
     ASSERT_GE(keys.size(), 6) << keys.join(u'|').toStdString();
-    EXPECT_EQ(keys[0], QStringLiteral("PublicationTitle=Sample Newsletter"));
+    EXPECT_EQ(keys[0], QStringLiteral("PublicationTitle=My Newsletter"));
     EXPECT_TRUE(keys[1].startsWith(QStringLiteral("TemplateID=")));
     EXPECT_EQ(keys[2], QStringLiteral("MailingListID=%1").arg(list));
     EXPECT_EQ(keys[3], QStringLiteral("PublicationID=%1").arg(publication));

@@ -147,7 +147,7 @@ TEST_F(cmdPublish, PublishesThroughBrevsendToTheServer)
     for (const SmtpServer::Message &m : smtp.messages()) {
         EXPECT_EQ(m.mailFrom, QStringLiteral("news@example.org"));
         const MailMessage mail = MailMessage::parse(m.data);
-        EXPECT_EQ(mail.subject(), QStringLiteral("Sample Issue"));
+        EXPECT_EQ(mail.subject(), QStringLiteral("Our New Newsletter"));
         html.insert(m.recipients.join(u','), mail.partText(QStringLiteral("2")));
     }
     EXPECT_EQ(html.keys(), (QStringList{"ann@example.org", "bob@example.org", "tom@example.org"}));

@@ -69,7 +69,7 @@ protected:
 
     qint32 sampleIssue()
     {
-        return db().scalar(QStringLiteral("SELECT IssueID FROM Issue WHERE IssueName = 'Sample Issue'")).toInt();
+        return db().scalar(QStringLiteral("SELECT IssueID FROM Issue WHERE IssueName = 'Issue 1'")).toInt();
     }
     qint32 publicationOf(qint32 issue)
     {
@@ -92,7 +92,7 @@ QByteArray readFile(const QString &path)
 // the preview shows the e-mail version and the text box the text body.
 TEST_F(Preview, ThePreviewTabBuildsTheIssuesFiles)
 {
-    const qint32 issue = db().scalar(QStringLiteral("SELECT IssueID FROM Issue WHERE IssueName = 'Sample Issue'")).toInt();
+    const qint32 issue = db().scalar(QStringLiteral("SELECT IssueID FROM Issue WHERE IssueName = 'Issue 1'")).toInt();
     const qint32 publication = db().scalar(QStringLiteral("SELECT PublicationID FROM Issue WHERE IssueID = ?"), {issue}).toInt();
     const qint32 templateId = db().scalar(QStringLiteral("SELECT TemplateID FROM Issue WHERE IssueID = ?"), {issue}).toInt();
     // The issue's template: a cached copy, its Cache row and its settings naming it.
@@ -113,7 +113,7 @@ TEST_F(Preview, ThePreviewTabBuildsTheIssuesFiles)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QString html = QString::fromUtf8(f.readAll());
     EXPECT_TRUE(html.contains(QLatin1StringView("charset=\"utf-8\"")) || html.contains(QLatin1StringView("charset=utf-8")));
-    EXPECT_TRUE(html.contains(QLatin1StringView("Sample Issue")));
+    EXPECT_TRUE(html.contains(QLatin1StringView("Issue 1")));
     EXPECT_FALSE(html.contains(QLatin1StringView("[bvn_issuename]"), Qt::CaseInsensitive));
     EXPECT_FALSE(html.contains(QLatin1StringView("[bvn_contentarea]"), Qt::CaseInsensitive));
 
@@ -125,7 +125,7 @@ TEST_F(Preview, ThePreviewTabBuildsTheIssuesFiles)
 // from a template.
 TEST_F(Preview, OwnHtmlNeedsNoTemplate)
 {
-    const qint32 issue = db().scalar(QStringLiteral("SELECT IssueID FROM Issue WHERE IssueName = 'Sample Issue'")).toInt();
+    const qint32 issue = db().scalar(QStringLiteral("SELECT IssueID FROM Issue WHERE IssueName = 'Issue 1'")).toInt();
     db().exec(QStringLiteral("UPDATE Issue SET TemplateID = 0, ContentStyle = 1, HTML = '<p>own \u03a9</p>' WHERE IssueID = ?"),
               {issue});
     click(w, QStringLiteral("!issue%1").arg(issue));
@@ -141,7 +141,7 @@ TEST_F(Preview, OwnHtmlNeedsNoTemplate)
 // written and the earlier page is gone.
 TEST_F(Preview, TheArchivePageListsTheMarkedIssues)
 {
-    const qint32 issue = db().scalar(QStringLiteral("SELECT IssueID FROM Issue WHERE IssueName = 'Sample Issue'")).toInt();
+    const qint32 issue = db().scalar(QStringLiteral("SELECT IssueID FROM Issue WHERE IssueName = 'Issue 1'")).toInt();
     const qint32 publication = db().scalar(QStringLiteral("SELECT PublicationID FROM Issue WHERE IssueID = ?"), {issue}).toInt();
     db().exec(QStringLiteral("UPDATE Issue SET PreviousIssuesPage = -1, WebFileName = 'sample.htm', LocationOnline = NULL"
                              " WHERE IssueID = ?"), {issue});
@@ -161,7 +161,7 @@ TEST_F(Preview, TheArchivePageListsTheMarkedIssues)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << page.toStdString();
     const QString html = QString::fromUtf8(file.readAll());
     file.close();
-    EXPECT_TRUE(html.contains(QLatin1StringView("<a href=\"http://example.org/past/sample.htm\">Sample Issue</a>"))) << html.toStdString();
+    EXPECT_TRUE(html.contains(QLatin1StringView("<a href=\"http://example.org/past/sample.htm\">Issue 1</a>"))) << html.toStdString();
     EXPECT_FALSE(html.contains(QLatin1StringView("[bvn_publicationname]")));
 
     QFile::remove(dataFolder() + QStringLiteral("/Cache/archive.htm"));
@@ -279,7 +279,7 @@ TEST_F(Preview, TheArchivePreviewOpensTheBuiltPageOrTheBlankOne)
 // template shows the blank page.
 TEST_F(Preview, TheCardPreviewRendersTheCardSection)
 {
-    const qint32 templateId = db().scalar(QStringLiteral("SELECT TemplateID FROM Issue WHERE IssueName = 'Sample Issue'")).toInt();
+    const qint32 templateId = db().scalar(QStringLiteral("SELECT TemplateID FROM Issue WHERE IssueName = 'Issue 1'")).toInt();
     cacheTemplate(templateId, QStringLiteral("card.htm"),
                   "<html><body><!-- bvn_templatewizard --><!-- bvn_startnewsletter:<p>NEWSLETTER</p>:bvn_endnewsletter -->"
                   "<!-- bvn_startcard:<h1>[bvn_issuename]</h1><h2>[bvn_issuesubtitle]</h2>[bvn_contentarea]:bvn_endcard -->"

@@ -66,8 +66,10 @@ TEST_F(BrevantTest, AFreshDatabaseShowsTheSamplesAndAsksForTheProofAddressOnce)
     prepareData();
     frmBrevant *w = start();
     EXPECT_EQ(proofQuestions, 1);
-    for (const char *list : {"lvwPublications", "lvwCalendars", "lvwGreetingCards", "lvwTemplates", "lvwMailingLists"})
-        EXPECT_EQ(child<QTreeWidget>(w, list)->topLevelItemCount(), 1) << list;
+    const std::pair<const char *, int> shown[] = {{"lvwPublications", 1}, {"lvwCalendars", 1}, {"lvwGreetingCards", 3},
+                                                  {"lvwTemplates", 4}, {"lvwMailingLists", 1}};
+    for (const auto &[list, items] : shown)
+        EXPECT_EQ(child<QTreeWidget>(w, list)->topLevelItemCount(), items) << list;
     EXPECT_EQ(w->node(QStringLiteral("_mailinglists"))->childCount(), 1);
 
     // The address went into the first list's settings file: no question at the next start.
@@ -365,10 +367,10 @@ TEST_F(BrevantTest, AnUnconfirmedNewsletterTitleIsStoredAtTheClose)
         const char *stored;
     } cases[] = {
         {"Renamed Newsletter", true, "Renamed Newsletter"},
-        {"sample newsletter", true, "sample newsletter"}, // letter case counts
-        {"", true, "Sample Newsletter"},
-        {"Sample Newsletter", true, "Sample Newsletter"},
-        {"Elsewhere", false, "Sample Newsletter"},
+        {"my newsletter", true, "my newsletter"}, // letter case counts
+        {"", true, "My Newsletter"},
+        {"My Newsletter", true, "My Newsletter"},
+        {"Elsewhere", false, "My Newsletter"},
     };
     for (const auto &c : cases) {
         prepareData();
@@ -396,7 +398,7 @@ TEST_F(BrevantTest, TheCloseSavesOnlyTheShownEditorAndClosesTheMainDatabase)
 {
     prepareData();
     frmBrevant *w = start();
-    const qint32 issueId = db().scalar(QStringLiteral("SELECT IssueID FROM Issue WHERE IssueName = 'Sample Issue'")).toInt();
+    const qint32 issueId = db().scalar(QStringLiteral("SELECT IssueID FROM Issue WHERE IssueName = 'Issue 1'")).toInt();
     click(w, QStringLiteral("!issue%1").arg(issueId));
     child<QLineEdit>(w, "txtIssueName")->setText(QStringLiteral("Edited Issue"));
     close(w);

@@ -53,7 +53,7 @@ protected:
     QString issueKey() const
     {
         return QStringLiteral("!issue%1")
-            .arg(db().scalar(QStringLiteral("SELECT IssueID FROM Issue WHERE IssueName = 'Sample Issue'")).toInt());
+            .arg(db().scalar(QStringLiteral("SELECT IssueID FROM Issue WHERE IssueName = 'Issue 1'")).toInt());
     }
 
     frmBrevant *w = nullptr;
@@ -219,7 +219,7 @@ TEST_F(Keys, F1OpensHelpAndF5RendersThePreviewOnView)
     EXPECT_EQ(w->previewRenderCount(0), afterTab + 1);
 
     click(w, QStringLiteral("!card%1").arg(
-                 db().scalar(QStringLiteral("SELECT IssueID FROM Issue WHERE IssueName = 'Sample Greeting Card'")).toInt()));
+                 db().scalar(QStringLiteral("SELECT IssueID FROM Issue WHERE IssueName = 'Thank You'")).toInt()));
     const int cardRenders = w->previewRenderCount(1);
     key(w->TreeView1(), Qt::Key_F5);
     EXPECT_EQ(w->previewRenderCount(1), cardRenders + 1);

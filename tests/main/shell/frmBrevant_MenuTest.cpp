@@ -90,8 +90,8 @@ TEST_F(Menus, HelpOpensTheTopicOfThePaneOnView)
     const qint32 listId = db().scalar(QStringLiteral("SELECT MailingListID FROM MailingList")).toInt();
     const qint32 calendarId =
         db().scalar(QStringLiteral("SELECT PublicationID FROM Publication WHERE PublicationTypeID = 1")).toInt();
-    const qint32 issueId = db().scalar(QStringLiteral("SELECT IssueID FROM Issue WHERE IssueName = 'Sample Issue'")).toInt();
-    const qint32 cardId = db().scalar(QStringLiteral("SELECT IssueID FROM Issue WHERE IssueName = 'Sample Greeting Card'")).toInt();
+    const qint32 issueId = db().scalar(QStringLiteral("SELECT IssueID FROM Issue WHERE IssueName = 'Issue 1'")).toInt();
+    const qint32 cardId = db().scalar(QStringLiteral("SELECT IssueID FROM Issue WHERE IssueName = 'Thank You'")).toInt();
     const qint32 templateId = db().scalar(QStringLiteral("SELECT TemplateID FROM Template")).toInt();
     const std::pair<QString, const char *> cases[] = {
         {QStringLiteral("!mailinglist%1").arg(listId), "v2/member_data_entry.htm"},

@@ -74,8 +74,8 @@ TEST_F(TreeInput, ARenameReachesTheRowTheListTheNameBoxAndTheHeader)
          [&] { return child<QLineEdit>(w, "txtMailingListTitle")->text(); }},
         {QStringLiteral("!template%1").arg(id("SELECT TemplateID FROM Template")), "SELECT TemplateName FROM Template",
          "lvwTemplates", [&] { return child<ctlTemplate>(w, "ctlTemplate1")->TemplateName(); }},
-        {QStringLiteral("!issue%1").arg(id("SELECT IssueID FROM Issue WHERE IssueName = 'Sample Issue'")),
-         "SELECT IssueName FROM Issue WHERE SubjectLine = 'Sample Issue'", "lvwIssues",
+        {QStringLiteral("!issue%1").arg(id("SELECT IssueID FROM Issue WHERE IssueName = 'Issue 1'")),
+         "SELECT IssueName FROM Issue WHERE SubjectLine = 'Our New Newsletter'", "lvwIssues",
          [&] { return child<ctlIssue>(w, "ctlIssue1")->IssueName(); }},
         {QStringLiteral("!calendar%1").arg(id("SELECT PublicationID FROM Publication WHERE PublicationTypeID = 1")),
          "SELECT PublicationName FROM Publication WHERE PublicationTypeID = 1", "lvwCalendars",
@@ -94,9 +94,10 @@ TEST_F(TreeInput, ARenameReachesTheRowTheListTheNameBoxAndTheHeader)
 
 TEST_F(TreeInput, RenamingACardNamesItsPublicationAndItsIssue)
 {
-    const qint32 card = id("SELECT IssueID FROM Issue WHERE IssueName = 'Sample Greeting Card'");
+    const qint32 card = id("SELECT IssueID FROM Issue WHERE IssueName = 'Thank You'");
     editLabel(QStringLiteral("!card%1").arg(card), QStringLiteral("Season's Greetings"));
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT PublicationName FROM Publication WHERE PublicationTypeID = 2")).toString(),
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT PublicationName FROM Publication WHERE PublicationID = "
+                                         "(SELECT PublicationID FROM Issue WHERE IssueID = ?)"), {card}).toString(),
               QStringLiteral("Season's Greetings"));
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT IssueName FROM Issue WHERE IssueID = ?"), {card}).toString(),
               QStringLiteral("Season's Greetings"));
@@ -108,8 +109,8 @@ TEST_F(TreeInput, AnEmptyOrEscapedEditAndTheRootsChangeNothing)
     const QString key = QStringLiteral("!template%1").arg(id("SELECT TemplateID FROM Template"));
     editLabel(key, QString());
     editLabel(key, QStringLiteral("Never Stored"), Qt::Key_Escape);
-    EXPECT_EQ(w->node(key)->text(0), QStringLiteral("Sample Template"));
-    EXPECT_EQ(db().scalar(QStringLiteral("SELECT TemplateName FROM Template")).toString(), QStringLiteral("Sample Template"));
+    EXPECT_EQ(w->node(key)->text(0), QStringLiteral("My Template"));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT TemplateName FROM Template")).toString(), QStringLiteral("My Template"));
 
     click(w, QStringLiteral("_templates"));
     EXPECT_FALSE(w->TreeView1()->StartLabelEdit());
@@ -129,12 +130,12 @@ TEST_F(TreeInput, EachNodeKindOffersItsOwnPopupEntries)
         {QStringLiteral("_templates"), {"&New Template...", dash, dash}},
         {QStringLiteral("!publication%1").arg(id("SELECT PublicationID FROM Publication WHERE PublicationTypeID = 0")),
          {"&New Issue...", dash, "&Rename", "&Delete", dash, "&Settings..."}},
-        {QStringLiteral("!issue%1").arg(id("SELECT IssueID FROM Issue WHERE IssueName = 'Sample Issue'")),
+        {QStringLiteral("!issue%1").arg(id("SELECT IssueID FROM Issue WHERE IssueName = 'Issue 1'")),
          {"&New Article...", dash, "&Hide", "&Rename", "&Delete", dash}},
         {QStringLiteral("!mailinglist%1").arg(id("SELECT MailingListID FROM MailingList")),
          {"&New Member...", dash, "&Hide", "&Rename", "&Delete", dash, "&Settings..."}},
         {QStringLiteral("!template%1").arg(id("SELECT TemplateID FROM Template")), {dash, "&Hide", "&Rename", "&Delete", dash}},
-        {QStringLiteral("!card%1").arg(id("SELECT IssueID FROM Issue WHERE IssueName = 'Sample Greeting Card'")),
+        {QStringLiteral("!card%1").arg(id("SELECT IssueID FROM Issue WHERE IssueName = 'Thank You'")),
          {"&Card Content...", dash, "&Hide", "&Rename", "&Delete", dash, "&Settings..."}},
     };
     NavigationTree *tree = w->TreeView1();

@@ -69,10 +69,10 @@ TEST_F(Panes, AnItemNodeShowsAndLoadsItsPaneInBold)
     status->setPanelText(2, QStringLiteral("12 members"));
     click(w, templateKey);
     EXPECT_EQ(shownPane()->objectName(), QStringLiteral("ctlTemplate1"));
-    EXPECT_EQ(header(), QStringLiteral("Template - Sample Template"));
+    EXPECT_EQ(header(), QStringLiteral("Template - My Template"));
     EXPECT_TRUE(NavigationTree::isBold(w->node(templateKey)));
     EXPECT_TRUE(child<ctlTemplate>(w, "ctlTemplate1")->Displayed);
-    EXPECT_EQ(child<ctlTemplate>(w, "ctlTemplate1")->TemplateName(), QStringLiteral("Sample Template"));
+    EXPECT_EQ(child<ctlTemplate>(w, "ctlTemplate1")->TemplateName(), QStringLiteral("My Template"));
     EXPECT_EQ(w->m_oTemplates.value(QStringLiteral("TemplateID")).toInt(), templateId);
     EXPECT_EQ(status->panelText(2), QString());
 
@@ -88,23 +88,24 @@ TEST_F(Panes, AnItemNodeShowsAndLoadsItsPaneInBold)
     EXPECT_TRUE(calendar->Displayed);
     EXPECT_FALSE(child<ctlTemplate>(w, "ctlTemplate1")->Displayed);
     EXPECT_EQ(calendar->CalendarID(), calendarId);
-    EXPECT_EQ(calendar->CalendarName(), QStringLiteral("Sample Calendar"));
-    EXPECT_EQ(header(), QStringLiteral("Calendar - Sample Calendar"));
+    EXPECT_EQ(calendar->CalendarName(), QStringLiteral("My Calendar"));
+    EXPECT_EQ(header(), QStringLiteral("Calendar - My Calendar"));
     EXPECT_EQ(w->m_oCalendars.value(QStringLiteral("PublicationID")).toInt(), calendarId);
-    EXPECT_FALSE(NavigationTree::isBold(w->node(templateKey))); // bold marks go with a change of node
+    // Bold marks go with a change of node; the sample calendar's own template, this one, is marked anew.
+    EXPECT_TRUE(NavigationTree::isBold(w->node(templateKey)));
 
     const qint32 listId = id("SELECT MailingListID FROM MailingList");
     click(w, QStringLiteral("!mailinglist%1").arg(listId));
     EXPECT_EQ(shownPane()->objectName(), QStringLiteral("fraMailingList"));
-    EXPECT_EQ(child<QLineEdit>(w, "txtMailingListTitle")->text(), QStringLiteral("Sample Mailing List"));
-    EXPECT_EQ(header(), QStringLiteral("Mailing List - Sample Mailing List"));
+    EXPECT_EQ(child<QLineEdit>(w, "txtMailingListTitle")->text(), QStringLiteral("My Mailing List"));
+    EXPECT_EQ(header(), QStringLiteral("Mailing List - My Mailing List"));
     EXPECT_EQ(child<QAbstractItemView>(w, "lvwMembers")->model()->rowCount(), 1);
     EXPECT_EQ(child<MyTab>(w, "tabMailingList")->NumberOfTabs(), 2); // the list reads no replies
 
     const qint32 newsletterId = id("SELECT PublicationID FROM Publication WHERE PublicationTypeID = 0");
     click(w, QStringLiteral("!publication%1").arg(newsletterId));
     EXPECT_EQ(shownPane()->objectName(), QStringLiteral("fraPublication"));
-    EXPECT_EQ(child<QLineEdit>(w, "txtPublicationTitle")->text(), QStringLiteral("Sample Newsletter"));
+    EXPECT_EQ(child<QLineEdit>(w, "txtPublicationTitle")->text(), QStringLiteral("My Newsletter"));
     EXPECT_EQ(child<QTreeWidget>(w, "lvwIssues")->topLevelItemCount(), 1);
     EXPECT_EQ(w->m_oNewsletters.value(QStringLiteral("PublicationID")).toInt(), newsletterId);
 }
@@ -120,12 +121,12 @@ TEST_F(Panes, AnIssueNodeListsEveryIssueOfItsPublicationNewestFirst)
                                        {QStringLiteral("IssueDate"), QDateTime(QDate(2099, 1, 1), QTime())}});
     w->Views()->Add(QStringLiteral("!issue%1").arg(hidden), true);
     w->LoadPublications();
-    const qint32 sampleIssue = id("SELECT IssueID FROM Issue WHERE IssueName = 'Sample Issue'");
+    const qint32 sampleIssue = id("SELECT IssueID FROM Issue WHERE IssueName = 'Issue 1'");
     const QString issueKey = QStringLiteral("!issue%1").arg(sampleIssue);
     click(w, issueKey);
 
     EXPECT_EQ(shownPane()->objectName(), QStringLiteral("fraIssue"));
-    EXPECT_EQ(header(), QStringLiteral("Issue - Sample Issue"));
+    EXPECT_EQ(header(), QStringLiteral("Issue - Issue 1"));
     EXPECT_TRUE(NavigationTree::isBold(w->node(issueKey)));
     QTreeWidget *issues = child<QTreeWidget>(w, "lvwIssues");
     ASSERT_EQ(issues->topLevelItemCount(), 3);
@@ -156,8 +157,8 @@ TEST_F(Panes, AGreetingCardNodeShowsTheCardWithItsPreview)
     const int rendered = w->previewRenderCount(1);
     click(w, QStringLiteral("!card%1").arg(cardIssue));
     EXPECT_EQ(shownPane()->objectName(), QStringLiteral("fraGreetingCard"));
-    EXPECT_EQ(child<QLineEdit>(w, "txtCardName")->text(), QStringLiteral("Sample Greeting Card"));
-    EXPECT_EQ(header(), QStringLiteral("Greeting Card - Sample Greeting Card"));
+    EXPECT_EQ(child<QLineEdit>(w, "txtCardName")->text(), QStringLiteral("Get Well Soon"));
+    EXPECT_EQ(header(), QStringLiteral("Greeting Card - Get Well Soon"));
     EXPECT_EQ(w->previewRenderCount(1), rendered + 1);
     EXPECT_EQ(w->m_oIssues.value(QStringLiteral("IssueID")).toInt(), cardIssue);
 }

@@ -7,6 +7,7 @@
 #include "platform/MessageBox.h"
 #include "platform/richtext/RichTextControl.h"
 #include "shared/settings/Db.h"
+#include "shared/settings/TemplateDefaults.h"
 #include "shared/settings/modBrevant.h"
 #include "shared/settings/modBrevant_Folders.h"
 #include "shared/settings/modSchema.h"
@@ -14,6 +15,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QMenu>
 #include <QPushButton>
@@ -48,12 +51,13 @@ protected:
         EXPECT_TRUE(colours.empty()) << "the colour dialog opened fewer times than expected";
     }
 
-    void open(qint32 bodyType = 0, const QString &rtf = QString())
+    void open(qint32 bodyType = 0, const QString &rtf = QString(), const QString &options = QString())
     {
         w = std::make_unique<frmTemplateBody>();
         w->BodyType = bodyType;
         w->MyCaption = QStringLiteral("Issue Body");
         w->RTF = rtf;
+        w->ArchiveOptions = options;
         w->show();
         w->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
@@ -142,32 +146,32 @@ TEST_F(TemplateBody, TagMenusFollowTheBodyType)
         {0, issueHeader, {"[bvn_contentarea]", "[bvn_contentarealist]"}, true, true, false},
         {1, {}, {"[bvn_contentarea]"}, false, false, true},
         {2, {"[bvn_title]"}, {"[bvn_contentarea]"}, true, false, false},
-        {3, {}, {"[bvn_contentarea]"}, false, false, true},
+        {3, {}, {"[bvn_contentarea]"}, false, false, false},
     };
     for (const MenuCase &c : cases) {
         SCOPED_TRACE(c.bodyType);
         open(c.bodyType);
         EXPECT_EQ(w->windowTitle(), QStringLiteral("Issue Body"));
-        EXPECT_EQ(tags(w->mnuHeaderTags), c.header);
+        EXPECT_EQ(tags(w->mnuIssueTags), c.header);
         EXPECT_EQ(tags(w->mnuContentAreaTags), c.content);
-        EXPECT_EQ(w->mnuHeaderTags->menuAction()->isVisible(), c.headerShown);
-        EXPECT_EQ(w->mnuSubscriptionTags->menuAction()->isVisible(), c.subscriptionAndMergeShown);
-        EXPECT_EQ(w->mnuMergeTags->menuAction()->isVisible(), c.subscriptionAndMergeShown);
-        EXPECT_EQ(w->fraContentOptions->isVisible(), c.optionsShown);
+        EXPECT_EQ(w->mnuIssueTags->menuAction()->isVisible(), c.headerShown);
+        EXPECT_EQ(w->mnuOtherTags->menuAction()->isVisible(), c.subscriptionAndMergeShown);
+        EXPECT_EQ(w->mnuMemberDataTags->menuAction()->isVisible(), c.subscriptionAndMergeShown);
+        EXPECT_EQ(w->fraBodyContent->isVisible(), c.optionsShown);
     }
 }
 
 TEST_F(TemplateBody, IssueBodyOffersSubscriptionAndMemberFieldTags)
 {
     open(0);
-    EXPECT_EQ(tags(w->mnuSubscriptionTags), (QStringList{"[bvn_responseaction]", "[bvn_responseemail]"}));
+    EXPECT_EQ(tags(w->mnuOtherTags), (QStringList{"[bvn_responseaction]", "[bvn_responseemail]"}));
     // Greeting first, then the member fields in table order without the key, list, birth date
     // and the program's own "_" fields.
-    EXPECT_EQ(tags(w->mnuMergeTags),
+    EXPECT_EQ(tags(w->mnuMemberDataTags),
               (QStringList{"[bvn_data_Greeting]", "[bvn_data_Email]", "[bvn_data_FullName]", "[bvn_data_FirstName]",
                            "[bvn_data_LastName]", "[bvn_data_BirthMonth]", "[bvn_data_BirthDay]", "[bvn_data_Notes]"}));
-    EXPECT_EQ(w->mnuMergeTags->actions().at(2)->text(), QStringLiteral("FullName"));
-    EXPECT_EQ(w->mnuHeaderTags->actions().at(3)->text(), QStringLiteral("&Today's Date"));
+    EXPECT_EQ(w->mnuMemberDataTags->actions().at(2)->text(), QStringLiteral("FullName"));
+    EXPECT_EQ(w->mnuIssueTags->actions().at(3)->text(), QStringLiteral("&Today's Date"));
 }
 
 // ---- Inserting tags ---------------------------------------------------------------------------
@@ -190,6 +194,9 @@ TEST_F(TemplateBody, TagStandsOnceWhereItWentLast)
         {"later occurrence removed", "ab [bvn_today]", 1, 0, "a[bvn_today]b "},
         {"capitals are the same tag", "X [BVN_TODAY] Y", 15, 0, "X  Y[bvn_today]"},
         {"every occurrence goes", "[bvn_today]a[bvn_today]b", 24, 0, "ab[bvn_today]"},
+        // The caret keeps its place between "a" and "b", not one tag's length back from it.
+        {"two before the caret", "[bvn_today]a[bvn_today]bc", 23, 0, "a[bvn_today]bc"},
+        {"one before and one after", "x[bvn_today]yz[BVN_TODAY]", 13, 0, "xy[bvn_today]z"},
         {"caret inside an occurrence at the start", "[bvn_today]x", 2, 0, "[bvn_today]x"},
     };
     open();
@@ -210,10 +217,10 @@ TEST_F(TemplateBody, MenuItemsInsertTheirTagAndKeepTheRestFormatted)
     select(6, 6);
     rtc->setFontBold(true);
     select(5, 0);
-    w->mnuMergeTags->actions().at(0)->trigger();
+    w->mnuMemberDataTags->actions().at(0)->trigger();
     EXPECT_EQ(rtc->text(), QStringLiteral("Dear [bvn_data_Greeting] reader"));
     rtc->setSelStart(rtc->text().size());
-    w->mnuMergeTags->actions().at(0)->trigger();
+    w->mnuMemberDataTags->actions().at(0)->trigger();
     EXPECT_EQ(rtc->text(), QStringLiteral("Dear  reader[bvn_data_Greeting]"));
     select(7, 3);
     EXPECT_NE(rtc->fontBold(), 0) << "removing the old tag lost the body's formatting";
@@ -377,12 +384,14 @@ TEST_F(TemplateBody, SaveAndCloseReturnsRtfAndHtml)
     links.push_back(QStringLiteral("http://news.example/"));
     w->InsertHyperlink();
     rtc->setSelStart(rtc->text().size());
-    w->mnuHeaderTags->actions().at(0)->trigger();
+    w->mnuIssueTags->actions().at(0)->trigger();
     w->cmdOK->click();
     EXPECT_EQ(w->result(), QDialog::Accepted);
     EXPECT_TRUE(w->RTF.startsWith(QLatin1String("{\\rtf")));
     EXPECT_TRUE(w->RTF.contains(QLatin1String("[bvn_issuename]")));
-    EXPECT_TRUE(w->HTML.contains(QLatin1String("<a href=\"http://news.example/\">"))) << w->HTML.toStdString();
+    // Cleaned for newsletter use: links open a new window.
+    EXPECT_TRUE(w->HTML.contains(QLatin1String("<a href=\"http://news.example/\" target=\"_blank\">")))
+        << w->HTML.toStdString();
     EXPECT_TRUE(w->HTML.contains(QLatin1String("of the issue[bvn_issuename]")));
     RichTextControl back;
     back.setRtf(w->RTF.toLatin1());
@@ -390,6 +399,157 @@ TEST_F(TemplateBody, SaveAndCloseReturnsRtfAndHtml)
     const int field = back.fieldAtInputPosition();
     ASSERT_NE(field, 0) << "the link did not survive the RTF";
     EXPECT_EQ(back.fieldLinkText(field), QStringLiteral("http://news.example/"));
+}
+
+
+// ---- Loading per body type, content options, Save and Cancel ----------------------------------
+
+TEST_F(TemplateBody, EmptyBodyOpensAsTheSectionDefault)
+{
+    const QString defaults[] = {TemplateDefaults::NewsletterBody(), TemplateDefaults::ArchiveBody(),
+                                TemplateDefaults::CalendarBody(), TemplateDefaults::CardBody()};
+    for (qint32 type = 0; type < 4; ++type) {
+        SCOPED_TRACE(type);
+        open(type);
+        RichTextControl expected;
+        expected.setRtf(defaults[type].toLatin1());
+        EXPECT_EQ(rtc->text(), expected.text());
+        select(0, 1);
+        EXPECT_EQ(rtc->fontName(), QStringLiteral("bvn_fontname"));
+    }
+}
+
+TEST_F(TemplateBody, AddedMemberColumnIsOfferedUnderItsOwnName)
+{
+    modBrevant::m_oMainDatabase.addField(QStringLiteral("Member"), QStringLiteral("ShoeSize"), DbType::Long);
+    open(0);
+    const QList<QAction *> items = w->mnuMemberDataTags->actions();
+    ASSERT_FALSE(items.isEmpty());
+    EXPECT_EQ(items.first()->data().toString(), QStringLiteral("[bvn_data_Greeting]"));
+    EXPECT_EQ(items.last()->text(), QStringLiteral("ShoeSize"));
+    EXPECT_EQ(items.last()->data().toString(), QStringLiteral("[bvn_data_ShoeSize]"));
+}
+
+struct OptionsCase {
+    const char *name;
+    bool ownBody; // a body the template had (else the default opens)
+    QString options;
+    bool issueName, issueDate, articleList;
+    int listType;
+    QString saved;
+};
+
+TEST_F(TemplateBody, ArchiveOptionsComeFromAndGoBackToTheComment)
+{
+    const OptionsCase cases[] = {
+        {"no comment: the date alone", true, "", false, true, false, 0, "<!-- bvn_archive_issuedate  -->"},
+        {"the default comment", true, TemplateDefaults::ArchiveOptions(), true, true, true, 0,
+         TemplateDefaults::ArchiveOptions()},
+        {"name and the list with preview", true, "<!-- bvn_archive_issuename bvn_archive_contentpreviewlinks  -->",
+         true, false, true, 2, "<!-- bvn_archive_issuename bvn_archive_contentpreviewlinks  -->"},
+        {"words in any case, anywhere", true, "xBVN_ARCHIVE_ISSUEDATE,Bvn_Archive_ContentLinks", false, true, true, 1,
+         "<!-- bvn_archive_issuedate bvn_archive_contentlinks  -->"},
+        {"list and links: the plain list", true, "contentlinks contentlist", false, true, true, 0,
+         "<!-- bvn_archive_issuedate bvn_archive_contentlist  -->"},
+        {"a new body keeps the boxes unticked", false, "<!-- bvn_archive_issuename bvn_archive_contentlinks  -->",
+         false, true, false, 1, "<!-- bvn_archive_issuedate  -->"},
+    };
+    for (const OptionsCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        open(1, c.ownBody ? TemplateDefaults::ArchiveBody() : QString(), c.options);
+        EXPECT_TRUE(w->fraBodyContent->isVisible());
+        EXPECT_EQ(w->chkIssueName->isChecked(), c.issueName);
+        EXPECT_EQ(w->chkIssueDate->isChecked(), c.issueDate);
+        EXPECT_EQ(w->chkArticleList->isChecked(), c.articleList);
+        EXPECT_EQ(w->cboListType->currentIndex(), c.listType);
+        EXPECT_EQ(w->cboListType->isEnabled(), c.articleList);
+        w->cmdOK->click();
+        EXPECT_EQ(w->result(), QDialog::Accepted);
+        EXPECT_EQ(w->ArchiveOptions, c.saved);
+        EXPECT_FALSE(w->HTML.isEmpty());
+    }
+}
+
+TEST_F(TemplateBody, OneOfIssueNameAndDateStaysTicked)
+{
+    open(1, TemplateDefaults::ArchiveBody(), QStringLiteral("issuename"));
+    ASSERT_TRUE(w->chkIssueName->isChecked());
+    ASSERT_FALSE(w->chkIssueDate->isChecked());
+    w->chkIssueName->click();
+    EXPECT_FALSE(w->chkIssueName->isChecked());
+    EXPECT_TRUE(w->chkIssueDate->isChecked());
+    w->chkIssueDate->click();
+    EXPECT_TRUE(w->chkIssueName->isChecked());
+    EXPECT_FALSE(w->chkIssueDate->isChecked());
+
+    // Unticking the list disables the type, and the saved comment names no list at all.
+    w->chkArticleList->click();
+    EXPECT_TRUE(w->cboListType->isEnabled());
+    w->cboListType->setCurrentIndex(1);
+    w->chkArticleList->click();
+    EXPECT_FALSE(w->cboListType->isEnabled());
+    w->cmdOK->click();
+    EXPECT_EQ(w->ArchiveOptions, QStringLiteral("<!-- bvn_archive_issuename  -->"));
+}
+
+TEST_F(TemplateBody, NeitherNameNorDateKeepsTheWindowOpen)
+{
+    open(1, TemplateDefaults::ArchiveBody(), QStringLiteral("issuedate"));
+    w->chkIssueDate->setChecked(false); // only code can reach this state
+    const QString options = w->ArchiveOptions;
+    w->cmdOK->click();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].title, QStringLiteral("Archive Options Missing"));
+    EXPECT_EQ(seen[0].text, QStringLiteral("You must show either the Issue Name or the Issue Date."));
+    EXPECT_EQ(seen[0].style, MessageBox::OKOnly | MessageBox::Exclamation);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(w->HTML.isEmpty());
+    EXPECT_EQ(w->ArchiveOptions, options);
+}
+
+TEST_F(TemplateBody, OtherBodiesSaveNoArchiveOptions)
+{
+    for (qint32 type : {0, 2, 3}) {
+        SCOPED_TRACE(type);
+        open(type, QString(), TemplateDefaults::ArchiveOptions());
+        EXPECT_FALSE(w->fraBodyContent->isVisible());
+        w->cmdOK->click();
+        EXPECT_EQ(w->ArchiveOptions, QString());
+        EXPECT_TRUE(w->HTML.contains(QLatin1String("[bvn_contentarea]"))) << w->HTML.toStdString();
+        EXPECT_TRUE(w->RTF.startsWith(QLatin1String("{\\rtf")));
+    }
+}
+
+TEST_F(TemplateBody, EveryWayOutButSaveReturnsNoHtml)
+{
+    const QString rtf = TemplateDefaults::ArchiveBody();
+    const QString options = QStringLiteral("<!-- bvn_archive_issuename  -->");
+    const std::pair<const char *, std::function<void(frmTemplateBody &)>> ways[] = {
+        {"Cancel", [](frmTemplateBody &f) { f.cmdCancel->click(); }},
+        {"Esc", [](frmTemplateBody &f) { QTest::keyClick(f.TXTextControl1->editor(), Qt::Key_Escape); }},
+        {"close box", [](frmTemplateBody &f) { f.close(); }},
+    };
+    for (const auto &[name, way] : ways) {
+        SCOPED_TRACE(name);
+        open(1, rtf, options);
+        setText(QStringLiteral("changed"));
+        w->chkIssueDate->click();
+        way(*w);
+        EXPECT_FALSE(w->isVisible());
+        EXPECT_EQ(w->result(), QDialog::Rejected);
+        EXPECT_TRUE(w->HTML.isEmpty());
+        EXPECT_EQ(w->RTF, rtf);
+        EXPECT_EQ(w->ArchiveOptions, options);
+    }
+}
+
+TEST_F(TemplateBody, SavingAnEmptyAreaReturnsNoHtml)
+{
+    open(3);
+    setText(QString());
+    w->cmdOK->click();
+    EXPECT_EQ(w->result(), QDialog::Accepted);
+    EXPECT_TRUE(w->HTML.isEmpty()) << w->HTML.toStdString();
 }
 
 }

@@ -331,7 +331,7 @@ TEST(Setup, MakesTheDataFolderAndBothDatabasesOnce)
     ASSERT_FALSE(QFileInfo::exists(folder));
     const modSetup::Result first = modSetup::PrepareDataFolder();
     EXPECT_EQ(first.folder, folder);
-    EXPECT_EQ(first.created, (QStringList{folder, folder + "bvn.mdb", folder + "response.mdb"}));
+    EXPECT_EQ(first.created, (QStringList{folder, folder + "bvn.mdb", folder + "response.mdb", folder + "graphics.zip"}));
 
     {
         Db main = Db::open(folder + "bvn.mdb", "check.main");
@@ -347,7 +347,7 @@ TEST(Setup, MakesTheDataFolderAndBothDatabasesOnce)
     EXPECT_TRUE(second.created.isEmpty());
     EXPECT_EQ(fileHash(folder + "bvn.mdb"), mainHash);
     EXPECT_EQ(fileHash(folder + "response.mdb"), replyHash);
-    EXPECT_EQ(QDir(folder).entryList(QDir::Files), (QStringList{"bvn.mdb", "response.mdb"}));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), (QStringList{"bvn.mdb", "graphics.zip", "response.mdb"}));
 }
 
 TEST(Setup, MakesOnlyWhatIsMissingWhereTheRegistrySays)
@@ -367,7 +367,7 @@ TEST(Setup, MakesOnlyWhatIsMissingWhereTheRegistrySays)
     Registry::write(Registry::Root::CurrentUser, "Software\\BVN\\2.0\\Settings", "DatabaseFolder", mine, Registry::String);
     const modSetup::Result result = modSetup::PrepareDataFolder();
     EXPECT_EQ(result.folder, mine);
-    EXPECT_EQ(result.created, QStringList{mine + "response.mdb"});
+    EXPECT_EQ(result.created, (QStringList{mine + "response.mdb", mine + "graphics.zip"}));
     QFile check(mine + "bvn.mdb");
     check.open(QIODevice::ReadOnly);
     EXPECT_EQ(check.readAll(), "not touched");
