@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QEvent;
+class QObject;
+class QWidget;
+
+// What the account set-up windows share: their help, and the way their text boxes select.
+namespace AccountsHelp {
+
+// Opens the help topic; a test may take the topics instead.
+void Show(const QString &topic);
+void setHook(std::function<void(const QString &)> hook);
+
+// Ctrl+A with no other modifier.
+bool IsCtrlAOnly(QEvent *event);
+
+// A text box's selection on entry: a mouse press marks its Tag "m", losing the focus clears
+// it, and the focus selects the whole text only while the Tag is empty. Call from the form's
+// event filter for each such box; false always (the event goes on).
+bool SelectOnEntry(QObject *watched, QEvent *event, QWidget *box);
+
+}
