@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QTimer>
 
 Email::Email(QWidget *parent)
     : QWidget(parent)
@@ -21,10 +22,6 @@ Email::Email(QWidget *parent)
     layout->addWidget(m_cboEmail);
     setFocusProxy(m_cboEmail);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    connect(m_cboEmail, &QComboBox::currentIndexChanged, this, [this] {
-        m_bIndexChanged = true;
-        m_textChangesAtIndex = m_textChanges;
-    });
     connect(m_cboEmail, &QComboBox::editTextChanged, this, &Email::textChanged);
     connect(m_cboEmail, &QComboBox::activated, this, &Email::picked);
     fill();
@@ -53,22 +50,23 @@ void Email::fill()
     } else {
         m_cboEmail->setEditText(QString());
     }
-    m_bIndexChanged = false;
     m_bInitialised = true;
 }
 
 void Email::textChanged()
 {
-    ++m_textChanges;
+    if (!m_bTextJustChanged) {
+        m_bTextJustChanged = true;
+        QTimer::singleShot(0, this, [this] { m_bTextJustChanged = false; });
+    }
     if (m_bInitialised)
         Q_EMIT Change();
 }
 
 void Email::picked()
 {
-    const bool raised = m_bIndexChanged && m_textChanges > m_textChangesAtIndex;
-    m_bIndexChanged = false;
-    if (!raised && m_bInitialised)
+    // A pick of the entry the box already shows changes no text, and is heard here.
+    if (!m_bTextJustChanged && m_bInitialised)
         Q_EMIT Change();
 }
 

@@ -55,8 +55,7 @@ private:
     clsEmailAccounts m_accounts;
     bool m_bEnabled = true;
     bool m_bInitialised = false;
-    // A pick that changes the entry also changes the text: it raises Change once, by the text.
-    bool m_bIndexChanged = false;
-    int m_textChanges = 0;
-    int m_textChangesAtIndex = 0;
+    // A pick that changes the text has raised Change by the text already: true from a change of
+    // the text until the events of the moment are done.
+    bool m_bTextJustChanged = false;
 };
