@@ -321,7 +321,10 @@ void frmAccountTest::SMTP_Debug(const QString &raw)
         if (!isNumber)
             return;
         const QString text = ReplyText(code, Authenticated);
-        if (text.isEmpty())
+        // The goodbye (221) answers the QUIT that the client sends after every conversation,
+        // refused ones included: it is no outcome of the attempt, and must not hide the reply
+        // that was.
+        if (text.isEmpty() || code == 221)
             return;
         m_lReplyCode = code;
         if (result(2) != kSuccess)
