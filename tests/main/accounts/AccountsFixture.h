@@ -87,7 +87,13 @@ protected:
     {
         auto *button = in<QAbstractButton>(w, name);
         ASSERT_NE(button, nullptr) << name;
-        ASSERT_TRUE(button->isEnabled()) << name;
+        if (!button->isEnabled()) {
+            // Closed all the same, so that a modal loop does not wait for ever.
+            ADD_FAILURE() << name << " is disabled";
+            if (auto *dialog = qobject_cast<QDialog *>(w->window()))
+                dialog->reject();
+            return;
+        }
         button->click();
     }
 
