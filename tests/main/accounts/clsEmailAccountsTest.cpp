@@ -3,7 +3,6 @@
 #include "main/accounts/AccountStores.h"
 #include "main/accounts/clsEmailAccounts.h"
 
-#include <QTextStream>
 
 namespace {
 
@@ -160,7 +159,7 @@ TEST_F(Accounts, ReadingByMailType)
         {"a Claws section that is not", clsEmailAccount::ClawsMail, "Account: 9", false},
         {"an Evolution source outside the sources folder", clsEmailAccount::Evolution, "/etc/passwd", false},
         {"a KMail resource outside the config folder", clsEmailAccount::KMail, "/etc/passwd", false},
-        {"no Eudora on this system", 1 + 100, "", false},
+        {"a type beyond the programs", 5, "", false},
         {"a type that names no program", -1, "", false},
         {"Exchange has no store here", 4, "", false},
     };

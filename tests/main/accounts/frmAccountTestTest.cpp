@@ -214,6 +214,27 @@ TEST_F(AccountTest, RefusedLoginsFromTheScriptedServer)
     }
 }
 
+TEST_F(AccountTest, ARefusedRecipientWithoutAnIncomingServerTriesALoginBeforeSending)
+{
+    ScriptedServer server;
+    ASSERT_TRUE(server.start({QStringLiteral("send 220 scripted ESMTP"), QStringLiteral("recv"), QStringLiteral("send 250 scripted"),
+                              QStringLiteral("recv"), QStringLiteral("send 250 ok"), QStringLiteral("recv"),
+                              QStringLiteral("send 250 ok"), QStringLiteral("recv"),
+                              QStringLiteral("send 550 5.1.1 no such user here"), QStringLiteral("recv"),
+                              QStringLiteral("send 221 bye")}))
+        << server.errorString().toStdString();
+    frmAccountTest t;
+    fill(t);
+    t.POPServer.clear();
+    t.SMTPPort = server.port();
+    const Rows rows = run(t);
+    // The incoming server is made from the outgoing one and logged in to before a second try;
+    // nothing answers there, and the refusal stands.
+    EXPECT_EQ(rows, (Rows{"n/a (no server named)", kSuccess, "Server unable to send email - check settings."}));
+    EXPECT_EQ(t.POPServer, QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(server.received().filter(QRegularExpression(QStringLiteral("^EHLO "))).size(), 1);
+}
+
 TEST_F(AccountTest, IncomingFailuresStopTheRun)
 {
     const struct {
