@@ -490,3 +490,32 @@ TEST_F(EmailWizard, ResponseMailboxesAreEditedIncomingOnlyAndTakenBackOnlyWhenFi
         EXPECT_EQ(shown.contains(QStringLiteral("new@example.org")), finish) << c.button << " " << c.closer;
     }
 }
+
+TEST_F(EmailWizard, ATallWizardIsFittedToTheWorkAreaAndItsContentScrolls)
+{
+    // The window it is opened from is up, as the program's main window is: its frame tells
+    // how large the wizard's frame will be.
+    QWidget owner;
+    owner.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+    W w(&owner);
+    fillAccount(w);
+    // A large system font, as on a small screen set to large text.
+    QFont large = w.font();
+    large.setPointSize(large.pointSize() * 8);
+    w.setFont(large);
+    QRect shownAt;
+    QRect area;
+    const int least = w.minimumSizeHint().height();
+    bool scrolls = false;
+    run(w, [&](W *wizard) {
+        area = wizard->screen()->availableGeometry();
+        shownAt = wizard->frameGeometry();
+        auto *scroll = wizard->findChild<QScrollArea *>();
+        scrolls = scroll && scroll->isVisible() && scroll->widget()->isAncestorOf(wizard->findChild<QWidget *>("cmdFinish"));
+    }, "cmdCancel");
+    // The wizard's controls need more height than this screen has.
+    ASSERT_GT(least, area.height()) << "the test screen is too tall to show the fault";
+    EXPECT_TRUE(area.contains(shownAt)) << shownAt.width() << "x" << shownAt.height() << " in " << area.width() << "x" << area.height();
+    EXPECT_TRUE(scrolls);
+}
