@@ -140,6 +140,26 @@ TEST_F(AccountTest, AWholeRunLogsInSendsTheTestMessageAndKeepsTheConversation)
     }
 }
 
+TEST_F(AccountTest, ALineBreakInTheSenderAddressNeverReachesTheServer)
+{
+    SmtpServer smtp;
+    ASSERT_TRUE(smtp.start()) << smtp.errorString().toStdString();
+    frmAccountTest t;
+    fill(t);
+    t.IMAP = 1;
+    t.POPServer = QStringLiteral("127.0.0.1:%1").arg(dovecot.imapPort());
+    t.SMTPPort = smtp.port();
+    t.FromEmail = QStringLiteral("sender@example.com\r\nRCPT TO:<victim@example.com>");
+    QString log;
+    const Rows rows = run(t, [&](frmAccountTest *d) { log = d->log(); });
+    EXPECT_EQ(rows.outgoing, kSuccess);
+    EXPECT_FALSE(rows.send.isEmpty());
+    EXPECT_NE(rows.send, kSuccess);
+    EXPECT_FALSE(log.contains(QStringLiteral("victim"))) << log.toStdString();
+    QTest::qWait(300);
+    EXPECT_TRUE(smtp.messages().isEmpty());
+}
+
 TEST_F(AccountTest, AuthenticationAskedForOrSwitchedOnByA530)
 {
     SmtpServer smtp;
