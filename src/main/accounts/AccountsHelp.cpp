@@ -5,6 +5,7 @@
 
 #include <QEvent>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -32,6 +33,13 @@ void Show(const QString &topic)
 void setHook(std::function<void(const QString &)> h)
 {
     hook() = std::move(h);
+}
+
+void FitLayoutAndCaption(QWidget *form)
+{
+    modExtLib::FitCaption(form);
+    if (form->layout())
+        form->setMinimumSize(form->minimumSize().expandedTo(form->layout()->minimumSize()));
 }
 
 bool IsCtrlAOnly(QEvent *event)

@@ -15,6 +15,10 @@ namespace AccountsHelp {
 void Show(const QString &topic);
 void setHook(std::function<void(const QString &)> hook);
 
+// The least size of a dialog: what its layout needs, and room for its caption. (A minimum set
+// on the dialog itself would otherwise let the layout be squeezed below its own.)
+void FitLayoutAndCaption(QWidget *form);
+
 // Ctrl+A with no other modifier.
 bool IsCtrlAOnly(QEvent *event);
 

@@ -87,7 +87,6 @@ frmAccountTest::frmAccountTest(QWidget *parent)
     connect(help, &QPushButton::clicked, this, &frmAccountTest::cmdHelp_Click);
     for (QWidget *control : findChildren<QWidget *>())
         control->installEventFilter(this);
-    modExtLib::FitCaption(this);
 }
 
 frmAccountTest::~frmAccountTest() = default;
@@ -115,6 +114,7 @@ void frmAccountTest::Form_Load()
             m_lvwTest->header()->resizeSection(0, width);
             m_lvwTest->header()->resizeSection(1, width);
             m_lvwTest->setMinimumWidth(2 * width + m_lvwTest->frameWidth() * 2 + 4);
+            m_lvwTest->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
             m_lvwTest->clear();
             m_lvwTest->addTopLevelItem(new QTreeWidgetItem({QStringLiteral("Connect to incoming mail server"), QString()}));
             if (!IncomingOnly) {
@@ -123,6 +123,9 @@ void frmAccountTest::Form_Load()
             }
             const int rowHeight = m_lvwTest->sizeHintForRow(0) > 0 ? m_lvwTest->sizeHintForRow(0) : fontMetrics().height() + 6;
             m_lvwTest->setMinimumHeight(m_lvwTest->header()->sizeHint().height() + 4 * rowHeight + m_lvwTest->frameWidth() * 2);
+            // The window takes the size the list now asks for before it is shown.
+            AccountsHelp::FitLayoutAndCaption(this);
+            adjustSize();
         },
         [&] { m_Timer1->start(); },
     });

@@ -56,7 +56,6 @@ frmEmail::frmEmail(QWidget *parent)
     // The window sees its keys before its controls do.
     for (QWidget *control : findChildren<QWidget *>())
         control->installEventFilter(this);
-    modExtLib::FitCaption(this);
 }
 
 void frmEmail::showModal()
@@ -80,6 +79,8 @@ void frmEmail::showModal()
 
 int frmEmail::exec()
 {
+    // At the font the window shows with: its layout and its caption set its least size.
+    AccountsHelp::FitLayoutAndCaption(this);
     Form_Load();
     return QDialog::exec();
 }

@@ -239,11 +239,12 @@ frmEmailWizard::frmEmailWizard(QWidget *parent)
     // The window sees its keys before its controls do.
     for (QWidget *control : findChildren<QWidget *>())
         control->installEventFilter(this);
-    modExtLib::FitCaption(this);
 }
 
 int frmEmailWizard::exec()
 {
+    // At the font the window shows with: its layout and its caption set its least size.
+    AccountsHelp::FitLayoutAndCaption(this);
     m_bUnloaded = false;
     Form_Load();
     return QDialog::exec();

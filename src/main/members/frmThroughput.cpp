@@ -139,11 +139,12 @@ frmThroughput::frmThroughput(QWidget *parent)
     // The window sees its keys before its controls do.
     for (QWidget *control : findChildren<QWidget *>())
         control->installEventFilter(this);
-    modExtLib::FitCaption(this);
 }
 
 int frmThroughput::exec()
 {
+    // At the font the window shows with: its layout and its caption set its least size.
+    AccountsHelp::FitLayoutAndCaption(this);
     m_bUnloaded = false;
     Form_Load();
     return QDialog::exec();
