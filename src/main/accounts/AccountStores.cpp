@@ -43,7 +43,7 @@ QString HomeFolder()
 QString ConfigFolder()
 {
     const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
-    // The base directory specification ignores a relative path here.
+    // A relative path there counts for nothing, as the freedesktop rules for it say.
     if (!config.isEmpty() && QDir::isAbsolutePath(config))
         return config;
     const QString home = HomeFolder();
