@@ -18,6 +18,8 @@
 #include "main/issues/frmSelectContent.h"
 #include "main/members/MailingListFields.h"
 #include "main/members/frmConfirmationText.h"
+#include "main/accounts/frmAccountTest.h"
+#include "main/accounts/frmViewLog.h"
 #include "main/members/frmEmail.h"
 #include "main/members/frmEmailWizard.h"
 #include "main/members/frmFind.h"
@@ -439,8 +441,40 @@ const Window windows[] = {
      }},
     dialog<frmConfirmationText>("frmConfirmationText"),
     dialog<frmEmail>("frmEmail"),
-    dialog<frmEmailWizard>("frmEmailWizard"),
-    dialog<frmEmailWizard>("frmEmailWizard_IncomingOnly", [](frmEmailWizard &d, WindowWalk &) { d.IncomingOnly = true; }),
+    // Every page of the account wizard, for the whole account and for a receiving mailbox.
+    {"frmEmailWizard",
+     [](WindowWalk &t, const std::function<void(QWidget *)> &check) {
+         for (const bool incomingOnly : {false, true}) {
+             frmEmailWizard d(t.main);
+             d.IncomingOnly = incomingOnly;
+             int pages = 0;
+             t.onNextModal([check, &pages](QDialog *up) {
+                 auto *wizard = qobject_cast<frmEmailWizard *>(up);
+                 ASSERT_NE(wizard, nullptr);
+                 for (int page = 0; page < 6 && wizard->currentPage() < 5; ++page) {
+                     up->setProperty("walkNode", QStringLiteral("page %1").arg(wizard->currentPage()));
+                     check(up);
+                     ++pages;
+                     wizard->cmdNext_Click();
+                 }
+                 up->setProperty("walkNode", QStringLiteral("page %1").arg(wizard->currentPage()));
+                 check(up);
+                 up->reject();
+             });
+             d.exec();
+             EXPECT_EQ(pages, incomingOnly ? 4 : 5);
+         }
+     }},
+    // The account test with nothing to reach: its rows fill at once.
+    dialog<frmAccountTest>("frmAccountTest"),
+    dialog<frmViewLog>("frmViewLog", [](frmViewLog &d, WindowWalk &) {
+        d.MyLog = QStringLiteral("--start of incoming mail server log--\r\n\r\n+OK Dovecot ready.\r\nUSER alice\r\n"
+                                 "PASS (hidden)\r\n+OK Logged in.");
+    }),
+    dialog<frmViewLog>("frmViewLog_Email", [](frmViewLog &d, WindowWalk &) {
+        d.ViewText = true;
+        d.MyLog = QStringLiteral("Subject: Support request\r\n\r\nThe text of the request.");
+    }),
     dialog<frmFind>("frmFind"),
     dialog<frmGroup>("frmGroup"),
     dialog<frmGroups>("frmGroups", [](frmGroups &d, WindowWalk &t) { d.MailingListID = t.listId(); }),
