@@ -762,10 +762,10 @@ void ctlTemplate::layoutControls()
     const int H = Twips::fromPixelsY(height());
     const int FW = W - 300;
     const int FH = H - 990;
+    // A pane made smaller than its controls (while the window is built, or squeezed by the user)
+    // gives them no room rather than an error box for each resize.
     const auto put = [](QWidget *w, int left, int top, int width, int height) {
-        if (width < 0 || height < 0)
-            throw BvnError(380, QStringLiteral("Invalid property value"));
-        w->setGeometry(twX(left), twY(top), twX(width), twY(height));
+        w->setGeometry(twX(left), twY(top), twX(qMax(0, width)), twY(qMax(0, height)));
     };
     const auto leftOf = [](QWidget *w) { return Twips::fromPixelsX(w->x()); };
     const auto topOf = [](QWidget *w) { return Twips::fromPixelsY(w->y()); };

@@ -34,6 +34,7 @@
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTreeWidget>
 #include <QWebEngineView>
 
 #include <gtest/gtest.h>
@@ -73,21 +74,16 @@ protected:
     void openEditor(qint32 templateId)
     {
         editor = std::make_unique<ctlTemplate>();
+        editor->resize(1000, 760);
         editor->setWorkingFolder(data);
-        view = new QComboBox(editor.get());
-        view->setObjectName(QStringLiteral("cboHTMLPreview"));
-        view->addItems({QStringLiteral("Issue"), QStringLiteral("Archive"), QStringLiteral("Calendar"), QStringLiteral("Card")});
-        sample = new QCheckBox(editor.get());
-        sample->setObjectName(QStringLiteral("chkHTMLSample"));
+        // The pane's own controls that the previews read and set.
+        view = editor->cboHTMLPreview;
+        sample = editor->chkHTMLSample;
         sample->setChecked(true);
-        tabs = new MyTab(editor.get());
-        tabs->setObjectName(QStringLiteral("tabHTML"));
-        browser = new PreviewBrowser(editor.get());
-        browser->setObjectName(QStringLiteral("WebBrowser1"));
-        areas = new QWidget(editor.get());
-        areas->setObjectName(QStringLiteral("lvwContentAreas"));
-        body = new QPushButton(editor.get());
-        body->setObjectName(QStringLiteral("cmdContent"));
+        tabs = editor->tabHTML;
+        browser = editor->WebBrowser1;
+        areas = editor->lvwContentAreas;
+        body = editor->cmdContent;
         editor->setTemplateID(templateId);
         editor->show();
     }
@@ -194,8 +190,9 @@ TEST_F(TemplatePreview, WizardTemplateWritesThePreviewAndShowsItsControls)
     EXPECT_EQ(tabs->NumberOfTabs(), 4);
     EXPECT_EQ(tabs->Caption(0), QStringLiteral("Borders and Colors"));
     EXPECT_EQ(tabs->Caption(3), QStringLiteral("Advanced Options"));
-    EXPECT_TRUE(body->isVisible());
-    EXPECT_FALSE(areas->isVisible());
+    // Shown or hidden on their own tab pages, whichever page is on view.
+    EXPECT_FALSE(body->isHidden());
+    EXPECT_TRUE(areas->isHidden());
 }
 
 TEST_F(TemplatePreview, BrowserShowsTheIssueWithSampleData)
