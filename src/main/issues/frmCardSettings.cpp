@@ -1,5 +1,6 @@
 #include "main/issues/frmCardSettings.h"
 
+#include "main/templates/modNewTemplate.h"
 #include "platform/Twips.h"
 #include "shared/settings/Db.h"
 #include "shared/settings/ErrorTrap.h"
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <QSqlRecord>
 #include <QVBoxLayout>
 
@@ -25,12 +27,6 @@ std::function<void(const QString &)> &helpHook()
 {
     static std::function<void(const QString &)> hook;
     return hook;
-}
-
-frmCardSettings::NewTemplateRoutine &newTemplateRoutine()
-{
-    static frmCardSettings::NewTemplateRoutine routine;
-    return routine;
 }
 
 // The lists keep their entries in the platform's case-insensitive order, whatever order
@@ -67,11 +63,10 @@ frmCardSettings::frmCardSettings(QWidget *parent) : QDialog(parent)
     cboMailingList->setObjectName(QStringLiteral("cboMailingList"));
     cboTemplate = new QComboBox(this);
     cboTemplate->setObjectName(QStringLiteral("cboTemplate"));
-    cmdNewTemplate = new QPushButton(this);
+    cmdNewTemplate = new QToolButton(this);
     cmdNewTemplate->setObjectName(QStringLiteral("cmdNewTemplate"));
     cmdNewTemplate->setToolTip(QStringLiteral("Create a New Template"));
     cmdNewTemplate->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
-    cmdNewTemplate->setAutoDefault(false);
     cmdNewTemplate->setFixedSize(Twips::toPixelsX(390), Twips::toPixelsY(390));
     label("labPublicationName", QStringLiteral("&Card Name"), txtPublicationName, 0);
     label("labMailingList", QStringLiteral("&Mailing List"), cboMailingList, 1);
@@ -109,7 +104,7 @@ frmCardSettings::frmCardSettings(QWidget *parent) : QDialog(parent)
     connect(ok, &QPushButton::clicked, this, &frmCardSettings::cmdOK_Click);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(help, &QPushButton::clicked, this, &frmCardSettings::cmdHelp_Click);
-    connect(cmdNewTemplate, &QPushButton::clicked, this, &frmCardSettings::cmdNewTemplate_Click);
+    connect(cmdNewTemplate, &QToolButton::clicked, this, &frmCardSettings::cmdNewTemplate_Click);
     // The window sees its keys before its controls do (F1, Ctrl+A), and the name box's presses.
     installEventFilter(this);
     for (QWidget *control : findChildren<QWidget *>())
@@ -121,11 +116,6 @@ frmCardSettings::~frmCardSettings() = default;
 void frmCardSettings::setHelpHook(std::function<void(const QString &)> hook)
 {
     helpHook() = std::move(hook);
-}
-
-void frmCardSettings::setNewTemplateRoutine(NewTemplateRoutine routine)
-{
-    newTemplateRoutine() = std::move(routine);
 }
 
 clsSettings &frmCardSettings::settings()
@@ -234,17 +224,14 @@ void frmCardSettings::cmdHelp_Click()
 void frmCardSettings::cmdNewTemplate_Click()
 {
     ErrorTrap::call(QStringLiteral("frmCardSettings_cmdNewTemplate_Click"), [&] {
-        if (!newTemplateRoutine())
-            return;
-        const qint32 id = newTemplateRoutine()(this, m_sWorkingFolder);
+        // The wizard makes and lists the template; the dialog then offers and chooses it.
+        const qint32 id = modNewTemplate::CreateNewTemplate(modNewTemplate::Member::CardSettings);
         if (id <= 0)
             return;
         const QString name = modBrevant::m_oMainDatabase
                                  .scalar(QStringLiteral("SELECT TemplateName FROM Template WHERE TemplateID = ?"), {id})
                                  .toString();
-        if (cboTemplate->findData(id) < 0)
-            AddTemplate(name.isEmpty() ? QStringLiteral("New Template") : name, id);
-        cboTemplate->setCurrentIndex(cboTemplate->findData(id));
+        modNewTemplate::AddToList(cboTemplate, id, name.isEmpty() ? QStringLiteral("New Template") : name, true);
     });
 }
 

@@ -9,6 +9,7 @@
 class QComboBox;
 class QLineEdit;
 class QPushButton;
+class QToolButton;
 class clsSettings;
 
 // "Card Settings": a greeting card's name, mailing list and template. The caller sets
@@ -43,10 +44,6 @@ public:
 
     // Where help opens; tests record the topic instead (empty restores the help window).
     static void setHelpHook(std::function<void(const QString &)> hook);
-    // What the New Template button runs: the template made is added to the list and chosen.
-    // The template area sets it; without it the button does nothing.
-    using NewTemplateRoutine = std::function<qint32(QWidget *owner, const QString &workingFolder)>;
-    static void setNewTemplateRoutine(NewTemplateRoutine routine);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -64,5 +61,5 @@ private:
     QLineEdit *txtPublicationName;
     QComboBox *cboMailingList;
     QComboBox *cboTemplate;
-    QPushButton *cmdNewTemplate;
+    QToolButton *cmdNewTemplate;
 };
