@@ -1,5 +1,6 @@
 #include "main/issues/frmCardSettings.h"
 
+#include "main/shell/ButtonIcons.h"
 #include "main/templates/modNewTemplate.h"
 #include "platform/Twips.h"
 #include "shared/settings/Db.h"
@@ -66,7 +67,7 @@ frmCardSettings::frmCardSettings(QWidget *parent) : QDialog(parent)
     cmdNewTemplate = new QToolButton(this);
     cmdNewTemplate->setObjectName(QStringLiteral("cmdNewTemplate"));
     cmdNewTemplate->setToolTip(QStringLiteral("Create a New Template"));
-    cmdNewTemplate->setIcon(style()->standardIcon(QStyle::SP_FileIcon));
+    cmdNewTemplate->setIcon(ButtonIcons::New());
     cmdNewTemplate->setFixedSize(Twips::toPixelsX(390), Twips::toPixelsY(390));
     label("labPublicationName", QStringLiteral("&Card Name"), txtPublicationName, 0);
     label("labMailingList", QStringLiteral("&Mailing List"), cboMailingList, 1);

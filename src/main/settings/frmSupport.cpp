@@ -1,5 +1,8 @@
 #include "main/settings/frmSupport.h"
 
+#include "main/accounts/Email.h"
+#include "main/accounts/frmViewLog.h"
+
 #include "main/settings/modEntryFields.h"
 #include "platform/BvnError.h"
 #include "platform/Folders.h"
@@ -56,41 +59,10 @@ QString buildVersion()
 
 // Stands in for the address picker until the accounts' own arrives: an editable list whose text
 // counts when it is a valid address.
-QComboBox *addressBox(QWidget *parent)
-{
-    auto *box = new QComboBox(parent);
-    box->setEditable(true);
-    box->setInsertPolicy(QComboBox::NoInsert);
-    return box;
-}
-
 QString supportValue(const QString &name)
 {
     const QVariant v = modExtLib::ReadMachineRegValue(frmSupport::SupportKey, name);
     return v.isValid() ? v.toString().trimmed() : QString();
-}
-
-// Stands in for the text viewer until the accounts' own arrives.
-void showRequestText(QWidget *parent, const QString &text)
-{
-    QDialog viewer(parent);
-    viewer.setObjectName(QStringLiteral("frmViewLog"));
-    viewer.setWindowTitle(QStringLiteral("View Email"));
-    auto *layout = new QVBoxLayout(&viewer);
-    layout->addWidget(new QLabel(QStringLiteral("This is the text of the email that will be sent in your support request."), &viewer));
-    auto *box = new QPlainTextEdit(&viewer);
-    box->setObjectName(QStringLiteral("txtLog"));
-    box->setReadOnly(true);
-    box->setLineWrapMode(QPlainTextEdit::NoWrap);
-    box->setFont(QFont(QStringLiteral("Courier"), 10));
-    box->setPlainText(text);
-    box->setMinimumSize(Twips::toPixelsX(7000), Twips::toPixelsY(4000));
-    layout->addWidget(box);
-    auto *close = new QPushButton(QStringLiteral("&Close"), &viewer);
-    close->setObjectName(QStringLiteral("cmdClose"));
-    QObject::connect(close, &QPushButton::clicked, &viewer, &QDialog::reject);
-    layout->addWidget(close, 0, Qt::AlignRight);
-    viewer.exec();
 }
 
 }
@@ -164,7 +136,7 @@ frmSupport::frmSupport(QWidget *parent)
     QLabel *ticketLabel = field(m_txtTicket, QStringLiteral("txtTicket"), QStringLiteral("Support &Ticket Number"), true, 1, 0);
     m_txtTicket->hide();
     ticketLabel->hide();
-    m_Email1 = addressBox(page);
+    m_Email1 = new ::Email(page);
     field(m_Email1, QStringLiteral("Email1"), QStringLiteral("What is your &email address?"), true, 3, 0);
     grid->addWidget(new QLabel(QStringLiteral("(System information is sent with this request.)"), page), 5, 0);
     m_txtTime = new QLineEdit(page);
@@ -221,8 +193,7 @@ frmSupport::frmSupport(QWidget *parent)
         modEntryFields::FollowEntryProtocol(box);
 
     connect(m_txtName, &QLineEdit::textChanged, this, &frmSupport::SendRule);
-    connect(m_Email1, &QComboBox::editTextChanged, this, &frmSupport::SendRule);
-    connect(m_Email1, &QComboBox::activated, this, &frmSupport::SendRule);
+    connect(m_Email1, &::Email::Change, this, &frmSupport::SendRule);
     connect(m_cmdViewSysInfo, &QPushButton::clicked, this, &frmSupport::cmdViewSysInfo_Click);
     connect(m_cmdOK, &QPushButton::clicked, this, &frmSupport::cmdOK_Click);
     connect(m_cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -263,8 +234,7 @@ void frmSupport::Form_Load()
 
 QString frmSupport::EmailAddress() const
 {
-    const QString text = m_Email1->currentText();
-    return modExtLib::IsValidEmail(text) ? text : QString();
+    return m_Email1->EmailAddress();
 }
 
 void frmSupport::SendRule()
@@ -330,7 +300,12 @@ QString frmSupport::SenderText(const QString &name, const QString &address)
 
 void frmSupport::cmdViewSysInfo_Click()
 {
-    ErrorTrap::call(QStringLiteral("frmSupport_cmdViewSysInfo_Click"), [&] { showRequestText(this, GetTextBody()); });
+    ErrorTrap::call(QStringLiteral("frmSupport_cmdViewSysInfo_Click"), [&] {
+        frmViewLog viewer(this);
+        viewer.MyLog = GetTextBody();
+        viewer.ViewText = true;
+        viewer.exec();
+    });
 }
 
 void frmSupport::cmdOK_Click()

@@ -5,6 +5,7 @@
 #include <memory>
 
 class QComboBox;
+class Email;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -57,7 +58,7 @@ private:
     std::unique_ptr<SmtpClient> m_oSMTP;
     QLineEdit *m_txtTicket = nullptr;
     QLineEdit *m_txtName = nullptr;
-    QComboBox *m_Email1 = nullptr;
+    ::Email *m_Email1 = nullptr;
     QLineEdit *m_txtTime = nullptr;
     QComboBox *m_cboTimeZone = nullptr;
     QLineEdit *m_txtPhone = nullptr;

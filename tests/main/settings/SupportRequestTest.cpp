@@ -1,5 +1,6 @@
 #include "main/settings/SettingsDialogsFixture.h"
 
+#include "main/accounts/Email.h"
 #include "main/settings/frmSupport.h"
 #include "platform/Folders.h"
 #include "platform/ZipArchive.h"
@@ -97,7 +98,7 @@ protected:
     void fill(frmSupport &d, const QString &name, const QString &address)
     {
         control<QLineEdit>(d, "txtName")->setText(name);
-        control<QComboBox>(d, "Email1")->setEditText(address);
+        control<::Email>(d, "Email1")->setText(address);
     }
     QStringList archivesLeft() const
     {
@@ -164,8 +165,7 @@ TEST_F(SupportRequest, EnterMovesOnFromTheOneLineFieldsAndCtrlASelectsAllAfterAC
     name->setFocus();
     QTest::keyClicks(name, QStringLiteral("Ann"));
     QTest::keyClick(name, Qt::Key_Return);
-    TRY_ASSERT(QApplication::focusWidget() && (QApplication::focusWidget() == control<QComboBox>(d, "Email1")
-                                               || QApplication::focusWidget()->parent() == control<QComboBox>(d, "Email1")));
+    TRY_ASSERT(QApplication::focusWidget() && control<::Email>(d, "Email1")->isAncestorOf(QApplication::focusWidget()));
     EXPECT_EQ(name->text(), QStringLiteral("Ann"));
 
     auto *info = control<QPlainTextEdit>(d, "txtInfo");
