@@ -26,6 +26,8 @@
 
 namespace {
 
+const frmBrevant::PaneListKind CalendarEntries{"Calendar", "!calendar", ImageList1::Calendar, ImageList1::CalendarHidden};
+
 QTreeWidgetItem *selectedCalendar(QTreeWidget *list)
 {
     QTreeWidgetItem *item = list->currentItem();
@@ -124,16 +126,8 @@ void frmBrevant::openSelectedCalendar()
         QTreeWidgetItem *entry = selectedCalendar(m_ui->lvwCalendars);
         if (!entry)
             return;
-        const qint32 id = NavigationTree::tag(entry).toInt();
         const QString key = NavigationTree::key(entry);
-        if (VB::Val(entry->text(1)) == 1) {
-            // A hidden calendar opened is shown again first.
-            NavigationTree::setImage(entry, ImageList1::Calendar);
-            entry->setText(1, QStringLiteral("0"));
-            Views()->Archived(key); // a calendar the flags do not know yet gets its flag, so the change lasts
-            Views()->SetArchived(key, false);
-            InsertTreeNode(QStringLiteral("Calendar"), id);
-        }
+        showEntryInTree(entry, CalendarEntries); // a hidden calendar opened is shown again first
         if (QTreeWidgetItem *n = node(key)) {
             TreeView1()->setCurrentItem(n);
             n->setExpanded(true);
@@ -146,27 +140,7 @@ void frmBrevant::lvwCalendars_MouseDown(int button, const QPoint &at)
 {
     Q_UNUSED(button)
     m_lastListPress = at;
-    ErrorTrap::call(QStringLiteral("frmBrevant_lvwCalendars_MouseDown"), [&] {
-        QTreeWidget *calendars = m_ui->lvwCalendars;
-        QTreeWidgetItem *item = calendars->itemAt(at);
-        // The second press of a double-click has toggled nothing: the first one did.
-        if (!item || !VisibleListDelegate::inVisibleColumn(calendars, at) || m_bSecondPressOfDoubleClick)
-            return;
-        const bool hide = VB::Val(item->text(1)) != 1;
-        const qint32 id = NavigationTree::tag(item).toInt();
-        const QString key = calendarKey(id);
-        Views()->Archived(key);
-        Views()->SetArchived(key, hide);
-        item->setText(1, hide ? QStringLiteral("1") : QStringLiteral("0"));
-        if (hide) {
-            NavigationTree::setImage(item, ImageList1::CalendarHidden);
-            TreeView1()->removeNode(key);
-        } else {
-            NavigationTree::setImage(item, ImageList1::Calendar);
-            InsertTreeNode(QStringLiteral("Calendar"), id);
-        }
-        calendars->viewport()->update();
-    });
+    ErrorTrap::call(QStringLiteral("frmBrevant_lvwCalendars_MouseDown"), [&] { toggleVisibleEntry(m_ui->lvwCalendars, at, CalendarEntries); });
 }
 
 void frmBrevant::lvwCalendars_DblClick(const QPoint &at)

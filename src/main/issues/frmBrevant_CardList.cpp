@@ -36,6 +36,8 @@
 
 namespace {
 
+const frmBrevant::PaneListKind CardEntries{"Greeting Card", "!card", ImageList1::Card, ImageList1::CardHidden};
+
 QString cardKey(const QVariant &issueId)
 {
     return QStringLiteral("!card") + issueId.toString();
@@ -231,16 +233,8 @@ void frmBrevant::openSelectedCard()
         QTreeWidgetItem *entry = selectedEntry(m_ui->lvwGreetingCards);
         if (!entry)
             return;
-        const qint32 id = NavigationTree::tag(entry).toInt();
         const QString key = NavigationTree::key(entry);
-        if (entry->text(1) == QLatin1String("1")) {
-            // A hidden card opened is shown again first.
-            NavigationTree::setImage(entry, ImageList1::Card);
-            entry->setText(1, QStringLiteral("0"));
-            Views()->Archived(key);
-            Views()->SetArchived(key, false);
-            InsertTreeNode(QStringLiteral("Greeting Card"), id);
-        }
+        showEntryInTree(entry, CardEntries); // a hidden card opened is shown again first
         if (QTreeWidgetItem *n = node(key)) {
             TreeView1()->setCurrentItem(n);
             if (n->parent())
@@ -254,27 +248,7 @@ void frmBrevant::lvwGreetingCards_MouseDown(int button, const QPoint &at)
 {
     Q_UNUSED(button)
     m_lastListPress = at;
-    ErrorTrap::call(QStringLiteral("frmBrevant_lvwGreetingCards_MouseDown"), [&] {
-        QTreeWidget *cards = m_ui->lvwGreetingCards;
-        QTreeWidgetItem *item = cards->itemAt(at);
-        // The second press of a double-click has toggled nothing: the first one did.
-        if (!item || !VisibleListDelegate::inVisibleColumn(cards, at) || m_bSecondPressOfDoubleClick)
-            return;
-        const bool hide = item->text(1) != QLatin1String("1");
-        const qint32 id = NavigationTree::tag(item).toInt();
-        const QString key = cardKey(id);
-        Views()->Archived(key);
-        Views()->SetArchived(key, hide);
-        item->setText(1, hide ? QStringLiteral("1") : QStringLiteral("0"));
-        if (hide) {
-            NavigationTree::setImage(item, ImageList1::CardHidden);
-            TreeView1()->removeNode(key);
-        } else {
-            NavigationTree::setImage(item, ImageList1::Card);
-            InsertTreeNode(QStringLiteral("Greeting Card"), id);
-        }
-        cards->viewport()->update();
-    });
+    ErrorTrap::call(QStringLiteral("frmBrevant_lvwGreetingCards_MouseDown"), [&] { toggleVisibleEntry(m_ui->lvwGreetingCards, at, CardEntries); });
 }
 
 void frmBrevant::lvwGreetingCards_DblClick(const QPoint &at)

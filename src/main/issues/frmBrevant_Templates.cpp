@@ -36,6 +36,8 @@
 
 namespace {
 
+const frmBrevant::PaneListKind TemplateEntries{"Template", "!template", ImageList1::Template, ImageList1::TemplateHidden};
+
 struct ListKind {
     const char *root;
     const char *prefix;
@@ -352,14 +354,7 @@ void frmBrevant::lvwTemplates_DblClick(const QPoint &at)
             return;
         const qint32 id = NavigationTree::tag(entry).toInt();
         const QString key = NavigationTree::key(entry);
-        if (entry->text(1) == QLatin1String("1")) {
-            // A hidden template opened is shown again first.
-            NavigationTree::setImage(entry, ImageList1::Template);
-            entry->setText(1, QStringLiteral("0"));
-            Views()->Archived(key);
-            Views()->SetArchived(key, false);
-            InsertTreeNode(QStringLiteral("Template"), id);
-        }
+        showEntryInTree(entry, TemplateEntries); // a hidden template opened is shown again first
         QTreeWidgetItem *n = node(key);
         if (!n)
             throw BvnError(35601, QStringLiteral("Element not found"));
@@ -373,27 +368,7 @@ void frmBrevant::lvwTemplates_MouseDown(int button, const QPoint &at)
 {
     Q_UNUSED(button)
     m_lastListPress = at;
-    ErrorTrap::call(QStringLiteral("frmBrevant_lvwTemplates_MouseDown"), [&] {
-        QTreeWidget *list = m_ui->lvwTemplates;
-        QTreeWidgetItem *item = list->itemAt(at);
-        // The second press of a double-click has toggled nothing: the first one did.
-        if (!item || !VisibleListDelegate::inVisibleColumn(list, at) || m_bSecondPressOfDoubleClick)
-            return;
-        const bool hide = item->text(1) != QLatin1String("1");
-        const qint32 id = NavigationTree::tag(item).toInt();
-        const QString key = templateKey(id);
-        Views()->Archived(key);
-        Views()->SetArchived(key, hide);
-        item->setText(1, hide ? QStringLiteral("1") : QStringLiteral("0"));
-        if (hide) {
-            NavigationTree::setImage(item, ImageList1::TemplateHidden);
-            TreeView1()->removeNode(key);
-        } else {
-            NavigationTree::setImage(item, ImageList1::Template);
-            InsertTreeNode(QStringLiteral("Template"), id);
-        }
-        list->viewport()->update();
-    });
+    ErrorTrap::call(QStringLiteral("frmBrevant_lvwTemplates_MouseDown"), [&] { toggleVisibleEntry(m_ui->lvwTemplates, at, TemplateEntries); });
 }
 
 void frmBrevant::lvwTemplates_KeyPress(int keyAscii)

@@ -152,6 +152,19 @@ public:
     // ---- Lists (3.109) ------------------------------------------------------------------------
     // Fits the single column of lvwPublications and lvwNever: "" both, "publications" or "never".
     void ConfigureColumnWidth(const QString &p_sWhich);
+    // What a pane list's entries stand for in the tree: the kind InsertTreeNode adds, the
+    // prefix of their keys and the icons of a shown and a hidden entry.
+    struct PaneListKind {
+        const char *treeKind;
+        const char *prefix;
+        int shownIcon;
+        int hiddenIcon;
+    };
+    // A press in the "Visible" column hides the entry's node from the tree or shows it again
+    // (the second press of a double-click toggles nothing); elsewhere it does nothing.
+    void toggleVisibleEntry(QTreeWidget *list, const QPoint &at, const PaneListKind &kind);
+    // An entry hidden from the tree gets its node, icon, tick and view flag back.
+    void showEntryInTree(QTreeWidgetItem *entry, const PaneListKind &kind);
 
     // ---- Tree and panes (4.101 and the services of the tree) ---------------------------------
     NavigationTree *TreeView1() const;

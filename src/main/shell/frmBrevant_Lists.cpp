@@ -4,7 +4,9 @@
 #include "main/shell/frmBrevant.h"
 #include "ui_frmBrevant.h"
 
+#include "main/shell/NavigationTree.h"
 #include "main/shell/VisibleListDelegate.h"
+#include "main/shell/clsViews.h"
 #include "shared/util/modExtLib_Window.h"
 
 #include <QScrollBar>
@@ -40,4 +42,38 @@ void frmBrevant::ConfigureColumnWidth(const QString &p_sWhich)
             fitColumn(m_ui->lvwNever);
     } catch (const std::exception &) {
     }
+}
+
+void frmBrevant::toggleVisibleEntry(QTreeWidget *list, const QPoint &at, const PaneListKind &kind)
+{
+    QTreeWidgetItem *item = list->itemAt(at);
+    // The second press of a double-click has toggled nothing: the first one did.
+    if (!item || !VisibleListDelegate::inVisibleColumn(list, at) || m_bSecondPressOfDoubleClick)
+        return;
+    const bool hide = item->text(1) != QLatin1String("1");
+    const qint32 id = NavigationTree::tag(item).toInt();
+    const QString key = QLatin1String(kind.prefix) + QString::number(id);
+    Views()->Archived(key); // an item the flags do not know yet gets its flag, so the change lasts
+    Views()->SetArchived(key, hide);
+    item->setText(1, hide ? QStringLiteral("1") : QStringLiteral("0"));
+    if (hide) {
+        NavigationTree::setImage(item, kind.hiddenIcon);
+        TreeView1()->removeNode(key);
+    } else {
+        NavigationTree::setImage(item, kind.shownIcon);
+        InsertTreeNode(QLatin1String(kind.treeKind), id);
+    }
+    list->viewport()->update();
+}
+
+void frmBrevant::showEntryInTree(QTreeWidgetItem *entry, const PaneListKind &kind)
+{
+    if (entry->text(1) != QLatin1String("1"))
+        return;
+    const QString key = NavigationTree::key(entry);
+    NavigationTree::setImage(entry, kind.shownIcon);
+    entry->setText(1, QStringLiteral("0"));
+    Views()->Archived(key);
+    Views()->SetArchived(key, false);
+    InsertTreeNode(QLatin1String(kind.treeKind), NavigationTree::tag(entry).toInt());
 }
