@@ -36,7 +36,10 @@
 #include "main/members/frmSubscriber.h"
 #include "main/members/frmThroughput.h"
 #include "main/pictures/frmCrop.h"
+#include "main/pictures/frmFindInternetPicture.h"
 #include "main/pictures/frmInsertPicture.h"
+#include "main/pictures/frmPicture.h"
+#include "main/pictures/frmResize.h"
 #include "main/calendar/ctlActivities.h"
 #include "main/calendar/frmCalendarSettings.h"
 #include "main/issues/frmCardSettings.h"
@@ -625,6 +628,19 @@ const Window windows[] = {
     }),
     answered<frmInsertPicture>("frmInsertPicture",
                                [](frmInsertPicture &d, WindowWalk &t) { d.setWorkingFolder(t.main->m_sWorkingFolder); }),
+    answered<frmResize>("frmResize", [](frmResize &d, WindowWalk &) {
+        d.MyOriginalHeight = 480;
+        d.MyOriginalWidth = 640;
+    }),
+    answered<frmPicture>("frmPicture", [](frmPicture &d, WindowWalk &) {
+        d.PublishName = QStringLiteral("summer_party.jpg");
+        d.PublishFolder = QStringLiteral("http://www.example.com/newsletter/pictures");
+        d.SourceName = QStringLiteral("Summer Party.2004.JPG");
+        d.SourceFolder = QStringLiteral("/home/me/Pictures");
+        d.DateEntered = QDateTime(QDate(2026, 12, 17), QTime(9, 30, 15));
+        d.Hyperlink = QStringLiteral("http://www.example.com/");
+    }),
+    answered<frmFindInternetPicture>("frmFindInternetPicture"),
     {"frmNewContent",
      [](WindowWalk &t, const std::function<void(QWidget *)> &check) {
          frmNewContent w;

@@ -19,7 +19,8 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QImage>
-#include <QListWidget>
+#include <QStandardItemModel>
+#include <QTreeView>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
@@ -454,16 +455,15 @@ TEST_F(ContentCommands, PicturesComeFromTheLibraryByTheirCacheFile)
     auto choose = [&](const QString &publishName) {
         return [&, publishName](frmInsertPicture &d) {
             caption = d.windowTitle();
-            auto *list = d.findChild<QListWidget *>(QStringLiteral("lstPictures"));
             listed.clear();
-            for (int i = 0; i < list->count(); ++i)
-                listed << list->item(i)->text();
+            for (int i = 0; i < d.m_model->rowCount(); ++i)
+                listed << d.m_model->item(i)->text();
             if (publishName.isEmpty()) {
                 click(d, "cmdCancel");
                 return;
             }
-            list->setCurrentItem(list->findItems(publishName, Qt::MatchExactly).first());
-            click(d, "cmdInsert");
+            d.lvwImages->setCurrentIndex(d.m_model->findItems(publishName).first()->index());
+            click(d, "cmdOK");
         };
     };
     const QString before = QString::fromUtf8(rtc->html());
@@ -499,9 +499,8 @@ TEST_F(ContentCommands, ACacheNameThatIsNoPlainFileNameIsNotFollowed)
     const QString before = QString::fromUtf8(rtc->html());
     for (const char *name : {"../outside.png", "*.png", ".."}) {
         pictureUser = [name](frmInsertPicture &d) {
-            auto *list = d.findChild<QListWidget *>(QStringLiteral("lstPictures"));
-            list->setCurrentItem(list->findItems(QString::fromLatin1(name), Qt::MatchExactly).first());
-            click(d, "cmdInsert");
+            d.lvwImages->setCurrentIndex(d.m_model->findItems(QString::fromLatin1(name)).first()->index());
+            click(d, "cmdOK");
         };
         w->mnuInsertImage_Click();
         EXPECT_EQ(QString::fromUtf8(rtc->html()), before) << name;
@@ -531,9 +530,9 @@ TEST_F(ContentCommands, PictureLibraryManagesWithoutInsertingAndInsertsOnADouble
         pictureUser = [&](frmInsertPicture &d) {
             EXPECT_EQ(d.windowTitle(), QLatin1String(c.caption));
             EXPECT_EQ(d.findChild<QPushButton *>(QStringLiteral("cmdCancel"))->text(), QLatin1String(c.cancelText));
-            EXPECT_EQ(d.findChild<QPushButton *>(QStringLiteral("cmdInsert"))->isVisible(), c.insertShown);
-            auto *list = d.findChild<QListWidget *>(QStringLiteral("lstPictures"));
-            const QRect item = list->visualItemRect(list->item(0));
+            EXPECT_EQ(d.findChild<QPushButton *>(QStringLiteral("cmdOK"))->isVisible(), c.insertShown);
+            QTreeView *list = d.lvwImages;
+            const QRect item = list->visualRect(d.m_model->index(0, 0));
             QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, item.center());
             QTest::mouseDClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, item.center());
         };
