@@ -37,6 +37,7 @@
 #include "main/members/frmThroughput.h"
 #include "main/pictures/frmCrop.h"
 #include "main/pictures/frmInsertPicture.h"
+#include "main/pictures/frmUploadPicture.h"
 #include "main/calendar/ctlActivities.h"
 #include "main/calendar/frmCalendarSettings.h"
 #include "main/issues/frmCardSettings.h"
@@ -782,6 +783,19 @@ const Window windows[] = {
                           d.setWebFileName(QStringLiteral("spring_newsletter_issue_number_twelve.htm"));
                       }),
     dialog<frmUploadProgress>("frmUploadProgress"),
+    dialog<frmUploadPicture>("frmUploadPicture"),
+    // A web site with a long name and long folder addresses, a picture name proposed.
+    dialog<frmUploadPicture>("frmUploadPicture_Site",
+                             [](frmUploadPicture &d, WindowWalk &t) {
+                                 const qint32 site = qint32(modBrevant::m_oMainDatabase.add(
+                                     QStringLiteral("FTP"), {{QStringLiteral("FTPName"), QStringLiteral("Garden club web site at the library")}}));
+                                 clsSettings s;
+                                 s.setWorkingFolder(t.main->m_sWorkingFolder);
+                                 s.setFTPID(site);
+                                 s.m_sFolders = QStringLiteral("http://www.example.org/newsletters/2004/spring/pictures/\thttp://www.example.org/");
+                                 s.SaveFTP();
+                                 d.SuggestedName = QStringLiteral("Spring.Garden.Party.Picture");
+                             }),
     dialog<frmFirewall>("frmFirewall"),
     dialog<frmProgram>("frmProgram"),
     dialog<frmSupport>("frmSupport"),
