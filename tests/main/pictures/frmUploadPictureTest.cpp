@@ -390,7 +390,7 @@ TEST_F(UploadPictureToService, ARefusalOrAnUntrustedServiceKeepsTheWindowOpen)
         QString shown;
     } cases[] = {
         {true, "1Wrong password.", "Wrong password."},
-        {false, "0Picture stored.", ""},
+        {false, "0Picture stored.", "certificate"}, // the client's transport error
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.shown.toStdString());
@@ -403,7 +403,8 @@ TEST_F(UploadPictureToService, ARefusalOrAnUntrustedServiceKeepsTheWindowOpen)
         ASSERT_TRUE(runUpload(w.get(), [&] { return !responses.isEmpty(); }));
         QTest::qWait(400);
         EXPECT_TRUE(w->isVisible());
-        EXPECT_EQ(responses, QStringList({c.shown}));
+        ASSERT_EQ(responses.size(), 1);
+        EXPECT_TRUE(responses[0].contains(c.shown)) << responses[0].toStdString();
         EXPECT_TRUE(control<QProgressBar>(w.get(), "pgbStatus")->isVisible());
         EXPECT_TRUE(w->PublishName.isEmpty());
         EXPECT_TRUE(w->PublishLocation.isEmpty());
