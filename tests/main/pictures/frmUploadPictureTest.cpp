@@ -334,6 +334,51 @@ TEST_F(UploadPicture, FailuresLeaveTheWindowOpenWithoutResults)
     EXPECT_EQ(w->PublishLocation, QStringLiteral("http://www.example.org/late"));
 }
 
+// The host as entered may carry a scheme, which is dropped for the connection only; a stored 1
+// means active data connections, a stored 0 passive ones; an empty account is not handed on.
+TEST_F(UploadPicture, ConnectsAsTheSiteSays)
+{
+    for (const qint32 passiveSetting : {1, 0}) {
+        SCOPED_TRACE(passiveSetting);
+        QFile::remove(ftp.root() + QStringLiteral("logo.jpg"));
+        const qint32 id = site(QStringLiteral("Site"), QStringLiteral("http://www.example.org"), [&](clsSettings &s) {
+            s.m_sHost = QStringLiteral("ftp://127.0.0.1");
+            s.m_lPassiveConnection = passiveSetting;
+        });
+        auto w = open();
+        w->setDefaultFTPID(id);
+        FtpClient *client = w->ftp();
+        ASSERT_TRUE(runUpload(w.get(), [&] { return !seen.empty(); }));
+        EXPECT_EQ(client->server(), QStringLiteral("127.0.0.1"));
+        EXPECT_EQ(client->port(), ftp.port());
+        EXPECT_EQ(client->passive(), passiveSetting == 0);
+        EXPECT_EQ(client->account(), QString());
+        EXPECT_EQ(readFile(ftp.root() + QStringLiteral("logo.jpg")), pictureBytes);
+        clsSettings stored;
+        stored.setWorkingFolder(data);
+        stored.setFTPID(id);
+        EXPECT_EQ(stored.m_sHost, QStringLiteral("ftp://127.0.0.1"));
+    }
+}
+
+// Cancel and Esc close the window at once, also while an upload runs, with no results.
+TEST_F(UploadPicture, CancelClosesWithoutResults)
+{
+    const qint32 id = site(QStringLiteral("Site"), QStringLiteral("http://www.example.org"));
+    for (const bool running : {false, true}) {
+        auto w = open();
+        w->setDefaultFTPID(id);
+        if (running)
+            w->cmdOK_Click();
+        QTest::keyClick(w.get(), Qt::Key_Escape);
+        EXPECT_FALSE(w->isVisible());
+        QTest::qWait(300);
+        EXPECT_TRUE(w->PublishName.isEmpty());
+        EXPECT_TRUE(w->PublishLocation.isEmpty());
+        EXPECT_EQ(w->ftp(), nullptr);
+    }
+}
+
 // The delivery service's stand-in over HTTPS with the tests' certificate.
 class UploadPictureToService : public UploadPicture
 {
