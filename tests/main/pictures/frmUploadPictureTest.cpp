@@ -361,6 +361,23 @@ TEST_F(UploadPicture, ConnectsAsTheSiteSays)
     }
 }
 
+// The window comes back where it was closed, with its own size.
+TEST_F(UploadPicture, OpensWhereItWasClosed)
+{
+    QPoint place;
+    QSize size;
+    {
+        auto w = open();
+        size = w->size();
+        w->move(w->pos() + QPoint(37, 23));
+        place = w->geometry().topLeft();
+        QTest::keyClick(w.get(), Qt::Key_Escape);
+    }
+    auto again = open();
+    EXPECT_EQ(again->geometry().topLeft(), place);
+    EXPECT_EQ(again->size(), size);
+}
+
 // Cancel and Esc close the window at once, also while an upload runs, with no results.
 TEST_F(UploadPicture, CancelClosesWithoutResults)
 {
