@@ -40,6 +40,7 @@
 #include "main/pictures/frmInsertPicture.h"
 #include "main/pictures/frmPicture.h"
 #include "main/pictures/frmResize.h"
+#include "main/pictures/frmUploadPicture.h"
 #include "main/calendar/ctlActivities.h"
 #include "main/calendar/frmCalendarSettings.h"
 #include "main/issues/frmCardSettings.h"
@@ -798,6 +799,19 @@ const Window windows[] = {
                           d.setWebFileName(QStringLiteral("spring_newsletter_issue_number_twelve.htm"));
                       }),
     dialog<frmUploadProgress>("frmUploadProgress"),
+    dialog<frmUploadPicture>("frmUploadPicture"),
+    // A web site with a long name and long folder addresses, a picture name proposed.
+    dialog<frmUploadPicture>("frmUploadPicture_Site",
+                             [](frmUploadPicture &d, WindowWalk &t) {
+                                 const qint32 site = qint32(modBrevant::m_oMainDatabase.add(
+                                     QStringLiteral("FTP"), {{QStringLiteral("FTPName"), QStringLiteral("Garden club web site at the library")}}));
+                                 clsSettings s;
+                                 s.setWorkingFolder(t.main->m_sWorkingFolder);
+                                 s.setFTPID(site);
+                                 s.m_sFolders = QStringLiteral("http://www.example.org/newsletters/2004/spring/pictures/\thttp://www.example.org/");
+                                 s.SaveFTP();
+                                 d.SuggestedName = QStringLiteral("Spring.Garden.Party.Picture");
+                             }),
     dialog<frmFirewall>("frmFirewall"),
     dialog<frmProgram>("frmProgram"),
     dialog<frmSupport>("frmSupport"),
