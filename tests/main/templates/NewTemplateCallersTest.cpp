@@ -6,6 +6,7 @@
 #include "main/shell/BrevantFixture.h"
 
 #include "main/calendar/frmCalendarSettings.h"
+#include "main/publish/frmArchiveSettings.h"
 #include "main/issues/ctlIssueContent.h"
 #include "main/issues/frmNewIssue.h"
 #include "main/issues/frmPublicationSettings.h"
@@ -115,7 +116,9 @@ TEST_F(NewTemplateCallers, SettingsDialogsPlaceItInNameOrderAndChooseIt)
     publication.setWorkingFolder(w->m_sWorkingFolder);
     frmCalendarSettings calendar;
     calendar.setWorkingFolder(w->m_sWorkingFolder);
-    for (QDialog *dialog : std::initializer_list<QDialog *>{&publication, &calendar}) {
+    frmArchiveSettings archive;
+    archive.setWorkingFolder(w->m_sWorkingFolder);
+    for (QDialog *dialog : std::initializer_list<QDialog *>{&publication, &calendar, &archive}) {
         auto *list = dialog->findChild<QComboBox *>(QStringLiteral("cboTemplate"));
         auto *button = dialog->findChild<QToolButton *>(QStringLiteral("cmdNewTemplate"));
         ASSERT_NE(button, nullptr) << dialog->objectName().toStdString();
