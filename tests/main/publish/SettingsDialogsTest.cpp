@@ -456,3 +456,41 @@ TEST_F(SettingsDialogs, ThePublicationDialogRefusesAnExtensionOfOtherCharacters)
 }
 
 }
+
+namespace {
+
+// Every way out but OK hands back nothing; the name box selects its whole name when entered
+// from the keyboard, not when clicked into.
+TEST_F(SettingsDialogs, EveryWayOutButOKHandsBackNothing)
+{
+    const std::function<void(QDialog &)> ways[] = {
+        [](QDialog &d) { control<QPushButton>(d, "cmdCancel")->click(); },
+        [](QDialog &d) { QTest::keyClick(control<QComboBox>(d, "cboTemplate"), Qt::Key_Escape); },
+        [](QDialog &d) { d.close(); },
+    };
+    for (const auto &way : ways) {
+        frmCalendarSettings d;
+        d.setWorkingFolder(data);
+        d.PublicationName = QStringLiteral("Town");
+        QTimer::singleShot(0, &d, [&] {
+            auto *name = control<QLineEdit>(d, "txtPublicationName");
+            d.activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+            control<QComboBox>(d, "cboCalendarMonths")->setFocus();
+            QTest::keyClick(control<QComboBox>(d, "cboCalendarMonths"), Qt::Key_Backtab);
+            QTest::qWait(1);
+            EXPECT_EQ(name->selectedText(), QStringLiteral("Town"));
+            control<QComboBox>(d, "cboCalendarMonths")->setFocus();
+            QTest::mouseClick(name, Qt::LeftButton, {}, QPoint(2, name->height() / 2));
+            QTest::qWait(1);
+            EXPECT_EQ(name->selectedText(), QString());
+            name->setText(QStringLiteral("Changed"));
+            way(d);
+        });
+        d.exec();
+        EXPECT_FALSE(d.OKToSave);
+        EXPECT_EQ(d.PublicationName, QString());
+    }
+}
+
+}
