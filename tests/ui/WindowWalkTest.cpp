@@ -704,7 +704,11 @@ const Window windows[] = {
                             t.main);
          WindowWalk::showAndCheck(&d, check);
      }},
-    dialog<frmArchiveSettings>("frmArchiveSettings"),
+    dialog<frmArchiveSettings>("frmArchiveSettings",
+                               [](frmArchiveSettings &d, WindowWalk &t) {
+                                   d.setWorkingFolder(t.main->m_sWorkingFolder);
+                                   d.m_lPublicationID = -t.publicationId();
+                               }),
     dialog<frmCardSettings>("frmCardSettings",
                             [](frmCardSettings &d, WindowWalk &t) { d.setWorkingFolder(t.main->m_sWorkingFolder); }),
     dialog<frmCalendarSettings>("frmCalendarSettings",

@@ -1,25 +1,23 @@
 #pragma once
 
-#include "main/shell/SimpleForm.h"
+#include "main/publish/SettingsDialog.h"
 
 class QComboBox;
-class QLineEdit;
 
-// "Calendar Settings": a calendar's name, template, web site and folder, date format, the months
-// its index page shows and its web file name. The caller sets WorkingFolder, m_lPublicationID
-// (0 for a new calendar) and PublicationName, and shows it; the dialog loads the stored values
-// and, on OK, sets OKToSave with the fields as chosen. It writes nothing.
-class frmCalendarSettings : public SimpleForm
+// "Calendar Settings": a calendar's name, range, template, date format, web site, folder and
+// web file name. The caller sets WorkingFolder, and for a stored calendar PublicationName and
+// m_lPublicationID, shows it, and after it has closed writes the name and the settings file
+// when OKToSave is true; the dialog itself stores nothing. An id whose list has no chosen entry
+// comes back as it was loaded.
+class frmCalendarSettings : public SettingsDialog
 {
     Q_OBJECT
 
 public:
     explicit frmCalendarSettings(QWidget *parent = nullptr);
 
-    void setWorkingFolder(const QString &folder) { m_sWorkingFolder = folder; }
-
-    qint32 m_lPublicationID = 0;
     QString PublicationName;
+    qint32 m_lPublicationID = 0;
     bool OKToSave = false;
     qint32 m_lDefaultTemplate = 0;
     qint32 m_lDefaultFTP = 0;
@@ -27,18 +25,21 @@ public:
     QString m_sWebFileName;
     QString m_sDateFormat;
     qint32 m_lCalendarMonths = 0;
-    QString m_sExtension; // the dialog has no extension field: always empty
+    QString m_sExtension; // the dialog has no extension: always empty
+
+    // The ranges as listed, each with the value stored for it.
+    struct Range {
+        qint32 value;
+        const char *text;
+    };
+    static const Range Ranges[10];
 
     int exec() override;
-    void accept() override;
+    void Form_Load();
+    void cmdOK_Click();
 
 private:
-    QString m_sWorkingFolder;
-    QLineEdit *txtName;
-    QComboBox *cboTemplate;
-    QComboBox *cboFTP;
-    QComboBox *cboFolder;
-    QComboBox *cboDateFormat;
+    void ShowCalendar(qint32 id);
+
     QComboBox *cboCalendarMonths;
-    QLineEdit *txtWebFileName;
 };

@@ -1,9 +1,11 @@
 #include "main/issues/frmPublicationSettings.h"
 #include "ui_frmPublicationSettings.h"
 
+#include "main/publish/modSettingsFrame.h"
 #include "main/templates/modNewTemplate.h"
 
 #include "platform/Clock.h"
+#include "platform/MessageBox.h"
 #include "platform/Twips.h"
 #include "platform/VBCompat.h"
 #include "shared/settings/Db.h"
@@ -16,6 +18,8 @@
 #include <QKeyEvent>
 #include <QSqlQuery>
 #include <QTimer>
+#include <QToolButton>
+#include <QStyle>
 
 #include <algorithm>
 
@@ -30,33 +34,6 @@ std::function<void(const QString &)> &helpHook()
 void minimumTwips(QWidget *w, int width, int height)
 {
     w->setMinimumSize(std::max(w->minimumWidth(), Twips::toPixelsX(width)), Twips::toPixelsY(height));
-}
-
-// A list of (name, id) from the main database, sorted by name without regard to case.
-void fill(QComboBox *box, const QString &sql)
-{
-    box->clear();
-    QList<std::pair<QString, qint32>> entries;
-    QSqlQuery q = modBrevant::m_oMainDatabase.exec(sql);
-    while (q.next())
-        entries.append({modExtLib::ValueOrDefault(q.value(1), QString()).toString(), q.value(0).toInt()});
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const auto &a, const auto &b) { return a.first.compare(b.first, Qt::CaseInsensitive) < 0; });
-    for (const auto &[name, id] : entries)
-        box->addItem(name, id);
-    box->setCurrentIndex(-1);
-}
-
-void selectId(QComboBox *box, qint32 id)
-{
-    box->setCurrentIndex(box->findData(id));
-}
-
-// The id of the chosen entry; the field as it was when none is chosen.
-void readId(const QComboBox *box, qint32 &field)
-{
-    if (box->currentIndex() >= 0)
-        field = box->currentData().toInt();
 }
 
 }
@@ -77,6 +54,16 @@ frmPublicationSettings::frmPublicationSettings(QWidget *parent)
     minimumTwips(ui.cboDateFormat, 3465, 315);
     minimumTwips(ui.cboFTP, 5265, 315);
     minimumTwips(ui.cboFTPFolder, 5265, 315);
+    auto *cmdNew = new QToolButton(ui.fraWebsite);
+    cmdNew->setObjectName(QStringLiteral("cmdNew"));
+    cmdNew->setToolTip(QStringLiteral("Add Web Site"));
+    cmdNew->setAccessibleName(QStringLiteral("Add Web Site"));
+    cmdNew->setIcon(style()->standardIcon(QStyle::SP_FileDialogNewFolder));
+    cmdNew->setMinimumSize(Twips::toPixelsX(390), Twips::toPixelsY(390));
+    ui.layWebsite->addWidget(cmdNew, 0, 2);
+    setTabOrder(ui.cboFTP, cmdNew);
+    setTabOrder(cmdNew, ui.cboFTPFolder);
+    connect(cmdNew, &QToolButton::clicked, this, &frmPublicationSettings::cmdNew_Click);
     for (QWidget *b : {ui.cmdOK, ui.cmdCancel, ui.cmdHelp})
         minimumTwips(b, 1290, 390);
     ui.cboExtension->setEditText(QStringLiteral("htm"));
@@ -123,9 +110,16 @@ void frmPublicationSettings::Form_Load()
             ui.txtPublicationName->setText(PublicationName.isEmpty() ? QStringLiteral("New Publication") : PublicationName);
         },
         [&] { modExtLib::RestoreFormPosition(this, modExtLib::MetricsKey, 1); },
-        [&] { fill(ui.cboTemplate, QStringLiteral("SELECT TemplateID, TemplateName FROM Template")); },
-        [&] { fill(ui.cboFTP, QStringLiteral("SELECT FTPID, FTPName FROM FTP")); },
-        [&] { fill(ui.cboMailingList, QStringLiteral("SELECT MailingListID, MailingListName FROM MailingList")); },
+        [&] {
+            modSettingsFrame::FillList(ui.cboTemplate, QStringLiteral("SELECT TemplateID, TemplateName FROM Template ORDER BY TemplateName"),
+                                       QStringLiteral("New Template"));
+        },
+        [&] { LoadFTPs(); },
+        [&] {
+            modSettingsFrame::FillList(ui.cboMailingList,
+                                       QStringLiteral("SELECT MailingListID, MailingListName FROM MailingList ORDER BY MailingListName"),
+                                       QStringLiteral("New MailingList"));
+        },
         [&] {
             if (m_lPublicationID != 0) {
                 ShowPublication(m_lPublicationID);
@@ -149,15 +143,14 @@ void frmPublicationSettings::ShowPublication(qint32 id)
     m_lPublicationID = id;
     m_oSettings->setPublicationID(id);
     m_lDefaultFTP = m_oSettings->m_lDefaultFTP;
-    selectId(ui.cboFTP, m_lDefaultFTP);
+    modSettingsFrame::SelectEntryByID(ui.cboFTP, m_lDefaultFTP);
     cboFTP_Click();
     m_lDefaultMailingList = m_oSettings->m_lDefaultMailingList;
-    selectId(ui.cboMailingList, m_lDefaultMailingList);
+    modSettingsFrame::SelectEntryByID(ui.cboMailingList, m_lDefaultMailingList);
     m_lDefaultTemplate = m_oSettings->m_lDefaultTemplate;
-    selectId(ui.cboTemplate, m_lDefaultTemplate);
+    modSettingsFrame::SelectEntryByID(ui.cboTemplate, m_lDefaultTemplate);
     m_sDefaultFTPFolder = m_oSettings->m_sDefaultFTPFolder;
-    if (const int folder = ui.cboFTPFolder->findText(m_sDefaultFTPFolder, Qt::MatchExactly | Qt::MatchCaseSensitive); folder >= 0)
-        ui.cboFTPFolder->setCurrentIndex(folder);
+    modSettingsFrame::SelectFolder(ui.cboFTPFolder, m_sDefaultFTPFolder);
     m_sWebFileName = m_oSettings->m_sWebFileName;
     m_lArticleEntry = m_oSettings->m_lArticleEntry;
     (m_lArticleEntry == 1 ? ui.optArticleEntry_1 : ui.optArticleEntry_0)->setChecked(true);
@@ -167,68 +160,68 @@ void frmPublicationSettings::ShowPublication(qint32 id)
     ShowDateFormat(m_sDateFormat);
 }
 
+void frmPublicationSettings::LoadFTPs()
+{
+    ErrorTrap::call(QStringLiteral("frmPublicationSettings_LoadFTPs"), [&] {
+        modSettingsFrame::FillList(m_ui->cboFTP, QStringLiteral("SELECT FTPID, FTPName FROM FTP ORDER BY FTPName"), QStringLiteral("New FTP"));
+    });
+}
+
 void frmPublicationSettings::cboFTP_Click()
 {
     ErrorTrap::call(QStringLiteral("frmPublicationSettings_cboFTP_Click"), [&] {
-        QComboBox *folders = m_ui->cboFTPFolder;
-        folders->clear();
         if (m_ui->cboFTP->currentIndex() < 0)
             return;
-        // A settings object of its own, so the publication's values loaded stay as they are.
-        clsSettings site;
-        site.setWorkingFolder(m_sWorkingFolder);
-        site.setFTPID(m_ui->cboFTP->currentData().toInt());
-        QStringList names = site.m_sFolders.split(QLatin1Char('\t'), Qt::SkipEmptyParts);
-        std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
-        folders->addItems(names);
-        folders->setCurrentIndex(names.isEmpty() ? -1 : 0);
+        modSettingsFrame::FillFolders(m_ui->cboFTPFolder, m_sWorkingFolder, m_ui->cboFTP->currentData().toInt());
+    });
+}
+
+void frmPublicationSettings::cmdNew_Click()
+{
+    ErrorTrap::call(QStringLiteral("frmPublicationSettings_cmdNew_Click"), [&] {
+        const qint32 id = modSettingsFrame::AddWebSite(this, m_sWorkingFolder);
+        if (id == 0)
+            return;
+        LoadFTPs();
+        modSettingsFrame::SelectEntryByID(m_ui->cboFTP, id);
+        cboFTP_Click();
     });
 }
 
 void frmPublicationSettings::FillDateFormatList()
 {
-    const QDate today = Clock::now().date();
-    const QString day = QString::number(today.day()), month = QString::number(today.month()),
-                  year = QString::number(today.year());
-    const QString shortMonth = VB::FormatDate(today, QStringLiteral("mmm")), longMonth = VB::FormatDate(today, QStringLiteral("mmmm"));
-    const QString first = shortMonth + QLatin1Char(' ') + day + QStringLiteral(", ") + year;
-    const QString second = longMonth + QLatin1Char(' ') + day + QStringLiteral(", ") + year;
     QComboBox *box = m_ui->cboDateFormat;
     box->clear();
-    box->addItems({QStringLiteral("mmm d, yyyy (") + first + QLatin1Char(')'),
-                   QStringLiteral("mmmm d, yyyy (") + second + QLatin1Char(')'),
-                   QStringLiteral("MMM d, yyyy (") + first.toUpper() + QLatin1Char(')'),
-                   QStringLiteral("MMMM d, yyyy (") + second.toUpper() + QLatin1Char(')'),
-                   QStringLiteral("m/d/yyyy (") + month + QLatin1Char('/') + day + QLatin1Char('/') + year + QLatin1Char(')'),
-                   QStringLiteral("d mmm yyyy (") + day + QLatin1Char(' ') + shortMonth + QLatin1Char(' ') + year + QLatin1Char(')'),
-                   QStringLiteral("d.m.yyyy (") + day + QLatin1Char('.') + month + QLatin1Char('.') + year + QLatin1Char(')')});
+    box->addItems(modSettingsFrame::DateFormatEntries(Clock::now().date()));
     box->setCurrentIndex(-1);
 }
 
 void frmPublicationSettings::ShowDateFormat(const QString &format)
 {
-    QString sample = VB::FormatDate(Clock::now().date(), format);
-    if (format.contains(QLatin1String("MMM")))
-        sample = sample.toUpper();
-    m_ui->cboDateFormat->setEditText(format + QStringLiteral(" (") + sample + QLatin1Char(')'));
+    m_ui->cboDateFormat->setEditText(modSettingsFrame::ShownDateFormat(format, Clock::now().date()));
 }
 
 QString frmPublicationSettings::ChosenDateFormat() const
 {
-    const QString text = m_ui->cboDateFormat->currentText();
-    const int open = text.indexOf(QLatin1Char('('));
-    return (open < 0 ? text : text.left(open)).trimmed();
+    return modSettingsFrame::ChosenDateFormat(m_ui->cboDateFormat->currentText());
 }
 
 void frmPublicationSettings::cmdOK_Click()
 {
     Ui::frmPublicationSettings &ui = *m_ui;
+    // The extension names the issue pages in Preview and on the web site: letters and digits.
+    if (!modSettingsFrame::IsPageExtension(ui.cboExtension->currentText())) {
+        MessageBox::show(QStringLiteral("The default extension may hold only letters and digits, without the dot."),
+                         MessageBox::Exclamation | MessageBox::OKOnly, QStringLiteral("Publication Settings"), this);
+        ui.cboExtension->setFocus();
+        return;
+    }
     ErrorTrap::call(QStringLiteral("frmPublicationSettings_cmdOK_Click"), [&] {
         OKToSave = true;
         PublicationName = ui.txtPublicationName->text();
-        readId(ui.cboFTP, m_lDefaultFTP);
-        readId(ui.cboMailingList, m_lDefaultMailingList);
-        readId(ui.cboTemplate, m_lDefaultTemplate);
+        modSettingsFrame::ChosenEntryID(ui.cboFTP, m_lDefaultFTP);
+        modSettingsFrame::ChosenEntryID(ui.cboMailingList, m_lDefaultMailingList);
+        modSettingsFrame::ChosenEntryID(ui.cboTemplate, m_lDefaultTemplate);
         m_sDefaultFTPFolder = ui.cboFTPFolder->currentIndex() >= 0 ? ui.cboFTPFolder->currentText() : QString();
         m_sExtension = ui.cboExtension->currentText();
         m_lArticleEntry = ui.optArticleEntry_1->isChecked() ? 1 : 0;
@@ -258,6 +251,8 @@ void frmPublicationSettings::done(int result)
 bool frmPublicationSettings::eventFilter(QObject *watched, QEvent *event)
 {
     if (modExtLib::HelpOnF1Release(event, [this] { cmdHelp_Click(); }))
+        return true;
+    if (modSettingsFrame::SelectAllOnCtrlA(watched, event))
         return true;
     if (watched == m_ui->txtPublicationName) {
         // A press keeps the caret where it went; focus by keyboard selects the whole name.

@@ -45,6 +45,8 @@ public:
     void cmdOK_Click();
     void cmdHelp_Click();
     void cboFTP_Click();
+    // Add Web Site: the editor for a new site; a site set up there is stored, listed and chosen.
+    void cmdNew_Click();
 
     static constexpr const char *HelpTopic = "v2/publication_settings.htm";
     static void setHelpHook(std::function<void(const QString &)> hook);
@@ -57,6 +59,7 @@ private:
     void FillDateFormatList();
     void ShowDateFormat(const QString &format);
     QString ChosenDateFormat() const;
+    void LoadFTPs();
     void ShowPublication(qint32 id);
 
     std::unique_ptr<Ui::frmPublicationSettings> m_ui;

@@ -1,29 +1,30 @@
 #pragma once
 
-#include "main/shell/SimpleForm.h"
+#include "main/publish/SettingsDialog.h"
 
-// "Archive Settings": the settings of a newsletter's archive page (its upload location and
-// folder, its template and its remote file name). The caller sets WorkingFolder and
-// m_lPublicationID (the negated id of the newsletter) and shows it; the dialog loads the stored
-// values into its fields and, on OK, sets OKToSave with the fields as chosen. It writes nothing.
-class frmArchiveSettings : public SimpleForm
+// "Archive Settings": the template, web site, folder and file name of a newsletter's archive
+// page. The caller sets WorkingFolder and m_lPublicationID (the newsletter's id negated, so that
+// a<id>.bvl is read), shows it, and after it has closed stores the fields when OKToSave is
+// true; the dialog itself stores nothing. An empty file name means "archive." and the archive
+// page's extension.
+class frmArchiveSettings : public SettingsDialog
 {
     Q_OBJECT
 
 public:
     explicit frmArchiveSettings(QWidget *parent = nullptr);
 
-    void setWorkingFolder(const QString &folder) { m_sWorkingFolder = folder; }
-
     qint32 m_lPublicationID = 0;
-    qint32 m_lDefaultFTP = 0;
+    bool OKToSave = false;
     qint32 m_lDefaultTemplate = 0;
+    qint32 m_lDefaultFTP = 0;
     QString m_sDefaultFTPFolder;
     QString m_sWebFileName;
-    bool OKToSave = false;
 
     int exec() override;
+    void Form_Load();
+    void cmdOK_Click();
 
-protected:
-    QString m_sWorkingFolder;
+private:
+    void ShowArchive(qint32 id);
 };

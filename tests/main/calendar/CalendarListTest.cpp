@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
@@ -40,10 +41,10 @@ protected:
             auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
             ASSERT_NE(dialog, nullptr);
             EXPECT_EQ(dialog->objectName(), QStringLiteral("frmCalendarSettings"));
-            dialog->findChild<QLineEdit *>(QStringLiteral("txtName"))->setText(name);
+            dialog->findChild<QLineEdit *>(QStringLiteral("txtPublicationName"))->setText(name);
             auto *range = dialog->findChild<QComboBox *>(QStringLiteral("cboCalendarMonths"));
             range->setCurrentIndex(range->findData(-6));
-            ok ? dialog->accept() : dialog->reject();
+            dialog->findChild<QPushButton *>(QLatin1String(ok ? "cmdOK" : "cmdCancel"))->click();
         });
     }
 

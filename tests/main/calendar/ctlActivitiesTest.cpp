@@ -274,9 +274,9 @@ TEST_F(ctlActivitiesTest, SettingsStoreTheDialogAndRenameOnlyOnAChange)
         QTimer::singleShot(0, [name, file] {
             auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
             ASSERT_NE(dialog, nullptr);
-            dialog->findChild<QLineEdit *>(QStringLiteral("txtName"))->setText(name);
+            dialog->findChild<QLineEdit *>(QStringLiteral("txtPublicationName"))->setText(name);
             dialog->findChild<QLineEdit *>(QStringLiteral("txtWebFileName"))->setText(file);
-            dialog->accept();
+            dialog->findChild<QPushButton *>(QStringLiteral("cmdOK"))->click();
         });
     };
     answerDialog(QStringLiteral("Town"), QStringLiteral("events.htm"));
@@ -293,16 +293,16 @@ TEST_F(ctlActivitiesTest, SettingsStoreTheDialogAndRenameOnlyOnAChange)
     EXPECT_EQ(stored.m_sDateFormat, QStringLiteral("mmm d, yyyy"));
     EXPECT_EQ(pane->PageSettings().webFileName, QStringLiteral("events.htm"));
 
-    // A web file name with a folder in it is refused in the dialog, which stays open.
+    // A web file name of dots only is refused in the dialog, which stays open.
     QTimer::singleShot(0, [] {
         auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
         ASSERT_NE(dialog, nullptr);
-        dialog->findChild<QLineEdit *>(QStringLiteral("txtWebFileName"))->setText(QStringLiteral("../x.htm"));
-        dialog->accept();
+        dialog->findChild<QLineEdit *>(QStringLiteral("txtWebFileName"))->setText(QStringLiteral("../.."));
+        dialog->findChild<QPushButton *>(QStringLiteral("cmdOK"))->click();
         EXPECT_TRUE(dialog->isVisible());
         dialog->reject();
     });
-    expect(QStringLiteral("plain file name"), int(MessageBox::OK));
+    expect(QStringLiteral("dots only"), int(MessageBox::OK));
     pane->cmdCalendarSettings_Click();
     stored.setPublicationID(12);
     EXPECT_EQ(stored.m_sWebFileName, QStringLiteral("events.htm"));

@@ -766,6 +766,7 @@ TEST_F(PublishPanel, ArchivePageSettingsCommand)
         auto *dialog = qobject_cast<frmArchiveSettings *>(d);
         dialog->m_sDefaultFTPFolder = QStringLiteral("http://a.example/past/");
         dialog->m_sWebFileName = QStringLiteral("past.htm");
+        dialog->OKToSave = true;
         dialog->accept();
     });
     ctl<QPushButton>("cmdUploadArchiveSettings")->click();

@@ -7,6 +7,7 @@
 
 #include "main/calendar/frmCalendarSettings.h"
 #include "main/issues/frmCardSettings.h"
+#include "main/publish/frmArchiveSettings.h"
 #include "main/issues/ctlIssueContent.h"
 #include "main/issues/frmNewIssue.h"
 #include "main/issues/frmPublicationSettings.h"
@@ -118,7 +119,9 @@ TEST_F(NewTemplateCallers, SettingsDialogsPlaceItInNameOrderAndChooseIt)
     calendar.setWorkingFolder(w->m_sWorkingFolder);
     frmCardSettings card;
     card.setWorkingFolder(w->m_sWorkingFolder);
-    for (QDialog *dialog : std::initializer_list<QDialog *>{&publication, &calendar, &card}) {
+    frmArchiveSettings archive;
+    archive.setWorkingFolder(w->m_sWorkingFolder);
+    for (QDialog *dialog : std::initializer_list<QDialog *>{&publication, &calendar, &card, &archive}) {
         auto *list = dialog->findChild<QComboBox *>(QStringLiteral("cboTemplate"));
         auto *button = dialog->findChild<QToolButton *>(QStringLiteral("cmdNewTemplate"));
         ASSERT_NE(button, nullptr) << dialog->objectName().toStdString();
