@@ -36,6 +36,7 @@
 #include "main/members/frmSubscriber.h"
 #include "main/members/frmThroughput.h"
 #include "main/pictures/frmCrop.h"
+#include "main/pictures/frmFindInternetPicture.h"
 #include "main/pictures/frmInsertPicture.h"
 #include "main/calendar/ctlActivities.h"
 #include "main/calendar/frmCalendarSettings.h"
@@ -620,9 +621,11 @@ const Window windows[] = {
         d.Hyperlink = QStringLiteral("http://www.example.com/news/");
     }),
     answered<frmCrop>("frmCrop", [](frmCrop &d, WindowWalk &) {
+        d.Pasting = 1;
         d.Picture = QImage(320, 200, QImage::Format_RGB32);
         d.Picture.fill(Qt::darkCyan);
     }),
+    answered<frmFindInternetPicture>("frmFindInternetPicture"),
     answered<frmInsertPicture>("frmInsertPicture",
                                [](frmInsertPicture &d, WindowWalk &t) { d.setWorkingFolder(t.main->m_sWorkingFolder); }),
     {"frmNewContent",
