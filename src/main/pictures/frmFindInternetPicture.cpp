@@ -509,10 +509,11 @@ void frmFindInternetPicture::m_oHTTPGet_Done(int method, int errorCode, const QS
     if (method != HttpClient::Get)
         return;
     // Only a picture counts: an error page or anything else the server sent is no picture.
+    // Qt's readers refuse pictures beyond their allocation limit; the size is checked again here.
+    QImage picture;
     QImageReader reader(TempName);
-    const QSize size = reader.size();
-    if (status < 200 || status > 299 || !reader.canRead() || !size.isValid()
-        || qint64(size.width()) * size.height() > PictureSelect::MaxPixels) {
+    const bool readable = reader.read(&picture) && qint64(picture.width()) * picture.height() <= PictureSelect::MaxPixels;
+    if (status < 200 || status > 299 || !readable) {
         failed(status < 200 || status > 299 ? QStringLiteral("The server answered %1.").arg(status)
                                             : QStringLiteral("What was fetched is not a picture."));
         return;
@@ -520,9 +521,6 @@ void frmFindInternetPicture::m_oHTTPGet_Done(int method, int errorCode, const QS
     if (TempName.right(4).compare(QLatin1String(".gif"), Qt::CaseInsensitive) == 0) {
         ErrorTrap::call(QStringLiteral("frmFindInternetPicture_m_oHTTPGet_Done"), [&] {
             const QString gif = TempName;
-            QImage picture;
-            if (!reader.read(&picture))
-                throw BvnError(481, QStringLiteral("Invalid picture: %1").arg(gif));
             const QString jpeg = modExtLib::MakeUniqueFileName(tempFolder(), QStringLiteral("~"), QStringLiteral("jpg")).toString();
             QImageWriter writer(jpeg, "jpg");
             writer.setQuality(75);
