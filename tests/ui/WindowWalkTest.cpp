@@ -36,6 +36,7 @@
 #include "main/members/frmSubscriber.h"
 #include "main/members/frmThroughput.h"
 #include "main/pictures/frmCrop.h"
+#include "main/pictures/frmCrop_StandIns.h"
 #include "main/pictures/frmFindInternetPicture.h"
 #include "main/pictures/frmInsertPicture.h"
 #include "main/calendar/ctlActivities.h"
@@ -626,6 +627,9 @@ const Window windows[] = {
         d.Picture.fill(Qt::darkCyan);
     }),
     answered<frmFindInternetPicture>("frmFindInternetPicture"),
+    // The least resize and upload dialogs the crop dialog opens until the real ones are merged.
+    answered<frmResize>("frmResize_StandIn"),
+    answered<frmUploadPicture>("frmUploadPicture_StandIn"),
     answered<frmInsertPicture>("frmInsertPicture",
                                [](frmInsertPicture &d, WindowWalk &t) { d.setWorkingFolder(t.main->m_sWorkingFolder); }),
     {"frmNewContent",
