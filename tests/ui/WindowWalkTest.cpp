@@ -624,6 +624,7 @@ const Window windows[] = {
         d.Hyperlink = QStringLiteral("http://www.example.com/news/");
     }),
     answered<frmCrop>("frmCrop", [](frmCrop &d, WindowWalk &) {
+        d.Pasting = 1;
         d.Picture = QImage(320, 200, QImage::Format_RGB32);
         d.Picture.fill(Qt::darkCyan);
     }),

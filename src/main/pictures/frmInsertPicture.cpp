@@ -391,7 +391,9 @@ void frmInsertPicture::mnuComputer_Click()
         const QString path = QDir::fromNativeSeparators(chosen);
         frmCrop crop;
         crop.TempName = path;
-        crop.Picture = QImage(path);
+        crop.LocalFile = true; // the user's own file is never deleted
+        crop.SuggestedName = modExtLib::MakeSafeFileName(
+            modExtLib::TextBefore(modExtLib::TextAfterLast(path, QStringLiteral("/")), QStringLiteral(".")));
         crop.PublicationID = PublicationID;
         crop.showModal();
         if (crop.PublishName.isEmpty() || crop.PublishLocation.isEmpty())

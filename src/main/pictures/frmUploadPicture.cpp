@@ -166,6 +166,11 @@ int frmUploadPicture::exec()
     return QDialog::exec();
 }
 
+void frmUploadPicture::showModal()
+{
+    MessageBox::execOrAnswer(this);
+}
+
 void frmUploadPicture::showEvent(QShowEvent *event)
 {
     if (!m_bLoaded)

@@ -52,6 +52,8 @@ public:
     void LoadFTPs();
 
     int exec() override;
+    // The window shown modally, or a test's answerer asked (MessageBox::execOrAnswer).
+    void showModal();
     void Form_Load();
 
     void cboFTP_Click();
