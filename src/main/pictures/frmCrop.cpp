@@ -12,6 +12,9 @@
 #include "shared/settings/modBrevant_Help.h"
 #include "shared/util/modExtLib.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>

@@ -14,6 +14,9 @@
 #include "shared/settings/modSetup.h"
 #include "support/TestEnvironment.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
