@@ -1,4 +1,5 @@
 #include "main/editor/frmHyperlink.h"
+#include "main/pictures/frmFindInternetPicture.h"
 #include "main/pictures/frmInsertPicture.h"
 #include "main/pictures/frmPicture.h"
 #include "platform/MessageBox.h"
@@ -363,11 +364,15 @@ TEST_F(PictureLibrary, AddingFromTheInternetCopiesIntoTheCacheAndFindsTheSameAdd
         });
         expect([=](const MessageBox::Request &r) {
             EXPECT_EQ(r.formName, QStringLiteral("frmFindInternetPicture"));
-            return QVariant(QVariantMap{{"TempName", temp},
-                                        {"PublishName", name},
-                                        {"PublishLocation", folder},
-                                        {"SourceName", source},
-                                        {"SourceLocation", folder}});
+            // What the finder hands back after a fetch and OK.
+            if (auto *f = qobject_cast<frmFindInternetPicture *>(r.extra.value<QObject *>())) {
+                f->TempName = temp;
+                f->PublishName = name;
+                f->PublishLocation = folder;
+                f->SourceName = source;
+                f->SourceLocation = folder;
+            }
+            return QVariant();
         });
     };
     const QString folder = QStringLiteral("http://example.org/Tom's & Jerry's");
