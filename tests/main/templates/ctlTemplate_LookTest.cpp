@@ -75,6 +75,10 @@ protected:
                 }
                 return {};
             }
+            if (r.formName == QLatin1String("frmHyperlink")) {
+                linkGiven = r.extra.toMap().value(QStringLiteral("Hyperlink")).toString();
+                return link;
+            }
             if (r.text.startsWith(QLatin1String("Setting the background color"))) {
                 ++cautions;
                 return int(MessageBox::OK);
@@ -92,11 +96,11 @@ protected:
         Clock::install(nullptr);
     }
 
-    qint32 makeTemplate(const QString &name)
+    qint32 makeTemplate(const QString &name, const QString &info = QString())
     {
         frmNewTemplate w;
         w.TemplateName = name;
-        w.TemplateInfo = modBrevant::GetFolder(modBrevant::HandOverFolder) + QStringLiteral("~preview.htm");
+        w.TemplateInfo = info.isEmpty() ? modBrevant::GetFolder(modBrevant::HandOverFolder) + QStringLiteral("~preview.htm") : info;
         w.MyFontName = QStringLiteral("Verdana");
         w.MyFontSize = 10;
         w.BVNBackColor = 0xFFFFFF;
@@ -157,7 +161,8 @@ protected:
     QString data, file, offered, pick;
     Db db;
     qint32 id = 0;
-    QVariant colour;
+    QVariant colour, link;
+    QString linkGiven;
     qint32 preset = 0;
     int colourDialogs = 0, cautions = 0;
     std::unique_ptr<ctlTemplate> editor;
@@ -444,6 +449,54 @@ TEST_F(TemplateLook, PopupSwitchesFlagsAndPresetsUnsetColoursAsTheListShowsThem)
     editor->mnuBackgroundColor_Click();
     EXPECT_EQ(cautions, 1);
     EXPECT_EQ(area->BackgroundColor, -1);
+}
+
+TEST_F(TemplateLook, LogoLinkIsTakenOnlyFromOk)
+{
+    openEditor();
+    if (!editor->chkLogo->isChecked())
+        editor->chkLogo->click();
+    editor->cboImages->setCurrentText(QStringLiteral("logo.gif"));
+    editor->cboImages_LostFocus();
+    link = QStringLiteral("https://example.com/?a=1&b=\"2\"");
+    editor->cmdLink->click();
+    EXPECT_EQ(linkGiven, QString()) << "the template had no link";
+    EXPECT_EQ(stored()->BVNLogoLink, link.toString());
+    EXPECT_TRUE(page().contains(QStringLiteral("<a href=\"https://example.com/?a=1&amp;b=&quot;2&quot;\"")));
+    // Cancel: the link stays, and the dialog opens with it the next time.
+    link = QVariant();
+    editor->cmdLink->click();
+    EXPECT_EQ(linkGiven, QStringLiteral("https://example.com/?a=1&b=\"2\""));
+    EXPECT_EQ(stored()->BVNLogoLink, QStringLiteral("https://example.com/?a=1&b=\"2\""));
+}
+
+TEST_F(TemplateLook, CustomTemplateAndModifiedMenuKeyChangeNothing)
+{
+    const QString own = data + QStringLiteral("own.htm");
+    {
+        QFile f(own);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<html><body>[bvn_contentarea]</body></html>");
+    }
+    id = makeTemplate(QStringLiteral("Own"), own);
+    openEditor();
+    ASSERT_TRUE(editor->CustomTemplate());
+    QFile::remove(settingsFile());
+    editor->cboStyle->setCurrentIndex(0);
+    editor->cboFontSize->setCurrentText(QStringLiteral("22"));
+    editor->chkIncludeLink->setChecked(!editor->chkIncludeLink->isChecked());
+    editor->cboAlignment->setCurrentIndex(2);
+    EXPECT_FALSE(QFile::exists(settingsFile())) << "a custom template's look is its own file's";
+
+    ASSERT_NE(editor->lvwContentAreas->currentItem(), nullptr);
+    editor->lvwContentAreas_KeyUp(Qt::Key_Menu, Qt::ShiftModifier);
+    EXPECT_FALSE(editor->mnuPopupMenu->isVisible());
+    editor->lvwContentAreas_KeyUp(Qt::Key_Menu, Qt::NoModifier);
+    EXPECT_TRUE(editor->mnuPopupMenu->isVisible());
+    editor->mnuPopupMenu->close();
+    editor->lvwContentAreas->clearSelection();
+    editor->lvwContentAreas_MouseUp(Qt::RightButton);
+    EXPECT_FALSE(editor->mnuPopupMenu->isVisible()) << "no row, no menu";
 }
 
 }
