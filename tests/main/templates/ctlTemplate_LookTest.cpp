@@ -499,4 +499,34 @@ TEST_F(TemplateLook, CustomTemplateAndModifiedMenuKeyChangeNothing)
     EXPECT_FALSE(editor->mnuPopupMenu->isVisible()) << "no row, no menu";
 }
 
+TEST_F(TemplateLook, PreviewSwitchesRedrawAndBodyMenuOpensUnderItsButton)
+{
+    ctlTemplate blank;
+    const int before = blank.previewCount();
+    blank.cboHTMLPreview->setCurrentIndex(1);
+    EXPECT_EQ(blank.previewCount(), before) << "no template file: nothing drawn";
+
+    openEditor();
+    int previews = editor->previewCount();
+    editor->cboHTMLPreview->setCurrentIndex(3);
+    EXPECT_EQ(editor->previewCount(), ++previews);
+    editor->chkHTMLSample->click();
+    EXPECT_EQ(editor->previewCount(), ++previews);
+    editor->cmdRefresh->click();
+    EXPECT_EQ(editor->previewCount(), ++previews);
+
+    editor->cmdContent_Click();
+    EXPECT_TRUE(editor->mnuPopupEditMenu->isVisible());
+    EXPECT_EQ(editor->mnuPopupEditMenu->pos(),
+              editor->cmdContent->mapToGlobal(QPoint(0, editor->cmdContent->height() + 1)));
+    editor->mnuPopupEditMenu->close();
+    QString caption;
+    OnNextModal([&](QDialog *d) {
+        caption = d->property("MyCaption").isValid() ? d->property("MyCaption").toString() : d->windowTitle();
+        d->reject();
+    });
+    editor->mnuPopupEditMenu->findChild<QAction *>(QStringLiteral("mnuEditGreetingCardBody"))->trigger();
+    EXPECT_TRUE(caption.contains(QStringLiteral("Greeting Card Body")));
+}
+
 }
