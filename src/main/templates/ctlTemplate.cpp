@@ -480,6 +480,7 @@ void ctlTemplate::buildControls()
     });
     connect(lvwMerge, &QTreeWidget::itemDoubleClicked, this, [this] { EditMergeDefault(); });
     lvwMerge->installEventFilter(this);
+    connectLook();
 }
 
 void ctlTemplate::setUp()
@@ -948,22 +949,6 @@ void ctlTemplate::fillContentAreas(int minimumFontNameLength)
         lvwContentAreas->setCurrentItem(lvwContentAreas->topLevelItem(0));
         lvwContentAreas->topLevelItem(0)->setSelected(true);
     }
-}
-
-void ctlTemplate::chkBackground_Click()
-{
-    const bool on = chkBackground->checkState() == Qt::Checked;
-    cboBackground->setEnabled(on);
-    cmdBackground->setEnabled(on);
-}
-
-void ctlTemplate::chkLogo_Click()
-{
-    const bool on = chkLogo->checkState() == Qt::Checked;
-    for (QWidget *w : {static_cast<QWidget *>(cboImages), static_cast<QWidget *>(cmdSelectLogo),
-                       static_cast<QWidget *>(cmdLink), static_cast<QWidget *>(Label6),
-                       static_cast<QWidget *>(cboAlignment)})
-        w->setEnabled(on);
 }
 
 // ---- Saving ------------------------------------------------------------------------------------

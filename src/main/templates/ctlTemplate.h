@@ -10,6 +10,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class MyTab;
 class PreviewBrowser;
@@ -91,9 +92,10 @@ public:
     QString ColorArray() const { return m_sColorArray; }
     // True while the template loaded is not a wizard template: the look handlers then do nothing.
     bool CustomTemplate() const { return m_bCustomTemplate; }
-    // The content area dialog for one area of the template; what OK returns goes back into the
-    // area, then the settings are saved, the template generated again and previewed. Cancel
-    // changes nothing.
+    // The content area dialog for one area of the template. OK writes back what was changed
+    // (an unset colour stays unset unless one is picked), saves the settings, carries a changed
+    // flag to the articles of the template's issues, and generates and previews the template
+    // again; Cancel changes nothing.
     void EditContentArea(const QString &areaName);
     // The full path of the template's own HTML file (its Cache row's source).
     QString HTMLFilePath() const;
@@ -156,6 +158,46 @@ public:
     // separators and leading dots replaced, so the file stays in its folder.
     static QString TextTemplateFileName(const QString &templateName);
 
+    // ---- Look, content areas and preview switches -------------------------------------------
+    // Each look change of a wizard template is stored in the settings, the settings file
+    // written, the template generated again and the preview drawn; nothing is stored while a
+    // template is being loaded.
+    void cboStyle_Click();
+    void cmdColor_Click(int index);
+    void cboFontName_Click();
+    void cboFontSize_Click();
+    void chkIncludeLink_Click();
+    void cboImages_Click();
+    void cboImages_LostFocus();
+    void cboBackground_Click();
+    void cboBackground_LostFocus();
+    void cboAlignment_Click();
+    void cmdSelectLogo_Click();
+    void cmdBackground_Click();
+    void cmdLink_Click();
+    // The content area of the selected row in its dialog; the popup menu's commands on it.
+    void cmdHTMLContentArea_Click();
+    void lvwContentAreas_DblClick();
+    void lvwContentAreas_KeyUp(int keyCode, Qt::KeyboardModifiers shift);
+    void lvwContentAreas_MouseUp(Qt::MouseButton button);
+    void mnuSubtemplates_Click();
+    void mnuBackgroundColor_Click();
+    void mnuTextColor_Click();
+    void mnuLinkColor_Click();
+    void mnuShowTitles_Click();
+    void mnuBackToTop_Click();
+    void cboHTMLPreview_Click();
+    void chkHTMLSample_Click();
+    void cmdRefresh_Click();
+    void chkTextSample_Click();
+    void cmdContent_Click();
+    // Gives the articles of every issue made with the template the area's flag(s), in one
+    // transaction; "(default)" reaches articles placed without an area name too. A flag that
+    // is not given is left alone.
+    static void CarryAreaFlags(qint32 templateId, const QString &areaName, std::optional<qint32> showTitles,
+                               std::optional<qint32> backToTop);
+    // ---- end of look, content areas and preview switches -------------------------------------
+
 
 Q_SIGNALS:
     // The name box was left holding a name (changed or not).
@@ -175,6 +217,9 @@ private:
     void fillContentAreas(int minimumFontNameLength);
     void chkBackground_Click();
     void chkLogo_Click();
+    void connectLook();
+    void areaColor(int which);
+    void areaFlag(bool titles);
     void layoutControls();
     void watchFamily(QLineEdit *box);
     void textBoxKeyPress(QLineEdit *box, QKeyEvent *key);
