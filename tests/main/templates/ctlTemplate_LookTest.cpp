@@ -3,6 +3,7 @@
 // template loads, the colour and picture dialogs' Cancel; the content-area dialog and popup
 // with the articles' flags they carry to the template's issues.
 
+#include "main/pictures/frmInsertPicture.h"
 #include "main/templates/ctlTemplate.h"
 
 #include "main/templates/frmContentArea.h"
@@ -29,7 +30,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QKeyEvent>
+#include <QImage>
 #include <QListWidget>
+#include <QStandardItemModel>
+#include <QTreeView>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -66,12 +70,11 @@ protected:
                 return colour;
             }
             if (r.formName == QLatin1String("frmInsertPicture")) {
-                auto *library = qobject_cast<QDialog *>(r.extra.value<QObject *>());
-                auto *list = library->findChild<QListWidget *>(QStringLiteral("lstPictures"));
-                const auto found = list->findItems(pick, Qt::MatchExactly);
+                auto *library = qobject_cast<frmInsertPicture *>(r.extra.value<QObject *>());
+                const auto found = library->m_model->findItems(pick, Qt::MatchExactly);
                 if (!found.isEmpty()) {
-                    list->setCurrentItem(found.first());
-                    library->findChild<QPushButton *>(QStringLiteral("cmdInsert"))->click();
+                    library->lvwImages->setCurrentIndex(found.first()->index());
+                    library->findChild<QPushButton *>(QStringLiteral("cmdOK"))->click();
                 }
                 return {};
             }
@@ -289,9 +292,10 @@ TEST_F(TemplateLook, PicturesAreReferencedWithSlashesAndEscapedInThePage)
                                          {QStringLiteral("PublishName"), name},
                                          {QStringLiteral("CacheType"), 1}});
         if (cacheName != QLatin1String("gone.gif")) {
-            QFile f(data + QStringLiteral("Cache/") + cacheName);
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write("GIF89a");
+            // A picture the library can preview (its reader goes by the content, not the name).
+            QImage picture(4, 4, QImage::Format_RGB32);
+            picture.fill(Qt::blue);
+            ASSERT_TRUE(picture.save(data + QStringLiteral("Cache/") + cacheName, "PNG"));
         }
     }
     openEditor();
