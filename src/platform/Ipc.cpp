@@ -1,5 +1,7 @@
 #include "platform/Ipc.h"
 
+#include <utility>
+
 #include "platform/Folders.h"
 
 #include <QCoreApplication>
@@ -222,13 +224,34 @@ void Endpoint::acceptConnections()
             socket->deleteLater();
             continue;
         }
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readMessages(socket); });
-        connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+            ++m_socketDepth;
             readMessages(socket);
-            socket->deleteLater();
+            --m_socketDepth;
+            releaseClosed();
         });
+        connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
+            ++m_socketDepth;
+            readMessages(socket);
+            --m_socketDepth;
+            m_closed.append(socket);
+            releaseClosed();
+        });
+        ++m_socketDepth;
         readMessages(socket);
+        --m_socketDepth;
+        releaseClosed();
     }
+}
+
+void Endpoint::releaseClosed()
+{
+    if (m_socketDepth > 0)
+        return;
+    const QList<QPointer<QLocalSocket>> closed = std::exchange(m_closed, {});
+    for (const QPointer<QLocalSocket> &socket : closed)
+        if (socket)
+            socket->deleteLater();
 }
 
 void Endpoint::readMessages(QLocalSocket *socket)

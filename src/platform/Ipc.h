@@ -87,6 +87,12 @@ private:
     };
     QList<Message> m_queue;
     bool m_dispatching = false;
+    // How deep the handlers of our sockets' signals are nested (handlers let events run), and
+    // the sockets that closed meanwhile: a socket is released only once no handler of any of
+    // them is running, never while one may be inside its own signal further up.
+    int m_socketDepth = 0;
+    QList<QPointer<QLocalSocket>> m_closed;
+    void releaseClosed();
 };
 
 // The live endpoints of this user, the most recently started first.
