@@ -4,71 +4,15 @@
 #include "main/editor/frmNewContent.h"
 
 #include "main/editor/frmHyperlink.h"
+#include "main/editor/modEditorLinks.h"
 #include "platform/MessageBox.h"
 #include "platform/richtext/RichTextControl.h"
 #include "shared/settings/ErrorTrap.h"
 
-namespace {
-
-// An anchor in the same page is kind 2, every other target kind 1.
-int linkKind(const QString &link)
-{
-    return link.startsWith(QLatin1Char('#')) ? 2 : 1;
-}
-
-}
-
 void frmNewContent::mnuInsertHyperlink_Click()
 {
-    ErrorTrap trap(QStringLiteral("frmNewContent_mnuInsertHyperlink_Click"));
-    QString selected;
-    int field = 0;
-    if (!trap.run([&] {
-            selected = TXTextControl1->selText();
-            field = TXTextControl1->fieldAtInputPosition();
-        }))
-        return;
-    if (selected.trimmed().isEmpty() && field == 0) {
-        MessageBox::show(
-            QStringLiteral("Your hyperlink contains no text. Please enter the text to be shown as a hyperlink."),
-            MessageBox::OKOnly | MessageBox::Exclamation, QStringLiteral("Hyperlink Text Missing"), this);
-        return;
-    }
-    // A link at the input position wins over any selection: it is edited, its text kept.
-    frmHyperlink dialog(this);
-    if (field != 0 && !trap.run([&] { dialog.Hyperlink = TXTextControl1->fieldLinkText(field); }))
-        return;
-    dialog.showModal();
-    // The dialog's link is applied whatever closed it: after Cancel on an edit that is the
-    // target passed in, written back unchanged.
-    const QString link = dialog.Hyperlink;
-    if (link.isEmpty())
-        return;
-    if (field != 0) {
-        if (!trap.run([&] {
-                TXTextControl1->setFieldLinkKind(field, linkKind(link));
-                TXTextControl1->setFieldLinkText(field, link);
-            }))
-            return;
-    } else {
-        if (!trap.run([&] {
-                // Trailing blanks end up behind the link as plain text; leading ones stay in it.
-                QString text = TXTextControl1->selText();
-                while (text.endsWith(QLatin1Char(' '))) {
-                    TXTextControl1->setSelLength(TXTextControl1->selLength() - 1);
-                    text = TXTextControl1->selText();
-                }
-                TXTextControl1->fieldInsert(text);
-            }))
-            return;
-        if (!trap.run([&] {
-                const int current = TXTextControl1->currentField();
-                TXTextControl1->setFieldLinkKind(current, linkKind(link));
-                TXTextControl1->setFieldLinkText(current, link);
-            }))
-            return;
-    }
-    HighlightHyperlinks();
+    if (modEditorLinks::InsertOrEditHyperlink(TXTextControl1, this, QStringLiteral("frmNewContent_mnuInsertHyperlink_Click")))
+        HighlightHyperlinks();
 }
 
 void frmNewContent::mnuEditHyperlink_Click()

@@ -3,6 +3,7 @@
 #include "main/editor/frmHyperlink.h"
 #include "main/editor/modBrevant_CleanEditorHTML.h"
 #include "main/editor/modEditorFormat.h"
+#include "main/editor/modEditorLinks.h"
 #include "main/editor/modEditorTables.h"
 #include "main/templates/modTemplateTags.h"
 #include "platform/Codec1252.h"
@@ -46,10 +47,6 @@ QSize twips(int width, int height)
     return QSize(Twips::toPixelsX(width), Twips::toPixelsY(height));
 }
 
-int linkKind(const QString &link)
-{
-    return link.startsWith(QLatin1Char('#')) ? 2 : 1;
-}
 
 }
 
@@ -456,53 +453,8 @@ void frmTemplateBody::AddColor(qint32 color)
 
 void frmTemplateBody::InsertHyperlink()
 {
-    ErrorTrap trap(QStringLiteral("frmTemplateBody_InsertHyperlink"));
-    QString selected;
-    int field = 0;
-    if (!trap.run([&] {
-            selected = TXTextControl1->selText();
-            field = TXTextControl1->fieldAtInputPosition();
-        }))
-        return;
-    if (selected.trimmed().isEmpty() && field == 0) {
-        MessageBox::show(
-            QStringLiteral("Your hyperlink contains no text. Please enter the text to be shown as a hyperlink."),
-            MessageBox::OKOnly | MessageBox::Exclamation, QStringLiteral("Hyperlink Text Missing"), this);
-        return;
-    }
-    frmHyperlink dialog(this);
-    if (field != 0 && !trap.run([&] { dialog.Hyperlink = TXTextControl1->fieldLinkText(field); }))
-        return;
-    dialog.showModal();
-    // Whatever the dialog holds is applied: after Cancel on an edit that is the link unchanged.
-    const QString link = dialog.Hyperlink;
-    if (link.isEmpty())
-        return;
-    if (field != 0) {
-        if (!trap.run([&] {
-                TXTextControl1->setFieldLinkKind(field, linkKind(link));
-                TXTextControl1->setFieldLinkText(field, link);
-            }))
-            return;
-    } else {
-        if (!trap.run([&] {
-                // Trailing spaces stay plain text behind the link; leading ones go inside.
-                QString text = TXTextControl1->selText();
-                while (text.endsWith(QLatin1Char(' '))) {
-                    TXTextControl1->setSelLength(TXTextControl1->selLength() - 1);
-                    text = TXTextControl1->selText();
-                }
-                TXTextControl1->fieldInsert(text);
-            }))
-            return;
-        if (!trap.run([&] {
-                const int current = TXTextControl1->currentField();
-                TXTextControl1->setFieldLinkKind(current, linkKind(link));
-                TXTextControl1->setFieldLinkText(current, link);
-            }))
-            return;
-    }
-    HighlightHyperlinks();
+    if (modEditorLinks::InsertOrEditHyperlink(TXTextControl1, this, QStringLiteral("frmTemplateBody_InsertHyperlink")))
+        HighlightHyperlinks();
 }
 
 void frmTemplateBody::HighlightHyperlinks()
