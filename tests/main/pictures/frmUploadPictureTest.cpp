@@ -256,7 +256,8 @@ TEST_F(UploadPicture, WalksIntoTheChosenFolderOneNameAtATime)
         EXPECT_EQ(w->PublishName, QStringLiteral("logo.jpg"));
         EXPECT_EQ(w->PublishLocation, modExtLib::RemoveSlash(c.folder));
     }
-    // The spec's own walks that climb above the log-on folder, and a separator at the start.
+    // Walks that climb above the log-on folder (the test server has no folder there to land in),
+    // and a separator at the start.
     EXPECT_EQ(frmUploadPicture::WalkOf("../../html", H, H), QStringList({"..", "..", "html"}));
     EXPECT_EQ(frmUploadPicture::WalkOf("\\web\\pics/new", H, QString()), QStringList({"", "web", "pics", "new"}));
 }
