@@ -128,24 +128,10 @@ frmTemplateBody::frmTemplateBody(QWidget *parent) : QDialog(parent)
     fraBodyContent->setVisible(false);
     layout->addWidget(fraBodyContent);
 
-    auto *row = new QHBoxLayout;
-    row->addStretch(1);
-    cmdOK = new QPushButton(QStringLiteral("&Save and Close"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setMinimumSize(twips(1365, 390));
-    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    cmdCancel->setMinimumSize(twips(1365, 390));
-    cmdHelp = new QPushButton(QStringLiteral("&Help <F1>"), this);
-    cmdHelp->setObjectName(QStringLiteral("cmdHelp"));
-    cmdHelp->setMinimumSize(twips(1290, 390));
-    // No default button: Enter makes a new paragraph in the body.
-    for (QPushButton *b : {cmdOK, cmdCancel, cmdHelp}) {
-        b->setAutoDefault(false);
-        b->setDefault(false);
-        row->addWidget(b);
-    }
-    layout->addLayout(row);
+    const modTemplateTags::EditorButtons row = modTemplateTags::AddEditorButtons(this, layout);
+    cmdOK = row.ok;
+    cmdCancel = row.cancel;
+    cmdHelp = row.help;
 
     connect(cmdOK, &QPushButton::clicked, this, &frmTemplateBody::cmdOK_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);

@@ -67,24 +67,10 @@ frmTemplateTextBody::frmTemplateTextBody(QWidget *parent) : QDialog(parent)
     TXTextControl1->setFont(font);
     layout->addWidget(TXTextControl1, 1);
 
-    auto *row = new QHBoxLayout;
-    row->addStretch(1);
-    cmdOK = new QPushButton(QStringLiteral("&Save and Close"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdOK->setMinimumSize(twips(1365, 390));
-    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    cmdCancel->setMinimumSize(twips(1365, 390));
-    cmdHelp = new QPushButton(QStringLiteral("&Help <F1>"), this);
-    cmdHelp->setObjectName(QStringLiteral("cmdHelp"));
-    cmdHelp->setMinimumSize(twips(1290, 390));
-    // No default button: Enter breaks the line in the text.
-    for (QPushButton *b : {cmdOK, cmdCancel, cmdHelp}) {
-        b->setAutoDefault(false);
-        b->setDefault(false);
-        row->addWidget(b);
-    }
-    layout->addLayout(row);
+    const modTemplateTags::EditorButtons buttons = modTemplateTags::AddEditorButtons(this, layout);
+    cmdOK = buttons.ok;
+    cmdCancel = buttons.cancel;
+    cmdHelp = buttons.help;
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(cmdOK, &QPushButton::clicked, this, &frmTemplateTextBody::cmdOK_Click);

@@ -1,6 +1,10 @@
 #include "main/templates/modTemplateTags.h"
 
+#include "platform/Twips.h"
 #include "shared/settings/Db.h"
+
+#include <QBoxLayout>
+#include <QPushButton>
 
 #include <algorithm>
 
@@ -91,6 +95,26 @@ QString WithoutOccurrences(const QString &text, const QList<int> &starts, int ta
     }
     out += text.mid(from);
     return out;
+}
+
+EditorButtons AddEditorButtons(QWidget *editor, QBoxLayout *layout)
+{
+    auto *row = new QHBoxLayout;
+    row->addStretch(1);
+    const auto button = [&](const char *name, const QString &caption, int width) {
+        auto *b = new QPushButton(caption, editor);
+        b->setObjectName(QLatin1String(name));
+        b->setMinimumSize(Twips::toPixelsX(width), Twips::toPixelsY(390));
+        b->setAutoDefault(false);
+        b->setDefault(false);
+        row->addWidget(b);
+        return b;
+    };
+    EditorButtons buttons{button("cmdOK", QStringLiteral("&Save and Close"), 1365),
+                          button("cmdCancel", QStringLiteral("Cancel"), 1365),
+                          button("cmdHelp", QStringLiteral("&Help <F1>"), 1290)};
+    layout->addLayout(row);
+    return buttons;
 }
 
 }

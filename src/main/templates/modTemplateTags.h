@@ -5,6 +5,9 @@
 #include <QStringList>
 
 class Db;
+class QBoxLayout;
+class QPushButton;
+class QWidget;
 
 // The tags that the template body editors put into a body: what their "I&nsert" menus offer and
 // how a chosen tag is placed so that it stands once in the body. Both editors, the text body's
@@ -39,5 +42,14 @@ int CaretAfterRemoval(const QList<int> &starts, int tagLength, int caret);
 
 // The text without the occurrences.
 QString WithoutOccurrences(const QString &text, const QList<int> &starts, int tagLength);
+
+// The row both body editors end in: "&Save and Close", "Cancel" and "&Help <F1>" at the right,
+// none of them a default button, since Enter belongs to the text being written.
+struct EditorButtons {
+    QPushButton *ok;
+    QPushButton *cancel;
+    QPushButton *help;
+};
+EditorButtons AddEditorButtons(QWidget *editor, QBoxLayout *layout);
 
 }
