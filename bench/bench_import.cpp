@@ -5,6 +5,7 @@
 //
 //   bench_import [lines=100000] [folder]
 
+#include "BenchTool.h"
 #include "main/members/frmImport.h"
 #include "main/members/modMemberImport.h"
 #include "platform/BvnError.h"
@@ -26,28 +27,8 @@
 
 namespace {
 
-double runTool(const QString &tool, const QStringList &args, const QString &inputFile = QString())
-{
-    QProcess p;
-    if (!inputFile.isEmpty())
-        p.setStandardInputFile(inputFile);
-    p.setStandardOutputFile(QProcess::nullDevice());
-    QElapsedTimer t;
-    t.start();
-    p.start(tool, args);
-    p.waitForFinished(-1);
-    const double s = t.nsecsElapsed() / 1e9;
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        throw BvnError(1, QStringLiteral("sqlite3 failed: %1").arg(QString::fromLocal8Bit(p.readAllStandardError())));
-    return s;
-}
-
-void writeFile(const QString &path, const QByteArray &data)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size())
-        throw BvnError(1, QStringLiteral("Cannot write %1").arg(path));
-}
+using BenchTool::runTool;
+using BenchTool::writeFile;
 
 struct Stages {
     double dialog = 0; // reading, preview, mapping and hand-over
