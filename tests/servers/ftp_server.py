@@ -11,8 +11,19 @@ import logging
 import sys
 
 from pyftpdlib.authorizers import DummyAuthorizer
-from pyftpdlib.handlers import FTPHandler, TLS_FTPHandler
+from pyftpdlib.handlers import FTPHandler, TLS_DTPHandler, TLS_FTPHandler
 from pyftpdlib.servers import FTPServer
+
+
+class EarlyTlsDataHandler(TLS_DTPHandler):
+    """Takes the TLS handshake on a data connection opened before its transfer command.
+
+    Clients may start TLS on the data connection as soon as it opens; the stock handler
+    reads that as a closed connection while no transfer is under way, and drops it.
+    """
+
+    def readable(self):
+        return self._ssl_accepting or super().readable()
 
 
 def main():
@@ -23,6 +34,7 @@ def main():
     handler = FTPHandler
     if len(sys.argv) > 6 and sys.argv[4] == "--tls":
         handler = TLS_FTPHandler
+        handler.dtp_handler = EarlyTlsDataHandler
         handler.certfile = sys.argv[5]
         handler.keyfile = sys.argv[6]
     handler.authorizer = authorizer

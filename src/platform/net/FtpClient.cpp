@@ -68,6 +68,8 @@ void FtpClient::onLineSent(const QString &line)
 
 void FtpClient::onLineReceived(const QString &line)
 {
+    if (m_state == Connecting && line.startsWith(QLatin1String("234")))
+        m_tlsAccepted = true; // AUTH TLS or AUTH SSL taken
     // The server's answer to PASV/EPSV, or its acceptance of PORT/EPRT.
     if (m_state == Negotiating && (line.startsWith(QLatin1String("227")) || line.startsWith(QLatin1String("229"))
                                    || line.startsWith(QLatin1String("200"))))
@@ -99,7 +101,7 @@ CURL *FtpClient::prepare(const QStringList &folder, const QString &file)
         url += QUrl::toPercentEncoding(file);
     curl_easy_setopt(c, CURLOPT_URL, url.constData());
     curl_easy_setopt(c, CURLOPT_PATH_AS_IS, 1L);
-    curl_easy_setopt(c, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
+    curl_easy_setopt(c, CURLOPT_USE_SSL, l.useSsl);
     curl_easy_setopt(c, CURLOPT_USERNAME, l.user.toUtf8().constData());
     curl_easy_setopt(c, CURLOPT_PASSWORD, l.password.toUtf8().constData());
     if (!l.account.isEmpty())
@@ -214,10 +216,28 @@ void FtpClient::connectToServer()
             Qt::QueuedConnection);
         return;
     }
-    m_connection = {host, port, m_userName, m_password, m_account, m_passive};
+    m_connection = {host, port, m_userName, m_password, m_account, m_passive, long(CURLUSESSL_TRY)};
+    m_tlsAccepted = false;
+    startConnect();
+}
+
+void FtpClient::startConnect()
+{
     CURL *c = prepare({});
     curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
-    m_session->start([this](int rc) { finish(OpConnect, rc, {}); });
+    m_session->start([this](int rc) {
+        if (rc == CURLE_OK && m_tlsAccepted && !m_connection.passive && m_connection.useSsl == CURLUSESSL_TRY) {
+            // TLS is used when the server offers it. In active mode only the commands can be
+            // protected: curl cannot protect a data connection that the server opens (it would
+            // send the file in the clear after asking for protection, and the server refuses
+            // it). So the log-on is made again asking for clear data; it stays private.
+            m_connection.useSsl = CURLUSESSL_CONTROL;
+            m_session->dropConnections();
+            startConnect();
+            return;
+        }
+        finish(OpConnect, rc, {});
+    });
 }
 
 QStringList FtpClient::resolve(const QString &path) const

@@ -89,6 +89,7 @@ private:
         QString password;
         QString account;
         bool passive = true;
+        long useSsl = 0; // a CURLUSESSL_ value
     };
 
     CURL *prepare(const QStringList &folder, const QString &file = QString());
@@ -101,6 +102,7 @@ private:
     void onLineReceived(const QString &line) override;
     QStringList resolve(const QString &path) const;
     void changeTo(int operation, const QStringList &folder);
+    void startConnect();
 
     QString m_server;
     QString m_userName;
@@ -115,5 +117,6 @@ private:
     std::unique_ptr<QFile> m_upload;
     bool m_pendingDone = false;
     bool m_abandoned = false;
+    bool m_tlsAccepted = false; // the server took AUTH on the last log-on
     int m_generation = 0; // of the Done events queued by the client itself
 };

@@ -4,11 +4,13 @@
 #include "main/pictures/frmPicture.h"
 #include "platform/MessageBox.h"
 #include "shared/settings/Db.h"
+#include "shared/settings/HelpViewer.h"
 #include "shared/settings/modBrevant_Folders.h"
 #include "shared/settings/modSchema.h"
 #include "shared/settings/modSetup.h"
 #include "support/TestEnvironment.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
@@ -169,6 +171,40 @@ TEST_F(PictureLibrary, InsertModeListsPicturesByNameAndHandsTheFirstBack)
     EXPECT_EQ(d.SourceLocation, QStringLiteral("/home/me/Pictures"));
     EXPECT_EQ(d.CacheName, QStringLiteral("bb1.png"));
     EXPECT_EQ(d.Link, QStringLiteral("http://example.org/b"));
+}
+
+// F1, wherever the focus is, and the Help button open the pictures topic; the library stays open.
+TEST_F(PictureLibrary, F1AndHelpOpenThePicturesTopic)
+{
+    picture(QStringLiteral("a.png"), QStringLiteral("aa1.png"), QStringLiteral("2026-03-05 08:00:00"), {300, 400});
+    const auto viewer = [] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *v = qobject_cast<HelpViewer *>(w); v && v->isVisible())
+                return v;
+        return static_cast<HelpViewer *>(nullptr);
+    };
+    if (HelpViewer *v = viewer())
+        v->hide();
+    frmInsertPicture d;
+    for (const char *how : {"F1", "button"}) {
+        SCOPED_TRACE(how);
+        run(d, [&](frmInsertPicture &d) {
+            if (QByteArray(how) == "F1")
+                QTest::keyClick(d.lvwImages, Qt::Key_F1);
+            else
+                d.cmdHelp->click();
+            HelpViewer *v = viewer();
+            ASSERT_NE(v, nullptr);
+            EXPECT_TRUE(v->topic().toString().endsWith(QStringLiteral("/v2/pictures.htm"))) << v->topic().toString().toStdString();
+            v->hide();
+            EXPECT_TRUE(d.isVisible());
+            QTest::keyClick(d.lvwImages, Qt::Key_Escape);
+        });
+        EXPECT_FALSE(d.OK);
+    }
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (qobject_cast<HelpViewer *>(w))
+            delete w; // its web page goes before the program's web engine does
 }
 
 TEST_F(PictureLibrary, ManageModeAndAnEmptyLibraryInsertNothing)

@@ -176,6 +176,32 @@ TEST_F(UploadPicture, NameBoxKeepsTypedAndPastedNamesToSafeCharacters)
     EXPECT_EQ(helpTopics, QStringList({"v2/pictures.htm"}));
 }
 
+// Reached by the keyboard, the name box selects its whole text; a click places the caret where
+// it was made, also when the click brings the focus.
+TEST_F(UploadPicture, NameBoxSelectsAllWhenTabbedIntoButNotWhenClicked)
+{
+    site(QStringLiteral("Alpha"), QStringLiteral("http://www.example.org/a"));
+    auto w = open(0, QStringLiteral("summer"));
+    w->activateWindow();
+    auto *box = control<QLineEdit>(w.get(), "txtImageName");
+    auto *other = control<QComboBox>(w.get(), "cboFTP");
+    const auto focusBy = [&](const std::function<void()> &how) {
+        other->setFocus();
+        QCoreApplication::processEvents();
+        how();
+        TRY_ASSERT(box->hasFocus());
+        QTest::qWait(20); // the selection is made once the focus has settled
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        focusBy([&] { box->setFocus(Qt::TabFocusReason); });
+        EXPECT_EQ(box->selectedText(), QStringLiteral("summer"));
+        focusBy([&] { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 4, box->height() / 2)); });
+        EXPECT_EQ(box->selectedText(), QString());
+        EXPECT_EQ(box->cursorPosition(), 6);
+    }
+}
+
 TEST_F(UploadPicture, AddWebSiteStoresTheRowAndItsFileTogether)
 {
     site(QStringLiteral("Zeta"), QStringLiteral("http://www.example.org/z"));
@@ -360,6 +386,32 @@ TEST_F(UploadPicture, ConnectsAsTheSiteSays)
         stored.setFTPID(id);
         EXPECT_EQ(stored.m_sHost, QStringLiteral("ftp://127.0.0.1"));
     }
+}
+
+// A server that offers TLS gets the log-on inside it, in passive and in active mode, and the
+// picture arrives whole.
+TEST_F(UploadPicture, UploadsOverTlsWhenTheServerOffersIt)
+{
+    ftp.stop();
+    ftp.offerTls(fixture("selfsigned.crt"), fixture("selfsigned.key"));
+    ASSERT_TRUE(ftp.start()) << ftp.errorString().toStdString();
+    CurlSession::setTrustedAuthorities(fixture("selfsigned.crt"));
+    for (const qint32 passiveSetting : {0, 1}) {
+        SCOPED_TRACE(passiveSetting);
+        QFile::remove(ftp.root() + QStringLiteral("logo.jpg"));
+        const qint32 id = site(QStringLiteral("Site"), QStringLiteral("http://www.example.org"),
+                               [&](clsSettings &s) { s.m_lPassiveConnection = passiveSetting; });
+        auto w = open();
+        w->setDefaultFTPID(id);
+        ASSERT_TRUE(runUpload(w.get(), [&] { return !seen.empty(); }));
+        EXPECT_TRUE(seen.empty());
+        EXPECT_FALSE(w->isVisible());
+        EXPECT_EQ(readFile(ftp.root() + QStringLiteral("logo.jpg")), pictureBytes);
+        const QByteArray log = readFile(frmUploadPicture::LogPath());
+        EXPECT_TRUE(log.contains("\"AUTH TLS\"\r\n") || log.contains("\"AUTH SSL\"\r\n")) << log.constData();
+        EXPECT_LT(log.indexOf("\"AUTH "), log.indexOf("\"USER ")) << log.constData();
+    }
+    CurlSession::setTrustedAuthorities(QString());
 }
 
 // The window comes back where it was closed, with its own size.

@@ -317,22 +317,38 @@ TEST(FtpClient, UsesTlsWhenOfferedChecksTheCertificateAndTakesThePortFromTheHost
     }
 
     // Trusted, the log-on and the commands run inside TLS, with the data channel protected
-    // too; the port comes with the host text.
+    // too in passive mode (a file stored and the folder listed); the port comes
+    // with the host text.
     CurlSession::setTrustedAuthorities(NetTest::fixture(QStringLiteral("selfsigned.crt")));
     QDir().mkpath(server.root() + QStringLiteral("www"));
-    {
+    const QString local = server.folder() + QStringLiteral("page.htm");
+    const QByteArray page = QByteArray("<html><body>").append(QByteArray(70000, 'x')).append("</body></html>");
+    writeFile(local, page);
+    for (const bool passive : {true, false}) {
+        SCOPED_TRACE(passive ? "passive" : "active");
+        const QString name = passive ? QStringLiteral("passive.htm") : QStringLiteral("active.htm");
         Client c(server);
         c.ftp.setServer(QStringLiteral("127.0.0.1:%1").arg(server.port()));
         c.ftp.setPort(21);
+        c.ftp.setPassive(passive);
         c.ftp.connectToServer();
         EXPECT_EQ(c.next(), op(FtpClient::OpConnect)) << c.ftp.lastErrorText().toStdString();
         c.ftp.changeFolder(QStringLiteral("www"));
         EXPECT_EQ(c.next(), op(FtpClient::OpChangeFolder));
+        c.ftp.store(local, name);
+        EXPECT_EQ(c.next(), op(FtpClient::OpStore)) << c.ftp.lastErrorText().toStdString();
+        c.ftp.list();
+        EXPECT_EQ(c.next(), op(FtpClient::OpList)) << c.ftp.lastErrorText().toStdString();
         c.ftp.disconnectFromServer();
         EXPECT_EQ(c.next(), op(FtpClient::OpDisconnect));
         EXPECT_FALSE(c.lines.filter(QRegularExpression(QStringLiteral("^AUTH (TLS|SSL)$"))).isEmpty());
-        EXPECT_TRUE(c.lines.contains(QStringLiteral("PROT P"))) << c.lines.join('\n').toStdString();
+        // A data connection the server opens cannot be protected by curl: the files go in
+        // the clear, asked for as such, while the log-on stays inside TLS.
+        EXPECT_TRUE(c.lines.contains(passive ? QStringLiteral("PROT P") : QStringLiteral("PROT C")))
+            << c.lines.join('\n').toStdString();
         EXPECT_TRUE(c.lines.contains(QStringLiteral("CWD www")));
+        EXPECT_EQ(readFile(server.root() + QStringLiteral("www/") + name), page);
+        EXPECT_EQ(c.items.filter(name).size(), 1) << c.items.join('\n').toStdString();
     }
     CurlSession::setTrustedAuthorities(QString());
 }
