@@ -1165,21 +1165,23 @@ int RichTextControl::fieldInsert(const QString &text)
 
 int RichTextControl::fieldNext(int afterId, int) const
 {
-    bool seen = afterId == 0;
-    int last = 0;
+    // Fields in the order they first appear. A field whose text was split into several runs
+    // counts once, where it starts, so that walking the fields always comes to an end.
+    QList<int> order;
+    QSet<int> seen;
     for (QTextBlock b = document()->begin(); b.isValid(); b = b.next()) {
         for (auto it = b.begin(); !it.atEnd(); ++it) {
             const int id = it.fragment().charFormat().intProperty(RichTextDoc::FieldId);
-            if (id == 0 || id == last)
-                continue;
-            last = id;
-            if (seen && id != afterId)
-                return id;
-            if (id == afterId)
-                seen = true;
+            if (id != 0 && !seen.contains(id)) {
+                seen.insert(id);
+                order << id;
+            }
         }
     }
-    return 0;
+    if (afterId == 0)
+        return order.value(0);
+    const qsizetype at = order.indexOf(afterId);
+    return at < 0 ? 0 : order.value(at + 1);
 }
 
 QString RichTextControl::fieldLinkText(int id) const

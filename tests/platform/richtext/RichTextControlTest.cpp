@@ -298,6 +298,22 @@ TEST_F(RichTextControlTest, LinkFieldsAndTheirWalk)
     EXPECT_THROW(rtc->fieldStart(walk.at(0)), BvnError);
 }
 
+// A field whose text another field splits in two is walked once, where it starts, and the walk
+// ends.
+TEST_F(RichTextControlTest, AFieldSplitByAnotherIsWalkedOnce)
+{
+    const int outer = rtc->fieldInsert(QStringLiteral("abcd"));
+    rtc->setSelStart(2);
+    const int inner = rtc->fieldInsert(QStringLiteral("X"));
+    ASSERT_EQ(rtc->text(), QStringLiteral("abXcd"));
+    rtc->setSelStart(4);
+    ASSERT_EQ(rtc->fieldAtInputPosition(), outer);
+    QList<int> walk;
+    for (int f = rtc->fieldNext(0); f && walk.size() < 10; f = rtc->fieldNext(f))
+        walk << f;
+    EXPECT_EQ(walk, (QList<int>{outer, inner}));
+}
+
 TEST_F(RichTextControlTest, PastesGoThroughTheHookAndTheControlMarksItsOwnRichText)
 {
     type(QStringLiteral("copy me"));
