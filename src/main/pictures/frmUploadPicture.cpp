@@ -1,9 +1,8 @@
 #include "main/pictures/frmUploadPicture.h"
 
 #include "main/publish/clsVelm.h"
-#include "main/publish/frmFTPSettings.h"
 #include "main/publish/frmResponse.h"
-#include "main/publish/modFtpSites.h"
+#include "main/publish/modSettingsFrame.h"
 #include "platform/BvnError.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
@@ -317,30 +316,9 @@ void frmUploadPicture::ApplyOKRule()
 void frmUploadPicture::cmdNew_Click()
 {
     ErrorTrap::call(QStringLiteral("frmUploadPicture_cmdNew_Click"), [&] {
-        frmFTPSettings editor(this);
-        editor.m_sWorkingFolder = m_sWorkingFolder;
-        editor.exec();
-        if (editor.m_sSettingsName.isEmpty())
+        const qint32 id = modSettingsFrame::AddWebSite(this, m_sWorkingFolder);
+        if (id == 0)
             return;
-        clsSettings site;
-        site.setWorkingFolder(m_sWorkingFolder);
-        qint32 id = 0;
-        {
-            // The row and its settings file are stored together or not at all.
-            const Db &db = modBrevant::m_oMainDatabase;
-            Db::Transaction change(db);
-            id = qint32(db.add(QStringLiteral("FTP"), {{QStringLiteral("FTPName"), editor.m_sSettingsName}}));
-            site.setFTPID(id);
-            site.m_lFTP_PVN_ID = editor.m_lFTP_PVN_ID;
-            modFtpSites::CopySiteFields(editor, site);
-            site.SaveFTP();
-            try {
-                change.commit();
-            } catch (...) {
-                QFile::remove(m_sWorkingFolder + QStringLiteral("Settings/f%1.bvl").arg(id));
-                throw;
-            }
-        }
         LoadFTPs();
         setDefaultFTPID(id);
     });

@@ -1,7 +1,6 @@
 #include "main/publish/frmUpload.h"
 
-#include "main/publish/frmFTPSettings.h"
-#include "main/publish/modFtpSites.h"
+#include "main/publish/modSettingsFrame.h"
 #include "platform/MessageBox.h"
 #include "platform/Twips.h"
 #include "shared/settings/Db.h"
@@ -321,24 +320,9 @@ void frmUpload::cmdHelp_Click()
 void frmUpload::cmdNew_Click()
 {
     ErrorTrap::call(QStringLiteral("frmUpload_cmdNew_Click"), [&] {
-        frmFTPSettings editor(this);
-        editor.m_sWorkingFolder = m_sWorkingFolder;
-        MessageBox::execOrAnswer(&editor);
-        if (editor.m_sSettingsName.isEmpty())
+        const qint32 id = modSettingsFrame::AddWebSite(this, m_sWorkingFolder);
+        if (id == 0)
             return;
-        clsSettings site;
-        site.setWorkingFolder(m_sWorkingFolder);
-        qint32 id = 0;
-        {
-            // The row and its settings file are stored together or not at all.
-            Db::Transaction transaction(modBrevant::m_oMainDatabase);
-            id = qint32(modBrevant::m_oMainDatabase.add(QStringLiteral("FTP"), {{QStringLiteral("FTPName"), editor.m_sSettingsName}}));
-            site.setFTPID(id);
-            site.m_lFTP_PVN_ID = editor.m_lFTP_PVN_ID;
-            modFtpSites::CopySiteFields(editor, site);
-            site.SaveFTP();
-            transaction.commit();
-        }
         LoadFTPs();
         setDefaultFTPID(id);
     });

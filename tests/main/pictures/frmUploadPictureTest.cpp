@@ -206,14 +206,23 @@ TEST_F(UploadPicture, AddWebSiteStoresTheRowAndItsFileTogether)
 {
     site(QStringLiteral("Zeta"), QStringLiteral("http://www.example.org/z"));
     auto w = open();
-    OnNextModal([](QDialog *d) {
-        auto *editor = qobject_cast<frmFTPSettings *>(d);
-        ASSERT_NE(editor, nullptr);
-        editor->Timer2()->stop();
-        editor->m_sSettingsName = QStringLiteral("Club");
-        editor->m_sHost = QStringLiteral("ftp.club.example");
-        editor->m_sFolders = QStringLiteral("http://club.example/pics\thttp://club.example/");
-        editor->cmdCancel_Click();
+    QString name = QStringLiteral("Club");
+    MessageBox::setAnswerer([&](const MessageBox::Request &r) -> QVariant {
+        if (r.formName == QLatin1String("frmFTPSettings")) {
+            auto *editor = qobject_cast<frmFTPSettings *>(r.extra.value<QObject *>());
+            EXPECT_NE(editor, nullptr);
+            editor->Timer2()->stop();
+            editor->m_sSettingsName = name;
+            editor->m_sHost = QStringLiteral("ftp.club.example");
+            editor->m_sFolders = QStringLiteral("http://club.example/pics\thttp://club.example/");
+            editor->cmdCancel_Click();
+            return QVariant();
+        }
+        if (answerErrors && r.title == QLatin1String("Brevant Error")) {
+            ++errorsSeen;
+            return QVariant(int(MessageBox::Abort));
+        }
+        return answer(r);
     });
     w->cmdNew_Click();
     const qint32 id = count(QStringLiteral("SELECT MAX(FTPID) FROM FTP"));
@@ -227,12 +236,7 @@ TEST_F(UploadPicture, AddWebSiteStoresTheRowAndItsFileTogether)
 
     // A settings file that cannot be written takes the row with it.
     ASSERT_TRUE(QDir().mkpath(data + QStringLiteral("Settings/f%1.bvl").arg(id + 1)));
-    OnNextModal([](QDialog *d) {
-        auto *editor = qobject_cast<frmFTPSettings *>(d);
-        editor->Timer2()->stop();
-        editor->m_sSettingsName = QStringLiteral("Broken");
-        editor->cmdCancel_Click();
-    });
+    name = QStringLiteral("Broken");
     answerErrors = true;
     w->cmdNew_Click();
     EXPECT_GE(errorsSeen, 1);
