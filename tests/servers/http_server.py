@@ -4,7 +4,9 @@
 Usage: http_server.py DIR LOG [--tls CERT KEY]
 
 GET /path serves DIR/path (404 when missing; only half of it, under a promise of the whole,
-when DIR/path.truncate exists). POST takes a multipart form, appends one
+when DIR/path.truncate exists), as application/octet-stream or as the type written in
+DIR/path.type when there is one (a browser shows only what it is told is a page or a
+picture, and takes anything else for a download). POST takes a multipart form, appends one
 JSON line to LOG (the path and the fields in the order they came: text fields with their
 value, file fields with their file name and content) and answers the n-th POST with the
 content of DIR/reply-<n>.txt when there is one, else of DIR/reply.txt (or "0" when there
@@ -55,7 +57,11 @@ class Handler(BaseHTTPRequestHandler):
             self.wfile.flush()
             self.close_connection = True
             return
-        self.reply(200, body, "application/octet-stream")
+        ctype = "application/octet-stream"
+        if os.path.isfile(path + ".type"):
+            with open(path + ".type") as f:
+                ctype = f.read().strip()
+        self.reply(200, body, ctype)
 
     def do_POST(self):
         length = int(self.headers.get("Content-Length", "0"))

@@ -124,6 +124,12 @@ QString extensionOf(const QString &address)
     return modExtLib::TextAfterLast(address, QStringLiteral(".")).toLower();
 }
 
+std::function<void(const QString &)> &helpHook()
+{
+    static std::function<void(const QString &)> hook;
+    return hook;
+}
+
 }
 
 frmFindInternetPicture::frmFindInternetPicture(QWidget *parent) : QDialog(parent)
@@ -144,7 +150,6 @@ frmFindInternetPicture::frmFindInternetPicture(QWidget *parent) : QDialog(parent
     label1->setBuddy(m_cboURL);
     auto *picGo = new QPushButton(QStringLiteral("Go"), this);
     picGo->setObjectName(QStringLiteral("picGo"));
-    picGo->setAutoDefault(false);
     address->addWidget(label1);
     address->addWidget(m_cboURL, 1);
     address->addWidget(picGo);
@@ -200,8 +205,9 @@ frmFindInternetPicture::frmFindInternetPicture(QWidget *parent) : QDialog(parent
     m_cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
     m_cmdHelp = new QPushButton(QStringLiteral("&Help <F1>"), this);
     m_cmdHelp->setObjectName(QStringLiteral("cmdHelp"));
-    for (QPushButton *b : {m_cmdBackSelectWebPage, m_cmdCropResize, m_cmdOK, m_cmdCancel, m_cmdHelp})
-        b->setAutoDefault(false);
+    // Enter presses the button that has the focus, and OK anywhere else (but in the address box).
+    for (QPushButton *b : {picGo, m_cmdBackSelectWebPage, m_cmdCropResize, m_cmdOK, m_cmdCancel, m_cmdHelp})
+        b->setAutoDefault(true);
     m_cmdOK->setDefault(true);
     buttons->addWidget(m_cmdBackSelectWebPage);
     buttons->addWidget(m_cmdCropResize);
@@ -235,9 +241,16 @@ frmFindInternetPicture::frmFindInternetPicture(QWidget *parent) : QDialog(parent
     connect(m_webSelectPage, &QWebEngineView::loadFinished, this,
             [this](bool) { webSelectPage_DocumentComplete(m_webSelectPage->url().toString()); });
     connect(m_webPicture, &QWebEngineView::loadFinished, this,
-            [this](bool) { webPicture_DocumentComplete(m_webPicture->url().toString()); });
+            [this](bool ok) { webPicture_DocumentComplete(m_webPicture->url().toString(), ok); });
     connect(m_timer1, &QTimer::timeout, this, &frmFindInternetPicture::Timer1_Timer);
-    m_cboURL->lineEdit()->installEventFilter(this);
+    // The box keeps the focus and the keys itself; its line edit only draws the text.
+    m_cboURL->installEventFilter(this);
+    // A browser takes the keys in a child widget of its own, which it may make anew.
+    for (QWebEngineView *view : {m_webSelectPage, m_webPicture}) {
+        view->installEventFilter(this);
+        for (QWidget *child : view->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            child->installEventFilter(this);
+    }
 
     Form_Load();
 }
@@ -342,9 +355,9 @@ void frmFindInternetPicture::m_oImages_ListReady()
         m_lboPictures->addItem(m_oImages->BackgroundItem(i)->ImageAddress);
 }
 
-void frmFindInternetPicture::webPicture_DocumentComplete(const QString &address)
+void frmFindInternetPicture::webPicture_DocumentComplete(const QString &address, bool loaded)
 {
-    if (m_tabMain->ActiveTab() == 1 && !address.contains(QLatin1String("blank.htm"), Qt::CaseInsensitive)
+    if (loaded && m_tabMain->ActiveTab() == 1 && !address.contains(QLatin1String("blank.htm"), Qt::CaseInsensitive)
         && m_lboPictures->currentItem())
         m_cmdOK->setEnabled(true);
 }
@@ -376,9 +389,18 @@ void frmFindInternetPicture::cmdBackSelectWebPage_Click()
     m_webSelectPage->back();
 }
 
+void frmFindInternetPicture::setHelpHook(std::function<void(const QString &)> hook)
+{
+    helpHook() = std::move(hook);
+}
+
 void frmFindInternetPicture::cmdHelp_Click()
 {
-    modBrevant::ShowHelp(QStringLiteral("v2/pictures.htm"));
+    const QString topic = QStringLiteral("v2/pictures.htm");
+    if (helpHook())
+        helpHook()(topic);
+    else
+        modBrevant::ShowHelp(topic);
 }
 
 // ---- Fetch --------------------------------------------------------------------------------
@@ -566,7 +588,22 @@ void frmFindInternetPicture::Timer1_Timer()
 
 bool frmFindInternetPicture::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_cboURL->lineEdit()) {
+    if ((watched == m_webSelectPage || watched == m_webPicture) && event->type() == QEvent::ChildPolished) {
+        if (auto *child = qobject_cast<QWidget *>(static_cast<QChildEvent *>(event)->child()))
+            child->installEventFilter(this);
+        return QDialog::eventFilter(watched, event);
+    }
+    // F1 and Esc act in the address box and in the browsers' pages as anywhere in the dialog.
+    const bool inBrowser = watched->parent() == m_webSelectPage || watched->parent() == m_webPicture;
+    if (watched == m_cboURL || inBrowser) {
+        if (modExtLib::HelpOnF1Release(event, [this] { cmdHelp_Click(); }))
+            return true;
+    }
+    if (inBrowser && event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        reject();
+        return true;
+    }
+    if (watched == m_cboURL) {
         if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent *>(event)->key();
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {

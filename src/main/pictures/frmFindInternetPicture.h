@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class clsImages;
@@ -54,6 +55,8 @@ public:
     // without separators or control characters, directly in the Temp folder.
     static QString DownloadFile(const QString &tempFolder, const QString &address);
     static QString HistoryFile();
+    // Tests see the help topic asked for instead of the help window opening.
+    static void setHelpHook(std::function<void(const QString &topic)> hook);
 
     void picGo_Click();
     void cmdOK_Click();
@@ -62,7 +65,8 @@ public:
     void cmdHelp_Click();
     void tabMain_AfterTabChange();
     void webSelectPage_DocumentComplete(const QString &address);
-    void webPicture_DocumentComplete(const QString &address);
+    // `loaded` is false when the preview failed (not found, refused, no answer): it enables nothing.
+    void webPicture_DocumentComplete(const QString &address, bool loaded = true);
     void m_oHTTPGet_Progress(qint64 position, qint64 total);
     void m_oHTTPGet_Done(int method, int errorCode, const QString &errorText);
     void Timer1_Timer();

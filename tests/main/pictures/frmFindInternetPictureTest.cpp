@@ -1,6 +1,7 @@
 // The picture-from-the-web dialog in the real browser engine, against the HTTP stand-in: the
-// address history, the picture list of a page, the fetch with its progress and failures, the
-// GIF conversion, the page capture and the hand-over to the crop dialog.
+// address history, the picture list of a page and its preview, Back, the keys, the fetch with
+// its progress and failures, the GIF conversion, the page capture and the hand-over to the
+// crop dialog.
 
 #include "main/pictures/frmCrop.h"
 #include "main/pictures/frmFindInternetPicture.h"
@@ -13,6 +14,7 @@
 #include "support/TestEnvironment.h"
 #include "support/TryCheck.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -24,6 +26,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTest>
 #include <QTimer>
@@ -67,10 +70,21 @@ protected:
             "<html><body background=\"pictures/back.png\"><p>Pictures</p>"
             "<img src=\"pictures/photo.jpg\"><img src=\"pictures/my.logo.GIF\"><a href=\"other.htm\">on</a>"
             "<script>document.title = 'scripts ran';</script></body></html>");
+        put(QStringLiteral("other.htm"), "<html><body><img src=\"pictures/photo.jpg\"></body></html>");
+        put(QStringLiteral("broken.htm"),
+            "<html><body><img src=\"pictures/missing.jpg\"><img src=\"pictures/photo.jpg\"></body></html>");
+        // Served as what they are, so that the browsers show them instead of taking them for downloads.
+        for (const auto &[name, type] :
+             {std::pair{"page.htm", "text/html"}, {"other.htm", "text/html"}, {"broken.htm", "text/html"},
+              {"pictures/photo.jpg", "image/jpeg"}, {"pictures/my.logo.GIF", "image/gif"},
+              {"pictures/back.png", "image/png"}, {"pictures/fake.jpg", "text/html"}})
+            put(QLatin1String(name) + QStringLiteral(".type"), type);
         MessageBox::setAnswerer([this](const MessageBox::Request &r) { return answer(r); });
+        Dialog::setHelpHook([this](const QString &topic) { helpTopics << topic; });
     }
     void TearDown() override
     {
+        Dialog::setHelpHook({});
         MessageBox::setAnswerer({});
         EXPECT_TRUE(boxes.empty()) << "fewer message boxes than expected";
     }
@@ -102,12 +116,26 @@ protected:
         return MessageBox::OK;
     }
 
-    // Types the address and presses Enter in the box, as the user opens a page.
+    // Puts the address in the box and presses Enter there, as the user opens a page.
     static void open(Dialog &d, const QString &address)
     {
-        auto *box = d.findChild<QComboBox *>(QStringLiteral("cboURL"));
+        QComboBox *box = addressBox(d);
         box->setEditText(address);
-        QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+        QTest::keyClick(box, Qt::Key_Return);
+    }
+    static QComboBox *addressBox(Dialog &d) { return d.findChild<QComboBox *>(QStringLiteral("cboURL")); }
+    // Gives the control the focus in the active dialog, as a click or Tab would.
+    static void focus(Dialog &d, QWidget *control)
+    {
+        d.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&d));
+        control->setFocus(Qt::TabFocusReason);
+        TRY_ASSERT(QApplication::focusWidget() == control);
+    }
+    static void choose(Dialog &d, int row)
+    {
+        QListWidget *pictures = list(d);
+        QTest::mouseClick(pictures->viewport(), Qt::LeftButton, {}, pictures->visualItemRect(pictures->item(row)).center());
     }
     static QPushButton *button(Dialog &d, const char *name) { return d.findChild<QPushButton *>(QLatin1String(name)); }
     static QListWidget *list(Dialog &d) { return d.findChild<QListWidget *>(QStringLiteral("lboPictures")); }
@@ -138,6 +166,7 @@ protected:
     QList<MessageBox::Request> seen;
     QList<QStringList> crops;
     QVariant cropAnswer;
+    QStringList helpTopics;
 };
 
 // A page's pictures are listed, its background after them; a picture chosen and fetched with
@@ -380,6 +409,175 @@ TEST_F(WebPicture, TheBrowserOpensOnlyWebAddresses)
         w.reject();
     });
     QFile::remove(local);
+}
+
+// The preview of the entry chosen enables OK once it has loaded, also when it loaded while the
+// list was out of sight; a preview that fails enables nothing.
+TEST_F(WebPicture, ACompletedPreviewEnablesOKAndAFailedOneDoesNot)
+{
+    const QString photo = http.url(QStringLiteral("pictures/photo.jpg"));
+    Dialog d;
+    run(d, [&](Dialog &w) {
+        open(w, http.url(QStringLiteral("broken.htm")));
+        TRY_ASSERT_EQ_WITH_TIMEOUT(list(w)->count(), 2, 20000);
+        ASSERT_EQ(list(w)->item(1)->text(), photo);
+        QSignalSpy loads(w.previewBrowser(), &QWebEngineView::loadFinished);
+        QPushButton *ok = button(w, "cmdOK");
+
+        w.tabs()->setActiveTab(1);
+        EXPECT_FALSE(ok->isEnabled());
+        choose(w, 0);
+        TRY_ASSERT_WITH_TIMEOUT(!loads.isEmpty() && w.previewBrowser()->url() == QUrl(list(w)->item(0)->text()), 10000);
+        TRY_ASSERT_WITH_TIMEOUT(loads.last().at(0) == QVariant(false), 10000);
+        QTest::qWait(200);
+        EXPECT_FALSE(ok->isEnabled()) << "a preview that was not found enabled OK";
+
+        loads.clear();
+        choose(w, 1);
+        TRY_ASSERT_WITH_TIMEOUT(!loads.isEmpty() && loads.last().at(0) == QVariant(true), 10000);
+        EXPECT_EQ(w.previewBrowser()->url(), QUrl(photo));
+        EXPECT_TRUE(ok->isEnabled());
+
+        // Out of sight on the Browse tab the preview still loads; OK waits for the list.
+        w.tabs()->setActiveTab(0);
+        EXPECT_FALSE(ok->isEnabled());
+        loads.clear();
+        list(w)->setCurrentRow(0);
+        list(w)->setCurrentRow(1);
+        TRY_ASSERT_WITH_TIMEOUT(!loads.isEmpty() && loads.last().at(0) == QVariant(true), 10000);
+        EXPECT_EQ(w.previewBrowser()->url(), QUrl(photo));
+        EXPECT_FALSE(ok->isEnabled());
+        w.tabs()->setActiveTab(1);
+        EXPECT_TRUE(ok->isEnabled());
+        w.reject();
+    });
+}
+
+// Back takes the page browser to the page before, handled again as a completed page but not
+// remembered anew; back at the blank page Back is disabled and the rest stays as it was.
+TEST_F(WebPicture, BackReturnsToEarlierPagesAndStopsAtTheBlankPage)
+{
+    const QString page = http.url(QStringLiteral("page.htm"));
+    const QString other = http.url(QStringLiteral("other.htm"));
+    Dialog d;
+    QSignalSpy blank(d.pageBrowser(), &QWebEngineView::loadFinished);
+    run(d, [&](Dialog &w) {
+        QPushButton *back = button(w, "cmdBackSelectWebPage");
+        // The blank page shown first is the earliest page to go back to.
+        TRY_ASSERT_WITH_TIMEOUT(!blank.isEmpty(), 10000);
+        open(w, page);
+        TRY_ASSERT_EQ_WITH_TIMEOUT(list(w)->count(), 3, 20000);
+        open(w, other);
+        TRY_ASSERT_EQ_WITH_TIMEOUT(list(w)->count(), 1, 20000);
+        ASSERT_EQ(history(), (QStringList{other, page}));
+
+        back->click();
+        TRY_ASSERT_EQ_WITH_TIMEOUT(addressBox(w)->currentText(), page, 10000);
+        TRY_ASSERT_EQ_WITH_TIMEOUT(list(w)->count(), 3, 20000);
+        EXPECT_TRUE(back->isEnabled());
+        EXPECT_EQ(history(), (QStringList{other, page}));
+
+        back->click();
+        EXPECT_FALSE(back->isEnabled());
+        TRY_ASSERT_WITH_TIMEOUT(w.pageBrowser()->url().isLocalFile(), 10000);
+        QTest::qWait(300);
+        EXPECT_EQ(addressBox(w)->currentText(), page);
+        EXPECT_EQ(list(w)->count(), 3);
+        EXPECT_TRUE(button(w, "cmdCropResize")->isEnabled());
+        EXPECT_EQ(button(w, "cmdCropResize")->text(), QStringLiteral("&Crop Page"));
+        EXPECT_TRUE(w.tabs()->TabEnabled(1));
+        w.reject();
+    });
+}
+
+// F1 opens the help topic wherever the focus is, once a press, as Help does; Esc closes the
+// dialog as Cancel does, taking nothing.
+TEST_F(WebPicture, F1OpensTheHelpTopicAndEscClosesLikeCancel)
+{
+    struct Place {
+        const char *what;
+        std::function<QWidget *(Dialog &)> control;
+    };
+    const Place places[] = {
+        {"address box", [](Dialog &w) -> QWidget * { return addressBox(w); }},
+        {"picture list", [](Dialog &w) -> QWidget * { w.tabs()->setActiveTab(1); return list(w); }},
+        {"page browser", [](Dialog &w) { return w.pageBrowser()->focusProxy(); }},
+        {"Cancel", [](Dialog &w) -> QWidget * { return button(w, "cmdCancel"); }},
+    };
+    for (const Place &p : places) {
+        SCOPED_TRACE(p.what);
+        helpTopics.clear();
+        Dialog d;
+        run(d, [&](Dialog &w) {
+            QWidget *control = p.control(w);
+            focus(w, control);
+            QTest::keyClick(control, Qt::Key_F1);
+            TRY_ASSERT_EQ(helpTopics.size(), 1);
+            QTest::qWait(100);
+            EXPECT_TRUE(w.isVisible());
+            QTest::keyClick(control, Qt::Key_Escape);
+            TRY_ASSERT(!w.isVisible());
+        });
+        EXPECT_EQ(d.result(), int(QDialog::Rejected));
+        EXPECT_EQ(helpTopics, QStringList{QStringLiteral("v2/pictures.htm")});
+        EXPECT_TRUE(d.TempName.isEmpty());
+        EXPECT_TRUE(d.PublishName.isEmpty());
+    }
+    helpTopics.clear();
+    Dialog d;
+    run(d, [&](Dialog &w) {
+        button(w, "cmdHelp")->click();
+        button(w, "cmdCancel")->click();
+        EXPECT_FALSE(w.isVisible());
+    });
+    EXPECT_EQ(helpTopics, QStringList{QStringLiteral("v2/pictures.htm")});
+}
+
+// Enter in the address box opens the address and never presses OK; on a button it presses
+// that button; anywhere else it presses OK, the default button again once the box is left.
+TEST_F(WebPicture, EnterOpensTheAddressInTheBoxAndPressesOKElsewhere)
+{
+    const QString photo = http.url(QStringLiteral("pictures/photo.jpg"));
+    Dialog d;
+    run(d, [&](Dialog &w) {
+        QComboBox *box = addressBox(w);
+        QPushButton *ok = button(w, "cmdOK");
+        QPushButton *back = button(w, "cmdBackSelectWebPage");
+        EXPECT_TRUE(ok->isDefault());
+        focus(w, box);
+        EXPECT_FALSE(ok->isDefault());
+        QTest::qWait(50);
+        EXPECT_EQ(box->lineEdit()->selectedText(), QStringLiteral("http://"));
+        QTest::keyClicks(box, photo);
+        QTest::keyClick(box, Qt::Key_Return);
+        TRY_ASSERT_WITH_TIMEOUT(ok->isEnabled(), 20000);
+        EXPECT_EQ(w.pageBrowser()->url(), QUrl(photo));
+        QTest::keyClick(box, Qt::Key_Enter);
+        QTest::qWait(300);
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_FALSE(w.downloading()) << "Enter in the address box pressed OK";
+
+        // On the focused Back button Enter goes back (to the blank page), not to OK.
+        focus(w, back);
+        EXPECT_FALSE(ok->isDefault());
+        QTest::keyClick(back, Qt::Key_Return);
+        EXPECT_FALSE(back->isEnabled());
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_FALSE(w.downloading());
+
+        open(w, http.url(QStringLiteral("page.htm")));
+        TRY_ASSERT_EQ_WITH_TIMEOUT(list(w)->count(), 3, 20000);
+        w.tabs()->setActiveTab(1);
+        focus(w, list(w));
+        EXPECT_TRUE(ok->isDefault());
+        QTest::keyClick(list(w), Qt::Key_Home);
+        EXPECT_EQ(list(w)->currentRow(), 0);
+        TRY_ASSERT_WITH_TIMEOUT(ok->isEnabled(), 10000);
+        QTest::keyClick(list(w), Qt::Key_Return);
+        TRY_ASSERT_WITH_TIMEOUT(!w.isVisible(), 10000);
+    });
+    EXPECT_EQ(d.result(), int(QDialog::Accepted));
+    EXPECT_EQ(d.PublishName, QStringLiteral("photo.jpg"));
 }
 
 }
