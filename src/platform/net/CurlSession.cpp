@@ -57,7 +57,7 @@ CurlSession::~CurlSession()
     // fail at once instead of waiting for a server that may not answer.
     for (int fd : std::as_const(m_openSockets))
         ::shutdown(fd, SHUT_RDWR);
-    if (m_running)
+    if (m_running || m_attached)
         curl_multi_remove_handle(m_multi, m_easy);
     curl_multi_cleanup(m_multi);
     curl_easy_cleanup(m_easy);
@@ -79,6 +79,9 @@ QString CurlSession::trustedAuthorities()
 
 CURL *CurlSession::prepare(const NetProxy &proxy, bool webRequest, int timeoutSeconds)
 {
+    detach();
+    m_connectOnly = false;
+    m_timeoutSeconds = timeoutSeconds;
     curl_easy_reset(m_easy);
     m_errorBuffer[0] = '\0';
     m_writeSink = {};
@@ -178,6 +181,11 @@ int CurlSession::run()
 
 void CurlSession::abort()
 {
+    if (m_attached) {
+        m_rawAborted = true;
+        for (QEventLoop *loop : std::as_const(m_waits))
+            loop->quit();
+    }
     if (!m_running)
         return;
     curl_multi_remove_handle(m_multi, m_easy);
@@ -209,6 +217,7 @@ void CurlSession::dropConnections()
         abort();
     for (int fd : std::as_const(m_openSockets))
         ::shutdown(fd, SHUT_RDWR);
+    detach();
     // A fresh cache: curl finds the old connections dead and closes them with the old one.
     curl_multi_cleanup(m_multi);
     m_multi = curl_multi_init();
@@ -311,7 +320,16 @@ void CurlSession::collectFinished()
         m_lastSocket = active == CURL_SOCKET_BAD ? -1 : int(active);
         if (m_result != CURLE_OK)
             m_errorDetail = QString::fromUtf8(m_errorBuffer).trimmed();
-        curl_multi_remove_handle(m_multi, m_easy);
+        // curl finds a connection left to the caller only through a handle that stays
+        // with the multi handle; taking it off closes the connection.
+        if (m_connectOnly && m_result == CURLE_OK) {
+            m_attached = true;
+            m_rawAborted = false;
+            m_rawIn.clear();
+            m_rawPos = 0;
+        } else {
+            curl_multi_remove_handle(m_multi, m_easy);
+        }
         m_heartbeat.stop();
         m_running = false;
         m_finished = true;
@@ -430,4 +448,143 @@ int CurlSession::closeSocketCallback(void *userp, curl_socket_t fd)
     if (self->m_lastSocket == int(fd))
         self->m_lastSocket = -1;
     return ::close(fd);
+}
+
+void CurlSession::setConnectOnly()
+{
+    curl_easy_setopt(m_easy, CURLOPT_CONNECT_ONLY, 1L);
+    m_connectOnly = true;
+}
+
+void CurlSession::detach()
+{
+    if (!m_attached)
+        return;
+    m_attached = false;
+    m_rawIn.clear();
+    m_rawPos = 0;
+    curl_multi_remove_handle(m_multi, m_easy);
+    m_lastSocket = -1;
+}
+
+int CurlSession::waitForSocket(bool forWriting)
+{
+    if (m_rawAborted)
+        return CURLE_ABORTED_BY_CALLBACK;
+    if (m_lastSocket < 0)
+        return CURLE_RECV_ERROR;
+    pollfd p{m_lastSocket, short(forWriting ? POLLOUT : POLLIN), 0};
+    if (::poll(&p, 1, 0) > 0)
+        return CURLE_OK;
+    const std::shared_ptr<bool> alive = m_alive;
+    QEventLoop loop;
+    bool timedOut = false;
+    QSocketNotifier notifier(qintptr(m_lastSocket), forWriting ? QSocketNotifier::Write : QSocketNotifier::Read);
+    connect(&notifier, &QSocketNotifier::activated, &loop, &QEventLoop::quit);
+    QTimer limit;
+    limit.setSingleShot(true);
+    connect(&limit, &QTimer::timeout, &loop, [&] {
+        timedOut = true;
+        loop.quit();
+    });
+    if (m_timeoutSeconds > 0)
+        limit.start(m_timeoutSeconds * 1000);
+    m_waits.append(&loop);
+    loop.exec();
+    if (!*alive)
+        return CURLE_ABORTED_BY_CALLBACK;
+    m_waits.removeOne(&loop);
+    if (m_rawAborted)
+        return CURLE_ABORTED_BY_CALLBACK;
+    return timedOut ? CURLE_OPERATION_TIMEDOUT : CURLE_OK;
+}
+
+int CurlSession::sendRaw(const QByteArray &data)
+{
+    if (!m_attached)
+        return CURLE_SEND_ERROR;
+    const std::shared_ptr<bool> alive = m_alive;
+    qsizetype sent = 0;
+    while (sent < data.size()) {
+        size_t n = 0;
+        const CURLcode rc = curl_easy_send(m_easy, data.constData() + sent, size_t(data.size() - sent), &n);
+        if (rc == CURLE_AGAIN) {
+            const int waited = waitForSocket(true);
+            if (waited != CURLE_OK)
+                return waited;
+            continue;
+        }
+        if (rc != CURLE_OK)
+            return rc;
+        sent += qsizetype(n);
+    }
+    collectLines(true, data.constData(), size_t(data.size()));
+    QPointer<CurlSession> self(this);
+    while (!m_lines.isEmpty()) {
+        Q_EMIT lineSent(m_lines.takeFirst().line);
+        if (!self)
+            return CURLE_ABORTED_BY_CALLBACK;
+    }
+    return CURLE_OK;
+}
+
+int CurlSession::fillRaw()
+{
+    if (!m_attached)
+        return CURLE_RECV_ERROR;
+    if (m_rawPos > 0 && m_rawPos >= m_rawIn.size() / 2) {
+        m_rawIn.remove(0, m_rawPos);
+        m_rawPos = 0;
+    }
+    constexpr qsizetype Chunk = 256 * 1024;
+    for (;;) {
+        const qsizetype had = m_rawIn.size();
+        m_rawIn.resize(had + Chunk);
+        size_t n = 0;
+        const CURLcode rc = curl_easy_recv(m_easy, m_rawIn.data() + had, size_t(Chunk), &n);
+        m_rawIn.resize(had + qsizetype(rc == CURLE_OK ? n : 0));
+        if (rc == CURLE_OK)
+            return n > 0 ? int(CURLE_OK) : int(CURLE_RECV_ERROR); // nothing read: the server hung up
+        if (rc != CURLE_AGAIN)
+            return rc;
+        const int waited = waitForSocket(false);
+        if (waited != CURLE_OK)
+            return waited;
+    }
+}
+
+int CurlSession::readLine(QByteArray &line, bool log)
+{
+    for (;;) {
+        const qsizetype nl = m_rawIn.indexOf('\n', m_rawPos);
+        if (nl >= 0) {
+            qsizetype end = nl;
+            if (end > m_rawPos && m_rawIn.at(end - 1) == '\r')
+                --end;
+            line = m_rawIn.mid(m_rawPos, end - m_rawPos);
+            m_rawPos = nl + 1;
+            if (log && !line.isEmpty()) {
+                const std::shared_ptr<bool> alive = m_alive;
+                Q_EMIT lineReceived(line);
+                if (!*alive)
+                    return CURLE_ABORTED_BY_CALLBACK;
+            }
+            return CURLE_OK;
+        }
+        const int rc = fillRaw();
+        if (rc != CURLE_OK)
+            return rc;
+    }
+}
+
+int CurlSession::readBytes(qsizetype count, QByteArray &into)
+{
+    while (m_rawIn.size() - m_rawPos < count) {
+        const int rc = fillRaw();
+        if (rc != CURLE_OK)
+            return rc;
+    }
+    into.append(m_rawIn.constData() + m_rawPos, count);
+    m_rawPos += count;
+    return CURLE_OK;
 }

@@ -82,6 +82,24 @@ public:
 
     std::shared_ptr<bool> aliveToken() const { return m_alive; }
 
+    // A conversation of the caller's own over a connection that curl opened and logged in:
+    // after prepare(), setConnectOnly() makes the transfer stop once the login is done and
+    // leave the connection open, and the client then writes commands with sendRaw() and
+    // reads the answers with readLine() and readBytes(), in batches curl cannot send. The
+    // next prepare() or dropConnections() closes that connection without a word to the
+    // server: the client says its own goodbye first. Each call waits, letting events run,
+    // at most the time-out given to prepare() for the server, and returns a CURLcode:
+    // CURLE_OPERATION_TIMEDOUT, CURLE_RECV_ERROR when the server has hung up,
+    // CURLE_ABORTED_BY_CALLBACK after abort() or when the session is deleted meanwhile
+    // (check aliveToken()).
+    void setConnectOnly();
+    bool hasRawConnection() const { return m_attached; }
+    int sendRaw(const QByteArray &data);
+    // One line without its line end; lineReceived() reports it when log is true.
+    int readLine(QByteArray &line, bool log = true);
+    // Appends exactly count bytes to into.
+    int readBytes(qsizetype count, QByteArray &into);
+
 Q_SIGNALS:
     // One protocol line as it went over the wire, without its line end, unmasked. Only
     // the owning client listens; it masks credentials before it hands lines on.
@@ -110,6 +128,9 @@ private:
     void collectFinished();
     void flush();
     void collectLines(bool outgoing, const char *data, size_t size);
+    int fillRaw();
+    int waitForSocket(bool forWriting);
+    void detach();
 
     CURLM *m_multi = nullptr;
     CURL *m_easy = nullptr;
@@ -142,6 +163,13 @@ private:
     QList<std::function<void()>> m_deferred;
     bool m_progressDirty = false;
     qint64 m_progress[4] = {0, 0, 0, 0};
+
+    bool m_connectOnly = false;
+    bool m_attached = false;
+    bool m_rawAborted = false;
+    QByteArray m_rawIn;
+    qsizetype m_rawPos = 0;
+    int m_timeoutSeconds = 0;
 
     QList<QEventLoop *> m_waits;
     std::shared_ptr<bool> m_alive;
