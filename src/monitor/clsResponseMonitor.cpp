@@ -18,6 +18,9 @@
 #include <QElapsedTimer>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QtConcurrent/QtConcurrentMap>
+
+#include <exception>
 
 namespace {
 
@@ -65,6 +68,50 @@ QString headerText(const MailMessage &m)
     QString out;
     for (const MailMessage::Header &h : m.headers())
         out += kCrLf + h.name + QStringLiteral(": ") + h.value;
+    return out;
+}
+
+// A message read over IMAP as reply handling takes it; the error it raised instead, if any.
+struct ImapReply {
+    clsReplyStore::Reply reply;
+    std::exception_ptr error;
+    bool missing = false; // the server gave no message under that number
+};
+
+ImapReply imapReply(const QByteArray &raw)
+{
+    ImapReply out;
+    if (raw.isEmpty()) {
+        out.missing = true;
+        return out;
+    }
+    try {
+        const MailMessage m = MailMessage::parse(raw);
+        clsReplyStore::Reply &r = out.reply;
+        r.messageId = m.messageId();
+        if (m.contentType().contains(u'/')) {
+            r.body = m.partText(QStringLiteral("1"));
+            if (r.body.isEmpty())
+                r.body = m.bodyText();
+        } else {
+            r.body = m.bodyText();
+        }
+        r.subject = m.subject();
+        r.storedSubject = r.subject;
+        r.from = m.from();
+        r.senderAddress = modExtLib::SplitAddress(r.from, r.displayName);
+        // A From of the form "address (comment)", as mail systems write their bounces, has
+        // no address as its last word: the parsed sender's address stands in for it.
+        if (!modExtLib::IsValidEmail(r.senderAddress) && !m.fromAddress().isEmpty())
+            r.senderAddress = m.fromAddress();
+        r.received = readDate(m.dateText());
+        r.addressText = r.senderAddress + kCrLf + m.replyTo() + kCrLf + r.body;
+        r.recipient = modExtLib::TextBefore(modExtLib::ExtractEmailAddresses(m.toList().value(0), kCrLf), kCrLf);
+        r.headers = headerText(m);
+        r.recognitionSender = r.from;
+    } catch (...) {
+        out.error = std::current_exception();
+    }
     return out;
 }
 
@@ -421,47 +468,32 @@ void clsResponseMonitor::ProcessIMAPMessages(ImapClient &imap, clsReplyStore &st
     std::unique_ptr<Db::Transaction> batch = std::make_unique<Db::Transaction>(m_response);
     int inBatch = 0;
     const int count = imap.messageCount();
-    for (int number = 1; number <= count; ++number) {
-        const bool goOn = ErrorTrap(QStringLiteral("frmEmailReader_ProcessIMAPMessages"), m_reporter).run([&] {
-            imap.setMessageSet(QString::number(number));
-            imap.fetchMessageInfo();
-            imap.fetchMessageHeaders();
-            const MailMessage m = imap.message();
-            clsReplyStore::Reply r;
-            r.messageId = imap.messageNetId();
-            if (imap.messageContentType().contains(u'/')) {
-                imap.setPartId(QStringLiteral("1"));
-                imap.fetchMessagePart();
-                r.body = imap.messageText();
-                if (r.body.isEmpty()) {
-                    imap.fetchMessageText();
-                    r.body = imap.messageText();
-                }
-            } else {
-                imap.fetchMessageText();
-                r.body = imap.messageText();
-            }
-            r.subject = imap.messageSubject();
-            r.storedSubject = r.subject;
-            r.from = imap.messageFrom();
-            r.senderAddress = modExtLib::SplitAddress(r.from, r.displayName);
-            // A From of the form "address (comment)", as mail systems write their bounces, has
-            // no address as its last word: the parsed sender's address stands in for it.
-            if (!modExtLib::IsValidEmail(r.senderAddress) && !m.fromAddress().isEmpty())
-                r.senderAddress = m.fromAddress();
-            r.received = readDate(imap.messageDate());
-            r.addressText = r.senderAddress + kCrLf + imap.messageReplyTo() + kCrLf + r.body;
-            r.recipient = modExtLib::TextBefore(modExtLib::ExtractEmailAddresses(imap.messageTo(0), kCrLf), kCrLf);
-            r.headers = headerText(m);
-            r.recognitionSender = r.from;
-            store.Store(r);
-        });
-        if (!goOn)
+    const QString procedure = QStringLiteral("frmEmailReader_ProcessIMAPMessages");
+    bool goOn = true;
+    for (int first = 1; goOn && first <= count; first += FetchEvery) {
+        // The messages come in batches, each in one command; a batch whose fetch failed and
+        // was answered "continue" is passed over.
+        QList<QByteArray> raws;
+        if (!ErrorTrap(procedure, m_reporter).run([&] { raws = imap.fetchRange(first, qMin(count, first + FetchEvery - 1)); }))
             break;
-        if (++inBatch >= CommitEvery) {
-            batch->commit();
-            batch = std::make_unique<Db::Transaction>(m_response);
-            inBatch = 0;
+        // Read on the thread pool: each message is a GMime object of its own. Stored in order.
+        const QList<ImapReply> replies = QtConcurrent::blockingMapped<QList<ImapReply>>(raws, &imapReply);
+        raws.clear();
+        for (const ImapReply &one : replies) {
+            if (one.missing)
+                continue;
+            goOn = ErrorTrap(procedure, m_reporter).run([&] {
+                if (one.error)
+                    std::rethrow_exception(one.error);
+                store.Store(one.reply);
+            });
+            if (!goOn)
+                break;
+            if (++inBatch >= CommitEvery) {
+                batch->commit();
+                batch = std::make_unique<Db::Transaction>(m_response);
+                inBatch = 0;
+            }
         }
     }
     batch->commit();

@@ -63,6 +63,8 @@ public:
     // Replies written in one transaction at most; a POP3 message is marked for deletion once
     // its row is committed.
     static constexpr int CommitEvery = 500;
+    // Messages asked of an IMAP server in one command.
+    static constexpr int FetchEvery = 250;
 
 Q_SIGNALS:
     void stateChanged(const QString &text); // labState

@@ -319,3 +319,46 @@ TEST_F(ResponseMonitor, ABounceOverImapIsKnownByItsSender)
     EXPECT_EQ(rows[0].value("Body").toString(), "<gone@x.org>: User unknown") << "the first part, decoded";
     EXPECT_EQ(rows[0].value("SenderName").toString(), " ");
 }
+
+TEST_F(ResponseMonitor, ImapReadsInBatchesStoresInOrderAndTrapsARefusedRow)
+{
+    // More messages than one fetch asks for; one sent twice, one whose row is refused, both
+    // in the second batch.
+    reply.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON [Activity] WHEN NEW.[Subject] = 'refused' "
+                              "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    const int count = M::FetchEvery + 3;
+    const int refused = M::FetchEvery + 2;
+    const int copied = M::FetchEvery + 1; // the last message is this one again
+    QStringList expected;
+    for (int i = 1; i <= count; ++i) {
+        const int n = i == count ? copied : i;
+        const QString subject = n == refused ? QStringLiteral("refused") : QStringLiteral("reply %1").arg(n);
+        dovecot.addMessage(mail(QStringLiteral("r%1@x.org").arg(n), "news@news.example", subject, "text\r\n",
+                                QByteArray::number(n) + "@x"));
+        if (n == i && n != refused)
+            expected << subject;
+    }
+    saveListOn(dovecot, true, false);
+    M monitor(reporter());
+    ASSERT_TRUE(monitor.Form_Load());
+    monitor.SubClass1_WndMessage(M::MailCheckMessage, 0, 1);
+    runToEnd(monitor);
+    ASSERT_EQ(errors.size(), 1) << errors.join("\n").toStdString();
+    EXPECT_TRUE(errors[0].contains("frmEmailReader_ProcessIMAPMessages")) << errors[0].toStdString();
+    QStringList stored;
+    for (const QSqlRecord &r : replies())
+        stored << r.value("Subject").toString();
+    EXPECT_EQ(stored, expected) << "in the order of the mailbox, the second copy not again";
+
+    reply.exec(QStringLiteral("DROP TRIGGER refuse"));
+    errors.clear();
+    M again(reporter());
+    ASSERT_TRUE(again.Form_Load());
+    again.SubClass1_WndMessage(M::MailCheckMessage, 0, 1);
+    runToEnd(again);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+    const QList<QSqlRecord> rows = replies();
+    ASSERT_EQ(rows.size(), expected.size() + 1);
+    EXPECT_EQ(rows.last().value("Subject").toString(), "refused");
+    EXPECT_EQ(dovecot.messageFiles().size(), count);
+}

@@ -398,6 +398,10 @@ bool DovecotServer::start()
         text.replace(QStringLiteral("@DIR@"), root)
             .replace(QStringLiteral("@IMAP_PORT@"), QString::number(m_imapPort))
             .replace(QStringLiteral("@POP3_PORT@"), QString::number(m_pop3Port));
+        if (!m_tlsCertificate.isEmpty()) {
+            text.replace(QStringLiteral("ssl = no\n"), QStringLiteral("ssl = yes\nssl_cert = <%1\nssl_key = <%2\n")
+                                                           .arg(m_tlsCertificate, m_tlsKey));
+        }
         QFile file(root + QStringLiteral("/dovecot.conf"));
         if (!file.open(QIODevice::WriteOnly)) {
             m_error = QStringLiteral("cannot write dovecot.conf");

@@ -134,6 +134,12 @@ public:
     DovecotServer(const DovecotServer &) = delete;
     DovecotServer &operator=(const DovecotServer &) = delete;
 
+    // Before start(): IMAP and POP3 offer STARTTLS with this certificate.
+    void offerTls(const QString &certificate, const QString &key)
+    {
+        m_tlsCertificate = certificate;
+        m_tlsKey = key;
+    }
     bool start();
     void stop();
     int imapPort() const { return m_imapPort; }
@@ -160,4 +166,6 @@ private:
     int m_added = 0;
     bool m_prepared = false;
     QString m_error;
+    QString m_tlsCertificate;
+    QString m_tlsKey;
 };

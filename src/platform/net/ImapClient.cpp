@@ -54,6 +54,177 @@ const QRegularExpression &refusalLine()
     return refusal;
 }
 
+// The size of the literal that ends a line ("... {123}" or "{123+}"); -1 when none does.
+qsizetype literalSize(const QByteArray &line)
+{
+    if (!line.endsWith('}'))
+        return -1;
+    const qsizetype open = line.lastIndexOf('{');
+    if (open < 0)
+        return -1;
+    QByteArray digits = line.mid(open + 1, line.size() - open - 2);
+    if (digits.endsWith('+'))
+        digits.chop(1);
+    bool ok = false;
+    const qsizetype n = digits.toLongLong(&ok);
+    return ok && n >= 0 && !digits.isEmpty() && digits.at(0) != '-' ? n : -1;
+}
+
+// Reads the parts of one response: atoms, quoted strings, literals (whose "{n}" in the
+// text stands for the next of the literals) and parenthesized lists.
+class Reader
+{
+public:
+    Reader(const QByteArray &text, const QList<QByteArray> &literals, qsizetype pos = 0)
+        : m_text(text), m_literals(literals), m_pos(pos)
+    {
+    }
+
+    bool atEnd() { skipBlanks(); return m_pos >= m_text.size(); }
+    bool take(char c)
+    {
+        skipBlanks();
+        if (m_pos < m_text.size() && m_text.at(m_pos) == c) {
+            ++m_pos;
+            return true;
+        }
+        return false;
+    }
+    char peek()
+    {
+        skipBlanks();
+        return m_pos < m_text.size() ? m_text.at(m_pos) : '\0';
+    }
+
+    // An atom; brackets hold blanks ("BODY[HEADER.FIELDS (FROM)]<0>").
+    QByteArray atom()
+    {
+        skipBlanks();
+        const qsizetype start = m_pos;
+        int depth = 0;
+        while (m_pos < m_text.size()) {
+            const char c = m_text.at(m_pos);
+            if (c == '[')
+                ++depth;
+            else if (c == ']' && depth > 0)
+                --depth;
+            else if (depth == 0 && (c == ' ' || c == '(' || c == ')'))
+                break;
+            ++m_pos;
+        }
+        return m_text.mid(start, m_pos - start);
+    }
+
+    // A string: quoted (unescaped into value, as written into raw), a literal, or an atom
+    // (NIL among them). False at a list or the end.
+    bool string(QByteArray &value, QByteArray *raw = nullptr)
+    {
+        skipBlanks();
+        if (m_pos >= m_text.size())
+            return false;
+        const char c = m_text.at(m_pos);
+        if (c == '"') {
+            const qsizetype start = m_pos++;
+            value.clear();
+            while (m_pos < m_text.size() && m_text.at(m_pos) != '"') {
+                if (m_text.at(m_pos) == '\\' && m_pos + 1 < m_text.size())
+                    ++m_pos;
+                value += m_text.at(m_pos++);
+            }
+            ++m_pos;
+            if (raw)
+                *raw = m_text.mid(start, m_pos - start);
+            return true;
+        }
+        if (c == '{') {
+            const qsizetype close = m_text.indexOf('}', m_pos);
+            if (close < 0 || literalSize(m_text.left(close + 1)) < 0)
+                return false;
+            m_pos = close + 1;
+            value = m_literals.value(m_literal++);
+            if (raw)
+                *raw = value;
+            return true;
+        }
+        if (c == '(' || c == ')')
+            return false;
+        value = atom();
+        if (raw)
+            *raw = value;
+        return true;
+    }
+
+    // The text of a parenthesized list as written, without its parentheses (literals of
+    // it passed over).
+    bool list(QByteArray &inner)
+    {
+        if (!take('('))
+            return false;
+        const qsizetype start = m_pos;
+        int depth = 1;
+        while (m_pos < m_text.size() && depth > 0) {
+            const char c = m_text.at(m_pos);
+            if (c == '"') {
+                QByteArray ignored;
+                string(ignored);
+                continue;
+            }
+            if (c == '{') {
+                QByteArray ignored;
+                if (string(ignored))
+                    continue;
+            }
+            if (c == '(')
+                ++depth;
+            else if (c == ')')
+                --depth;
+            ++m_pos;
+        }
+        inner = m_text.mid(start, m_pos - start - 1);
+        return depth == 0;
+    }
+
+    // Passes over one value of whatever kind.
+    void skip()
+    {
+        if (peek() == '(') {
+            QByteArray ignored;
+            list(ignored);
+            return;
+        }
+        QByteArray ignored;
+        if (!string(ignored))
+            ++m_pos;
+    }
+
+private:
+    void skipBlanks()
+    {
+        while (m_pos < m_text.size() && m_text.at(m_pos) == ' ')
+            ++m_pos;
+    }
+
+    const QByteArray &m_text;
+    const QList<QByteArray> &m_literals;
+    qsizetype m_pos;
+    int m_literal = 0;
+};
+
+// The number that opens an untagged response ("* 12 FETCH ..."), with what follows it;
+// 0 when there is none.
+int untaggedNumber(const QByteArray &text, QByteArray &rest)
+{
+    if (!text.startsWith("* "))
+        return 0;
+    const qsizetype blank = text.indexOf(' ', 2);
+    bool ok = false;
+    const int n = text.mid(2, blank < 0 ? -1 : blank - 2).toInt(&ok);
+    if (!ok || blank < 0)
+        return 0;
+    rest = text.mid(blank + 1);
+    return n;
+}
+
 // Sets the running operation for the length of one call.
 class ActionScope
 {
@@ -73,17 +244,17 @@ ImapClient::ImapClient(const NetProxy &proxy, QObject *parent) : NetClient(Proto
 
 ImapClient::~ImapClient() = default;
 
-CURL *ImapClient::prepare(const QString &mailbox, const QByteArray &params)
+void ImapClient::onLineSent(const QString &line)
 {
-    CURL *c = m_session->prepare(m_proxy, false, m_timeout);
-    QByteArray url = NetUrl::make(QStringLiteral("imap"), m_server, m_port > 0 ? m_port : 143,
-                                  mailbox.isEmpty() ? QStringList() : QStringList{mailbox});
-    url += params;
-    curl_easy_setopt(c, CURLOPT_URL, url.constData());
-    curl_easy_setopt(c, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
-    curl_easy_setopt(c, CURLOPT_USERNAME, m_user.toUtf8().constData());
-    curl_easy_setopt(c, CURLOPT_PASSWORD, m_password.toUtf8().constData());
-    return c;
+    // curl's commands of the login are tagged A001, A002, ...: the client's own go on from there.
+    if (!m_countTags)
+        return;
+    static const QRegularExpression tag(QStringLiteral("^([A-Za-z])(\\d+) "));
+    const QRegularExpressionMatch m = tag.match(line);
+    if (m.hasMatch()) {
+        m_tagLetter = m.captured(1).at(0).toLatin1();
+        m_tagNumber = qMax(m_tagNumber, m.captured(2).toInt());
+    }
 }
 
 NetFailure ImapClient::failureOf(int curlCode, bool loggingIn) const
@@ -106,7 +277,6 @@ NetFailure ImapClient::failureOf(int curlCode, bool loggingIn) const
     // A greeting that is no IMAP greeting: something else (a POP3 server, say) listens there.
     if (curlCode == CURLE_WEIRD_SERVER_REPLY && loggingIn && replies().size() <= 1)
         return {NetErr::ImapCannotConnect, lastReply().isEmpty() ? NetError::text(NetErr::InternalError) : lastReply()};
-    // curl reports a refused SELECT as a refused login; either way the server said NO.
     if (curlCode == CURLE_LOGIN_DENIED || curlCode == CURLE_QUOTE_ERROR || curlCode == CURLE_REMOTE_FILE_NOT_FOUND
         || curlCode == CURLE_WEIRD_SERVER_REPLY) {
         const QString why = refusal();
@@ -117,23 +287,9 @@ NetFailure ImapClient::failureOf(int curlCode, bool loggingIn) const
     return imapNumbered(NetError::fromCurl(curlCode, m_session->osErrno(), m_session->errorDetail()), loggingIn);
 }
 
-QByteArray ImapClient::runForBody(const QString &source, bool loggingIn)
-{
-    QByteArray body;
-    m_session->setWriteSink([&body](const char *data, size_t size) {
-        body.append(data, qsizetype(size));
-        return true;
-    });
-    const int rc = runBlocking(source);
-    m_connected = m_session->connectionAlive();
-    if (rc != CURLE_OK)
-        raise(failureOf(rc, loggingIn), source);
-    return body;
-}
-
 bool ImapClient::isConnected()
 {
-    if (m_connected && !m_session->connectionAlive())
+    if (m_connected && (!m_session->hasRawConnection() || !m_session->connectionAlive()))
         m_connected = false;
     return m_connected;
 }
@@ -141,56 +297,174 @@ bool ImapClient::isConnected()
 void ImapClient::ensureConnected(const QString &source)
 {
     ensureIdle(source);
+    if (m_inCommand)
+        throw BvnError(NetErr::Busy, NetError::text(NetErr::Busy), source);
     clearError();
     if (!isConnected())
         raise({NetErr::NotConnected, NetError::text(NetErr::NotConnected)}, source);
+}
+
+void ImapClient::closeConnection()
+{
+    m_session->dropConnections();
+    m_connected = false;
+    m_examined.clear();
 }
 
 void ImapClient::connectToServer()
 {
     const QString source = QStringLiteral("ImapClient_Connect");
     ensureIdle(source);
+    if (m_inCommand)
+        throw BvnError(NetErr::Busy, NetError::text(NetErr::Busy), source);
     clearError();
     if (!NetUrl::isHostName(m_server))
         raise(imapNumbered({NetErr::HostNotFound, NetError::text(NetErr::HostNotFound)}, true), source);
-    if (isConnected())
-        m_session->dropConnections();
+    if (m_connected)
+        closeConnection();
     m_messageCount = 0;
     m_fetchedSet.clear();
     m_message = MailMessage();
+    m_examined.clear();
     ActionScope scope(m_action, Connecting);
-    CURL *c = prepare(QString());
-    curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, "NOOP");
-    runForBody(source, true);
+    // curl connects, reads the greeting, starts TLS when offered and logs in, then leaves
+    // the connection to the client.
+    CURL *c = m_session->prepare(m_proxy, false, m_timeout);
+    const QByteArray url = NetUrl::make(QStringLiteral("imap"), m_server, m_port > 0 ? m_port : 143);
+    curl_easy_setopt(c, CURLOPT_URL, url.constData());
+    curl_easy_setopt(c, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
+    curl_easy_setopt(c, CURLOPT_USERNAME, m_user.toUtf8().constData());
+    curl_easy_setopt(c, CURLOPT_PASSWORD, m_password.toUtf8().constData());
+    m_session->setConnectOnly();
+    m_tagLetter = 'A';
+    m_tagNumber = 0;
+    m_countTags = true;
+    int rc = runBlocking(source);
+    m_countTags = false;
+    if (rc == CURLE_OK && !m_session->hasRawConnection())
+        rc = CURLE_RECV_ERROR;
+    if (rc != CURLE_OK) {
+        const NetFailure failure = failureOf(rc, true);
+        closeConnection();
+        raise(failure, source);
+    }
+    m_connected = true;
 }
 
 void ImapClient::disconnectFromServer()
 {
-    if (m_session->isBusy() || !isConnected()) {
-        m_session->dropConnections();
-        m_connected = false;
+    if (m_session->isBusy() || m_inCommand || !isConnected()) {
+        if (m_inCommand) {
+            m_cancelled = true;
+            m_session->abort();
+        }
+        closeConnection();
         return;
     }
     clearError();
     ActionScope scope(m_action, Disconnecting);
-    // Closing the connection after this NOOP sends LOGOUT.
-    CURL *c = prepare(QString());
-    curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, "NOOP");
-    curl_easy_setopt(c, CURLOPT_FORBID_REUSE, 1L);
     const auto alive = m_session->aliveToken();
-    const int rc = m_session->run();
-    if (!*alive)
-        return;
-    if (rc != CURLE_OK)
-        setError(failureOf(rc, false));
-    m_session->dropConnections();
-    m_connected = false;
+    try {
+        command("LOGOUT", QStringLiteral("ImapClient_Disconnect"));
+    } catch (const BvnError &) {
+        if (!*alive)
+            return;
+        // Kept as the last error; the connection goes either way.
+    }
+    closeConnection();
 }
 
 void ImapClient::setAction(int action)
 {
-    if (action == Idle && m_session->isBusy())
+    if (action != Idle)
+        return;
+    if (m_session->isBusy())
         m_session->abort();
+    if (m_inCommand) {
+        m_cancelled = true;
+        m_session->abort();
+    }
+}
+
+void ImapClient::raiseRaw(int curlCode, const QString &source)
+{
+    // What the connection carries next is unknown: it is closed, without a word.
+    closeConnection();
+    NetFailure failure = NetError::fromCurl(curlCode, 0, QString());
+    if (curlCode == CURLE_RECV_ERROR || curlCode == CURLE_SEND_ERROR)
+        failure = {NetErr::Disconnected, NetError::text(NetErr::Disconnected)};
+    raise(imapNumbered(failure, false), source);
+}
+
+int ImapClient::readResponse(Response &response)
+{
+    response.text.clear();
+    response.literals.clear();
+    QByteArray line;
+    for (;;) {
+        const int rc = m_session->readLine(line);
+        if (rc != CURLE_OK)
+            return rc;
+        response.text += line;
+        const qsizetype size = literalSize(line);
+        if (size < 0)
+            return CURLE_OK;
+        // The literal itself (a message) stays out of the protocol log.
+        QByteArray literal;
+        literal.reserve(size);
+        const int got = m_session->readBytes(size, literal);
+        if (got != CURLE_OK)
+            return got;
+        response.literals.append(std::move(literal));
+    }
+}
+
+void ImapClient::command(const QByteArray &command, const QString &source,
+                         const std::function<void(const Response &)> &untagged)
+{
+    const auto alive = m_session->aliveToken();
+    const QByteArray tag = m_tagLetter + QByteArray::number(++m_tagNumber).rightJustified(3, '0');
+    m_inCommand = true;
+    m_cancelled = false;
+    struct Done {
+        ImapClient *client;
+        std::shared_ptr<bool> alive;
+        ~Done()
+        {
+            if (*alive)
+                client->m_inCommand = false;
+        }
+    } done{this, alive};
+    const auto check = [&](int rc) {
+        if (!*alive)
+            throw BvnError(NetErr::Interrupted, NetError::text(NetErr::Interrupted), source);
+        if (m_cancelled && rc == CURLE_OK)
+            rc = CURLE_ABORTED_BY_CALLBACK;
+        if (rc != CURLE_OK) {
+            m_inCommand = false;
+            raiseRaw(rc, source);
+        }
+    };
+    check(m_session->sendRaw(tag + ' ' + command + "\r\n"));
+    const QByteArray completion = tag + ' ';
+    Response response;
+    for (;;) {
+        check(readResponse(response));
+        if (response.text.startsWith(completion)) {
+            const QByteArray status = response.text.mid(completion.size()).split(' ').value(0).toUpper();
+            if (status == "OK")
+                return;
+            const QString line = QString::fromUtf8(response.text);
+            const QRegularExpressionMatch m = refusalLine().match(line);
+            const QString why = m.hasMatch() ? m.captured(1).trimmed() : QString();
+            m_inCommand = false;
+            raise({NetErr::InternalError, why.isEmpty() ? line : why}, source);
+        }
+        if (untagged && response.text.startsWith("* "))
+            untagged(response);
+        if (!*alive)
+            throw BvnError(NetErr::Interrupted, NetError::text(NetErr::Interrupted), source);
+    }
 }
 
 QStringList ImapClient::listMailboxes()
@@ -198,30 +472,46 @@ QStringList ImapClient::listMailboxes()
     const QString source = QStringLiteral("ImapClient_ListMailboxes");
     ensureConnected(source);
     ActionScope scope(m_action, Listing);
-    CURL *c = prepare(QString());
-    curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, "LIST \"\" \"*\"");
-    const QByteArray body = runForBody(source);
-
-    static const QRegularExpression listLine(
-        QStringLiteral(R"(^\* LIST \(([^)]*)\) (NIL|"(?:[^"\\]|\\.)*") (.+)$)"), QRegularExpression::CaseInsensitiveOption);
     QStringList names;
     QList<QStringList> found;
-    for (const QByteArray &raw : body.split('\n')) {
-        const QString line = QString::fromUtf8(raw).trimmed();
-        const QRegularExpressionMatch m = listLine.match(line);
-        if (!m.hasMatch())
-            continue;
-        QString separator = m.captured(2);
-        if (separator.compare(QLatin1String("NIL"), Qt::CaseInsensitive) == 0)
+    command("LIST \"\" \"*\"", source, [&](const Response &r) {
+        // * LIST (flags) separator name
+        if (!r.text.startsWith("* LIST ") && !r.text.startsWith("* list "))
+            return;
+        Reader in(r.text, r.literals, 7);
+        QByteArray flags;
+        QByteArray separator;
+        QByteArray separatorRaw;
+        QByteArray name;
+        QByteArray nameRaw;
+        if (!in.list(flags) || !in.string(separator, &separatorRaw) || !in.string(name, &nameRaw))
+            return;
+        if (separatorRaw.compare("NIL", Qt::CaseInsensitive) == 0)
             separator.clear();
-        else
-            separator = separator.mid(1, separator.size() - 2).remove(QLatin1Char('\\'));
-        names << m.captured(3);
-        found << QStringList{m.captured(3), separator, m.captured(1)};
-    }
+        // The name as the server wrote it, quotes included; a literal as its text.
+        const QString mailbox = QString::fromUtf8(nameRaw);
+        names << mailbox;
+        found << QStringList{mailbox, QString::fromUtf8(separator), QString::fromUtf8(flags)};
+    });
     for (const QStringList &f : std::as_const(found))
         Q_EMIT mailboxList(f[0], f[1], f[2]);
     return names;
+}
+
+void ImapClient::examine(const QString &source)
+{
+    ActionScope scope(m_action, Selecting);
+    m_messageCount = 0;
+    m_fetchedSet.clear();
+    m_examined.clear();
+    // EXAMINE opens the mailbox read-only: fetching a message then leaves its flags alone.
+    command("EXAMINE " + quoted(m_mailbox), source, [this](const Response &r) {
+        QByteArray rest;
+        const int n = untaggedNumber(r.text, rest);
+        if (rest.compare("EXISTS", Qt::CaseInsensitive) == 0)
+            m_messageCount = n;
+    });
+    m_examined = m_mailbox;
 }
 
 void ImapClient::selectMailbox()
@@ -230,20 +520,57 @@ void ImapClient::selectMailbox()
     ensureConnected(source);
     if (m_mailbox.isEmpty() || !NetUrl::isOneLine(m_mailbox))
         raise({NetErr::InvalidArgument, NetError::text(NetErr::InvalidArgument)}, source);
-    ActionScope scope(m_action, Selecting);
-    m_messageCount = 0;
-    m_fetchedSet.clear();
-    // EXAMINE opens the mailbox read-only: fetching a message then leaves its flags alone.
-    CURL *c = prepare(m_mailbox);
-    const QByteArray command = "EXAMINE " + quoted(m_mailbox);
-    curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, command.constData());
-    const QByteArray body = runForBody(source);
-    static const QRegularExpression exists(QStringLiteral(R"(^\* (\d+) EXISTS)"), QRegularExpression::CaseInsensitiveOption);
-    for (const QByteArray &raw : body.split('\n')) {
-        const QRegularExpressionMatch m = exists.match(QString::fromUtf8(raw).trimmed());
-        if (m.hasMatch())
-            m_messageCount = m.captured(1).toInt();
-    }
+    examine(source);
+}
+
+void ImapClient::ensureExamined(const QString &source)
+{
+    if (m_mailbox.isEmpty() || !NetUrl::isOneLine(m_mailbox))
+        raise({NetErr::InvalidArgument, NetError::text(NetErr::InvalidArgument)}, source);
+    if (m_examined != m_mailbox)
+        examine(source);
+}
+
+QList<QByteArray> ImapClient::fetchRange(int first, int last)
+{
+    const QString source = QStringLiteral("ImapClient_FetchRange");
+    ensureConnected(source);
+    if (first < 1 || last < first)
+        raise({NetErr::InvalidArgument, NetError::text(NetErr::InvalidArgument)}, source);
+    ensureExamined(source);
+    return fetchMessages(first, last, source);
+}
+
+QList<QByteArray> ImapClient::fetchMessages(int first, int last, const QString &source)
+{
+    ActionScope scope(m_action, Fetching);
+    QList<QByteArray> messages(last - first + 1);
+    const QByteArray set = first == last ? QByteArray::number(first)
+                                         : QByteArray::number(first) + ':' + QByteArray::number(last);
+    command("FETCH " + set + " (BODY.PEEK[])", source, [&](const Response &r) {
+        // * n FETCH (... BODY[] {size}<message> ...)
+        QByteArray rest;
+        const int n = untaggedNumber(r.text, rest);
+        if (n < first || n > last || rest.left(6).compare("FETCH ", Qt::CaseInsensitive) != 0)
+            return;
+        Reader in(r.text, r.literals, r.text.size() - rest.size() + 6);
+        if (!in.take('('))
+            return;
+        while (!in.atEnd() && in.peek() != ')') {
+            const QByteArray item = in.atom().toUpper();
+            if (item.isEmpty())
+                break;
+            if (item == "BODY[]" || item.startsWith("BODY[]<")) {
+                QByteArray body;
+                QByteArray raw;
+                if (in.string(body, &raw) && raw.compare("NIL", Qt::CaseInsensitive) != 0)
+                    messages[n - first] = body;
+            } else {
+                in.skip();
+            }
+        }
+    });
+    return messages;
 }
 
 void ImapClient::ensureFetched(const QString &source)
@@ -253,12 +580,10 @@ void ImapClient::ensureFetched(const QString &source)
     const int number = m_messageSet.trimmed().toInt(&ok);
     if (!ok || number < 1 || m_mailbox.isEmpty())
         raise({NetErr::InvalidArgument, NetError::text(NetErr::InvalidArgument)}, source);
-    if (m_fetchedSet == m_messageSet && !m_message.isEmpty())
+    if (m_fetchedSet == m_messageSet && !m_message.isEmpty() && m_examined == m_mailbox)
         return;
-    ActionScope scope(m_action, Fetching);
-    prepare(m_mailbox, ";MAILINDEX=" + QByteArray::number(number));
-    const QByteArray raw = runForBody(source);
-    m_message = MailMessage::parse(raw);
+    ensureExamined(source);
+    m_message = MailMessage::parse(fetchMessages(number, number, source).first());
     m_fetchedSet = m_messageSet;
 }
 

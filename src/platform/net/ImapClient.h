@@ -3,21 +3,26 @@
 #include "platform/net/MailMessage.h"
 #include "platform/net/NetClient.h"
 
+#include <functional>
+
 // The IMAP client of the response monitor, the main window's mail check and the account
 // test. Its calls block until the server has answered (letting events run). A mailbox is
 // opened read-only, so reading never flags or removes a message.
 //
-// The message of MessageSet is fetched once, whole, and read here: info, headers, parts
-// and text then come from that one fetch.
+// curl connects, starts TLS where the server offers it and logs in; the client then speaks
+// IMAP itself over that connection, tagged commands and their answers, so that one command
+// can fetch many messages whole. The message of MessageSet is fetched once, whole, and read
+// here: info, headers, parts and text then come from that one fetch.
 //
 // Failures raise a BvnError with the IMAP client's own numbers where the callers tell
 // them apart: 26005 a server name that cannot be found, 20312 a refused login, 25062 no
 // IMAP server reached while connecting (refused, unreachable, silent, or something else
 // answering). Otherwise socket numbers (10060 a time-out after the login, 10101 closed by
-// the server), a refused command as 20002, a call while another runs as 20010. A server's
-// refusal gives its own words as the description ("[AUTHENTICATIONFAILED] Authentication
-// failed."). curl ends the session after a refused command (with a LOGOUT); isConnected()
-// then reads false.
+// the server), a refused command as 20002, a call while another runs as 20010, 10004 an
+// operation ended by setAction(0). A server's refusal gives its own words as the
+// description ("[AUTHENTICATIONFAILED] Authentication failed."); the connection stays
+// open after a refused command. After a time-out, a hang-up or an ended operation the
+// connection is closed and isConnected() reads false.
 class ImapClient : public NetClient
 {
     Q_OBJECT
@@ -68,6 +73,11 @@ public:
     void fetchMessageText();  // the message's body into messageText()
     QString messageText() const { return m_messageText; }
 
+    // The messages first to last (sequence numbers of the open mailbox) as the server
+    // keeps them, whole, in one command; entry i is message first + i, empty for a number
+    // the server did not answer for (expunged meanwhile). Flags stay untouched.
+    QList<QByteArray> fetchRange(int first, int last);
+
     // The message of the last fetch.
     QString messageNetId() const { return m_message.messageId(); }
     QString messageContentType() const { return m_message.contentType(); }
@@ -83,12 +93,31 @@ public:
 Q_SIGNALS:
     void mailboxList(const QString &mailbox, const QString &separator, const QString &flags);
 
+protected:
+    void onLineSent(const QString &line) override;
+
 private:
-    CURL *prepare(const QString &mailbox, const QByteArray &params = QByteArray());
+    // One response of the server: its lines joined, each literal left as its "{n}" in the
+    // text and its bytes in literals, in order.
+    struct Response {
+        QByteArray text;
+        QList<QByteArray> literals;
+    };
+
     NetFailure failureOf(int curlCode, bool loggingIn) const;
-    QByteArray runForBody(const QString &source, bool loggingIn = false);
     void ensureFetched(const QString &source);
     void ensureConnected(const QString &source);
+    void ensureExamined(const QString &source);
+    void examine(const QString &source);
+    QList<QByteArray> fetchMessages(int first, int last, const QString &source);
+    // Sends a tagged command and reads until its completion, handing each untagged response
+    // to `untagged`. Raises on a refusal (the connection stays) and on a failure of the
+    // connection (which is then closed).
+    void command(const QByteArray &command, const QString &source,
+                 const std::function<void(const Response &)> &untagged = {});
+    int readResponse(Response &response);
+    [[noreturn]] void raiseRaw(int curlCode, const QString &source);
+    void closeConnection();
 
     QString m_server;
     int m_port = 143;
@@ -103,4 +132,10 @@ private:
     QString m_messageText;
     QString m_fetchedSet; // the MessageSet of m_message
     MailMessage m_message;
+    QString m_examined;   // the mailbox open on this connection
+    bool m_inCommand = false;
+    bool m_cancelled = false;
+    bool m_countTags = false; // while curl logs in: its tags are counted on from
+    char m_tagLetter = 'A';
+    int m_tagNumber = 0;
 };

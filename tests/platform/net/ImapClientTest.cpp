@@ -1,11 +1,14 @@
 #include "platform/net/ImapClient.h"
 
+#include "platform/net/CurlSession.h"
+
 #include "support/Servers.h"
 #include "NetTestSupport.h"
 
 #include <QDir>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -194,11 +197,163 @@ TEST(ImapClient, ATimeOutAfterTheLoginStaysATimeOut)
     ASSERT_TRUE(scripted.start({QStringLiteral("send * OK ready"), QStringLiteral("recv"),
                                 QStringLiteral("send * CAPABILITY IMAP4rev1"), QStringLiteral("send A001 OK done"),
                                 QStringLiteral("recv"), QStringLiteral("send A002 OK done"), QStringLiteral("recv"),
-                                QStringLiteral("send A003 OK done"), QStringLiteral("recv"), QStringLiteral("sleep 10000")}))
+                                QStringLiteral("sleep 10000")}))
         << scripted.errorString().toStdString();
     Client c(scripted.port());
     c.imap.setMailServer(QStringLiteral("127.0.0.1"));
     c.imap.setTimeout(1);
     c.imap.connectToServer();
     EXPECT_EQ(errorOf([&] { c.imap.listMailboxes(); }), NetErr::TimedOut);
+}
+
+namespace {
+
+// A message whose lines look like the answers around it: a tagged completion, an untagged
+// FETCH, a literal's size and a lone closing parenthesis.
+QByteArray trickyReply()
+{
+    return "From: tricky@example.org\r\n"
+           "To: news@example.net\r\n"
+           "Subject: A004 OK FETCH completed\r\n"
+           "Message-ID: <4@example.org>\r\n"
+           "\r\n"
+           "A004 OK FETCH completed.\r\n"
+           "* 9 FETCH (BODY[] {12}\r\n"
+           ")\r\n"
+           "\r\n"
+           "last line without its end";
+}
+
+}
+
+TEST(ImapClient, FetchesARangeWholeInOneCommand)
+{
+    DovecotServer server;
+    const QList<QByteArray> seeded = {NetTest::plainReply(), trickyReply(), NetTest::bigReply(), NetTest::alternativeReply()};
+    for (const QByteArray &m : seeded)
+        server.addMessage(m);
+    ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    Client c(server);
+    c.imap.connectToServer();
+    c.imap.setMailbox(QStringLiteral("INBOX"));
+    c.imap.selectMailbox();
+    ASSERT_EQ(c.imap.messageCount(), 4);
+
+    c.lines.clear();
+    EXPECT_EQ(c.imap.fetchRange(1, 4), seeded);
+    EXPECT_EQ(c.lines.filter(QRegularExpression(QStringLiteral("^A\\d+ FETCH 1:4 \\(BODY.PEEK\\[\\]\\)$"))).size(), 1)
+        << c.lines.join(QLatin1Char('\n')).toStdString();
+    // The log has the answers' own lines, none of the messages'.
+    EXPECT_TRUE(c.lines.filter(QStringLiteral("Bitte streichen")).isEmpty());
+    EXPECT_TRUE(c.lines.filter(QStringLiteral("0123456789")).isEmpty());
+    EXPECT_EQ(c.lines.filter(QRegularExpression(QStringLiteral("^\\* \\d FETCH"))).size(), 4);
+
+    EXPECT_EQ(c.imap.fetchRange(2, 3), seeded.mid(1, 2));
+    // The single message calls read from the same connection, before and after a batch.
+    c.imap.setMessageSet(QStringLiteral("2"));
+    c.imap.fetchMessageText();
+    EXPECT_EQ(c.imap.messageSubject(), QStringLiteral("A004 OK FETCH completed"));
+    EXPECT_TRUE(c.imap.messageText().endsWith(QStringLiteral(")\r\n\r\nlast line without its end")));
+    EXPECT_EQ(c.imap.fetchRange(4, 4), seeded.mid(3));
+
+    EXPECT_EQ(errorOf([&] { c.imap.fetchRange(3, 2); }), NetErr::InvalidArgument);
+    EXPECT_EQ(errorOf([&] { c.imap.fetchRange(5, 6); }), NetErr::InternalError) << "no such messages: the server refuses";
+    EXPECT_TRUE(c.imap.isConnected()) << "a refusal keeps the connection";
+    EXPECT_EQ(c.imap.fetchRange(1, 1), seeded.mid(0, 1));
+
+    c.imap.disconnectFromServer();
+    EXPECT_EQ(c.lines.filter(QRegularExpression(QStringLiteral("^A\\d+ LOGOUT$"))).size(), 1);
+    for (const QString &file : server.messageFiles())
+        EXPECT_FALSE(file.section(QLatin1Char(','), -1).contains(QLatin1Char('S'))) << file.toStdString();
+}
+
+TEST(ImapClient, LogsInOverStartTls)
+{
+    DovecotServer server;
+    server.offerTls(NetTest::fixture(QStringLiteral("selfsigned.crt")), NetTest::fixture(QStringLiteral("selfsigned.key")));
+    server.addMessage(NetTest::bigReply());
+    server.addMessage(NetTest::plainReply());
+    ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    {
+        // A certificate that nobody vouches for is refused before any login.
+        Client c(server);
+        EXPECT_NE(errorOf([&] { c.imap.connectToServer(); }), 0);
+        EXPECT_FALSE(c.imap.isConnected());
+        EXPECT_TRUE(c.lines.filter(QRegularExpression(QStringLiteral("^A\\d+ (LOGIN|AUTHENTICATE)"))).isEmpty())
+            << c.lines.join(QLatin1Char('\n')).toStdString();
+    }
+    CurlSession::setTrustedAuthorities(NetTest::fixture(QStringLiteral("selfsigned.crt")));
+    Client c(server);
+    c.imap.connectToServer();
+    CurlSession::setTrustedAuthorities(QString());
+    EXPECT_EQ(c.lines.filter(QRegularExpression(QStringLiteral("^A\\d+ STARTTLS$"))).size(), 1)
+        << c.lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(c.imap.listMailboxes(), QStringList{QStringLiteral("INBOX")});
+    c.imap.setMailbox(QStringLiteral("INBOX"));
+    EXPECT_EQ(c.imap.fetchRange(1, 2), (QList<QByteArray>{NetTest::bigReply(), NetTest::plainReply()}));
+    c.imap.disconnectFromServer();
+    EXPECT_EQ(c.lines.filter(QRegularExpression(QStringLiteral("^A\\d+ LOGOUT$"))).size(), 1);
+    EXPECT_TRUE(server.log().contains(QStringLiteral("TLS"))) << server.log().toStdString();
+}
+
+TEST(ImapClient, AFetchEndsAsTheServerOrTheCallerEndsIt)
+{
+    // curl logs in with A001 and A002; the client's EXAMINE is A003 and its FETCH A004.
+    const QStringList login = {QStringLiteral("send * OK ready"), QStringLiteral("recv"),
+                               QStringLiteral("send * CAPABILITY IMAP4rev1"), QStringLiteral("send A001 OK done"),
+                               QStringLiteral("recv"), QStringLiteral("send A002 OK logged in"),
+                               QStringLiteral("recv"), QStringLiteral("send * 2 EXISTS"),
+                               QStringLiteral("send * OK [UIDVALIDITY 1] ok"),
+                               QStringLiteral("send A003 OK [READ-ONLY] done"), QStringLiteral("recv"),
+                               // 22 bytes: "Subject: one", an empty line and "body", each with CR LF.
+                               QStringLiteral("send * 1 FETCH (BODY[] {22}"), QStringLiteral("send Subject: one"),
+                               QStringLiteral("send "), QStringLiteral("send body"), QStringLiteral("send )")};
+    struct Case {
+        const char *name;
+        QStringList rest; // what the server does after the first message's body
+        bool endByCaller;
+        int expected;
+        QString text;
+        bool staysConnected;
+    };
+    const QList<Case> cases = {
+        {"refused in the middle of the batch",
+         {QStringLiteral("send A004 NO [SERVERBUG] Internal error occurred."),
+          QStringLiteral("recv"), QStringLiteral("send * BYE bye"), QStringLiteral("send A005 OK bye")},
+         false, NetErr::InternalError, QStringLiteral("[SERVERBUG] Internal error occurred."), true},
+        {"hung up in the middle of a literal",
+         {QStringLiteral("send * 2 FETCH (BODY[] {400}"), QStringLiteral("send Subject: two"), QStringLiteral("close")},
+         false, NetErr::Disconnected, NetError::text(NetErr::Disconnected), false},
+        {"ended by the caller", {QStringLiteral("sleep 5000")}, true, NetErr::Interrupted,
+         NetError::text(NetErr::Interrupted), false},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        ScriptedServer scripted;
+        ASSERT_TRUE(scripted.start(login + k.rest)) << scripted.errorString().toStdString();
+        Client c(scripted.port());
+        c.imap.setUser(QStringLiteral("alice"));
+        c.imap.setPassword(QStringLiteral("secret"));
+        c.imap.connectToServer();
+        c.imap.setMailbox(QStringLiteral("INBOX"));
+        c.imap.selectMailbox();
+        EXPECT_EQ(c.imap.messageCount(), 2);
+        if (k.endByCaller) {
+            QTimer::singleShot(300, &c.imap, [&] {
+                EXPECT_EQ(c.imap.action(), ImapClient::Fetching);
+                EXPECT_EQ(errorOf([&] { c.imap.listMailboxes(); }), NetErr::Busy);
+                c.imap.setAction(ImapClient::Idle);
+            });
+        }
+        EXPECT_EQ(errorOf([&] { c.imap.fetchRange(1, 2); }), k.expected);
+        EXPECT_EQ(c.imap.lastErrorText(), k.text);
+        EXPECT_EQ(c.imap.action(), ImapClient::Idle);
+        EXPECT_EQ(c.imap.isConnected(), k.staysConnected);
+        c.imap.disconnectFromServer();
+        EXPECT_FALSE(c.imap.isConnected());
+        const QStringList sent = scripted.received();
+        EXPECT_TRUE(sent.contains(QStringLiteral("A004 FETCH 1:2 (BODY.PEEK[])"))) << sent.join(QLatin1Char('\n')).toStdString();
+        // A goodbye only where the connection was still good.
+        EXPECT_EQ(sent.contains(QStringLiteral("A005 LOGOUT")), k.staysConnected) << sent.join(QLatin1Char('\n')).toStdString();
+    }
 }
