@@ -1,16 +1,51 @@
 #include "monitor/clsReplyStore.h"
 
+#include "platform/BvnError.h"
 #include "shared/settings/clsSettings.h"
 #include "shared/util/clsName.h"
 #include "shared/util/modExtLib_Address.h"
 #include "shared/util/modExtLib_Text.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
 namespace {
 
-const QString kIndex = QStringLiteral("MailingListMessageIDReceivedBodyLength");
+[[noreturn]] void fail(const QSqlQuery &q)
+{
+    const QSqlError error = q.lastError();
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok) & 0xff;
+    const long number = ok && (code == 5 || code == 6) ? DbErr::Locked : DbErr::General; // busy, locked
+    throw BvnError(number, error.databaseText().isEmpty() ? error.text() : error.databaseText(),
+                   QStringLiteral("clsReplyStore"));
+}
+
+QSqlQuery prepared(const Db &db, const QString &sql)
+{
+    QSqlQuery q(db.database());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql))
+        fail(q);
+    return q;
+}
+
+void run(QSqlQuery &q, const QVariantList &values)
+{
+    for (int i = 0; i < values.size(); ++i)
+        q.bindValue(i, Db::toStored(values.at(i)));
+    if (!q.exec())
+        fail(q);
+}
+
+const QStringList kActivityFields = {
+    QStringLiteral("MailingListID"), QStringLiteral("Received"),      QStringLiteral("From"),
+    QStringLiteral("Subject"),       QStringLiteral("MessageID"),     QStringLiteral("Headers"),
+    QStringLiteral("Body"),          QStringLiteral("BodyLength"),    QStringLiteral("SenderName"),
+    QStringLiteral("Greeting"),      QStringLiteral("RecognizedEmail"), QStringLiteral("EmailCollection"),
+    QStringLiteral("EmailTypeID"),   QStringLiteral("SendResponse"),  QStringLiteral("SendNewsletter"),
+    QStringLiteral("Processed")};
 
 bool isYes(const QVariant &v)
 {
@@ -32,9 +67,33 @@ bool inWordsOrText(const QString &phrase, const QStringList &words, const QStrin
 
 }
 
+// The statements of a store. A read is reset as soon as it is done, so that it holds no
+// snapshot of the file between replies.
+struct clsReplyStore::Statements {
+    QSqlQuery stored;  // a row of the reply: the fields of MailingListMessageIDReceivedBodyLength
+    QSqlQuery phrases;
+    QSqlQuery member;
+    std::optional<Db::Adder> add;
+};
+
 clsReplyStore::clsReplyStore(const Db &reply, const Db &main, const clsSettings &list)
     : m_reply(reply), m_main(main), m_list(list)
 {
+}
+
+clsReplyStore::Statements &clsReplyStore::statements() const
+{
+    if (!m_statements) {
+        auto s = std::make_shared<Statements>();
+        s->stored = prepared(m_reply, QStringLiteral("SELECT 1 FROM [Activity] WHERE [MailingListID] IS ? AND "
+                                                     "[MessageID] IS ? AND [Received] IS ? AND [BodyLength] IS ? LIMIT 1"));
+        s->phrases = prepared(m_reply, QStringLiteral("SELECT [EmailTypeID], [Phrase], [InSenderAddress], [InSubjectLine], "
+                                                      "[InBodyFirstLine], [InBody] FROM [Phrase] WHERE [MailingListID] = ? "
+                                                      "AND [EmailTypeID] <> 0 ORDER BY [EmailTypeID]"));
+        s->member = prepared(m_main, QStringLiteral("SELECT 1 FROM [Member] WHERE [Email] = ? LIMIT 1"));
+        m_statements = std::move(s);
+    }
+    return *m_statements;
 }
 
 QDateTime clsReplyStore::NoDate()
@@ -44,10 +103,11 @@ QDateTime clsReplyStore::NoDate()
 
 bool clsReplyStore::IsStored(const QString &messageId, const QDateTime &received, qint64 bodyLength) const
 {
-    return m_reply
-        .seek(QStringLiteral("Activity"), kIndex,
-              {m_list.MailingListID(), messageId, received.isValid() ? received : NoDate(), bodyLength})
-        .has_value();
+    QSqlQuery &q = statements().stored;
+    run(q, {m_list.MailingListID(), messageId, received.isValid() ? received : NoDate(), bodyLength});
+    const bool found = q.next();
+    q.finish();
+    return found;
 }
 
 qint32 clsReplyStore::MatchPhrase(const QString &sender, const QString &recipient, const QString &subject,
@@ -56,10 +116,8 @@ qint32 clsReplyStore::MatchPhrase(const QString &sender, const QString &recipien
 {
     // Read afresh for every message, so that phrases edited in the main window count from the
     // next message on.
-    QSqlQuery q = m_reply.exec(QStringLiteral("SELECT [EmailTypeID], [Phrase], [InSenderAddress], [InSubjectLine], "
-                                              "[InBodyFirstLine], [InBody] FROM [Phrase] WHERE [MailingListID] = ? "
-                                              "AND [EmailTypeID] <> 0 ORDER BY [EmailTypeID]"),
-                               {m_list.MailingListID()});
+    QSqlQuery &q = statements().phrases;
+    run(q, {m_list.MailingListID()});
     const QStringList subjectWords = subject.split(u' ');
     const QString firstLine = modExtLib::TextBefore(body, QStringLiteral("\r\n"));
     const QStringList firstLineWords = firstLine.split(u' ');
@@ -68,9 +126,15 @@ qint32 clsReplyStore::MatchPhrase(const QString &sender, const QString &recipien
         if ((isYes(q.value(2)) && sender.contains(phrase, Qt::CaseInsensitive))
             || (isYes(q.value(3)) && inWordsOrText(phrase, subjectWords, subject))
             || (isYes(q.value(4)) && inWordsOrText(phrase, firstLineWords, firstLine))
-            || (isYes(q.value(5)) && body.contains(phrase, Qt::CaseInsensitive)))
-            return q.value(0).toInt();
+            || (isYes(q.value(5)) && body.contains(phrase, Qt::CaseInsensitive))) {
+            const qint32 type = q.value(0).toInt();
+            q.finish();
+            return type;
+        }
     }
+    if (q.lastError().isValid())
+        fail(q);
+    q.finish();
     // Sent to the list's own subscribe or remove mailbox: that says what the reader wants.
     const QString to = modExtLib::CleanAddress(recipient);
     if (!subscribeAddress.isEmpty() && to.compare(subscribeAddress, Qt::CaseInsensitive) == 0)
@@ -92,7 +156,11 @@ QString clsReplyStore::GetRecognizedEmail(const QString &collection, const QStri
         const QString &c = candidates.at(i);
         if (c == m_list.m_sSendingEmail)
             continue;
-        if (m_main.scalar(QStringLiteral("SELECT 1 FROM [Member] WHERE [Email] = ? LIMIT 1"), {c}).isValid())
+        QSqlQuery &q = statements().member;
+        run(q, {c});
+        const bool member = q.next();
+        q.finish();
+        if (member)
             return c;
     }
     return sender;
@@ -114,23 +182,14 @@ clsReplyStore::Outcome clsReplyStore::Store(const Reply &r, qint32 *category)
     clsName name;
     name.setMyName(r.displayName);
     const QString collection = modExtLib::ExtractEmailAddresses(r.addressText, QStringLiteral(";"));
-    m_reply.add(QStringLiteral("Activity"),
-                {{QStringLiteral("MailingListID"), m_list.MailingListID()},
-                 {QStringLiteral("Received"), received},
-                 {QStringLiteral("From"), r.from},
-                 {QStringLiteral("Subject"), r.storedSubject},
-                 {QStringLiteral("MessageID"), r.messageId},
-                 {QStringLiteral("Headers"), r.headers},
-                 {QStringLiteral("Body"), r.body},
-                 {QStringLiteral("BodyLength"), qint64(r.body.size())},
-                 {QStringLiteral("SenderName"), name.First() + QLatin1Char(' ') + name.Last()},
-                 {QStringLiteral("Greeting"), name.First()},
-                 {QStringLiteral("RecognizedEmail"), GetRecognizedEmail(collection, r.recognitionSender)},
-                 {QStringLiteral("EmailCollection"), collection},
-                 {QStringLiteral("EmailTypeID"), type},
-                 {QStringLiteral("SendResponse"),
-                  m_list.m_lResponseConfirmation == 1 && (type == Removed || type == Subscribed)},
-                 {QStringLiteral("SendNewsletter"), m_list.m_lResponseNewsletter == 1 && type == Subscribed},
-                 {QStringLiteral("Processed"), false}});
+    Statements &kept = statements();
+    if (!kept.add)
+        kept.add.emplace(m_reply, QStringLiteral("Activity"), kActivityFields);
+    // In the order of kActivityFields.
+    kept.add->add({m_list.MailingListID(), received, r.from, r.storedSubject, r.messageId, r.headers, r.body,
+                   qint64(r.body.size()), name.First() + QLatin1Char(' ') + name.Last(), name.First(),
+                   GetRecognizedEmail(collection, r.recognitionSender), collection, type,
+                   m_list.m_lResponseConfirmation == 1 && (type == Removed || type == Subscribed),
+                   m_list.m_lResponseNewsletter == 1 && type == Subscribed, false});
     return Stored;
 }

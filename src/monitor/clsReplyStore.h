@@ -5,12 +5,15 @@
 #include <QDateTime>
 #include <QString>
 
+#include <memory>
+
 class clsSettings;
 
 // Keeps the replies of one list's mailbox run as rows of Activity in response.mdb: the check
 // that skips a message already stored, the sorting into a reply category by the list's
 // phrases, the member address the reply concerns, and the new row. Both mail routes (POP3 and
-// IMAP) hand their values here in the same form, decoded.
+// IMAP) hand their values here in the same form, decoded. A store lives for one mailbox: its
+// statements are prepared once, at their first use, and run for every reply.
 class clsReplyStore
 {
 public:
@@ -50,7 +53,11 @@ public:
     Outcome Store(const Reply &reply, qint32 *category = nullptr);
 
 private:
+    struct Statements;
+    Statements &statements() const;
+
     Db m_reply;
     Db m_main;
     const clsSettings &m_list;
+    mutable std::shared_ptr<Statements> m_statements;
 };

@@ -37,6 +37,57 @@ std::pair<QString, int> serverAndPort(const QString &server, int defaultPort)
     return {server.trimmed(), defaultPort};
 }
 
+// "14 Dec 2004 10:11:12", the form nearly every message has, read field by field: QLocale's
+// parser costs far more, and it looks up the local time zone, under a lock, on every call.
+// The fields as written, as UTC so that no zone is looked up; only the fields are stored.
+QDateTime quickDate(QStringView text)
+{
+    static const QLatin1StringView months("JanFebMarAprMayJunJulAugSepOctNovDec");
+    qsizetype pos = 0;
+    const auto number = [&](int minDigits, int maxDigits) {
+        int value = 0;
+        int digits = 0;
+        while (pos < text.size() && digits < maxDigits && text[pos] >= u'0' && text[pos] <= u'9') {
+            value = value * 10 + (text[pos].unicode() - u'0');
+            ++pos;
+            ++digits;
+        }
+        return digits >= minDigits ? value : -1;
+    };
+    const auto sign = [&](char c) {
+        if (pos >= text.size() || text[pos] != QLatin1Char(c))
+            return false;
+        ++pos;
+        return true;
+    };
+    const int day = number(1, 2);
+    if (day < 0 || !sign(' ') || pos + 3 > text.size())
+        return QDateTime();
+    const qsizetype month = months.indexOf(text.mid(pos, 3));
+    if (month < 0 || month % 3 != 0)
+        return QDateTime();
+    pos += 3;
+    if (!sign(' '))
+        return QDateTime();
+    const int year = number(4, 4);
+    if (year < 0 || !sign(' '))
+        return QDateTime();
+    const int hour = number(2, 2);
+    if (hour < 0 || !sign(':'))
+        return QDateTime();
+    const int minute = number(2, 2);
+    if (minute < 0 || !sign(':'))
+        return QDateTime();
+    const int second = number(2, 2);
+    if (second < 0 || pos != text.size())
+        return QDateTime();
+    const QDate date(year, int(month / 3) + 1, day);
+    const QTime time(hour, minute, second);
+    if (!date.isValid() || !time.isValid())
+        return QDateTime();
+    return QDateTime(date, time, Qt::UTC);
+}
+
 // The date as the sender wrote it: the weekday and the zone dropped, no conversion made.
 QDateTime readDate(QString text)
 {
@@ -47,6 +98,9 @@ QDateTime readDate(QString text)
     if (text.contains(QStringLiteral(" +")))
         text = modExtLib::TextBefore(text, QStringLiteral(" +"));
     text = text.simplified();
+    const QDateTime quick = quickDate(text);
+    if (quick.isValid())
+        return quick;
     const QLocale c = QLocale::c();
     for (int attempt = 0; attempt < 2; ++attempt) {
         for (const char *format : {"d MMM yyyy HH:mm:ss", "d MMM yyyy HH:mm", "d MMM yy HH:mm:ss"}) {
