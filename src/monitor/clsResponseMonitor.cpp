@@ -18,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QFuture>
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <exception>
@@ -523,16 +524,30 @@ void clsResponseMonitor::ProcessIMAPMessages(ImapClient &imap, clsReplyStore &st
     int inBatch = 0;
     const int count = imap.messageCount();
     const QString procedure = QStringLiteral("frmEmailReader_ProcessIMAPMessages");
-    bool goOn = true;
-    for (int first = 1; goOn && first <= count; first += FetchEvery) {
-        // The messages come in batches, each in one command; a batch whose fetch failed and
-        // was answered "continue" is passed over.
+
+    // The messages come in batches, each in one command, and are read on the thread pool
+    // (each is a GMime object of its own) while the next batch comes in; they are stored in
+    // order. A batch whose fetch failed and was answered "continue" is passed over.
+    int next = 1;
+    const auto fetchNext = [&](QFuture<ImapReply> &parsed) {
+        const int first = next;
+        next = qMin(count, first + FetchEvery - 1) + 1;
         QList<QByteArray> raws;
-        if (!ErrorTrap(procedure, m_reporter).run([&] { raws = imap.fetchRange(first, qMin(count, first + FetchEvery - 1)); }))
-            break;
-        // Read on the thread pool: each message is a GMime object of its own. Stored in order.
-        const QList<ImapReply> replies = QtConcurrent::blockingMapped<QList<ImapReply>>(raws, &imapReply);
-        raws.clear();
+        const bool goOn = ErrorTrap(procedure, m_reporter).run([&] { raws = imap.fetchRange(first, next - 1); });
+        parsed = QtConcurrent::mapped(std::move(raws), &imapReply);
+        return goOn;
+    };
+    QFuture<ImapReply> current;
+    bool fetching = count > 0 && fetchNext(current);
+    bool goOn = fetching;
+    while (goOn) {
+        QFuture<ImapReply> following;
+        if (next <= count)
+            fetching = fetchNext(following);
+        else
+            fetching = false;
+        // What came before a fetch that failed is still stored.
+        const QList<ImapReply> replies = current.results();
         for (const ImapReply &one : replies) {
             if (one.missing)
                 continue;
@@ -549,7 +564,11 @@ void clsResponseMonitor::ProcessIMAPMessages(ImapClient &imap, clsReplyStore &st
                 inBatch = 0;
             }
         }
+        current = following;
+        goOn = goOn && fetching;
     }
+    current.cancel();
+    current.waitForFinished();
     batch->commit();
 }
 
