@@ -357,3 +357,40 @@ TEST(ImapClient, AFetchEndsAsTheServerOrTheCallerEndsIt)
         EXPECT_EQ(sent.contains(QStringLiteral("A005 LOGOUT")), k.staysConnected) << sent.join(QLatin1Char('\n')).toStdString();
     }
 }
+
+TEST(ImapClient, ReadsNamesAndMessagesInEveryFormTheServerMayUse)
+{
+    // Names as atoms, quoted strings and literals; message bodies as literals and quoted
+    // strings among other items, and answers the server adds on its own.
+    ScriptedServer scripted;
+    ASSERT_TRUE(scripted.start({QStringLiteral("send * OK ready"), QStringLiteral("recv"),
+                                QStringLiteral("send * CAPABILITY IMAP4rev1"), QStringLiteral("send A001 OK done"),
+                                QStringLiteral("recv"), QStringLiteral("send A002 OK logged in"), QStringLiteral("recv"),
+                                QStringLiteral("send * LIST (\\HasNoChildren) \"/\" {10}"), QStringLiteral("send Sent Items"),
+                                QStringLiteral("send * LIST (\\Noselect \\HasChildren) NIL \"Quoted \\\"name\\\"\""),
+                                QStringLiteral("send * list () \".\" INBOX"), QStringLiteral("send A003 OK done"),
+                                QStringLiteral("recv"), QStringLiteral("send * 3 EXISTS"), QStringLiteral("send A004 OK done"),
+                                QStringLiteral("recv"), QStringLiteral("send * 1 FETCH (UID 7 FLAGS (\\Seen) BODY[] \"short\")"),
+                                QStringLiteral("send * 2 FETCH (BODY[] {4}"), QStringLiteral("send x)"),
+                                QStringLiteral("send  UID 8)"), QStringLiteral("send * 4 EXISTS"),
+                                QStringLiteral("send * 1 FETCH (FLAGS (\\Seen))"), QStringLiteral("send A005 OK done"),
+                                QStringLiteral("recv")}))
+        << scripted.errorString().toStdString();
+    Client c(scripted.port());
+    c.imap.connectToServer();
+    QSignalSpy listed(&c.imap, &ImapClient::mailboxList);
+    EXPECT_EQ(c.imap.listMailboxes(), (QStringList{QStringLiteral("Sent Items"), QStringLiteral("\"Quoted \\\"name\\\"\""),
+                                                   QStringLiteral("INBOX")}));
+    ASSERT_EQ(listed.size(), 3);
+    EXPECT_EQ(listed[0], (QList<QVariant>{QStringLiteral("Sent Items"), QStringLiteral("/"), QStringLiteral("\\HasNoChildren")}));
+    EXPECT_EQ(listed[1], (QList<QVariant>{QStringLiteral("\"Quoted \\\"name\\\"\""), QString(),
+                                          QStringLiteral("\\Noselect \\HasChildren")}));
+    EXPECT_EQ(listed[2], (QList<QVariant>{QStringLiteral("INBOX"), QStringLiteral("."), QString()}));
+    c.imap.setMailbox(QStringLiteral("INBOX"));
+    c.imap.selectMailbox();
+    EXPECT_EQ(c.imap.messageCount(), 3);
+    EXPECT_EQ(c.imap.fetchRange(1, 3), (QList<QByteArray>{"short", "x)\r\n", QByteArray()}))
+        << "a message the server did not send stays empty";
+    EXPECT_TRUE(scripted.received().contains(QStringLiteral("A003 LIST \"\" \"*\"")));
+    EXPECT_TRUE(scripted.received().contains(QStringLiteral("A004 EXAMINE \"INBOX\"")));
+}
