@@ -411,7 +411,7 @@ int ImapClient::readResponse(Response &response)
             return CURLE_OK;
         // The literal itself (a message) stays out of the protocol log.
         QByteArray literal;
-        literal.reserve(size);
+        literal.reserve(qMin<qsizetype>(size, 64 * 1024 * 1024)); // a size is only the server's word
         const int got = m_session->readBytes(size, literal);
         if (got != CURLE_OK)
             return got;
