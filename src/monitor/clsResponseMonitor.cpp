@@ -244,6 +244,10 @@ clsResponseMonitor::Step clsResponseMonitor::fetchMailbox(clsSettings &job, cons
         readImap(job, account);
         return Step::Done;
     }
+    // A tick that comes while the client still works (its events let the timer in) leaves
+    // the client to that work and comes again.
+    if (m_oPOP->isBusy())
+        return Step::Busy;
     ErrorTrap trap(QStringLiteral("frmResponseBlocking_SetPOP"), m_reporter);
     if (!trap.run([&] { SetPOP(account); }))
         return Step::Done;
@@ -277,10 +281,12 @@ void clsResponseMonitor::closePop(bool wait)
 clsResponseMonitor::Step clsResponseMonitor::popWalk(clsSettings &job)
 {
     m_lMessageCount = m_oPOP->messageCount();
-    // A walk cut short by a busy client keeps its limit; every other walk (also one cut at
-    // its first message) takes the whole mailbox, and nothing is deleted that was not read.
-    if (m_lLastIndex < 0)
+    // A walk cut short by a busy client keeps its limit (within the mailbox as it is now);
+    // every other walk takes the whole mailbox. Nothing is deleted that was not read.
+    if (m_lLastIndex < 0 || m_lLastIndex >= m_lMessageCount)
         m_lLastIndex = m_lMessageCount - 1;
+    const int last = m_lLastIndex;
+    m_lPostedIndex = -1;
     m_oPOP->setTimeout(30);
     clsReplyStore store(m_response, m_main, job);
     const bool clean = job.m_lAlwaysCleanServer != 0;
@@ -304,14 +310,12 @@ clsResponseMonitor::Step clsResponseMonitor::popWalk(clsSettings &job)
         inBatch = 0;
     };
 
-    m_lMessageIndex = -1;
-    int position = 0;
     try {
-        for (position = 0; position <= m_lLastIndex; ++position) {
-            ++m_lMessageIndex;
-            const MailMessage message = m_oPOP->retrieve(m_lMessageIndex);
+        for (int position = 0; position <= last; ++position) {
+            m_lMessageIndex = position;
+            const MailMessage message = m_oPOP->retrieve(position);
             if (ProcessMessages(store, message))
-                settled << m_lMessageIndex;
+                settled << position;
             if (++inBatch >= CommitEvery) {
                 commit(true);
                 batch = std::make_unique<Db::Transaction>(m_response);
@@ -323,9 +327,9 @@ clsResponseMonitor::Step clsResponseMonitor::popWalk(clsSettings &job)
         commit(false);
         if (e.number() != kPopBusy)
             throw;
-        m_lLastIndex = position > 0 ? position - 1 : -2;
-        m_lMessageIndex = -1;
-        m_oPOP->cancel();
+        // The client is another operation's (a walk this tick came in the middle of): it is
+        // left to it, and the walk comes again on the next tick, up to the same message.
+        m_lLastIndex = last;
         return Step::Busy;
     } catch (...) {
         commit(false);
@@ -470,7 +474,14 @@ void clsResponseMonitor::ProcessIMAPMessages(ImapClient &imap, clsReplyStore &st
 void clsResponseMonitor::m_oPOP_Progress(int index, qint64 received, qint64 total)
 {
     ErrorTrap(QStringLiteral("frmEmailReader_m_oPOP_Progress"), m_reporter).run([&] {
-        post(MonitorProgressMessage, m_lMessageCount, index);
+        // The main window hears of the first and the last message and of one now and then
+        // between them: a message each that comes in thousands a second would be its work.
+        const bool edge = index == 0 || index == m_lMessageCount - 1;
+        if (index != m_lPostedIndex && (edge || !m_postedProgress.isValid() || m_postedProgress.hasExpired(ProgressEveryMs))) {
+            m_lPostedIndex = index;
+            m_postedProgress.start();
+            post(MonitorProgressMessage, m_lMessageCount, index);
+        }
         QString text = QStringLiteral("Receiving message #") + QString::number(index + 1) + QStringLiteral(" of ")
                        + QString::number(m_lMessageCount);
         if (total > 100000)

@@ -6,6 +6,7 @@
 #include "shared/settings/ErrorTrap.h"
 #include "shared/settings/clsAllSettings.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 
@@ -102,6 +103,9 @@ private:
     qint32 m_lMessageCount = 0;
     qint32 m_lMessageIndex = -1;
     qint32 m_lLastIndex = -1;
+    qint32 m_lPostedIndex = -1;      // the message of the last progress report to the main window
+    QElapsedTimer m_postedProgress;  // since that report
+    static constexpr int ProgressEveryMs = 100;
     bool m_bStarted = false;
     bool m_bInboxFound = false;
     bool m_ending = false;
