@@ -319,3 +319,38 @@ TEST_F(ResponseMonitor, ABounceOverImapIsKnownByItsSender)
     EXPECT_EQ(rows[0].value("Body").toString(), "<gone@x.org>: User unknown") << "the first part, decoded";
     EXPECT_EQ(rows[0].value("SenderName").toString(), " ");
 }
+
+TEST_F(ResponseMonitor, ATickWhileThePop3ClientWorksLeavesItsWalkAlone)
+{
+    // The timer's tick can come while the client waits for a message (its events run): that
+    // tick finds the client busy and comes again, and the walk it came into goes on.
+    const int count = 6;
+    for (int i = 1; i <= count; ++i)
+        dovecot.addMessage(mail(QStringLiteral("m%1@x.org").arg(i), "news@news.example", QStringLiteral("reply %1").arg(i),
+                                "text\r\n", QStringLiteral("%1@x").arg(i).toUtf8()));
+    saveListOn(dovecot, false, true);
+    M monitor(reporter());
+    ASSERT_TRUE(monitor.Form_Load());
+    int inner = 0;
+    bool busyTickComesAgain = false;
+    QObject::connect(&monitor, &M::stateChanged, [&](const QString &text) {
+        if (text != QStringLiteral("Receiving message #3 of %1").arg(count) || inner++ > 0)
+            return;
+        monitor.SubClass1_WndMessage(M::MonitorNextMessage, 0, 0);
+        monitor.timStart_Timer();
+        busyTickComesAgain = monitor.timerEnabled() && monitor.queue().Count() == 1;
+    });
+    monitor.SubClass1_WndMessage(M::MailCheckMessage, 0, 1);
+    runToEnd(monitor);
+    EXPECT_EQ(inner, 1);
+    EXPECT_TRUE(busyTickComesAgain);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+    QStringList subjects;
+    for (const QSqlRecord &row : replies())
+        subjects << row.value("Subject").toString();
+    QStringList expected;
+    for (int i = 1; i <= count; ++i)
+        expected << QStringLiteral("reply %1").arg(i);
+    EXPECT_EQ(subjects, expected) << "each message stored once";
+    EXPECT_TRUE(dovecot.messageFiles().isEmpty()) << "stored, then deleted";
+}
