@@ -18,6 +18,10 @@
 #include <QElapsedTimer>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QThreadPool>
+
+#include <deque>
+#include <future>
 
 namespace {
 
@@ -66,6 +70,56 @@ QString headerText(const MailMessage &m)
     for (const MailMessage::Header &h : m.headers())
         out += kCrLf + h.name + QStringLiteral(": ") + h.value;
     return out;
+}
+
+// What a POP3 message gives for its row, decoded.
+clsReplyStore::Reply replyOf(const MailMessage &m)
+{
+    clsReplyStore::Reply r;
+    QString replyTo;
+    QString from;
+    for (const MailMessage::Header &h : m.headers()) {
+        const bool isReplyTo = h.name.compare(QLatin1String("Reply-To"), Qt::CaseInsensitive) == 0;
+        const bool isFrom = h.name.compare(QLatin1String("From"), Qt::CaseInsensitive) == 0;
+        if (!isReplyTo && !isFrom)
+            continue;
+        (isReplyTo ? replyTo : from) = h.value;
+        QString name;
+        modExtLib::SplitAddress(h.value, name);
+        if (r.displayName.isEmpty())
+            r.displayName = name;
+    }
+    r.headers = headerText(m);
+    r.recipient = m.to();
+    r.senderAddress = modExtLib::ExtractEmailAddresses(m.fromAddress(), QStringLiteral(" "));
+    r.subject = m.subject();
+    r.storedSubject = r.subject.left(150);
+    r.messageId = m.messageId();
+    r.received = readDate(m.dateText());
+    if (m.mainType().compare(QLatin1String("multipart"), Qt::CaseInsensitive) == 0)
+        r.body = m.partTexts().value(0);
+    else
+        r.body = m.bodyText();
+    r.addressText = r.senderAddress + kCrLf + replyTo + kCrLf + from + kCrLf + r.body;
+    r.from = r.senderAddress;
+    r.recognitionSender = r.senderAddress;
+    return r;
+}
+
+// Runs the work on the program's thread pool; its result (or what it threw) is in the future.
+template<typename T>
+std::future<T> onPool(std::function<T()> work)
+{
+    auto promise = std::make_shared<std::promise<T>>();
+    std::future<T> result = promise->get_future();
+    QThreadPool::globalInstance()->start([promise, work = std::move(work)] {
+        try {
+            promise->set_value(work());
+        } catch (...) {
+            promise->set_exception(std::current_exception());
+        }
+    });
+    return result;
 }
 
 }
@@ -310,20 +364,45 @@ clsResponseMonitor::Step clsResponseMonitor::popWalk(clsSettings &job)
         inBatch = 0;
     };
 
+    // The rows are made from the messages on other threads while the next messages come;
+    // they are stored here, in order.
+    struct Made {
+        int position;
+        std::future<clsReplyStore::Reply> reply;
+    };
+    std::deque<Made> making;
+    bool marking = true;
+    const auto storeNext = [&] {
+        Made made = std::move(making.front());
+        making.pop_front();
+        if (ProcessMessages(store, [&made] { return made.reply.get(); }))
+            settled << made.position;
+        if (++inBatch >= CommitEvery) {
+            commit(marking);
+            batch = std::make_unique<Db::Transaction>(m_response);
+        }
+    };
+    // The messages that came before a failure are stored, not marked.
+    const auto storeMade = [&] {
+        marking = false;
+        while (!making.empty())
+            storeNext();
+    };
+
     try {
         for (int position = 0; position <= last; ++position) {
             m_lMessageIndex = position;
             const MailMessage message = m_oPOP->retrieve(position);
-            if (ProcessMessages(store, message))
-                settled << position;
-            if (++inBatch >= CommitEvery) {
-                commit(true);
-                batch = std::make_unique<Db::Transaction>(m_response);
-            }
+            making.push_back({position, onPool<clsReplyStore::Reply>([message] { return replyOf(message); })});
+            if (int(making.size()) > MakingAhead)
+                storeNext();
         }
+        while (!making.empty())
+            storeNext();
         commit(true);
     } catch (const BvnError &e) {
         // What is stored stays stored; the marks of this batch wait for a later run.
+        storeMade();
         commit(false);
         if (e.number() != kPopBusy)
             throw;
@@ -332,6 +411,7 @@ clsResponseMonitor::Step clsResponseMonitor::popWalk(clsSettings &job)
         m_lLastIndex = last;
         return Step::Busy;
     } catch (...) {
+        storeMade();
         commit(false);
         throw;
     }
@@ -339,39 +419,11 @@ clsResponseMonitor::Step clsResponseMonitor::popWalk(clsSettings &job)
     return Step::Done;
 }
 
-bool clsResponseMonitor::ProcessMessages(clsReplyStore &store, const MailMessage &m)
+bool clsResponseMonitor::ProcessMessages(clsReplyStore &store, const std::function<clsReplyStore::Reply()> &reply)
 {
     bool ok = false;
     ErrorTrap(QStringLiteral("frmEmailReader_ProcessMessages"), m_reporter).run([&] {
-        clsReplyStore::Reply r;
-        QString replyTo;
-        QString from;
-        for (const MailMessage::Header &h : m.headers()) {
-            const bool isReplyTo = h.name.compare(QLatin1String("Reply-To"), Qt::CaseInsensitive) == 0;
-            const bool isFrom = h.name.compare(QLatin1String("From"), Qt::CaseInsensitive) == 0;
-            if (!isReplyTo && !isFrom)
-                continue;
-            (isReplyTo ? replyTo : from) = h.value;
-            QString name;
-            modExtLib::SplitAddress(h.value, name);
-            if (r.displayName.isEmpty())
-                r.displayName = name;
-        }
-        r.headers = headerText(m);
-        r.recipient = m.to();
-        r.senderAddress = modExtLib::ExtractEmailAddresses(m.fromAddress(), QStringLiteral(" "));
-        r.subject = m.subject();
-        r.storedSubject = r.subject.left(150);
-        r.messageId = m.messageId();
-        r.received = readDate(m.dateText());
-        if (m.mainType().compare(QLatin1String("multipart"), Qt::CaseInsensitive) == 0)
-            r.body = m.partTexts().value(0);
-        else
-            r.body = m.bodyText();
-        r.addressText = r.senderAddress + kCrLf + replyTo + kCrLf + from + kCrLf + r.body;
-        r.from = r.senderAddress;
-        r.recognitionSender = r.senderAddress;
-        store.Store(r);
+        store.Store(reply());
         ok = true;
     });
     return ok;

@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class ImapClient;
@@ -64,6 +65,8 @@ public:
     // Replies written in one transaction at most; a POP3 message is marked for deletion once
     // its row is committed.
     static constexpr int CommitEvery = 500;
+    // POP3 messages whose rows are being made on other threads while the next ones come.
+    static constexpr int MakingAhead = 8;
 
 Q_SIGNALS:
     void stateChanged(const QString &text); // labState
@@ -84,7 +87,8 @@ private:
     Step popWalk(clsSettings &job);
     void readImap(clsSettings &job, const clsAccount &account);
     void ProcessIMAPMessages(ImapClient &imap, clsReplyStore &store, clsSettings &job);
-    bool ProcessMessages(clsReplyStore &store, const MailMessage &message);
+    // Stores the reply that the function gives; false when it fails (the error is reported).
+    bool ProcessMessages(clsReplyStore &store, const std::function<clsReplyStore::Reply()> &reply);
     void IMAP1_MailboxList(QString &mailbox);
     void m_oPOP_Progress(int index, qint64 received, qint64 total);
     void m_oPOP_StateChanged(int state);

@@ -2,10 +2,12 @@
 
 #include "MonitorFixture.h"
 #include "shared/settings/clsAccounts.h"
+#include "platform/net/NetError.h"
 #include "support/Servers.h"
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlRecord>
 
 namespace {
@@ -353,4 +355,45 @@ TEST_F(ResponseMonitor, ATickWhileThePop3ClientWorksLeavesItsWalkAlone)
         expected << QStringLiteral("reply %1").arg(i);
     EXPECT_EQ(subjects, expected) << "each message stored once";
     EXPECT_TRUE(dovecot.messageFiles().isEmpty()) << "stored, then deleted";
+}
+
+TEST_F(ResponseMonitor, AConnectionLostInThePop3WalkKeepsTheMessagesBeforeItStoredAndOnTheServer)
+{
+    // The server sends two messages whole and stops in the third.
+    const auto sendLines = [](const QByteArray &message) {
+        QStringList steps;
+        for (const QByteArray &line : message.split('\n'))
+            steps << QStringLiteral("send ") + QString::fromUtf8(line.chopped(line.endsWith('\r') ? 1 : 0));
+        steps.removeLast(); // after the last line end
+        return steps;
+    };
+    const QByteArray one = mail("ann@x.org", "news@news.example", "one", "1\r\n", "1@x");
+    const QByteArray two = mail("bob@x.org", "news@news.example", "two", "2\r\n", "2@x");
+    QStringList script = {"send +OK ready", "recv", "send +OK", "send USER", "send PIPELINING", "send .", "recv",
+                          "send +OK", "recv", "send +OK logged in", "recv", "send +OK", "recv", "send +OK 3 messages",
+                          QStringLiteral("send 1 %1").arg(one.size()), QStringLiteral("send 2 %1").arg(two.size()),
+                          "send 3 5000", "send .", "recv", "recv", "recv", QStringLiteral("send +OK %1 octets").arg(one.size())};
+    script << sendLines(one) << "send ." << QStringLiteral("send +OK %1 octets").arg(two.size()) << sendLines(two)
+           << "send ." << "send +OK 5000 octets" << "send Subject: cut" << "send " << "send line one" << "close";
+    ScriptedServer server;
+    ASSERT_TRUE(server.start(script)) << server.errorString().toStdString();
+    saveList(1, [&](clsSettings &s) {
+        s.m_lSubscriptionUseBVN = 1;
+        s.m_sSendingPOPServer = QStringLiteral("127.0.0.1:%1").arg(server.port());
+        s.m_sSendingLoginName = QStringLiteral("alice");
+        s.m_sSendingPassword = QStringLiteral("secret");
+        s.m_lSendingIMAP = 0;
+        s.m_lAlwaysCleanServer = 1;
+    });
+    M monitor(reporter());
+    ASSERT_TRUE(monitor.Form_Load());
+    monitor.SubClass1_WndMessage(M::MailCheckMessage, 0, 1);
+    runToEnd(monitor);
+    ASSERT_EQ(errors.size(), 1) << errors.join("\n").toStdString();
+    EXPECT_TRUE(errors[0].startsWith(QString::number(NetErr::Disconnected))) << errors[0].toStdString();
+    const QList<QSqlRecord> rows = replies();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].value("Subject").toString(), "one");
+    EXPECT_EQ(rows[1].value("Subject").toString(), "two");
+    EXPECT_TRUE(server.received().filter(QRegularExpression("^(DELE|QUIT)")).isEmpty()) << "nothing marked, no logout";
 }
