@@ -26,8 +26,9 @@
 // POP3 itself over that connection. When the server's CAPA lists PIPELINING, retrieve()
 // sends the RETR commands of the next messages ahead (Window of them) and reads their
 // answers in order, so that fetching the mailbox in order waits for no round trips; a
-// message read ahead is handed out when it is asked for, in whatever order, and a refusal
-// of one read ahead is raised when that message is asked for.
+// message read ahead is handed out when it is asked for, in whatever order. A refusal of
+// one read ahead, or a connection that broke while it was read, is raised when that
+// message is asked for; the messages that came whole before it are still handed out.
 class PopClient : public MailSessionClient
 {
     Q_OBJECT
