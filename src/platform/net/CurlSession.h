@@ -65,6 +65,7 @@ public:
     // transfer's last lines must not start another one in between. Also busy while the
     // client holds it so for a conversation of its own (see setConnectOnly()).
     bool isBusy() const { return m_running || m_finished || m_held; }
+    bool isHeld() const { return m_held; }
     void setHeld(bool held) { m_held = held; }
     // The handle of the transfers, for reading its information while one runs.
     CURL *handle() const { return m_easy; }

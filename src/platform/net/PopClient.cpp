@@ -51,7 +51,7 @@ NetFailure PopClient::failureOf(int curlCode) const
 class PopClient::Hold
 {
 public:
-    explicit Hold(CurlSession *session) : m_session(session), m_alive(session->aliveToken()), m_was(session->isBusy())
+    explicit Hold(CurlSession *session) : m_session(session), m_alive(session->aliveToken()), m_was(session->isHeld())
     {
         session->setHeld(true);
     }
