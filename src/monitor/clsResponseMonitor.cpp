@@ -19,9 +19,12 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <QFuture>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 
+#include <deque>
 #include <exception>
+#include <future>
 
 namespace {
 
@@ -168,6 +171,56 @@ ImapReply imapReply(const QByteArray &raw)
         out.error = std::current_exception();
     }
     return out;
+}
+
+// What a POP3 message gives for its row, decoded.
+clsReplyStore::Reply replyOf(const MailMessage &m)
+{
+    clsReplyStore::Reply r;
+    QString replyTo;
+    QString from;
+    for (const MailMessage::Header &h : m.headers()) {
+        const bool isReplyTo = h.name.compare(QLatin1String("Reply-To"), Qt::CaseInsensitive) == 0;
+        const bool isFrom = h.name.compare(QLatin1String("From"), Qt::CaseInsensitive) == 0;
+        if (!isReplyTo && !isFrom)
+            continue;
+        (isReplyTo ? replyTo : from) = h.value;
+        QString name;
+        modExtLib::SplitAddress(h.value, name);
+        if (r.displayName.isEmpty())
+            r.displayName = name;
+    }
+    r.headers = headerText(m);
+    r.recipient = m.to();
+    r.senderAddress = modExtLib::ExtractEmailAddresses(m.fromAddress(), QStringLiteral(" "));
+    r.subject = m.subject();
+    r.storedSubject = r.subject.left(150);
+    r.messageId = m.messageId();
+    r.received = readDate(m.dateText());
+    if (m.mainType().compare(QLatin1String("multipart"), Qt::CaseInsensitive) == 0)
+        r.body = m.partTexts().value(0);
+    else
+        r.body = m.bodyText();
+    r.addressText = r.senderAddress + kCrLf + replyTo + kCrLf + from + kCrLf + r.body;
+    r.from = r.senderAddress;
+    r.recognitionSender = r.senderAddress;
+    return r;
+}
+
+// Runs the work on the program's thread pool; its result (or what it threw) is in the future.
+template<typename T>
+std::future<T> onPool(std::function<T()> work)
+{
+    auto promise = std::make_shared<std::promise<T>>();
+    std::future<T> result = promise->get_future();
+    QThreadPool::globalInstance()->start([promise, work = std::move(work)] {
+        try {
+            promise->set_value(work());
+        } catch (...) {
+            promise->set_exception(std::current_exception());
+        }
+    });
+    return result;
 }
 
 }
@@ -346,6 +399,10 @@ clsResponseMonitor::Step clsResponseMonitor::fetchMailbox(clsSettings &job, cons
         readImap(job, account);
         return Step::Done;
     }
+    // A tick that comes while the client still works (its events let the timer in) leaves
+    // the client to that work and comes again.
+    if (m_oPOP->isBusy())
+        return Step::Busy;
     ErrorTrap trap(QStringLiteral("frmResponseBlocking_SetPOP"), m_reporter);
     if (!trap.run([&] { SetPOP(account); }))
         return Step::Done;
@@ -379,10 +436,12 @@ void clsResponseMonitor::closePop(bool wait)
 clsResponseMonitor::Step clsResponseMonitor::popWalk(clsSettings &job)
 {
     m_lMessageCount = m_oPOP->messageCount();
-    // A walk cut short by a busy client keeps its limit; every other walk (also one cut at
-    // its first message) takes the whole mailbox, and nothing is deleted that was not read.
-    if (m_lLastIndex < 0)
+    // A walk cut short by a busy client keeps its limit (within the mailbox as it is now);
+    // every other walk takes the whole mailbox. Nothing is deleted that was not read.
+    if (m_lLastIndex < 0 || m_lLastIndex >= m_lMessageCount)
         m_lLastIndex = m_lMessageCount - 1;
+    const int last = m_lLastIndex;
+    m_lPostedIndex = -1;
     m_oPOP->setTimeout(30);
     clsReplyStore store(m_response, m_main, job);
     const bool clean = job.m_lAlwaysCleanServer != 0;
@@ -406,30 +465,54 @@ clsResponseMonitor::Step clsResponseMonitor::popWalk(clsSettings &job)
         inBatch = 0;
     };
 
-    m_lMessageIndex = -1;
-    int position = 0;
-    try {
-        for (position = 0; position <= m_lLastIndex; ++position) {
-            ++m_lMessageIndex;
-            const MailMessage message = m_oPOP->retrieve(m_lMessageIndex);
-            if (ProcessMessages(store, message))
-                settled << m_lMessageIndex;
-            if (++inBatch >= CommitEvery) {
-                commit(true);
-                batch = std::make_unique<Db::Transaction>(m_response);
-            }
+    // The rows are made from the messages on other threads while the next messages come;
+    // they are stored here, in order.
+    struct Made {
+        int position;
+        std::future<clsReplyStore::Reply> reply;
+    };
+    std::deque<Made> making;
+    bool marking = true;
+    const auto storeNext = [&] {
+        Made made = std::move(making.front());
+        making.pop_front();
+        if (ProcessMessages(store, [&made] { return made.reply.get(); }))
+            settled << made.position;
+        if (++inBatch >= CommitEvery) {
+            commit(marking);
+            batch = std::make_unique<Db::Transaction>(m_response);
         }
+    };
+    // The messages that came before a failure are stored, not marked.
+    const auto storeMade = [&] {
+        marking = false;
+        while (!making.empty())
+            storeNext();
+    };
+
+    try {
+        for (int position = 0; position <= last; ++position) {
+            m_lMessageIndex = position;
+            const MailMessage message = m_oPOP->retrieve(position);
+            making.push_back({position, onPool<clsReplyStore::Reply>([message] { return replyOf(message); })});
+            if (int(making.size()) > MakingAhead)
+                storeNext();
+        }
+        while (!making.empty())
+            storeNext();
         commit(true);
     } catch (const BvnError &e) {
         // What is stored stays stored; the marks of this batch wait for a later run.
+        storeMade();
         commit(false);
         if (e.number() != kPopBusy)
             throw;
-        m_lLastIndex = position > 0 ? position - 1 : -2;
-        m_lMessageIndex = -1;
-        m_oPOP->cancel();
+        // The client is another operation's (a walk this tick came in the middle of): it is
+        // left to it, and the walk comes again on the next tick, up to the same message.
+        m_lLastIndex = last;
         return Step::Busy;
     } catch (...) {
+        storeMade();
         commit(false);
         throw;
     }
@@ -437,39 +520,11 @@ clsResponseMonitor::Step clsResponseMonitor::popWalk(clsSettings &job)
     return Step::Done;
 }
 
-bool clsResponseMonitor::ProcessMessages(clsReplyStore &store, const MailMessage &m)
+bool clsResponseMonitor::ProcessMessages(clsReplyStore &store, const std::function<clsReplyStore::Reply()> &reply)
 {
     bool ok = false;
     ErrorTrap(QStringLiteral("frmEmailReader_ProcessMessages"), m_reporter).run([&] {
-        clsReplyStore::Reply r;
-        QString replyTo;
-        QString from;
-        for (const MailMessage::Header &h : m.headers()) {
-            const bool isReplyTo = h.name.compare(QLatin1String("Reply-To"), Qt::CaseInsensitive) == 0;
-            const bool isFrom = h.name.compare(QLatin1String("From"), Qt::CaseInsensitive) == 0;
-            if (!isReplyTo && !isFrom)
-                continue;
-            (isReplyTo ? replyTo : from) = h.value;
-            QString name;
-            modExtLib::SplitAddress(h.value, name);
-            if (r.displayName.isEmpty())
-                r.displayName = name;
-        }
-        r.headers = headerText(m);
-        r.recipient = m.to();
-        r.senderAddress = modExtLib::ExtractEmailAddresses(m.fromAddress(), QStringLiteral(" "));
-        r.subject = m.subject();
-        r.storedSubject = r.subject.left(150);
-        r.messageId = m.messageId();
-        r.received = readDate(m.dateText());
-        if (m.mainType().compare(QLatin1String("multipart"), Qt::CaseInsensitive) == 0)
-            r.body = m.partTexts().value(0);
-        else
-            r.body = m.bodyText();
-        r.addressText = r.senderAddress + kCrLf + replyTo + kCrLf + from + kCrLf + r.body;
-        r.from = r.senderAddress;
-        r.recognitionSender = r.senderAddress;
-        store.Store(r);
+        store.Store(reply());
         ok = true;
     });
     return ok;
@@ -575,7 +630,14 @@ void clsResponseMonitor::ProcessIMAPMessages(ImapClient &imap, clsReplyStore &st
 void clsResponseMonitor::m_oPOP_Progress(int index, qint64 received, qint64 total)
 {
     ErrorTrap(QStringLiteral("frmEmailReader_m_oPOP_Progress"), m_reporter).run([&] {
-        post(MonitorProgressMessage, m_lMessageCount, index);
+        // The main window hears of the first and the last message and of one now and then
+        // between them: a message each that comes in thousands a second would be its work.
+        const bool edge = index == 0 || index == m_lMessageCount - 1;
+        if (index != m_lPostedIndex && (edge || !m_postedProgress.isValid() || m_postedProgress.hasExpired(ProgressEveryMs))) {
+            m_lPostedIndex = index;
+            m_postedProgress.start();
+            post(MonitorProgressMessage, m_lMessageCount, index);
+        }
         QString text = QStringLiteral("Receiving message #") + QString::number(index + 1) + QStringLiteral(" of ")
                        + QString::number(m_lMessageCount);
         if (total > 100000)

@@ -6,9 +6,11 @@
 #include "shared/settings/ErrorTrap.h"
 #include "shared/settings/clsAllSettings.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class ImapClient;
@@ -65,6 +67,8 @@ public:
     static constexpr int CommitEvery = 500;
     // Messages asked of an IMAP server in one command.
     static constexpr int FetchEvery = 250;
+    // POP3 messages whose rows are being made on other threads while the next ones come.
+    static constexpr int MakingAhead = 8;
 
 Q_SIGNALS:
     void stateChanged(const QString &text); // labState
@@ -85,7 +89,8 @@ private:
     Step popWalk(clsSettings &job);
     void readImap(clsSettings &job, const clsAccount &account);
     void ProcessIMAPMessages(ImapClient &imap, clsReplyStore &store, clsSettings &job);
-    bool ProcessMessages(clsReplyStore &store, const MailMessage &message);
+    // Stores the reply that the function gives; false when it fails (the error is reported).
+    bool ProcessMessages(clsReplyStore &store, const std::function<clsReplyStore::Reply()> &reply);
     void IMAP1_MailboxList(QString &mailbox);
     void m_oPOP_Progress(int index, qint64 received, qint64 total);
     void m_oPOP_StateChanged(int state);
@@ -104,6 +109,9 @@ private:
     qint32 m_lMessageCount = 0;
     qint32 m_lMessageIndex = -1;
     qint32 m_lLastIndex = -1;
+    qint32 m_lPostedIndex = -1;      // the message of the last progress report to the main window
+    QElapsedTimer m_postedProgress;  // since that report
+    static constexpr int ProgressEveryMs = 100;
     bool m_bStarted = false;
     bool m_bInboxFound = false;
     bool m_ending = false;

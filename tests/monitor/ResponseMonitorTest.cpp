@@ -2,10 +2,12 @@
 
 #include "MonitorFixture.h"
 #include "shared/settings/clsAccounts.h"
+#include "platform/net/NetError.h"
 #include "support/Servers.h"
 
 #include <QCoreApplication>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSqlRecord>
 
 namespace {
@@ -361,4 +363,80 @@ TEST_F(ResponseMonitor, ImapReadsInBatchesStoresInOrderAndTrapsARefusedRow)
     ASSERT_EQ(rows.size(), expected.size() + 1);
     EXPECT_EQ(rows.last().value("Subject").toString(), "refused");
     EXPECT_EQ(dovecot.messageFiles().size(), count);
+}
+
+TEST_F(ResponseMonitor, ATickWhileThePop3ClientWorksLeavesItsWalkAlone)
+{
+    // The timer's tick can come while the client waits for a message (its events run): that
+    // tick finds the client busy and comes again, and the walk it came into goes on.
+    const int count = 6;
+    for (int i = 1; i <= count; ++i)
+        dovecot.addMessage(mail(QStringLiteral("m%1@x.org").arg(i), "news@news.example", QStringLiteral("reply %1").arg(i),
+                                "text\r\n", QStringLiteral("%1@x").arg(i).toUtf8()));
+    saveListOn(dovecot, false, true);
+    M monitor(reporter());
+    ASSERT_TRUE(monitor.Form_Load());
+    int inner = 0;
+    bool busyTickComesAgain = false;
+    QObject::connect(&monitor, &M::stateChanged, [&](const QString &text) {
+        if (text != QStringLiteral("Receiving message #3 of %1").arg(count) || inner++ > 0)
+            return;
+        monitor.SubClass1_WndMessage(M::MonitorNextMessage, 0, 0);
+        monitor.timStart_Timer();
+        busyTickComesAgain = monitor.timerEnabled() && monitor.queue().Count() == 1;
+    });
+    monitor.SubClass1_WndMessage(M::MailCheckMessage, 0, 1);
+    runToEnd(monitor);
+    EXPECT_EQ(inner, 1);
+    EXPECT_TRUE(busyTickComesAgain);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+    QStringList subjects;
+    for (const QSqlRecord &row : replies())
+        subjects << row.value("Subject").toString();
+    QStringList expected;
+    for (int i = 1; i <= count; ++i)
+        expected << QStringLiteral("reply %1").arg(i);
+    EXPECT_EQ(subjects, expected) << "each message stored once";
+    EXPECT_TRUE(dovecot.messageFiles().isEmpty()) << "stored, then deleted";
+}
+
+TEST_F(ResponseMonitor, AConnectionLostInThePop3WalkKeepsTheMessagesBeforeItStoredAndOnTheServer)
+{
+    // The server sends two messages whole and stops in the third.
+    const auto sendLines = [](const QByteArray &message) {
+        QStringList steps;
+        for (const QByteArray &line : message.split('\n'))
+            steps << QStringLiteral("send ") + QString::fromUtf8(line.chopped(line.endsWith('\r') ? 1 : 0));
+        steps.removeLast(); // after the last line end
+        return steps;
+    };
+    const QByteArray one = mail("ann@x.org", "news@news.example", "one", "1\r\n", "1@x");
+    const QByteArray two = mail("bob@x.org", "news@news.example", "two", "2\r\n", "2@x");
+    QStringList script = {"send +OK ready", "recv", "send +OK", "send USER", "send PIPELINING", "send .", "recv",
+                          "send +OK", "recv", "send +OK logged in", "recv", "send +OK", "recv", "send +OK 3 messages",
+                          QStringLiteral("send 1 %1").arg(one.size()), QStringLiteral("send 2 %1").arg(two.size()),
+                          "send 3 5000", "send .", "recv", "recv", "recv", QStringLiteral("send +OK %1 octets").arg(one.size())};
+    script << sendLines(one) << "send ." << QStringLiteral("send +OK %1 octets").arg(two.size()) << sendLines(two)
+           << "send ." << "send +OK 5000 octets" << "send Subject: cut" << "send " << "send line one" << "close";
+    ScriptedServer server;
+    ASSERT_TRUE(server.start(script)) << server.errorString().toStdString();
+    saveList(1, [&](clsSettings &s) {
+        s.m_lSubscriptionUseBVN = 1;
+        s.m_sSendingPOPServer = QStringLiteral("127.0.0.1:%1").arg(server.port());
+        s.m_sSendingLoginName = QStringLiteral("alice");
+        s.m_sSendingPassword = QStringLiteral("secret");
+        s.m_lSendingIMAP = 0;
+        s.m_lAlwaysCleanServer = 1;
+    });
+    M monitor(reporter());
+    ASSERT_TRUE(monitor.Form_Load());
+    monitor.SubClass1_WndMessage(M::MailCheckMessage, 0, 1);
+    runToEnd(monitor);
+    ASSERT_EQ(errors.size(), 1) << errors.join("\n").toStdString();
+    EXPECT_TRUE(errors[0].startsWith(QString::number(NetErr::Disconnected))) << errors[0].toStdString();
+    const QList<QSqlRecord> rows = replies();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].value("Subject").toString(), "one");
+    EXPECT_EQ(rows[1].value("Subject").toString(), "two");
+    EXPECT_TRUE(server.received().filter(QRegularExpression("^(DELE|QUIT)")).isEmpty()) << "nothing marked, no logout";
 }

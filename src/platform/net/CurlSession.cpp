@@ -1,5 +1,6 @@
 #include "platform/net/CurlSession.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
 #include <QPointer>
@@ -494,6 +495,7 @@ int CurlSession::waitForSocket(bool forWriting)
     if (!*alive)
         return CURLE_ABORTED_BY_CALLBACK;
     m_waits.removeOne(&loop);
+    m_sinceEvents.start();
     if (m_rawAborted)
         return CURLE_ABORTED_BY_CALLBACK;
     return timedOut ? CURLE_OPERATION_TIMEDOUT : CURLE_OK;
@@ -501,6 +503,8 @@ int CurlSession::waitForSocket(bool forWriting)
 
 int CurlSession::sendRaw(const QByteArray &data)
 {
+    if (m_rawAborted)
+        return CURLE_ABORTED_BY_CALLBACK;
     if (!m_attached)
         return CURLE_SEND_ERROR;
     const std::shared_ptr<bool> alive = m_alive;
@@ -536,6 +540,20 @@ int CurlSession::fillRaw()
         m_rawIn.remove(0, m_rawPos);
         m_rawPos = 0;
     }
+    // Answers that keep arriving faster than they are read never make the reader wait, and
+    // so would hold the event loop for the whole of a long fetch: it gets its turn now and then.
+    if (!m_sinceEvents.isValid() || m_sinceEvents.hasExpired(EventsEveryMs)) {
+        const bool first = !m_sinceEvents.isValid();
+        m_sinceEvents.start();
+        if (!first) {
+            const std::shared_ptr<bool> alive = m_alive;
+            QCoreApplication::processEvents();
+            if (!*alive || m_rawAborted)
+                return CURLE_ABORTED_BY_CALLBACK;
+            if (!m_attached)
+                return CURLE_RECV_ERROR;
+        }
+    }
     constexpr qsizetype Chunk = 256 * 1024;
     for (;;) {
         const qsizetype had = m_rawIn.size();
@@ -555,6 +573,9 @@ int CurlSession::fillRaw()
 
 int CurlSession::readLine(QByteArray &line, bool log)
 {
+    // Aborted also while the answers wait read already: the caller stops at once.
+    if (m_rawAborted)
+        return CURLE_ABORTED_BY_CALLBACK;
     for (;;) {
         const qsizetype nl = m_rawIn.indexOf('\n', m_rawPos);
         if (nl >= 0) {
@@ -579,6 +600,8 @@ int CurlSession::readLine(QByteArray &line, bool log)
 
 int CurlSession::readBytes(qsizetype count, QByteArray &into)
 {
+    if (m_rawAborted)
+        return CURLE_ABORTED_BY_CALLBACK;
     while (m_rawIn.size() - m_rawPos < count) {
         const int rc = fillRaw();
         if (rc != CURLE_OK)

@@ -3,6 +3,7 @@
 #include "platform/net/NetProxy.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -61,8 +62,11 @@ public:
     int run();
 
     // Busy until the end of the transfer has been handed to its caller: a handler of the
-    // transfer's last lines must not start another one in between.
-    bool isBusy() const { return m_running || m_finished; }
+    // transfer's last lines must not start another one in between. Also busy while the
+    // client holds it so for a conversation of its own (see setConnectOnly()).
+    bool isBusy() const { return m_running || m_finished || m_held; }
+    bool isHeld() const { return m_held; }
+    void setHeld(bool held) { m_held = held; }
     // The handle of the transfers, for reading its information while one runs.
     CURL *handle() const { return m_easy; }
     // Ends the running transfer without a goodbye; its end is reported with
@@ -97,6 +101,8 @@ public:
     int sendRaw(const QByteArray &data);
     // One line without its line end; lineReceived() reports it when log is true.
     int readLine(QByteArray &line, bool log = true);
+    // Whether a whole line has arrived already, so that readLine() will not wait.
+    bool hasLine() const { return m_rawIn.indexOf('\n', m_rawPos) >= 0; }
     // Appends exactly count bytes to into.
     int readBytes(qsizetype count, QByteArray &into);
 
@@ -166,9 +172,12 @@ private:
 
     bool m_connectOnly = false;
     bool m_attached = false;
+    bool m_held = false;
     bool m_rawAborted = false;
     QByteArray m_rawIn;
     qsizetype m_rawPos = 0;
+    QElapsedTimer m_sinceEvents; // since the event loop last ran during reading
+    static constexpr int EventsEveryMs = 50;
     int m_timeoutSeconds = 0;
 
     QList<QEventLoop *> m_waits;

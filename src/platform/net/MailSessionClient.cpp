@@ -34,13 +34,8 @@ void MailSessionClient::disconnectFromServer()
     }
     clearError();
     setState(Disconnecting);
-    // Closing the connection after this NOOP sends QUIT.
-    CURL *c = prepareGoodbye();
-    curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, "NOOP");
-    curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
-    curl_easy_setopt(c, CURLOPT_FORBID_REUSE, 1L);
     const auto alive = m_session->aliveToken();
-    const int rc = m_session->run();
+    const int rc = goodbye();
     if (!*alive)
         return;
     if (rc != CURLE_OK)
@@ -48,4 +43,16 @@ void MailSessionClient::disconnectFromServer()
     m_session->dropConnections();
     afterGoodbye();
     setState(Disconnected);
+}
+
+int MailSessionClient::goodbye()
+{
+    // Closing the connection after this NOOP sends the goodbye.
+    CURL *c = prepareGoodbye();
+    if (!c)
+        return CURLE_OK;
+    curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, "NOOP");
+    curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+    curl_easy_setopt(c, CURLOPT_FORBID_REUSE, 1L);
+    return m_session->run();
 }

@@ -34,8 +34,12 @@ protected:
 
     void setState(int state);
     virtual NetFailure failureOf(int curlCode) const = 0;
+    // Says goodbye over the open connection; returns a CURLcode for failureOf(). By default
+    // a transfer that curl ends with the protocol's goodbye, on the handle prepareGoodbye()
+    // gives; a client that speaks over the connection itself says its own.
+    virtual int goodbye();
     // The transfer on the open connection that the goodbye goes over.
-    virtual CURL *prepareGoodbye() = 0;
+    virtual CURL *prepareGoodbye() { return nullptr; }
     // What the client forgets once the server has said goodbye.
     virtual void afterGoodbye() {}
 

@@ -6,6 +6,8 @@
 
 #include <curl/curl.h>
 
+#include <QThreadPool>
+
 PopClient::PopClient(QObject *parent) : PopClient(NetProxy(), parent) {}
 
 PopClient::PopClient(const NetProxy &proxy, QObject *parent) : MailSessionClient(ProtocolMasker::Pop3, proxy, 110, parent) {}
@@ -44,6 +46,52 @@ NetFailure PopClient::failureOf(int curlCode) const
     return NetError::fromCurl(curlCode, m_session->osErrno(), m_session->errorDetail());
 }
 
+// While the client speaks over the connection, the session reads as busy: a handler of a
+// signal raised meanwhile gets the busy error from another call.
+class PopClient::Hold
+{
+public:
+    explicit Hold(CurlSession *session) : m_session(session), m_alive(session->aliveToken()), m_was(session->isHeld())
+    {
+        session->setHeld(true);
+    }
+    ~Hold()
+    {
+        if (*m_alive)
+            m_session->setHeld(m_was);
+    }
+    Hold(const Hold &) = delete;
+    Hold &operator=(const Hold &) = delete;
+
+private:
+    CurlSession *m_session;
+    std::shared_ptr<bool> m_alive;
+    bool m_was;
+};
+
+namespace {
+
+int percentOf(qint64 received, qint64 total)
+{
+    return total > 0 ? int(std::min<qint64>(100, received * 100 / total)) : 0;
+}
+
+}
+
+void PopClient::onLineSent(const QString &line)
+{
+    // The capabilities are those of the last CAPA (after STLS the server lists them again).
+    m_readingCapabilities = line.compare(QLatin1String("CAPA"), Qt::CaseInsensitive) == 0;
+    if (m_readingCapabilities)
+        m_pipelining = false;
+}
+
+void PopClient::onLineReceived(const QString &line)
+{
+    if (m_readingCapabilities && line.trimmed().compare(QLatin1String("PIPELINING"), Qt::CaseInsensitive) == 0)
+        m_pipelining = true;
+}
+
 bool PopClient::connectToServer()
 {
     const QString source = QStringLiteral("PopClient_Connect");
@@ -53,16 +101,19 @@ bool PopClient::connectToServer()
     m_numbers.clear();
     m_fetched.clear();
     m_deleted.clear();
+    forgetConnection();
+    m_pipelining = false;
+    m_readingCapabilities = false;
     if (!NetUrl::isHostName(m_server))
         raise({NetErr::HostNotFound, NetError::text(NetErr::HostNotFound)}, source);
     if (state() == Connected)
         m_session->dropConnections();
     setState(Connecting);
-    // NOOP after the login: a one-line answer that leaves the session open.
-    CURL *c = prepare(QString());
-    curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, "NOOP");
-    curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
+    // curl connects and logs in, then leaves the connection to this client.
+    prepare(QString());
+    m_session->setConnectOnly();
     const int rc = runBlocking(source);
+    m_readingCapabilities = false;
     if (rc == CURLE_LOGIN_DENIED) {
         setError(failureOf(rc));
         m_session->dropConnections();
@@ -70,33 +121,49 @@ bool PopClient::connectToServer()
         return false;
     }
     if (rc != CURLE_OK) {
+        m_session->dropConnections();
         setState(Disconnected);
         raise(failureOf(rc), source);
     }
-    if (m_listOnLogin) {
-        try {
-            readList(source);
-        } catch (const BvnError &) {
-            setState(m_session->connectionAlive() ? Connected : Disconnected);
-            throw;
-        }
-    }
+    Hold hold(m_session);
+    QString refusal;
+    int step = command("NOOP", &refusal);
+    if (step == CURLE_OK && m_listOnLogin)
+        step = readList();
+    if (step != CURLE_OK)
+        fail(step, m_lastReply, source);
     setState(m_session->connectionAlive() ? Connected : Disconnected);
     return m_state == Connected;
 }
 
-void PopClient::readList(const QString &source)
+int PopClient::command(const QByteArray &line, QString *refusal)
 {
-    QByteArray listing;
-    prepare(QString());
-    m_session->setWriteSink([&listing](const char *data, size_t size) {
-        listing.append(data, qsizetype(size));
-        return true;
-    });
-    const int rc = runBlocking(source);
+    const int rc = m_session->sendRaw(line + "\r\n");
+    return rc != CURLE_OK ? rc : readStatus(refusal);
+}
+
+int PopClient::readStatus(QString *refusal)
+{
+    QByteArray line;
+    const int rc = m_session->readLine(line, true);
     if (rc != CURLE_OK)
-        raise(failureOf(rc), source);
-    for (const QByteArray &line : listing.split('\n')) {
+        return rc;
+    if (line.startsWith("+OK"))
+        return CURLE_OK;
+    if (refusal)
+        *refusal = line.isEmpty() ? QString() : m_lastReply; // as logged, masked
+    return CURLE_WEIRD_SERVER_REPLY;
+}
+
+int PopClient::readList()
+{
+    QString refusal;
+    int rc = command("LIST", &refusal);
+    QByteArray line;
+    while (rc == CURLE_OK) {
+        rc = m_session->readLine(line, false);
+        if (rc != CURLE_OK || line == ".")
+            break;
         const QList<QByteArray> fields = line.trimmed().split(' ');
         bool okNumber = false, okSize = false;
         if (fields.size() < 2)
@@ -108,6 +175,107 @@ void PopClient::readList(const QString &source)
             m_sizes << size;
         }
     }
+    return rc;
+}
+
+int PopClient::readBody(QByteArray &into, int index)
+{
+    // Progress goes out whenever the lines that have come are used up, before waiting.
+    const qint64 total = index >= 0 ? messageSize(index) : 0;
+    qint64 reported = -1;
+    const auto alive = m_session->aliveToken();
+    QByteArray line;
+    for (;;) {
+        if (index >= 0 && into.size() != reported && !m_session->hasLine()) {
+            reported = into.size();
+            Q_EMIT progress(index, percentOf(reported, total), reported, total);
+            if (!*alive)
+                return CURLE_ABORTED_BY_CALLBACK;
+        }
+        const int rc = m_session->readLine(line, false);
+        if (rc != CURLE_OK)
+            return rc;
+        if (line.startsWith('.')) {
+            if (line.size() == 1)
+                return CURLE_OK;
+            into.append(line.constData() + 1, line.size() - 1); // dot-stuffed
+        } else {
+            into.append(line);
+        }
+        into.append("\r\n", 2);
+    }
+}
+
+int PopClient::readNextAnswer(Answer &answer, int progressIndex)
+{
+    const int position = m_pending.takeFirst();
+    QString refusal;
+    const int rc = readStatus(&refusal);
+    if (rc == CURLE_WEIRD_SERVER_REPLY) {
+        answer.refused = true;
+        answer.refusal = refusal;
+        return CURLE_OK;
+    }
+    if (rc != CURLE_OK)
+        return rc;
+    return readBody(answer.data, position == progressIndex ? position : -1);
+}
+
+int PopClient::readPending()
+{
+    while (!m_pending.isEmpty()) {
+        const int position = m_pending.first();
+        Answer answer;
+        const int rc = readNextAnswer(answer, -1);
+        if (rc != CURLE_OK)
+            return rc;
+        keepAhead(position, std::move(answer));
+    }
+    return CURLE_OK;
+}
+
+void PopClient::keepAhead(int position, Answer answer)
+{
+    if (!answer.refused) {
+        // GMime parses messages of its own on any thread; the caller takes the result when it
+        // asks for the message.
+        auto promise = std::make_shared<std::promise<MailMessage>>();
+        answer.parsed = promise->get_future().share();
+        QThreadPool::globalInstance()->start([promise, data = answer.data] {
+            try {
+                promise->set_value(MailMessage::parse(data));
+            } catch (...) {
+                promise->set_exception(std::current_exception());
+            }
+        });
+    }
+    m_ahead.insert(position, std::move(answer));
+}
+
+void PopClient::fail(int rc, const QString &refusal, const QString &source)
+{
+    if (rc == CURLE_ABORTED_BY_CALLBACK && !*m_session->aliveToken())
+        throw BvnError(NetErr::Interrupted, NetError::text(NetErr::Interrupted), source);
+    NetFailure failure = failureOf(rc);
+    if (rc == CURLE_WEIRD_SERVER_REPLY) {
+        failure = {NetErr::Pop3ProtocolError, refusal.isEmpty() ? NetError::text(NetErr::Pop3ProtocolError) : refusal};
+        const auto alive = m_session->aliveToken();
+        goodbye();
+        if (!*alive)
+            throw BvnError(failure.number, failure.text, source);
+        m_deleted.clear();
+    }
+    m_session->dropConnections();
+    forgetConnection();
+    setState(Disconnected);
+    raise(failure, source);
+}
+
+void PopClient::forgetConnection()
+{
+    m_pending.clear();
+    m_ahead.clear();
+    m_broken = 0;
 }
 
 int PopClient::numberOf(int index, const QString &source) const
@@ -122,33 +290,79 @@ MailMessage PopClient::retrieve(int index)
     const QString source = QStringLiteral("PopClient_Retrieve");
     ensureIdle(source);
     clearError();
-    if (state() != Connected)
+    // A message read ahead before the connection broke is still handed out.
+    const bool kept = m_broken != CURLE_OK && m_ahead.contains(index);
+    if (m_broken != CURLE_OK && !kept)
+        fail(m_broken, QString(), source);
+    if (!kept && state() != Connected)
         raise({NetErr::NotConnected, NetError::text(NetErr::NotConnected)}, source);
-    const int number = numberOf(index, source);
-    const qint64 total = messageSize(index);
-    QByteArray data;
-    prepare(QString::number(number));
-    m_session->setWriteSink([&data](const char *bytes, size_t size) {
-        data.append(bytes, qsizetype(size));
-        return true;
-    });
-    const QMetaObject::Connection progressLink = connect(
-        m_session, &CurlSession::transferProgress, this, [this, index, total](qint64 received, qint64, qint64, qint64) {
-            const int percent = total > 0 ? int(std::min<qint64>(100, received * 100 / total)) : 0;
-            Q_EMIT progress(index, percent, received, total);
-        });
+    numberOf(index, source);
+    Hold hold(m_session);
     const auto alive = m_session->aliveToken();
-    const int rc = m_session->run();
+    Answer answer;
+    if (m_ahead.contains(index)) {
+        answer = m_ahead.take(index);
+    } else {
+        QByteArray commands;
+        const auto add = [&](int position) {
+            commands += "RETR " + QByteArray::number(numberOf(position, source)) + "\r\n";
+            m_pending << position;
+        };
+        int rc = CURLE_OK;
+        if (!m_pending.contains(index)) {
+            // Asked out of order: the answers under way come first, then this one's.
+            rc = readPending();
+            if (rc != CURLE_OK)
+                fail(rc, QString(), source);
+            add(index);
+        }
+        if (m_pipelining && m_listOnLogin && m_pending.size() <= Window / 2) {
+            for (int next = m_pending.last() + 1; m_pending.size() < Window && next < m_numbers.size(); ++next) {
+                if (!m_deleted.contains(next) && !m_ahead.contains(next))
+                    add(next);
+            }
+        }
+        if (!commands.isEmpty()) {
+            rc = m_session->sendRaw(commands);
+            if (rc != CURLE_OK)
+                fail(rc, QString(), source);
+        }
+        for (;;) {
+            const int position = m_pending.first();
+            Answer next;
+            rc = readNextAnswer(next, index);
+            if (rc != CURLE_OK)
+                fail(rc, QString(), source);
+            if (position == index) {
+                answer = std::move(next);
+                break;
+            }
+            keepAhead(position, std::move(next));
+        }
+    }
+    // The next answers, already under way, are read and parsed meanwhile. A failure there
+    // belongs to the messages it cut: it is raised when one of them is asked for.
+    while (m_broken == CURLE_OK && !m_pending.isEmpty() && m_ahead.size() < ReadAhead) {
+        const int position = m_pending.first();
+        Answer next;
+        const int rc = readNextAnswer(next, -1);
+        if (rc == CURLE_ABORTED_BY_CALLBACK)
+            fail(rc, QString(), source); // cancelled: ends this call too
+        if (rc != CURLE_OK) {
+            m_broken = rc;
+            m_pending.clear();
+            break;
+        }
+        keepAhead(position, std::move(next));
+    }
+    if (answer.refused)
+        fail(CURLE_WEIRD_SERVER_REPLY, answer.refusal, source);
+    const qint64 total = messageSize(index);
+    // The whole message has come.
+    Q_EMIT progress(index, 100, answer.data.size(), total);
     if (!*alive)
         throw BvnError(NetErr::Interrupted, NetError::text(NetErr::Interrupted), source);
-    disconnect(progressLink);
-    if (rc != CURLE_OK) {
-        state();
-        raise(failureOf(rc), source);
-    }
-    // curl may end the transfer without a last report; the whole message has come.
-    Q_EMIT progress(index, 100, data.size(), total);
-    const MailMessage message = MailMessage::parse(data);
+    const MailMessage message = answer.parsed.valid() ? answer.parsed.get() : MailMessage::parse(answer.data);
     m_fetched.insert(index, message);
     return message;
 }
@@ -158,34 +372,50 @@ void PopClient::deleteMessage(int index)
     const QString source = QStringLiteral("PopClient_Delete");
     ensureIdle(source);
     clearError();
+    if (m_broken != CURLE_OK)
+        fail(m_broken, QString(), source);
     if (state() != Connected)
         raise({NetErr::NotConnected, NetError::text(NetErr::NotConnected)}, source);
     const int number = numberOf(index, source);
     if (m_deleted.contains(index))
         return; // marked already; the server would refuse a second DELE
-    CURL *c = prepare(QString::number(number));
-    curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, "DELE");
-    curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
-    const int rc = runBlocking(source);
-    if (rc != CURLE_OK) {
-        state();
-        raise(failureOf(rc), source);
-    }
+    Hold hold(m_session);
+    // The answers under way come before this one's.
+    int rc = readPending();
+    if (rc != CURLE_OK)
+        fail(rc, QString(), source);
+    m_ahead.remove(index);
+    QString refusal;
+    rc = command("DELE " + QByteArray::number(number), &refusal);
+    if (rc != CURLE_OK)
+        fail(rc, refusal, source);
     m_deleted.insert(index);
 }
 
-CURL *PopClient::prepareGoodbye()
+int PopClient::goodbye()
 {
-    // The QUIT that closes this connection applies the deletions.
-    return prepare(QString());
+    if (!m_session->hasRawConnection())
+        return CURLE_OK;
+    if (m_broken != CURLE_OK)
+        return m_broken;
+    Hold hold(m_session);
+    // QUIT applies the deletions; the answers still under way come before its own.
+    int rc = m_session->sendRaw("QUIT\r\n");
+    if (rc == CURLE_OK)
+        rc = readPending();
+    if (rc == CURLE_OK)
+        rc = readStatus(nullptr);
+    return rc;
 }
 
 void PopClient::afterGoodbye()
 {
     m_deleted.clear();
+    forgetConnection();
 }
 
 void PopClient::cancel()
 {
-    m_session->abort();
+    if (m_session->isBusy())
+        m_session->abort();
 }

@@ -7,6 +7,8 @@
 #include <QList>
 #include <QSet>
 
+#include <future>
+
 // The POP3 client of the response monitor, the publish check, the account test and the
 // sender's login before SMTP. Its calls block until the server has answered (letting
 // events run), with protocol lines, progress and state changes raised meanwhile.
@@ -17,13 +19,26 @@
 // state stays 1 and the last error is 20007. Everything else that fails raises a
 // BvnError: socket errors with their socket numbers (11001, 10061, 10060, 10101, ...),
 // a refusal of the server (-ERR) as 20003 with the server's reply as text, a call while
-// another runs as 20010. curl ends the session after a refused command (with a QUIT,
-// so the marks made so far take effect); the state then reads 1.
+// another runs as 20010. A refused command ends the session (with a QUIT, so the marks
+// made so far take effect); the state then reads 1.
+//
+// curl connects (STLS or TLS as the server offers) and logs in; the client then speaks
+// POP3 itself over that connection. When the server's CAPA lists PIPELINING, retrieve()
+// sends the RETR commands of the next messages ahead (Window of them) and reads their
+// answers in order, so that fetching the mailbox in order waits for no round trips; a
+// message read ahead is handed out when it is asked for, in whatever order. A refusal of
+// one read ahead, or a connection that broke while it was read, is raised when that
+// message is asked for; the messages that came whole before it are still handed out.
 class PopClient : public MailSessionClient
 {
     Q_OBJECT
 
 public:
+    // RETR commands sent ahead of their answers when the server pipelines, and of those
+    // the answers read (and parsed, on other threads) ahead of the message asked for.
+    static constexpr int Window = 50;
+    static constexpr int ReadAhead = 16;
+
     explicit PopClient(QObject *parent = nullptr);
     explicit PopClient(const NetProxy &proxy, QObject *parent = nullptr);
     ~PopClient() override;
@@ -58,17 +73,50 @@ Q_SIGNALS:
     // message's size from the list (0 when not known).
     void progress(int index, int percent, qint64 received, qint64 total);
 
+protected:
+    void onLineSent(const QString &line) override;
+    void onLineReceived(const QString &line) override;
+
 private:
+    // A RETR answer read before its message was asked for.
+    struct Answer {
+        QByteArray data;
+        bool refused = false;
+        QString refusal; // the server's -ERR line
+        std::shared_future<MailMessage> parsed; // under way on the thread pool
+    };
+    class Hold;
+
     CURL *prepare(const QString &path);
     NetFailure failureOf(int curlCode) const override;
-    CURL *prepareGoodbye() override;
+    int goodbye() override;
     void afterGoodbye() override;
-    void readList(const QString &source);
     int numberOf(int index, const QString &source) const;
 
+    // The conversation over the connection; each returns a CURLcode, CURLE_WEIRD_SERVER_REPLY
+    // for a refusal, whose line is then in refusal.
+    int command(const QByteArray &line, QString *refusal);
+    int readStatus(QString *refusal);
+    int readBody(QByteArray &into, int index);
+    int readList();
+    int sendAhead(int from);
+    int readNextAnswer(Answer &answer, int progressIndex);
+    int readPending();
+    void keepAhead(int position, Answer answer);
+    // Ends the session after a failure and raises it: a refusal says goodbye first (its
+    // deletions take effect), everything else closes the connection at once.
+    [[noreturn]] void fail(int rc, const QString &refusal, const QString &source);
+    void forgetConnection();
+
     bool m_listOnLogin = true;
+    bool m_pipelining = false;
+    bool m_readingCapabilities = false;
     QList<qint64> m_sizes;
     QList<int> m_numbers;
     QHash<int, MailMessage> m_fetched;
     QSet<int> m_deleted;
+    QList<int> m_pending;         // positions whose RETR went out, their answers unread, in order
+    QHash<int, Answer> m_ahead;   // answers read before their messages were asked for
+    int m_broken = 0;             // the failure that cut the connection while reading ahead
+
 };

@@ -32,6 +32,38 @@ struct Client {
     }
 };
 
+// A scripted POP3 server's login: greeting, CAPA (with PIPELINING or without), USER, PASS,
+// the NOOP after the login and the list of messages of the sizes given.
+QStringList scriptedLogin(bool pipelining, const QList<int> &sizes)
+{
+    QStringList script = {QStringLiteral("send +OK ready"), QStringLiteral("recv"), QStringLiteral("send +OK"),
+                          QStringLiteral("send USER")};
+    if (pipelining)
+        script << QStringLiteral("send PIPELINING");
+    script << QStringLiteral("send .") << QStringLiteral("recv") << QStringLiteral("send +OK") << QStringLiteral("recv")
+           << QStringLiteral("send +OK logged in") << QStringLiteral("recv") << QStringLiteral("send +OK")
+           << QStringLiteral("recv") << QStringLiteral("send +OK %1 messages").arg(sizes.size());
+    for (int i = 0; i < sizes.size(); ++i)
+        script << QStringLiteral("send %1 %2").arg(i + 1).arg(sizes[i]);
+    script << QStringLiteral("send .");
+    return script;
+}
+
+// One message of a scripted answer: "+OK", its lines, the closing dot.
+QStringList scriptedMessage(const QString &subject)
+{
+    return {QStringLiteral("send +OK 40 octets"), QStringLiteral("send Subject: ") + subject, QStringLiteral("send "),
+            QStringLiteral("send body of ") + subject, QStringLiteral("send .")};
+}
+
+// A message whose body has the lines that POP3 dot-stuffs.
+QByteArray dottedMessage(int i)
+{
+    return "From: a@example.org\r\nSubject: m" + QByteArray::number(i) + "\r\nMessage-ID: <" + QByteArray::number(i)
+           + "@example.org>\r\n\r\nfirst\r\n.\r\n..\r\n.leading dot\r\n. and more\r\n" + QByteArray(i % 7, 'x')
+           + "\r\nlast line\r\n";
+}
+
 // Dovecot notices a dropped connection on its own time; wait for the files to settle.
 QStringList filesAfterSettling(const DovecotServer &server, int expected)
 {
@@ -272,4 +304,141 @@ TEST(PopClient, ProgressHandlerMayLetEventsRunButACallThereIsBusyAndCancelEndsTh
     EXPECT_EQ(busy, NetErr::Busy);
     EXPECT_EQ(c.pop.state(), PopClient::Disconnected);
     EXPECT_FALSE(c.lines.contains(QStringLiteral("QUIT"))); // cancelled: no logout
+}
+
+TEST(PopClient, PipelinedRetrievalHandsOutEveryMessageWhole)
+{
+    // More messages than RETR commands go ahead at once, with lines that go dot-stuffed.
+    const int count = PopClient::Window * 2 + 20;
+    DovecotServer server;
+    for (int i = 0; i < count; ++i)
+        server.addMessage(dottedMessage(i));
+    ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    Client c(server);
+    ASSERT_TRUE(c.pop.connectToServer()) << c.pop.lastErrorText().toStdString();
+    ASSERT_EQ(c.pop.messageCount(), count);
+    QSignalSpy progress(&c.pop, &PopClient::progress);
+    for (int i = 0; i < count; ++i) {
+        const MailMessage m = c.pop.retrieve(i);
+        ASSERT_EQ(m.raw(), dottedMessage(i)) << "message " << i;
+        EXPECT_EQ(m.subject(), QStringLiteral("m%1").arg(i));
+        ASSERT_FALSE(progress.isEmpty());
+        EXPECT_EQ(progress.last().at(0).toInt(), i);
+        EXPECT_EQ(progress.last().at(1).toInt(), 100);
+        EXPECT_EQ(progress.last().at(2).toLongLong(), dottedMessage(i).size());
+        if (i == 0) { // the commands of the next messages went out before the first answer came
+            const qsizetype ahead = c.lines.indexOf(QStringLiteral("RETR %1").arg(PopClient::Window));
+            ASSERT_GE(ahead, 0) << c.lines.join('\n').toStdString();
+            EXPECT_LT(ahead, c.lines.indexOf(QRegularExpression(QStringLiteral("^\\+OK .*octets"))));
+        }
+    }
+    EXPECT_EQ(c.lines.filter(QRegularExpression(QStringLiteral("^RETR "))).size(), count) << "each message asked for once";
+    EXPECT_TRUE(NetTest::noLineHolds(c.lines, QStringLiteral("leading dot"))) << "body lines stay out of the log";
+    c.pop.disconnectFromServer();
+    EXPECT_EQ(c.pop.lastError(), 0);
+}
+
+TEST(PopClient, MessagesAskedOutOfOrderAndMarksMadeWithAnswersUnderWay)
+{
+    const int count = PopClient::Window + 30;
+    DovecotServer server;
+    for (int i = 0; i < count; ++i)
+        server.addMessage(dottedMessage(i));
+    ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    Client c(server);
+    ASSERT_TRUE(c.pop.connectToServer());
+    // Read ahead, skipped, behind the read-ahead, past the window, and back.
+    for (const int i : {0, 5, 2, 1, 60, count - 1, 3, 61, 4, 30})
+        ASSERT_EQ(c.pop.retrieve(i).raw(), dottedMessage(i)) << "message " << i;
+    // Marks while RETR answers are still under way, then the logout with more of them.
+    c.pop.deleteMessage(0);
+    c.pop.deleteMessage(62);
+    EXPECT_EQ(c.pop.retrieve(63).raw(), dottedMessage(63));
+    EXPECT_EQ(errorOf([&] { c.pop.retrieve(62); }), NetErr::Pop3ProtocolError) << "the server keeps a marked message";
+    EXPECT_EQ(c.pop.state(), PopClient::Disconnected);
+    // The refusal ended the session with a QUIT, which applied the marks.
+    EXPECT_EQ(c.lines.last(), QStringLiteral("+OK Logging out, messages deleted.")) << c.lines.mid(c.lines.size() - 3).join('\n').toStdString();
+    ASSERT_EQ(filesAfterSettling(server, count - 2).size(), count - 2);
+
+    Client again(server);
+    ASSERT_TRUE(again.pop.connectToServer());
+    ASSERT_EQ(again.pop.messageCount(), count - 2);
+    EXPECT_EQ(again.pop.retrieve(0).raw(), dottedMessage(1));
+    EXPECT_EQ(again.pop.retrieve(61).raw(), dottedMessage(63));
+    again.pop.deleteMessage(1);
+    again.pop.disconnectFromServer();
+    EXPECT_TRUE(again.lines.contains(QStringLiteral("QUIT")));
+    EXPECT_EQ(filesAfterSettling(server, count - 3).size(), count - 3) << "the logout with answers under way applies the mark";
+}
+
+TEST(PopClient, ARefusedMessageInAPipelinedWindowIsRaisedWhenAskedFor)
+{
+    ScriptedServer server;
+    QStringList script = scriptedLogin(true, {40, 40, 40});
+    script << QStringLiteral("recv") << QStringLiteral("recv") << QStringLiteral("recv");
+    script << scriptedMessage(QStringLiteral("one")) << QStringLiteral("send -ERR Message 2 is gone")
+           << scriptedMessage(QStringLiteral("three"));
+    script << QStringLiteral("recv") << QStringLiteral("send +OK bye");
+    ASSERT_TRUE(server.start(script)) << server.errorString().toStdString();
+    Client c(server.port());
+    c.pop.setUserName(QStringLiteral("alice"));
+    c.pop.setPassword(QStringLiteral("secret"));
+    ASSERT_TRUE(c.pop.connectToServer()) << c.lines.join('\n').toStdString();
+    EXPECT_EQ(c.pop.retrieve(0).subject(), QStringLiteral("one"));
+    EXPECT_EQ(c.pop.retrieve(2).subject(), QStringLiteral("three")) << "past the refused one";
+    EXPECT_EQ(c.pop.state(), PopClient::Connected);
+    EXPECT_EQ(errorOf([&] { c.pop.retrieve(1); }), NetErr::Pop3ProtocolError);
+    EXPECT_EQ(c.pop.lastErrorText(), QStringLiteral("-ERR Message 2 is gone"));
+    EXPECT_EQ(c.pop.state(), PopClient::Disconnected);
+    EXPECT_EQ(server.received().mid(4), (QStringList{"LIST", "RETR 1", "RETR 2", "RETR 3", "QUIT"}));
+}
+
+TEST(PopClient, WithoutPipeliningOneCommandAtATime)
+{
+    ScriptedServer server;
+    QStringList script = scriptedLogin(false, {40, 40});
+    script << QStringLiteral("recv") << scriptedMessage(QStringLiteral("one")) << QStringLiteral("recv")
+           << scriptedMessage(QStringLiteral("two")) << QStringLiteral("recv") << QStringLiteral("send +OK")
+           << QStringLiteral("recv") << QStringLiteral("send +OK bye");
+    ASSERT_TRUE(server.start(script)) << server.errorString().toStdString();
+    Client c(server.port());
+    c.pop.setUserName(QStringLiteral("alice"));
+    c.pop.setPassword(QStringLiteral("secret"));
+    ASSERT_TRUE(c.pop.connectToServer());
+    EXPECT_EQ(c.pop.retrieve(0).bodyText(), QStringLiteral("body of one\r\n"));
+    EXPECT_EQ(c.pop.retrieve(1).subject(), QStringLiteral("two"));
+    c.pop.deleteMessage(1);
+    c.pop.disconnectFromServer();
+    EXPECT_EQ(c.pop.lastError(), 0);
+    const QStringList exchange = c.lines.mid(c.lines.indexOf(QStringLiteral("RETR 1")));
+    EXPECT_EQ(exchange, (QStringList{"RETR 1", "+OK 40 octets", "RETR 2", "+OK 40 octets", "DELE 2", "+OK", "QUIT", "+OK bye"}));
+}
+
+TEST(PopClient, AConnectionDroppedInAMessageGivesTheSocketError)
+{
+    struct Case {
+        const char *name;
+        bool pipelining;
+        int cutAt; // the message the server stops in; those before it come whole
+    };
+    for (const Case &k : {Case{"one at a time", false, 0}, Case{"read ahead", true, 1}}) {
+        SCOPED_TRACE(k.name);
+        ScriptedServer server;
+        QStringList script = scriptedLogin(k.pipelining, {40, 5000});
+        script << QStringLiteral("recv");
+        if (k.cutAt == 1)
+            script << QStringLiteral("recv") << scriptedMessage(QStringLiteral("one"));
+        script << QStringLiteral("send +OK 5000 octets") << QStringLiteral("send Subject: cut") << QStringLiteral("send ")
+               << QStringLiteral("send line one") << QStringLiteral("close");
+        ASSERT_TRUE(server.start(script)) << server.errorString().toStdString();
+        Client c(server.port());
+        c.pop.setUserName(QStringLiteral("alice"));
+        c.pop.setPassword(QStringLiteral("secret"));
+        ASSERT_TRUE(c.pop.connectToServer());
+        if (k.cutAt == 1)
+            EXPECT_EQ(c.pop.retrieve(0).subject(), QStringLiteral("one"));
+        EXPECT_EQ(errorOf([&] { c.pop.retrieve(k.cutAt); }), NetErr::Disconnected);
+        EXPECT_EQ(c.pop.lastError(), NetErr::Disconnected);
+        EXPECT_EQ(c.pop.state(), PopClient::Disconnected);
+    }
 }
