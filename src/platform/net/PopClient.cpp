@@ -99,7 +99,6 @@ bool PopClient::connectToServer()
     clearError();
     m_sizes.clear();
     m_numbers.clear();
-    m_fetched.clear();
     m_deleted.clear();
     forgetConnection();
     m_pipelining = false;
@@ -362,9 +361,8 @@ MailMessage PopClient::retrieve(int index)
     Q_EMIT progress(index, 100, answer.data.size(), total);
     if (!*alive)
         throw BvnError(NetErr::Interrupted, NetError::text(NetErr::Interrupted), source);
-    const MailMessage message = answer.parsed.valid() ? answer.parsed.get() : MailMessage::parse(answer.data);
-    m_fetched.insert(index, message);
-    return message;
+    // Nothing is kept: a walk over a large mailbox holds one message at a time.
+    return answer.parsed.valid() ? answer.parsed.get() : MailMessage::parse(answer.data);
 }
 
 void PopClient::deleteMessage(int index)

@@ -58,8 +58,6 @@ public:
 
     // Fetches the message at that position; progress() reports while it arrives.
     MailMessage retrieve(int index);
-    // The message last fetched at that position (empty when none).
-    MailMessage message(int index) const { return m_fetched.value(index); }
     // Marks the message at that position for deletion at logout.
     void deleteMessage(int index);
     bool isMarkedForDeletion(int index) const { return m_deleted.contains(index); }
@@ -113,7 +111,6 @@ private:
     bool m_readingCapabilities = false;
     QList<qint64> m_sizes;
     QList<int> m_numbers;
-    QHash<int, MailMessage> m_fetched;
     QSet<int> m_deleted;
     QList<int> m_pending;         // positions whose RETR went out, their answers unread, in order
     QHash<int, Answer> m_ahead;   // answers read before their messages were asked for

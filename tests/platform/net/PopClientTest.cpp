@@ -120,7 +120,6 @@ TEST(PopClient, ReadsTheSeededMailboxWithTheRightFields)
     EXPECT_EQ(last.at(3).toLongLong(), c.pop.messageSize(2));
     EXPECT_EQ(last.at(1).toInt(), 100);
     EXPECT_EQ(last.at(2).toLongLong(), NetTest::bigReply().size());
-    EXPECT_EQ(c.pop.message(1).subject(), QStringLiteral("Subscribe"));
 
     c.pop.disconnectFromServer();
     EXPECT_EQ(c.pop.state(), PopClient::Disconnected);
