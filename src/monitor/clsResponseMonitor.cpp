@@ -3,6 +3,7 @@
 #include "platform/BvnError.h"
 #include "platform/Clock.h"
 #include "platform/Ipc.h"
+#include "platform/OnPool.h"
 #include "platform/net/ImapClient.h"
 #include "platform/net/MailMessage.h"
 #include "platform/net/PopClient.h"
@@ -19,7 +20,6 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <QFuture>
-#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <deque>
@@ -205,22 +205,6 @@ clsReplyStore::Reply replyOf(const MailMessage &m)
     r.from = r.senderAddress;
     r.recognitionSender = r.senderAddress;
     return r;
-}
-
-// Runs the work on the program's thread pool; its result (or what it threw) is in the future.
-template<typename T>
-std::future<T> onPool(std::function<T()> work)
-{
-    auto promise = std::make_shared<std::promise<T>>();
-    std::future<T> result = promise->get_future();
-    QThreadPool::globalInstance()->start([promise, work = std::move(work)] {
-        try {
-            promise->set_value(work());
-        } catch (...) {
-            promise->set_exception(std::current_exception());
-        }
-    });
-    return result;
 }
 
 }

@@ -1,12 +1,12 @@
 #include "platform/net/PopClient.h"
 
 #include "platform/BvnError.h"
+#include "platform/OnPool.h"
 #include "platform/net/CurlSession.h"
 #include "platform/net/NetUrl.h"
 
 #include <curl/curl.h>
 
-#include <QThreadPool>
 
 PopClient::PopClient(QObject *parent) : PopClient(NetProxy(), parent) {}
 
@@ -238,15 +238,7 @@ void PopClient::keepAhead(int position, Answer answer)
     if (!answer.refused) {
         // GMime parses messages of its own on any thread; the caller takes the result when it
         // asks for the message.
-        auto promise = std::make_shared<std::promise<MailMessage>>();
-        answer.parsed = promise->get_future().share();
-        QThreadPool::globalInstance()->start([promise, data = answer.data] {
-            try {
-                promise->set_value(MailMessage::parse(data));
-            } catch (...) {
-                promise->set_exception(std::current_exception());
-            }
-        });
+        answer.parsed = onPool<MailMessage>([data = answer.data] { return MailMessage::parse(data); }).share();
     }
     m_ahead.insert(position, std::move(answer));
 }
