@@ -116,20 +116,7 @@ frmUploadPicture::frmUploadPicture(QWidget *parent)
     grid->addWidget(labDirectoryInstruction, 3, 1);
     grid->addWidget(pgbStatus, 3, 1);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    cmdOK = new QPushButton(QStringLiteral("OK"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    cmdHelp = new QPushButton(QStringLiteral("&Help <F1>"), this);
-    cmdHelp->setObjectName(QStringLiteral("cmdHelp"));
-    for (QPushButton *b : {cmdOK, cmdCancel, cmdHelp}) {
-        b->setMinimumSize(Twips::toPixelsX(1290), Twips::toPixelsY(390));
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
-    cmdOK->setDefault(true);
+    QHBoxLayout *buttons = modSettingsFrame::ButtonRow(this, cmdOK, cmdCancel, cmdHelp);
     cmdOK->setEnabled(false);
     grid->addLayout(buttons, 4, 0, 1, 3);
     grid->setColumnStretch(1, 1);

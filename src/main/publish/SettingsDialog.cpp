@@ -174,20 +174,7 @@ void SettingsDialog::addWebFrame()
 
 void SettingsDialog::finish()
 {
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    cmdOK = new QPushButton(QStringLiteral("OK"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    cmdHelp = new QPushButton(QStringLiteral("&Help <F1>"), this);
-    cmdHelp->setObjectName(QStringLiteral("cmdHelp"));
-    for (QPushButton *b : {cmdOK, cmdCancel, cmdHelp}) {
-        minimumTwips(b, 1290, 390);
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
-    cmdOK->setDefault(true);
+    QHBoxLayout *buttons = modSettingsFrame::ButtonRow(this, cmdOK, cmdCancel, cmdHelp);
     m_grid->addLayout(buttons, m_row++, 0, 1, 3);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(cmdHelp, &QPushButton::clicked, this, &SettingsDialog::cmdHelp_Click);

@@ -98,20 +98,7 @@ frmUpload::frmUpload(QWidget *parent)
     grid->addWidget(labURL, 3, 1, 1, 2);
     grid->setColumnStretch(1, 1);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    cmdOK = new QPushButton(QStringLiteral("OK"), this);
-    cmdOK->setObjectName(QStringLiteral("cmdOK"));
-    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    cmdHelp = new QPushButton(QStringLiteral("&Help <F1>"), this);
-    cmdHelp->setObjectName(QStringLiteral("cmdHelp"));
-    for (QPushButton *b : {cmdOK, cmdCancel, cmdHelp}) {
-        minimumTwips(b, 1290, 390);
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
-    cmdOK->setDefault(true);
+    QHBoxLayout *buttons = modSettingsFrame::ButtonRow(this, cmdOK, cmdCancel, cmdHelp);
     grid->addLayout(buttons, 4, 0, 1, 3);
     grid->setSizeConstraint(QLayout::SetFixedSize);
 
@@ -139,18 +126,6 @@ frmUpload::~frmUpload() = default;
 void frmUpload::setHelpHook(std::function<void(const QString &)> hook)
 {
     helpHook() = std::move(hook);
-}
-
-QString frmUpload::FilteredFileName(const QString &text)
-{
-    QString kept;
-    for (QChar c : text) {
-        if (c >= u'A' && c <= u'Z')
-            c = c.toLower();
-        if ((c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'-' || c == u'_' || c == u'.')
-            kept += c;
-    }
-    return kept;
 }
 
 clsSettings &frmUpload::Settings()
@@ -260,7 +235,7 @@ void frmUpload::txtFileName_Change()
     ErrorTrap::call(QStringLiteral("frmUpload_txtFileName_Change"), [&] {
         // Typed and pasted text alike: what cannot stand in a plain file name goes.
         const QString text = txtFileName->text();
-        const QString kept = FilteredFileName(text);
+        const QString kept = modSettingsFrame::FilteredWebFileName(text);
         if (kept != text) {
             const int cursor = txtFileName->cursorPosition() - int(text.size() - kept.size());
             txtFileName->setText(kept); // comes back here once more, then unchanged

@@ -50,9 +50,6 @@ public:
 
     static constexpr const char *HelpTopic = "v2/web_site_settings.htm";
     static void setHelpHook(std::function<void(const QString &)> hook);
-    // What a file name box keeps of a text, typed or pasted: lower-case letters, digits, "-",
-    // "_" and ".", so that the name stays one plain file name.
-    static QString FilteredFileName(const QString &text);
 
 protected:
     void showEvent(QShowEvent *event) override;

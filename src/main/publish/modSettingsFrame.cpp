@@ -4,6 +4,7 @@
 #include "main/publish/modFtpSites.h"
 
 #include "platform/MessageBox.h"
+#include "platform/Twips.h"
 #include "platform/VBCompat.h"
 #include "shared/settings/Db.h"
 #include "shared/settings/clsSettings.h"
@@ -14,6 +15,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QHBoxLayout>
+#include <QPushButton>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QSignalBlocker>
@@ -127,6 +130,25 @@ QString FilteredWebFileName(const QString &text)
             kept += c;
     }
     return kept;
+}
+
+QHBoxLayout *ButtonRow(QWidget *dialog, QPushButton *&ok, QPushButton *&cancel, QPushButton *&help)
+{
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    ok = new QPushButton(QStringLiteral("OK"), dialog);
+    ok->setObjectName(QStringLiteral("cmdOK"));
+    cancel = new QPushButton(QStringLiteral("Cancel"), dialog);
+    cancel->setObjectName(QStringLiteral("cmdCancel"));
+    help = new QPushButton(QStringLiteral("&Help <F1>"), dialog);
+    help->setObjectName(QStringLiteral("cmdHelp"));
+    for (QPushButton *b : {ok, cancel, help}) {
+        b->setMinimumSize(Twips::toPixelsX(1290), Twips::toPixelsY(390));
+        b->setAutoDefault(false);
+        buttons->addWidget(b);
+    }
+    ok->setDefault(true);
+    return buttons;
 }
 
 bool IsWebFileName(const QString &name)

@@ -4,6 +4,10 @@
 #include <QString>
 #include <QStringList>
 
+class QHBoxLayout;
+class QPushButton;
+class QWidget;
+
 class QComboBox;
 class QEvent;
 class QObject;
@@ -56,6 +60,10 @@ void KeepWebFileName(QLineEdit *box);
 // Ctrl+A (without Shift or Alt) in a text box selects its whole text, whatever its mouse mark;
 // true when it did. Other controls, drop-down boxes that take typing included, keep the key.
 bool SelectAllOnCtrlA(QObject *watched, QEvent *event);
+
+// The OK, Cancel and Help row of the settings and upload windows, at their least size in
+// twips; OK is the default button and no button takes Enter for itself.
+QHBoxLayout *ButtonRow(QWidget *dialog, QPushButton *&ok, QPushButton *&cancel, QPushButton *&help);
 
 // The Add Web Site button's work: the web-site editor for a new site and, when the user set one
 // up, its FTP row and its settings file stored together (neither when either fails). The new

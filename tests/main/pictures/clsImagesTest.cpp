@@ -1,4 +1,5 @@
 #include "main/pictures/clsImages.h"
+#include "platform/net/NetTestSupport.h"
 
 #include "support/Servers.h"
 #include "support/TestEnvironment.h"
@@ -7,7 +8,6 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QSignalSpy>
-#include <QTcpServer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -34,14 +34,7 @@ QStringList pictures(const clsImages &s) { return addresses(s, &clsImages::Count
 QStringList backgrounds(const clsImages &s) { return addresses(s, &clsImages::BackgroundCount, &clsImages::BackgroundItem); }
 QStringList pages(const clsImages &s) { return addresses(s, &clsImages::PageCount, &clsImages::PageItem); }
 
-int closedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const int port = probe.serverPort();
-    probe.close();
-    return port;
-}
+using NetTest::closedPort;
 
 // One scan and what it raised.
 struct Scan {

@@ -4,6 +4,7 @@
 // crop dialog.
 
 #include "main/pictures/frmCrop.h"
+#include "platform/net/NetTestSupport.h"
 #include "main/pictures/frmFindInternetPicture.h"
 #include "main/shell/MyTab.h"
 
@@ -27,7 +28,6 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
-#include <QTcpServer>
 #include <QTest>
 #include <QTimer>
 #include <QWebEngineView>
@@ -41,14 +41,7 @@ namespace {
 
 using Dialog = frmFindInternetPicture;
 
-int closedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const int port = probe.serverPort();
-    probe.close();
-    return port;
-}
+using NetTest::closedPort;
 
 class WebPicture : public ::testing::Test
 {

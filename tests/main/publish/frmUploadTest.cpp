@@ -2,6 +2,7 @@
 
 #include "main/publish/frmFTPSettings.h"
 #include "main/publish/frmUpload.h"
+#include "main/publish/modSettingsFrame.h"
 #include "shared/settings/clsSettings.h"
 
 #include <QApplication>
@@ -168,7 +169,7 @@ TEST_F(UploadSettings, TheFileNameKeepsOnlyWhatAPlainFileNameMayHoldTypedOrPaste
         });
         EXPECT_EQ(d.WebFileName(), QLatin1String(k.kept));
     }
-    EXPECT_EQ(frmUpload::FilteredFileName(QStringLiteral("A..\\/b c")), QStringLiteral("a..bc"));
+    EXPECT_EQ(modSettingsFrame::FilteredWebFileName(QStringLiteral("A..\\/b c")), QStringLiteral("a..bc"));
 }
 
 TEST_F(UploadSettings, AddWebSiteStoresTheNewSiteAndChoosesItKeepingTheFileName)
