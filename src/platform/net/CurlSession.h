@@ -67,6 +67,31 @@ public:
     bool isBusy() const { return m_running || m_finished || m_held; }
     bool isHeld() const { return m_held; }
     void setHeld(bool held) { m_held = held; }
+    // Holds the session for the length of a client's own conversation, then gives it back as
+    // it found it; release() gives it back early (before an error is raised, say).
+    class Hold
+    {
+    public:
+        explicit Hold(CurlSession *session)
+            : m_session(session), m_alive(session->aliveToken()), m_was(session->isHeld())
+        {
+            session->setHeld(true);
+        }
+        ~Hold() { release(); }
+        void release()
+        {
+            if (m_session && *m_alive)
+                m_session->setHeld(m_was);
+            m_session = nullptr;
+        }
+        Hold(const Hold &) = delete;
+        Hold &operator=(const Hold &) = delete;
+
+    private:
+        CurlSession *m_session;
+        std::shared_ptr<bool> m_alive;
+        bool m_was;
+    };
     // The handle of the transfers, for reading its information while one runs.
     CURL *handle() const { return m_easy; }
     // Ends the running transfer without a goodbye; its end is reported with

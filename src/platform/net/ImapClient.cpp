@@ -297,8 +297,6 @@ bool ImapClient::isConnected()
 void ImapClient::ensureConnected(const QString &source)
 {
     ensureIdle(source);
-    if (m_inCommand)
-        throw BvnError(NetErr::Busy, NetError::text(NetErr::Busy), source);
     clearError();
     if (!isConnected())
         raise({NetErr::NotConnected, NetError::text(NetErr::NotConnected)}, source);
@@ -315,8 +313,6 @@ void ImapClient::connectToServer()
 {
     const QString source = QStringLiteral("ImapClient_Connect");
     ensureIdle(source);
-    if (m_inCommand)
-        throw BvnError(NetErr::Busy, NetError::text(NetErr::Busy), source);
     clearError();
     if (!NetUrl::isHostName(m_server))
         raise(imapNumbered({NetErr::HostNotFound, NetError::text(NetErr::HostNotFound)}, true), source);
@@ -353,8 +349,8 @@ void ImapClient::connectToServer()
 
 void ImapClient::disconnectFromServer()
 {
-    if (m_session->isBusy() || m_inCommand || !isConnected()) {
-        if (m_inCommand) {
+    if (m_session->isBusy() || !isConnected()) {
+        if (m_session->isHeld()) {
             m_cancelled = true;
             m_session->abort();
         }
@@ -378,12 +374,10 @@ void ImapClient::setAction(int action)
 {
     if (action != Idle)
         return;
+    if (m_session->isHeld())
+        m_cancelled = true;
     if (m_session->isBusy())
         m_session->abort();
-    if (m_inCommand) {
-        m_cancelled = true;
-        m_session->abort();
-    }
 }
 
 void ImapClient::raiseRaw(int curlCode, const QString &source)
@@ -424,24 +418,17 @@ void ImapClient::command(const QByteArray &command, const QString &source,
 {
     const auto alive = m_session->aliveToken();
     const QByteArray tag = m_tagLetter + QByteArray::number(++m_tagNumber).rightJustified(3, '0');
-    m_inCommand = true;
+    // While the command runs the session reads as busy: a call from a handler of a signal
+    // raised meanwhile gets the busy error.
+    CurlSession::Hold hold(m_session);
     m_cancelled = false;
-    struct Done {
-        ImapClient *client;
-        std::shared_ptr<bool> alive;
-        ~Done()
-        {
-            if (*alive)
-                client->m_inCommand = false;
-        }
-    } done{this, alive};
     const auto check = [&](int rc) {
         if (!*alive)
             throw BvnError(NetErr::Interrupted, NetError::text(NetErr::Interrupted), source);
         if (m_cancelled && rc == CURLE_OK)
             rc = CURLE_ABORTED_BY_CALLBACK;
         if (rc != CURLE_OK) {
-            m_inCommand = false;
+            hold.release();
             raiseRaw(rc, source);
         }
     };
@@ -457,7 +444,7 @@ void ImapClient::command(const QByteArray &command, const QString &source,
             const QString line = QString::fromUtf8(response.text);
             const QRegularExpressionMatch m = refusalLine().match(line);
             const QString why = m.hasMatch() ? m.captured(1).trimmed() : QString();
-            m_inCommand = false;
+            hold.release();
             raise({NetErr::InternalError, why.isEmpty() ? line : why}, source);
         }
         if (untagged && response.text.startsWith("* "))

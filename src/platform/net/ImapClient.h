@@ -133,7 +133,6 @@ private:
     QString m_fetchedSet; // the MessageSet of m_message
     MailMessage m_message;
     QString m_examined;   // the mailbox open on this connection
-    bool m_inCommand = false;
     bool m_cancelled = false;
     bool m_countTags = false; // while curl logs in: its tags are counted on from
     char m_tagLetter = 'A';

@@ -46,29 +46,6 @@ NetFailure PopClient::failureOf(int curlCode) const
     return NetError::fromCurl(curlCode, m_session->osErrno(), m_session->errorDetail());
 }
 
-// While the client speaks over the connection, the session reads as busy: a handler of a
-// signal raised meanwhile gets the busy error from another call.
-class PopClient::Hold
-{
-public:
-    explicit Hold(CurlSession *session) : m_session(session), m_alive(session->aliveToken()), m_was(session->isHeld())
-    {
-        session->setHeld(true);
-    }
-    ~Hold()
-    {
-        if (*m_alive)
-            m_session->setHeld(m_was);
-    }
-    Hold(const Hold &) = delete;
-    Hold &operator=(const Hold &) = delete;
-
-private:
-    CurlSession *m_session;
-    std::shared_ptr<bool> m_alive;
-    bool m_was;
-};
-
 namespace {
 
 int percentOf(qint64 received, qint64 total)
@@ -124,7 +101,9 @@ bool PopClient::connectToServer()
         setState(Disconnected);
         raise(failureOf(rc), source);
     }
-    Hold hold(m_session);
+    // While the client speaks over the connection, the session reads as busy: a handler of a
+    // signal raised meanwhile gets the busy error from another call.
+    CurlSession::Hold hold(m_session);
     QString refusal;
     int step = command("NOOP", &refusal);
     if (step == CURLE_OK && m_listOnLogin)
@@ -288,7 +267,7 @@ MailMessage PopClient::retrieve(int index)
     if (!kept && state() != Connected)
         raise({NetErr::NotConnected, NetError::text(NetErr::NotConnected)}, source);
     numberOf(index, source);
-    Hold hold(m_session);
+    CurlSession::Hold hold(m_session);
     const auto alive = m_session->aliveToken();
     Answer answer;
     if (m_ahead.contains(index)) {
@@ -369,7 +348,7 @@ void PopClient::deleteMessage(int index)
     const int number = numberOf(index, source);
     if (m_deleted.contains(index))
         return; // marked already; the server would refuse a second DELE
-    Hold hold(m_session);
+    CurlSession::Hold hold(m_session);
     // The answers under way come before this one's.
     int rc = readPending();
     if (rc != CURLE_OK)
@@ -388,7 +367,7 @@ int PopClient::goodbye()
         return CURLE_OK;
     if (m_broken != CURLE_OK)
         return m_broken;
-    Hold hold(m_session);
+    CurlSession::Hold hold(m_session);
     // QUIT applies the deletions; the answers still under way come before its own.
     int rc = m_session->sendRaw("QUIT\r\n");
     if (rc == CURLE_OK)

@@ -83,7 +83,6 @@ private:
         QString refusal; // the server's -ERR line
         std::shared_future<MailMessage> parsed; // under way on the thread pool
     };
-    class Hold;
 
     CURL *prepare(const QString &path);
     NetFailure failureOf(int curlCode) const override;
