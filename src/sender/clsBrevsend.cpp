@@ -1,8 +1,10 @@
 #include "sender/clsBrevsend.h"
 #include "sender/clsUpdateInstaller.h"
 
+#include "sender/modSenderInstance.h"
 #include "shared/settings/clsHandOverLock.h"
 #include "shared/settings/modHandOver.h"
+#include "shared/settings/SettingsErrors.h"
 #include "platform/BvnError.h"
 #include "platform/Clock.h"
 #include "platform/Codec1252.h"
@@ -18,7 +20,9 @@
 #include "shared/util/modExtLib_Text.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QThread>
 
 #include <algorithm>
@@ -66,6 +70,24 @@ void removeFile(const QString &path)
 {
     if (QFile::exists(path) && !QFile::remove(path))
         throw BvnError(BvnErr::PermissionDenied, QStringLiteral("Permission denied: ") + path);
+}
+
+// An address a message can go to: one '@' between a local part and a domain with a dot inside,
+// nothing that would end or split the envelope's address. Kept wider than the address test of
+// the member forms, so that an address the database holds is never refused here.
+bool isUsableAddress(const QString &address)
+{
+    const qsizetype at = address.indexOf(QLatin1Char('@'));
+    if (at <= 0 || at != address.lastIndexOf(QLatin1Char('@')))
+        return false;
+    const QString domain = address.mid(at + 1);
+    const qsizetype dot = domain.indexOf(QLatin1Char('.'));
+    if (dot <= 0 || domain.endsWith(QLatin1Char('.')))
+        return false;
+    for (const QChar c : address)
+        if (c.unicode() <= 0x20 || c.unicode() == 0x7F || QStringLiteral("<>,;:\\\"()[]").contains(c))
+            return false;
+    return true;
 }
 
 // Header values are single lines: a merged value never adds a header of its own.
@@ -222,7 +244,11 @@ void clsBrevsend::Form_Load()
             m_sDatabaseName = QStringLiteral("bvn.mdb");
         }) == Flow::Leave)
         return;
-    if (step(proc, [&] { noJob = !modExtLib::FileExists(modHandOver::defaultPubPath()); }) == Flow::Leave)
+    // A sender already at work on this data folder takes whatever job waits once its own is done.
+    bool claimed = false;
+    if (step(proc, [&] { claimed = modSenderInstance::claim(); }) == Flow::Leave)
+        return;
+    if (step(proc, [&] { noJob = !claimed || !clsSenderJob::waiting(); }) == Flow::Leave)
         return;
     if (noJob) {
         m_bCanClose = true;
@@ -233,9 +259,12 @@ void clsBrevsend::Form_Load()
     if (step(proc, [&] { ReadFile(); }) == Flow::Leave)
         return;
 
-    if (m_sPublicationTitle.isEmpty() && m_lMailingListID <= 0) {
-        m_bCanClose = true;
-        unloadWindow();
+    // No job taken: none complete was there, or the user was told why it waits.
+    if (!m_bTaken) {
+        if (!m_unloaded) {
+            m_bCanClose = true;
+            unloadWindow();
+        }
         return;
     }
 
@@ -279,24 +308,23 @@ void clsBrevsend::applyAccount()
 void clsBrevsend::ReadFile()
 {
     const QString proc = QStringLiteral("frmPublish_ReadFile");
-    // The job is taken out whole: no writer renames another job's file in between.
+    // The job is looked at and taken whole: no writer renames another job's file in between.
     std::optional<clsHandOverLock> handOver;
     if (step(proc, [&] { handOver.emplace(); }) == Flow::Leave)
         return;
-    QString found;
-    if (step(proc, [&] {
-            QStringList files;
-            QString folder = modHandOver::folder();
-            modExtLib::FindFiles(folder, QStringLiteral("publish.dat"), files);
-            if (!files.isEmpty())
-                found = files.first();
-        }) == Flow::Leave)
+    clsSenderJob::Files files;
+    if (step(proc, [&] { files = clsSenderJob::locate(); }) == Flow::Leave)
         return;
-    if (found.isEmpty())
-        return;
+    if (files.dat.isEmpty())
+        return; // the description waits for its recipients file
 
-    QString recipients;
-    if (step(proc, [&] { recipients = modHandOver::decodeText(readWhole(found)); }) == Flow::Leave)
+    // Until the job is found sound and everything to send it is at hand, nothing of it is
+    // moved or changed: a run that cannot begin leaves it as it was.
+    QByteArray bytes;
+    if (step(proc, [&] { bytes = readWhole(files.dat); }) == Flow::Leave)
+        return;
+    const QString recipients = modHandOver::decodeText(bytes);
+    if (!AttachmentFile(files.pub))
         return;
     // Without its database the run would send messages it cannot record: the run does not
     // begin, and the job stays for the next start.
@@ -306,35 +334,35 @@ void clsBrevsend::ReadFile()
         m_data.close();
         return;
     }
-    if (step(proc, [&] { removeFile(found); }) == Flow::Leave)
-        return;
-    if (step(proc, [&] { AttachmentFile(); }) == Flow::Leave)
-        return;
-    handOver.reset();
-    // Settings that cannot be read leave the run without its server: it ends with the job put back.
-    try {
-        m_oSettings = std::make_unique<clsSettings>();
-        m_oSettings->setWorkingFolder(m_sDataFolder);
-        m_oSettings->setPublicationID(m_lPublicationID);
-        m_oSettings->setMailingListID(m_lMailingListID);
-    } catch (const std::exception &e) {
+    QString settingsFile;
+    QString why;
+    if (!loadSettings(settingsFile, why)) {
         m_oSettings.reset();
-        const QString why = ErrorTrap::describe(e).description;
-        QString kept;
-        try {
-            if (!m_sJobText.isEmpty())
-                modHandOver::restoreJob(m_sJobText, recipients);
-        } catch (const std::exception &) {
-            kept = QStringLiteral(" The mailing could not be put back for the next start.");
-        }
-        m_sPublicationTitle.clear();
-        m_lMailingListID = 0;
         m_data.close();
-        endWithError(QStringLiteral("Brevsend cannot read the settings of this mailing: %1\r\n\r\nNothing was "
-                                    "sent.%2")
-                         .arg(why, kept));
+        endWithError(QStringLiteral("Brevsend cannot read the settings of this mailing from %1: %2\r\n\r\nNothing was "
+                                    "sent. The mailing is kept in %3 and goes out the next time Brevsend starts.")
+                         .arg(QDir::toNativeSeparators(settingsFile), why, QDir::toNativeSeparators(modHandOver::folder())));
         return;
     }
+    QString takeError;
+    try {
+        clsSenderJob::take(files);
+    } catch (const std::exception &e) {
+        takeError = ErrorTrap::describe(e).description;
+    }
+    if (!takeError.isEmpty()) {
+        m_data.close();
+        endWithError(QStringLiteral("Brevsend cannot take the mailing from %1: %2\r\n\r\nNothing was sent. The mailing is "
+                                    "kept there.")
+                         .arg(QDir::toNativeSeparators(modHandOver::folder()), takeError));
+        return;
+    }
+    m_bTaken = true;
+    m_datSize = bytes.size();
+    // A run that was killed is picked up after the last line it finished.
+    const qint32 resume = files.own ? clsSenderJob::resumeLine(m_datSize) : 0;
+    handOver.reset();
+
     if (step(proc, [&] {
             m_lBatchMinutes = m_oSettings->m_lSendingBatchMinutes;
             m_lBatchNumber = m_oSettings->m_lSendingBatchNumber;
@@ -347,18 +375,117 @@ void clsBrevsend::ReadFile()
     m_asLines = modHandOver::splitRecipients(m_sRecipients);
     m_lLastLine = qint32(m_asLines.size() - 1);
     m_lEndLine = m_lLastLine;
+    m_lLine = qBound(0, resume, m_lEndLine);
+    if (step(proc, [&] { checkLines(QFileInfo(files.dat).fileName()); }) == Flow::Leave)
+        return;
+    // The job's file keeps only what is still to send: lines a killed run finished, members
+    // settled above and lines left out never come back, whatever ends this run.
+    const QString rest = restOfJob(m_lLine, true);
+    if (rest == m_sRecipients)
+        return;
+    try {
+        clsSenderJob::keepRest(rest);
+    } catch (const std::exception &e) {
+        // The job's files stay as they are, its position note with them.
+        m_bTaken = false;
+        m_data.close();
+        endWithError(QStringLiteral("Brevsend cannot write the rest of the mailing to %1: %2\r\n\r\nNothing was sent. "
+                                    "The mailing is kept there.")
+                         .arg(QDir::toNativeSeparators(clsSenderJob::datPath()), ErrorTrap::describe(e).description));
+        return;
+    }
+    m_sRecipients = rest;
+    m_asLines = modHandOver::splitRecipients(m_sRecipients);
+    m_lLastLine = qint32(m_asLines.size() - 1);
+    m_lEndLine = m_lLastLine;
+    m_lLine = 0;
+    m_datSize = m_sRecipients.toUtf8().size();
 }
 
-void clsBrevsend::AttachmentFile()
+bool clsBrevsend::loadSettings(QString &file, QString &why)
+{
+    // The settings store reports a file it cannot read and goes on with defaults; a run on
+    // defaults would send through no server at all, so here a report ends the intake, as an
+    // error the store throws does.
+    SettingsErrors::setReporter([&](qint32, const QString &description, const QString &, const QString &) -> qint32 {
+        if (why.isEmpty())
+            why = description;
+        return 0; // leave
+    });
+    const QString folder = m_sDataFolder + QStringLiteral("Settings/");
+    try {
+        m_oSettings = std::make_unique<clsSettings>();
+        file = folder + QStringLiteral("w.bvl");
+        m_oSettings->setWorkingFolder(m_sDataFolder);
+        if (why.isEmpty()) {
+            file = folder + (m_lPublicationID >= 0 ? QStringLiteral("p%1.bvl").arg(m_lPublicationID)
+                                                    : QStringLiteral("a%1.bvl").arg(-qint64(m_lPublicationID)));
+            m_oSettings->setPublicationID(m_lPublicationID);
+        }
+        if (why.isEmpty()) {
+            file = folder + QStringLiteral("m%1.bvl").arg(m_lMailingListID);
+            m_oSettings->setMailingListID(m_lMailingListID);
+        }
+    } catch (const std::exception &e) {
+        why = ErrorTrap::describe(e).description;
+    }
+    SettingsErrors::setReporter({});
+    return why.isEmpty();
+}
+
+void clsBrevsend::checkLines(const QString &fileName)
+{
+    // A line counts only with its CR LF: a file cut short must not send to the piece of an
+    // address it ends in. Each line left out is reported with its number and is not kept.
+    const bool complete = m_sRecipients.endsWith(QStringLiteral("\r\n"));
+    auto shown = [](QString value) {
+        for (QChar &c : value)
+            if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+                c = QLatin1Char(' ');
+        value = value.simplified();
+        return value.size() > 60 ? value.left(60) + QStringLiteral("...") : value;
+    };
+    for (qint32 i = m_lLine; i < m_lEndLine; ++i) {
+        const QString line = m_asLines.at(i);
+        if (line.isEmpty())
+            continue;
+        QString fault;
+        if (i == m_lEndLine - 1 && !complete) {
+            fault = QStringLiteral("the line is cut short (\"%1\")").arg(shown(line));
+        } else if (modHandOver::isCustomLine(line)) {
+            const QString address = modHandOver::parseCustomLine(line).address;
+            if (!isUsableAddress(address))
+                fault = QStringLiteral("\"%1\" is no valid e-mail address").arg(shown(address));
+        } else {
+            const modHandOver::OrdinaryLine parsed = modHandOver::parseOrdinaryLine(line);
+            bool ok = false;
+            const qint32 id = parsed.issueID.toInt(&ok);
+            if (!line.contains(QChar(modHandOver::FieldSeparator)) || !ok || id < 0
+                || parsed.issueID != QString::number(id))
+                fault = QStringLiteral("\"%1\" is no valid issue number").arg(shown(parsed.issueID));
+            else if (!isUsableAddress(parsed.address))
+                fault = QStringLiteral("\"%1\" is no valid e-mail address").arg(shown(parsed.address));
+        }
+        if (fault.isEmpty())
+            continue;
+        if (!m_sErrors.isEmpty())
+            m_sErrors += QStringLiteral("\r\n");
+        m_sErrors += QStringLiteral("Line %1 of %2: not sent, %3").arg(i + 1).arg(fileName, fault);
+        m_asLines[i].clear();
+    }
+    appendErrorFile();
+}
+
+bool clsBrevsend::AttachmentFile(const QString &pub)
 {
     const QString proc = QStringLiteral("frmPublish_AttachmentFile");
-    const QString pub = modHandOver::defaultPubPath();
     modHandOver::JobKeys job;
-    if (step(proc, [&] {
-            job = modHandOver::JobKeys::read(pub);
-            m_sJobText = job.text();
-        }) == Flow::Leave)
-        return;
+    QString refused;
+    try {
+        job = modHandOver::JobKeys::read(pub);
+    } catch (const std::exception &e) {
+        refused = ErrorTrap::describe(e).description;
+    }
     auto key = [&](const char *name) { return job.value(QString::fromLatin1(name)); };
     auto number = [&](const char *name, qint32 &into) {
         const QString v = key(name);
@@ -366,14 +493,32 @@ void clsBrevsend::AttachmentFile()
             into = VB::CLng(v);
     };
 
-    if (step(proc, [&] { m_lMailingListID = VB::CLng(key("MailingListID")); }) == Flow::Leave)
-        return;
+    // The list is what the job cannot go without: a description that names none (an empty
+    // file, a key missing or not a number) is refused and stays where it is.
+    if (refused.isEmpty()) {
+        const QString list = key("MailingListID").trimmed();
+        bool ok = false;
+        const qint32 id = list.toInt(&ok);
+        if (list.isEmpty())
+            refused = QStringLiteral("its key MailingListID is missing");
+        else if (!ok || id <= 0)
+            refused = QStringLiteral("its key MailingListID holds \"%1\", which is no mailing list number")
+                          .arg(list.left(40));
+        else
+            m_lMailingListID = id;
+    }
+    if (!refused.isEmpty()) {
+        endWithError(QStringLiteral("The description of this mailing, %1, cannot be used: %2.\r\n\r\nNothing was sent. "
+                                    "The mailing is kept in %3.")
+                         .arg(QDir::toNativeSeparators(pub), refused, QDir::toNativeSeparators(modHandOver::folder())));
+        return false;
+    }
     if (step(proc, [&] { number("PublicationID", m_lPublicationID); }) == Flow::Leave)
-        return;
+        return false;
     if (step(proc, [&] { number("TemplateID", m_lTemplateID); }) == Flow::Leave)
-        return;
+        return false;
     if (step(proc, [&] { number("IssueID", m_lIssueID); }) == Flow::Leave)
-        return;
+        return false;
     if (step(proc, [&] {
             m_sPublicationTitle = key("PublicationTitle");
             m_sSubjectLine = key("SubjectLine");
@@ -382,12 +527,12 @@ void clsBrevsend::AttachmentFile()
             m_sHTML = key("HTML");
             m_sText = key("Text");
         }) == Flow::Leave)
-        return;
+        return false;
     if (step(proc, [&] {
             if (!m_sAttachment.isEmpty() && !modExtLib::FileExists(m_sAttachment))
                 m_sAttachment.clear();
         }) == Flow::Leave)
-        return;
+        return false;
     for (QString *body : {&m_sHTML, &m_sText}) {
         if (step(proc, [&] {
                 if (body->isEmpty())
@@ -397,9 +542,9 @@ void clsBrevsend::AttachmentFile()
                 else
                     body->clear();
             }) == Flow::Leave)
-            return;
+            return false;
     }
-    step(proc, [&] { removeFile(pub); });
+    return true;
 }
 
 void clsBrevsend::RunLines()
@@ -412,6 +557,7 @@ void clsBrevsend::RunLines()
     if (!m_sRecipients.isEmpty()) {
         SendIt();
     } else {
+        m_jobDone = true;
         m_bCanClose = true;
         unloadWindow();
     }
@@ -467,8 +613,8 @@ void clsBrevsend::SendIt()
     auto leave = [&] {
         if (!hostLost)
             return;
-        hostNotFound();
-        unloadWindow();
+        m_connectHostLost = true;
+        connectionLost(m_lLine);
     };
 
     setBusy(true);
@@ -494,8 +640,14 @@ void clsBrevsend::SendIt()
                 }
             }) == Flow::Leave)
             return leave();
-        if (!connected || m_unloaded)
+        if (m_unloaded)
             break;
+        if (!connected) {
+            // Nothing more can go out now: the rest of the job waits for the next start, and
+            // the window does not stay behind.
+            connectionLost(m_lLine);
+            return;
+        }
         m_bServerError = false;
 
         // A batch pause comes before a further line, never after the last one.
@@ -639,12 +791,15 @@ void clsBrevsend::SendIt()
         }
     });
     flushSmtpLog();
-    if (m_bStop)
+    if (m_bStop) {
+        m_lStopAt = resumeFrom(); // the rest is kept for the next start
         m_lLine = m_lLastLine;
+    }
     if (trap([&] { appendErrorFile(); }) == Flow::Leave)
         return leave();
     m_data.endPass();
     if (m_lLine == m_lLastLine) {
+        m_jobDone = m_lStopAt < 0;
         m_bCanClose = true;
         unloadWindow();
     }
@@ -730,7 +885,7 @@ bool clsBrevsend::completeMessage(const Message &message, const SendOutcome &out
                        line + 1);
         return true;
     }
-    return step(QStringLiteral("frmPublish_SendIt"), [&] { recordMessage(message); }) == Flow::Next;
+    return step(QStringLiteral("frmPublish_SendIt"), [&] { recordMessage(message, line); }) == Flow::Next;
 }
 
 void clsBrevsend::stashInFlight()
@@ -830,8 +985,11 @@ clsBrevsend::Message clsBrevsend::prepareLine(const QString &line)
     return m;
 }
 
-void clsBrevsend::recordMessage(const Message &message)
+void clsBrevsend::recordMessage(const Message &message, qint32 line)
 {
+    // The line is noted done before its note in the journal is settled: a run killed between
+    // the two leaves the member settled at the next start, never sent twice.
+    noteDone(line);
     if (message.custom)
         return; // confirmation mails are neither counted nor recorded
     if (!m_bAccepted) {
@@ -845,6 +1003,20 @@ void clsBrevsend::recordMessage(const Message &message)
     // recordAccepted has written the row: the note is settled.
     ++m_lSuccessful;
     m_journal.settle(message.issueID, message.to);
+}
+
+void clsBrevsend::noteDone(qint32 line)
+{
+    m_lDone = qMax(m_lDone, line + 1);
+    if (!m_bTaken || m_posBroken)
+        return;
+    try {
+        m_job.notePosition(m_lDone, m_datSize);
+    } catch (const std::exception &) {
+        // Without the note only a run that is killed sends its finished lines again; every
+        // other end keeps just the rest, from what the run itself knows.
+        m_posBroken = true;
+    }
 }
 
 bool clsBrevsend::recordAccepted(const Message &message)
@@ -902,7 +1074,40 @@ void clsBrevsend::settleLeftBehind()
     m_journal.clear();
 }
 
-void clsBrevsend::keepJobAndStop(const QString &text, qint32 fromLine)
+QString clsBrevsend::restOfJob(qint32 fromLine, bool keepPlaces) const
+{
+    QString rest;
+    for (qint32 i = qMax(0, fromLine); i < qMin(m_lEndLine, qint32(m_asLines.size())); ++i) {
+        // A member settled at the start is recorded and must not be sent again next time; a
+        // line left out was reported. With keepPlaces each leaves an empty line, so that the
+        // lines keep their numbers.
+        const QString &line = m_asLines.at(i);
+        if (!line.isEmpty() && !isSettled(line))
+            rest += line + QStringLiteral("\r\n");
+        else if (keepPlaces)
+            rest += QStringLiteral("\r\n");
+    }
+    return rest;
+}
+
+QString clsBrevsend::settleJob(qint32 fromLine)
+{
+    if (!m_bTaken)
+        return QString();
+    m_bTaken = false;
+    m_job.close();
+    try {
+        if (m_jobDone)
+            clsSenderJob::finish();
+        else
+            clsSenderJob::keepRest(restOfJob(fromLine));
+    } catch (const std::exception &e) {
+        return ErrorTrap::describe(e).description;
+    }
+    return QString();
+}
+
+void clsBrevsend::keepJobAndStop(const QString &text, qint32 fromLine, const QString &title)
 {
     setBusy(false);
     // A message handed on ahead: taken, its note stays for the next start to record it (and its
@@ -913,23 +1118,16 @@ void clsBrevsend::keepJobAndStop(const QString &text, qint32 fromLine)
             settleNote(m_inFlight->message);
         m_inFlight.reset();
     }
-    QString rest;
-    for (qint32 i = qMax(0, fromLine); i < m_lEndLine; ++i) {
-        // A member settled at the start is recorded and must not be sent again next time.
-        if (!isSettled(m_asLines.value(i)))
-            rest += m_asLines.value(i) + QStringLiteral("\r\n");
-    }
     QString message = text;
-    try {
-        if (!rest.isEmpty())
-            modHandOver::restoreJob(m_sJobText, rest);
-    } catch (const std::exception &e) {
-        message += QStringLiteral("\r\n\r\nThe rest of the mailing could not be kept: ")
-                   + ErrorTrap::describe(e).description;
-    }
+    const QString failed = settleJob(qMax(fromLine, m_lDone));
+    if (!failed.isEmpty())
+        message += QStringLiteral("\r\n\r\nThe rest of the mailing could not be kept: ") + failed;
     m_oSMTP->disconnectFromServer();
-    setStatus(QStringLiteral("Sending stopped."));
-    MessageBox::show(message, MessageBox::OKOnly | MessageBox::Critical, QStringLiteral("Unable to Send"));
+    if (!message.isEmpty()) {
+        setStatus(QStringLiteral("Sending stopped."));
+        MessageBox::show(message, MessageBox::OKOnly | MessageBox::Critical,
+                         title.isEmpty() ? QStringLiteral("Unable to Send") : title);
+    }
     m_data.endPass();
     m_bCanClose = true;
     unloadWindow();
@@ -976,17 +1174,32 @@ void clsBrevsend::appendErrorFile()
     }
 }
 
-void clsBrevsend::hostNotFound()
+QString clsBrevsend::connectionFailureText(const QString &why) const
 {
-    setBusy(false);
-    MessageBox::show(QStringLiteral("It appears as though you can't connect to the server, which could be for a few "
-                                    "reasons.\r\n\r\nYou might not be connected to the Internet at the moment, or you "
-                                    "may have misspelled the name of your mail server.\r\n\r\nRe-check your Internet "
-                                    "connection and your mailing list settings and try again."),
-                     MessageBox::OKOnly, QStringLiteral("Unable to Connect to Server"));
-    if (!m_bPreview)
-        m_lFailure = m_lLastLine - m_lSuccessful;
-    m_bCanClose = true;
+    const QString kept = m_lDone == 0 ? QStringLiteral("Nothing was sent. The mailing is kept and goes out the next "
+                                                       "time Brevsend starts.")
+                                      : QStringLiteral("Nothing more was sent. The rest of the mailing is kept and goes "
+                                                       "out the next time Brevsend starts.");
+    if (m_connectHostLost)
+        return QStringLiteral("It appears as though you can't connect to the server, which could be for a few "
+                              "reasons.\r\n\r\nYou might not be connected to the Internet at the moment, or you "
+                              "may have misspelled the name of your mail server.\r\n\r\nRe-check your Internet "
+                              "connection and your mailing list settings and try again.\r\n\r\nMail server: %1. %2")
+            .arg(m_connectServer, kept);
+    return QStringLiteral("Brevsend cannot connect to the mail server %1: %2\r\n\r\n%3").arg(m_connectServer, why, kept);
+}
+
+void clsBrevsend::connectionLost(qint32 fromLine)
+{
+    if (m_connectServer.isEmpty() && m_oSettings)
+        m_connectServer = QStringLiteral("%1, port %2").arg(m_oSettings->m_sSendingSMTPServer).arg(m_oSettings->m_lSendingSMTPPort);
+    QString text;
+    if (m_connectHostLost || !m_connectError.isEmpty()) {
+        if (!m_bPreview)
+            m_lFailure = m_lLastLine - m_lSuccessful;
+        text = connectionFailureText(m_connectError);
+    }
+    keepJobAndStop(text, fromLine, QStringLiteral("Unable to Connect to Server"));
 }
 
 void clsBrevsend::Timer2_Timer()
@@ -1041,12 +1254,13 @@ void clsBrevsend::Timer3_Timer()
 
 bool clsBrevsend::Connection()
 {
-    const QString proc = QStringLiteral("frmPublish_Connection");
     if (!m_oSettings)
         return false;
     clsSettings &s = *m_oSettings;
     bool result = false;
-    bool hostLost = false;
+    m_connectError.clear();
+    m_connectHostLost = false;
+    m_connectServer.clear();
     enum Step { Proxy, Auth, Pop, PopCheck, AuthOff, Connect, Done };
     int next = Proxy;
     bool authenticated = false;
@@ -1109,26 +1323,21 @@ bool clsBrevsend::Connection()
                 break;
             }
         } catch (const std::exception &e) {
+            // One answer for every failure to reach the server (refused, not found, login or
+            // encryption refused): the caller keeps the job and ends the run with one box.
             const ErrorTrap::Described d = ErrorTrap::describe(e);
-            if (isHostNotFound(d.number) || (current == Pop && m_oPOP->lastErrorNumber() == kHostNotFound)) {
-                hostLost = true;
-                break;
-            }
-            const int answer = modBrevant::ReportError(qint32(d.number), d.description, proc, QString());
-            if (answer == kRetry) {
-                next = current;
-                continue;
-            }
-            if (answer == kContinue)
-                continue; // `next` already names the step after the failed one
-            if (answer == kAbort)
-                setBusy(false);
+            m_connectHostLost = isHostNotFound(d.number) || (current == Pop && m_oPOP->lastErrorNumber() == kHostNotFound);
+            m_connectError = d.description.isEmpty() ? QStringLiteral("error %1").arg(d.number) : d.description;
+            m_connectServer = current == Pop ? s.m_sSendingPOPServer
+                                             : QStringLiteral("%1, port %2").arg(s.m_sSendingSMTPServer).arg(s.m_lSendingSMTPPort);
+            setBusy(false);
             return false;
         }
     }
-    if (hostLost) {
-        hostNotFound();
-        return false;
+    if (!result && m_connectError.isEmpty()) {
+        m_connectError = m_oSMTP->lastErrorText().isEmpty() ? QStringLiteral("the connection was not made")
+                                                             : m_oSMTP->lastErrorText();
+        m_connectServer = QStringLiteral("%1, port %2").arg(s.m_sSendingSMTPServer).arg(s.m_lSendingSMTPPort);
     }
     return result;
 }
@@ -1284,6 +1493,11 @@ bool clsBrevsend::Form_Unload()
     m_timer2.stop();
     m_timer3.stop();
     m_dEnd = Clock::now();
+    // However the run ends, what it did not finish stays for the next start.
+    const QString notKept = settleJob(m_lStopAt >= 0 ? m_lStopAt : resumeFrom());
+    if (!notKept.isEmpty())
+        MessageBox::show(QStringLiteral("The rest of the mailing could not be kept for the next start: %1").arg(notKept),
+                         MessageBox::OKOnly | MessageBox::Critical, QStringLiteral("Unable to Send"));
     if (step(proc, [&] {
             if (m_data.isOpen() && m_dStart.isValid() && !m_data.name().isEmpty() && m_lIssueID > 0)
                 m_data.addSession(m_lIssueID, m_dStart, m_dEnd, m_lSuccessful, m_lFailure);

@@ -6,6 +6,7 @@
 #include "sender/modMergeValue.h"
 #include "sender/clsProtocolLog.h"
 #include "sender/clsSenderData.h"
+#include "sender/clsSenderJob.h"
 #include "sender/clsSendJournal.h"
 
 #include <QDateTime>
@@ -70,6 +71,9 @@ public:
     bool busy() const { return m_busy; }
     bool updateMode() const { return m_updateMode; }
     bool isUnloaded() const { return m_unloaded; }
+    // The run sent or reported every line of its job, which is gone from the hand-over folder;
+    // a job handed over meanwhile may follow.
+    bool jobDone() const { return m_jobDone; }
 
     // The run's record, for the window's caller and for tests.
     qint32 successful() const { return m_lSuccessful; }
@@ -104,9 +108,15 @@ Q_SIGNALS:
     void unloaded();      // the run is over; the window goes and the program ends
 
 private:
-    // Start-up and intake
+    // Start-up and intake. ReadFile sets m_bTaken once the job is the run's.
     void ReadFile();
-    void AttachmentFile();
+    // Reads the job's description; false when it is refused (the user told why).
+    bool AttachmentFile(const QString &pub);
+    // Loads the settings of the job's publication and list; false with the file that could not
+    // be read and why.
+    bool loadSettings(QString &file, QString &why);
+    // Lines that are cut short or hold no usable id or address are reported and left out.
+    void checkLines(const QString &fileName);
     void RunLines();
     void applyAccount();
 
@@ -164,7 +174,7 @@ private:
     // What the answer means: counts, errors, the row. False when the pass must be left.
     bool completeMessage(const Message &message, const SendOutcome &outcome, qint32 line);
     void prepareAhead(qint32 afterLine);
-    void recordMessage(const Message &message);
+    void recordMessage(const Message &message, qint32 line);
     // The row of a message the server took: waits and tries again while the database is busy
     // or failing; false when it stays unusable.
     bool recordAccepted(const Message &message);
@@ -172,16 +182,27 @@ private:
     // delivery written to email_errors.dat, the member never sent again in this run.
     void settleLeftBehind();
     bool isSettled(const QString &line) const;
-    // Ends the run where it stands, puts the rest of the job back in the hand-over folder and
-    // says why in a box; the window then closes.
-    void keepJobAndStop(const QString &text, qint32 fromLine);
+    // Ends the run where it stands, keeps the rest of the job in the hand-over folder and says
+    // why in a box (none for an empty text); the window then closes.
+    void keepJobAndStop(const QString &text, qint32 fromLine, const QString &title = QString());
+    // The lines from `fromLine` on that are still to send, each with its CR LF.
+    QString restOfJob(qint32 fromLine, bool keepPlaces = false) const;
+    // Leaves the job as the run ends: gone when done, else the rest kept. Empty, or why the rest
+    // could not be kept.
+    QString settleJob(qint32 fromLine);
+    // The first line not yet done.
+    qint32 resumeFrom() const { return qMax(m_lLine, m_lDone); }
+    void noteDone(qint32 line);
+    // Why the mail server could not be reached, in the user's words.
+    QString connectionFailureText(const QString &why) const;
     // The run cannot begin (no mail connection, settings that cannot be read): the window shows
     // the error and closes; the job stays where it is.
     void endWithError(const QString &text);
     QString fromField() const;
     void waitBetweenMessages();
     void appendErrorFile();
-    void hostNotFound(); // the message and the run's count when the server's name does not resolve
+    // The run's count when the server cannot be reached; the job is kept and the run ends.
+    void connectionLost(qint32 fromLine);
     void compileBodies();
 
     // Protocol lines
@@ -234,7 +255,6 @@ private:
     QString m_sDataFolder;
     QString m_sDatabaseName;
     QString m_sRecipients;
-    QString m_sJobText; // default.pub as read, to put the job back
     QStringList m_asLines;
     qint32 m_lLastLine = 0;
     qint32 m_lEndLine = 0;
@@ -264,6 +284,18 @@ private:
     bool m_bAccepted = false; // the server took the last message handed on
     QString m_sErrors;
     QString m_recordError; // why the last row could not be written
+
+    // The job's files and how far the run has come: every line before m_lDone is done.
+    clsSenderJob m_job;
+    bool m_bTaken = false;  // the job is in the sender's own names
+    bool m_jobDone = false; // every line is sent or reported
+    bool m_posBroken = false; // the position note could not be written: a killed run resends
+    qint64 m_datSize = 0;
+    qint32 m_lDone = 0;
+    QString m_connectError;  // why the last Connection failed; empty when the user chose to stop
+    bool m_connectHostLost = false;
+    QString m_connectServer; // the server the last Connection tried, as the user reads it
+    qint32 m_lStopAt = -1;   // where the user's stop left the job
 
     // The message forms of the run (for a link that sends prepared bytes), and the next line
     // made while the server answers the current one.

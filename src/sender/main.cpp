@@ -1,8 +1,10 @@
 #include "platform/MessageBox.h"
 #include "sender/clsBrevsend.h"
 #include "sender/frmBrevsend.h"
+#include "sender/modSenderInstance.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QTimer>
 
 #include <malloc.h>
@@ -26,10 +28,51 @@ int main(int argc, char *argv[])
     QApplication::setQuitOnLastWindowClosed(false);
     MessageBox::setDefaultTitle(QStringLiteral("Brevsend"));
 
-    clsBrevsend run;
-    frmBrevsend window(&run);
-    QObject::connect(&run, &clsBrevsend::unloaded, &app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
-    // The run starts once the event loop is up, so the window can paint while it works.
-    QTimer::singleShot(0, &run, &clsBrevsend::Form_Load);
-    return app.exec();
+    // Where no one can answer a box (a run checked by the test suite on a display nobody sees),
+    // BREVANT_BOX_LOG names a file that takes each box's caption and text, and the box is given
+    // its default answer.
+    const QString boxLog = QString::fromLocal8Bit(qgetenv("BREVANT_BOX_LOG"));
+    if (!boxLog.isEmpty())
+        MessageBox::setAnswerer([boxLog](const MessageBox::Request &r) -> QVariant {
+            QFile f(boxLog);
+            if (f.open(QIODevice::WriteOnly | QIODevice::Append))
+                f.write((r.title + QLatin1Char('\t') + QString(r.text).replace(QLatin1Char('\n'), QLatin1Char(' '))
+                         + QLatin1Char('\n'))
+                            .toUtf8());
+            if (r.kind != MessageBox::Request::Message)
+                return QVariant();
+            switch (r.style & 7) {
+            case MessageBox::AbortRetryIgnore:
+                return MessageBox::Abort;
+            case MessageBox::YesNo:
+            case MessageBox::YesNoCancel:
+                return (r.style & MessageBox::DefaultButton2) ? MessageBox::No : MessageBox::Yes;
+            case MessageBox::RetryCancel:
+                return MessageBox::Cancel;
+            default:
+                return MessageBox::OK;
+            }
+        });
+
+    int code = 0;
+    for (;;) {
+        clsBrevsend run;
+        frmBrevsend window(&run);
+        QObject::connect(&run, &clsBrevsend::unloaded, &app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+        // The run starts once the event loop is up, so the window can paint while it works.
+        QTimer::singleShot(0, &run, &clsBrevsend::Form_Load);
+        code = app.exec();
+        // A job handed over while this one went out is taken next; with none waiting the claim
+        // on the folder goes, so that the job handed over after that starts a sender of its own.
+        bool next = false;
+        try {
+            next = run.jobDone() && !modSenderInstance::releaseUnlessJobWaits();
+        } catch (const std::exception &) {
+            next = false; // the hand-over folder cannot be locked: the next start takes the job
+        }
+        if (!next)
+            break;
+    }
+    modSenderInstance::release();
+    return code;
 }

@@ -3,6 +3,7 @@
 
 #include "platform/Codec1252.h"
 #include "platform/MessageBox.h"
+#include "sender/clsSenderJob.h"
 #include "shared/settings/clsSettings.h"
 
 #include <QFile>
@@ -88,7 +89,7 @@ TEST_F(SendLoop, PersonalisesSendsAndRecordsEveryLine)
     db.add("IssueMember", {{"IssueID", 7}, {"Email", "ann@example.org"}, {"When", QDateTime(QDate(2024, 1, 1), QTime(8, 0))}});
     const QString custom = modHandOver::customLine("new@example.org", "Welcome!\r\n\r\nBye", QString(), "Subscription Confirmation");
     const QString recipients = lines(7, {"ann@example.org"}) + "\r\n" + lines(7, {"bob@example.org"}) + custom + "\r\n\r\n"
-                               + lines(7, {"stranger@example.org"}) + modHandOver::ordinaryLine(7, "ZOE@example.org");
+                               + lines(7, {"stranger@example.org", "ZOE@example.org"});
     auto run = start(recipients);
 
     ASSERT_EQ(smtp->recipients(),
@@ -200,6 +201,13 @@ TEST_F(SendLoop, StopAndCloseRequests)
         s.m_lSendingBatchMinutes = 3;
     });
     const QString three = lines(7, {"ann@example.org", "bob@example.org", "zoe@example.org"});
+    // A stopped run keeps what it did not send for the next start; each case starts afresh.
+    auto keptAndDropped = [&] {
+        const QString kept = QString::fromUtf8(readFile(clsSenderJob::datPath()));
+        QFile::remove(clsSenderJob::datPath());
+        QFile::remove(clsSenderJob::pubPath());
+        return kept;
+    };
 
     {   // Stop during a batch pause closes the window at once.
         auto run = start(three);
@@ -207,6 +215,7 @@ TEST_F(SendLoop, StopAndCloseRequests)
         run->cmdStop_Click();
         EXPECT_TRUE(run->isUnloaded());
         EXPECT_EQ(sessions().last(), "7 2 0");
+        EXPECT_EQ(keptAndDropped(), lines(7, {"zoe@example.org"}));
     }
     {   // A close request during the pause only asks to stop: the pause runs out, nothing more goes.
         auto run = start(three);
@@ -218,6 +227,7 @@ TEST_F(SendLoop, StopAndCloseRequests)
         EXPECT_EQ(smtp->sent.size(), 2u);
         EXPECT_TRUE(run->isUnloaded());
         EXPECT_EQ(sessions().last(), "7 2 0");
+        EXPECT_EQ(keptAndDropped(), lines(7, {"zoe@example.org"}));
     }
     setList([](clsSettings &) {});
     {   // Stop while a message is in flight: that message counts, none follows.
@@ -237,6 +247,7 @@ TEST_F(SendLoop, StopAndCloseRequests)
         EXPECT_EQ(run->status(), "Disconnecting...");
         EXPECT_TRUE(run->isUnloaded());
         EXPECT_EQ(sessions().last(), "7 2 0");
+        EXPECT_EQ(keptAndDropped(), lines(7, {"zoe@example.org"}));
     }
     {   // The user's close while messages go out: refused, the loop stops and closes itself.
         scriptLinks = [&] {
@@ -253,6 +264,7 @@ TEST_F(SendLoop, StopAndCloseRequests)
         EXPECT_EQ(smtp->recipients(), QStringList{"ann@example.org"});
         EXPECT_TRUE(run->isUnloaded());
         EXPECT_EQ(sessions().last(), "7 1 0");
+        EXPECT_EQ(keptAndDropped(), lines(7, {"bob@example.org", "zoe@example.org"}));
     }
 }
 
@@ -323,13 +335,18 @@ TEST_F(SendLoop, ServerThatCannotBeFound)
         scriptLinks = [&] { smtp->hostNotFound = true; };
         ScopedAnswers answers;
         answers.expect(kHostMessage, MessageBox::OK);
-        auto run = start(lines(7, {"ann@example.org", "bob@example.org", "zoe@example.org"}));
+        const QString job = lines(7, {"ann@example.org", "bob@example.org", "zoe@example.org"});
+        auto run = start(job);
+        ASSERT_EQ(answers.count(), 1);
         EXPECT_EQ(answers.seen().at(0).title, "Unable to Connect to Server");
-        EXPECT_FALSE(run->isUnloaded()) << "the window stays until the user closes it";
-        EXPECT_TRUE(run->canClose());
+        EXPECT_TRUE(answers.seen().at(0).text.contains("smtp.example.org, port 2525"));
+        EXPECT_TRUE(answers.seen().at(0).text.contains("kept"));
+        EXPECT_TRUE(run->isUnloaded()) << "no window is left waiting";
         EXPECT_EQ(run->failures(), proof ? 0 : 3);
-        EXPECT_TRUE(run->Form_Unload());
         EXPECT_EQ(sessions(), QStringList{"7 0 3"}) << "a proof leaves no row";
+        EXPECT_EQ(QString::fromUtf8(readFile(clsSenderJob::datPath())), job) << "the mailing waits for the next start";
+        QFile::remove(clsSenderJob::datPath());
+        QFile::remove(clsSenderJob::pubPath());
     }
 }
 
@@ -474,7 +491,7 @@ TEST_F(SendLoop, FailedPopLogin)
         EXPECT_EQ(smtp->sent.size(), 1u);
         EXPECT_TRUE(run->isUnloaded());
     }
-    {   // No: nothing is sent and the window waits; the first close only asks to stop.
+    {   // No: nothing is sent, the run ends without another box and the mailing waits.
         scriptLinks = [&] { pop->loginFails = true; };
         ScopedAnswers answers;
         answers.expect("There's a problem with your POP account settings.", MessageBox::No);
@@ -483,10 +500,9 @@ TEST_F(SendLoop, FailedPopLogin)
         EXPECT_EQ(run->status(), "Done.");
         EXPECT_EQ(run->progressValue(), 0);
         EXPECT_EQ(run->failures(), 0);
-        EXPECT_FALSE(run->isUnloaded());
-        EXPECT_FALSE(run->Form_Unload());
-        EXPECT_TRUE(run->Form_Unload());
+        EXPECT_TRUE(run->isUnloaded());
         EXPECT_EQ(sessions().last(), "7 0 0");
+        EXPECT_EQ(QString::fromUtf8(readFile(clsSenderJob::datPath())), lines(7, {"ann@example.org"}));
     }
     // The password of the PASS command never reaches the log.
     const QByteArray popLog = readFile(appDataFolder() + "poplog.txt");

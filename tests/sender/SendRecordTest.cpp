@@ -4,6 +4,7 @@
 #include "platform/Codec1252.h"
 #include "platform/MessageBox.h"
 #include "sender/clsSendJournal.h"
+#include "sender/clsSenderJob.h"
 #include "shared/settings/clsSettings.h"
 
 #include <QFile>
@@ -188,8 +189,8 @@ TEST_F(SendRecord, DatabaseThatStaysUnusableStopsTheRunAndKeepsTheJob)
     EXPECT_TRUE(run->isUnloaded());
     EXPECT_EQ(answers.seen().at(0).style & MessageBox::YesNo, 0) << "nothing to choose: no Continue";
     // The rest of the job waits for the next start, and the note of bob stays with it.
-    EXPECT_EQ(QString::fromUtf8(readFile(modHandOver::publishDatPath())), lines(7, {"zoe@example.org"}));
-    EXPECT_TRUE(QFile::exists(modHandOver::defaultPubPath()));
+    EXPECT_EQ(QString::fromUtf8(readFile(clsSenderJob::datPath())), lines(7, {"zoe@example.org"}));
+    EXPECT_TRUE(QFile::exists(clsSenderJob::pubPath()));
     EXPECT_EQ(openNotes(), QStringList{"7 bob@example.org"});
 
     // The next start, with the database back: bob recorded without a second message, zoe sent.
@@ -353,7 +354,7 @@ TEST_F(SendRecord, NoteThatCannotBeWrittenHoldsTheMessageBack)
     EXPECT_TRUE(run->isUnloaded());
     EXPECT_EQ(answers.seen().size(), 1);
     EXPECT_TRUE(issueMembers().isEmpty());
-    EXPECT_EQ(QString::fromUtf8(readFile(modHandOver::publishDatPath())), job);
+    EXPECT_EQ(QString::fromUtf8(readFile(clsSenderJob::datPath())), job);
 }
 
 TEST_F(SendRecord, MemberSettledAtTheStartStaysOutOfTheJobKeptForLater)
@@ -370,7 +371,7 @@ TEST_F(SendRecord, MemberSettledAtTheStartStaysOutOfTheJobKeptForLater)
         };
     });
     EXPECT_EQ(smtp->recipients(), QStringList{"ann@example.org"});
-    EXPECT_EQ(QString::fromUtf8(readFile(modHandOver::publishDatPath())), lines(7, {"zoe@example.org"}));
+    EXPECT_EQ(QString::fromUtf8(readFile(clsSenderJob::datPath())), lines(7, {"zoe@example.org"}));
 }
 
 }

@@ -4,13 +4,22 @@
 #include "platform/Folders.h"
 #include "platform/MessageBox.h"
 #include "platform/net/MailMessage.h"
+#include "sender/clsSenderJob.h"
 #include "shared/settings/clsSettings.h"
+#include "shared/settings/modBrevant_Folders.h"
+#include "shared/settings/modSchema.h"
+#include "shared/util/modExtLib_Files.h"
 #include "support/Servers.h"
 
 #include <QDir>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSet>
+#include <QTcpServer>
+#include <QTemporaryDir>
 #include <QThread>
 
 namespace {
@@ -77,8 +86,7 @@ TEST_F(SenderEndToEnd, MainRoadOneMessagePerLineInItsForm)
     SmtpServer server;
     ASSERT_TRUE(server.start()) << server.errorString().toStdString();
     setList(server.port());
-    // The last line lacks its CR LF and goes out all the same.
-    auto r = run(lines(7, {"ann@example.org", "bob@example.org"}) + modHandOver::ordinaryLine(7, "zoe@example.org"));
+    auto r = run(lines(7, {"ann@example.org", "bob@example.org", "zoe@example.org"}));
     EXPECT_TRUE(r->isUnloaded());
 
     const QList<SmtpServer::Message> messages = server.messages();
@@ -192,9 +200,8 @@ TEST_F(SenderEndToEnd, ServerThatCannotBeFound)
     ScopedAnswers answers;
     answers.expect("It appears as though you can't connect to the server", MessageBox::OK);
     auto r = run(lines(7, {"ann@example.org", "bob@example.org"}));
-    EXPECT_FALSE(r->isUnloaded());
+    EXPECT_TRUE(r->isUnloaded());
     EXPECT_EQ(r->failures(), 2);
-    EXPECT_TRUE(r->Form_Unload());
     EXPECT_EQ(sessions(), QStringList{"7 0 2"});
     EXPECT_TRUE(issueMembers().isEmpty());
 }
@@ -265,18 +272,35 @@ TEST_F(SenderEndToEnd, PopBeforeSmtp)
     EXPECT_EQ(smtp.messages().size(), 2) << "sent after the login, and after a failed one the user let pass";
 }
 
-// The program itself, as the main program starts it.
+// The program itself, as the main program starts it. Its boxes are written to a file and get
+// their default answer.
 class BrevsendProgram : public SenderEndToEnd
 {
 protected:
-    void start(QProcess &p)
+    void start(QProcess &p, const QString &home = QString())
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("BREVANT_HOME", QDir(TestEnvironment::home()).absolutePath());
+        env.insert("BREVANT_HOME", QDir(home.isEmpty() ? TestEnvironment::home() : home).absolutePath());
         env.insert("QT_QPA_PLATFORM", "offscreen");
+        env.insert("BREVANT_BOX_LOG", boxLog());
         p.setProcessEnvironment(env);
         p.start(Folders::resourceFolder() + "Brevsend", {});
         ASSERT_TRUE(p.waitForStarted());
+    }
+
+    QString boxLog() const { return TestEnvironment::home() + "boxes.txt"; }
+    // Each box as its caption, a TAB and its text.
+    QStringList boxes() const
+    {
+        QStringList b = QString::fromUtf8(readFile(boxLog())).split('\n');
+        b.removeAll(QString());
+        return b;
+    }
+    // The recipient lines waiting in the hand-over folder, under the sender's names or as handed over.
+    static QString waitingLines()
+    {
+        const QString own = clsSenderJob::datPath();
+        return QString::fromUtf8(readFile(QFile::exists(own) ? own : modHandOver::publishDatPath()));
     }
 };
 
@@ -323,6 +347,181 @@ TEST_F(BrevsendProgram, KilledMidRunTheRecordsTellWhoGotTheIssue)
     EXPECT_GE(got.size(), 3);
     EXPECT_EQ(recorded, got);
     EXPECT_TRUE(sessions().isEmpty()) << "a killed run writes no Session row";
+}
+
+TEST_F(BrevsendProgram, DamagedJobOrUnreachableServerKeepsTheMailingAndEndsWithOneBox)
+{
+    SmtpServer server;
+    ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    const int closedPort = [] {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        return int(probe.serverPort());
+    }();
+    const QString pub = modHandOver::defaultPubPath();
+    const QString annAndBob = lines(7, {"ann@example.org", "bob@example.org"});
+    QByteArray noise(600, 0);
+    QRandomGenerator seeded(11);
+    for (char &c : noise)
+        c = char(seeded.bounded(256));
+
+    struct Case {
+        const char *name;
+        QByteArray recipients;           // publish.dat as handed over
+        std::function<void()> damage;    // what else is wrong
+        QStringList box;                 // what the one box names; empty: no box
+        QStringList errors;              // what email_errors.dat tells
+        QStringList sent;
+        bool kept;                       // the lines wait in the hand-over folder, as handed over
+    };
+    const Case cases[] = {
+        {"publish.dat cut in the middle of a line", (lines(7, {"ann@example.org"}) + "7\x02me").toUtf8(), {}, {},
+         {"Line 2 of publish.dat: not sent, the line is cut short"}, {"ann@example.org"}, false},
+        {"publish.dat of random bytes", noise, {}, {}, {"Line 1 of publish.dat: not sent"}, {}, false},
+        {"publish.dat with a bad id", ("x7\x02" "ann@example.org\r\n" + lines(7, {"bob@example.org"})).toUtf8(), {}, {},
+         {"Line 1 of publish.dat: not sent, \"x7\" is no valid issue number"}, {"bob@example.org"}, false},
+        {"publish.dat with a bad address", lines(7, {"me", "bob@example.org"}).toUtf8(), {}, {},
+         {"Line 1 of publish.dat: not sent, \"me\" is no valid e-mail address"}, {"bob@example.org"}, false},
+        {"default.pub empty", annAndBob.toUtf8(), [&] { writeFile(pub, ""); }, {"default.pub", "MailingListID"}, {}, {},
+         true},
+        {"default.pub without the list", annAndBob.toUtf8(),
+         [&] { writeFile(pub, "[Publish]\r\nPublicationTitle=Garden News\r\nSubjectLine=Spring\r\n"); },
+         {"default.pub", "MailingListID is missing"}, {}, {}, true},
+        {"default.pub with MailingListID=abc", annAndBob.toUtf8(),
+         [&] { modExtLib::WriteIniString("Publish", "MailingListID", "abc", pub); },
+         {"default.pub", "MailingListID holds \"abc\""}, {}, {}, true},
+        {"damaged settings file of the list", annAndBob.toUtf8(),
+         [&] { writeFile(dataFolder() + "Settings/m1.bvl", "100:garbage that does not uncompress"); }, {"m1.bvl"}, {},
+         {}, true},
+        {"refused port", annAndBob.toUtf8(), [&] { setList(closedPort); },
+         {QStringLiteral("127.0.0.1, port %1").arg(closedPort)}, {}, {}, true},
+        {"unknown host", annAndBob.toUtf8(),
+         [&] { setList(25, [](clsSettings &s) { s.m_sSendingSMTPServer = "no-such-host.invalid"; }); },
+         {"no-such-host.invalid, port 25"}, {}, {}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        setList(server.port());
+        for (const QString &f : {clsSenderJob::datPath(), clsSenderJob::pubPath(), modHandOver::publishDatPath(), pub,
+                                 boxLog(), dataFolder() + "email_errors.dat"})
+            QFile::remove(f);
+        writeFile(modHandOver::publishDatPath(), c.recipients);
+        modHandOver::writeDefaultPub(job);
+        if (c.damage)
+            c.damage();
+        const QByteArray pubBefore = readFile(pub);
+        const qsizetype sentBefore = server.messages().size();
+
+        QProcess p;
+        start(p);
+        QElapsedTimer ran;
+        ran.start();
+        ASSERT_TRUE(p.waitForFinished(20000)) << "the sender ends by itself";
+        EXPECT_LT(ran.elapsed(), 10000);
+
+        const QStringList shown = boxes();
+        if (c.box.isEmpty()) {
+            EXPECT_TRUE(shown.isEmpty()) << shown.join('\n').toStdString();
+        } else {
+            ASSERT_EQ(shown.size(), 1) << shown.join('\n').toStdString();
+            for (const QString &part : c.box)
+                EXPECT_TRUE(shown[0].contains(part)) << shown[0].toStdString() << " lacks " << part.toStdString();
+            EXPECT_TRUE(shown[0].contains("kept")) << shown[0].toStdString();
+        }
+        const QString errors = Codec1252::toUnicode(readFile(dataFolder() + "email_errors.dat"));
+        for (const QString &e : c.errors)
+            EXPECT_TRUE(errors.contains(e)) << errors.toStdString();
+        EXPECT_EQ(recipientsOf(server.messages().mid(sentBefore)), c.sent);
+        if (c.kept) {
+            EXPECT_EQ(waitingLines(), annAndBob);
+            EXPECT_EQ(readFile(QFile::exists(clsSenderJob::pubPath()) ? clsSenderJob::pubPath() : pub), pubBefore);
+        } else {
+            EXPECT_FALSE(clsSenderJob::waiting()) << "every line was sent or reported";
+        }
+        QFile::remove(dataFolder() + "Settings/m1.bvl");
+    }
+}
+
+TEST_F(BrevsendProgram, JobOfAnEndedRunIsTakenFirstAndAHandedOverOneAfterIt)
+{
+    // A run that was killed left its job with two lines done; a new job was handed over since.
+    SmtpServer server;
+    ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    setList(server.port());
+    writeFile(clsSenderJob::datPath(), lines(7, {"ann@example.org", "bob@example.org", "zoe@example.org"}).toUtf8());
+    writeFile(clsSenderJob::pubPath(), [&] {
+        modHandOver::writeDefaultPub(job);
+        return readFile(modHandOver::defaultPubPath());
+    }());
+    {
+        clsSenderJob position;
+        position.notePosition(2, QFileInfo(clsSenderJob::datPath()).size());
+    }
+    job.issueID = 8;
+    writeJob(job, lines(8, {"ann@example.org"}));
+
+    QProcess p;
+    start(p);
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(recipientsOf(server.messages()), (QStringList{"zoe@example.org", "ann@example.org"}));
+    EXPECT_EQ(issueMembers(), (QStringList{"7 zoe@example.org", "8 ann@example.org"}));
+    EXPECT_FALSE(clsSenderJob::waiting());
+    EXPECT_TRUE(boxes().isEmpty());
+}
+
+TEST_F(BrevsendProgram, OneSenderPerDataFolder)
+{
+    SmtpServer server;
+    ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    setList(server.port(), [](clsSettings &s) { s.m_lSendingSeconds = 1; });
+    writeJob(job, lines(7, {"ann@example.org", "bob@example.org", "zoe@example.org", "m4@example.org", "m5@example.org"}));
+
+    // A second home with its own data folder, list and job.
+    QTemporaryDir other;
+    const QByteArray mine = qgetenv("BREVANT_HOME");
+    qputenv("BREVANT_HOME", other.path().toLocal8Bit());
+    {
+        QDir().mkpath(Folders::defaultDataFolder());
+        const QString folder = modBrevant::GetFolder(modBrevant::DataFolder);
+        Db::OpenOptions options;
+        options.create = true;
+        Db second = Db::open(folder + modSchema::MainDatabaseName, QStringLiteral("test.sender.other"), options);
+        modSchema::CreateMainDatabase(second);
+        second.close();
+        clsSettings s;
+        s.setWorkingFolder(folder);
+        s.setMailingListID(1);
+        s.m_sSendingSMTPServer = "127.0.0.1";
+        s.m_lSendingSMTPPort = server.port();
+        s.m_sSendingEmail = "other@example.org";
+        s.m_lSendingSeconds = 0;
+        s.SaveMailingList();
+        writeJob(issueJob(9), lines(9, {"otherfolder@example.org"}));
+    }
+    qputenv("BREVANT_HOME", mine);
+
+    QProcess first;
+    start(first);
+    ASSERT_TRUE(server.waitForMessages(1, 20000));
+    // The other data folder's sender works beside it.
+    QProcess second;
+    start(second, other.path());
+    ASSERT_TRUE(second.waitForFinished(20000));
+    EXPECT_TRUE(recipientsOf(server.messages()).contains("otherfolder@example.org"));
+    // A job handed over on this data folder meanwhile: its own sender leaves it to the one at
+    // work, which sends it after its current job.
+    writeJob(issueJob(8), lines(8, {"late@example.org"}));
+    QProcess third;
+    start(third);
+    ASSERT_TRUE(third.waitForFinished(20000));
+    EXPECT_EQ(first.state(), QProcess::Running);
+    ASSERT_TRUE(first.waitForFinished(30000));
+    const QStringList got = recipientsOf(server.messages());
+    EXPECT_EQ(got.size(), 7) << got.join(' ').toStdString();
+    EXPECT_EQ(got.last(), "late@example.org");
+    EXPECT_EQ(issueMembers().filter(QRegularExpression("^8 ")), QStringList{"8 late@example.org"});
+    EXPECT_FALSE(clsSenderJob::waiting());
+    EXPECT_TRUE(boxes().isEmpty());
 }
 
 }

@@ -1,6 +1,7 @@
 #include "SenderFixture.h"
 
 #include "platform/Codec1252.h"
+#include "sender/modSenderInstance.h"
 #include "shared/settings/clsSettings.h"
 #include "shared/settings/modBrevant.h"
 #include "shared/settings/modBrevant_Folders.h"
@@ -23,6 +24,8 @@ void SenderFixture::SetUp()
 
 void SenderFixture::TearDown()
 {
+    // The sender's claim on the hand-over folder goes with the test's folders.
+    modSenderInstance::release();
     db.close();
     Clock::install(nullptr);
     modBrevant::ResetErrorReporter();

@@ -1,0 +1,58 @@
+#include "sender/modSenderInstance.h"
+
+#include "sender/clsSenderJob.h"
+#include "shared/settings/clsHandOverLock.h"
+#include "shared/settings/modHandOver.h"
+
+#include <QLockFile>
+
+namespace modSenderInstance {
+
+namespace {
+
+std::unique_ptr<QLockFile> &held()
+{
+    static std::unique_ptr<QLockFile> lock;
+    return lock;
+}
+
+}
+
+QString lockPath()
+{
+    return modHandOver::folder() + QStringLiteral("sender.lock");
+}
+
+bool claim()
+{
+    std::unique_ptr<QLockFile> &lock = held();
+    if (lock && lock->fileName() == lockPath())
+        return true;
+    release();
+    auto mine = std::make_unique<QLockFile>(lockPath());
+    // Only a holder that has ended gives the claim up unasked.
+    mine->setStaleLockTime(0);
+    if (!mine->tryLock(0))
+        return false;
+    lock = std::move(mine);
+    return true;
+}
+
+bool releaseUnlessJobWaits()
+{
+    clsHandOverLock handOver;
+    if (clsSenderJob::waiting())
+        return false;
+    release();
+    return true;
+}
+
+void release()
+{
+    std::unique_ptr<QLockFile> &lock = held();
+    if (lock)
+        lock->unlock();
+    lock.reset();
+}
+
+}
