@@ -359,6 +359,7 @@ void clsBrevsend::ReadFile()
     }
     m_bTaken = true;
     m_datSize = bytes.size();
+    const QDateTime written = QFileInfo(clsSenderJob::datPath()).lastModified();
     // A run that was killed is picked up after the last line it finished.
     const qint32 resume = files.own ? clsSenderJob::resumeLine(m_datSize) : 0;
     handOver.reset();
@@ -377,6 +378,8 @@ void clsBrevsend::ReadFile()
     m_lEndLine = m_lLastLine;
     m_lLine = qBound(0, resume, m_lEndLine);
     if (step(proc, [&] { checkLines(QFileInfo(files.dat).fileName()); }) == Flow::Leave)
+        return;
+    if (!files.own && step(proc, [&] { dropSentSince(written); }) == Flow::Leave)
         return;
     // The job's file keeps only what is still to send: lines a killed run finished, members
     // settled above and lines left out never come back, whatever ends this run.
@@ -474,6 +477,29 @@ void clsBrevsend::checkLines(const QString &fileName)
         m_asLines[i].clear();
     }
     appendErrorFile();
+}
+
+void clsBrevsend::dropSentSince(const QDateTime &written)
+{
+    // A job handed over while the rest of an earlier one waited was chosen from the members
+    // without a row then; those the earlier rest has reached since have their row now and
+    // must not get the issue twice. A row from before the job was written stays a resend.
+    if (m_bPreview || !written.isValid())
+        return;
+    const QDateTime since(written.date(), QTime(written.time().hour(), written.time().minute(), written.time().second()));
+    QHash<qint32, QSet<QString>> sent;
+    for (qint32 i = m_lLine; i < m_lEndLine; ++i) {
+        const QString &line = m_asLines.at(i);
+        if (line.isEmpty() || modHandOver::isCustomLine(line))
+            continue;
+        const modHandOver::OrdinaryLine parsed = modHandOver::parseOrdinaryLine(line);
+        const qint32 issueID = parsed.issueID.toInt();
+        auto it = sent.find(issueID);
+        if (it == sent.end())
+            it = sent.insert(issueID, m_data.recordedSince(issueID, since));
+        if (it->contains(parsed.address.toLower()))
+            m_asLines[i].clear();
+    }
 }
 
 bool clsBrevsend::AttachmentFile(const QString &pub)

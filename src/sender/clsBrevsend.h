@@ -117,6 +117,8 @@ private:
     bool loadSettings(QString &file, QString &why);
     // Lines that are cut short or hold no usable id or address are reported and left out.
     void checkLines(const QString &fileName);
+    // Leaves out the members recorded for the issue since the job was written.
+    void dropSentSince(const QDateTime &written);
     void RunLines();
     void applyAccount();
 

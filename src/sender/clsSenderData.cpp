@@ -137,6 +137,22 @@ std::optional<QString> clsSenderData::mergeDefault(const QString &field) const
     return it.value();
 }
 
+QSet<QString> clsSenderData::recordedSince(qint32 issueID, const QDateTime &since)
+{
+    QSqlQuery q(m_db.database());
+    q.setForwardOnly(true);
+    if (!q.prepare(QStringLiteral("SELECT [Email] FROM [IssueMember] WHERE [IssueID] = ? AND [When] >= ?")))
+        fail(q, QStringLiteral("IssueMember"));
+    q.addBindValue(issueID);
+    q.addBindValue(VB::IsoDateTime(since));
+    if (!q.exec())
+        fail(q, QStringLiteral("IssueMember"));
+    QSet<QString> out;
+    while (q.next())
+        out.insert(q.value(0).toString().toLower());
+    return out;
+}
+
 void clsSenderData::recordIssueMember(qint32 issueID, const QString &address, const QDateTime &when)
 {
     // Either statement alone makes the record whole (a new row, or the new When of the row

@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
@@ -51,6 +52,8 @@ public:
 
     // One row per issue and address; a second sending brings its When up to date.
     void recordIssueMember(qint32 issueID, const QString &address, const QDateTime &when);
+    // The addresses (in lower case) whose row for the issue was written at or after `since`.
+    QSet<QString> recordedSince(qint32 issueID, const QDateTime &since);
     void addSession(qint32 issueID, const QDateTime &start, const QDateTime &end, qint32 successful, qint32 failure);
 
 private:

@@ -360,6 +360,8 @@ TEST_F(BrevsendProgram, DamagedJobOrUnreachableServerKeepsTheMailingAndEndsWithO
     }();
     const QString pub = modHandOver::defaultPubPath();
     const QString annAndBob = lines(7, {"ann@example.org", "bob@example.org"});
+    // Each row that sends names another member: a member recorded for the issue after a job
+    // was written is left out of it.
     QByteArray noise(600, 0);
     QRandomGenerator seeded(11);
     for (char &c : noise)
@@ -380,8 +382,8 @@ TEST_F(BrevsendProgram, DamagedJobOrUnreachableServerKeepsTheMailingAndEndsWithO
         {"publish.dat of random bytes", noise, {}, {}, {"Line 1 of publish.dat: not sent"}, {}, false},
         {"publish.dat with a bad id", ("x7\x02" "ann@example.org\r\n" + lines(7, {"bob@example.org"})).toUtf8(), {}, {},
          {"Line 1 of publish.dat: not sent, \"x7\" is no valid issue number"}, {"bob@example.org"}, false},
-        {"publish.dat with a bad address", lines(7, {"me", "bob@example.org"}).toUtf8(), {}, {},
-         {"Line 1 of publish.dat: not sent, \"me\" is no valid e-mail address"}, {"bob@example.org"}, false},
+        {"publish.dat with a bad address", lines(7, {"me", "zoe@example.org"}).toUtf8(), {}, {},
+         {"Line 1 of publish.dat: not sent, \"me\" is no valid e-mail address"}, {"zoe@example.org"}, false},
         {"default.pub empty", annAndBob.toUtf8(), [&] { writeFile(pub, ""); }, {"default.pub", "MailingListID"}, {}, {},
          true},
         {"default.pub without the list", annAndBob.toUtf8(),
@@ -444,7 +446,8 @@ TEST_F(BrevsendProgram, DamagedJobOrUnreachableServerKeepsTheMailingAndEndsWithO
 
 TEST_F(BrevsendProgram, JobOfAnEndedRunIsTakenFirstAndAHandedOverOneAfterIt)
 {
-    // A run that was killed left its job with two lines done; a new job was handed over since.
+    // A run that was killed left its job with two lines done; since then a new job of the same
+    // issue was handed over, chosen from the members without a row, zoe among them.
     SmtpServer server;
     ASSERT_TRUE(server.start()) << server.errorString().toStdString();
     setList(server.port());
@@ -457,14 +460,14 @@ TEST_F(BrevsendProgram, JobOfAnEndedRunIsTakenFirstAndAHandedOverOneAfterIt)
         clsSenderJob position;
         position.notePosition(2, QFileInfo(clsSenderJob::datPath()).size());
     }
-    job.issueID = 8;
-    writeJob(job, lines(8, {"ann@example.org"}));
+    writeJob(job, lines(7, {"zoe@example.org", "late@example.org"}));
 
     QProcess p;
     start(p);
     ASSERT_TRUE(p.waitForFinished(30000));
-    EXPECT_EQ(recipientsOf(server.messages()), (QStringList{"zoe@example.org", "ann@example.org"}));
-    EXPECT_EQ(issueMembers(), (QStringList{"7 zoe@example.org", "8 ann@example.org"}));
+    EXPECT_EQ(recipientsOf(server.messages()), (QStringList{"zoe@example.org", "late@example.org"}))
+        << "zoe once, though both jobs name her";
+    EXPECT_EQ(issueMembers(), (QStringList{"7 zoe@example.org", "7 late@example.org"}));
     EXPECT_FALSE(clsSenderJob::waiting());
     EXPECT_TRUE(boxes().isEmpty());
 }
