@@ -1,8 +1,9 @@
 // Sends a mailing of many members through the real Brevsend program into Postfix's
 // smtp-sink on loopback, with pacing off, and sets its rate beside smtp-source sending the
-// same number of messages of the same size over one connection, once before and once after.
+// same number of messages of the size the sender sends (measured from a sink's dump) over one
+// connection, once before and once after.
 //
-//   build/bin/bench_sender [messages=10000] [message size in bytes=20480]
+//   build/bin/bench_sender [messages=10000] [size of the two bodies together in bytes=20480]
 //   build/bin/bench_sender --kill-test [members=1000] [kills=20]
 //
 // The kill test ends Brevsend at random moments of a run against a server that records every
@@ -156,6 +157,42 @@ void startSender(QProcess &sender, const QString &home)
         fail("Brevsend did not start");
 }
 
+// The size of each message a sink dumped (-D), as it went over the wire: what the sink adds (its
+// X- lines, its Received header and the empty line after each message) left out, every line
+// with its CR LF.
+QList<qint64> dumpedSizes(const QString &dump)
+{
+    QFile f(dump);
+    if (!f.open(QIODevice::ReadOnly))
+        fail("smtp-sink wrote no dump");
+    QList<qint64> sizes;
+    enum { Before, SinkLines, SinkReceived, Message } at = Before;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        if (line.startsWith("X-Client-Addr: ")) {
+            if (!sizes.isEmpty())
+                sizes.last() -= 2; // the empty line that closed the message before
+            sizes << 0;
+            at = SinkLines;
+            continue;
+        }
+        if (at == Before)
+            continue;
+        if (at == SinkLines && line.startsWith("X-") && !line.startsWith("X-Mailer"))
+            continue; // X-Client-Proto, X-Helo-Args, X-Mail-Args, X-Rcpt-Args
+        if (at == SinkLines && line.startsWith("Received: ")) {
+            at = SinkReceived;
+            continue;
+        }
+        if (at == SinkReceived && (line.startsWith('\t') || line.startsWith(' ')))
+            continue;
+        at = Message;
+        sizes.last() += line.size() + 2;
+    }
+    if (!sizes.isEmpty())
+        sizes.last() -= 4; // the closing empty line, and the piece after the file's last newline
+    return sizes;
+}
+
 double runSource(int count, int size, int port)
 {
     QProcess source;
@@ -182,19 +219,49 @@ int rateTest(int count, int size)
     qputenv("BREVANT_HOME", home.path().toLocal8Bit());
 
     const int port = freePort();
+    Mailing mailing;
+    mailing.prepare(count, size, port);
+
+    // smtp-source is given messages of the size the sender really sends: one message of the
+    // sender and one of smtp-source with the least payload go to a sink that dumps them, and
+    // smtp-source's payload (which counts its line ends) is what its headers leave of that size.
+    qint64 sent = 0;
+    int payload = 0;
+    {
+        QTemporaryDir dumps;
+        QFile::setPermissions(dumps.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
+                                                | QFile::WriteOther | QFile::ExeOther);
+        const QString dump = dumps.path() + "/dump";
+        QProcess probe;
+        probe.start(kSink, {"-u", "nobody", "-D", dump, QStringLiteral("127.0.0.1:%1").arg(port), "16"});
+        if (!probe.waitForStarted() || !waitForPort(port))
+            fail("smtp-sink did not start");
+        mailing.writeJob({0});
+        QProcess one;
+        startSender(one, home.path());
+        if (!one.waitForFinished(60 * 1000))
+            fail("Brevsend did not send its one message");
+        runSource(1, 1, port); // its headers and one byte of payload ("X" and CR LF on the wire)
+        probe.kill();
+        probe.waitForFinished();
+        const QList<qint64> sizes = dumpedSizes(dump);
+        if (sizes.size() != 2)
+            fail("smtp-sink's dump does not hold the two messages");
+        sent = sizes[0];
+        payload = int(qMax<qint64>(1, sizes[0] - (sizes[1] - 3)));
+    }
+
     QProcess sink;
     sink.start(kSink, {"-u", "nobody", QStringLiteral("127.0.0.1:%1").arg(port), "256"});
     if (!sink.waitForStarted() || !waitForPort(port))
         fail("smtp-sink did not start");
 
-    Mailing mailing;
-    mailing.prepare(count, size, port);
     QList<int> all;
     for (int i = 0; i < count; ++i)
         all << i;
     mailing.writeJob(all);
 
-    const double before = runSource(count, size, port);
+    const double before = runSource(count, payload, port);
 
     QProcess sender;
     QElapsedTimer timer;
@@ -205,14 +272,15 @@ int rateTest(int count, int size)
     const double senderSeconds = timer.elapsed() / 1000.0;
     const qint64 recorded = mailing.rows().size();
 
-    const double after = runSource(count, size, port);
+    const double after = runSource(count, payload, port);
     sink.kill();
     sink.waitForFinished();
 
     const double senderRate = count / senderSeconds;
     const double sourceRate = count / ((before + after) / 2);
-    std::printf("%d messages of about %d bytes, pacing off, one connection (load %s)\n", count, size,
-                qPrintable(load()));
+    std::printf("%d messages of %lld bytes as sent (bodies of %d bytes; smtp-source: %d bytes of payload), pacing off, "
+                "one connection (load %s)\n",
+                count, static_cast<long long>(sent), size, payload, qPrintable(load()));
     std::printf("  smtp-source   %8.2f s  %8.0f messages/s\n", before, count / before);
     std::printf("  Brevsend      %8.2f s  %8.0f messages/s  (%lld recorded)\n", senderSeconds, senderRate,
                 static_cast<long long>(recorded));
