@@ -358,6 +358,16 @@ TEST_F(BrevsendProgram, DamagedJobOrUnreachableServerKeepsTheMailingAndEndsWithO
         probe.listen(QHostAddress::LocalHost, 0);
         return int(probe.serverPort());
     }();
+    SmtpServer guarded; // takes mail only after a login
+    SmtpServer::Options login;
+    login.user = "alice";
+    login.password = "right";
+    ASSERT_TRUE(guarded.start(login)) << guarded.errorString().toStdString();
+    SmtpServer encrypted; // offers STARTTLS with a certificate nobody vouches for
+    SmtpServer::Options tls;
+    tls.tlsCertificate = QStringLiteral(BVN_TEST_FIXTURES_DIR "/net/selfsigned.crt");
+    tls.tlsKey = QStringLiteral(BVN_TEST_FIXTURES_DIR "/net/selfsigned.key");
+    ASSERT_TRUE(encrypted.start(tls)) << encrypted.errorString().toStdString();
     const QString pub = modHandOver::defaultPubPath();
     const QString annAndBob = lines(7, {"ann@example.org", "bob@example.org"});
     // Each row that sends names another member: a member recorded for the issue after a job
@@ -400,6 +410,17 @@ TEST_F(BrevsendProgram, DamagedJobOrUnreachableServerKeepsTheMailingAndEndsWithO
         {"unknown host", annAndBob.toUtf8(),
          [&] { setList(25, [](clsSettings &s) { s.m_sSendingSMTPServer = "no-such-host.invalid"; }); },
          {"no-such-host.invalid, port 25"}, {}, {}, true},
+        {"login refused", annAndBob.toUtf8(),
+         [&] {
+             setList(guarded.port(), [](clsSettings &s) {
+                 s.m_sSendingLoginName = "alice";
+                 s.m_sSendingPassword = "wrong";
+                 s.m_lSendingAuthenticationRequired = 1;
+             });
+         },
+         {QStringLiteral("127.0.0.1, port %1").arg(guarded.port())}, {}, {}, true},
+        {"encryption refused", annAndBob.toUtf8(), [&] { setList(encrypted.port()); },
+         {QStringLiteral("127.0.0.1, port %1").arg(encrypted.port())}, {}, {}, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -434,6 +455,8 @@ TEST_F(BrevsendProgram, DamagedJobOrUnreachableServerKeepsTheMailingAndEndsWithO
         for (const QString &e : c.errors)
             EXPECT_TRUE(errors.contains(e)) << errors.toStdString();
         EXPECT_EQ(recipientsOf(server.messages().mid(sentBefore)), c.sent);
+        EXPECT_TRUE(guarded.messages().isEmpty());
+        EXPECT_TRUE(encrypted.messages().isEmpty());
         if (c.kept) {
             EXPECT_EQ(waitingLines(), annAndBob);
             EXPECT_EQ(readFile(QFile::exists(clsSenderJob::pubPath()) ? clsSenderJob::pubPath() : pub), pubBefore);
