@@ -90,6 +90,14 @@ bool isUsableAddress(const QString &address)
     return true;
 }
 
+// The mail server as the user reads it in a box.
+QString serverText(const QString &host, int port)
+{
+    if (host.trimmed().isEmpty())
+        return QStringLiteral("(none: the mailing list names no mail server)");
+    return QStringLiteral("%1, port %2").arg(host).arg(port);
+}
+
 // Header values are single lines: a merged value never adds a header of its own.
 QString oneLine(QString text)
 {
@@ -1210,7 +1218,7 @@ QString clsBrevsend::connectionFailureText(const QString &why) const
         return QStringLiteral("It appears as though you can't connect to the server, which could be for a few "
                               "reasons.\r\n\r\nYou might not be connected to the Internet at the moment, or you "
                               "may have misspelled the name of your mail server.\r\n\r\nRe-check your Internet "
-                              "connection and your mailing list settings and try again.\r\n\r\nMail server: %1. %2")
+                              "connection and your mailing list settings and try again.\r\n\r\nMail server: %1\r\n\r\n%2")
             .arg(m_connectServer, kept);
     return QStringLiteral("Brevsend cannot connect to the mail server %1: %2\r\n\r\n%3").arg(m_connectServer, why, kept);
 }
@@ -1218,7 +1226,7 @@ QString clsBrevsend::connectionFailureText(const QString &why) const
 void clsBrevsend::connectionLost(qint32 fromLine)
 {
     if (m_connectServer.isEmpty() && m_oSettings)
-        m_connectServer = QStringLiteral("%1, port %2").arg(m_oSettings->m_sSendingSMTPServer).arg(m_oSettings->m_lSendingSMTPPort);
+        m_connectServer = serverText(m_oSettings->m_sSendingSMTPServer, m_oSettings->m_lSendingSMTPPort);
     QString text;
     if (m_connectHostLost || !m_connectError.isEmpty()) {
         if (!m_bPreview)
@@ -1355,7 +1363,7 @@ bool clsBrevsend::Connection()
             m_connectHostLost = isHostNotFound(d.number) || (current == Pop && m_oPOP->lastErrorNumber() == kHostNotFound);
             m_connectError = d.description.isEmpty() ? QStringLiteral("error %1").arg(d.number) : d.description;
             m_connectServer = current == Pop ? s.m_sSendingPOPServer
-                                             : QStringLiteral("%1, port %2").arg(s.m_sSendingSMTPServer).arg(s.m_lSendingSMTPPort);
+                                             : serverText(s.m_sSendingSMTPServer, s.m_lSendingSMTPPort);
             setBusy(false);
             return false;
         }
@@ -1363,7 +1371,7 @@ bool clsBrevsend::Connection()
     if (!result && m_connectError.isEmpty()) {
         m_connectError = m_oSMTP->lastErrorText().isEmpty() ? QStringLiteral("the connection was not made")
                                                              : m_oSMTP->lastErrorText();
-        m_connectServer = QStringLiteral("%1, port %2").arg(s.m_sSendingSMTPServer).arg(s.m_lSendingSMTPPort);
+        m_connectServer = serverText(s.m_sSendingSMTPServer, s.m_lSendingSMTPPort);
     }
     return result;
 }
