@@ -223,13 +223,6 @@ QString JobKeys::value(const QString &key) const
     return QString();
 }
 
-void restoreJob(const QString &defaultPubText, const QString &recipients)
-{
-    // publish.dat first: a sender started meanwhile finds no job without its default.pub.
-    writeWhole(publishDatPath(), recipients.toUtf8());
-    writeWhole(defaultPubPath(), defaultPubText.toUtf8());
-}
-
 QStringList splitRecipients(const QString &recipients)
 {
     if (recipients.isEmpty())

@@ -15,7 +15,9 @@
 // default.pub and publish.dat, which the sender reads, are UTF-8 without a byte-order mark, so
 // that any character of an article or a member's name reaches the sender intact; the two files
 // of the delivery service stay Windows-1252. Lines end with CR LF (the last line of params.txt
-// excepted). The folder holds one job at a time.
+// excepted). The folder holds one job handed over at a time; the sender takes a job it has found
+// sound into names of its own (sending.pub, sending.dat) and keeps it there until every line is
+// sent or reported, so that the next job can be handed over while it runs.
 namespace modHandOver {
 
 // The hand-over folder, with a trailing '/', created when missing.
@@ -89,10 +91,6 @@ private:
     QString m_text;
     QList<QPair<QString, QString>> m_keys;
 };
-
-// Puts a job back in the hand-over folder: default.pub as it was read and publish.dat with the
-// recipient lines still to send, each written whole.
-void restoreJob(const QString &defaultPubText, const QString &recipients);
 
 // Reading publish.dat: the text split at CR LF. The last element is always the empty piece
 // after the last line, so the upper index is the number of lines; a last line that lacks its
