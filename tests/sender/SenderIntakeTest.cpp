@@ -3,6 +3,7 @@
 
 #include "platform/Codec1252.h"
 #include "platform/Folders.h"
+#include "sender/clsSenderJob.h"
 #include "shared/settings/clsSettings.h"
 #include "shared/util/modExtLib_Files.h"
 
@@ -269,6 +270,44 @@ TEST_F(SenderIntake, SettingsThatCannotBeReadPutTheJobBack)
     EXPECT_EQ(QString::fromUtf8(readFile(modHandOver::publishDatPath())), job);
     EXPECT_EQ(readFile(modHandOver::defaultPubPath()), pub);
     EXPECT_TRUE(sessions().isEmpty());
+}
+
+TEST_F(SenderIntake, JobLeftUnderTheSendersNamesGoesOnWhereItStood)
+{
+    const QString three = lines(7, {"ann@example.org", "bob@example.org", "zoe@example.org"});
+    const qint64 size = three.toUtf8().size();
+    struct Case {
+        const char *name;
+        qint64 notedSize; // the position note's file size; 0: no note
+        qint32 notedLine;
+        bool pubTaken;    // the description under the sender's name too
+        QStringList sent;
+    };
+    const Case cases[] = {
+        {"killed after two lines", size, 2, true, {"zoe@example.org"}},
+        // The rest was written, the note of the whole job not yet gone: it must not skip any.
+        {"note of the file before its rest was written", size + 40, 2, true,
+         {"ann@example.org", "bob@example.org", "zoe@example.org"}},
+        {"no note", 0, 0, true, {"ann@example.org", "bob@example.org", "zoe@example.org"}},
+        // Killed between the two renames of the take.
+        {"description not yet renamed", 0, 0, false, {"ann@example.org", "bob@example.org", "zoe@example.org"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(clsSenderJob::datPath(), three.toUtf8());
+        modHandOver::writeDefaultPub(issueJob());
+        if (c.pubTaken)
+            ASSERT_TRUE(QFile::rename(modHandOver::defaultPubPath(), clsSenderJob::pubPath()));
+        if (c.notedSize > 0) {
+            clsSenderJob note;
+            note.notePosition(c.notedLine, c.notedSize);
+        }
+        auto run = start();
+        EXPECT_EQ(smtp->recipients(), c.sent);
+        EXPECT_TRUE(run->isUnloaded());
+        EXPECT_FALSE(clsSenderJob::waiting()) << "the job is done and gone";
+        EXPECT_FALSE(QFile::exists(clsSenderJob::posPath()));
+    }
 }
 
 TEST_F(SenderIntake, SplitsRecipientLines)
