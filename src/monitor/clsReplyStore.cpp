@@ -96,6 +96,20 @@ clsReplyStore::Statements &clsReplyStore::statements() const
     return *m_statements;
 }
 
+bool clsReplyStore::IsReadOnly(const BvnError &e)
+{
+    return e.description().contains(QLatin1String("readonly database"));
+}
+
+BvnError clsReplyStore::CannotWriteError(const Db &reply)
+{
+    return BvnError(CannotWrite,
+                    QStringLiteral("The reply database %1 cannot be written, so no reply is stored; the replies stay on the mail "
+                                   "server.")
+                        .arg(reply.path()),
+                    QStringLiteral("clsReplyStore"));
+}
+
 QDateTime clsReplyStore::NoDate()
 {
     return QDateTime(QDate(1899, 12, 30), QTime(0, 0));
@@ -183,13 +197,20 @@ clsReplyStore::Outcome clsReplyStore::Store(const Reply &r, qint32 *category)
     name.setMyName(r.displayName);
     const QString collection = modExtLib::ExtractEmailAddresses(r.addressText, QStringLiteral(";"));
     Statements &kept = statements();
-    if (!kept.add)
-        kept.add.emplace(m_reply, QStringLiteral("Activity"), kActivityFields);
-    // In the order of kActivityFields.
-    kept.add->add({m_list.MailingListID(), received, r.from, r.storedSubject, r.messageId, r.headers, r.body,
+    try {
+        if (!kept.add)
+            kept.add.emplace(m_reply, QStringLiteral("Activity"), kActivityFields);
+        // In the order of kActivityFields.
+        kept.add->add({m_list.MailingListID(), received, r.from, r.storedSubject, r.messageId, r.headers, r.body,
                    qint64(r.body.size()), name.First() + QLatin1Char(' ') + name.Last(), name.First(),
                    GetRecognizedEmail(collection, r.recognitionSender), collection, type,
                    m_list.m_lResponseConfirmation == 1 && (type == Removed || type == Subscribed),
                    m_list.m_lResponseNewsletter == 1 && type == Subscribed, false});
+    } catch (const BvnError &e) {
+        // A file that cannot be written takes no reply of the run: one error says so for all.
+        if (IsReadOnly(e))
+            throw CannotWriteError(m_reply);
+        throw;
+    }
     return Stored;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/BvnError.h"
 #include "shared/settings/Db.h"
 
 #include <QDateTime>
@@ -37,6 +38,14 @@ public:
     };
 
     enum Outcome { Stored, AlreadyStored, NotStored };
+
+    // The error Store raises when the reply database cannot be written at all (a read-only
+    // file): no reply of the run can be stored, so the run stops rather than fail at each one.
+    static constexpr long CannotWrite = 3051;
+    // True for the engine's refusal to write a read-only file.
+    static bool IsReadOnly(const BvnError &e);
+    // The CannotWrite error, naming the file.
+    static BvnError CannotWriteError(const Db &reply);
 
     clsReplyStore(const Db &reply, const Db &main, const clsSettings &list);
 

@@ -3,6 +3,7 @@
 #include "platform/BvnError.h"
 #include "platform/Clock.h"
 #include "platform/Ipc.h"
+#include "platform/MessageBox.h"
 #include "platform/OnPool.h"
 #include "platform/net/ImapClient.h"
 #include "platform/net/MailMessage.h"
@@ -11,12 +12,14 @@
 #include "shared/settings/clsAccounts.h"
 #include "shared/settings/modBrevant_Folders.h"
 #include "shared/settings/modBrevant_Network.h"
+#include "shared/settings/modDatabaseCheck.h"
 #include "shared/settings/modSchema.h"
 #include "shared/util/modExtLib_Address.h"
 #include "shared/util/modExtLib_Text.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QFuture>
@@ -258,13 +261,34 @@ bool clsResponseMonitor::Form_Load()
     }
     connect(m_endpoint.get(), &Ipc::Endpoint::messageReceived, this, &clsResponseMonitor::SubClass1_WndMessage);
 
+    // A database that is there but cannot be read is left as it is, and the monitor does not
+    // run on it: the user hears it once, as from the main program.
+    QString unreadable;
+    const auto open = [&](const QString &name, bool mainDatabase, Db &db, const QString &connection) {
+        try {
+            modDatabaseCheck::CheckDatabaseFile(m_sDataFolder + name, mainDatabase);
+            db = Db::open(m_sDataFolder + name, connection);
+        } catch (const BvnError &e) {
+            if (e.number() != DbErr::CannotOpen || !QFileInfo::exists(m_sDataFolder + name))
+                throw;
+            unreadable = e.description();
+        }
+    };
     trap.steps({
         [&] { m_lMainWindow = Ipc::findWindow(MainWindowCaption()); },
         [&] { m_sDataFolder = modBrevant::GetFolder(modBrevant::DataFolder); },
-        [&] { m_response = Db::open(m_sDataFolder + modSchema::ReplyDatabaseName, QStringLiteral("Brevwatch.response")); },
-        [&] { m_main = Db::open(m_sDataFolder + modSchema::MainDatabaseName, QStringLiteral("Brevwatch.main")); },
+        [&] { open(modSchema::ReplyDatabaseName, false, m_response, QStringLiteral("Brevwatch.response")); },
+        [&] {
+            if (unreadable.isEmpty())
+                open(modSchema::MainDatabaseName, true, m_main, QStringLiteral("Brevwatch.main"));
+        },
         [&] { m_oQueue.m_sWorkingFolder = m_sDataFolder; },
     });
+    if (!unreadable.isEmpty()) {
+        MessageBox::show(unreadable, MessageBox::OKOnly | MessageBox::Exclamation, QStringLiteral("Shutting Down"));
+        Form_Unload();
+        return false;
+    }
     return true;
 }
 
@@ -344,7 +368,14 @@ void clsResponseMonitor::timStart_Timer()
         if (job->Accounts().Count() > 0) {
             const std::shared_ptr<clsAccount> account = job->Accounts().Item(1);
             Step step = Step::Done;
-            if (!trap.run([&] { step = fetchMailbox(*job, *account); }))
+            const bool goOn = trap.run([&] { step = fetchMailbox(*job, *account); });
+            if (m_bCannotStore) {
+                // The reply database takes no row: the other mailboxes and lists wait too.
+                m_oQueue.Clear();
+                GracefulExit();
+                return;
+            }
+            if (!goOn)
                 return;
             if (step == Step::Busy) {
                 m_timStart.setEnabled(true);
@@ -433,7 +464,7 @@ clsResponseMonitor::Step clsResponseMonitor::popWalk(clsSettings &job)
     // Rows go in batches; a message is marked for deletion only once its row is committed (or
     // it is known stored, or ignored), and every batch is committed before the logout that
     // applies the marks.
-    std::unique_ptr<Db::Transaction> batch = std::make_unique<Db::Transaction>(m_response);
+    std::unique_ptr<Db::Transaction> batch = beginBatch();
     QList<int> settled;
     int inBatch = 0;
     const auto commit = [&](bool mark) {
@@ -464,7 +495,7 @@ clsResponseMonitor::Step clsResponseMonitor::popWalk(clsSettings &job)
             settled << made.position;
         if (++inBatch >= CommitEvery) {
             commit(marking);
-            batch = std::make_unique<Db::Transaction>(m_response);
+            batch = beginBatch();
         }
     };
     // The messages that came before a failure are stored, not marked.
@@ -486,6 +517,9 @@ clsResponseMonitor::Step clsResponseMonitor::popWalk(clsSettings &job)
             storeNext();
         commit(true);
     } catch (const BvnError &e) {
+        // Nothing more can be stored: the rest stays on the server for a later run.
+        if (e.number() == clsReplyStore::CannotWrite)
+            throw;
         // What is stored stays stored; the marks of this batch wait for a later run.
         storeMade();
         commit(false);
@@ -504,13 +538,37 @@ clsResponseMonitor::Step clsResponseMonitor::popWalk(clsSettings &job)
     return Step::Done;
 }
 
+std::unique_ptr<Db::Transaction> clsResponseMonitor::beginBatch()
+{
+    try {
+        return std::make_unique<Db::Transaction>(m_response);
+    } catch (const BvnError &e) {
+        // A file that takes no row at all stops the run, told once.
+        if (!clsReplyStore::IsReadOnly(e))
+            throw;
+        m_bCannotStore = true;
+        throw clsReplyStore::CannotWriteError(m_response);
+    }
+}
+
 bool clsResponseMonitor::ProcessMessages(clsReplyStore &store, const std::function<clsReplyStore::Reply()> &reply)
 {
     bool ok = false;
+    std::exception_ptr cannotStore;
     ErrorTrap(QStringLiteral("frmEmailReader_ProcessMessages"), m_reporter).run([&] {
-        store.Store(reply());
-        ok = true;
+        try {
+            store.Store(reply());
+            ok = true;
+        } catch (const BvnError &e) {
+            // Not one message's failure: the run stops, and is told once.
+            if (e.number() != clsReplyStore::CannotWrite)
+                throw;
+            m_bCannotStore = true;
+            cannotStore = std::current_exception();
+        }
     });
+    if (cannotStore)
+        std::rethrow_exception(cannotStore);
     return ok;
 }
 
@@ -559,7 +617,7 @@ void clsResponseMonitor::readImap(clsSettings &job, const clsAccount &account)
 
 void clsResponseMonitor::ProcessIMAPMessages(ImapClient &imap, clsReplyStore &store, clsSettings &)
 {
-    std::unique_ptr<Db::Transaction> batch = std::make_unique<Db::Transaction>(m_response);
+    std::unique_ptr<Db::Transaction> batch = beginBatch();
     int inBatch = 0;
     const int count = imap.messageCount();
     const QString procedure = QStringLiteral("frmEmailReader_ProcessIMAPMessages");
@@ -577,6 +635,7 @@ void clsResponseMonitor::ProcessIMAPMessages(ImapClient &imap, clsReplyStore &st
         return goOn;
     };
     QFuture<ImapReply> current;
+    std::exception_ptr cannotStore; // no reply can be stored: the run stops, told once
     bool fetching = count > 0 && fetchNext(current);
     bool goOn = fetching;
     while (goOn) {
@@ -593,13 +652,22 @@ void clsResponseMonitor::ProcessIMAPMessages(ImapClient &imap, clsReplyStore &st
             goOn = ErrorTrap(procedure, m_reporter).run([&] {
                 if (one.error)
                     std::rethrow_exception(one.error);
-                store.Store(one.reply);
+                try {
+                    store.Store(one.reply);
+                } catch (const BvnError &e) {
+                    if (e.number() != clsReplyStore::CannotWrite)
+                        throw;
+                    m_bCannotStore = true;
+                    cannotStore = std::current_exception();
+                }
             });
+            if (cannotStore)
+                goOn = false;
             if (!goOn)
                 break;
             if (++inBatch >= CommitEvery) {
                 batch->commit();
-                batch = std::make_unique<Db::Transaction>(m_response);
+                batch = beginBatch();
                 inBatch = 0;
             }
         }
@@ -608,6 +676,8 @@ void clsResponseMonitor::ProcessIMAPMessages(ImapClient &imap, clsReplyStore &st
     }
     current.cancel();
     current.waitForFinished();
+    if (cannotStore)
+        std::rethrow_exception(cannotStore);
     batch->commit();
 }
 

@@ -1275,12 +1275,14 @@ void clsBrevsend::Timer3_Timer()
         MessageBox::show(failure + QStringLiteral("\r\n\r\nBrevant starts again as it was."), MessageBox::Exclamation,
                          QStringLiteral("Update Not Installed"));
     setStatus(QStringLiteral("Restarting Brevant..."));
-    QThread::msleep(1000);
-    if (!Ipc::startProgram(QStringLiteral("Brevant")))
-        MessageBox::show(QStringLiteral("Brevant could not be started from %1.").arg(Folders::programFolder()),
-                         MessageBox::Exclamation, QStringLiteral("Updating Brevant"));
-    m_bCanClose = true;
-    unloadWindow();
+    // The second before the restart is a timer's: the window keeps drawing and answering.
+    QTimer::singleShot(1000, this, [this] {
+        if (!Ipc::startProgram(QStringLiteral("Brevant")))
+            MessageBox::show(QStringLiteral("Brevant could not be started from %1.").arg(Folders::programFolder()),
+                             MessageBox::Exclamation, QStringLiteral("Updating Brevant"));
+        m_bCanClose = true;
+        unloadWindow();
+    });
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include "platform/BvnError.h"
 #include "platform/VBCompat.h"
+#include "shared/settings/modDatabaseCheck.h"
 
 #include <QAtomicInt>
 #include <QSqlError>
@@ -30,6 +31,8 @@ void clsSenderData::fail(const QSqlQuery &q, const QString &what) const
 void clsSenderData::open(const QString &path)
 {
     close();
+    // A file that is no main database is left as it is, and said so.
+    modDatabaseCheck::CheckDatabaseFile(path, true);
     // The main program writes members and issues in batches of its own; the record of a message
     // that went out waits for such a batch to end rather than fail beside it.
     Db::OpenOptions options;

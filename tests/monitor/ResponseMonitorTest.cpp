@@ -3,9 +3,13 @@
 #include "MonitorFixture.h"
 #include "shared/settings/clsAccounts.h"
 #include "platform/net/NetError.h"
+#include "platform/MessageBox.h"
+#include "shared/settings/modSetup.h"
 #include "support/Servers.h"
+#include "support/TestEnvironment.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSqlRecord>
@@ -439,4 +443,55 @@ TEST_F(ResponseMonitor, AConnectionLostInThePop3WalkKeepsTheMessagesBeforeItStor
     EXPECT_EQ(rows[0].value("Subject").toString(), "one");
     EXPECT_EQ(rows[1].value("Subject").toString(), "two");
     EXPECT_TRUE(server.received().filter(QRegularExpression("^(DELE|QUIT)")).isEmpty()) << "nothing marked, no logout";
+}
+
+// A reply database that takes no row stops the run with one error naming it, over either mail
+// route; the replies stay on the server for a run that can store them.
+TEST_F(ResponseMonitor, AReplyDatabaseThatCannotBeWrittenStopsTheRunWithOneMessage)
+{
+    for (const bool imap : {false, true}) {
+        SCOPED_TRACE(imap ? "IMAP" : "POP3");
+        errors.clear();
+        answer = 3; // continue: each message would come back with its own box
+        seedReplies();
+        saveListOn(dovecot, imap, true);
+        const int onServer = int(dovecot.messageFiles().size());
+        M monitor(reporter());
+        ASSERT_TRUE(monitor.Form_Load());
+        Db(QStringLiteral("Brevwatch.response")).exec(QStringLiteral("PRAGMA query_only=1"));
+        monitor.SubClass1_WndMessage(M::MailCheckMessage, 0, 1);
+        runToEnd(monitor);
+        ASSERT_EQ(errors.size(), 1) << errors.join(u'|').toStdString();
+        EXPECT_TRUE(errors[0].contains(dataFolder + QStringLiteral("response.mdb") + QStringLiteral(" cannot be written")))
+            << errors[0].toStdString();
+        EXPECT_TRUE(replies().isEmpty());
+        EXPECT_EQ(int(dovecot.messageFiles().size()), onServer);
+    }
+}
+
+// A database that is there but cannot be read: one message naming it, the file as it was, and
+// the monitor ends at once.
+TEST_F(ResponseMonitor, ADatabaseThatCannotBeReadEndsTheMonitorUntouched)
+{
+    for (const char *name : {"response.mdb", "bvn.mdb"}) {
+        SCOPED_TRACE(name);
+        const QString path = dataFolder + QLatin1String(name);
+        (QLatin1String(name) == QLatin1String("bvn.mdb") ? main : reply).close();
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("not a database at all");
+        f.close();
+        ScopedAnswers boxes;
+        boxes.expect(QStringLiteral("The database file %1 cannot be read. It was left untouched.").arg(path), int(MessageBox::OK));
+        M monitor(reporter());
+        EXPECT_FALSE(monitor.Form_Load());
+        EXPECT_TRUE(monitor.isUnloaded());
+        EXPECT_EQ(boxes.count(), 1);
+        EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray("not a database at all"));
+        f.close();
+        QFile::remove(path);
+        modSetup::CreateDatabaseFile(path, QLatin1String(name) == QLatin1String("bvn.mdb"));
+    }
 }

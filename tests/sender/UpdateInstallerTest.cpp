@@ -11,6 +11,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -125,9 +126,18 @@ protected:
         run->Form_Load();
         ASSERT_TRUE(run->updateMode());
         ASSERT_TRUE(run->timer3Active());
+        QElapsedTimer tick;
+        tick.start();
         run->Timer3_Timer();
-        EXPECT_TRUE(run->isUnloaded());
+        // The second before the restart is waited with the window served, not slept through.
+        EXPECT_LT(tick.elapsed(), 900);
         EXPECT_EQ(run->status(), QStringLiteral("Restarting Brevant..."));
+        EXPECT_FALSE(run->isUnloaded());
+        QDeadlineTimer deadline(5000);
+        while (!run->isUnloaded() && !deadline.hasExpired())
+            QTest::qWait(20);
+        EXPECT_TRUE(run->isUnloaded());
+        EXPECT_GE(tick.elapsed(), 1000);
     }
 
     QStringList updateLeft() const
@@ -150,8 +160,9 @@ protected:
 
 }
 
-// A signed update: the files it names replace theirs in the program folder; anything else in
-// the update folder, a name in other letter case included, is deleted with the rest.
+// A signed update: the program files it names replace theirs in the program folder; anything
+// else in the update folder, listed or not, a name in other letter case included, is deleted
+// with the rest and never installed.
 TEST_F(UpdateInstaller, InstallsTheSignedFilesAndStartsTheNewBrevant)
 {
     prepare({{"Brevant", script("new")},
@@ -159,8 +170,10 @@ TEST_F(UpdateInstaller, InstallsTheSignedFilesAndStartsTheNewBrevant)
              {"help/v2/topic.htm", "new topic"},
              {"help/v2/added.htm", "added topic"},
              {"sub/brevant", "other case"},
+             {"brevant", "a case twin, listed"},
+             {"readme.txt", "listed, not a program file"},
              {"notes.txt", "not listed"}},
-            {"Brevant", "Brevwatch", "help/v2/topic.htm", "help/v2/added.htm"});
+            {"Brevant", "Brevwatch", "help/v2/topic.htm", "help/v2/added.htm", "brevant", "readme.txt"});
     runInstaller();
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'|').toStdString();
     EXPECT_EQ(readFile(program + "Brevwatch"), "new monitor");
@@ -168,6 +181,8 @@ TEST_F(UpdateInstaller, InstallsTheSignedFilesAndStartsTheNewBrevant)
     EXPECT_EQ(readFile(program + "help/v2/added.htm"), "added topic");
     EXPECT_FALSE(QFile::exists(program + "sub/brevant"));
     EXPECT_FALSE(QFile::exists(program + "notes.txt"));
+    EXPECT_FALSE(QFile::exists(program + "readme.txt"));
+    EXPECT_FALSE(QFile::exists(program + "brevant"));
     EXPECT_TRUE(QFileInfo(program + "Brevant").isExecutable());
     EXPECT_EQ(updateLeft(), QStringList()) << "the update folder is emptied, its subfolders too";
     EXPECT_EQ(starts(), QStringLiteral("new"));
@@ -194,9 +209,9 @@ TEST_F(UpdateInstaller, RefusedUpdatesInstallNothing)
              writeFile(update + "Brevwatch", "changed after signing");
          },
          "Brevwatch is missing or not the file the update names"},
-        {"a file the update may not install",
-         [&] { prepare({{"Brevsend", "x"}}, {"Brevsend"}); }, "names a file that is not part of the program"},
-        {"a path that climbs out", [&] { prepare({{"x", "x"}}, {"help/../../x"}); }, "not part of the program"},
+        {"only a file the update may not install",
+         [&] { prepare({{"Brevsend", "x"}}, {"Brevsend"}); }, "holds no program file"},
+        {"only a path that climbs out", [&] { prepare({{"x", "x"}}, {"help/../../x"}); }, "holds no program file"},
         {"a listed file reached through a link",
          [&] {
              prepare({{"Brevant", script("new")}}, {});

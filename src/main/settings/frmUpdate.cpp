@@ -202,6 +202,7 @@ void frmUpdate::cmdUpdate_Click()
                 throw BvnError(91, QStringLiteral("Object variable or With block variable not set"));
             m_sCode = m_txtUpdateCode->text();
             m_bFetchingSignature = false;
+            m_bAnswerBegan = false;
             m_oHTTPVersion->setResponseFile(archive);
             m_oHTTPVersion->get(address);
         } catch (const std::exception &error) {
@@ -213,8 +214,10 @@ void frmUpdate::cmdUpdate_Click()
 
 void frmUpdate::m_oHTTPVersion_StateChanged(int state)
 {
-    if (state == HttpClient::Receiving && !m_bFetchingSignature)
+    if (state == HttpClient::Receiving && !m_bFetchingSignature) {
+        m_bAnswerBegan = true;
         appendLine(QStringLiteral("Downloading update..."));
+    }
 }
 
 void frmUpdate::m_oHTTPVersion_Progress(int, qint64 position, qint64 total)
@@ -240,8 +243,12 @@ void frmUpdate::m_oHTTPVersion_Done(int method, int errorCode, const QString &er
     }
     ErrorTrap::call(QStringLiteral("frmUpdate_m_oHTTPVersion_Done"), [&] {
         if (errorCode != 0) {
-            if (errorCode != 21000)
+            // An answer that broke off is no archive, whatever broke the connection; the site's
+            // own refusals (21000 and up: its status) and failures before any answer say theirs.
+            if (errorCode > 21000 || (errorCode < 21000 && !m_bAnswerBegan))
                 appendLine(errorText);
+            else if (errorCode < 21000)
+                appendLine(NotOnTheWeb);
             QFile::remove(downloadPath());
             m_cmdClose->setEnabled(true);
             return;
@@ -298,10 +305,17 @@ void frmUpdate::reject(bool deleteArchive, const QString &line)
 
 void frmUpdate::install()
 {
-    appendLine(QStringLiteral("Download of update file complete."));
     const QString program = Folders::programFolder();
     try {
+        // Every entry is checked before the update folder is touched; an archive refused here,
+        // signed or not, is no update the user can have.
         modUpdateDownload::Unpack(downloadPath(), program);
+    } catch (const std::exception &) {
+        reject(true, NotOnTheWeb);
+        return;
+    }
+    appendLine(QStringLiteral("Download of update file complete."));
+    try {
         QFile::remove(downloadPath());
         modUpdateDownload::ReplaceSender(program);
     } catch (const std::exception &error) {

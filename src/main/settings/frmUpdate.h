@@ -61,4 +61,5 @@ private:
     std::unique_ptr<HttpClient> m_oHTTPVersion;
     QString m_sCode;
     bool m_bFetchingSignature = false;
+    bool m_bAnswerBegan = false; // the archive's answer has started to arrive
 };

@@ -70,19 +70,62 @@ bool IsAuthentic(const QString &archivePath, const QByteArray &signature)
     return modUpdateManifest::verifySignature(data, raw, modUpdateManifest::trustedKey());
 }
 
+namespace {
+
+// Removes a folder and what it holds; a link in its place is removed, never followed.
+bool removeFolder(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isSymLink())
+        return QFile::remove(path);
+    return !info.exists() || QDir(path).removeRecursively();
+}
+
+[[noreturn]] void cannot(const QString &what)
+{
+    throw BvnError(BvnErr::PathFileAccess, what);
+}
+
+}
+
 void Unpack(const QString &archivePath, const QString &programFolder)
 {
-    QDir update(programFolder + QStringLiteral("update"));
-    // Files of an earlier update must not be installed beside the new ones. A link in it is
-    // removed, never followed.
-    if (QFileInfo(update.path()).isSymLink() && !QFile::remove(update.path()))
-        throw BvnError(BvnErr::PathFileAccess, QStringLiteral("The update folder cannot be emptied."));
-    if (update.exists() && !update.removeRecursively())
-        throw BvnError(BvnErr::PathFileAccess, QStringLiteral("The update folder cannot be emptied."));
-    if (!QDir().mkpath(update.path()))
-        throw BvnError(BvnErr::PathFileAccess, QStringLiteral("The update folder cannot be made."));
-    if (ZipArchive::extractAll(archivePath, update.path(), MaxUnpackedBytes) == 0)
-        throw BvnError(BvnErr::PathFileAccess, QStringLiteral("The update archive holds no files."));
+    // The archive is unpacked and checked beside the update folder; only an archive that
+    // unpacked whole takes the folder's place, so a refused or broken one leaves the update
+    // folder exactly as it was.
+    const QString update = programFolder + QStringLiteral("update");
+    const QString staging = programFolder + QStringLiteral(".update-new");
+    const QString former = programFolder + QStringLiteral(".update-old");
+    if (!removeFolder(staging) || !removeFolder(former))
+        cannot(QStringLiteral("The update folder cannot be prepared."));
+    if (!QDir().mkpath(staging))
+        cannot(QStringLiteral("The update folder cannot be made."));
+    try {
+        if (ZipArchive::extractAll(archivePath, staging, MaxUnpackedBytes) == 0)
+            cannot(QStringLiteral("The update archive holds no files."));
+    } catch (...) {
+        removeFolder(staging);
+        throw;
+    }
+    // Files of an earlier update must not be installed beside the new ones: the old folder
+    // goes whole. A link in its place is removed, never followed.
+    const QFileInfo old(update);
+    if (old.isSymLink()) {
+        if (!QFile::remove(update)) {
+            removeFolder(staging);
+            cannot(QStringLiteral("The update folder cannot be emptied."));
+        }
+    } else if (old.exists() && !QDir().rename(update, former)) {
+        removeFolder(staging);
+        cannot(QStringLiteral("The update folder cannot be emptied."));
+    }
+    if (!QDir().rename(staging, update)) {
+        if (QFileInfo::exists(former))
+            QDir().rename(former, update);
+        removeFolder(staging);
+        cannot(QStringLiteral("The update folder cannot be made."));
+    }
+    removeFolder(former);
 }
 
 bool ReplaceSender(const QString &programFolder)

@@ -26,8 +26,10 @@ bool IsAuthentic(const QString &archivePath, const QByteArray &signature);
 constexpr qint64 MaxArchiveBytes = 512LL * 1024 * 1024;
 constexpr qint64 MaxUnpackedBytes = 1024LL * 1024 * 1024;
 
-// Empties the program folder's `update` folder (made when missing) and unpacks the archive
-// into it. Throws BvnError when the archive is refused or cannot be unpacked, or holds no file.
+// Unpacks the archive beside the program folder's `update` folder and, once every entry is in,
+// puts it in that folder's place (made when missing; what an earlier update left goes). Throws
+// BvnError when the archive is refused or cannot be unpacked, or holds no file; the update
+// folder is then untouched.
 void Unpack(const QString &archivePath, const QString &programFolder);
 
 // Replaces the program folder's sender by the first file named exactly `Brevsend` that the

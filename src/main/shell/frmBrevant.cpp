@@ -26,6 +26,7 @@
 #include "shared/settings/clsSettings.h"
 #include "shared/settings/modBrevant_Folders.h"
 #include "shared/settings/modBrevant_Upgrade.h"
+#include "shared/settings/modDatabaseCheck.h"
 #include "shared/settings/modSchema.h"
 #include "shared/util/modExtLib_Address.h"
 #include "shared/util/modExtLib_Files.h"
@@ -306,8 +307,23 @@ frmBrevant::StartResult frmBrevant::Form_Load()
                                && modExtLib::FileExists(m_sWorkingFolder + modSchema::ReplyDatabaseName);
         }))
         return StartResult::Running;
-    if (!databasesPresent) {
-        MessageBox::show(QStringLiteral("The database file cannot be found."),
+    // A database that is there but cannot be read is left exactly as it is, and the program
+    // does not run on it.
+    QString unreadable;
+    if (databasesPresent
+        && !step([&] {
+               try {
+                   modDatabaseCheck::CheckDatabaseFile(m_sWorkingFolder + m_sDatabaseName, true);
+                   modDatabaseCheck::CheckDatabaseFile(m_sWorkingFolder + modSchema::ReplyDatabaseName, false);
+               } catch (const BvnError &e) {
+                   if (e.number() != DbErr::CannotOpen)
+                       throw;
+                   unreadable = e.description();
+               }
+           }))
+        return StartResult::Running;
+    if (!databasesPresent || !unreadable.isEmpty()) {
+        MessageBox::show(unreadable.isEmpty() ? QStringLiteral("The database file cannot be found.") : unreadable,
                          MessageBox::OKOnly | MessageBox::Exclamation, QStringLiteral("Shutting Down"), this);
         m_endpoint.reset();
         m_bStarted = false;

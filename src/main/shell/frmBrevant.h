@@ -69,7 +69,7 @@ public:
     enum class StartResult {
         Running,       // the window is up (also when a failed step stopped the start-up early)
         OtherInstance, // another main window runs; it was brought forward and this one ends
-        NoDatabase,    // a database file is missing; the user was told and the program ends
+        NoDatabase,    // a database file is missing or cannot be read; the user was told and the program ends
     };
     // The start-up: single instance, data folder and databases, folders, connections and schema,
     // the fixed content of the window, the lists, the window's place, the tree's state, the

@@ -2,9 +2,11 @@
 
 #include "platform/BvnError.h"
 #include "platform/VBCompat.h"
+#include "shared/settings/modDatabaseCheck.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QSqlError>
@@ -151,6 +153,12 @@ Db Db::open(const QString &path, const QString &connectionName, const OpenOption
     const QFileInfo info(path);
     if (!options.create && !info.isFile())
         throw BvnError(DbErr::FileNotFound, QStringLiteral("Could not find file '%1'.").arg(path), QStringLiteral("Db_open"));
+    if (!options.create) {
+        // The engine takes an empty file for a new database and would write one into it.
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly) || file.read(16) != QByteArray("SQLite format 3\0", 16))
+            throw BvnError(DbErr::CannotOpen, modDatabaseCheck::UnreadableText(path), QStringLiteral("Db_open"));
+    }
     if (QSqlDatabase::contains(connectionName))
         Db(connectionName).close();
 

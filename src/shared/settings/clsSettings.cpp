@@ -17,6 +17,8 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
+#include <zlib.h>
+
 namespace {
 
 constexpr char kRecordMark = '\x02';
@@ -237,26 +239,57 @@ clsSettings::Records clsSettings::readRecords(const QString &fileName) const
     Records records;
     const QString path = settingsFile(fileName);
     const QFileInfo info(path);
+    // A missing file is the defaults; a file that is there but cannot be read is damage the
+    // user must hear of, with the file's name, since all three programs read these files.
     if (!info.exists() || info.isDir())
         return records;
+    const auto damaged = [&path](long number, const QString &why) {
+        throw BvnError(number, QStringLiteral("The settings file %1 is damaged (%2) and cannot be read.").arg(path, why),
+                       QStringLiteral("UncompressString"));
+    };
+    // The compressed form of the longest text a settings file holds, and its header.
+    const qint64 largestFile = qint64(compressBound(uLong(modZlib::LargestText))) + 32;
+    if (info.size() == 0)
+        damaged(modZlib::ErrCorruptData, QStringLiteral("it is empty"));
+    if (info.size() > largestFile)
+        damaged(modZlib::ErrCorruptData, QStringLiteral("it is %1 bytes long, more than any settings file").arg(info.size()));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         raiseFileError(file, path, "clsSettings_Load");
-    // The record marks, key ends and substituted codes are bytes: back to them from the text.
+    const QByteArray compressed = file.read(largestFile);
+    file.close();
+    const double stated = modZlib::StatedLength(compressed);
+    if (stated < 0)
+        damaged(modZlib::ErrCorruptData, QStringLiteral("it states a negative length"));
+    if (stated > double(modZlib::LargestText) || !modZlib::CouldHold(compressed, stated))
+        damaged(modZlib::ErrCorruptData, QStringLiteral("it states a length of %1 characters, more than a settings file holds")
+                                             .arg(stated, 0, 'f', 0));
+    // The record marks, key ends and substituted codes are bytes.
     QByteArray text;
     try {
-        text = Codec1252::fromUnicode(modZlib::UncompressString(file.readAll()));
+        text = modZlib::UncompressBytes(compressed);
     } catch (const BvnError &e) {
-        // The user has to know which of the many settings files is damaged.
-        throw BvnError(e.number(), e.description() + QStringLiteral(": ") + path, e.source());
+        QString why = e.description();
+        if (!why.isEmpty())
+            why[0] = why[0].toLower();
+        damaged(e.number(), why);
     }
-    const QList<QByteArray> pieces = text.split(kRecordMark);
-    for (qsizetype i = 1; i < pieces.size(); ++i) {
-        const QByteArray &piece = pieces[i];
+    // Every kind of file holds fewer than fifty records; a file of thousands is damage, and its
+    // records are not made one by one.
+    constexpr qsizetype kLargestRecordCount = 1000;
+    const qsizetype marks = text.count(kRecordMark);
+    if (marks > kLargestRecordCount)
+        damaged(modZlib::ErrCorruptData, QStringLiteral("it holds %1 records, more than a settings file holds").arg(marks));
+    records.reserve(marks);
+    qsizetype start = text.indexOf(kRecordMark);
+    while (start >= 0) {
+        const qsizetype next = text.indexOf(kRecordMark, start + 1);
+        const QByteArray piece = text.mid(start + 1, next < 0 ? -1 : next - start - 1);
         const qsizetype end = piece.indexOf(kKeyEnd);
         const QString key = Unscramble(end < 0 ? piece : piece.left(end));
         const QString value = end < 0 ? QString() : Unscramble(piece.mid(end + 1));
         records.append({key, value});
+        start = next;
     }
     return records;
 }

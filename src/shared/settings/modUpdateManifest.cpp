@@ -106,15 +106,17 @@ QList<Entry> read(const QString &updateFolder)
         }
         if (fields.size() != 3 || e.sha256.size() != 32 || fields[0].size() != 64 || !sizeOk || e.size < 0)
             refuse(QStringLiteral("line %1 of its list of files cannot be read.").arg(i + 1));
+        // A file the programs do not know by its exact name (notes, a copy under another letter
+        // case) is no program file: it is not installed, and goes with the rest of the folder.
         if (!isInstallable(e.path))
-            refuse(QStringLiteral("it names a file that is not part of the program: %1").arg(e.path));
+            continue;
         for (const Entry &seen : std::as_const(entries))
             if (seen.path == e.path)
                 refuse(QStringLiteral("it names a file twice: %1").arg(e.path));
         entries << e;
     }
     if (entries.isEmpty())
-        refuse(QStringLiteral("it names no file."));
+        refuse(QStringLiteral("it holds no program file."));
     return entries;
 }
 

@@ -16,9 +16,10 @@
 //                  the update folder and the program folder alike ('/' between folders).
 //   manifest.sig   the Ed25519 signature of the manifest's bytes, in base64 on one line.
 //
-// Only the files the installer may install are allowed in a manifest: the main program
-// `Brevant`, the response monitor `Brevwatch`, and help pages under `help/`. A path is plain
-// names joined by '/': no "..", no leading '/', no backslash or control character.
+// The installer installs only the files it knows, by exact name: the main program `Brevant`,
+// the response monitor `Brevwatch`, and help pages under `help/`, each a path of plain names
+// joined by '/' (no "..", no leading '/', no backslash or control character). Any other line
+// names a file that is not installed and is deleted with the rest of the update folder.
 namespace modUpdateManifest {
 
 struct Entry {
@@ -37,8 +38,9 @@ bool isInstallable(const QString &path);
 bool verifySignature(const QByteArray &data, const QByteArray &signature, const QByteArray &publicKey);
 
 // Reads and checks the manifest of the update folder (ending in '/'): both files regular files,
-// not symbolic links; the signature made by the trusted key; every line well formed and
-// installable. Throws BvnError saying what is wrong otherwise.
+// not symbolic links; the signature made by the trusted key; every line well formed. Gives the
+// lines of the files the installer knows; throws BvnError saying what is wrong otherwise, or
+// when the update holds no such file.
 QList<Entry> read(const QString &updateFolder);
 
 // The maker's public key, built into the programs.

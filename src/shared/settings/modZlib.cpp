@@ -10,10 +10,15 @@
 
 namespace {
 
-// The longest text a settings file can hold. The largest real one (a template with its four
-// bodies and every content area) stays well below a megabyte; a header beyond this is a
-// damaged file, refused before anything is allocated or inflated.
-constexpr double kLargestText = 16 << 20;
+// The longest text a settings file may hold. The largest file the programs write is a
+// template's t<id>.bvl: its nine section bodies and its content areas, a few kilobytes of text
+// as the first-run samples write them (the default bodies alone are 3,776 characters). A body
+// keeps each picture placed in it as hex text inside its RTF, twice the picture's size, so a
+// template whose bodies hold a few pictures of some hundred kilobytes each reaches one or two
+// megabytes; every other kind of file stays below a few kilobytes. 8 MiB leaves room for four
+// times that, and reading a file of that size takes a few tens of megabytes at most. A header
+// beyond it is a damaged file, refused before anything is allocated or inflated.
+constexpr double kLargestText = double(modZlib::LargestText);
 
 // zlib's stream never inflates to more than about 1032 times its size. A header claiming
 // far more than the data could hold is damage, whatever its size; the margin keeps every
@@ -67,18 +72,34 @@ QByteArray CompressString(const QVariant &text)
     return QByteArray::number(n) + ':' + buffer.left(qsizetype(size));
 }
 
-QString UncompressString(const QByteArray &compressed)
+double StatedLength(const QByteArray &compressed)
 {
-    if (compressed.isEmpty())
-        return QString();
-
-    // The length is the number the text starts with; the data starts right after its digits
-    // and the one separator, wherever the colon really is.
+    // The length is the number the text starts with.
     qsizetype headerEnd = compressed.indexOf(':');
     if (headerEnd < 0 || headerEnd > 64)
         headerEnd = qMin<qsizetype>(compressed.size(), 64);
-    const double header = VB::RoundHalfEven(VB::Val(QString::fromLatin1(compressed.left(headerEnd))));
-    if (header < 0 || header > kLargestText || header > (double(compressed.size()) + kRatioSlack) * kLargestRatio)
+    return VB::RoundHalfEven(VB::Val(QString::fromLatin1(compressed.left(headerEnd))));
+}
+
+bool CouldHold(const QByteArray &compressed, double length)
+{
+    return length <= (double(compressed.size()) + kRatioSlack) * kLargestRatio;
+}
+
+QString UncompressString(const QByteArray &compressed)
+{
+    return Codec1252::toUnicode(UncompressBytes(compressed));
+}
+
+QByteArray UncompressBytes(const QByteArray &compressed)
+{
+    if (compressed.isEmpty())
+        return QByteArray();
+
+    // The data starts right after the length's digits and the one separator, wherever the
+    // colon really is.
+    const double header = StatedLength(compressed);
+    if (header < 0 || header > kLargestText || !CouldHold(compressed, header))
         raiseUncompress(Z_DATA_ERROR);
     const qsizetype n = qsizetype(header);
     const qsizetype dataStart = QByteArray::number(qint64(n)).size() + 1;
@@ -90,7 +111,7 @@ QString UncompressString(const QByteArray &compressed)
                               reinterpret_cast<const Bytef *>(data.constData()), uLong(data.size()));
     if (rc != Z_OK)
         raiseUncompress(rc);
-    return Codec1252::toUnicode(buffer);
+    return buffer;
 }
 
 }

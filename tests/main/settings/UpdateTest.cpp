@@ -15,9 +15,11 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMap>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -83,6 +85,27 @@ void writeFile(const QString &path, const QByteArray &content)
     f.write(content);
 }
 
+// What a folder holds, path by path: each file's bytes, each folder as "<folder>".
+QMap<QString, QByteArray> contentsOf(const QString &folder)
+{
+    QMap<QString, QByteArray> found;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        found.insert(path.mid(folder.size()), it.fileInfo().isDir() ? QByteArray("<folder>") : readFile(path));
+    }
+    return found;
+}
+
+// An update folder left by an earlier update, with a file in a subfolder.
+QMap<QString, QByteArray> prefillUpdateFolder(const QString &program)
+{
+    QDir(program + QStringLiteral("update")).removeRecursively();
+    writeFile(program + QStringLiteral("update/stale"), "from an earlier update");
+    writeFile(program + QStringLiteral("update/help/v2/kept.htm"), "kept page");
+    return contentsOf(program + QStringLiteral("update"));
+}
+
 // The archive checks and the unpacking, on the test's own folders.
 class UpdateArchive : public ::testing::Test
 {
@@ -141,7 +164,7 @@ TEST_F(UpdateArchive, AnEntryOutsideTheFolderALinkOrNoFileRefusesTheWholeArchive
         {{{"help/", ""}}, "holds no files", "folders only"},
     };
     for (const auto &c : cases) {
-        writeFile(program + QStringLiteral("update/stale"), "from an earlier update");
+        const QMap<QString, QByteArray> before = prefillUpdateFolder(program);
         writeFile(archive, zipOf(c.entries));
         try {
             modUpdateDownload::Unpack(archive, program);
@@ -149,7 +172,8 @@ TEST_F(UpdateArchive, AnEntryOutsideTheFolderALinkOrNoFileRefusesTheWholeArchive
         } catch (const BvnError &e) {
             EXPECT_TRUE(e.description().contains(QLatin1String(c.message))) << c.why << ": " << e.description().toStdString();
         }
-        EXPECT_FALSE(QFile::exists(program + QStringLiteral("update/Brevant"))) << c.why;
+        EXPECT_EQ(contentsOf(program + QStringLiteral("update")), before) << c.why << ": the update folder as it was";
+        EXPECT_FALSE(QDir(program).exists(QStringLiteral(".update-new"))) << c.why;
         EXPECT_FALSE(QFile::exists(TestEnvironment::home() + QStringLiteral("x"))) << c.why;
     }
 }
@@ -319,10 +343,10 @@ TEST_F(DISABLED_UpdateAsOwner, TheArchivesOfTheSite)
         {"badsig", good, TrustTestUpdateKey::sign(good + "!"), false, NotOnTheWeb, "a signature of other bytes"},
         {"page", "<html><body>Sorry</body></html>", TrustTestUpdateKey::sign("<html>"), false, NotOnTheWeb, "a web page"},
         {"missing", QByteArray(), QByteArray(), false, QStringLiteral("404"), "no such code: the server's 404"},
-        {"cut", good, TrustTestUpdateKey::sign(good), false, QString(), "the transfer broke off"},
-        {"escape", escaping, TrustTestUpdateKey::sign(escaping), false, QStringLiteral("outside its folder"), "a \"..\" entry"},
-        {"link", linked, TrustTestUpdateKey::sign(linked), false, QStringLiteral("a link"), "a link entry"},
-        {"empty", empty, TrustTestUpdateKey::sign(empty), false, QStringLiteral("holds no files"), "an empty archive"},
+        {"cut", good, TrustTestUpdateKey::sign(good), false, NotOnTheWeb, "the transfer broke off"},
+        {"escape", escaping, TrustTestUpdateKey::sign(escaping), false, NotOnTheWeb, "a \"..\" entry"},
+        {"link", linked, TrustTestUpdateKey::sign(linked), false, NotOnTheWeb, "a link entry"},
+        {"empty", empty, TrustTestUpdateKey::sign(empty), false, NotOnTheWeb, "an empty archive"},
     };
     for (const auto &c : cases) {
         const QString code = QLatin1String(c.code);
@@ -331,7 +355,7 @@ TEST_F(DISABLED_UpdateAsOwner, TheArchivesOfTheSite)
         if (code == QLatin1String("cut"))
             writeFile(site.root() + code + QStringLiteral("/bv_update.zip.truncate"), "");
         writeFile(program + QStringLiteral("Brevsend"), "old sender");
-        QDir(program + QStringLiteral("update")).removeRecursively();
+        const QMap<QString, QByteArray> before = prefillUpdateFolder(program);
         frmUpdate d;
         const QString text = update(d, code);
         SCOPED_TRACE(c.why + std::string(": ") + text.toStdString());
@@ -339,8 +363,7 @@ TEST_F(DISABLED_UpdateAsOwner, TheArchivesOfTheSite)
         const QStringList lines = QString(text).remove(u'\r').split(u'\n');
         EXPECT_EQ(lines.first(), QString()); // the status box starts with a line break
         EXPECT_EQ(lines.value(1), QStringLiteral("Checking for update..."));
-        if (!c.lastLine.isEmpty())
-            EXPECT_TRUE(lines.last().contains(c.lastLine));
+        EXPECT_TRUE(lines.last().contains(c.lastLine));
         EXPECT_FALSE(QFile::exists(d.downloadPath()));
         EXPECT_FALSE(QFile::exists(program + QStringLiteral("bv_update.zip")));
         EXPECT_FALSE(QFile::exists(TestEnvironment::home() + QStringLiteral("x")));
@@ -349,10 +372,13 @@ TEST_F(DISABLED_UpdateAsOwner, TheArchivesOfTheSite)
             EXPECT_TRUE(text.contains(QLatin1String("Download of update file complete.")));
             EXPECT_EQ(readFile(program + QStringLiteral("Brevsend")), NewSender);
             EXPECT_EQ(readFile(program + QStringLiteral("update/Brevant")), QByteArray("new main"));
+            EXPECT_FALSE(QFile::exists(program + QStringLiteral("update/stale"))) << "an earlier update's files go";
             EXPECT_FALSE(control<QPushButton>(d, "cmdClose")->isEnabled() && d.isVisible());
         } else {
             EXPECT_EQ(readFile(program + QStringLiteral("Brevsend")), QByteArray("old sender"));
-            EXPECT_FALSE(QFile::exists(program + QStringLiteral("update/Brevant")));
+            EXPECT_EQ(contentsOf(program + QStringLiteral("update")), before) << "the update folder byte for byte as it was";
+            EXPECT_FALSE(text.contains(QLatin1String("Download of update file complete."))) << "nothing was taken";
+            EXPECT_EQ(lines.size(), text.contains(QLatin1String("Downloading update...")) ? 4 : 3) << "one message";
             EXPECT_TRUE(control<QPushButton>(d, "cmdClose")->isEnabled());
         }
     }

@@ -130,6 +130,78 @@ TEST_F(BrevantTest, AMissingDatabaseEndsTheStartBeforeAnythingIsMadeOrStored)
     }
 }
 
+// A database that is there but is no database of its kind is named, left byte for byte as it
+// was, and the program does not run on it.
+TEST_F(BrevantTest, ADatabaseThatCannotBeReadIsNamedLeftAsItIsAndEndsTheStart)
+{
+    const auto sqliteWithout = [](const QString &path) {
+        QFile::remove(path);
+        {
+            Db::OpenOptions create;
+            create.create = true;
+            Db other = Db::open(path, QStringLiteral("test.other"), create);
+            other.exec(QStringLiteral("CREATE TABLE Unrelated (x INTEGER)"));
+            other.close();
+        }
+        QFile::remove(path + "-wal");
+        QFile::remove(path + "-shm");
+    };
+    const struct {
+        const char *file;
+        std::function<void(const QString &)> spoil;
+        const char *why;
+    } cases[] = {
+        {"bvn.mdb", [](const QString &p) { QFile f(p); f.open(QIODevice::WriteOnly | QIODevice::Truncate); }, "empty"},
+        {"bvn.mdb",
+         [](const QString &p) {
+             QFile f(p);
+             f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+             f.write(QByteArray(8192, '\x5a'));
+         },
+         "garbage"},
+        {"bvn.mdb",
+         [&](const QString &p) {
+             QFile f(p);
+             f.open(QIODevice::ReadWrite);
+             f.seek(100);
+             f.write(QByteArray(4000, '\xff')); // the header kept, the schema page overwritten
+         },
+         "damaged after its header"},
+        {"bvn.mdb", sqliteWithout, "a database without the tables (no such table: Removal)"},
+        {"response.mdb", sqliteWithout, "a reply database without its tables"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        prepareData();
+        const QString path = Folders::withSlash(dataFolder()) + QLatin1String(c.file);
+        c.spoil(path);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray before = f.readAll();
+        f.close();
+        expect(path, int(MessageBox::OK));
+        frmBrevant *w = start(frmBrevant::StartResult::NoDatabase);
+        EXPECT_EQ(seen.back().text, QStringLiteral("The database file %1 cannot be read. It was left untouched.").arg(path));
+        EXPECT_EQ(seen.back().title, QStringLiteral("Shutting Down"));
+        EXPECT_EQ(seen.size(), 1u) << "one message";
+        EXPECT_FALSE(w->isVisible());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), before) << "byte for byte as it was";
+        f.close();
+        EXPECT_FALSE(QFileInfo::exists(Folders::withSlash(dataFolder()) + QStringLiteral("Preview")));
+        w->close();
+        EXPECT_EQ(ends, 0);
+        windows.clear();
+        seen.clear();
+        QDir(dataFolder()).removeRecursively();
+    }
+    // A data folder the set-up made still starts, its sample data made on the first run.
+    prepareData();
+    frmBrevant *w = start();
+    EXPECT_TRUE(w->isVisible());
+    close(w);
+}
+
 namespace {
 
 const QString kMetrics = QStringLiteral("Software\\BVN\\2.0\\Settings\\Metrics\\frmBrevant");
@@ -430,10 +502,13 @@ TEST_F(BrevantTest, TheCloseSavesOnlyTheShownEditorAndClosesTheMainDatabase)
 TEST_F(BrevantTest, AStartUpStepAnsweredWithAbortStopsThereAndTheWindowOpens)
 {
     prepareData();
-    QFile reply(Folders::withSlash(dataFolder()) + QStringLiteral("response.mdb"));
-    ASSERT_TRUE(reply.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    reply.write("this is no database at all, only some text that is long enough to be looked at");
-    reply.close();
+    // A view flag that is no truth value stops its step with a type mismatch.
+    const QString views = Folders::withSlash(dataFolder()) + QStringLiteral("Settings/view.dat");
+    QDir().mkpath(QFileInfo(views).absolutePath());
+    QFile file(views);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("Members\tmaybe\r\n");
+    file.close();
     expect(QStringLiteral("An error in Brevant has occurred"), int(MessageBox::Abort));
     frmBrevant *w = start();
     EXPECT_TRUE(w->isVisible());

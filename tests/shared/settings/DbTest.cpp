@@ -2,10 +2,14 @@
 
 #include "platform/BvnError.h"
 #include "shared/settings/DbFixture.h"
+#include "shared/settings/modDatabaseCheck.h"
+#include "shared/settings/modSchema.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -45,6 +49,66 @@ TEST(Db, OpenRefusesAMissingFileAndOneThatIsNoDatabase)
     f.close();
     EXPECT_EQ(errorNumberOf([&] { Db::open(text, "x"); }), DbErr::CannotOpen);
     EXPECT_FALSE(QSqlDatabase::contains("x"));
+}
+
+// What all three programs open: a file that is there but is no database of its kind is refused
+// with the one text that names it, and is left byte for byte as it was.
+TEST(Db, AFileThatIsNoDatabaseOfItsKindIsNamedAndLeftAsItWas)
+{
+    const QString path = DbFixture::folder() + "bvn.mdb";
+    const auto write = [&](const QByteArray &bytes) {
+        QFile::remove(path);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    const auto foreignDatabase = [&] {
+        QFile::remove(path);
+        Db::OpenOptions create;
+        create.create = true;
+        Db db = Db::open(path, QStringLiteral("foreign"), create);
+        db.exec(QStringLiteral("CREATE TABLE Unrelated (x INTEGER)"));
+        db.close();
+    };
+    const struct {
+        const char *why;
+        std::function<void()> make;
+        bool engineRefuses; // Db::open itself refuses it, before the engine writes anything
+    } cases[] = {
+        {"empty", [&] { write(QByteArray()); }, true},
+        {"text", [&] { write(QByteArray(4096, 'x')); }, true},
+        {"a database of another program", foreignDatabase, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        c.make();
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QByteArray before = f.readAll();
+        f.close();
+        try {
+            modDatabaseCheck::CheckDatabaseFile(path, true);
+            ADD_FAILURE() << "taken for a main database";
+        } catch (const BvnError &e) {
+            EXPECT_EQ(e.number(), DbErr::CannotOpen);
+            EXPECT_EQ(e.description(), QStringLiteral("The database file %1 cannot be read. It was left untouched.").arg(path));
+        }
+        if (c.engineRefuses)
+            EXPECT_EQ(errorNumberOf([&] { Db::open(path, "x"); }), DbErr::CannotOpen);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), before);
+        f.close();
+    }
+    QFile::remove(path);
+    {
+        Db::OpenOptions create;
+        create.create = true;
+        Db db = Db::open(path, QStringLiteral("made"), create);
+        modSchema::CreateMainDatabase(db);
+        db.close();
+    }
+    EXPECT_NO_THROW(modDatabaseCheck::CheckDatabaseFile(path, true)) << "a main database as the set-up makes it";
+    EXPECT_THROW(modDatabaseCheck::CheckDatabaseFile(path, false), BvnError) << "is no reply database";
 }
 
 TEST(Db, OpensSharedForThreePrograms)

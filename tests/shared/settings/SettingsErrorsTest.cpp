@@ -29,7 +29,7 @@ TEST(SettingsErrors, LoadErrorsGoToTheProgramsReporter)
     QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
     QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
     ScopedAnswers answers;
-    answers.expect("Cannot uncompress corrupt data", MessageBox::Abort);
+    answers.expect("The settings file " + settingsPath("m5.bvl") + " is damaged (cannot uncompress corrupt data)", MessageBox::Abort);
     clsSettings s;
     s.setWorkingFolder(dataFolder());
     s.setMailingListID(5);
@@ -41,7 +41,7 @@ TEST(SettingsErrors, LoadErrorsGoToTheProgramsReporter)
     QFile log(Folders::programFolder() + "bumps.txt");
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_TRUE(Codec1252::toUnicode(log.readAll())
-                    .contains("\"ctlMailingListSettings_MailingListID\",-2147221501,\"Cannot uncompress corrupt data: " +
-                              settingsPath("m5.bvl") + "\""));
+                    .contains("\"ctlMailingListSettings_MailingListID\",-2147221501,\"The settings file " + settingsPath("m5.bvl") +
+                              " is damaged (cannot uncompress corrupt data) and cannot be read.\""));
     modBrevant::ResetErrorReporter();
 }

@@ -18,7 +18,12 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
+#include <functional>
+
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace SettingsFileFixture;
 
@@ -173,15 +178,109 @@ TEST(clsSettings, RecordParsingFollowsTheFileRules)
     EXPECT_EQ(s.m_sFTPFirewallHost, QString());
 }
 
-TEST(clsSettings, EmptyFileReadsAsNoRecords)
+namespace {
+
+// Runs the body in a child process that may take no more than `headroom` bytes of memory
+// beyond what this process holds now; gives the child's exit code (-1 when it was killed).
+int exitCodeWithMemoryLimit(qint64 headroom, const std::function<int()> &body)
 {
-    QDir().mkpath(dataFolder() + "Settings");
-    QFile f(settingsPath("w.bvl"));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.close();
+    const pid_t child = fork();
+    if (child == 0) {
+        long pages = 0;
+        if (FILE *statm = fopen("/proc/self/statm", "r")) {
+            if (fscanf(statm, "%ld", &pages) != 1)
+                pages = 0;
+            fclose(statm);
+        }
+        rlimit limit{};
+        limit.rlim_cur = limit.rlim_max = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + rlim_t(headroom);
+        setrlimit(RLIMIT_AS, &limit);
+        int code = 4;
+        try {
+            code = body();
+        } catch (const std::bad_alloc &) {
+            code = 3;
+        } catch (...) {
+            code = 5;
+        }
+        _exit(code);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}
+
+// A settings file that is there but damaged is refused with its name, whatever the damage,
+// and reading it takes no more memory than a real settings file would; only a missing file
+// gives the defaults.
+TEST(clsSettings, ADamagedFileIsRefusedNamingItWithoutTakingMemory)
+{
+    const qsizetype cap = modZlib::LargestText;
+    const QByteArray records = recordText({{"SMTPPort", "2525"}, {"HTTPFirewallHost", QString(2000, 'h')}});
+    const QByteArray whole = modZlib::CompressString(Codec1252::toUnicode(records));
+    const auto stated = [](qint64 length, const QByteArray &text) {
+        return QByteArray::number(length) + modZlib::CompressString(Codec1252::toUnicode(text)).mid(
+                                                QByteArray::number(text.size()).size());
+    };
+    const struct {
+        const char *what;
+        QByteArray content;
+        long number;
+        const char *reason;
+    } cases[] = {
+        {"an empty file", QByteArray(), modZlib::ErrCorruptData, "it is empty"},
+        {"a negative length", stated(-5, records), modZlib::ErrCorruptData, "negative length"},
+        {"a length beyond the cap", stated(16 << 20, QByteArray(16 << 10, 'x')),
+         modZlib::ErrCorruptData, "more than a settings file holds"},
+        {"a stream inflating beyond the cap", stated(cap, QByteArray(cap + 1, 'x')), modZlib::ErrBufferTooSmall,
+         "insufficient space"},
+        {"the cap filled with record marks (once 870 MB)", stated(cap, QByteArray(cap, '\x02')), modZlib::ErrCorruptData,
+         "records, more than a settings file holds"},
+        {"a file cut short", whole.left(whole.size() / 2), modZlib::ErrCorruptData, "cannot uncompress corrupt data"},
+        {"no compressed string at all", "hello, world", modZlib::ErrCorruptData, "cannot uncompress corrupt data"},
+    };
+    const QString path = settingsPath("w.bvl");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir().mkpath(dataFolder() + "Settings");
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.content);
+        f.close();
+        try {
+            clsSettings s;
+            s.setWorkingFolder(dataFolder());
+            ADD_FAILURE() << "read as defaults";
+        } catch (const BvnError &e) {
+            EXPECT_EQ(e.number(), c.number);
+            EXPECT_TRUE(e.description().startsWith("The settings file " + path + " is damaged (")) << e.description().toStdString();
+            EXPECT_TRUE(e.description().contains(QLatin1String(c.reason))) << e.description().toStdString();
+        }
+        // 64 MB is well above what a file at the cap needs and far below what the damage took.
+        EXPECT_EQ(exitCodeWithMemoryLimit(64 << 20,
+                                          [&] {
+                                              try {
+                                                  clsSettings s;
+                                                  s.setWorkingFolder(dataFolder());
+                                              } catch (const BvnError &e) {
+                                                  return e.description().contains(path) ? 0 : 1;
+                                              }
+                                              return 2;
+                                          }),
+                  0);
+    }
+    // The largest text allowed still reads.
+    writeFile("w.bvl", QByteArray(cap - 20, ' ') + recordText({{"SMTPPort", "2525"}}));
     clsSettings s;
     EXPECT_NO_THROW(s.setWorkingFolder(dataFolder()));
-    EXPECT_EQ(s.m_lSMTPPort, 25);
+    EXPECT_EQ(s.m_lSMTPPort, 2525);
+    // A missing file is no damage.
+    ASSERT_TRUE(QFile::remove(path));
+    clsSettings fresh;
+    EXPECT_NO_THROW(fresh.setWorkingFolder(dataFolder()));
+    EXPECT_EQ(fresh.m_lSMTPPort, 25);
 }
 
 TEST(clsSettings, DamagedNetworkFileGivesDefaultsAndRaisesToTheCaller)
@@ -214,7 +313,7 @@ TEST(clsSettings, DamagedNetworkFileGivesDefaultsAndRaisesToTheCaller)
         } catch (const BvnError &e) {
             EXPECT_EQ(e.number(), c.number) << c.what;
             EXPECT_EQ(e.source(), "UncompressString") << c.what;
-            EXPECT_TRUE(e.description().endsWith(": " + settingsPath("w.bvl"))) << e.description().toStdString();
+            EXPECT_TRUE(e.description().contains(settingsPath("w.bvl"))) << e.description().toStdString();
         }
         EXPECT_EQ(s.m_lSMTPPort, 25) << c.what;
         EXPECT_EQ(s.m_sHTTPFirewallHost, QString()) << c.what;

@@ -113,7 +113,7 @@ TEST(modZlib, AHeaderBeyondWhatTheDataCouldHoldIsRefusedBeforeAllocating)
     }
     // A stream that really inflates beyond what a settings text may hold is refused all the
     // same; the largest text allowed still comes back.
-    const QString largest(16 << 20, 'x');
+    const QString largest(modZlib::LargestText, 'x');
     expectError(modZlib::CompressString(largest + 'x'), modZlib::ErrCorruptData, "Cannot uncompress corrupt data");
     EXPECT_EQ(modZlib::UncompressString(modZlib::CompressString(largest)).size(), largest.size());
 }

@@ -1,0 +1,71 @@
+#include "shared/settings/modDatabaseCheck.h"
+
+#include "platform/BvnError.h"
+#include "shared/settings/Db.h"
+#include "shared/settings/modSchema.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QUrl>
+
+namespace modDatabaseCheck {
+
+QString UnreadableText(const QString &path)
+{
+    return QStringLiteral("The database file %1 cannot be read. It was left untouched.").arg(path);
+}
+
+void CheckDatabaseFile(const QString &path, bool mainDatabase)
+{
+    const auto unreadable = [&path] {
+        throw BvnError(DbErr::CannotOpen, UnreadableText(path), QStringLiteral("modDatabaseCheck_CheckDatabaseFile"));
+    };
+    {
+        // The engine takes an empty file for a new database.
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly) || file.read(16) != QByteArray("SQLite format 3\0", 16))
+            unreadable();
+    }
+    // Read-only: not even the journal mode of the file is changed by the look.
+    const QString connection = QStringLiteral("bvn.check");
+    QStringList present;
+    bool read = false;
+    bool locked = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded)
+                           + QStringLiteral("?mode=ro"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"))) {
+                while (q.next())
+                    present << q.value(0).toString();
+                read = !q.lastError().isValid();
+            }
+            const int code = q.lastError().nativeErrorCode().toInt() & 0xff;
+            locked = code == 5 || code == 6; // busy, locked
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    if (locked)
+        throw BvnError(DbErr::Locked, QStringLiteral("The database file %1 is in use by another program.").arg(path),
+                       QStringLiteral("modDatabaseCheck_CheckDatabaseFile"));
+    if (!read)
+        unreadable();
+    // The start-up's upgrade makes these for a file too old to hold them.
+    static const QStringList added = {QStringLiteral("MergeDefault"), QStringLiteral("PVN"), QStringLiteral("Failure")};
+    for (const modSchema::TableDef &t : mainDatabase ? modSchema::MainTables() : modSchema::ReplyTables()) {
+        if (mainDatabase && added.contains(t.name, Qt::CaseInsensitive))
+            continue;
+        if (!present.contains(t.name, Qt::CaseInsensitive))
+            unreadable();
+    }
+}
+
+}

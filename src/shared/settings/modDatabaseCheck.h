@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+// Whether a database file that is there can be read as bvn.mdb or response.mdb, looked at
+// without writing anything to it: a program never runs on, or changes, a file it cannot read.
+// All three programs say the same of such a file.
+namespace modDatabaseCheck {
+
+// "The database file <path> cannot be read. It was left untouched."
+QString UnreadableText(const QString &path);
+
+// Throws BvnError DbErr::CannotOpen with UnreadableText when the file is no database (empty,
+// foreign, damaged) or lacks a table of its kind that no upgrade adds; DbErr::Locked when
+// another program held it longer than the busy timeout.
+void CheckDatabaseFile(const QString &path, bool mainDatabase);
+
+}
