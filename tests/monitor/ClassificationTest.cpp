@@ -160,3 +160,31 @@ TEST_F(Classification, TheRowOfAReply)
     EXPECT_EQ(replies().last().value("SenderName").toString(), " ");
     EXPECT_EQ(replies().last().value("Greeting").toString(), "");
 }
+
+// A bounce that lists the addresses it could not deliver to, however they are parted, is
+// known by the member among them, and keeps every address it names.
+TEST_F(Classification, ABounceIsKnownByTheMemberItsListNames)
+{
+    main.add(QStringLiteral("Member"), {{QStringLiteral("MailingListID"), 1}, {QStringLiteral("Email"), "gone@x.org"}});
+    addPhrase(4, QStringLiteral("undelivered"), false, true, false, false);
+    clsReplyStore s = store();
+    int n = 0;
+    for (const char *list : {"stranger@y.org, gone@x.org", "stranger@y.org,gone@x.org", "stranger@y.org;gone@x.org"}) {
+        clsReplyStore::Reply r;
+        r.messageId = QStringLiteral("bounce%1").arg(++n);
+        r.received = QDateTime(QDate(2004, 12, 14), QTime(10, 11, 12));
+        r.body = QStringLiteral("Failed recipients: ") + QString::fromUtf8(list) + QStringLiteral("\r\n");
+        r.senderAddress = QStringLiteral("MAILER-DAEMON@mx.example.net");
+        r.from = r.senderAddress;
+        r.subject = QStringLiteral("Undelivered Mail");
+        r.storedSubject = r.subject;
+        r.addressText = r.senderAddress + QStringLiteral("\r\n\r\n") + r.body;
+        r.recognitionSender = r.from;
+        EXPECT_EQ(s.Store(r), clsReplyStore::Stored) << list;
+        const QSqlRecord row = replies().last();
+        EXPECT_EQ(row.value("EmailTypeID").toInt(), 4) << list;
+        EXPECT_EQ(row.value("RecognizedEmail").toString(), "gone@x.org") << list;
+        EXPECT_EQ(row.value("EmailCollection").toString(), "MAILER-DAEMON@mx.example.net;stranger@y.org;gone@x.org")
+            << list;
+    }
+}

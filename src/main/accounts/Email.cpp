@@ -4,6 +4,7 @@
 #include "shared/util/modExtLib_Address.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QTimer>
@@ -25,6 +26,21 @@ Email::Email(QWidget *parent)
     connect(m_cboEmail, &QComboBox::editTextChanged, this, &Email::textChanged);
     connect(m_cboEmail, &QComboBox::activated, this, &Email::picked);
     fill();
+    keepLeastSize();
+}
+
+// A layout keeps the control at its least size by itself; placed outside one, the control's
+// own minimum keeps any resize from making it smaller.
+void Email::keepLeastSize()
+{
+    setMinimumSize(minimumSizeHint());
+}
+
+void Email::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        keepLeastSize();
 }
 
 void Email::fill()
@@ -140,6 +156,7 @@ QSize Email::sizeHint() const
 
 void Email::showEvent(QShowEvent *event)
 {
+    keepLeastSize();
     QWidget::showEvent(event);
     m_cboEmail->lineEdit()->deselect();
 }

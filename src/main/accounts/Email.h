@@ -45,9 +45,11 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void fill();
+    void keepLeastSize();
     void textChanged();
     void picked();
 

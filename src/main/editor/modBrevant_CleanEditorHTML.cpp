@@ -124,8 +124,13 @@ void cleanPicture(QStringList &lines, qsizetype i, bool hasText, PictureLibrary 
     if (!picture)
         return;
 
+    // The text wraps around a picture that a run of text follows. Our writer puts every run
+    // in a span of its own, so the span that opens the run is passed over first.
+    qsizetype next = i + 1;
+    while (next < lines.size() && lines[next].startsWith(QLatin1String("<span "), Qt::CaseInsensitive))
+        ++next;
     QString floatAttributes;
-    if (hasText && i + 1 < lines.size() && !lines[i + 1].contains(u'<'))
+    if (hasText && next < lines.size() && !lines[next].contains(u'<'))
         floatAttributes = QStringLiteral(" hspace=\"5\" align=\"left\"");
     const QString separator = picture->publishLocation.contains(u'/') ? QStringLiteral("/") : QStringLiteral("\\");
     const QString image = QStringLiteral("<img") + attribute(QStringLiteral("src"),

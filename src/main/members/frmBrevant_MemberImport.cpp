@@ -145,7 +145,7 @@ void frmBrevant::cmdImportMembers_Click()
                     return;
                 const QString target = modCustomRoutines::GetSaveFileName(
                     QStringLiteral("Save Invalid Records"), QStringLiteral("Text Files (*.txt)") + QChar(0) + QStringLiteral("*.txt"),
-                    QString(), QStringLiteral("txt"), QString(), this);
+                    QString(), QStringLiteral("txt"), QString(), this, modCustomRoutines::AddExtension::WhenNoneTyped);
                 if (target.isEmpty())
                     return;
                 QFile file(target);

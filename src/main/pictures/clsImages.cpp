@@ -68,6 +68,23 @@ bool isWebAddress(const QString &address)
         && !address.contains(u'\r') && !address.contains(u'\n');
 }
 
+// A value that names a scheme of its own other than the web's ("javascript:", "data:",
+// "file:", "vbscript:") is no address on the page's site, even though the tag readers would
+// join it to the page's folder like any relative name. Blanks and the tabs and line breaks a
+// browser passes over do not hide the scheme.
+bool namesOtherScheme(const QString &value)
+{
+    static const QRegularExpression scheme(QStringLiteral("^([A-Za-z][A-Za-z0-9+.\\-]*):"));
+    static const QRegularExpression passedOver(QStringLiteral("[\\t\\r\\n]"));
+    QString v = value;
+    v.remove(passedOver);
+    const QRegularExpressionMatch m = scheme.match(modExtLib::TrimSpaces(v));
+    if (!m.hasMatch())
+        return false;
+    const QString name = m.captured(1).toLower();
+    return name != QLatin1String("http") && name != QLatin1String("https");
+}
+
 // An address written from the site's root ("/images/logo.gif") or with the page's own scheme
 // ("//host/logo.gif") is found from the page's host, as a browser finds it; the folder rule
 // of the tag readers would put it under the page's folder.
@@ -87,6 +104,8 @@ QString tagUrl(const QString &pageUrl, const QString &tag)
     const QString value = tag.contains(QLatin1String("background="), Qt::CaseInsensitive)
         ? modExtLib::GetAttribute(tag, QStringLiteral("background"))
         : modExtLib::GetAttribute(tag, QStringLiteral("src"));
+    if (namesOtherScheme(value))
+        return QString();
     if (isRootRelative(value))
         return resolved(pageUrl, value);
     return modExtLib::GetTagUrl(pageUrl, tag);
@@ -113,6 +132,8 @@ QString sourceValue(const QString &tag)
 QString sourceUrl(const QString &pageUrl, const QString &tag)
 {
     const QString value = sourceValue(tag);
+    if (namesOtherScheme(value))
+        return QString();
     if (isRootRelative(value))
         return resolved(pageUrl, value);
     return modExtLib::GetSourceUrl(pageUrl, tag);

@@ -50,16 +50,18 @@ void clsContentArea::setSettings(const QString &record)
         return n && allowed(*n) ? *n : fallback;
     };
     const auto any = [](qint32) { return true; };
-    const auto flag = [](qint32 n) { return n == 0 || n == 1; };
     ContentAreaName = next();
     BackgroundColor = nextNumber(-1, any);
     TextColor = nextNumber(-1, any);
     LinkColor = nextNumber(-1, any);
-    ShowTitles = nextNumber(1, flag);
-    BackToTop = nextNumber(1, flag);
+    // A stored flag comes back as it was saved: only 1 shows titles or the link, so a 2 that
+    // the list shows as "No" stays "No" when the template is opened again.
+    ShowTitles = nextNumber(1, any);
+    BackToTop = nextNumber(1, any);
     MaxWidth = nextNumber(0, [](qint32 n) { return n > 50; });
+    // A font name of three characters is a name, as the template's area list takes it.
     const QString font = next();
-    FontName = font.size() >= 4 ? font : QStringLiteral("Arial");
+    FontName = font.size() > 2 ? font : QStringLiteral("Arial");
     FontSize = nextNumber(10, [](qint32 n) { return n > 6; });
 
     subTemplates.Clear();

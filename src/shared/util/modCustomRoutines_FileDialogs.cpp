@@ -87,7 +87,7 @@ QString GetOpenFileName(const QString &title, const QString &filter, const QStri
 }
 
 QString GetSaveFileName(const QString &title, const QString &filter, const QString &folderValueName,
-                        const QString &extension, const QString &startFolder, QWidget *owner)
+                        const QString &extension, const QString &startFolder, QWidget *owner, AddExtension rule)
 {
     clsDialog dialog;
     dialog.setDialogTitle(title);
@@ -99,7 +99,8 @@ QString GetSaveFileName(const QString &title, const QString &filter, const QStri
 
     const QString chosen = modExtLib::TrimNull(dialog.FileName());
     QString name = chosen;
-    if (!extension.isEmpty()) {
+    const bool typedOne = !QFileInfo(chosen).suffix().isEmpty();
+    if (!extension.isEmpty() && !(rule == AddExtension::WhenNoneTyped && typedOne)) {
         const QString current = textAfterLast(name, u'.');
         if (!extension.contains(u'.')) {
             if (current.compare(extension, Qt::CaseInsensitive) != 0)

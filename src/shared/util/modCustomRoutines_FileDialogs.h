@@ -22,11 +22,16 @@ QString StartFolder(const QString &folderValueName = QString());
 QString GetOpenFileName(const QString &title, const QString &filter, const QString &folderValueName,
                         const QString &startFolder, QWidget *owner);
 
+// When the extension is added to the chosen name: whenever the name does not end in it, or
+// only when the user typed no extension of any kind (a typed "x.csv" stays "x.csv").
+enum class AddExtension { UnlessSame, WhenNoneTyped };
+
 // The path to write, with ".extension" added when the chosen name lacks it; an existing
 // file of that path is deleted first, so the caller writes a new one. "" when cancelled,
 // or when the extension made the name of another existing file and the user would not
 // have it replaced. No folder is remembered.
 QString GetSaveFileName(const QString &title, const QString &filter, const QString &folderValueName,
-                        const QString &extension, const QString &startFolder, QWidget *owner);
+                        const QString &extension, const QString &startFolder, QWidget *owner,
+                        AddExtension rule = AddExtension::UnlessSame);
 
 }

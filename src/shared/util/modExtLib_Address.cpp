@@ -100,8 +100,9 @@ QString ExtractEmailAddresses(const QString &textIn, const QString &separator)
     QString text = textIn;
     text.replace(QLatin1String(". "), QLatin1String(" "));
     text.replace(QLatin1String(".\r\n"), QLatin1String(" "));
+    // A comma parts the addresses of a list as a semicolon or a blank does.
     static const char *const separators[] = {"/", "\\", "www.", ">", "<", "(", ")", "mailto:", "]", "[", "&", ":", ";",
-                                             "\t", "\"", "\r\n"};
+                                             ",", "\t", "\"", "\r\n"};
     for (const char *s : separators)
         text.replace(QLatin1String(s), QLatin1String(" "));
 

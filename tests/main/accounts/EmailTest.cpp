@@ -3,6 +3,7 @@
 #include "main/accounts/Email.h"
 #include "platform/Twips.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -125,3 +126,28 @@ TEST_F(Picker, SelectionSizeAndEnabled)
     e.setEnabled(true);
     EXPECT_TRUE(e.comboBox()->isEnabled());
 }
+
+// Placed outside a layout, a resize never makes the control smaller than its least size; a
+// larger one stretches the box to the control's width.
+TEST_F(Picker, KeepsItsLeastSizeOutsideALayout)
+{
+    QWidget host;
+    auto *e = new Email(&host);
+    host.resize(800, 200);
+    host.show();
+    const QSize least = e->minimumSizeHint();
+    ASSERT_GE(least.width(), Twips::toPixelsX(2415));
+    ASSERT_GE(least.height(), Twips::toPixelsY(315));
+    const struct {
+        int width, height; // twips
+    } cases[] = {{1000, 100}, {1000, 315}, {6000, 100}, {100, 6000}};
+    for (const auto &c : cases) {
+        const QSize asked(Twips::toPixelsX(c.width), Twips::toPixelsY(c.height));
+        e->resize(asked);
+        EXPECT_EQ(e->size(), asked.expandedTo(least)) << c.width << " x " << c.height;
+    }
+    e->resize(Twips::toPixelsX(6000), least.height());
+    QApplication::processEvents();
+    EXPECT_EQ(e->comboBox()->width(), e->width());
+}
+

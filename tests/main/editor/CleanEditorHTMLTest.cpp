@@ -141,8 +141,8 @@ TEST_F(CleanEditorHTMLTest, TakesRelativePicturesToTheBaseAddress)
 }
 
 // What our own writer exports for a text with a link, a table and a library picture comes out
-// as the stored HTML. Every run of text is in a span, so the picture is followed by a tag and
-// does not float.
+// as the stored HTML. Every run of text is in a span; the picture that the span of "after"
+// follows still has text beside it and floats.
 TEST_F(CleanEditorHTMLTest, CleansTheWritersExport)
 {
     const QString cache = data + QStringLiteral("Cache/");
@@ -176,7 +176,7 @@ TEST_F(CleanEditorHTMLTest, CleansTheWritersExport)
     EXPECT_TRUE(clean.contains(QStringLiteral("Price 5 \u20AC &#937; C:\\folder a%20b "))) << clean.toStdString();
     EXPECT_TRUE(clean.contains(QStringLiteral("<a href=\"http://a.org/p?q=1&amp;r=2\" target=\"_blank\">"))) << clean.toStdString();
     EXPECT_TRUE(clean.contains(QStringLiteral("<a href=\"http://shop.org/?x=1&amp;y=2\" target=\"_blank\"><img "
-                                              "src=\"http://pub.org/pics/pic1.png\" border=\"0\"></a>")))
+                                              "src=\"http://pub.org/pics/pic1.png\" border=\"0\" hspace=\"5\" align=\"left\"></a>")))
         << clean.toStdString();
     EXPECT_TRUE(clean.contains(QStringLiteral("<table border=\"0\" cellspacing=\"0\" cellpadding=\"2\" width=\"100%\">"))) << clean.toStdString();
     EXPECT_EQ(clean.count(QStringLiteral("<td width=\"50%\"")), 4) << clean.toStdString();

@@ -591,6 +591,44 @@ TEST_F(ContentEditor, ALibraryPictureKeepsItsPublishedAddressSaveAfterSave)
     EXPECT_FALSE(again.HTML.contains(QLatin1String("data:"))) << "no picture goes into the stored HTML itself";
 }
 
+// A library picture that text follows in the saved article has the text wrap beside it; one
+// that ends its paragraph or stands alone does not.
+TEST_F(ContentEditor, ALibraryPictureWithTextAfterItFloatsInTheSavedArticle)
+{
+    QImage picture(20, 20, QImage::Format_RGB32);
+    picture.fill(Qt::darkRed);
+    ASSERT_TRUE(picture.save(data + QStringLiteral("Cache/wrap.png")));
+    db().add(QStringLiteral("Cache"), {{QStringLiteral("CacheName"), QStringLiteral("wrap.png")},
+                                       {QStringLiteral("CacheType"), 1},
+                                       {QStringLiteral("PublishLocation"), QStringLiteral("http://example.org/img")},
+                                       {QStringLiteral("PublishName"), QStringLiteral("wrap.png")}});
+    const QString floating = QStringLiteral(
+        "<img src=\"http://example.org/img/wrap.png\" border=\"0\" hspace=\"5\" align=\"left\">");
+    const QString plain = QStringLiteral("<img src=\"http://example.org/img/wrap.png\" border=\"0\">");
+    const struct {
+        const char *what;
+        const char *before;
+        const char *after;
+        QString expected;
+    } cases[] = {
+        {"text follows the picture", "", "Beside the picture", floating},
+        {"text before, none after", "Above ", "", plain},
+    };
+    for (const auto &c : cases) {
+        frmNewContent w;
+        asContentBankNew(w);
+        run(w, [&](frmNewContent &e) {
+            e.txtTitle->setText(QStringLiteral("Wrapped"));
+            type(e, QString::fromUtf8(c.before));
+            e.TXTextControl1->insertPicture(data + QStringLiteral("Cache/wrap.png"));
+            type(e, QString::fromUtf8(c.after));
+            e.cmdOK->click();
+        });
+        ASSERT_TRUE(w.OK) << c.what;
+        EXPECT_TRUE(w.HTML.contains(c.expected)) << c.what << ": " << w.HTML.toStdString();
+    }
+}
+
 TEST_F(ContentEditor, ContentBankAndCardRowsAreAddedOrRewrittenAsTheirIdsSay)
 {
     // A new item of the content bank: a Content row alone.

@@ -237,6 +237,34 @@ TEST_F(ImportDialogTest, TheCommandImportsAndOffersTheRejectedRecords)
     EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM Member WHERE MailingListID = ?", {list}).toInt(), 2);
 }
 
+// The file of rejected records takes ".txt" only when the user typed no extension.
+TEST_F(ImportDialogTest, TheRejectedRecordsKeepATypedExtension)
+{
+    const struct {
+        const char *chosen, *written;
+    } cases[] = {{"rejected.csv", "rejected.csv"}, {"rejected", "rejected.txt"}, {"Rejected.TXT", "Rejected.TXT"}};
+    openList(list);
+    int n = 0;
+    for (const auto &c : cases) {
+        const QString path = TestEnvironment::home() + QStringLiteral("members%1.csv").arg(++n);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("Email,Full Name\r\nnew%1@example.com,Ann\r\nnot-an-address,Bob\r\n").arg(n).toUtf8());
+        file.close();
+        expect("To import a list of members", 0);
+        expect("Text File Location", QVariantMap{{"FileName", path}});
+        onNextModal([this](QDialog *up) { child<QPushButton>(up, "cmdOK")->click(); });
+        expect("1 record was not imported", int(MessageBox::Yes));
+        expect("Save Invalid Records", QVariantMap{{"FileName", TestEnvironment::home() + QLatin1String(c.chosen)}});
+        w->cmdImportMembers_Click();
+        EXPECT_TRUE(QFile::exists(TestEnvironment::home() + QLatin1String(c.written))) << c.chosen;
+        if (QLatin1String(c.chosen) != QLatin1String(c.written))
+            EXPECT_FALSE(QFile::exists(TestEnvironment::home() + QLatin1String(c.chosen))) << c.chosen;
+        else
+            EXPECT_FALSE(QFile::exists(TestEnvironment::home() + QLatin1String(c.chosen) + QStringLiteral(".txt"))) << c.chosen;
+    }
+}
+
 TEST_F(ImportDialogTest, AFailedHandOverLeavesNoMapping)
 {
     // A folder in the hand-over file's place: the file cannot be written.

@@ -146,6 +146,46 @@ TEST_F(ImageScanner, PagesThatLeadOnListOnlyWhereTheyLead)
     }
 }
 
+// A name with a scheme other than the web's is never listed, not even once the tag readers
+// have joined it to the page's folder, where it would pass for an address on the site.
+TEST_F(ImageScanner, NamesOfOtherSchemesAreNeverListed)
+{
+    const struct {
+        const char *why;
+        QByteArray html;
+        QStringList pictures; // relative to the stand-in's root
+    } cases[] = {
+        {"a script as a picture", "<img src=\"javascript:alert(1)//x.gif\"><img src=\"ok.gif\">", {"d/ok.gif"}},
+        {"any case, blanks and tabs before or inside the scheme",
+         "<img src=\"JavaScript:alert(1)//x.gif\"><img src=\" vbscript:msgbox(1)//y.gif\">"
+         "<img src=\"java\tscript:alert(1)//z.gif\"><img src=\"ok.gif\">",
+         {"d/ok.gif"}},
+        {"inline data and a local file without \"://\"",
+         "<img src=\"data:image/gif,GIF89a//x.gif\"><img src=\"file:/etc/x.gif\"><img src=\"ok.gif\">", {"d/ok.gif"}},
+        {"backgrounds of the body and of a cell",
+         "<body background=\"javascript:alert(1)//b.gif\"><table><td background=\"vbscript:x//t.gif\"></table>"
+         "<img src=\"ok.gif\"></body>",
+         {"d/ok.gif"}},
+        {"frames", "<frameset><frame src=\"javascript:alert(1)//f.htm\"><frame src=\"data:x//f.gif\">"
+                   "<frame src=\"ok.gif\"></frameset>",
+         {"d/ok.gif"}},
+        {"a refresh", "<meta http-equiv=\"refresh\" content=\"0;url=javascript:alert(1)//n.htm\"><p>Moved</p>", {}},
+    };
+    QDir().mkpath(http.root() + QStringLiteral("d"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        Scan s;
+        scan(s, put(QStringLiteral("d/page.htm"), c.html));
+        QStringList want;
+        for (const QString &p : c.pictures)
+            want << http.url(p);
+        EXPECT_EQ(pictures(s.scanner), want);
+        EXPECT_EQ(backgrounds(s.scanner), QStringList());
+        EXPECT_EQ(s.scanner.BackgroundPicture, QString());
+        EXPECT_EQ(pages(s.scanner), QStringList());
+    }
+}
+
 TEST_F(ImageScanner, ARedirectionIsAPageToGoOnTo)
 {
     for (const QString &location : {QStringLiteral("moved/here.htm"), QStringLiteral("http://other.example.com/x.htm"),

@@ -177,4 +177,19 @@ TEST_F(ViewMail, ReplyWritesToTheSenderAndEscapeClosesWhereItReopens)
     again->close();
 }
 
+// A reply from several senders has no one address to write to: Reply opens nothing.
+TEST_F(ViewMail, ReplyOpensNothingForSeveralSenders)
+{
+    for (const char *from : {"bob@example.com, carl@example.com", "bob@example.com,carl@example.com",
+                             "\"Bob\" <bob@example.com>; carl@example.com"}) {
+        opened.clear();
+        frmViewMail *v = open(addReply(3, false, 1, from, "s"));
+        EXPECT_EQ(v->Email, QStringLiteral("bob@example.com carl@example.com")) << from;
+        EXPECT_FALSE(v->findChild<QToolButton *>(QStringLiteral("cmdReply"))->isEnabled()) << from;
+        v->cmdReply_Click();
+        EXPECT_EQ(opened, QStringList()) << from;
+        v->close();
+    }
+}
+
 }

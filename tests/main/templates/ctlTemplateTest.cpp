@@ -190,6 +190,38 @@ TEST_F(TemplateEditor, LoadShowsEveryTabFromTheSettingsFileAndTheCacheRow)
     EXPECT_EQ(pane->tabHTML->ActiveTab(), 0);
 }
 
+// An area's short font name and a flag other than 0 or 1 show the same after a save and a
+// reopening as before it.
+TEST_F(TemplateEditor, ContentAreasShowWhatWasSavedWhenReopened)
+{
+    const QString source = userFile(QStringLiteral("areas.html"), AreasPage);
+    const qint32 id = addTemplate(QStringLiteral("Areas"));
+    open(id);
+    chooseHtml(source);
+    ASSERT_EQ(pane->Settings()->ContentAreas().Count(), 2);
+    const auto main = pane->Settings()->ContentAreas().Item(QStringLiteral("Main"));
+    main->FontName = QStringLiteral("Tms");
+    main->ShowTitles = 2;
+    const auto side = pane->Settings()->ContentAreas().Item(QStringLiteral("Side"));
+    side->BackToTop = 2;
+    pane->setFontName(QStringLiteral("Georgia"));
+    EXPECT_EQ(pane->SaveSettings(), id);
+    const auto cells = [&](int row) {
+        QStringList out;
+        for (int c : {0, 4, 5, 6})
+            out << pane->lvwContentAreas->topLevelItem(row)->text(c);
+        return out.join(QLatin1Char('|'));
+    };
+
+    open(addTemplate(QStringLiteral("Other")));
+    open(id);
+    ASSERT_EQ(pane->lvwContentAreas->topLevelItemCount(), 2);
+    EXPECT_EQ(cells(0), QStringLiteral("Main|Tms|No|Yes"));
+    EXPECT_EQ(cells(1), QStringLiteral("Side|Arial|Yes|No"));
+    EXPECT_EQ(pane->Settings()->ContentAreas().Item(QStringLiteral("Main"))->ShowTitles, 2);
+    EXPECT_EQ(pane->Settings()->ContentAreas().Item(QStringLiteral("Side"))->BackToTop, 2);
+}
+
 TEST_F(TemplateEditor, FontSizesAndStylesReadAsTheListsAllow)
 {
     struct Case {

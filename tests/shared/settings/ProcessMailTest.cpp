@@ -297,9 +297,12 @@ TEST_F(ProcessMail, ASenderWithoutAValidAddressAddsNobody)
     const qint64 b = addReply("two <x@example.org>, <y@example.org>", "", 3, true);
     // Found through a collected address: the member keeps the address it has.
     const qint64 c = addReply("MAILER-DAEMON", "postmaster;ann@example.org", 3, true, "");
+    // A list of senders, however parted, names no one sender.
+    const qint64 d = addReply("x@example.org, y@example.org", "", 3, true);
+    const qint64 e = addReply("x@example.org,y@example.org", "", 3, true);
     run();
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
-    for (qint64 id : {a, b, c})
+    for (qint64 id : {a, b, c, d, e})
         EXPECT_EQ(processed(id), -1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM Member"), 1);
     EXPECT_EQ(count("SELECT COUNT(*) FROM Member WHERE Email = ''"), 0);

@@ -22,7 +22,9 @@ TEST(clsContentArea, ReadingAFieldRecordAppliesTheFallbacks)
     } cases[] = {
         {"News", -1, -1, -1, 1, 1, 0, "Arial", 10},
         {record({"A", "255", "0", "word", "0", "0", "51", "Verdana", "7"}), 255, 0, -1, 0, 0, 51, "Verdana", 7},
-        {record({"A", "", "x", "-5", "2", "-1", "50", "Tah", "6"}), -1, -1, -5, 1, 1, 0, "Arial", 10},
+        // Flags other than 0 and 1 and a name of three characters come back as saved.
+        {record({"A", "", "x", "-5", "2", "-1", "50", "Tah", "6"}), -1, -1, -5, 2, -1, 0, "Tah", 10},
+        {record({"A", "", "", "", "", "", "", "Ab", ""}), -1, -1, -1, 1, 1, 0, "Arial", 10},
         {record({"A", "1.5", "2.5", "16777215", "word", "", "-5", "", "twelve"}), 2, 2, 16777215, 1, 1, 0, "Arial", 10},
         {record({"A", "99999999999", "1", "1", "1", "1", "60", "Georgia", "12"}), -1, 1, 1, 1, 1, 60, "Georgia", 12},
     };

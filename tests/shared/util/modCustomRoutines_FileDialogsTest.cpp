@@ -123,19 +123,26 @@ TEST(modCustomRoutines_FileDialogs, OpenOfAMissingFileTellsTheUser)
 TEST(modCustomRoutines_FileDialogs, SaveAddsTheExtensionWhereTheNameLacksIt)
 {
     const QString folder = makeFolder("out") + "/";
-    const struct { const char *extension, *chosen, *result; } cases[] = {
+    const struct {
+        const char *extension, *chosen, *result;
+        AddExtension rule = AddExtension::UnlessSame;
+    } cases[] = {
         {"txt", "report", "report.txt"},
         {"txt", "report.TXT", "report.TXT"},
         {"txt", "report.csv", "report.csv.txt"},
         {".txt", "report", "report.txt"},
         {".txt", "report.Txt", "report.Txt"},
         {"", "report", "report"},
+        // A default extension: the one the user typed is kept.
+        {"txt", "report.csv", "report.csv", AddExtension::WhenNoneTyped},
+        {"txt", "report", "report.txt", AddExtension::WhenNoneTyped},
+        {"txt", "report.TXT", "report.TXT", AddExtension::WhenNoneTyped},
     };
     for (const auto &c : cases) {
         ScopedAnswers answers;
         answers.expect("ShowSave", QVariantMap{{"FileName", folder + c.chosen}});
         EXPECT_EQ(GetSaveFileName("Export File Name", textFilter(), QString(), QString::fromLatin1(c.extension),
-                                  QString(), nullptr),
+                                  QString(), nullptr, c.rule),
                   folder + c.result)
             << c.chosen << " " << c.extension;
         EXPECT_EQ(answers.seen()[0].extra.toMap()["FileName"].toString(), ""); // no initial name

@@ -101,6 +101,12 @@ TEST(modExtLib_Address, ExtractEmailAddressesFindsEachAddressOnce)
         // A shorter address is found after a longer one that ends in it.
         {"jimbob@x.com wrote to bob@x.com", ";", "jimbob@x.com;bob@x.com"},
         {"tab\tann@x.com\tbob@y.com", ";", "ann@x.com;bob@y.com"},
+        // Every address of a list comes back, in order, whatever parts them.
+        {"bob@x.org, carl@x.org", ";", "bob@x.org;carl@x.org"},
+        {"bob@x.org,carl@x.org", " ", "bob@x.org carl@x.org"},
+        {"bob@x.org;carl@x.org; dave@x.org", ",", "bob@x.org,carl@x.org,dave@x.org"},
+        {"bob@x.org  carl@x.org , dave@x.org,", ";", "bob@x.org;carl@x.org;dave@x.org"},
+        {"\"Lee, Ann\" <ann@x.com>, Bob <bob@y.org>", ";", "ann@x.com;bob@y.org"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(ExtractEmailAddresses(QString::fromLatin1(c.text), QString::fromLatin1(c.sep)),
