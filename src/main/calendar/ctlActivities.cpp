@@ -3,6 +3,7 @@
 #include "main/calendar/frmCalendarSettings.h"
 #include "main/calendar/modActivityEditing.h"
 #include "main/publish/frmUploadProgress.h"
+#include "main/publish/modFtpSites.h"
 #include "main/render/PreviewBrowser.h"
 #include "main/shell/Calendar.h"
 #include "main/shell/MyTab.h"
@@ -402,7 +403,9 @@ void ctlActivities::ValidateCalendarFTP()
         QString folder;
         if (site > 0) {
             s.setFTPID(site);
-            const QString first = modExtLib::TextBefore(s.m_sFolders, QStringLiteral("\t"));
+            // The site's folder for a calendar without one: not the home-page entry of the list
+            // unless it is the only one, as for the other publications.
+            const QString first = modFtpSites::DefaultFolder(s.m_sFolders, s.m_sHomePage);
             folder = s.m_sDefaultFTPFolder;
             if (folder.isEmpty() && !s.m_sFolders.isEmpty())
                 folder = first;

@@ -146,6 +146,8 @@ void frmBrevant::connectCardPane()
     ui.cboCardGroup->setInsertPolicy(QComboBox::NoInsert);
     connect(ui.cboCardMailingList, &QComboBox::currentIndexChanged, this, [this] { cboCardMailingList_Click(); });
     connect(ui.cboCardGroup, &QComboBox::currentIndexChanged, this, [this] { cboCardGroup_Click(); });
+    // Typed or erased recipients are judged at once, so an empty box never reaches the sending.
+    connect(ui.cboCardGroup, &QComboBox::editTextChanged, this, [this] { ApplyCardSendRule(); });
     connect(ui.cmdCardSelectMembers, &QPushButton::clicked, this, [this] { cmdCardSelectMembers_Click(); });
     connect(ui.cmdCardSendNow, &QPushButton::clicked, this, [this] { cmdCardSendNow_Click(); });
 

@@ -211,7 +211,16 @@ bool frmBrevant::PublishAllowed() const
     const bool email = ui.chkEmailIssue->checkState() == Qt::Checked && ui.cboPublishMailingList->currentIndex() >= 0;
     const bool upload =
         ui.chkUploadArchive->checkState() == Qt::Checked || ui.chkUploadIssue->checkState() == Qt::Checked;
-    return buildable && (email || upload);
+    // While e-mail is ticked the mailing goes out with the rest, so its recipients must be usable
+    // too: a chosen entry or a valid typed address.
+    const bool recipients = ui.chkEmailIssue->checkState() != Qt::Checked || PublishRecipientsUsable();
+    return buildable && (email || upload) && recipients;
+}
+
+bool frmBrevant::PublishRecipientsUsable() const
+{
+    const QComboBox *recipients = m_ui->cboPublishGroup;
+    return recipients->currentIndex() >= 0 || modExtLib::IsValidEmail(recipients->currentText());
 }
 
 bool frmBrevant::IssueCanBeBuilt() const
@@ -239,9 +248,8 @@ void frmBrevant::chkEmailIssue_Click()
         for (QWidget *w : std::initializer_list<QWidget *>{ui.chkDupes, ui.Label1_2, ui.cboPublishGroup, ui.Label1_6,
                                                            ui.cboPublishMailingList, ui.cmdSelectRecipients})
             w->setEnabled(ticked);
-        ApplyPublishRule();
     });
-    // The recipients decide over the rule while e-mail is ticked.
+    // Judges the recipients' colour and applies the rule.
     cboPublishGroup_Change();
 }
 

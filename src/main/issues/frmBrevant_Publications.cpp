@@ -234,8 +234,14 @@ void frmBrevant::txtPublicationTitle_LostFocus()
         const QString text = title->text();
         const QString stored =
             modExtLib::ValueOrDefault(m_oNewsletters.value(QStringLiteral("PublicationName")), QString()).toString();
-        if (text.isEmpty() || text == stored)
+        if (text == stored)
             return;
+        if (text.isEmpty()) {
+            // A publication keeps a name: the emptied box shows the stored one again, as it does
+            // when the publication is opened.
+            title->setText(stored.isEmpty() ? QStringLiteral("New Publication") : stored);
+            return;
+        }
         const QString key = QStringLiteral("!publication") + m_oNewsletters.value(QStringLiteral("PublicationID")).toString();
         m_oNewsletters.Update({{QStringLiteral("PublicationName"), text}});
         // The publication's own entry and node, whichever are selected now.

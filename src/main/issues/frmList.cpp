@@ -173,6 +173,12 @@ bool frmList::nameTaken(const QString &name, qint32 exceptId) const
     return false;
 }
 
+bool frmList::nameRefused(const QString &name, qint32 exceptId) const
+{
+    // A name of blanks only would show as an empty row that no one could tell apart.
+    return name.trimmed().isEmpty() || nameTaken(name, exceptId);
+}
+
 void frmList::cmdAdd_Click()
 {
     ErrorTrap trap(QStringLiteral("frmList_cmdAdd_Click"));
@@ -190,7 +196,7 @@ void frmList::cmdAdd_Click()
             if (m_sTable.isEmpty())
                 throw BvnError(DbErr::NoSuchTable, QStringLiteral("Could not find table '%1'.").arg(m_sItem));
             const QString name = stored(answer);
-            if (nameTaken(name, 0))
+            if (nameRefused(name, 0))
                 return;
             const QList<Db::Field> fields = db().fields(m_sTable);
             const qint64 id = db().add(m_sTable, {{fields[1].name, name}});
@@ -224,8 +230,8 @@ void frmList::cmdEdit_Click()
     trap.run([&] {
         const QString name = stored(answer);
         const qint32 id = entry->data(Qt::UserRole).toInt();
-        // A name another row has is refused, as Add refuses it.
-        if (nameTaken(name, id))
+        // A name another row has, or one of blanks only, is refused, as Add refuses it.
+        if (nameRefused(name, id))
             return;
         const QList<Db::Field> fields = db().fields(m_sTable);
         db().update(m_sTable, fields[0].name, id, {{fields[1].name, name}});

@@ -49,6 +49,7 @@ private:
     QString stored(const QString &name) const;
     // Another row (not `exceptId`) already has the name, letter case aside.
     bool nameTaken(const QString &name, qint32 exceptId) const;
+    bool nameRefused(const QString &name, qint32 exceptId) const;
     void enableEditing();
 
     std::unique_ptr<Ui::frmList> m_ui;

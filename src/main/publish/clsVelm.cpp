@@ -92,6 +92,9 @@ void clsVelm::Post(const char *path, std::initializer_list<Field> fields)
     const QString key = KeyText();
     for (const Field &f : fields) {
         const QString value = QLatin1String(f.name) == QLatin1String("key") ? key : f.value;
+        // A file the post has none of (a card's text version) is left out of the form.
+        if (f.isFile && value.isEmpty())
+            continue;
         if (f.isFile)
             m_oHTTP->addFormFile(QLatin1String(f.name), value);
         else

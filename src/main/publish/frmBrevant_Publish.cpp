@@ -16,6 +16,7 @@
 #include "main/shell/NavigationTree.h"
 #include "main/shell/PanelStatusBar.h"
 #include "platform/BvnError.h"
+#include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "shared/settings/ErrorTrap.h"
 #include "shared/settings/clsSettings.h"
@@ -178,7 +179,7 @@ void frmBrevant::PublishIt(bool p_bPreview)
                 } else if (modExtLib::IsValidEmail(text)) {
                     pass.Direct(text);
                 } else if (entry >= 0 && box->itemData(entry).toInt() == -1) {
-                    pass.Birthdays(QDate::currentDate());
+                    pass.Birthdays(Clock::now().date());
                 } else if (entry >= 0) {
                     pass.Group(box->itemData(entry).toInt(), 0);
                 } else {

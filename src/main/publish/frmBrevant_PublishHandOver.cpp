@@ -124,6 +124,13 @@ void frmBrevant::WritePublishFiles(const QString &folder, qint32 mailingListID, 
                          .arg(card ? QStringLiteral("card") : QStringLiteral("issue"), html));
                 return;
             }
+            // An issue always goes out with its text part; a card has none.
+            if (!card && !modExtLib::FileExists(text)) {
+                tell(this, QStringLiteral("Cannot Publish"),
+                     QStringLiteral("The text version of this issue cannot be found:\r\n\r\n%1\r\n\r\nNothing was sent.")
+                         .arg(text));
+                return;
+            }
 
             clsVelm *post = m_oPost.get();
             if (!post)
@@ -145,8 +152,7 @@ void frmBrevant::WritePublishFiles(const QString &folder, qint32 mailingListID, 
             }
             if (modExtLib::FileExists(html))
                 post->setFile3(html);
-            if (modExtLib::FileExists(text))
-                post->setFile4(text);
+            post->setFile4(text);
             if (withAttachment) {
                 post->setAttachment(attachment);
                 post->AttachFiles();

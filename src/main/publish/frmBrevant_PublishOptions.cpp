@@ -197,31 +197,27 @@ void frmBrevant::ValidateFTP()
             settings.setPublicationID(-publicationId);
             if (settings.m_lDefaultTemplate < 1)
                 settings.m_lDefaultTemplate = issue->value(QStringLiteral("TemplateID")).toInt();
-            bool archiveUsable = true;
-            if (siteExists(settings.m_lDefaultFTP)) {
-                settings.setFTPID(settings.m_lDefaultFTP);
-                if (settings.m_sDefaultFTPFolder.isEmpty()) {
-                    settings.m_sDefaultFTPFolder = firstFolder(settings);
-                    settings.SavePublication();
-                }
-                archiveUsable = !settings.m_sDefaultFTPFolder.isEmpty();
-            } else {
-                // Its web site was removed or never set: the first one takes its place, and the
-                // next evaluation takes that site's first folder.
+            bool repaired = false;
+            if (!siteExists(settings.m_lDefaultFTP)) {
+                // Its web site was removed or never set: the first one takes its place, with that
+                // site's first folder below, so that the address shows at once.
                 settings.m_lDefaultFTP = firstSite;
                 settings.m_sDefaultFTPFolder.clear();
-                settings.SavePublication();
+                repaired = true;
             }
-            if (archiveUsable) {
-                QString address;
-                if (!settings.m_sDefaultFTPFolder.isEmpty()) {
-                    const QString archiveExtension =
-                        settings.m_sExtension.isEmpty() ? QStringLiteral("htm") : settings.m_sExtension;
-                    address = modExtLib::AddSlash(settings.m_sDefaultFTPFolder)
-                              + (settings.m_sWebFileName.isEmpty() ? QStringLiteral("archive.") + archiveExtension
-                                                                   : settings.m_sWebFileName);
-                }
-                // Without a folder yet there is no address to show: no other page's address stays.
+            settings.setFTPID(settings.m_lDefaultFTP);
+            if (settings.m_sDefaultFTPFolder.isEmpty()) {
+                settings.m_sDefaultFTPFolder = firstFolder(settings);
+                repaired = true;
+            }
+            if (repaired)
+                settings.SavePublication();
+            if (!settings.m_sDefaultFTPFolder.isEmpty()) {
+                const QString archiveExtension =
+                    settings.m_sExtension.isEmpty() ? QStringLiteral("htm") : settings.m_sExtension;
+                const QString address = modExtLib::AddSlash(settings.m_sDefaultFTPFolder)
+                                        + (settings.m_sWebFileName.isEmpty() ? QStringLiteral("archive.") + archiveExtension
+                                                                             : settings.m_sWebFileName);
                 available(ui.chkUploadArchive, ui.labUploadArchive, address,
                           storedChoice(issueId, QStringLiteral("UploadArchive")));
             } else {

@@ -220,20 +220,11 @@ void frmBrevant::cboPublishGroup_Change()
 {
     ErrorTrap::call(QStringLiteral("frmBrevant_cboPublishGroup_Change"), [&] {
         const Ui::frmBrevant &ui = *m_ui;
-        // The same test as the readiness rule's: a template id whose template is gone builds nothing.
-        if (!IssueCanBeBuilt()) {
-            ui.cmdPublish->setEnabled(false);
-            return;
-        }
-        if (ui.chkEmailIssue->checkState() == Qt::Checked) {
-            const bool usable = ui.cboPublishGroup->currentIndex() >= 0
-                                || modExtLib::IsValidEmail(ui.cboPublishGroup->currentText());
-            ui.cmdPublish->setEnabled(usable);
-            setTextColour(ui.cboPublishGroup, usable ? QColor(Qt::black) : QColor(255, 0, 0));
-        } else {
-            ui.cmdPublish->setEnabled(ui.chkUploadIssue->checkState() == Qt::Checked
-                                      || ui.chkUploadArchive->checkState() == Qt::Checked);
-        }
+        // The text's colour tells whether the recipients can be mailed to; the button itself
+        // follows the one readiness rule, which weighs the recipients with everything else.
+        if (IssueCanBeBuilt() && ui.chkEmailIssue->checkState() == Qt::Checked)
+            setTextColour(ui.cboPublishGroup, PublishRecipientsUsable() ? QColor(Qt::black) : QColor(255, 0, 0));
+        ApplyPublishRule();
     });
 }
 

@@ -96,7 +96,7 @@ void frmBrevant::mnuFTPSettings_Click()
             modFtpSites::CopySiteFields(*site, settings);
             settings.SaveFTP();
 
-            const QString folder = modExtLib::TextBefore(site->m_sFolders, QStringLiteral("\t"));
+            const QString folder = modFtpSites::DefaultFolder(site->m_sFolders, site->m_sHomePage);
             for (const QSqlRecord &publication :
                  db.rows(QStringLiteral("SELECT PublicationID, PublicationTypeID FROM Publication ORDER BY PublicationID"))) {
                 const qint32 id = publication.value(0).toInt();

@@ -401,8 +401,15 @@ void frmFTPWizard::cmdNext_Click()
         [&] {
             QString address = m_txtWebsite->text();
             QString offer;
-            if (modFtpSites::TidyWebAddress(address, m_cboHost->currentText(), offer))
+            if (modFtpSites::TidyWebAddress(address, m_cboHost->currentText(), offer)) {
+                // The first entry of a list would become the box's text: the host is only offered.
+                const QString typed = m_cboHost->currentText();
                 m_cboHost->addItem(offer);
+                if (m_cboHost->currentText() != typed) {
+                    m_cboHost->setCurrentIndex(-1);
+                    m_cboHost->setEditText(typed);
+                }
+            }
             if (address != m_txtWebsite->text())
                 m_txtWebsite->setText(address);
         },

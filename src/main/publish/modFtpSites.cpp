@@ -147,6 +147,16 @@ QString RelativePath(const QString &folderAddress, const QString &homePage)
     return modExtLib::TextAfter(folderAddress, modExtLib::AddSlash(homePage));
 }
 
+QString DefaultFolder(const QString &folders, const QString &homePage)
+{
+    const QStringList chosen = folders.split(QLatin1Char('\t'), Qt::SkipEmptyParts);
+    const QString home = modExtLib::RemoveSlash(homePage);
+    for (const QString &folder : chosen)
+        if (home.isEmpty() || modExtLib::RemoveSlash(folder).compare(home, Qt::CaseInsensitive) != 0)
+            return folder;
+    return chosen.value(0);
+}
+
 QString RemoveSiteQuestion(int count)
 {
     const QString question = QStringLiteral("Are you sure that you want to remove the selected Web Site from use?");

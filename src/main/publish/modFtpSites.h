@@ -42,6 +42,11 @@ QString StateText(int state);
 // and "/" (letter case not regarded); empty for the home folder itself.
 QString RelativePath(const QString &folderAddress, const QString &homePage);
 
+// The folder a first web site gives the publications and archive pages without one: the first of
+// the chosen folders (TAB-separated) other than the home-page entry that connecting adds, which
+// is given only when it is the only one; empty without folders.
+QString DefaultFolder(const QString &folders, const QString &homePage);
+
 // "1 Publication uses the selected Web Site. ..." and the like: the question before a site used
 // by `count` publications is removed; the short question when none uses it.
 QString RemoveSiteQuestion(int count);

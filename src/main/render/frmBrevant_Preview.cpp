@@ -178,13 +178,15 @@ void frmBrevant::CreateHTML(qint32 kind)
         if (kind == 0) {
             ++m_htmlRenders;
             m_sRenderedEmailPage.clear();
-            // Without a template the issue cannot be shown: the warning stands in its place.
-            // An issue of its own HTML needs no template; the others cannot be shown without one.
+            // Without a template an issue of articles cannot be shown: the warning stands in its
+            // place. An issue of its own HTML, or a text e-mail with its attachment, needs no
+            // template: the first is shown as it stands, the second on the blank page.
             const qint32 templateId = m_ui->ctlIssueContent1->TemplateID();
             const qint32 issueId = m_ui->ctlIssue1->IssueID();
-            const bool ownHtml = issueId != 0 && m_oIssues.isOpen() && m_oIssues.FindFirst(QStringLiteral("IssueID"), issueId)
-                                 && m_oIssues.value(QStringLiteral("ContentStyle")).toInt() == 1;
-            const bool showable = templateId > 0 || ownHtml;
+            const bool noTemplateNeeded = issueId != 0 && m_oIssues.isOpen()
+                                          && m_oIssues.FindFirst(QStringLiteral("IssueID"), issueId)
+                                          && m_oIssues.value(QStringLiteral("ContentStyle")).toInt() != 0;
+            const bool showable = templateId > 0 || noTemplateNeeded;
             m_ui->picWarning->setVisible(!showable);
             m_ui->webPreviewHTML->setVisible(showable);
             if (!showable)

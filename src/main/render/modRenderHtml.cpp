@@ -172,6 +172,15 @@ QString DeclareUtf8(const QString &html)
     return text;
 }
 
+QString DeclareCharsetIfMissing(const QString &html)
+{
+    // A charset named by a meta tag (either form) or by an XML declaration at the top.
+    static const QRegularExpression declared(
+        QStringLiteral("<meta\\b[^>]*\\bcharset\\s*=|^\\s*<\\?xml\\b[^>]*\\bencoding\\s*="),
+        QRegularExpression::CaseInsensitiveOption);
+    return declared.match(html).hasMatch() ? html : DeclareUtf8(html);
+}
+
 QString CreateHTML(const Page &in)
 {
     const QString name = issueFileName(in);
@@ -185,8 +194,8 @@ QString CreateHTML(const Page &in)
             modRender::WriteText(path, QString());
             return path;
         }
-        modRender::WriteText(emailPath, DeclareUtf8(in.ownHtml));
-        modRender::WriteText(webPath, DeclareUtf8(WebVersion(in.ownHtml, in, true)));
+        modRender::WriteText(emailPath, DeclareCharsetIfMissing(in.ownHtml));
+        modRender::WriteText(webPath, DeclareCharsetIfMissing(WebVersion(in.ownHtml, in, true)));
         return emailPath;
     }
     if (in.contentStyle != 0 || in.templateId <= 0 || in.templateHtml.isEmpty())

@@ -69,6 +69,8 @@ QString WebVersion(const QString &page, const Page &in, bool ownHtml);
 // The page with a declaration that it is UTF-8: a charset the page names becomes utf-8,
 // else <meta charset="utf-8"> goes in after the head tag (or in front of the page).
 QString DeclareUtf8(const QString &html);
+// The user's own HTML: kept as it stands when it names its charset, else declared UTF-8 as above.
+QString DeclareCharsetIfMissing(const QString &html);
 
 // Renders and writes the pages; returns the e-mail version's path, or "" when nothing was
 // rendered.

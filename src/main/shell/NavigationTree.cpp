@@ -297,8 +297,12 @@ QTreeWidgetItem *NavigationTree::addNode(const QString &parentKey, const QString
     if (!parent) {
         addTopLevelItem(item);
     } else if (parent->data(0, SortedRole).toBool()) {
+        // The program's own nodes (the Content Bank) stay in front of every item by name, a name
+        // that begins with blanks too.
         int at = 0;
-        while (at < parent->childCount() && parent->child(at)->text(0).compare(text, Qt::CaseInsensitive) <= 0)
+        while (at < parent->childCount()
+               && (NavigationTree::key(parent->child(at)).startsWith(QLatin1Char('_'))
+                   || parent->child(at)->text(0).compare(text, Qt::CaseInsensitive) <= 0))
             ++at;
         parent->insertChild(at, item);
     } else {

@@ -274,6 +274,8 @@ public:
     void connectIssuePane();
     void FillPublishGroups();
     bool PublishAllowed() const;
+    // The recipients box of the publish frame names somebody: a chosen entry or a valid address.
+    bool PublishRecipientsUsable() const;
     void ApplyPublishRule();
     void chkEmailIssue_Click();
     void chkUploadIssue_Click();

@@ -303,7 +303,8 @@ TEST_F(CardSending, OpeningACardOffersEveryListAndTheFirstListsRecipients)
     const Step steps[] = {
         {"another recipient entry", [&] { groups()->setCurrentIndex(1); }, "All Members", true},
         {"a list with a proof address", [&] { lists()->setCurrentIndex(1); }, "proof@zeta.org", true},
-        {"typing does not judge the text", [&] { groups()->setEditText(QString()); }, "", true},
+        {"erasing the recipients", [&] { groups()->setEditText(QString()); }, "", false},
+        {"typing an address", [&] { groups()->setEditText(QStringLiteral("a@zeta.org")); }, "a@zeta.org", true},
         {"a card without a template", [&] {
              db().exec(QStringLiteral("UPDATE Issue SET TemplateID = 0"));
              click(w, QStringLiteral("_cards"));

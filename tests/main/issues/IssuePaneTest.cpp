@@ -351,6 +351,36 @@ TEST_F(IssuePane, NoTemplateShowsTheNotice)
     }
 }
 
+// Without a template only an issue of articles has the notice: an own-HTML issue shows its page
+// and a text e-mail with its attachment shows the blank page.
+TEST_F(IssuePane, OnlyAnIssueOfArticlesNeedsATemplateToBeShown)
+{
+    const struct {
+        int contentStyle;
+        bool notice;
+        const char *shown; // the file name the preview goes to; "" for none
+    } cases[] = {
+        {0, true, ""},
+        {1, false, "email_"},
+        {2, false, "blank.htm"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.contentStyle);
+        db().exec(QStringLiteral("UPDATE Issue SET TemplateID = 0, ContentStyle = ?, HTML = '<p>own</p>' WHERE IssueID = ?"),
+                  {c.contentStyle, issue});
+        frmBrevant *w = startOn(second);
+        click(w, QStringLiteral("!issue%1").arg(issue));
+        child<MyTab>(w, "tabIssue")->setActiveTab(2);
+        child<MyTab>(w, "tabPreview")->setActiveTab(0);
+        EXPECT_EQ(!child(w, "picWarning")->isHidden(), c.notice);
+        auto *page = child<PreviewBrowser>(w, "webPreviewHTML");
+        EXPECT_EQ(page->isHidden(), c.notice);
+        if (!c.notice)
+            EXPECT_TRUE(QFileInfo(page->LocationURL().toLocalFile()).fileName().contains(QLatin1String(c.shown)))
+                << page->LocationURL().toString().toStdString();
+    }
+}
+
 // Coming back to "Issue Details" shows what the database holds for the issue.
 TEST_F(IssuePane, DetailsTabReadsTheIssueAgain)
 {

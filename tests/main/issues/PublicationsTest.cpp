@@ -221,7 +221,7 @@ TEST_F(Publications, TheTitleBoxRenamesOnLeavingButNeverStoresAnEmptyOrUnchanged
     const Case cases[] = {
         {"a new title is stored and shown", false, QStringLiteral("Daily Gazette"), QStringLiteral("Daily Gazette")},
         {"a change of case alone is a change", false, QStringLiteral("GAZETTE"), QStringLiteral("GAZETTE")},
-        {"an emptied title stores nothing", false, QString(), QStringLiteral("Gazette")},
+        {"an emptied title stores nothing and shows the stored one again", false, QString(), QStringLiteral("Gazette")},
         {"an unchanged title stores nothing", false, QStringLiteral("Gazette"), QStringLiteral("Gazette")},
         {"a Null name left as shown stores the default", true, QStringLiteral("New Publication"),
          QStringLiteral("New Publication")},
@@ -239,6 +239,7 @@ TEST_F(Publications, TheTitleBoxRenamesOnLeavingButNeverStoresAnEmptyOrUnchanged
         w->txtPublicationTitle_LostFocus();
         EXPECT_EQ(row(gazette), c.stored);
         const QString expected = c.typed.isEmpty() ? shown : c.typed;
+        EXPECT_EQ(title->text(), expected);
         EXPECT_EQ(entry(publications(), key("!publication", gazette))->text(0), expected);
         EXPECT_EQ(w->node(key("!publication", gazette))->text(0), expected);
     }

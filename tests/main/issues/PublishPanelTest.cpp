@@ -204,7 +204,8 @@ TEST_F(PublishPanel, UploadTargetsRepairsAndStates)
          nullptr, "", None, "", nullptr, None, ""},
         {"a first site, nothing set yet: both take it, the issue row is not written", "http://a.example/news\thttp://a.example/old",
          None, "", "", None, "", "", "page.htm",
-         "http://a.example/news/page.htm", "", TheSite, "", "", TheSite, ""},
+         "http://a.example/news/page.htm", "", TheSite, "", "http://a.example/news/archive.htm", TheSite,
+         "http://a.example/news"},
         {"the issue's site was removed: the publication's default replaces it", "http://a.example/news/", TheSite,
          "http://a.example/news/", "%G http://gone.example/", TheSite, "http://a.example/arch", "", "",
          "http://a.example/news/%D", "%S http://a.example/news/", TheSite, "http://a.example/news/",
@@ -223,9 +224,13 @@ TEST_F(PublishPanel, UploadTargetsRepairsAndStates)
         {"the issue has a folder, the archive page none anywhere", "", TheSite, "http://a.example/pub", "", TheSite, "", "",
          "page.htm", "http://a.example/pub/page.htm", "%S http://a.example/pub", TheSite, "http://a.example/pub", nullptr,
          TheSite, ""},
-        {"the archive page's site was removed: the first site, its folder next time", "http://a.example/news", TheSite,
-         "http://a.example/pub", "", Gone, "http://old.example/", "", "page.htm",
-         "http://a.example/pub/page.htm", "%S http://a.example/pub", TheSite, "http://a.example/pub", "", TheSite, ""},
+        {"the archive page's site was removed: the first site and its first folder at once", "http://a.example/news",
+         TheSite, "http://a.example/pub", "", Gone, "http://old.example/", "", "page.htm",
+         "http://a.example/pub/page.htm", "%S http://a.example/pub", TheSite, "http://a.example/pub",
+         "http://a.example/news/archive.htm", TheSite, "http://a.example/news"},
+        {"the archive page's site never set, the first site has no folders", "", TheSite, "http://a.example/pub", "", None,
+         "", "", "page.htm", "http://a.example/pub/page.htm", "%S http://a.example/pub", TheSite, "http://a.example/pub",
+         nullptr, TheSite, ""},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.why);
@@ -277,14 +282,18 @@ TEST_F(PublishPanel, UploadTargetsRepairsAndStates)
     }
 }
 
-// Repairs converge: a first web site reaches the issue row and the archive page's folder on the
-// next evaluation; an archive page without a template takes the issue's when its settings are saved.
+// Repairs converge: a first web site gives the archive page its address at once and reaches the
+// issue row on the next evaluation; an archive page without a template takes the issue's when its
+// settings are saved.
 TEST_F(PublishPanel, RepairsConvergeOnTheNextEvaluation)
 {
     const qint32 site = addSite(QStringLiteral("http://a.example/news\thttp://a.example/old"));
     show(issue);
     EXPECT_EQ(location(issue), QString());
     EXPECT_EQ(target(-publication).templateId, templateId) << "saved with the first site";
+    EXPECT_EQ(target(-publication).folder, QStringLiteral("http://a.example/news"));
+    EXPECT_EQ(ctl<QLabel>("labUploadArchive")->text(), QStringLiteral("http://a.example/news/archive.htm"));
+    EXPECT_FALSE(ctl<QLabel>("labUploadArchive")->isHidden());
     w->ValidateFTP();
     EXPECT_EQ(location(issue), QStringLiteral("%1 http://a.example/news").arg(site));
     EXPECT_EQ(target(-publication).folder, QStringLiteral("http://a.example/news"));
@@ -512,6 +521,14 @@ TEST_F(PublishPanel, ReadinessRule)
         auto *lists = ctl<QComboBox>("cboPublishMailingList");
         lists->setCurrentIndex(c.listChosen ? 0 : -1);
         EXPECT_EQ(ctl<QPushButton>("cmdPublish")->isEnabled(), c.enabled) << c.why;
+        // The recipients box weighs in on the same rule and never overrides it.
+        auto *recipients = ctl<QComboBox>("cboPublishGroup");
+        recipients->setEditText(QStringLiteral("reader@example.com"));
+        EXPECT_EQ(ctl<QPushButton>("cmdPublish")->isEnabled(), c.enabled) << c.why << ": a valid address typed";
+        recipients->setEditText(QString());
+        EXPECT_EQ(ctl<QPushButton>("cmdPublish")->isEnabled(), c.enabled && !c.email) << c.why << ": recipients erased";
+        recipients->setCurrentIndex(0);
+        EXPECT_EQ(ctl<QPushButton>("cmdPublish")->isEnabled(), c.enabled) << c.why << ": an entry chosen";
         // The frame's refresh ends on the same rule.
         w->ValidateFTP();
         EXPECT_EQ(ctl<QPushButton>("cmdPublish")->isEnabled(), c.enabled && (c.email || !c.upload)) << c.why
@@ -710,7 +727,9 @@ TEST_F(PublishPanel, UploadLocationsCommand)
         editor->m_sHost = QStringLiteral("ftp.example.com");
         editor->m_sLogin = QStringLiteral("me");
         editor->m_sPassword = QStringLiteral("secret");
-        editor->m_sFolders = QStringLiteral("http://a.example/news\thttp://a.example/old");
+        // Connecting put the home page in front of the folders the user added.
+        editor->m_sHomePage = QStringLiteral("http://a.example/");
+        editor->m_sFolders = QStringLiteral("http://a.example\thttp://a.example/news\thttp://a.example/old");
         editor->accept();
     });
     w->mnuFTPSettings_Click();
@@ -721,7 +740,7 @@ TEST_F(PublishPanel, UploadLocationsCommand)
         settings.setWorkingFolder(dataFolder());
         settings.setFTPID(site);
         EXPECT_EQ(settings.m_sHost, QStringLiteral("ftp.example.com"));
-        EXPECT_EQ(settings.m_sFolders, QStringLiteral("http://a.example/news\thttp://a.example/old"));
+        EXPECT_EQ(settings.m_sFolders, QStringLiteral("http://a.example\thttp://a.example/news\thttp://a.example/old"));
     }
     for (const qint32 id : all) {
         if (id == publication) {

@@ -105,10 +105,10 @@ TEST_F(Authors, AddStoresNewNamesAndRefusesOnesTheListHas)
         {QVariant(), {"Ann Lee", "Bob"}, "Cancel"},
         {QString(), {"Ann Lee", "Bob"}, "an empty answer"},
         {QStringLiteral("ANN LEE"), {"Ann Lee", "Bob"}, "the same name in other letters"},
-        {QStringLiteral("  "), {"Ann Lee", "Bob", "  "}, "blanks are a name, stored as typed"},
-        {longName + QStringLiteral("tail"), {"Ann Lee", "Bob", "  ", longName}, "cut to the field's length"},
-        {longName.toUpper() + QStringLiteral("other"), {"Ann Lee", "Bob", "  ", longName},
-         "equal once cut: refused"},
+        {QStringLiteral("  "), {"Ann Lee", "Bob"}, "blanks only: no name to tell the row by"},
+        {QStringLiteral(" \t "), {"Ann Lee", "Bob"}, "white space of any kind"},
+        {longName + QStringLiteral("tail"), {"Ann Lee", "Bob", longName}, "cut to the field's length"},
+        {longName.toUpper() + QStringLiteral("other"), {"Ann Lee", "Bob", longName}, "equal once cut: refused"},
     };
     for (const auto &c : cases) {
         list(d.get())->setCurrentRow(0);
@@ -136,6 +136,7 @@ TEST_F(Authors, RenameIsRefusedForANameTheListHas)
         {QStringLiteral("aNN"), {"Ann", "Bob"}, "another row's name"},
         {QStringLiteral("BOB"), {"Ann", "BOB"}, "its own name in other letters"},
         {QStringLiteral("Robert"), {"Ann", "Robert"}, "a new name"},
+        {QStringLiteral("   "), {"Ann", "Robert"}, "blanks only"},
     };
     for (const auto &c : cases) {
         expect(QStringLiteral("Edit the name of the Author in the space provided below."), c.answer);

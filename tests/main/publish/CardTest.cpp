@@ -1,6 +1,7 @@
 #include "PublishFixture.h"
 
 #include "main/members/clsMembers.h"
+#include "platform/Clock.h"
 #include "platform/net/MailMessage.h"
 
 #include <QLineEdit>
@@ -125,6 +126,21 @@ TEST_F(CardMailing, RecipientEntries)
     choose(QStringLiteral("no address"));
     expect(QStringLiteral("The address to which you're sending this card doesn't appear to be valid."), MessageBox::OK);
     w->PublishIt(false);
+}
+
+// The birthday window counts from the program's clock, as the card's page name does.
+TEST_F(CardMailing, BirthdaysCountFromTheProgramsClock)
+{
+    Clock::TestClock clock;
+    clock.current = QDateTime(QDate::currentDate().addDays(180), QTime(9, 0));
+    Clock::install(&clock);
+    const QDate soon = clock.current.date().addDays(2);
+    addMember(QStringLiteral("dan@example.org"), 0, 0,
+              {{QStringLiteral("BirthDay"), soon.day()}, {QStringLiteral("BirthMonth"), soon.month()}});
+    choose(QStringLiteral("Birthdays in the next week"));
+    expectSummary(QStringLiteral("You've selected 1 member"), 0);
+    w->PublishIt(false);
+    EXPECT_EQ(cardRecipients(), QStringList{QStringLiteral("dan@example.org")}); // not ann, whose birthday is near today
 }
 
 // The card's job: its publication's name and default template, the subject of the card pane,

@@ -147,6 +147,16 @@ TEST_F(DeliveryService, MissingAccountVersionOrAttachmentIsTold)
     w->PublishIt(false);
     EXPECT_TRUE(responses.isEmpty());
 
+    // The HTML version alone: the missing text version is named and nothing is posted.
+    writeVersion(QStringLiteral("%1_email_%2.htm").arg(publication).arg(date()));
+    const QString text = preview(QStringLiteral("%1_email_%2.txt").arg(publication).arg(date()));
+    expectSummary(QStringLiteral("You've selected 1 member"), 0);
+    expect(QStringLiteral("The text version of this issue cannot be found:\r\n\r\n") + text, MessageBox::OK);
+    w->PublishIt(false);
+    QTest::qWait(200);
+    EXPECT_TRUE(service.posts().isEmpty());
+    EXPECT_TRUE(responses.isEmpty());
+
     useAccount(9); // an account never set up
     expectSummary(QStringLiteral("You've selected 1 member"), 0);
     expect(QStringLiteral("You need to define the Postvane account that you wish to use."), MessageBox::OK);

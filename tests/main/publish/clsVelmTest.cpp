@@ -170,6 +170,24 @@ TEST_F(Delivery, TheFourPostsSendTheirFieldsInOrderWithTheInstallationsKey)
     EXPECT_EQ(progress.last().at(0).toInt(), 100);
 }
 
+// A card's mailing has no text version: its post goes without that part instead of failing.
+TEST_F(Delivery, APostWithoutATextVersionLeavesThatPartOut)
+{
+    for (const char *name : {"params.txt", "email.pvn", "card.htm"})
+        addPage(QLatin1String(name));
+    const QString p = data + QStringLiteral("Preview/");
+    clsVelm client;
+    client.ResetPost();
+    client.setName(QStringLiteral("club"));
+    client.setPassword(QStringLiteral("pw"));
+    client.setFile1(p + QStringLiteral("params.txt"));
+    client.setEmail(p + QStringLiteral("email.pvn"));
+    client.setFile3(p + QStringLiteral("card.htm"));
+    post(client, [&] { client.DeliverFiles(); });
+    ASSERT_EQ(service.posts().size(), 1);
+    EXPECT_EQ(fieldNames(service.posts().front()), QString::fromLatin1("name,password,key,file1,file2,file3").split(u','));
+}
+
 TEST_F(Delivery, OnlyAServiceWhoseCertificateHoldsIsTalkedTo)
 {
     addPage(QStringLiteral("1_pic.jpg"));

@@ -165,6 +165,28 @@ TEST_F(Wizard, NextTidiesTheAddressAndOffersItsHost)
     EXPECT_EQ(offered().size(), 3); // a host box with text gets no offer
 }
 
+// A host offered into an empty list stays an entry: the box keeps what the user left in it.
+TEST_F(Wizard, TheFirstOfferLeavesTheHostBoxEmpty)
+{
+    const struct { const char *url; const char *offer; } cases[] = {
+        {"http://www.example.com/news", "www.example.com"},
+        {"ftp://ftp.example.com/", "www.example.com"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.url);
+        w = std::make_unique<frmFTPWizard>();
+        w->URL = QLatin1String(c.url);
+        open();
+        next();
+        EXPECT_EQ(offered(), QStringList{QLatin1String(c.offer)});
+        EXPECT_EQ(host()->currentText(), QString());
+        EXPECT_EQ(host()->currentIndex(), -1);
+        next();
+        EXPECT_EQ(offered().size(), 2) << "still empty: offered again";
+        EXPECT_EQ(host()->currentText(), QString());
+    }
+}
+
 TEST_F(Wizard, EachPageFocusesItsFieldWithTheTextSelected)
 {
     w->UserID = QStringLiteral("web");

@@ -100,6 +100,22 @@ TEST(StateTexts, CoverTheClientsStates)
     EXPECT_EQ(modFtpSites::StateText(-1), QString());
 }
 
+// A first web site's default folder is one the user chose, not the home-page entry that
+// connecting puts in front of the sorted list, unless that entry is all there is.
+TEST(FirstSite, DefaultFolderIsTheUsersChoice)
+{
+    const struct { const char *why; const char *folders; const char *home; const char *folder; } cases[] = {
+        {"the home-page entry first", "http://a.example\thttp://a.example/news", "http://a.example/", "http://a.example/news"},
+        {"the home-page entry alone", "http://a.example", "http://a.example/", "http://a.example"},
+        {"letter case aside", "HTTP://A.example\thttp://a.example/b", "http://a.example", "http://a.example/b"},
+        {"no home page known", "http://a.example/news\thttp://a.example/old", "", "http://a.example/news"},
+        {"no folders", "", "http://a.example", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(modFtpSites::DefaultFolder(QLatin1String(c.folders), QLatin1String(c.home)), QLatin1String(c.folder))
+            << c.why;
+}
+
 TEST(RemovalQuestions, CountTheUsers)
 {
     EXPECT_EQ(modFtpSites::RemoveSiteQuestion(0),

@@ -181,6 +181,32 @@ TEST_F(HtmlTest, RoadsAndFiles)
     EXPECT_THROW(modRenderHtml::CreateHTML(page), BvnError);
 }
 
+// The user's own HTML reaches the e-mail file and the page byte for byte when it names its
+// charset; only a page that names none gets the declaration.
+TEST_F(HtmlTest, OwnHtmlKeepsTheCharsetItDeclares)
+{
+    const QString email = page.previewFolder + QStringLiteral("3_email_20040115.htm");
+    const QString web = page.previewFolder + QStringLiteral("3_20040115.htm");
+    const struct { const char *why; const char *own; const char *written; } cases[] = {
+        {"a meta charset", "<html><head><meta charset=\"utf-8\"></head><p>\u00e9</p></html>", nullptr},
+        {"another charset named", "<HTML><HEAD><META CHARSET='iso-8859-1'></HEAD></HTML>", nullptr},
+        {"the http-equiv form", "<head><meta http-equiv=\"Content-Type\" content=\"text/html;charset=windows-1252\"></head>", nullptr},
+        {"a quoted value with a blank", "<head><meta charset=\" utf-8\"></head>", nullptr},
+        {"an XML declaration", "<?xml version=\"1.0\" encoding=\"utf-8\"?><html><head></head></html>", nullptr},
+        {"none named", "<html><head><title>t</title></head></html>",
+         "<html><head><meta charset=\"utf-8\"><title>t</title></head></html>"},
+        {"a fragment", "<p>x</p>", "<meta charset=\"utf-8\"><p>x</p>"},
+    };
+    page.contentStyle = 1;
+    for (const auto &c : cases) {
+        page.ownHtml = QString::fromUtf8(c.own);
+        ASSERT_EQ(modRenderHtml::CreateHTML(page), email) << c.why;
+        const QByteArray expected(c.written ? c.written : c.own);
+        EXPECT_EQ(readBytes(email), expected) << c.why;
+        EXPECT_EQ(readBytes(web), expected) << c.why;
+    }
+}
+
 TEST(HtmlCharset, DeclareUtf8)
 {
     const struct { const char *in; const char *out; } cases[] = {

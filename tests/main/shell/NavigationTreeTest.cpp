@@ -36,6 +36,24 @@ TEST_F(Tree, RootsAreCreatedInOrderWithTheirTextsAndIcons)
     EXPECT_EQ(joined(childKeys("_publications")), joined(QStringList({"_contentbank", "!publication1", "!publication4"})));
 }
 
+// Names that sort before the content bank's own text still come after it.
+TEST(TreeOrder, TheContentBankStaysFirstWhateverThePublicationsAreCalled)
+{
+    NavigationTree tree;
+    tree.CreateRoots();
+    const char *names[] = {"Beta", " Alpha", "  Zeta", "!Bang", " content bank", "alpha"};
+    int id = 0;
+    for (const char *name : names) {
+        ++id;
+        tree.addNode(QStringLiteral("_publications"), QStringLiteral("!publication%1").arg(id), QLatin1String(name), 2, id);
+    }
+    QStringList shown;
+    QTreeWidgetItem *publications = tree.node(QStringLiteral("_publications"));
+    for (int i = 0; i < publications->childCount(); ++i)
+        shown << publications->child(i)->text(0);
+    EXPECT_EQ(shown, QStringList({" Content Bank", "  Zeta", " Alpha", " content bank", "!Bang", "alpha", "Beta"}));
+}
+
 TEST(TreeKeys, ANodeIsFoundByItsKeyHoweverTheTreeChanged)
 {
     // node() answers from an index kept beside the items; each way of changing the items must
