@@ -1,12 +1,14 @@
 // Brevant, the main program: its main window is the program, and the window's load its start-up.
 
 #include "main/shell/frmBrevant.h"
+#include "platform/WebEngineSandbox.h"
 #include "shared/util/modExtLib_Window.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
+    WebEngineSandbox::prepare(); // before the first browser view's engine is made
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Brevant"));
     QApplication::setQuitOnLastWindowClosed(false); // the window's shut-down ends the program

@@ -1,12 +1,14 @@
 #include "monitor/clsResponseMonitor.h"
 #include "monitor/frmResponseBlocking.h"
 #include "platform/MessageBox.h"
+#include "platform/WebEngineSandbox.h"
 
 #include <QApplication>
 #include <QTimer>
 
 int main(int argc, char *argv[])
 {
+    WebEngineSandbox::prepare(); // its help opens in a browser view
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Brevwatch"));
     // The window is hidden all its life: the run, not the last window, ends the program.

@@ -1,4 +1,5 @@
 #include "platform/MessageBox.h"
+#include "platform/WebEngineSandbox.h"
 #include "sender/clsBrevsend.h"
 #include "sender/frmBrevsend.h"
 #include "sender/modSenderInstance.h"
@@ -23,6 +24,7 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("TZ"))
         qputenv("TZ", ":/etc/localtime");
 
+    WebEngineSandbox::prepare(); // its help opens in a browser view
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Brevsend"));
     QApplication::setQuitOnLastWindowClosed(false);

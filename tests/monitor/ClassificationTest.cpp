@@ -1,6 +1,9 @@
 #include "monitor/clsReplyStore.h"
 
 #include "MonitorFixture.h"
+#include "main/members/MailingListFields.h"
+#include "main/members/modMailingLists.h"
+#include "shared/settings/modSchema.h"
 #include "shared/util/modExtLib_Address.h"
 
 #include <QSqlRecord>
@@ -83,6 +86,49 @@ TEST_F(Classification, PhrasesAndTheListsOwnMailboxes)
     // Without a subscribe address that test is skipped, also for an empty recipient.
     reply.exec(QStringLiteral("DELETE FROM [Phrase]"));
     EXPECT_EQ(store().MatchPhrase("a@x.org", "", "", "", "", "leave@news.example"), 0);
+}
+
+// A new data folder and a new list, no visit to the phrase editor: the replies the programs'
+// own links ask for and the usual delivery-failure reports are sorted, an ordinary reply is not.
+TEST_F(Classification, ANewListRecognisesItsFirstRepliesOutOfTheBox)
+{
+    modBrevant::m_oMainDatabase = main;
+    modBrevant::m_oResponseDatabase = reply;
+    const qint32 id = modMailingLists::CreateMailingList(dataFolder, QStringLiteral("Fresh"),
+                                                         MailingListFields::NewList(QStringLiteral("news@news.example")));
+    modBrevant::m_oMainDatabase = Db();
+    modBrevant::m_oResponseDatabase = Db();
+    clsSettings fresh;
+    fresh.setWorkingFolder(dataFolder);
+    fresh.setMailingListID(id);
+    // The subject a mail program gives a reply made from the removal link, and from the subscribe link.
+    const auto subjectOf = [](const QString &mailto) { return mailto.mid(mailto.indexOf(QStringLiteral("?subject=")) + 9); };
+    const QString removal = subjectOf(fresh.RemoveMailto());
+    const QString subscription = subjectOf(fresh.SubscribeMailto());
+    ASSERT_FALSE(removal.isEmpty());
+    ASSERT_FALSE(subscription.isEmpty());
+
+    const struct {
+        const char *why;
+        QString sender, subject, body;
+        qint32 expected;
+    } cases[] = {
+        {"the removal link's reply", "ann@x.org", removal, "", modSchema::EmailType::Removed},
+        {"a reply to the issue asking out", "ann@x.org", "Re: Our Newsletter", "Unsubscribe\r\nAnn", modSchema::EmailType::Removed},
+        {"the subscribe link's reply", "bob@x.org", subscription, "", modSchema::EmailType::Subscribed},
+        {"a Postfix bounce", "MAILER-DAEMON@mx.example.org", "Undelivered Mail Returned to Sender",
+         "This is the mail system at host mx.example.org.", modSchema::EmailType::Bounceback},
+        {"a delivery status notification", "mailer-daemon@mail.example.com", "Delivery Status Notification (Failure)", "",
+         modSchema::EmailType::Bounceback},
+        {"an Exim bounce", "Mailer-Daemon@mx.example.net", "Mail delivery failed: returning message to sender", "",
+         modSchema::EmailType::Bounceback},
+        {"a qmail bounce", "postmaster@mx.example.net", "failure notice", "", modSchema::EmailType::Bounceback},
+        {"an ordinary reply", "ann@x.org", "Re: Our Newsletter", "Thanks, a fine issue.", modSchema::EmailType::NotRecognized},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(clsReplyStore(reply, main, fresh).MatchPhrase(c.sender, QString(), c.subject, c.body, QString(), QString()),
+                  c.expected)
+            << c.why;
 }
 
 TEST_F(Classification, TheMemberTheReplyConcerns)

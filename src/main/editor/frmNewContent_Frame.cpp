@@ -63,7 +63,7 @@ void frmNewContent::Form_Activate()
 
 void frmNewContent::mnuContents_Click()
 {
-    const QString topic = QStringLiteral("v2/article_entry.htm");
+    const QString topic = QStringLiteral("v2/article_entry.htm#editor");
     if (helpHook())
         helpHook()(topic);
     else

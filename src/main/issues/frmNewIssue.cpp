@@ -440,9 +440,10 @@ bool frmNewIssue::eventFilter(QObject *watched, QEvent *event)
 
 void frmNewIssue::keyPressEvent(QKeyEvent *event)
 {
-    // No button of the wizard answers Escape.
+    // Escape leaves the wizard as Cancel does: nothing is made.
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         event->accept();
+        cmdCancel_Click();
         return;
     }
     QDialog::keyPressEvent(event);

@@ -43,7 +43,7 @@ public:
     // True once the user has pressed Finish; nothing sets it back.
     bool OK = false;
 
-    static constexpr const char *HelpTopic = "v2/mailing_list_settings.htm";
+    static constexpr const char *HelpTopic = "v2/mailing_list_settings.htm#account_wizard";
 
     // Fills the controls from the fields, then shows the dialog modally.
     int exec() override;

@@ -356,7 +356,7 @@ void frmQuick::closeEvent(QCloseEvent *event)
 
 void frmQuick::cmdHelp_Click()
 {
-    const QString topic = QStringLiteral("v2/member_data_entry.htm");
+    const QString topic = QStringLiteral("v2/member_data_entry.htm#quick_entry");
     if (helpHook())
         helpHook()(topic);
     else
@@ -365,8 +365,14 @@ void frmQuick::cmdHelp_Click()
 
 void frmQuick::keyPressEvent(QKeyEvent *event)
 {
-    // No button answers Enter or Esc: both belong to the grid.
-    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+    // No button answers Enter: it belongs to the grid. Esc closes the window as its close box
+    // does (a row being typed is stored); in the grid it first drops the row being typed.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        close();
+        return;
+    }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         event->accept();
         return;
     }
@@ -564,7 +570,11 @@ bool frmQuick::eventFilter(QObject *watched, QEvent *event)
         } else if (event->type() == QEvent::KeyPress) { // an open editor takes the keys itself
             const int key = static_cast<QKeyEvent *>(event)->key();
             if (key == Qt::Key_Escape) {
-                m_model->abandon();
+                // The first Esc drops the row being typed; with nothing to drop it closes.
+                if (m_model->hasPending())
+                    m_model->abandon();
+                else
+                    close();
                 return true;
             }
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {

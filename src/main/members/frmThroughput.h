@@ -25,7 +25,7 @@ public:
 
     QString SendingEmailPreview;
 
-    static constexpr const char *HelpTopic = "v2/mailing_list_settings.htm";
+    static constexpr const char *HelpTopic = "v2/mailing_list_settings.htm#sending_account";
 
     int exec() override;
     void done(int result) override;

@@ -34,12 +34,14 @@ void removeFile(const QString &path)
         throw BvnError(75, QStringLiteral("Path/File access error"), path);
 }
 
-// The web version as text, wrapped; what tags it still holds stay.
-QString convertWebVersion(const Issue &issue)
+// The e-mail version as text, wrapped. It is the text part of the same mail: its member tags
+// stay for the sender to fill for each member, and its links are the e-mail version's (the
+// removal address), not the web page's, which is made for visitors.
+QString convertEmailVersion(const Issue &issue)
 {
     const QString out = TextFilePath(issue);
     removeFile(out);
-    const QString text = modExtLib::WrapText(modStripTags::StripTags(modRender::ReadText(versionPath(issue, false))),
+    const QString text = modExtLib::WrapText(modStripTags::StripTags(modRender::ReadText(versionPath(issue, true))),
                                              issue.textWidth);
     modRender::WriteText(out, text);
     return text;
@@ -128,15 +130,15 @@ QString CreateText(const Issue &issue)
         if (templateGiven(issue.textFile)) {
             text = MergeTemplate(modRender::ReadText(issue.textFile), issue);
             modRender::WriteText(TextFilePath(issue), text);
-        } else if (QFileInfo::exists(versionPath(issue, false))) {
-            text = convertWebVersion(issue);
+        } else if (QFileInfo::exists(versionPath(issue, true))) {
+            text = convertEmailVersion(issue);
         }
         break;
     case 1:
         if (!issue.ownText.isEmpty())
             text = ownText(issue);
-        else if (QFileInfo::exists(versionPath(issue, false)))
-            text = convertWebVersion(issue);
+        else if (QFileInfo::exists(versionPath(issue, true)))
+            text = convertEmailVersion(issue);
         break;
     case 2:
         if (!issue.ownText.isEmpty())

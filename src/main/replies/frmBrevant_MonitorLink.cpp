@@ -216,9 +216,11 @@ void frmBrevant::cmdGetNewMail_Click()
             Ipc::postMessage(monitor, MailCheckMessage, 0, list);
     } catch (const BvnError &e) {
         imap.disconnectFromServer(); // the session ends with the test, failed or not
+        setMonitorStatus(QString()); // nothing connects any more
         showCheckError(e.number(), e.description(), imapList, this);
     } catch (const std::exception &e) {
         imap.disconnectFromServer();
+        setMonitorStatus(QString());
         const ErrorTrap::Described d = ErrorTrap::describe(e);
         showCheckError(d.number, d.description, imapList, this);
     }

@@ -428,7 +428,7 @@ void frmResponsePhrases::Form_Load()
 
 void frmResponsePhrases::cmdHelp_Click()
 {
-    const QString topic = QStringLiteral("v2/incoming_email_settings.htm");
+    const QString topic = QStringLiteral("v2/incoming_email_settings.htm#response_phrases");
     if (helpHook())
         helpHook()(topic);
     else

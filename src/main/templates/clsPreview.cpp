@@ -1,5 +1,6 @@
 #include "main/templates/clsPreview.h"
 
+#include "main/members/modMailingLists.h"
 #include "main/shell/frmBrevant.h"
 #include "platform/BvnError.h"
 #include "platform/Clock.h"
@@ -209,6 +210,9 @@ void clsPreview::makeFirstMailingList()
                       {QStringLiteral("Greeting"), first},
                       {QStringLiteral("BirthMonth"), 11},
                       {QStringLiteral("BirthDay"), 4}});
+        // The first list sorts its replies from the start, as every later list does.
+        if (modBrevant::m_oResponseDatabase.isOpen())
+            modMailingLists::CopyPhrases(m_lMailingListID);
     });
 }
 

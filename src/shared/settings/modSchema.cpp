@@ -336,6 +336,37 @@ void CreateReplyDatabase(const Db &db)
     };
     for (const auto &[id, name] : emailTypes)
         db.add(QStringLiteral("EmailType"), {{QStringLiteral("EmailTypeID"), id}, {QStringLiteral("EmailType"), name}});
+    // The phrases a new list starts with: a list copies those of the lowest list id that has
+    // any, and these stand below every real list. They recognise the replies the programs' own
+    // links and confirmation mails ask for ("remove", "Subscribe") and the usual delivery-failure
+    // reports, so a new user's first replies are sorted without a visit to the phrase editor.
+    struct DefaultPhrase {
+        int type;
+        const char *phrase;
+        bool subject, firstLine, sender;
+    };
+    const DefaultPhrase phrases[] = {
+        {EmailType::Removed, "remove", true, true, false},
+        {EmailType::Removed, "unsubscribe", true, true, false},
+        {EmailType::Subscribed, "subscribe", true, true, false},
+        {EmailType::Bounceback, "Undelivered Mail Returned to Sender", true, false, false},
+        {EmailType::Bounceback, "Delivery Status Notification (Failure)", true, false, false},
+        {EmailType::Bounceback, "Mail delivery failed", true, false, false},
+        {EmailType::Bounceback, "failure notice", true, false, false},
+        {EmailType::Bounceback, "Returned mail", true, false, false},
+        {EmailType::Bounceback, "Undeliverable:", true, false, false},
+        {EmailType::Bounceback, "MAILER-DAEMON", false, false, true},
+        {EmailType::Bounceback, "postmaster", false, false, true},
+    };
+    const auto yesNo = [](bool on) { return on ? -1 : 0; };
+    for (const DefaultPhrase &p : phrases)
+        db.add(QStringLiteral("Phrase"), {{QStringLiteral("MailingListID"), DefaultPhrasesList},
+                                          {QStringLiteral("EmailTypeID"), p.type},
+                                          {QStringLiteral("Phrase"), QString::fromLatin1(p.phrase)},
+                                          {QStringLiteral("InSubjectLine"), yesNo(p.subject)},
+                                          {QStringLiteral("InBodyFirstLine"), yesNo(p.firstLine)},
+                                          {QStringLiteral("InBody"), 0},
+                                          {QStringLiteral("InSenderAddress"), yesNo(p.sender)}});
     transaction.commit();
 }
 

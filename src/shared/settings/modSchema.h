@@ -110,6 +110,9 @@ QStringList ReplySchemaSql();
 void CreateTable(const Db &db, const TableDef &table);
 // Makes an empty file current, fixed rows of EmailType and ContentType included, in one transaction.
 void CreateMainDatabase(const Db &db);
+// The reply file also gets the default recognition phrases, under DefaultPhrasesList.
 void CreateReplyDatabase(const Db &db);
+// The list id the default phrases stand under: below every real list's id.
+inline constexpr qint32 DefaultPhrasesList = 0;
 
 }

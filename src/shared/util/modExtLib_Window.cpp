@@ -6,6 +6,7 @@
 #include "platform/Registry.h"
 #include "platform/Twips.h"
 #include "platform/VBCompat.h"
+#include "shared/util/modExtLib_Fonts.h"
 
 #include <QKeyEvent>
 #include <QTimer>
@@ -485,7 +486,8 @@ void LoadFontNames(QComboBox *combo)
     if (!combo)
         return;
     combo->clear();
-    combo->addItems(QFontDatabase::families());
+    // The names go into templates that every reader gets: a foundry tag there names no font.
+    combo->addItems(PlainFontFamilies(QFontDatabase::families()));
 }
 
 QPixmap CaptureClientArea(QWidget *window, qint32 left, qint32 top, qint32 width, qint32 height)

@@ -416,7 +416,7 @@ TEST_F(EmailWizard, KeysSelectTextsAndOpenTheHelp)
         QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
         EXPECT_EQ(name->selectedText(), QStringLiteral("Me"));
         QTest::keyClick(name, Qt::Key_F1);
-        EXPECT_EQ(topics, QStringList{QStringLiteral("v2/mailing_list_settings.htm")});
+        EXPECT_EQ(topics, QStringList{QStringLiteral("v2/mailing_list_settings.htm#account_wizard")});
         EXPECT_TRUE(d->isVisible());
     }, "cmdCancel");
 }

@@ -190,7 +190,7 @@ TEST_F(SendingAccount, TheBoxesTakeDigitsAndOneLeadingMinus)
         QTest::keyClick(seconds, Qt::Key_A, Qt::ControlModifier);
         EXPECT_EQ(seconds->selectedText(), QStringLiteral("-123"));
         QTest::keyClick(seconds, Qt::Key_F1);
-        EXPECT_EQ(topics, QStringList{QStringLiteral("v2/mailing_list_settings.htm")});
+        EXPECT_EQ(topics, QStringList{QStringLiteral("v2/mailing_list_settings.htm#sending_account")});
     }, "cmdOK");
     EXPECT_EQ(t.SendingSeconds, -123);
 }

@@ -124,6 +124,7 @@ protected:
             return {};
         }
         seen << (r.title + QStringLiteral(": ") + r.text);
+        styles << r.style;
         if (!expected.empty()) {
             const auto e = expected.front();
             expected.pop_front();
@@ -215,6 +216,7 @@ protected:
     std::function<void(frmNewContent &)> work;
     std::deque<std::pair<QString, QVariant>> expected;
     QStringList seen;
+    QList<int> styles; // of the boxes seen
     QStringList topics;
 };
 
@@ -816,8 +818,12 @@ TEST_F(ContentEditor, ClosingAChangedWindowOffersToSave)
             c.change(e);
             for (const auto &[text, given] : c.boxes)
                 expect(QLatin1String(text), given);
+            styles.clear();
             e.close(); // the title bar's close box
             EXPECT_EQ(!e.isVisible(), c.closed);
+            // Enter in the question keeps the work: Yes is its default button.
+            if (!c.boxes.empty() && !styles.isEmpty())
+                EXPECT_EQ(styles.front() & 0x300, int(MessageBox::DefaultButton1));
             if (!c.closed) {
                 EXPECT_EQ(e.TXTextControl1->text().trimmed(), QStringLiteral("x"));
                 e.cmdCancel->click(); // Cancel after changes asks nothing
@@ -965,7 +971,7 @@ TEST_F(ContentEditor, F1OpensTheEditorsHelpOnceOnRelease)
         QTest::keyPress(editor, Qt::Key_F1, Qt::ShiftModifier);
         EXPECT_TRUE(topics.isEmpty()) << "not on the press";
         QTest::keyRelease(editor, Qt::Key_F1, Qt::ShiftModifier);
-        EXPECT_EQ(topics, QStringList({"v2/article_entry.htm"}));
+        EXPECT_EQ(topics, QStringList({"v2/article_entry.htm#editor"}));
         e.mnuContents->trigger();
         EXPECT_EQ(topics.size(), 2);
     });

@@ -283,8 +283,6 @@ TEST_F(NewIssueWizard, KeysActOnce)
 {
     addTemplate(QStringLiteral("Alpha"), WithSubtitle);
     auto w = open();
-    QTest::keyClick(w.get(), Qt::Key_Escape);
-    EXPECT_TRUE(w->isVisible()); // no button answers Escape
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_EQ(w->page(), 1);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
@@ -306,6 +304,12 @@ TEST_F(NewIssueWizard, KeysActOnce)
     QTest::keyClick(subtitle, Qt::Key_A, Qt::ControlModifier);
     EXPECT_EQ(subtitle->selectedText(), QStringLiteral("Spring Edition"));
     EXPECT_EQ(subtitle->text(), QStringLiteral("Spring Edition"));
+
+    // Escape leaves as Cancel does, from any page.
+    QTest::keyClick(subtitle, Qt::Key_Escape);
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_EQ(w->result(), int(QDialog::Rejected));
+    EXPECT_EQ(w->IssueName, QString());
 }
 
 }

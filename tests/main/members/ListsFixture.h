@@ -73,6 +73,10 @@ protected:
                                                                       {QStringLiteral("InSenderAddress"), 0}});
     }
 
+    // The phrases a new data folder brings (and its first list copied), which a new list would
+    // otherwise copy.
+    static void dropDefaultPhrases() { modBrevant::m_oResponseDatabase.exec(QStringLiteral("DELETE FROM Phrase")); }
+
     static int count(const QString &sql, const QVariantList &values = {})
     {
         return db().scalar(sql, values).toInt();

@@ -31,6 +31,7 @@ protected:
 
 TEST_F(ListCommands, ANewListIsStoredShownAndSelected)
 {
+    dropDefaultPhrases();
     addPhrase(1, 2, QStringLiteral("subscribe"));
     proofAnswer = QStringLiteral("mine@example.com");
     confirmSettings([](frmMailingListSettings *s) { in<QLineEdit>(s, "txtMailingListName")->setText(QStringLiteral("Friends")); });

@@ -74,6 +74,7 @@ TEST_F(MailingListsDialog, ShowsEveryListByNameWithTheFirstSelected)
 
 TEST_F(MailingListsDialog, AddStoresTheConfirmedListWithItsPhrases)
 {
+    dropDefaultPhrases();
     addPhrase(1, 2, QStringLiteral("subscribe"));
     addPhrase(1, 3, QStringLiteral("remove"));
     auto d = open();

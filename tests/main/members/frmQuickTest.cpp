@@ -281,7 +281,7 @@ TEST_F(QuickEntryTest, F1AndTheHelpButtonOpenTheDataEntryTopic)
     QTest::keyClick(quick.get(), Qt::Key_F1, Qt::ShiftModifier);
     quick->cmdHelp_Click();
     frmQuick::setHelpHook({});
-    EXPECT_EQ(topics, (QStringList{"v2/member_data_entry.htm", "v2/member_data_entry.htm"}));
+    EXPECT_EQ(topics, (QStringList{"v2/member_data_entry.htm#quick_entry", "v2/member_data_entry.htm#quick_entry"}));
 }
 
 TEST_F(QuickEntryTest, EnterMovesToTheNextCellAndEscapeDropsTheRow)
@@ -295,7 +295,13 @@ TEST_F(QuickEntryTest, EnterMovesToTheNextCellAndEscapeDropsTheRow)
     model()->setData(model()->index(0, colFirstName), QStringLiteral("Ann"));
     QTest::keyClick(quick->grid(), Qt::Key_Escape);
     EXPECT_FALSE(model()->hasPending());
-    EXPECT_TRUE(quick->isVisible()); // Esc presses no button
+    EXPECT_TRUE(quick->isVisible()); // the first Esc only drops the row
+    // With nothing left to drop Esc closes the window, in the grid or anywhere else.
+    QTest::keyClick(quick->grid(), Qt::Key_Escape);
+    EXPECT_FALSE(quick->isVisible());
+    open();
+    QTest::keyClick(quick.get(), Qt::Key_Escape);
+    EXPECT_FALSE(quick->isVisible());
 }
 
 // What the user does: keys go to whichever widget has the focus, as they come from the keyboard.

@@ -3,6 +3,7 @@
 #include "main/members/modMailingLists.h"
 #include "platform/BvnError.h"
 #include "shared/settings/DbBatch.h"
+#include "shared/settings/modSchema.h"
 
 namespace {
 
@@ -89,6 +90,7 @@ TEST_F(MailingLists, TheFortySettingsTravelBothWaysUnchanged)
 
 TEST_F(MailingLists, ANewListGetsItsRowPhrasesAndFile)
 {
+    dropDefaultPhrases();
     const qint32 lowest = addList(QStringLiteral("Lowest"));
     const qint32 other = addList(QStringLiteral("Other"));
     addPhrase(other, 1, QStringLiteral("not copied"));
@@ -115,8 +117,33 @@ TEST_F(MailingLists, ANewListGetsItsRowPhrasesAndFile)
     EXPECT_EQ(copied[1].value(3).toInt(), -1);
 }
 
+// A new data folder brings the phrases for the replies the programs' own links ask for and for
+// the usual bounces; the first start's list and every list made after it copy them.
+TEST_F(MailingLists, TheFirstListsOfANewDataFolderRecogniseRepliesOutOfTheBox)
+{
+    const qint32 first = db().scalar(QStringLiteral("SELECT MailingListID FROM MailingList WHERE MailingListName = "
+                                                    "'My Mailing List'")).toInt();
+    ASSERT_GT(first, 0);
+    const qint32 fresh = modMailingLists::CreateMailingList(w->m_sWorkingFolder, QStringLiteral("Fresh"),
+                                                            MailingListFields::NewList(QStringLiteral("me@example.com")));
+    for (const qint32 id : {first, fresh}) {
+        const auto typeOf = [id](const char *phrase) {
+            return modBrevant::m_oResponseDatabase
+                .scalar(QStringLiteral("SELECT EmailTypeID FROM Phrase WHERE MailingListID = ? AND Phrase = ?"),
+                        {id, QString::fromLatin1(phrase)})
+                .toInt();
+        };
+        EXPECT_EQ(typeOf("remove"), modSchema::EmailType::Removed) << id;
+        EXPECT_EQ(typeOf("unsubscribe"), modSchema::EmailType::Removed) << id;
+        EXPECT_EQ(typeOf("subscribe"), modSchema::EmailType::Subscribed) << id;
+        EXPECT_EQ(typeOf("MAILER-DAEMON"), modSchema::EmailType::Bounceback) << id;
+        EXPECT_EQ(typeOf("Undelivered Mail Returned to Sender"), modSchema::EmailType::Bounceback) << id;
+    }
+}
+
 TEST_F(MailingLists, ANewListWithoutAnyPhraseStillComesIntoBeing)
 {
+    dropDefaultPhrases();
     const qint32 id = modMailingLists::CreateMailingList(w->m_sWorkingFolder, QStringLiteral("Bare"),
                                                          MailingListFields::NewList(QStringLiteral("me@example.com")));
     EXPECT_GT(id, 0);

@@ -50,13 +50,15 @@ protected:
     }
 
     // The sample issue's template as a cached copy, with its Cache row and its settings; it
-    // greets each member by name.
+    // greets each member by name and offers the way out. It has no text template: the text
+    // part is made from the mail.
     void cacheIssueTemplate()
     {
         QDir().mkpath(dataFolder() + QStringLiteral("/Cache"));
         QFile copy(dataFolder() + QStringLiteral("/Cache/tpl.htm"));
         ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
-        copy.write("<html><body><h1>[bvn_issuename]</h1><p>Hello [bvn_data_FirstName]!</p>[bvn_contentarea]</body></html>");
+        copy.write("<html><body><h1>[bvn_issuename]</h1><p>Hello [bvn_data_FirstName]!</p>[bvn_contentarea]"
+                   "<p><a href=\"mailto:[bvn_responseemail]\">[bvn_responseaction]</a></p></body></html>");
         copy.close();
         db().exec(QStringLiteral("INSERT INTO Cache (CacheName, CacheType, MachineName, SourceLocation, SourceName)"
                                  " VALUES ('tpl.htm', 2, 'elsewhere', '/nowhere', 'tpl.htm')"));
@@ -144,10 +146,12 @@ TEST_F(cmdPublish, PublishesThroughBrevsendToTheServer)
 
     ASSERT_TRUE(smtp.waitForMessages(3, 30000));
     QMap<QString, QString> html;
+    QMap<QString, QString> text;
     for (const SmtpServer::Message &m : smtp.messages()) {
         EXPECT_EQ(m.mailFrom, QStringLiteral("news@example.org"));
         const MailMessage mail = MailMessage::parse(m.data);
         EXPECT_EQ(mail.subject(), QStringLiteral("Our New Newsletter"));
+        text.insert(m.recipients.join(u','), mail.partText(QStringLiteral("1")));
         html.insert(m.recipients.join(u','), mail.partText(QStringLiteral("2")));
     }
     EXPECT_EQ(html.keys(), (QStringList{"ann@example.org", "bob@example.org", "tom@example.org"}));
@@ -157,6 +161,17 @@ TEST_F(cmdPublish, PublishesThroughBrevsendToTheServer)
         << html.value("bob@example.org").toStdString();
     EXPECT_TRUE(html.value("tom@example.org").contains(QStringLiteral("Hello Tom &amp; &lt;Jerry&gt;!")))
         << html.value("tom@example.org").toStdString();
+    // The text part greets the member as the HTML part does, and both offer removal, never a
+    // new subscription.
+    const QStringList ann{text.value("ann@example.org"), html.value("ann@example.org")};
+    const QStringList tom{text.value("tom@example.org"), html.value("tom@example.org")};
+    EXPECT_TRUE(ann.at(0).contains(QStringLiteral("Hello Ann!"))) << ann.at(0).toStdString();
+    EXPECT_TRUE(tom.at(0).contains(QStringLiteral("Hello Tom & <Jerry>!"))) << tom.at(0).toStdString();
+    for (const QString &part : ann + tom) {
+        EXPECT_TRUE(part.contains(QStringLiteral("?subject=remove"))) << part.toStdString();
+        EXPECT_TRUE(part.contains(QStringLiteral("stop my subscription"))) << part.toStdString();
+        EXPECT_FALSE(part.contains(QStringLiteral("subject=Subscribe"))) << part.toStdString();
+    }
     // Brevsend records each message and the run, then ends.
     QDeadlineTimer deadline(20000);
     while (db().scalar(QStringLiteral("SELECT COUNT(*) FROM Session WHERE IssueID = ?"), {issue}).toInt() == 0

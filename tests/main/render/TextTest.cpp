@@ -104,10 +104,12 @@ TEST_F(TextTest, ChoosesTheSourceByContentStyle)
         const char *text;
         const char *file;
     } cases[] = {
-        {"template missing: the web version converted", 0, "", true, true, "web", "web"},
-        {"no template, no web version: the e-mail version", 0, "", false, true, "mail", "mail\r\n"},
+        // The text part belongs to the mail: the web page, made for visitors, is never its source.
+        {"template missing: the e-mail version converted", 0, "", true, true, "mail", "mail"},
+        {"no template, no web version: the e-mail version", 0, "", false, true, "mail", "mail"},
+        {"no template, only a web version: nothing", 0, "", true, false, "", "older"},
         {"own text as it stands", 1, "own [bvn_issuename]", true, true, "own [bvn_issuename]", "own [bvn_issuename]"},
-        {"no own text: the web version", 1, "", true, true, "web", "web"},
+        {"no own text: the e-mail version", 1, "", true, true, "mail", "mail"},
         {"text e-mail with its text", 2, "plain", true, true, "plain", "plain"},
         {"text e-mail without text: the e-mail version", 2, "", true, true, "mail", "mail\r\n"},
         {"nothing at all: the older file stays", 2, "", false, false, "", "older"},
@@ -129,9 +131,25 @@ TEST_F(TextTest, ChoosesTheSourceByContentStyle)
     }
 }
 
+// Without a text template the text part is made from the mail itself: the sender fills the
+// member tags as it does in the HTML part, and the link asks to remove, not to subscribe.
+TEST_F(TextTest, TheTextPartKeepsTheMailsMemberTagsAndRemovalLink)
+{
+    writeBytes(preview + QStringLiteral("7_20020707.htm"),
+               "<body><p>Hi !</p><a href=\"mailto:news@example.org?subject=Subscribe\">start my subscription</a></body>");
+    writeBytes(preview + QStringLiteral("7_email_20020707.htm"),
+               "<body><p>Hi [bvn_data_Greeting]!</p><a href=\"mailto:news@example.org?subject=remove\">stop my "
+               "subscription</a></body>");
+    issue.textFile.clear();
+    const QString text = modRenderText::CreateText(issue);
+    EXPECT_TRUE(text.contains(QStringLiteral("Hi [bvn_data_Greeting]!"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("mailto:news@example.org?subject=remove"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Subscribe"), Qt::CaseInsensitive)) << text.toStdString();
+}
+
 TEST_F(TextTest, AWebFileNameReadsThatPageButWritesByDate)
 {
-    writeBytes(preview + QStringLiteral("7_news.htm"), "<body>named</body>");
+    writeBytes(preview + QStringLiteral("7_email_news.htm"), "<body>named</body>");
     issue.webFileName = QStringLiteral("news.htm");
     EXPECT_EQ(modRenderText::CreateText(issue), QStringLiteral("named"));
     EXPECT_EQ(readBytes(preview + QStringLiteral("7_email_20020707.txt")), QByteArray("named"));

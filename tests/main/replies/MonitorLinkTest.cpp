@@ -95,11 +95,10 @@ TEST_F(MonitorLink, GetNewMailTestsTheLoginFirst)
         {"an IMAP list whose login works", 1, imap, "secret", "", "", "Connecting to mail server..."},
         {"a refused POP3 login", 0, pop3, "wrong", "Unable to Check New Mail", "Invalid Password", ""},
         {"a refused IMAP login shows the server's sentence", 1, imap, "wrong", "Unable to Check New Mail",
-         "Authentication failed.", "Connecting to mail server..."},
-        {"an unknown IMAP server", 1, "no-such-host.invalid", "secret", "Unable to Connect to Server", misspelled,
-         "Connecting to mail server..."},
-        {"an unknown POP3 server", 0, "no-such-host.invalid", "secret", "Unable to Connect to Server", misspelled,
-         "Connecting to mail server..."},
+         "Authentication failed.", ""},
+        // A failed test leaves no word of connecting on the pane.
+        {"an unknown IMAP server", 1, "no-such-host.invalid", "secret", "Unable to Connect to Server", misspelled, ""},
+        {"an unknown POP3 server", 0, "no-such-host.invalid", "secret", "Unable to Connect to Server", misspelled, ""},
     };
     checkNewMail(dovecot, cases);
 }
@@ -111,8 +110,7 @@ TEST_F(MonitorLink, AnImapListAtAPop3ServerCannotConnect)
     ASSERT_TRUE(dovecot.start()) << dovecot.errorString().toStdString();
     const std::initializer_list<Case> cases = {
         {"an IMAP list whose server speaks POP3", 1, QStringLiteral("127.0.0.1:%1").arg(dovecot.pop3Port()), "secret",
-         "Unable to Connect to Server", "you might have selected IMAP as the type of incoming mail server",
-         "Connecting to mail server..."},
+         "Unable to Connect to Server", "you might have selected IMAP as the type of incoming mail server", ""},
     };
     checkNewMail(dovecot, cases);
 }

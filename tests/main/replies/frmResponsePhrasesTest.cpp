@@ -156,7 +156,7 @@ TEST_F(Phrases, DeleteRemovesTheRowAfterAskingAndF1OpensHelp)
     });
     ASSERT_EQ(stored().size(), 1);
     EXPECT_EQ(stored().at(0).value(QStringLiteral("Phrase")).toString(), QStringLiteral("remove"));
-    EXPECT_EQ(topics, QStringList{QStringLiteral("v2/incoming_email_settings.htm")});
+    EXPECT_EQ(topics, QStringList{QStringLiteral("v2/incoming_email_settings.htm#response_phrases")});
 }
 
 using ResponseSettings = Phrases;

@@ -5,9 +5,11 @@
 #include "platform/Ipc.h"
 #include "platform/Registry.h"
 #include "platform/Twips.h"
+#include "shared/util/modExtLib_Fonts.h"
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QCursor>
 #include <QDialog>
 #include <QLabel>
@@ -472,4 +474,29 @@ TEST(modExtLibWindow, APlaceLargerThanTheWorkAreaIsFittedToIt)
     auto *scroll = dialog.findChild<QScrollArea *>();
     ASSERT_NE(scroll, nullptr); // a dialog's content scrolls
     EXPECT_TRUE(scroll->widget()->isAncestorOf(box));
+}
+
+TEST(FontNames, ListedByThePlainNamesReadersKnow)
+{
+    const struct {
+        const char *why;
+        QStringList given, expected;
+    } cases[] = {
+        {"a foundry tag is dropped", {"C059 [UKWN]", "DejaVu Sans"}, {"C059", "DejaVu Sans"}},
+        {"two foundries of one family give one name",
+         {"Nimbus Roman [urw]", "Nimbus Roman [UKWN]", "Nimbus Sans"}, {"Nimbus Roman", "Nimbus Sans"}},
+        {"the plain name beside a tagged one stays once", {"Arial", "Arial [Monotype]"}, {"Arial"}},
+        {"brackets inside a name are part of it", {"Font [Old] Style", "Mono [x] [y]"}, {"Font [Old] Style", "Mono [x]"}},
+        {"nothing installed", {}, {}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(modExtLib::PlainFontFamilies(c.given), c.expected) << c.why;
+
+    QComboBox combo;
+    combo.addItem(QStringLiteral("left over"));
+    modExtLib::LoadFontNames(&combo);
+    ASSERT_GT(combo.count(), 0);
+    for (int i = 0; i < combo.count(); ++i)
+        EXPECT_FALSE(combo.itemText(i).endsWith(u']')) << combo.itemText(i).toStdString();
+    EXPECT_EQ(combo.findText(QStringLiteral("left over")), -1);
 }
