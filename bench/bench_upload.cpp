@@ -5,11 +5,12 @@
 //
 // Makes a data folder in a temporary BREVANT_HOME with that many calendar pages of about that
 // size in Preview, a web site on the FTP server of the tests (pyftpdlib on 127.0.0.1, passive
-// mode, one user) and a calendar publication that names it. Then, best of the runs, in turn:
-// the upload window shows the calendar's job as the calendar's Publish command does, and runs
-// until it has closed itself (its 500 ms start and its 500 ms close included); curl stores the
-// same files with `curl -T "{a,b,...}"` into another folder, one connection for all. Prints
-// files per second of both and their ratio (aim: at least 0.8 of curl).
+// mode, one user) and a calendar publication that names it. Then, in each run, in turn: the
+// upload window shows the calendar's job as the calendar's Publish command does, and runs until
+// it has closed itself (from its start to its close, all included); curl stores the same files
+// with `curl -T "{a,b,...}"` into another folder, one connection for all. Prints files per
+// second of both and their ratio for every run, then the least, middle and greatest ratio and
+// rate of the runs (aim: at least 0.8 of curl, in every run).
 
 #include "main/publish/frmUploadProgress.h"
 #include "platform/MessageBox.h"
@@ -30,6 +31,8 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <array>
+#include <vector>
 #include <cstdio>
 
 namespace {
@@ -147,8 +150,10 @@ int main(int argc, char **argv)
         p.SavePublication();
     }
 
-    double ours = 1e300, peer = 1e300;
+    std::vector<double> oursRuns, peerRuns, ratios;
+    std::printf("%d pages of %d bytes, %d runs\n", pages, bytes, runs);
     for (int r = 0; r < runs; ++r) {
+        double ours = 0, peer = 0;
         QDir(root + QStringLiteral("cal")).removeRecursively();
         QDir().mkpath(root + QStringLiteral("cal"));
         QElapsedTimer t;
@@ -160,7 +165,7 @@ int main(int argc, char **argv)
             w.exec(); // as the calendar's Publish command shows it
 
         }
-        ours = std::min(ours, t.elapsed() / 1000.0);
+        ours = t.elapsed() / 1000.0;
         if (countFiles(root + QStringLiteral("cal")) != pages || !boxes.isEmpty()) {
             std::fprintf(stderr, "the upload stored %d of %d pages; %s\n", countFiles(root + QStringLiteral("cal")), pages,
                          qPrintable(boxes.join(QLatin1Char('\n'))));
@@ -177,17 +182,27 @@ int main(int argc, char **argv)
                        QLatin1Char('{') + names.join(QLatin1Char(',')) + QLatin1Char('}'),
                        QStringLiteral("ftp://web:secret@127.0.0.1:%1/peer/").arg(server.port)});
         c.waitForFinished(600000);
-        peer = std::min(peer, t.elapsed() / 1000.0);
+        peer = t.elapsed() / 1000.0;
         if (c.exitCode() != 0 || countFiles(root + QStringLiteral("peer")) != pages) {
             std::fprintf(stderr, "curl stored %d of %d pages\n", countFiles(root + QStringLiteral("peer")), pages);
             return 1;
         }
+        std::printf("  run %d: upload window %7.1f files/s (%.3f s)   curl -T %7.1f files/s (%.3f s)   ratio %.2f\n", r + 1,
+                    pages / ours, ours, pages / peer, peer, peer / ours);
+        std::fflush(stdout);
+        oursRuns.push_back(pages / ours);
+        peerRuns.push_back(pages / peer);
+        ratios.push_back(peer / ours);
     }
-
-    std::printf("%d pages of %d bytes, best of %d runs\n", pages, bytes, runs);
-    std::printf("%-34s %10.1f files/s  (%.3f s)\n", "upload window (FTP)", pages / ours, ours);
-    std::printf("%-34s %10.1f files/s  (%.3f s)\n", "curl -T {...} (one connection)", pages / peer, peer);
-    std::printf("ratio (upload / curl)              %10.2f  (aim: at least 0.80)\n", peer / ours);
+    const auto spread = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return std::array<double, 3>{v.front(), v[v.size() / 2], v.back()};
+    };
+    const auto o = spread(oursRuns), p = spread(peerRuns), q = spread(ratios);
+    std::printf("%-34s %8s %8s %8s\n", "", "min", "median", "max");
+    std::printf("%-34s %8.1f %8.1f %8.1f  files/s\n", "upload window (FTP)", o[0], o[1], o[2]);
+    std::printf("%-34s %8.1f %8.1f %8.1f  files/s\n", "curl -T {...} (one connection)", p[0], p[1], p[2]);
+    std::printf("%-34s %8.2f %8.2f %8.2f  (aim: at least 0.80)\n", "ratio (upload / curl)", q[0], q[1], q[2]);
     modBrevant::m_oMainDatabase.close();
     return 0;
 }

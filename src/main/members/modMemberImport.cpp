@@ -262,16 +262,92 @@ Run::Run(const Db &db, qint32 mailingListId, qint32 groupId, const QStringList &
     for (int k = 0; k < m_mapping.size(); ++k)
         if (m_mapping.at(k) == Email)
             m_emailPosition = k;
+    QHash<QString, int> types;     // Member's columns by name (lower case) and DbType
+    QHash<QString, QString> names; // the same, lower case to the stored name
     for (const Db::Field &f : db.fields(QStringLiteral("Member"))) {
-        m_types.insert(f.name.toLower(), f.type);
-        m_names.insert(f.name.toLower(), f.name);
+        types.insert(f.name.toLower(), f.type);
+        names.insert(f.name.toLower(), f.name);
     }
+    // The program's own values come first, in the places ImportRecord writes them.
+    for (const char *own : {"MailingListID", "Email", "_DateEntered", "_SourceID", "_DateRemoved", "_Status"})
+        slotOf(QLatin1String(own));
+    for (const QString &target : std::as_const(m_mapping)) {
+        Target t;
+        if (target == Email) {
+            t.kind = Target::Skip;
+        } else if (target == FullName) {
+            t.kind = Target::FullName;
+        } else if (target == FirstName) {
+            t.kind = Target::FirstName;
+        } else if (target == LastName) {
+            t.kind = Target::LastName;
+        } else if (target == Greeting) {
+            t.kind = Target::Greeting;
+        } else if (target == Birthdate) {
+            t.kind = Target::Birthdate;
+        } else {
+            const QString key = target.trimmed().toLower();
+            const QString column = names.value(key);
+            if (!types.contains(key)) {
+                t.kind = Target::Unknown;
+                t.name = target.trimmed();
+            } else if (column.startsWith(QLatin1Char('_')) || column == QLatin1String("MemberID")
+                       || column == QLatin1String("MailingListID")) {
+                t.kind = Target::Skip; // the program's own fields are never the file's to write
+            } else {
+                switch (types.value(key)) {
+                case DbType::Byte:
+                case DbType::Integer:
+                case DbType::Long:
+                    t.kind = Target::WholeNumber;
+                    break;
+                case DbType::Currency:
+                case DbType::Single:
+                case DbType::Double:
+                    t.kind = Target::Number;
+                    break;
+                case DbType::Date:
+                    t.kind = Target::Date;
+                    break;
+                default:
+                    t.kind = Target::Text;
+                    break;
+                }
+                t.slot = slotOf(column);
+            }
+        }
+        m_targets << t;
+    }
+    m_birthMonth = slotOf(QStringLiteral("BirthMonth"));
+    m_birthDay = slotOf(QStringLiteral("BirthDay"));
+    m_greeting = slotOf(QStringLiteral("Greeting"));
+    m_firstName = slotOf(QStringLiteral("FirstName"));
+    m_lastName = slotOf(QStringLiteral("LastName"));
+    m_fullName = slotOf(QStringLiteral("FullName"));
+    m_values.resize(m_slots.size());
+    m_written.resize(m_slots.size() + 1);
+
     m_todayText = today.toString(Qt::ISODate) + QStringLiteral(" 00:00:00");
     // A long file touches every index of Member in no particular order: a larger page cache for
     // the run keeps their pages in memory instead of reading them again and again.
     m_cacheSize = db.scalar(QStringLiteral("PRAGMA cache_size"));
     db.exec(QStringLiteral("PRAGMA cache_size = -65536"));
     m_batch = std::make_unique<DbBatch>(m_db);
+}
+
+int Run::slotOf(const QString &column)
+{
+    const qsizetype at = m_slots.indexOf(column);
+    if (at >= 0)
+        return int(at);
+    m_slots << column;
+    return int(m_slots.size()) - 1;
+}
+
+void Run::put(int slot, const QVariant &value)
+{
+    m_values[slot] = value;
+    m_written[slot] = 1;
 }
 
 Run::~Run()
@@ -296,6 +372,7 @@ QSqlQuery &Run::prepared(const QString &sql)
     std::shared_ptr<QSqlQuery> &q = m_queries[sql];
     if (!q) {
         q = std::make_shared<QSqlQuery>(m_db.database());
+        q->setForwardOnly(true);
         if (!q->prepare(sql))
             throw BvnError(DbErr::General, q->lastError().text(), QStringLiteral("frmBrevant_cmdImportMembers_Click"));
     }
@@ -362,26 +439,27 @@ Run::Outcome Run::ImportRecord(const QString &record)
     if (!modExtLib::IsValidEmail(address))
         return Rejected;
 
-    if (!m_removal) {
-        m_removal = &prepared(QStringLiteral("SELECT 1 FROM [Removal] WHERE [MailingListID] = ? AND [Email] = ? LIMIT 1"));
-        m_seek = &prepared(QStringLiteral("SELECT [MemberID], [_DateEntered], [Email] FROM [Member] WHERE [MailingListID] = ? AND [Email] = ? LIMIT 1"));
-    }
-    QSqlQuery &removal = *m_removal;
-    execute(removal, {m_listId, address});
-    const bool excluded = removal.next();
-    removal.finish();
-
-    QSqlQuery &seek = *m_seek;
-    execute(seek, {m_listId, address});
+    // The exclusion and the member in one look-up: two index seeks inside SQLite.
+    if (!m_lookup)
+        m_lookup = &prepared(QStringLiteral(
+            "SELECT (SELECT 1 FROM [Removal] WHERE [MailingListID] = ? AND [Email] = ? LIMIT 1), "
+            "m.[MemberID], m.[_DateEntered], m.[Email] FROM (SELECT 1) LEFT JOIN [Member] AS m "
+            "ON m.[MailingListID] = ? AND m.[Email] = ? LIMIT 1"));
+    QSqlQuery &lookup = *m_lookup;
+    execute(lookup, {m_listId, address, m_listId, address});
+    bool excluded = false;
     qint64 memberId = 0;
     QString entered;
     QString storedAddress;
-    if (seek.next()) {
-        memberId = seek.value(0).toLongLong();
-        entered = seek.value(1).isNull() ? m_todayText : seek.value(1).toString();
-        storedAddress = seek.value(2).toString();
+    if (lookup.next()) {
+        excluded = !lookup.value(0).isNull();
+        memberId = lookup.value(1).toLongLong();
+        if (memberId != 0) {
+            entered = lookup.value(2).isNull() ? m_todayText : lookup.value(2).toString();
+            storedAddress = lookup.value(3).toString();
+        }
     }
-    seek.finish();
+    lookup.finish();
 
     if (memberId != 0) {
         if (entered == m_todayText) {
@@ -401,83 +479,67 @@ Run::Outcome Run::ImportRecord(const QString &record)
         }
     }
 
+    m_written.fill(0);
     // An updated row is already the list's: its MailingListID is left alone.
     // The address is written when it is new or its letter case changes; an unchanged one would
     // only rewrite the entries of its indexes.
-    QStringList fields = {QStringLiteral("_DateEntered"), QStringLiteral("_SourceID")};
-    QVariantList stored = {m_todayText, 2};
-    if (memberId == 0 || storedAddress != address) {
-        fields.prepend(QStringLiteral("Email"));
-        stored.prepend(address);
-    }
-    if (memberId == 0) {
-        fields.prepend(QStringLiteral("MailingListID"));
-        stored.prepend(m_listId);
-    }
-    const auto set = [&](const QString &field, const QVariant &value) {
-        const int at = int(fields.indexOf(field));
-        if (at >= 0) {
-            stored[at] = value;
-        } else {
-            fields << field;
-            stored << value;
-        }
-    };
+    if (memberId == 0)
+        put(0, m_listId);
+    if (memberId == 0 || storedAddress != address)
+        put(1, address);
+    put(2, m_todayText);
+    put(3, 2);
     if (excluded) {
-        set(QStringLiteral("_DateRemoved"), m_todayText);
-        set(QStringLiteral("_Status"), -1);
+        put(4, m_todayText);
+        put(5, -1);
     }
 
     QString fullName, firstName, lastName, greeting;
-    for (int k = 0; k < m_mapping.size() && k <= v; ++k) {
-        const QString &target = m_mapping.at(k);
-        const QString &value = values.at(k);
-        if (target == Email)
+    for (int k = 0; k < m_targets.size() && k <= v; ++k) {
+        const Target &target = m_targets.at(k);
+        if (target.kind == Target::Skip)
             continue;
-        if (target == FullName) {
-            fullName = value.trimmed();
-        } else if (target == FirstName) {
-            firstName = value.trimmed();
-        } else if (target == LastName) {
-            lastName = value.trimmed();
-        } else if (target == Greeting) {
-            greeting = value.trimmed();
-        } else if (target == Birthdate) {
-            if (const std::optional<QDate> day = dateOf(value.trimmed())) {
-                set(QStringLiteral("BirthMonth"), day->month());
-                set(QStringLiteral("BirthDay"), day->day());
+        const QString t = values.at(k).trimmed();
+        switch (target.kind) {
+        case Target::FullName:
+            fullName = t;
+            break;
+        case Target::FirstName:
+            firstName = t;
+            break;
+        case Target::LastName:
+            lastName = t;
+            break;
+        case Target::Greeting:
+            greeting = t;
+            break;
+        case Target::Birthdate:
+            if (const std::optional<QDate> day = dateOf(t)) {
+                put(m_birthMonth, day->month());
+                put(m_birthDay, day->day());
             }
-        } else {
-            const QString key = target.trimmed().toLower();
-            if (!m_types.contains(key))
-                throw BvnError(DbErr::NoSuchField, QStringLiteral("Item not found in this collection: %1").arg(target.trimmed()),
-                               QStringLiteral("frmBrevant_cmdImportMembers_Click"));
-            const QString column = m_names.value(key);
-            if (column.startsWith(QLatin1Char('_')) || column == QLatin1String("MemberID") || column == QLatin1String("MailingListID"))
-                continue; // the program's own fields are never the file's to write
-            const QString t = value.trimmed();
-            switch (m_types.value(key)) {
-            case DbType::Byte:
-            case DbType::Integer:
-            case DbType::Long:
-            case DbType::Currency:
-            case DbType::Single:
-            case DbType::Double:
-                if (VB::IsNumeric(t))
-                    set(column, m_types.value(key) == DbType::Long || m_types.value(key) == DbType::Integer ||
-                                        m_types.value(key) == DbType::Byte
-                                    ? QVariant(VB::CLng(t))
-                                    : QVariant(VB::CDbl(t)));
-                break;
-            case DbType::Date:
-                if (const std::optional<QDate> day = dateOf(t))
-                    set(column, day->toString(Qt::ISODate) + QStringLiteral(" 00:00:00"));
-                break;
-            default:
-                if (!t.isEmpty())
-                    set(column, t);
-                break;
-            }
+            break;
+        case Target::Unknown:
+            throw BvnError(DbErr::NoSuchField, QStringLiteral("Item not found in this collection: %1").arg(target.name),
+                           QStringLiteral("frmBrevant_cmdImportMembers_Click"));
+        case Target::WholeNumber:
+            if (VB::IsNumeric(t))
+                put(target.slot, VB::CLng(t));
+            break;
+        case Target::Number:
+            if (VB::IsNumeric(t))
+                put(target.slot, VB::CDbl(t));
+            break;
+        case Target::Date:
+            if (const std::optional<QDate> day = dateOf(t))
+                put(target.slot, day->toString(Qt::ISODate) + QStringLiteral(" 00:00:00"));
+            break;
+        case Target::Text:
+            if (!t.isEmpty())
+                put(target.slot, t);
+            break;
+        case Target::Skip:
+            break;
         }
     }
 
@@ -499,36 +561,40 @@ Run::Outcome Run::ImportRecord(const QString &record)
     const QString greetingValue = !greeting.isEmpty() ? greeting : properCase(firstName.trimmed());
     // An update writes only what the file gives: an address-only file keeps the stored names.
     if (memberId == 0 || !greetingValue.isEmpty())
-        set(QStringLiteral("Greeting"), greetingValue);
+        put(m_greeting, greetingValue);
     if (memberId == 0 || !firstName.trimmed().isEmpty())
-        set(QStringLiteral("FirstName"), firstName.trimmed());
+        put(m_firstName, firstName.trimmed());
     if (memberId == 0 || !lastName.trimmed().isEmpty())
-        set(QStringLiteral("LastName"), lastName.trimmed());
+        put(m_lastName, lastName.trimmed());
     if (!fullName.isEmpty())
-        set(QStringLiteral("FullName"), fullName);
+        put(m_fullName, fullName);
 
-    // The statement for this set of fields is prepared once per run; a file's records mostly
+    // The statement for this set of columns is prepared once per run; a file's records mostly
     // share one set.
-    const QString key = (memberId == 0 ? QStringLiteral("+") : QStringLiteral("=")) + fields.join(QLatin1Char(','));
-    QSqlQuery *statement = m_statements.value(key);
+    m_written[m_slots.size()] = memberId == 0 ? '+' : '=';
+    QSqlQuery *statement = m_statements.value(m_written);
     if (!statement) {
         QStringList quoted;
-        for (const QString &f : fields)
-            quoted << Db::quoteName(f);
+        for (int i = 0; i < m_slots.size(); ++i)
+            if (m_written.at(i))
+                quoted << Db::quoteName(m_slots.at(i));
         const QString sql = memberId == 0
             ? QStringLiteral("INSERT INTO [Member] (%1) VALUES (%2)")
-                  .arg(quoted.join(QStringLiteral(", ")), QStringList(fields.size(), QStringLiteral("?")).join(QStringLiteral(", ")))
+                  .arg(quoted.join(QStringLiteral(", ")), QStringList(quoted.size(), QStringLiteral("?")).join(QStringLiteral(", ")))
             : QStringLiteral("UPDATE [Member] SET %1 = ? WHERE [MemberID] = ?").arg(quoted.join(QStringLiteral(" = ?, ")));
         statement = &prepared(sql);
-        m_statements.insert(key, statement);
+        m_statements.insert(m_written, statement);
     }
-    if (memberId == 0) {
-        execute(*statement, stored);
+    int at = 0;
+    for (int i = 0; i < m_slots.size(); ++i)
+        if (m_written.at(i))
+            statement->bindValue(at++, Db::toStored(m_values.at(i)));
+    if (memberId != 0)
+        statement->bindValue(at, memberId);
+    if (!statement->exec())
+        throw BvnError(DbErr::General, statement->lastError().text(), QStringLiteral("frmBrevant_cmdImportMembers_Click"));
+    if (memberId == 0)
         memberId = statement->lastInsertId().toLongLong();
-    } else {
-        stored << memberId;
-        execute(*statement, stored);
-    }
     linkGroup(memberId);
     m_batch->next();
     return Imported;
@@ -538,9 +604,10 @@ void Run::linkGroup(qint64 memberId)
 {
     if (m_groupId < 1)
         return;
-    QSqlQuery &link = prepared(QStringLiteral("INSERT INTO [GroupMember] ([GroupID], [MemberID]) SELECT ?, ? WHERE NOT EXISTS "
-                                              "(SELECT 1 FROM [GroupMember] WHERE [GroupID] = ? AND [MemberID] = ?)"));
-    execute(link, {m_groupId, memberId, m_groupId, memberId});
+    if (!m_link)
+        m_link = &prepared(QStringLiteral("INSERT INTO [GroupMember] ([GroupID], [MemberID]) SELECT ?, ? WHERE NOT EXISTS "
+                                          "(SELECT 1 FROM [GroupMember] WHERE [GroupID] = ? AND [MemberID] = ?)"));
+    execute(*m_link, {m_groupId, memberId, m_groupId, memberId});
 }
 
 int ProgressOf(int i, int last)

@@ -118,22 +118,39 @@ public:
 private:
     QSqlQuery &prepared(const QString &sql);
     void linkGroup(qint64 memberId);
+    // The place of a column among the values a record writes, added at the end when new.
+    int slotOf(const QString &column);
+    void put(int slot, const QVariant &value);
+
+    // What the run does with each column of the file, worked out once from the mapping.
+    struct Target {
+        enum Kind { Skip, FullName, FirstName, LastName, Greeting, Birthdate, Number, WholeNumber, Date, Text, Unknown };
+        Kind kind = Skip;
+        int slot = -1;
+        QString name; // an unknown mapping, for its error
+    };
 
     Db m_db;
     qint32 m_listId;
     qint32 m_groupId;
     QStringList m_mapping;
-    QHash<QString, int> m_types; // Member's columns by name (lower case) and DbType
-    QHash<QString, QString> m_names; // the same, lower case to the stored name
+    QList<Target> m_targets;
     int m_emailPosition = 0;
     QDate m_today;
     QString m_todayText;
     bool m_asked = false;
     bool m_answer = false;
     QHash<QString, std::shared_ptr<QSqlQuery>> m_queries;
-    QHash<QString, QSqlQuery *> m_statements; // by the fields they write
-    QSqlQuery *m_removal = nullptr;
-    QSqlQuery *m_seek = nullptr;
+    // The columns a record may write, in the order of their values, and for the record in hand
+    // its values with a mark per column written (the last mark: insert or update). The marks
+    // name the statement, prepared once per run for each set of columns.
+    QStringList m_slots;
+    QList<QVariant> m_values;
+    QByteArray m_written;
+    int m_birthMonth = -1, m_birthDay = -1, m_greeting = -1, m_firstName = -1, m_lastName = -1, m_fullName = -1;
+    QHash<QByteArray, QSqlQuery *> m_statements;
+    QSqlQuery *m_lookup = nullptr;
+    QSqlQuery *m_link = nullptr;
     int m_batches = 0;
     QVariant m_cacheSize; // the connection's own, put back at the end of the run
     std::unique_ptr<DbBatch> m_batch;

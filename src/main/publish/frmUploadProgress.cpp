@@ -18,9 +18,11 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTimer>
 
 #include <algorithm>
@@ -130,6 +132,16 @@ frmUploadProgress::frmUploadProgress(QWidget *parent)
     grid->addWidget(Label2_3, 1, 0);
     grid->addWidget(pgbUploadStatus, 1, 1);
     grid->addWidget(labState, 2, 1);
+    // A way out at every moment: a server that never answers would otherwise hold the modal
+    // window, and the program behind it, for the whole of its time-out.
+    cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdCancel->setAutoDefault(false);
+    connect(cmdCancel, &QPushButton::clicked, this, &frmUploadProgress::close);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(cmdCancel);
+    grid->addLayout(buttons, 3, 0, 1, 2);
     grid->setColumnStretch(1, 1);
     grid->setSizeConstraint(QLayout::SetFixedSize);
 
@@ -141,8 +153,15 @@ frmUploadProgress::frmUploadProgress(QWidget *parent)
         t->setInterval(500);
         t->setSingleShot(true);
     }
+    // The driver takes a job, or closes the window, as soon as the events before it have run:
+    // half a second before the log-on and another after the goodbye were a second of waiting on
+    // every upload, two for a publish that uploads the archive and the issue.
+    Timer1->setInterval(0);
     connect(Timer1, &QTimer::timeout, this, &frmUploadProgress::Timer1_Timer);
     connect(Timer2, &QTimer::timeout, this, &frmUploadProgress::Timer2_Timer);
+    m_pShow = new QTimer(this);
+    m_pShow->setSingleShot(true);
+    connect(m_pShow, &QTimer::timeout, this, [this] { ShowProgress(true); });
 
     mnuPopupMenu = new QMenu(QStringLiteral("PopupMenu"), this);
     mnuPopupMenu->setObjectName(QStringLiteral("mnuPopupMenu"));
@@ -216,6 +235,7 @@ void frmUploadProgress::Form_Load()
 void frmUploadProgress::done(int result)
 {
     ErrorTrap::call(QStringLiteral("frmUploadProgress_Form_Unload"), [&] {
+        ShowProgress(true);
         Timer1->stop();
         Timer2->stop();
         modExtLib::SaveFormPosition(this, modExtLib::MetricsKey);
@@ -263,7 +283,7 @@ void frmUploadProgress::Timer1_Timer()
                        }
                        return modBrevant::ReportError(number, description, procedure, extra);
                    });
-    trap.run([&] {
+    const bool carriedOn = trap.run([&] {
         if (!m_oQueue || m_oQueue->Count() == 0) {
             close();
             return;
@@ -275,6 +295,8 @@ void frmUploadProgress::Timer1_Timer()
         else
             StartFtp();
     });
+    if (!carriedOn && isVisible())
+        Stopped(); // nothing more will happen here
 }
 
 void frmUploadProgress::CannotRun(const QString &text)
@@ -388,6 +410,7 @@ void frmUploadProgress::m_oFTP_Done(int operation, int errorCode, const QString 
         MessageBox::show(hostNotFoundText(), MessageBox::OKOnly, QStringLiteral("Unable to Connect to Server"), this);
         if (m_oQueue)
             m_oQueue->Delete(1);
+        Stopped();
     };
     ErrorTrap trap(QStringLiteral("frmUploadProgress_m_oFTP_Done"),
                    [&](qint32 number, const QString &description, const QString &procedure, const QString &extra) {
@@ -399,6 +422,7 @@ void frmUploadProgress::m_oFTP_Done(int operation, int errorCode, const QString 
                    });
     trap.run([&] {
         if (errorCode != 0) {
+            ShowProgress(true);
             QApplication::restoreOverrideCursor();
             if (errorCode == NetErr::HostNotFound) {
                 hostNotFound();
@@ -407,8 +431,13 @@ void frmUploadProgress::m_oFTP_Done(int operation, int errorCode, const QString 
                                  MessageBox::OKOnly | MessageBox::Exclamation, QStringLiteral("Unable to Connect"), this);
                 close();
             } else {
-                MessageBox::show(errorText, MessageBox::OKOnly | MessageBox::Information, QStringLiteral("Upload Error"), this);
+                QString text = errorText;
+                if (operation == FtpClient::OpConnect && m_oFTP)
+                    // "Refused" or "timed out" alone does not say where: a wrong port is a common cause.
+                    text += QStringLiteral("\r\n\r\nWeb server: %1, port %2").arg(m_oFTP->connectionHost()).arg(m_oFTP->connectionPort());
+                MessageBox::show(text, MessageBox::OKOnly | MessageBox::Information, QStringLiteral("Upload Error"), this);
                 m_oQueue->Delete(1);
+                Stopped();
             }
             return;
         }
@@ -424,7 +453,8 @@ void frmUploadProgress::m_oFTP_Done(int operation, int errorCode, const QString 
                 FolderStep();
             break;
         case FtpClient::OpStore:
-            pgbUploadStatus->setValue(pgbUploadStatus->value() + 1);
+            m_lUploadShown = (m_lUploadShown >= 0 ? m_lUploadShown : pgbUploadStatus->value()) + 1;
+            ShowProgress(false);
             SetNextFile();
             break;
         case FtpClient::OpDisconnect:
@@ -489,7 +519,8 @@ void frmUploadProgress::SetNextFile()
                 m_oFTP->disconnectFromServer();
             return;
         }
-        pgbStatus->setValue(0);
+        m_lDocumentShown = 0;
+        ShowProgress(false);
         QString rest = FileList;
         const QString file = takeFirst(rest);
         m_sLocalFile = file;
@@ -506,25 +537,62 @@ void frmUploadProgress::SetNextFile()
 
 void frmUploadProgress::EndJobWithMessage(const QString &text, int style, const QString &title)
 {
+    ShowProgress(true);
     MessageBox::show(text, style, title, this);
     m_oQueue->Delete(1);
+    Stopped();
+}
+
+void frmUploadProgress::ShowProgress(bool now)
+{
+    if (!now && m_oShown.isValid() && !m_oShown.hasExpired(200)) {
+        if (!m_pShow->isActive())
+            m_pShow->start(int(200 - m_oShown.elapsed()));
+        return;
+    }
+    m_pShow->stop();
+    m_oShown.start();
+    if (m_lDocumentShown >= 0)
+        pgbStatus->setValue(m_lDocumentShown);
+    if (m_lUploadShown >= 0)
+        pgbUploadStatus->setValue(m_lUploadShown);
+    if (!m_sStateShown.isEmpty())
+        labState->setText(m_sStateShown);
+    m_lDocumentShown = -1;
+    m_lUploadShown = -1;
+    m_sStateShown.clear();
+}
+
+void frmUploadProgress::Stopped()
+{
+    ShowProgress(true);
+    // The job has ended without its pages: the state line no longer claims work under way, and
+    // the window offers its Close at once.
+    if (!m_oFTP || m_oFTP->state() == FtpClient::NotConnected)
+        labState->setText(QStringLiteral("Disconnected."));
+    cmdCancel->setText(QStringLiteral("Close"));
+    cmdCancel->setDefault(true);
+    cmdCancel->setFocus();
 }
 
 void frmUploadProgress::m_oFTP_Progress(qint64 bytesTransferred)
 {
     if (m_dFileSize <= 0) {
-        pgbStatus->setValue(100);
-        return;
+        m_lDocumentShown = 100;
+    } else {
+        // Rounded as the system rounds, halves to the even neighbour.
+        const double percent = std::nearbyint(double(bytesTransferred) / m_dFileSize * 100.0);
+        m_lDocumentShown = int(std::clamp(percent, 0.0, 100.0));
     }
-    // Rounded as the system rounds, halves to the even neighbour.
-    const double percent = std::nearbyint(double(bytesTransferred) / m_dFileSize * 100.0);
-    pgbStatus->setValue(int(std::clamp(percent, 0.0, 100.0)));
+    ShowProgress(false);
 }
 
 void frmUploadProgress::m_oFTP_StateChanged(int newState)
 {
-    if (newState >= 1 && newState <= 24)
-        labState->setText(QLatin1String(kStateTexts[newState]));
+    if (newState >= 1 && newState <= 24) {
+        m_sStateShown = QLatin1String(kStateTexts[newState]);
+        ShowProgress(false);
+    }
 }
 
 // ---------------------------------------------------------------- the delivery route

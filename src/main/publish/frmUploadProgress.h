@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QString>
 
 #include <memory>
@@ -9,14 +10,16 @@ class FtpClient;
 class QLabel;
 class QMenu;
 class QProgressBar;
+class QPushButton;
 class QTimer;
 class clsAllSettings;
 class clsVelm;
 
 // "Upload Files": the upload engine. The caller sets Publication and Issue, then shows the window
 // modally: it queues that one job, uploads by itself and closes when its queue is empty, or
-// after a log-on that the server refused; after any other failure it says so and stays open
-// until the user closes it.
+// after a log-on that the server refused; after any other failure it says so (a failed log-on
+// naming the server and port it tried) and stays open, its Cancel button become Close, until the
+// user closes it. Cancel closes it at any time, abandoning a transfer under way.
 //   Publication < 0: the archive page of publication -Publication.
 //   Publication > 0 with Issue: that issue's page (and its RSS file when there is one).
 //   Publication > 0 without Issue: the calendar's pages.
@@ -66,6 +69,8 @@ private:
     void FolderStep();
     void SetNextFile();
     void EndJobWithMessage(const QString &text, int style, const QString &title);
+    void Stopped();
+    void ShowProgress(bool now);
 
     void SetNextPostFile();
     void m_oPost_Progress(int percent);
@@ -79,8 +84,16 @@ private:
     QLabel *Label2_3;
     QProgressBar *pgbUploadStatus;
     QLabel *labState;
+    QPushButton *cmdCancel;
     QTimer *Timer1;
     QTimer *Timer2;
+    // The FTP route's bars and state line are drawn a few times a second, not at every event:
+    // at a hundred small pages a second the drawing would be most of the window's work.
+    QTimer *m_pShow;
+    QElapsedTimer m_oShown;
+    int m_lDocumentShown = -1; // values waiting to be drawn; -1 when none waits
+    int m_lUploadShown = -1;
+    QString m_sStateShown;
     QMenu *mnuPopupMenu;
 
     std::unique_ptr<clsAllSettings> m_oQueue;

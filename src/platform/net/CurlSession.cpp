@@ -20,6 +20,9 @@ QString &authorities()
     return file;
 }
 
+// Marks the one-shot watches of sockets that are still connecting (see openSocketCallback).
+constexpr const char *kConnectWatch = "bvnConnectWatch";
+
 void initCurlOnce()
 {
     static std::once_flag once;
@@ -438,13 +441,36 @@ curl_socket_t CurlSession::openSocketCallback(void *userp, curlsocktype, struct 
     const int fd = ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
     if (fd < 0)
         return CURL_SOCKET_BAD;
+    const bool second = !self->m_openSockets.isEmpty();
     self->m_openSockets.insert(fd);
+    if (!second)
+        return fd; // a first connection curl watches itself
+    // curl 7.88 does not always ask to hear when the data connection of an FTP transfer has
+    // connected, so nothing woke it before the heartbeat: a wait of up to its interval for
+    // every file. Once the new socket is writable, curl looks at the whole transfer once.
+    auto *connected = new QSocketNotifier(fd, QSocketNotifier::Write, self);
+    connected->setProperty(kConnectWatch, true);
+    QObject::connect(connected, &QSocketNotifier::activated, self, [self, connected] {
+        if (!connected->property(kConnectWatch).toBool())
+            return;
+        connected->setProperty(kConnectWatch, false);
+        connected->setEnabled(false);
+        connected->deleteLater();
+        self->socketAction(AllSockets, 0);
+    });
     return fd;
 }
 
 int CurlSession::closeSocketCallback(void *userp, curl_socket_t fd)
 {
     auto *self = static_cast<CurlSession *>(userp);
+    for (QSocketNotifier *n : self->findChildren<QSocketNotifier *>(Qt::FindDirectChildrenOnly)) {
+        if (n->property(kConnectWatch).toBool() && n->socket() == qintptr(fd)) {
+            n->setProperty(kConnectWatch, false);
+            n->setEnabled(false);
+            n->deleteLater();
+        }
+    }
     self->m_openSockets.remove(int(fd));
     if (self->m_lastSocket == int(fd))
         self->m_lastSocket = -1;

@@ -53,6 +53,9 @@ public:
     void setPassive(bool passive) { m_passive = passive; }
 
     int state() const { return m_state; }
+    // The host and port of the last log-on tried, as taken from server() and port().
+    QString connectionHost() const { return m_connection.server; }
+    int connectionPort() const { return m_connection.port; }
     // The current remote folder below the log-on folder, its names joined by "/"
     // (starting with "/" once an absolute path was entered).
     QString currentFolder() const;

@@ -2,10 +2,13 @@
 
 #include <QThread>
 
+#include <limits>
+
 namespace {
 
 constexpr int kDefaultMilliseconds = 250;
-constexpr int kDefaultUnits = 5000;
+// Sized by time alone: a fixed count is too few on a fast machine and too many on a slow one.
+constexpr int kDefaultUnits = std::numeric_limits<int>::max();
 constexpr int kDefaultPause = 100;
 
 int g_milliseconds = kDefaultMilliseconds;

@@ -12,6 +12,7 @@
 #include <QDirIterator>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTest>
 
 #include <functional>
@@ -100,6 +101,7 @@ protected:
         int uploaded = 0;     // files counted on the upload bar
         int fileCount = 0;    // the upload bar's maximum
         QString state;
+        QString button;       // the window's one button when the wait ended
     };
 
     // Shows the upload window for one job as the callers do and waits until it closes itself,
@@ -120,6 +122,7 @@ protected:
         o.uploaded = bar->value();
         o.fileCount = bar->maximum();
         o.state = w.findChild<QLabel *>(QStringLiteral("labState"))->text();
+        o.button = w.findChild<QPushButton *>(QStringLiteral("cmdCancel"))->text();
         w.close();
         return o;
     }

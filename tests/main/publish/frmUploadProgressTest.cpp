@@ -1,7 +1,9 @@
 #include "UploadFixture.h"
 
 #include "main/publish/frmUploadProgress.h"
+#include "platform/net/NetTestSupport.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QRegularExpression>
 
@@ -108,6 +110,7 @@ TEST_F(Upload, EachFailureIsToldAndTheWindowClosesOrStaysAsItShould)
                                 QStringLiteral("send 552 <b>Quota</b> exceeded & no room"), QStringLiteral("recv"),
                                 QStringLiteral("sleep 2000")}))
         << scripted.errorString().toStdString();
+    const int closed = NetTest::closedPort();
     struct Case {
         const char *why;
         std::function<void(clsSettings &)> site;
@@ -124,6 +127,9 @@ TEST_F(Upload, EachFailureIsToldAndTheWindowClosesOrStaysAsItShould)
          QString(), false, QStringLiteral("Unable to Connect to Server"), QStringLiteral("misspelled the name of your web site host"), true},
         {"a folder that does not exist ends the job with the server's words", [](clsSettings &s) { s.m_sHomeDirectory = QStringLiteral("missing"); },
          QString(), false, QStringLiteral("Upload Error"), QStringLiteral("550"), true},
+        {"a server that is not running: the refusal says which server and port were tried",
+         [&](clsSettings &s) { s.m_sHost = QStringLiteral("127.0.0.1:%1").arg(closed); }, QString(), false,
+         QStringLiteral("Upload Error"), QStringLiteral("Web server: 127.0.0.1, port %1").arg(closed), true},
         {"a store the server refuses, its words shown as they stand",
          [&](clsSettings &s) { s.m_sHost = QStringLiteral("127.0.0.1:%1").arg(scripted.port()); }, QString(), false,
          QStringLiteral("Upload Error"), QStringLiteral("552 <b>Quota</b> exceeded & no room"), true},
@@ -151,10 +157,39 @@ TEST_F(Upload, EachFailureIsToldAndTheWindowClosesOrStaysAsItShould)
         EXPECT_EQ(seen.back().title, k.title);
         EXPECT_TRUE(seen.back().text.contains(k.text)) << seen.back().text.toStdString();
         EXPECT_EQ(o.closedByItself, !k.staysOpen);
+        if (k.staysOpen) {
+            // Nothing more will happen: the window says so and offers its Close at once.
+            EXPECT_EQ(o.button, QStringLiteral("Close"));
+            EXPECT_NE(o.state, QStringLiteral("Connecting..."));
+        }
         EXPECT_TRUE(stored().isEmpty());
     }
     // The refusal reached the server only after the log-on and the data-connection request.
     EXPECT_TRUE(scripted.received().contains(QStringLiteral("PASV")));
+}
+
+TEST_F(Upload, CancelEndsAnUploadThatWaitsOnAServerWithoutHoldingTheProgram)
+{
+    // A server that takes the connection and never greets: the log-on would wait its whole time-out.
+    ScriptedServer silent;
+    ASSERT_TRUE(silent.start({QStringLiteral("sleep 30000")})) << silent.errorString().toStdString();
+    const qint32 site = addSite([&](clsSettings &s) { s.m_sHost = QStringLiteral("127.0.0.1:%1").arg(silent.port()); });
+    setPublication(7, site, QString());
+    addPage(QStringLiteral("7_a.htm"));
+    frmUploadProgress w;
+    w.Publication = 7;
+    w.show();
+    auto *cancel = w.findChild<QPushButton *>(QStringLiteral("cmdCancel"));
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_EQ(cancel->text(), QStringLiteral("Cancel"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return w.findChild<QLabel *>(QStringLiteral("labState"))->text() == QStringLiteral("Connecting..."); }, 5000));
+    QElapsedTimer t;
+    t.start();
+    cancel->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.isVisible(); }, 2000));
+    EXPECT_LT(t.elapsed(), 2000);
+    EXPECT_TRUE(seen.empty()) << "a cancelled upload is not an error";
+    EXPECT_TRUE(stored().isEmpty());
 }
 
 TEST_F(Upload, ProgressAndStateFollowTheClient)
