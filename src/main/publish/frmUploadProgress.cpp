@@ -153,10 +153,6 @@ frmUploadProgress::frmUploadProgress(QWidget *parent)
         t->setInterval(500);
         t->setSingleShot(true);
     }
-    // The driver takes a job, or closes the window, as soon as the events before it have run:
-    // half a second before the log-on and another after the goodbye were a second of waiting on
-    // every upload, two for a publish that uploads the archive and the issue.
-    Timer1->setInterval(0);
     connect(Timer1, &QTimer::timeout, this, &frmUploadProgress::Timer1_Timer);
     connect(Timer2, &QTimer::timeout, this, &frmUploadProgress::Timer2_Timer);
     m_pShow = new QTimer(this);
