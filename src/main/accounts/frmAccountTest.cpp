@@ -17,6 +17,8 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -38,6 +40,30 @@ std::pair<QString, int> serverAndPort(const QString &server, int defaultPort)
         return {m.captured(1), m.captured(2).toInt()};
     return {server, defaultPort};
 }
+
+// The list's rows are as tall as their texts wrapped in their columns (the tree view itself
+// sizes a row by one line of text).
+class WrappedRows : public QStyledItemDelegate
+{
+public:
+    explicit WrappedRows(QTreeWidget *list) : QStyledItemDelegate(list), m_list(list) {}
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        const int margin = m_list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_list) + 1;
+        const int width = m_list->header()->sectionSize(index.column()) - 2 * margin;
+        if (width > 0) {
+            const QRect text = option.fontMetrics.boundingRect(QRect(0, 0, width, 1 << 20), Qt::TextWordWrap,
+                                                               index.data().toString());
+            size.setHeight(qMax(size.height(), text.height() + size.height() - option.fontMetrics.height()));
+        }
+        return size;
+    }
+
+private:
+    QTreeWidget *m_list;
+};
 
 bool startsWithCi(const QString &text, const char *prefix)
 {
@@ -62,6 +88,11 @@ frmAccountTest::frmAccountTest(QWidget *parent)
     m_lvwTest->setRootIsDecorated(false);
     m_lvwTest->setSelectionMode(QAbstractItemView::NoSelection);
     m_lvwTest->setFocusPolicy(Qt::NoFocus);
+    // A server's refusal is often longer than its column: the row grows to show it whole.
+    m_lvwTest->setWordWrap(true);
+    m_lvwTest->setTextElideMode(Qt::ElideNone);
+    m_lvwTest->setUniformRowHeights(false);
+    m_lvwTest->setItemDelegate(new WrappedRows(m_lvwTest));
     layout->addWidget(m_lvwTest, 1);
     auto *row = new QHBoxLayout;
     m_cmdViewLog = new QPushButton(QStringLiteral("&View Log"), this);
@@ -121,8 +152,11 @@ void frmAccountTest::Form_Load()
                 m_lvwTest->addTopLevelItem(new QTreeWidgetItem({QStringLiteral("Connect to outgoing mail server"), QString()}));
                 m_lvwTest->addTopLevelItem(new QTreeWidgetItem({QStringLiteral("Send test email"), QString()}));
             }
-            const int rowHeight = m_lvwTest->sizeHintForRow(0) > 0 ? m_lvwTest->sizeHintForRow(0) : fontMetrics().height() + 6;
-            m_lvwTest->setMinimumHeight(m_lvwTest->header()->sizeHint().height() + 4 * rowHeight + m_lvwTest->frameWidth() * 2);
+            // A step and its result start on one line however many lines the result takes.
+            for (int i = 0; i < m_lvwTest->topLevelItemCount(); ++i)
+                for (int column : {0, 1})
+                    m_lvwTest->topLevelItem(i)->setTextAlignment(column, Qt::AlignLeft | Qt::AlignTop);
+            fitRows();
             // The window takes the size the list now asks for before it is shown.
             AccountsHelp::FitLayoutAndCaption(this);
             adjustSize();
@@ -156,8 +190,27 @@ QString frmAccountTest::result(int row) const
 
 void frmAccountTest::setResult(int row, const QString &text)
 {
-    if (QTreeWidgetItem *item = m_lvwTest->topLevelItem(row - 1))
-        item->setText(1, text);
+    QTreeWidgetItem *item = m_lvwTest->topLevelItem(row - 1);
+    if (!item)
+        return;
+    item->setText(1, text);
+    item->setToolTip(1, text);
+    fitRows();
+}
+
+void frmAccountTest::fitRows()
+{
+    // Every row in sight, however many lines its result takes; the window grows with the list.
+    m_lvwTest->doItemsLayout();
+    int rows = 0;
+    for (int i = 0; i < m_lvwTest->topLevelItemCount(); ++i)
+        rows += m_lvwTest->visualItemRect(m_lvwTest->topLevelItem(i)).height();
+    // Room for four one-line rows at the least, as the window has always had.
+    const int line = m_lvwTest->sizeHintForRow(0) > 0 ? m_lvwTest->sizeHintForRow(0) : fontMetrics().height() + 6;
+    rows = qMax(rows, 3 * line) + line;
+    m_lvwTest->setMinimumHeight(m_lvwTest->header()->sizeHint().height() + rows + m_lvwTest->frameWidth() * 2 + 4);
+    if (isVisible() && height() < sizeHint().height())
+        resize(width(), sizeHint().height());
 }
 
 void frmAccountTest::appendLog(const QString &text)

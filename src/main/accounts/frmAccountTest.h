@@ -76,6 +76,7 @@ private:
     void SMTP_Debug(const QString &line);
     void IMAP1_MailboxList(const QString &mailbox);
     void setResult(int row, const QString &text);
+    void fitRows();
     void appendLog(const QString &text);
     bool holdsPassword(const QString &line) const;
     int rowCount() const;

@@ -175,6 +175,10 @@ frmEmailWizard::frmEmailWizard(QWidget *parent)
                               QStringLiteral("This can be your hosted mail server (for example pop.example.com or "
                                              "imap.example.com) or the name of your Exchange server (for example mail01)."));
     m_cboIncomingServer = editableCombo("cboIncomingServer", fraIncoming);
+    // The box is the only place a port is given: nothing else would tell the user so.
+    m_cboIncomingServer->setToolTip(
+        QStringLiteral("The server's name, such as pop.example.com.\nA server on another port than the usual one "
+                       "(110 for POP, 143 for IMAP)\nis written with its port: pop.example.com:1110"));
     const int inRow = labelAbove(incoming, QStringLiteral("&Enter the name of your incoming mail server"), m_cboIncomingServer);
     m_optIMAP0 = new QRadioButton(QStringLiteral("&POP"), fraIncoming);
     m_optIMAP0->setObjectName(QStringLiteral("optIMAP0"));

@@ -29,6 +29,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -293,54 +294,85 @@ void ctlTemplate::buildControls()
                                    chkHTMLSample->sizeHint().width(), chkHTMLSample->sizeHint().height());
     }
 
+    // The look tabs are layouts that grow to their texts at any font; the form's twips are the
+    // least each control gets.
+    const auto least = [](QWidget *w, int width, int height) {
+        w->setMinimumSize(qMax(twX(width), w->minimumSizeHint().width()), qMax(twY(height), w->minimumSizeHint().height()));
+    };
+    const auto lookGrid = [](QFrame *f) {
+        auto *grid = new QGridLayout(f);
+        grid->setContentsMargins(0, 0, 0, 0);
+        grid->setHorizontalSpacing(twX(75));
+        grid->setVerticalSpacing(twY(30));
+        return grid;
+    };
+
     // Borders and Colors
     auto *label9_0 = label(tr("&Border Style"), fraColors, "Label9_0");
-    formPlace(label9_0, 0, 0, 1200, 195);
     cboStyle = dropDown(fraColors, "cboStyle",
                         {tr("Plain"), tr("Left Bar"), tr("Right Bar"), tr("Left and Right Bars"), tr("Box")});
     label9_0->setBuddy(cboStyle);
-    formPlace(cboStyle, 0, 225, 2200, 315);
+    least(cboStyle, 2200, 315);
+    QGridLayout *colours = lookGrid(fraColors);
+    colours->addWidget(label9_0, 0, 0);
+    colours->addWidget(cboStyle, 1, 0);
+    colours->setColumnMinimumWidth(1, twX(200) - twX(75));
     const QStringList colourCaptions{tr("Bac&kground Color"), tr("&Accent Color"), tr("Te&xt Color"), tr("Li&nk Color")};
     const char *colourLabels[] = {"Label3_3", "Label3_0", "Label3_1", "Label3_2"};
-    int colourLeft = twX(2400);
     for (int i = 0; i < 4; ++i) {
         auto *l = label(colourCaptions.at(i), fraColors, colourLabels[i]);
-        l->adjustSize();
-        l->move(colourLeft, 0);
         picColor[i] = label(QString(), fraColors, qPrintable(QStringLiteral("picColor_%1").arg(i)));
         picColor[i]->setAutoFillBackground(true);
         picColor[i]->setFrameShape(QFrame::Box);
-        picColor[i]->setGeometry(colourLeft, twY(225), twX(600), twY(315));
+        least(picColor[i], 600, 315);
         cmdColor[i] = pictureButton(fraColors, qPrintable(QStringLiteral("cmdColor_%1").arg(i)), QString());
-        cmdColor[i]->setGeometry(colourLeft + twX(650), twY(225), twX(390), twY(390));
+        least(cmdColor[i], 390, 390);
         l->setBuddy(cmdColor[i]);
-        colourLeft += qMax(l->width(), twX(1040)) + twX(150);
+        // Each colour: its caption over its swatch and button, a gap to the next.
+        const int column = 2 + 3 * i;
+        colours->addWidget(l, 0, column, 1, 2);
+        colours->addWidget(picColor[i], 1, column);
+        colours->addWidget(cmdColor[i], 1, column + 1);
+        colours->setColumnMinimumWidth(column + 2, twX(75));
     }
+    colours->setColumnStretch(colours->columnCount(), 1);
+    colours->setRowStretch(2, 1);
 
     // Pictures
     chkLogo = check(tr("Logo/Theme &Picture"), fraPictures, "chkLogo");
-    formPlace(chkLogo, 0, 0, 2000, 240);
     cboImages = dropDown(fraPictures, "cboImages");
     cboImages->setEditable(true);
-    formPlace(cboImages, 0, 300, 3500, 315);
+    least(cboImages, 3500, 315);
     cmdSelectLogo = pictureButton(fraPictures, "cmdSelectLogo", tr("Select a logo or theme picture"));
-    formPlace(cmdSelectLogo, 3575, 300, 390, 390);
+    least(cmdSelectLogo, 390, 390);
     cmdLink = pictureButton(fraPictures, "cmdLink", tr("Hyperlink the picture"));
     cmdLink->setEnabled(false);
-    formPlace(cmdLink, 4025, 300, 390, 390);
+    least(cmdLink, 390, 390);
     Label6 = label(tr("Picture &Position"), fraPictures, "Label6");
-    formPlace(Label6, 4550, 0, 1400, 195);
     cboAlignment = dropDown(fraPictures, "cboAlignment", {tr("Left-aligned"), tr("Center-aligned"), tr("Right-aligned")});
     Label6->setBuddy(cboAlignment);
-    formPlace(cboAlignment, 4550, 300, 1800, 315);
+    least(cboAlignment, 1800, 315);
     chkBackground = check(tr("&Background Picture"), fraPictures, "chkBackground");
-    formPlace(chkBackground, 0, 750, 2000, 240);
     cboBackground = dropDown(fraPictures, "cboBackground");
     cboBackground->setEditable(true);
-    formPlace(cboBackground, 0, 1050, 3500, 315);
+    least(cboBackground, 3500, 315);
     cmdBackground = pictureButton(fraPictures, "cmdBackground",
                                   tr("Select a tiled background picture from your computer or from the Internet"));
-    formPlace(cmdBackground, 3575, 1050, 390, 390);
+    least(cmdBackground, 390, 390);
+    QGridLayout *pictures = lookGrid(fraPictures);
+    pictures->addWidget(chkLogo, 0, 0, 1, 3);
+    pictures->addWidget(cboImages, 1, 0);
+    pictures->addWidget(cmdSelectLogo, 1, 1);
+    pictures->addWidget(cmdLink, 1, 2);
+    pictures->setColumnMinimumWidth(3, twX(60));
+    pictures->addWidget(Label6, 0, 4);
+    pictures->addWidget(cboAlignment, 1, 4);
+    pictures->setRowMinimumHeight(2, twY(90));
+    pictures->addWidget(chkBackground, 3, 0, 1, 3);
+    pictures->addWidget(cboBackground, 4, 0);
+    pictures->addWidget(cmdBackground, 4, 1);
+    pictures->setColumnStretch(5, 1);
+    pictures->setRowStretch(5, 1);
 
     // Content Area Styles
     lvwContentAreas = new QTreeWidget(fraContentAreas);
@@ -348,51 +380,68 @@ void ctlTemplate::buildControls()
     lvwContentAreas->setRootIsDecorated(false);
     lvwContentAreas->setUniformRowHeights(true);
     lvwContentAreas->setItemDelegate(new ContentAreaColors(lvwContentAreas, [this] { return m_oSettings.get(); }));
-    formPlace(lvwContentAreas, 0, 0, 7125, 1200);
+    lvwContentAreas->setMinimumSize(twX(3000), twY(1200));
     cmdHTMLContentArea = pictureButton(fraContentAreas, "cmdHTMLContentArea", tr("Content Area Properties"));
-    formPlace(cmdHTMLContentArea, 7200, 0, 390, 390);
+    least(cmdHTMLContentArea, 390, 390);
     auto *label9_1 = label(tr("F&ont Name"), fraContentAreas, "Label9_1");
-    formPlace(label9_1, 0, 1320, 900, 195);
     cboFontName = dropDown(fraContentAreas, "cboFontName");
     label9_1->setBuddy(cboFontName);
-    cboFontName->setGeometry(label9_1->geometry().right() + twX(75), twY(1275), twX(2500), twY(315));
+    least(cboFontName, 2500, 315);
     auto *label9_2 = label(tr("Font Si&ze"), fraContentAreas, "Label9_2");
-    label9_2->adjustSize();
-    label9_2->move(cboFontName->geometry().right() + twX(225), twY(1320));
     cboFontSize = dropDown(fraContentAreas, "cboFontSize");
     label9_2->setBuddy(cboFontSize);
-    cboFontSize->setGeometry(label9_2->geometry().right() + twX(75), twY(1275), twX(900), twY(315));
+    least(cboFontSize, 900, 315);
+    QGridLayout *areas = lookGrid(fraContentAreas);
+    areas->addWidget(lvwContentAreas, 0, 0, 1, 6);
+    areas->addWidget(cmdHTMLContentArea, 0, 6, Qt::AlignTop);
+    areas->addWidget(label9_1, 1, 0);
+    areas->addWidget(cboFontName, 1, 1);
+    areas->setColumnMinimumWidth(2, twX(150));
+    areas->addWidget(label9_2, 1, 3);
+    areas->addWidget(cboFontSize, 1, 4);
+    areas->setColumnStretch(5, 1);
+    areas->setRowStretch(2, 1);
 
-    // Advanced Options: the template file and its editor at the left, the body and link at the right.
+    // Advanced Options: the template file and its editor for a template of the user's own, the
+    // body and link for one made here. The two sets never show together.
     labAdvanced[0] = label(tr("Te&mplate File"), fraOptions, "labAdvanced_0");
-    formPlace(labAdvanced[0], 0, 0, 945, 195);
     txtHTMLFile = box(fraOptions, "txtHTMLFile");
     txtHTMLFile->setReadOnly(true);
     txtHTMLFile->setBackgroundRole(QPalette::Button);
     labAdvanced[0]->setBuddy(txtHTMLFile);
-    formPlace(txtHTMLFile, 0, 225, 6690, 315);
+    least(txtHTMLFile, 4500, 315);
     cmdOpenHTMLFile = pictureButton(fraOptions, "cmdOpenHTMLFile", tr("Change the location of this template"));
-    formPlace(cmdOpenHTMLFile, 6750, 225, 390, 390);
+    least(cmdOpenHTMLFile, 390, 390);
     labAdvanced[2] = label(tr("Open &with"), fraOptions, "labAdvanced_2");
-    formPlace(labAdvanced[2], 0, 750, 720, 195);
     cboEditors = dropDown(fraOptions, "cboEditors");
     labAdvanced[2]->setBuddy(cboEditors);
-    formPlace(cboEditors, 0, 975, 2790, 315);
+    least(cboEditors, 2790, 315);
     cmdOpenEditor = new QPushButton(tr("&Open"), fraOptions);
     named(cmdOpenEditor, "cmdOpenEditor");
-    formPlace(cmdOpenEditor, 2850, 975, 1290, 390);
+    least(cmdOpenEditor, 1290, 390);
     for (QWidget *w : {static_cast<QWidget *>(labAdvanced[0]), static_cast<QWidget *>(txtHTMLFile),
                        static_cast<QWidget *>(cmdOpenHTMLFile), static_cast<QWidget *>(labAdvanced[2]),
                        static_cast<QWidget *>(cboEditors), static_cast<QWidget *>(cmdOpenEditor)})
         w->hide();
     Label4 = label(tr("To customize the wording of this template, click Edit Body."), fraOptions, "Label4");
     Label4->setWordWrap(true);
-    formPlace(Label4, 4300, 0, 3200, 420);
+    Label4->setMinimumWidth(twX(3200));
     cmdContent = new QPushButton(tr("Edit &Body..."), fraOptions);
     named(cmdContent, "cmdContent");
-    formPlace(cmdContent, 4300, 480, 1500, 390);
+    least(cmdContent, 1500, 390);
     chkIncludeLink = check(tr("Include 'Published with Brevant' lin&k"), fraOptions, "chkIncludeLink");
-    formPlace(chkIncludeLink, 4300, 1000, 3000, 240);
+    QGridLayout *options = lookGrid(fraOptions);
+    options->addWidget(labAdvanced[0], 0, 0, 1, 3);
+    options->addWidget(txtHTMLFile, 1, 0, 1, 2);
+    options->addWidget(cmdOpenHTMLFile, 1, 2);
+    options->addWidget(labAdvanced[2], 2, 0, 1, 3);
+    options->addWidget(cboEditors, 3, 0);
+    options->addWidget(cmdOpenEditor, 3, 1, Qt::AlignLeft);
+    options->addWidget(Label4, 4, 0, 1, 3);
+    options->addWidget(cmdContent, 5, 0, Qt::AlignLeft);
+    options->addWidget(chkIncludeLink, 6, 0, 1, 3);
+    options->setColumnStretch(1, 1);
+    options->setRowStretch(7, 1);
 
     // Text tab
     QFrame *t = fraTextTemplate;
@@ -771,8 +820,18 @@ void ctlTemplate::layoutControls()
     const auto leftOf = [](QWidget *w) { return Twips::fromPixelsX(w->x()); };
     const auto topOf = [](QWidget *w) { return Twips::fromPixelsY(w->y()); };
     const auto heightOf = [](QWidget *w) { return Twips::fromPixelsY(w->height()); };
-    const int tabHTMLHeight = 2115;
-    const int tabHTMLTop = FH - 75 - tabHTMLHeight;
+    // The look tabs lie under the inner tab strip, as tall as the tallest of them needs at the
+    // pane's width (pixels from here on).
+    const int lookWidth = twX(qMax(0, FW - 300));
+    const int lookTop = qMax(twY(150), tabHTML->tabStrip()->y() + tabHTML->tabStrip()->height() + twY(60));
+    int lookHeight = twY(1665);
+    for (QFrame *f : {fraColors, fraPictures, fraContentAreas, fraOptions}) {
+        QLayout *l = f->layout();
+        lookHeight = qMax(lookHeight, l->hasHeightForWidth() ? l->totalHeightForWidth(lookWidth) : l->totalMinimumSize().height());
+    }
+    const int tabHTMLHeight = qMax(twY(2115), lookTop + lookHeight + twY(150));
+    const int tabHTMLTop = twY(FH - 75) - tabHTMLHeight;
+    const auto putLook = [&](QFrame *f) { f->setGeometry(twX(150), tabHTMLTop + lookTop, lookWidth, lookHeight); };
     trap.steps({
         [&] {
             Label2->adjustSize();
@@ -781,14 +840,12 @@ void ctlTemplate::layoutControls()
         },
         [&] { put(tabTemplate, 0, 390, W, H - 390); },
         [&] { put(fraHTMLTemplate, 150, 840, FW, FH); },
-        [&] { put(tabHTML, 0, tabHTMLTop, FW, tabHTMLHeight); },
-        [&] { put(fraOptions, 150, tabHTMLTop + 150, FW - 300, 1515); },
-        [&] { put(fraContentAreas, 150, tabHTMLTop + 150, FW - 300, 1665); },
-        [&] { put(lvwContentAreas, leftOf(lvwContentAreas), topOf(lvwContentAreas), FW - 300 - 75 - 390, 1200); },
-        [&] { put(cmdHTMLContentArea, FW - 300 - 390, topOf(cmdHTMLContentArea), 390, 390); },
-        [&] { put(fraColors, 150, tabHTMLTop + 150, FW - 300, 1440); },
-        [&] { put(fraPictures, 150, tabHTMLTop + 150, FW - 300, 1140); },
-        [&] { put(WebBrowser1, 0, 450, FW, tabHTMLTop - 450 - 75); },
+        [&] { tabHTML->setGeometry(0, tabHTMLTop, twX(FW), tabHTMLHeight); },
+        [&] { putLook(fraOptions); },
+        [&] { putLook(fraContentAreas); },
+        [&] { putLook(fraColors); },
+        [&] { putLook(fraPictures); },
+        [&] { WebBrowser1->setGeometry(0, twY(450), twX(FW), qMax(0, tabHTMLTop - twY(450 + 75))); },
         [&] { put(fraRSSTemplate, 150, 840, FW, FH); },
         [&] { put(cmdRSSFindTemplate, FW - 75 - 390, topOf(cmdRSSFindTemplate), 390, 390); },
         [&] { put(txtRSSTemplate, 0, topOf(txtRSSTemplate), FW - 75 - 390 - 75, heightOf(txtRSSTemplate)); },

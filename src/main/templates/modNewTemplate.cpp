@@ -312,16 +312,24 @@ void ShowInMainWindow(qint32 templateId)
     main->ConfigureColumnWidth(QStringLiteral("templates"));
 }
 
-qint32 CreateNewTemplate(Member member)
+qint32 CreateNewTemplate(Member member, QWidget *caller)
 {
     frmBrevant *main = mainWindow();
+    // The wizard is a window of its caller: stacked over it by the window manager and, while the
+    // caller itself runs modally, the one window of the program that takes input. A wizard of its
+    // own, opened from a modal dialog, could sink under the main window and be locked out by the
+    // very dialog waiting on it.
+    if (!caller)
+        caller = QApplication::activeModalWidget();
+    if (!caller)
+        caller = main;
     const bool freeze = member == Member::MainWindow || member == Member::IssueContent || member == Member::NewIssue;
     if (main && freeze)
         main->TakeSnapshot();
     qint32 templateId = 0;
     const bool ok = ErrorTrap::call(ProcedureName(member), [&] {
         try {
-            frmNewTemplate wizard;
+            frmNewTemplate wizard(caller ? caller->window() : nullptr);
             wizard.exec();
             templateId = StoreTemplate(wizard);
         } catch (...) {
@@ -400,7 +408,7 @@ QToolButton *AddNewTemplateButton(QComboBox *list, Member member, bool sorted)
         layout->addItem(pair);
     QWidget::setTabOrder(list, button);
     QObject::connect(button, &QToolButton::clicked, list, [list, member, sorted] {
-        const qint32 id = CreateNewTemplate(member);
+        const qint32 id = CreateNewTemplate(member, list->window());
         if (id <= 0)
             return;
         AddToList(list, id,

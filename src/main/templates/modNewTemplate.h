@@ -4,6 +4,7 @@
 
 class QComboBox;
 class QToolButton;
+class QWidget;
 
 class frmNewTemplate;
 
@@ -31,9 +32,11 @@ enum class Member {
 // "frmBrevant_cmdAddTemplate_Click" and the like.
 QString ProcedureName(Member member);
 
-// Shows a new wizard modally and makes the template from its answers. The new TemplateID, or
-// 0 when the wizard was cancelled or an error was reported (nothing of the template stays).
-qint32 CreateNewTemplate(Member member);
+// Shows a new wizard modally over `caller` and makes the template from its answers. Without a
+// caller the wizard belongs to the dialog that holds the input (the one whose button was
+// clicked), else to the main window. The new TemplateID, or 0 when the wizard was cancelled or
+// an error was reported (nothing of the template stays).
+qint32 CreateNewTemplate(Member member, QWidget *caller = nullptr);
 
 // The storing half, from a closed wizard's result fields (an empty TemplateName makes
 // nothing and gives 0). Throws BvnError: a source that cannot be read or copied, a settings

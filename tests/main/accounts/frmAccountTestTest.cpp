@@ -5,9 +5,11 @@
 #include "platform/net/MailMessage.h"
 #include "support/Servers.h"
 
+#include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTcpServer>
 #include <QTreeWidget>
 
 namespace {
@@ -347,4 +349,36 @@ TEST_F(AccountTest, ViewLogShowsTheLogAndF1TheHelp)
     });
     EXPECT_TRUE(shown.contains(QStringLiteral("PASS (hidden)")) || shown.contains(QStringLiteral("****")));
     EXPECT_FALSE(shown.contains(QStringLiteral("wrong")));
+}
+
+// A refusal is longer than its column: its row grows until the whole text is in sight, every row
+// stays in the list's view, and the text shows again under the mouse.
+TEST_F(AccountTest, AResultLongerThanItsColumnIsShownWhole)
+{
+    int closedPort = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        closedPort = probe.serverPort();
+    }
+    for (const int imap : {0, 1}) {
+        frmAccountTest t;
+        fill(t);
+        t.IMAP = imap;
+        t.POPServer = QStringLiteral("127.0.0.1:%1").arg(closedPort);
+        t.SMTPServer.clear();
+        run(t, [&](frmAccountTest *d) {
+            auto *list = in<QTreeWidget>(d, "lvwTest");
+            QTreeWidgetItem *row = list->topLevelItem(0);
+            const QString text = row->text(1);
+            ASSERT_GT(list->fontMetrics().horizontalAdvance(text), list->header()->sectionSize(1)) << text.toStdString();
+            EXPECT_EQ(row->toolTip(1), text);
+            const QRect needed = list->fontMetrics().boundingRect(QRect(0, 0, list->header()->sectionSize(1) - 8, 10000),
+                                                                   Qt::TextWordWrap, text);
+            EXPECT_GE(list->visualItemRect(row).height(), needed.height()) << imap;
+            const QRect last = list->visualItemRect(list->topLevelItem(list->topLevelItemCount() - 1));
+            EXPECT_LE(last.bottom(), list->viewport()->height()) << imap;
+            EXPECT_TRUE(in<QPushButton>(d, "cmdViewLog")->isVisible());
+        });
+    }
 }

@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
 
@@ -382,6 +383,16 @@ TEST_F(EmailWizard, AddressAndPortTextsAsFinishReadsThem)
         EXPECT_EQ(w.Email, QString::fromUtf8(c.expectedEmail)) << c.email;
         EXPECT_EQ(w.SMTPPort, c.expectedPort) << c.port;
     }
+}
+
+// A port of the incoming server is given only as "host:port" in its box, so the box says so.
+TEST_F(EmailWizard, TheIncomingServerBoxTellsHowToGiveAPort)
+{
+    W w;
+    const QString tip = in<QComboBox>(&w, "cboIncomingServer")->toolTip();
+    EXPECT_TRUE(tip.contains(QRegularExpression(QStringLiteral("\\w[\\w.-]*:\\d+")))) << tip.toStdString();
+    for (const char *usual : {"110", "143"})
+        EXPECT_TRUE(tip.contains(QLatin1String(usual))) << usual;
 }
 
 TEST_F(EmailWizard, APortThatDoesNotFitIsReportedAndTheRestStillWritten)

@@ -16,11 +16,19 @@
 #include "support/ExpectedBoxes.h"
 #include "support/ModalDialogs.h"
 
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSqlQuery>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -281,6 +289,55 @@ TEST_F(NewTemplate, MissingCacheFolderIsMadeAgain)
     const QString name = cacheNameOf(id);
     ASSERT_FALSE(name.isEmpty());
     EXPECT_TRUE(QFileInfo::exists(data + QStringLiteral("Cache/") + name));
+}
+
+// Opened from a dialog that itself runs modally (New Publication's button beside its template
+// list), the wizard belongs to that dialog: stacked over it, the one window that takes input
+// also once its look pages show the preview, and its template chosen in the dialog's list.
+TEST_F(NewTemplate, WizardOpenedFromADialogBelongsToItAndHandsTheTemplateBack)
+{
+    QDialog caller;
+    auto *layout = new QVBoxLayout(&caller);
+    auto *list = new QComboBox(&caller);
+    list->addItem(QStringLiteral("Basic"), 1);
+    layout->addWidget(list);
+    QToolButton *button = modNewTemplate::AddNewTemplateButton(list, modNewTemplate::Member::PublicationSettings, true);
+
+    bool wizardSeen = false;
+    OnNextModal([&](QDialog *d) {
+        ASSERT_EQ(d, &caller);
+        OnNextModal(
+            [&](QDialog *w) {
+                auto *wizard = qobject_cast<frmNewTemplate *>(w);
+                ASSERT_NE(wizard, nullptr);
+                wizardSeen = true;
+                EXPECT_EQ(wizard->parentWidget(), &caller);
+                EXPECT_TRUE(wizard->isModal());
+                wizard->findChild<QLineEdit *>(QStringLiteral("txtName"))->setText(QStringLiteral("Harbour"));
+                auto *next = wizard->findChild<QPushButton *>(QStringLiteral("cmdNext"));
+                for (int i = 0; i < 4; ++i)
+                    next->click();
+                EXPECT_EQ(wizard->page(), frmNewTemplate::ColorsPage);
+                EXPECT_TRUE(wizard->previewShown());
+                QApplication::processEvents();
+                EXPECT_EQ(QApplication::activeModalWidget(), wizard);
+                ASSERT_NE(wizard->windowHandle(), nullptr);
+                EXPECT_EQ(wizard->windowHandle()->transientParent(), caller.windowHandle());
+                wizard->findChild<QPushButton *>(QStringLiteral("cmdFinish"))->click();
+            },
+            300, nullptr, true);
+        button->click();
+        caller.accept();
+    }, 300, nullptr, true);
+    caller.exec();
+
+    ASSERT_TRUE(wizardSeen);
+    EXPECT_EQ(list->currentText(), QStringLiteral("Harbour"));
+    const qint32 id = list->currentData().toInt();
+    EXPECT_GT(id, 0);
+    EXPECT_EQ(modBrevant::m_oMainDatabase.scalar(QStringLiteral("SELECT TemplateName FROM Template WHERE TemplateID = ?"), {id})
+                  .toString(),
+              QStringLiteral("Harbour"));
 }
 
 }

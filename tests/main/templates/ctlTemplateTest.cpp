@@ -14,6 +14,7 @@
 #include "shared/settings/modBrevant_Folders.h"
 #include "support/TryCheck.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -647,14 +648,17 @@ TEST_F(TemplateEditor, LayoutAtTheFormSize)
     EXPECT_EQ(twips(editor.tabTemplate), QStringLiteral("0,390 8190x7725"));
     for (QFrame *f : {editor.fraHTMLTemplate, editor.fraTextTemplate, editor.fraRSSTemplate, editor.fraMerge})
         EXPECT_EQ(twips(f), QStringLiteral("150,840 7890x7125")) << f->objectName().toStdString();
-    EXPECT_EQ(Twips::fromPixelsY(editor.tabHTML->y()), 4935);
+    // The look tabs stand under the inner tab strip, the preview fills the room above them.
+    const int stripBottom = editor.tabHTML->y() + editor.tabHTML->tabStrip()->geometry().bottom();
     for (QFrame *f : {editor.fraOptions, editor.fraContentAreas, editor.fraColors, editor.fraPictures}) {
-        EXPECT_EQ(Twips::fromPixelsY(f->y()), 5085);
+        EXPECT_GT(f->y(), stripBottom) << f->objectName().toStdString();
+        EXPECT_EQ(Twips::fromPixelsX(f->x()), 150);
         EXPECT_EQ(Twips::fromPixelsX(f->width()), 7590);
+        EXPECT_LE(f->geometry().bottom(), editor.tabHTML->geometry().bottom());
     }
-    EXPECT_EQ(Twips::fromPixelsX(editor.lvwContentAreas->width()), 7125);
-    EXPECT_EQ(Twips::fromPixelsX(editor.cmdHTMLContentArea->x()), 7200);
-    EXPECT_EQ(twips(editor.WebBrowser1), QStringLiteral("0,450 7890x4410"));
+    EXPECT_EQ(editor.tabHTML->geometry().bottom() + 1, Twips::toPixelsY(7125 - 75));
+    EXPECT_EQ(twips(editor.WebBrowser1).left(9), QStringLiteral("0,450 789"));
+    EXPECT_EQ(editor.WebBrowser1->geometry().bottom() + 1 + Twips::toPixelsY(75), editor.tabHTML->y());
     EXPECT_EQ(Twips::fromPixelsX(editor.cmdRSSFindTemplate->x()), 7425);
     EXPECT_EQ(Twips::fromPixelsX(editor.cmdTextNewTemplate->x()), 7425);
     EXPECT_EQ(Twips::fromPixelsX(editor.txtRSSTemplate->width()), 7350);
@@ -668,6 +672,48 @@ TEST_F(TemplateEditor, LayoutAtTheFormSize)
     EXPECT_EQ(Twips::fromPixelsY(editor.txtTextPreview->height()), 5325);
     EXPECT_EQ(twips(editor.lvwMerge), QStringLiteral("0,1125 7890x6000"));
     Twips::overrideDpi(0);
+}
+
+// Every control of the look tabs lies whole inside its tab and under the inner tab strip, clear
+// of its neighbours and as wide as its text, in the main window's first size and at 1366x768.
+TEST_F(TemplateEditor, LookTabsShowEveryControlWholeAndApart)
+{
+    open(addTemplate(QStringLiteral("Plain")));
+    ASSERT_TRUE(pane->isVisible());
+    for (const QSize size : {w->size(), QSize(1366, 768)}) {
+        w->resize(size);
+        QApplication::processEvents();
+        const QRect strip(pane->tabHTML->mapTo(pane->fraHTMLTemplate, pane->tabHTML->tabStrip()->geometry().topLeft()),
+                          pane->tabHTML->tabStrip()->size());
+        for (int tab = 0; tab < pane->tabHTML->NumberOfTabs(); ++tab) {
+            pane->tabHTML->setActiveTab(tab);
+            QApplication::processEvents();
+            QFrame *page = nullptr;
+            for (QFrame *f : {pane->fraColors, pane->fraPictures, pane->fraContentAreas, pane->fraOptions})
+                if (f->isVisible())
+                    page = f;
+            ASSERT_NE(page, nullptr) << tab;
+            const std::string where = page->objectName().toStdString() + " at " + std::to_string(size.width());
+            EXPECT_FALSE(page->geometry().intersects(strip)) << where;
+            EXPECT_LE(page->geometry().right(), pane->fraHTMLTemplate->width()) << where;
+            QList<QWidget *> shown;
+            for (QWidget *c : page->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+                if (c->isVisible())
+                    shown << c;
+            for (QWidget *c : shown) {
+                const std::string name = where + " " + c->objectName().toStdString();
+                EXPECT_TRUE(page->rect().contains(c->geometry())) << name;
+                if (qobject_cast<QLabel *>(c) && !static_cast<QLabel *>(c)->wordWrap())
+                    EXPECT_GE(c->width(), c->sizeHint().width()) << name;
+                if (qobject_cast<QAbstractButton *>(c))
+                    EXPECT_GE(c->width(), c->sizeHint().width()) << name;
+                for (QWidget *other : shown)
+                    if (other != c)
+                        EXPECT_FALSE(c->geometry().intersects(other->geometry()))
+                            << name << " / " << other->objectName().toStdString();
+            }
+        }
+    }
 }
 
 TEST_F(TemplateEditor, RssButtonsFillOnlyTheirOwnBox)
