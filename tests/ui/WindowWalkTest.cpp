@@ -58,7 +58,7 @@
 #include "main/settings/frmProgram.h"
 #include "main/settings/frmSupport.h"
 #include "main/settings/frmUpdate.h"
-#include "main/shell/MyTab.h"
+#include "main/ground/MyTab.h"
 #include "main/shell/frmAbout.h"
 #include "platform/SpellChecker.h"
 #include "main/templates/frmContentArea.h"

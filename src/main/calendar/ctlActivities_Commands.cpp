@@ -3,7 +3,7 @@
 #include "main/calendar/frmCalendarSettings.h"
 #include "main/calendar/modActivityEditing.h"
 #include "main/editor/frmNewContent.h"
-#include "main/shell/Calendar.h"
+#include "main/ground/Calendar.h"
 #include "main/shell/frmBrevant.h"
 #include "platform/MessageBox.h"
 #include "shared/settings/Db.h"

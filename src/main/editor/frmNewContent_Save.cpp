@@ -7,7 +7,7 @@
 
 #include "main/editor/modBrevant_CleanEditorHTML.h"
 #include "main/issues/clsContent.h"
-#include "main/shell/Calendar.h"
+#include "main/ground/Calendar.h"
 #include "platform/Codec1252.h"
 #include "platform/MessageBox.h"
 #include "platform/richtext/RichTextControl.h"

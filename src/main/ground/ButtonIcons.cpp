@@ -1,4 +1,4 @@
-#include "main/shell/ButtonIcons.h"
+#include "main/ground/ButtonIcons.h"
 
 #include <QPainter>
 #include <QPainterPath>

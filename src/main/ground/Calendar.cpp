@@ -1,6 +1,6 @@
-#include "main/shell/Calendar.h"
+#include "main/ground/Calendar.h"
 
-#include "main/shell/Gdi.h"
+#include "main/ground/Gdi.h"
 #include "platform/VbInput.h"
 #include "platform/Clock.h"
 #include "platform/Twips.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "main/shell/HighlightedDay.h"
+#include "main/ground/HighlightedDay.h"
 
 #include <QDateTime>
 #include <QImage>

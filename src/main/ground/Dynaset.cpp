@@ -1,4 +1,4 @@
-#include "main/shell/Dynaset.h"
+#include "main/ground/Dynaset.h"
 
 #include "platform/BvnError.h"
 #include "platform/VBCompat.h"

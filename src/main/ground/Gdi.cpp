@@ -1,4 +1,4 @@
-#include "main/shell/Gdi.h"
+#include "main/ground/Gdi.h"
 
 #include <QFontMetrics>
 #include <QPainter>

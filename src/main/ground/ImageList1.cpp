@@ -1,4 +1,4 @@
-#include "main/shell/ImageList1.h"
+#include "main/ground/ImageList1.h"
 
 #include <QPainter>
 #include <QPixmap>

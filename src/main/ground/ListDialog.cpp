@@ -1,6 +1,6 @@
-#include "main/shell/ListDialog.h"
+#include "main/ground/ListDialog.h"
 
-#include "main/shell/ButtonIcons.h"
+#include "main/ground/ButtonIcons.h"
 #include "shared/settings/ErrorTrap.h"
 #include "shared/settings/modBrevant_Help.h"
 

@@ -1,9 +1,9 @@
-#include "main/members/MailingListLoader.h"
+#include "main/ground/MailingListLoader.h"
 
-#include "main/shell/ImageList1.h"
-#include "main/shell/NavigationCommands.h"
-#include "main/shell/NavigationTree.h"
-#include "main/shell/clsViews.h"
+#include "main/ground/ImageList1.h"
+#include "main/ground/NavigationCommands.h"
+#include "main/ground/NavigationTree.h"
+#include "main/ground/clsViews.h"
 #include "platform/BvnError.h"
 
 #include <QSqlError>

@@ -1,6 +1,6 @@
-#include "main/shell/MyTab.h"
+#include "main/ground/MyTab.h"
 
-#include "main/shell/Gdi.h"
+#include "main/ground/Gdi.h"
 #include "platform/Twips.h"
 #include "platform/VBCompat.h"
 

@@ -1,12 +1,12 @@
-#include "main/shell/NavigationCommands.h"
+#include "main/ground/NavigationCommands.h"
 
 #include "shared/settings/clsSettings.h"
 #include "shared/settings/modBrevant.h"
 #include "shared/settings/modBrevant_Folders.h"
 
-#include "main/issues/PublicationLoader.h"
-#include "main/members/MailingListLoader.h"
-#include "main/shell/NavigationTree.h"
+#include "main/ground/PublicationLoader.h"
+#include "main/ground/MailingListLoader.h"
+#include "main/ground/NavigationTree.h"
 #include "platform/BvnError.h"
 
 #include <QDebug>

@@ -1,12 +1,12 @@
-#include "main/shell/NavigationTree.h"
+#include "main/ground/NavigationTree.h"
 
 #include "shared/util/modExtLib_Text.h"
 
-#include "main/shell/ImageList1.h"
-#include "main/shell/NavigationCommands.h"
-#include "main/shell/NavigationMenu.h"
+#include "main/ground/ImageList1.h"
+#include "main/ground/NavigationCommands.h"
+#include "main/ground/NavigationMenu.h"
 #include "platform/VbInput.h"
-#include "main/shell/clsViews.h"
+#include "main/ground/clsViews.h"
 #include "platform/BvnError.h"
 #include "platform/Codec1252.h"
 #include "platform/Folders.h"

@@ -1,4 +1,4 @@
-#include "main/shell/NodeLabelDelegate.h"
+#include "main/ground/NodeLabelDelegate.h"
 
 #include <QLineEdit>
 

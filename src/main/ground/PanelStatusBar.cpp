@@ -1,4 +1,4 @@
-#include "main/shell/PanelStatusBar.h"
+#include "main/ground/PanelStatusBar.h"
 
 #include "platform/Twips.h"
 

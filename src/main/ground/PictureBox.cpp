@@ -1,4 +1,4 @@
-#include "main/shell/PictureBox.h"
+#include "main/ground/PictureBox.h"
 
 #include "platform/VbInput.h"
 

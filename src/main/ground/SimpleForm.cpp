@@ -1,4 +1,4 @@
-#include "main/shell/SimpleForm.h"
+#include "main/ground/SimpleForm.h"
 
 #include "shared/util/modExtLib_Window.h"
 

@@ -1,4 +1,4 @@
-#include "main/shell/TableRecordset.h"
+#include "main/ground/TableRecordset.h"
 
 #include "platform/BvnError.h"
 

@@ -1,6 +1,6 @@
-#include "main/shell/VisibleListDelegate.h"
+#include "main/ground/VisibleListDelegate.h"
 
-#include "main/shell/NavigationTree.h"
+#include "main/ground/NavigationTree.h"
 
 #include <QApplication>
 #include <QHeaderView>

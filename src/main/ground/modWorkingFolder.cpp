@@ -1,4 +1,4 @@
-#include "main/shell/modWorkingFolder.h"
+#include "main/ground/modWorkingFolder.h"
 
 #include "platform/BvnError.h"
 #include "shared/settings/Db.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "main/shell/Dynaset.h"
-#include "main/shell/NavigationCommands.h"
-#include "main/shell/TableRecordset.h"
+#include "main/ground/Dynaset.h"
+#include "main/ground/NavigationCommands.h"
+#include "main/ground/TableRecordset.h"
 
 #include <QMainWindow>
 #include <QPointer>

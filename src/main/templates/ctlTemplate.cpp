@@ -2,7 +2,7 @@
 
 #include "main/render/PreviewBrowser.h"
 #include "main/render/modStripTags.h"
-#include "main/shell/MyTab.h"
+#include "main/ground/MyTab.h"
 #include "main/shell/frmBrevant.h"
 #include "main/templates/frmTemplateTextBody.h"
 #include "main/templates/modHtmlEditors.h"

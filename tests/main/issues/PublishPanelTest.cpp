@@ -5,7 +5,7 @@
 #include "main/publish/frmArchiveSettings.h"
 #include "main/publish/frmFTPSettings.h"
 #include "main/publish/frmUpload.h"
-#include "main/shell/MyTab.h"
+#include "main/ground/MyTab.h"
 #include "platform/Folders.h"
 #include "platform/Registry.h"
 #include "platform/ShellOpen.h"
