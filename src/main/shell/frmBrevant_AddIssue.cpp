@@ -4,11 +4,11 @@
 #include "main/shell/frmBrevant.h"
 #include "ui_frmBrevant.h"
 
-#include "main/issues/PublicationLoader.h"
+#include "main/ground/PublicationLoader.h"
 #include "main/issues/frmNewIssue.h"
-#include "main/shell/ImageList1.h"
-#include "main/shell/NavigationTree.h"
-#include "main/shell/clsViews.h"
+#include "main/ground/ImageList1.h"
+#include "main/ground/NavigationTree.h"
+#include "main/ground/clsViews.h"
 #include "shared/settings/ErrorTrap.h"
 #include "shared/settings/clsSettings.h"
 

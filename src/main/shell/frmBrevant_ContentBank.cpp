@@ -8,7 +8,7 @@
 
 #include "main/editor/frmNewContent.h"
 #include "main/members/PaneEventHook.h"
-#include "main/shell/NavigationTree.h"
+#include "main/ground/NavigationTree.h"
 #include "platform/BvnError.h"
 #include "platform/MessageBox.h"
 #include "platform/VBCompat.h"

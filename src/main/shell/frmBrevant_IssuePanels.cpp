@@ -6,7 +6,7 @@
 
 #include "main/issues/ctlIssue.h"
 #include "main/issues/ctlIssueContent.h"
-#include "main/shell/NavigationTree.h"
+#include "main/ground/NavigationTree.h"
 #include "shared/settings/ErrorTrap.h"
 
 #include <QLabel>

@@ -7,8 +7,8 @@
 #include "main/members/frmMLList.h"
 #include "main/members/frmMailingListSettings.h"
 #include "main/members/modMailingLists.h"
-#include "main/shell/MyTab.h"
-#include "main/shell/NavigationTree.h"
+#include "main/ground/MyTab.h"
+#include "main/ground/NavigationTree.h"
 #include "main/templates/clsPreview.h"
 #include "shared/settings/ErrorTrap.h"
 

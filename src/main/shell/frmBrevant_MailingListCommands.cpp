@@ -4,14 +4,14 @@
 #include "main/shell/frmBrevant.h"
 #include "ui_frmBrevant.h"
 
-#include "main/members/MailingListLoader.h"
+#include "main/ground/MailingListLoader.h"
 
 #include "main/members/clsMembers.h"
 #include "main/members/frmFind.h"
 #include "main/members/frmMailingListSettings.h"
 #include "main/members/modMailingLists.h"
-#include "main/shell/ImageList1.h"
-#include "main/shell/NavigationTree.h"
+#include "main/ground/ImageList1.h"
+#include "main/ground/NavigationTree.h"
 #include "shared/settings/ErrorTrap.h"
 
 #include <QToolButton>

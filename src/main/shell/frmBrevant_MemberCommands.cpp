@@ -9,7 +9,7 @@
 #include "main/members/frmGroups.h"
 #include "main/members/frmSelectGroups.h"
 #include "main/members/modMemberExport.h"
-#include "main/shell/NavigationMenu.h"
+#include "main/ground/NavigationMenu.h"
 #include "platform/VbInput.h"
 #include "platform/MessageBox.h"
 #include "shared/util/modExtLib_Window.h"

@@ -6,7 +6,7 @@
 
 #include "main/members/frmSubscriber.h"
 #include "main/members/modMembers.h"
-#include "main/shell/NavigationTree.h"
+#include "main/ground/NavigationTree.h"
 #include "platform/BvnError.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"

@@ -6,8 +6,8 @@
 #include "ui_frmBrevant.h"
 
 #include "main/replies/DataControl.h"
-#include "main/shell/MyTab.h"
-#include "main/shell/NavigationTree.h"
+#include "main/ground/MyTab.h"
+#include "main/ground/NavigationTree.h"
 #include "platform/BvnError.h"
 #include "platform/Folders.h"
 #include "platform/Ipc.h"

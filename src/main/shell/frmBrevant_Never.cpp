@@ -4,10 +4,10 @@
 #include "main/shell/frmBrevant.h"
 #include "ui_frmBrevant.h"
 
-#include "main/members/MailingListLoader.h"
+#include "main/ground/MailingListLoader.h"
 #include "main/members/PaneEventHook.h"
 #include "main/members/modNeverImport.h"
-#include "main/shell/NavigationTree.h"
+#include "main/ground/NavigationTree.h"
 #include "platform/VbInput.h"
 #include "platform/BvnError.h"
 #include "platform/Clock.h"

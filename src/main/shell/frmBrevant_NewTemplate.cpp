@@ -4,7 +4,7 @@
 #include "main/shell/frmBrevant.h"
 #include "ui_frmBrevant.h"
 
-#include "main/shell/NavigationTree.h"
+#include "main/ground/NavigationTree.h"
 #include "main/templates/modNewTemplate.h"
 
 void frmBrevant::cmdAddTemplate_Click()

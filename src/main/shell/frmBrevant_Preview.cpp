@@ -12,7 +12,7 @@
 #include "main/render/modRenderHtml.h"
 #include "main/render/modRenderRss.h"
 #include "main/render/modRenderText.h"
-#include "main/shell/NavigationTree.h"
+#include "main/ground/NavigationTree.h"
 #include "platform/BvnError.h"
 #include "platform/Clock.h"
 #include "platform/VBCompat.h"

@@ -9,7 +9,7 @@
 #include "main/issues/ctlIssueContent.h"
 #include "main/render/modRender.h"
 #include "main/render/modRenderRtf.h"
-#include "main/shell/NavigationTree.h"
+#include "main/ground/NavigationTree.h"
 #include "platform/BvnError.h"
 #include "platform/MessageBox.h"
 #include "platform/ShellOpen.h"

@@ -8,7 +8,7 @@
 #include "main/render/PreviewBrowser.h"
 #include "main/render/modRender.h"
 #include "main/render/modRenderArchive.h"
-#include "main/shell/NavigationTree.h"
+#include "main/ground/NavigationTree.h"
 #include "platform/MessageBox.h"
 #include "platform/ShellOpen.h"
 #include "platform/BvnError.h"

@@ -8,7 +8,7 @@
 #include "main/replies/DataControl.h"
 #include "main/replies/ReplyGrid.h"
 #include "main/replies/frmViewMail.h"
-#include "main/shell/NavigationTree.h"
+#include "main/ground/NavigationTree.h"
 #include "platform/MessageBox.h"
 #include "platform/ShellOpen.h"
 #include "shared/settings/Db.h"

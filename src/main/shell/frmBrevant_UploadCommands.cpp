@@ -13,7 +13,7 @@
 #include "main/publish/frmListFTP.h"
 #include "main/publish/frmUpload.h"
 #include "main/publish/modFtpSites.h"
-#include "main/shell/NavigationTree.h"
+#include "main/ground/NavigationTree.h"
 #include "platform/BvnError.h"
 #include "shared/settings/ErrorTrap.h"
 #include "shared/settings/clsSettings.h"
