@@ -54,12 +54,6 @@
 
 #include <cmath>
 
-namespace modBrevant {
-// A host of the maker's site is "www." followed by it; the reserved example domain, since this
-// build has no site of its own.
-QString m_sWebDomain;
-}
-
 namespace {
 
 const QString kCaption = QStringLiteral("Brevant 2.0");

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "main/ground/Dynaset.h"
+#include "main/ground/MainWindowHost.h"
+#include "main/ground/WebDomain.h"
 #include "main/ground/NavigationCommands.h"
 #include "main/ground/TableRecordset.h"
 
@@ -35,10 +37,6 @@ namespace Ui {
 class frmBrevant;
 }
 
-// The maker's web domain: the about box names it, the template generator links to it.
-namespace modBrevant {
-extern QString m_sWebDomain;
-}
 
 // The main window of Brevant. Its load (Form_Load) is the program's start-up, its unload
 // (Form_Unload) the one orderly way the program ends. On the left the navigation tree, on the
@@ -54,8 +52,9 @@ extern QString m_sWebDomain;
 // main/replies, main/render, main/publish), which include the same ui_frmBrevant.h.
 //
 // The navigation tree (NavigationTree) asks the window, as its NavigationCommands, to show and
-// load the pane of a clicked node and to run the panes' commands.
-class frmBrevant : public QMainWindow, public NavigationCommands
+// load the pane of a clicked node and to run the panes' commands; the areas' panes and dialogs
+// ask it, as their MainWindowHost, for the tree snapshot and to show what they added.
+class frmBrevant : public QMainWindow, public NavigationCommands, public MainWindowHost
 {
     Q_OBJECT
 
@@ -151,7 +150,7 @@ public:
 
     // ---- Lists (3.109) ------------------------------------------------------------------------
     // Fits the single column of lvwPublications and lvwNever: "" both, "publications" or "never".
-    void ConfigureColumnWidth(const QString &p_sWhich);
+    void ConfigureColumnWidth(const QString &p_sWhich) override;
     // What a pane list's entries stand for in the tree: the kind InsertTreeNode adds, the
     // prefix of their keys and the icons of a shown and a hidden entry.
     struct PaneListKind {
@@ -173,8 +172,8 @@ public:
     void TreeView1_NodeClick(QTreeWidgetItem *node);
     void GetTreeSettings();
     void SetTreeSettings();
-    void InsertTreeNode(const QString &kind, qint32 id);
-    void BoldTreeItem(const QString &key);
+    void InsertTreeNode(const QString &kind, qint32 id) override;
+    void BoldTreeItem(const QString &key) override;
     // The node with that key, or nullptr.
     QTreeWidgetItem *node(const QString &key) const;
     // The thirteen panes of the pane area.
@@ -200,10 +199,11 @@ public:
 
     // ---- Tree snapshot (3.112) ----------------------------------------------------------------
     // Covers the tree with a still picture of itself while a modal dialog is up.
-    void TakeSnapshot();
+    void TakeSnapshot() override;
     // What every caller does once its dialog has returned: a plain 100 ms pause, pending events,
     // then the picture hidden.
-    void HideSnapshotAfterDialog();
+    void HideSnapshotAfterDialog() override;
+    void HideSnapshot() override;
 
     // ---- Menu commands (3.106) and keys (3.105) ----------------------------------------------
     void mnuChangeWorkingFolder_Click();
@@ -350,7 +350,8 @@ public:
     // ---- lists and card sending: the template list's check, the card pane's send frame ----
     // Makes sure a template a dialog chose or made is in lvwTemplates and in the issue content
     // pane's choice of templates; an id without a Template row adds nothing.
-    void VerifyTemplate(qint32 p_lTemplateID);
+    void VerifyTemplate(qint32 p_lTemplateID) override;
+    QWidget *IssueDetails() const override;
     void cboCardMailingList_Click();
     void cboCardGroup_Click();
     void cmdCardSelectMembers_Click();

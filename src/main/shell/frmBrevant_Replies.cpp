@@ -218,11 +218,11 @@ void viewMail(frmBrevant &w, const QString &procedure, DataControl *data, bool m
     if (found) {
         if (!step([&] {
                 if (modal) {
-                    frmViewMail viewer(&w, &w);
+                    frmViewMail viewer(&w, {w.dtaNewMail(), w.dtaOldMail(), w.ui()->ssgNewMail});
                     viewer.EmailID = emailId.toInt();
                     viewer.exec();
                 } else {
-                    auto *viewer = new frmViewMail(&w, &w);
+                    auto *viewer = new frmViewMail(&w, {w.dtaNewMail(), w.dtaOldMail(), w.ui()->ssgNewMail});
                     viewer->setAttribute(Qt::WA_DeleteOnClose);
                     viewer->EmailID = emailId.toInt();
                     viewer->showModeless();

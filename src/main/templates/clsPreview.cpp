@@ -1,6 +1,6 @@
 #include "main/templates/clsPreview.h"
 
-#include "main/shell/frmBrevant.h"
+#include "main/ground/WebDomain.h"
 #include "platform/BvnError.h"
 #include "platform/Clock.h"
 #include "platform/Folders.h"

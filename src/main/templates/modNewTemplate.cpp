@@ -1,7 +1,6 @@
 #include "main/templates/modNewTemplate.h"
 
-#include "main/shell/frmBrevant.h"
-#include "ui_frmBrevant.h"
+#include "main/ground/MainWindowHost.h"
 #include "main/templates/clsPreview.h"
 #include "main/templates/frmNewTemplate.h"
 #include "platform/BvnError.h"
@@ -33,14 +32,6 @@ namespace modNewTemplate {
 namespace {
 
 constexpr qint32 CacheTypeTemplate = 2;
-
-frmBrevant *mainWindow()
-{
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *main = qobject_cast<frmBrevant *>(w))
-            return main;
-    return nullptr;
-}
 
 // A name inside Cache: no folder part, no "..", no control characters.
 bool isPlainFileName(const QString &name)
@@ -303,7 +294,7 @@ qint32 StoreTemplate(const frmNewTemplate &wizard)
 
 void ShowInMainWindow(qint32 templateId)
 {
-    frmBrevant *main = mainWindow();
+    MainWindowHost *main = MainWindowHost::find();
     if (!main)
         return;
     main->InsertTreeNode(QStringLiteral("Template"), templateId);
@@ -314,7 +305,7 @@ void ShowInMainWindow(qint32 templateId)
 
 qint32 CreateNewTemplate(Member member)
 {
-    frmBrevant *main = mainWindow();
+    MainWindowHost *main = MainWindowHost::find();
     const bool freeze = member == Member::MainWindow || member == Member::IssueContent || member == Member::NewIssue;
     if (main && freeze)
         main->TakeSnapshot();
@@ -328,7 +319,7 @@ qint32 CreateNewTemplate(Member member)
             templateId = 0;
             // The tree is uncovered before the error is shown.
             if (main && freeze)
-                main->ui()->picSnapshot->setVisible(false);
+                main->HideSnapshot();
             throw;
         }
     });
