@@ -6,7 +6,7 @@
 #include "main/editor/frmNewContent.h"
 
 #include "main/editor/modBrevant_CleanEditorHTML.h"
-#include "main/issues/clsContent.h"
+#include "main/render/clsContent.h"
 #include "main/ground/Calendar.h"
 #include "platform/Codec1252.h"
 #include "platform/MessageBox.h"

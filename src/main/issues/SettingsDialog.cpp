@@ -1,4 +1,4 @@
-#include "main/publish/SettingsDialog.h"
+#include "main/issues/SettingsDialog.h"
 
 #include "main/publish/modSettingsFrame.h"
 

@@ -12,7 +12,7 @@
 #include "main/issues/ctlIssueContent.h"
 
 #include "main/editor/frmNewContent.h"
-#include "main/issues/clsContent.h"
+#include "main/render/clsContent.h"
 #include "main/issues/ctlIssue.h"
 #include "main/issues/frmSelectContent.h"
 #include "main/ground/MainWindowHost.h"

@@ -1,4 +1,4 @@
-#include "main/publish/frmArchiveSettings.h"
+#include "main/issues/frmArchiveSettings.h"
 
 #include "main/publish/modSettingsFrame.h"
 

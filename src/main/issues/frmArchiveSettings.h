@@ -1,6 +1,6 @@
 #pragma once
 
-#include "main/publish/SettingsDialog.h"
+#include "main/issues/SettingsDialog.h"
 
 // "Archive Settings": the template, web site, folder and file name of a newsletter's archive
 // page. The caller sets WorkingFolder and m_lPublicationID (the newsletter's id negated, so that

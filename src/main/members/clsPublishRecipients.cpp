@@ -1,7 +1,7 @@
-#include "main/publish/clsPublishRecipients.h"
+#include "main/members/clsPublishRecipients.h"
 
 #include "main/members/clsMembers.h"
-#include "main/publish/clsRecipientWriter.h"
+#include "main/members/clsRecipientWriter.h"
 #include "platform/BvnError.h"
 #include "shared/util/modExtLib_Address.h"
 #include "shared/util/modExtLib_Dates.h"

@@ -1,4 +1,4 @@
-#include "main/replies/frmResponseSettings.h"
+#include "main/members/frmResponseSettings.h"
 
 #include "main/members/frmConfirmationText.h"
 #include "main/members/frmEmailWizard.h"

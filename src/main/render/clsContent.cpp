@@ -1,4 +1,4 @@
-#include "main/issues/clsContent.h"
+#include "main/render/clsContent.h"
 
 #include "platform/BvnError.h"
 #include "platform/Codec1252.h"

@@ -6,7 +6,7 @@
 #include "ui_frmBrevant.h"
 
 #include "main/ground/PublicationLoader.h"
-#include "main/issues/clsContent.h"
+#include "main/render/clsContent.h"
 #include "main/members/PaneEventHook.h"
 #include "main/members/clsMembers.h"
 #include "main/members/frmSelect.h"

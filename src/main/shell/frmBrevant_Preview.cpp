@@ -3,7 +3,7 @@
 #include "main/shell/frmBrevant.h"
 #include "ui_frmBrevant.h"
 
-#include "main/issues/clsContent.h"
+#include "main/render/clsContent.h"
 #include "main/issues/ctlIssue.h"
 #include "main/issues/ctlIssueContent.h"
 #include "main/render/PreviewBrowser.h"

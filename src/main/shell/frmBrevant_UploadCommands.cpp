@@ -8,7 +8,7 @@
 
 #include "main/issues/ctlIssue.h"
 #include "main/calendar/ctlActivities.h"
-#include "main/publish/frmArchiveSettings.h"
+#include "main/issues/frmArchiveSettings.h"
 #include "main/publish/frmFTPSettings.h"
 #include "main/publish/frmListFTP.h"
 #include "main/publish/frmUpload.h"

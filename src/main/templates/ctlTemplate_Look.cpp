@@ -1,7 +1,7 @@
 #include "main/templates/ctlTemplate.h"
 
 #include "main/editor/frmColorSelection.h"
-#include "main/editor/frmHyperlink.h"
+#include "main/ground/frmHyperlink.h"
 #include "main/pictures/frmInsertPicture.h"
 #include "main/ground/MainWindowHost.h"
 #include "main/templates/frmContentArea.h"

@@ -1,6 +1,6 @@
 #include "main/templates/ctlTemplate.h"
 
-#include "main/issues/clsContent.h"
+#include "main/render/clsContent.h"
 #include "main/render/PreviewBrowser.h"
 #include "main/ground/MyTab.h"
 #include "main/templates/clsPreview.h"

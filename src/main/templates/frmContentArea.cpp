@@ -1,7 +1,7 @@
 #include "main/templates/frmContentArea.h"
 
 #include "main/editor/frmColorSelection.h"
-#include "main/issues/clsContent.h"
+#include "main/render/clsContent.h"
 #include "main/render/PreviewBrowser.h"
 #include "main/ground/MyTab.h"
 #include "platform/BvnError.h"

@@ -2,7 +2,7 @@
 
 #include "main/members/clsMembers.h"
 #include "main/members/frmSelect.h"
-#include "main/publish/frmArchiveSettings.h"
+#include "main/issues/frmArchiveSettings.h"
 #include "main/publish/frmFTPSettings.h"
 #include "main/publish/frmUpload.h"
 #include "main/ground/MyTab.h"
