@@ -48,8 +48,9 @@ class frmBrevant;
 // splitter, bars and home page in frmBrevant_Layout.cpp; the header clock in
 // frmBrevant_Header.cpp; list drawing in frmBrevant_Lists.cpp; the tree's panes, renaming and
 // input in frmBrevant_Tree.cpp; menus, keys and the tree snapshot in frmBrevant_Menu.cpp; the
-// panes' loaders and commands with the areas that own them (main/issues, main/members,
-// main/replies, main/render, main/publish), which include the same ui_frmBrevant.h.
+// panes' loaders and commands in one file per pane beside it (frmBrevant_Publications.cpp,
+// frmBrevant_Members.cpp, ...). The window sits above every area: the areas reach it only
+// through MainWindowHost and NavigationCommands, which it implements.
 //
 // The navigation tree (NavigationTree) asks the window, as its NavigationCommands, to show and
 // load the pane of a clicked node and to run the panes' commands; the areas' panes and dialogs
