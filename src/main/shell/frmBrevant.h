@@ -122,7 +122,7 @@ public:
     QTimer *Timer1() const { return m_timer1; }
     QTimer *Timer2() const; // the popup menu's one-shot command timer
 
-    // ---- Layout (3.103), splitter and bars (3.104), home page (3.107) ------------------------
+    // ---- Layout, splitter and bars, home page -------------------------------------------------
     void Form_Resize();
     void picSplitter_MouseDown(int button, int shift, int x, int y);
     void picSplitter_MouseMove(int button, int shift, int x, int y);
@@ -138,7 +138,7 @@ public:
     // The guidance text of the home page.
     static QString HomePageText();
 
-    // ---- Header clock and quotations (3.108) --------------------------------------------------
+    // ---- Header clock and quotations ---------------------------------------------------------
     void Timer1_Timer();
     void labRotation_Click();
     void labRotation_DblClick();
@@ -149,7 +149,7 @@ public:
     static QString QuotationFile();
     static void setQuotationFile(const QString &path);
 
-    // ---- Lists (3.109) ------------------------------------------------------------------------
+    // ---- Lists -------------------------------------------------------------------------------
     // Fits the single column of lvwPublications and lvwNever: "" both, "publications" or "never".
     void ConfigureColumnWidth(const QString &p_sWhich) override;
     // What a pane list's entries stand for in the tree: the kind InsertTreeNode adds, the
@@ -166,7 +166,7 @@ public:
     // An entry hidden from the tree gets its node, icon, tick and view flag back.
     void showEntryInTree(QTreeWidgetItem *entry, const PaneListKind &kind);
 
-    // ---- Tree and panes (4.101 and the services of the tree) ---------------------------------
+    // ---- Tree and panes, and the services of the tree ----------------------------------------
     NavigationTree *TreeView1() const;
     NavigationMenu *PopupMenu() const; // mnuEditPopUp
     // Shows a node's pane: the previews stop, then the tree's node click.
@@ -191,14 +191,14 @@ public:
     void SetIssueTab(int tab) override;
     void ReportError(const BvnError &error) override;
 
-    // ---- Renaming and tree input (4.102, 4.103) ----------------------------------------------
+    // ---- Renaming and tree input -------------------------------------------------------------
     // Ends an edit of the selected node's label: an empty text keeps the old one (Cancel);
     // otherwise the new name reaches the item's row, its list entry, its name box and the header.
     void TreeView1_AfterLabelEdit(bool &cancel, const QString &newString);
     // The home node cannot be collapsed.
     void TreeView1_Collapse(QTreeWidgetItem *node);
 
-    // ---- Tree snapshot (3.112) ----------------------------------------------------------------
+    // ---- Tree snapshot -----------------------------------------------------------------------
     // Covers the tree with a still picture of itself while a modal dialog is up.
     void TakeSnapshot() override;
     // What every caller does once its dialog has returned: a plain 100 ms pause, pending events,
@@ -206,7 +206,7 @@ public:
     void HideSnapshotAfterDialog() override;
     void HideSnapshot() override;
 
-    // ---- Menu commands (3.106) and keys (3.105) ----------------------------------------------
+    // ---- Menu commands and keys -------------------------------------------------------------
     void mnuChangeWorkingFolder_Click();
     void mnuProgramSettings_Click();
     void mnuGetProductUpdate_Click();
