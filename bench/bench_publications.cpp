@@ -15,7 +15,7 @@
 // Beside each, the sqlite3 tool runs the same queries on the same file and writes the rows to a
 // pipe; its start-up is taken off. Prints both and their ratio (aim: within 4x).
 
-#include "main/shell/NavigationTree.h"
+#include "main/ground/NavigationTree.h"
 #include "main/shell/frmBrevant.h"
 #include "platform/Folders.h"
 #include "platform/MessageBox.h"

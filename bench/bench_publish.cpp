@@ -4,8 +4,8 @@
 //
 //   bench_publish [members=1000000] [sent=300000] [excluded=10000] [--folder DIR]
 
-#include "main/publish/clsPublishRecipients.h"
-#include "main/publish/clsRecipientWriter.h"
+#include "main/members/clsPublishRecipients.h"
+#include "main/members/clsRecipientWriter.h"
 #include "platform/BvnError.h"
 #include "shared/settings/Db.h"
 #include "shared/settings/modSchema.h"

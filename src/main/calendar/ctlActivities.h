@@ -1,7 +1,7 @@
 #pragma once
 
 #include "main/calendar/modCalendarPages.h"
-#include "main/shell/TableRecordset.h"
+#include "main/ground/TableRecordset.h"
 
 #include <QPoint>
 #include <QWidget>

@@ -3,8 +3,8 @@
 #include "main/calendar/frmCalendarSettings.h"
 #include "main/calendar/modActivityEditing.h"
 #include "main/editor/frmNewContent.h"
-#include "main/shell/Calendar.h"
-#include "main/shell/frmBrevant.h"
+#include "main/ground/Calendar.h"
+#include "main/ground/MainWindowHost.h"
 #include "platform/MessageBox.h"
 #include "shared/settings/Db.h"
 #include "shared/settings/ErrorTrap.h"
@@ -50,14 +50,14 @@ class SnapshotFrame
 {
 public:
     explicit SnapshotFrame(QWidget *w)
-        : m_main(qobject_cast<frmBrevant *>(w->window()))
+        : m_main(MainWindowHost::of(w))
     {
         if (m_main)
             m_main->TakeSnapshot();
     }
     ErrorTrap::Reporter reporter() const
     {
-        frmBrevant *main = m_main;
+        MainWindowHost *main = m_main;
         return [main](qint32 number, const QString &description, const QString &procedure, const QString &extra) {
             if (main)
                 main->HideSnapshotAfterDialog();
@@ -71,7 +71,7 @@ public:
     }
 
 private:
-    frmBrevant *m_main;
+    MainWindowHost *m_main;
 };
 
 }
@@ -209,7 +209,7 @@ void ctlActivities::cmdCalendarSettings_Click()
             s.setTemplateID(s.m_lDefaultTemplate);
             s.setFTPID(s.m_lDefaultFTP);
             ValidateCalendarFTP();
-            if (auto *main = qobject_cast<frmBrevant *>(window())) {
+            if (MainWindowHost *main = MainWindowHost::of(this)) {
                 main->VerifyTemplate(dialog.m_lDefaultTemplate);
                 main->BoldTreeItem(QStringLiteral("!template") + QString::number(dialog.m_lDefaultTemplate));
             }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "main/publish/SettingsDialog.h"
+#include "main/issues/SettingsDialog.h"
 
 class QComboBox;
 

@@ -1,8 +1,8 @@
 #include "main/editor/frmColorSelection.h"
 
 #include "main/editor/frmPickColor.h"
-#include "main/shell/Calendar.h"
-#include "main/shell/Gdi.h"
+#include "main/ground/Calendar.h"
+#include "main/ground/Gdi.h"
 #include "platform/MessageBox.h"
 #include "platform/Twips.h"
 #include "shared/settings/ErrorTrap.h"

@@ -1,7 +1,7 @@
 #include "main/editor/frmDateRange.h"
 
 #include "main/editor/modActivityText.h"
-#include "main/shell/Calendar.h"
+#include "main/ground/Calendar.h"
 #include "platform/MessageBox.h"
 #include "platform/Twips.h"
 #include "shared/settings/Db.h"

@@ -1,6 +1,6 @@
 #include "main/editor/frmNewContent.h"
 
-#include "main/shell/Calendar.h"
+#include "main/ground/Calendar.h"
 #include "platform/Codec1252.h"
 #include "platform/MessageBox.h"
 #include "platform/Twips.h"

@@ -5,7 +5,7 @@
 
 #include "main/editor/frmDateRange.h"
 #include "main/editor/modActivityText.h"
-#include "main/shell/Calendar.h"
+#include "main/ground/Calendar.h"
 #include "platform/MessageBox.h"
 #include "platform/Twips.h"
 #include "platform/richtext/RichTextControl.h"

@@ -3,7 +3,7 @@
 
 #include "main/editor/frmNewContent.h"
 
-#include "main/editor/frmHyperlink.h"
+#include "main/ground/frmHyperlink.h"
 #include "main/editor/modEditorLinks.h"
 #include "platform/MessageBox.h"
 #include "platform/richtext/RichTextControl.h"

@@ -6,8 +6,8 @@
 #include "main/editor/frmNewContent.h"
 
 #include "main/editor/modBrevant_CleanEditorHTML.h"
-#include "main/issues/clsContent.h"
-#include "main/shell/Calendar.h"
+#include "main/render/clsContent.h"
+#include "main/ground/Calendar.h"
 #include "platform/Codec1252.h"
 #include "platform/MessageBox.h"
 #include "platform/richtext/RichTextControl.h"

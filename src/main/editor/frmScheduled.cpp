@@ -3,7 +3,7 @@
 #include "platform/MessageBox.h"
 #include "shared/util/modExtLib_Window.h"
 
-#include "main/shell/Calendar.h"
+#include "main/ground/Calendar.h"
 #include "platform/Twips.h"
 #include "shared/settings/ErrorTrap.h"
 

@@ -1,6 +1,6 @@
 #include "main/editor/modEditorLinks.h"
 
-#include "main/editor/frmHyperlink.h"
+#include "main/ground/frmHyperlink.h"
 #include "platform/MessageBox.h"
 #include "platform/richtext/RichTextControl.h"
 #include "shared/settings/ErrorTrap.h"

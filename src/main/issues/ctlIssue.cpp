@@ -1,6 +1,6 @@
 #include "main/issues/ctlIssue.h"
 
-#include "main/shell/Calendar.h"
+#include "main/ground/Calendar.h"
 #include "platform/BvnError.h"
 #include "platform/Clock.h"
 #include "platform/Twips.h"

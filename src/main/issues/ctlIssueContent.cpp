@@ -2,7 +2,7 @@
 
 #include "main/templates/modNewTemplate.h"
 
-#include "main/issues/clsContent.h"
+#include "main/render/clsContent.h"
 #include "platform/BvnError.h"
 #include "platform/Clock.h"
 #include "platform/Twips.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "main/shell/TableRecordset.h"
+#include "main/ground/TableRecordset.h"
 
 #include <QDateTime>
 #include <QSqlRecord>
@@ -21,7 +21,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class clsContentArea;
 class clsSettings;
-class frmBrevant;
+class MainWindowHost;
 class frmNewContent;
 
 // The issue content page of the issue pane: how the issue's content is made, by its content
@@ -103,7 +103,7 @@ private:
     void placeArticleList();
 
     // The article commands (ctlIssueContent_Articles.cpp).
-    frmBrevant *host() const;
+    MainWindowHost *host() const;
     void takeSnapshot();
     void endSnapshot();
     void hideSnapshot();

@@ -10,13 +10,12 @@
 // replaced by another row.
 
 #include "main/issues/ctlIssueContent.h"
-#include "ui_frmBrevant.h"
 
 #include "main/editor/frmNewContent.h"
-#include "main/issues/clsContent.h"
+#include "main/render/clsContent.h"
 #include "main/issues/ctlIssue.h"
 #include "main/issues/frmSelectContent.h"
-#include "main/shell/frmBrevant.h"
+#include "main/ground/MainWindowHost.h"
 #include "platform/BvnError.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
@@ -86,20 +85,20 @@ QCursor dragCursor()
 
 // ---- Neighbours ----------------------------------------------------------------------------
 
-frmBrevant *ctlIssueContent::host() const
+MainWindowHost *ctlIssueContent::host() const
 {
-    return qobject_cast<frmBrevant *>(window());
+    return MainWindowHost::of(this);
 }
 
 void ctlIssueContent::takeSnapshot()
 {
-    if (frmBrevant *main = host())
+    if (MainWindowHost *main = host())
         main->TakeSnapshot();
 }
 
 void ctlIssueContent::endSnapshot()
 {
-    if (frmBrevant *main = host()) {
+    if (MainWindowHost *main = host()) {
         main->HideSnapshotAfterDialog();
     } else {
         Clock::sleepMs(100);
@@ -109,8 +108,8 @@ void ctlIssueContent::endSnapshot()
 
 void ctlIssueContent::hideSnapshot()
 {
-    if (frmBrevant *main = host())
-        main->ui()->picSnapshot->setVisible(false);
+    if (MainWindowHost *main = host())
+        main->HideSnapshot();
 }
 
 QTreeWidgetItem *ctlIssueContent::selectedArticle() const
@@ -205,8 +204,8 @@ void ctlIssueContent::cmdAddArticle_Click()
 
 void ctlIssueContent::tellIssue(frmNewContent &editor) const
 {
-    if (frmBrevant *main = host()) {
-        const ctlIssue *details = main->ui()->ctlIssue1;
+    const MainWindowHost *main = host();
+    if (const auto *details = main ? qobject_cast<const ctlIssue *>(main->IssueDetails()) : nullptr) {
         editor.IssueID = details->IssueID();
         editor.IssueName = details->IssueName();
         editor.IssueSubtitle = details->IssueSubtitle();

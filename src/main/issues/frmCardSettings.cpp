@@ -1,6 +1,6 @@
 #include "main/issues/frmCardSettings.h"
 
-#include "main/shell/ButtonIcons.h"
+#include "main/ground/ButtonIcons.h"
 #include "main/templates/modNewTemplate.h"
 #include "platform/Twips.h"
 #include "shared/settings/Db.h"

@@ -1,7 +1,7 @@
 #include "main/issues/frmNewIssue.h"
 #include "ui_frmNewIssue.h"
 
-#include "main/issues/clsContent.h"
+#include "main/render/clsContent.h"
 #include "main/issues/modNewIssue.h"
 #include "main/templates/modNewTemplate.h"
 #include "platform/Clock.h"

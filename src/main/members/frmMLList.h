@@ -1,6 +1,6 @@
 #pragma once
 
-#include "main/shell/ListDialog.h"
+#include "main/ground/ListDialog.h"
 
 #include <QString>
 

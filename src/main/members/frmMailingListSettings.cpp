@@ -2,7 +2,7 @@
 
 #include "main/members/frmEmail.h"
 #include "main/members/frmThroughput.h"
-#include "main/replies/frmResponseSettings.h"
+#include "main/members/frmResponseSettings.h"
 #include "platform/MessageBox.h"
 #include "shared/settings/Db.h"
 #include "shared/settings/ErrorTrap.h"

@@ -1,5 +1,7 @@
 #include "main/members/modMailingLists.h"
 
+#include "main/replies/modPhrases.h"
+
 #include "platform/BvnError.h"
 #include "platform/MessageBox.h"
 #include "shared/settings/Db.h"
@@ -32,35 +34,11 @@ qint32 CreateMailingList(const QString &workingFolder, const QString &name, cons
     Db::Transaction mainTransaction(main);
     Db::Transaction replyTransaction(replies);
     const auto id = qint32(main.add(QStringLiteral("MailingList"), {{QStringLiteral("MailingListName"), name}}));
-    CopyPhrases(id);
+    modPhrases::CopyPhrases(id);
     SaveSettings(workingFolder, id, fields);
     replyTransaction.commit();
     mainTransaction.commit();
     return id;
-}
-
-int CopyPhrases(qint32 newListId)
-{
-    const Db &replies = modBrevant::m_oResponseDatabase;
-    const qint32 source =
-        modExtLib::ValueOrDefault(replies.scalar(QStringLiteral("SELECT MIN(MailingListID) FROM Phrase")), 0).toInt();
-    const QList<QSqlRecord> phrases = replies.rows(
-        QStringLiteral("SELECT EmailTypeID, Phrase, InSubjectLine, InBodyFirstLine, InBody, InSenderAddress "
-                       "FROM Phrase WHERE MailingListID = ? ORDER BY rowid"),
-        {source});
-    Db::Transaction transaction(replies);
-    for (const QSqlRecord &p : phrases) {
-        replies.add(QStringLiteral("Phrase"),
-                    {{QStringLiteral("MailingListID"), newListId},
-                     {QStringLiteral("EmailTypeID"), p.value(0)},
-                     {QStringLiteral("Phrase"), modExtLib::ValueOrDefault(p.value(1), QString()).toString()},
-                     {QStringLiteral("InSubjectLine"), p.value(2)},
-                     {QStringLiteral("InBodyFirstLine"), p.value(3)},
-                     {QStringLiteral("InBody"), p.value(4)},
-                     {QStringLiteral("InSenderAddress"), p.value(5)}});
-    }
-    transaction.commit();
-    return int(phrases.size());
 }
 
 MailingListFields LoadSettings(const QString &workingFolder, qint32 listId)

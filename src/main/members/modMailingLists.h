@@ -18,10 +18,6 @@ namespace modMailingLists {
 // with the given fields. The rows are written together or not at all; gives the new id.
 qint32 CreateMailingList(const QString &workingFolder, const QString &name, const MailingListFields &fields);
 
-// Adds to Phrase a copy, under the new id, of every phrase of the lowest MailingListID there.
-// Gives the number copied. Runs inside the caller's transaction when there is one.
-int CopyPhrases(qint32 newListId);
-
 // Loads the list's settings (defaults where its file holds nothing) into the fields.
 MailingListFields LoadSettings(const QString &workingFolder, qint32 listId);
 // Rewrites the list's m<id>.bvl with the forty fields.

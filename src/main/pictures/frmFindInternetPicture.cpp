@@ -4,7 +4,7 @@
 #include "main/pictures/clsImages.h"
 #include "main/pictures/frmCrop.h"
 #include "main/render/PreviewBrowser.h"
-#include "main/shell/MyTab.h"
+#include "main/ground/MyTab.h"
 #include "platform/BvnError.h"
 #include "platform/MessageBox.h"
 #include "platform/net/HttpClient.h"

@@ -1,6 +1,6 @@
 #include "main/pictures/frmPicture.h"
 
-#include "main/editor/frmHyperlink.h"
+#include "main/ground/frmHyperlink.h"
 #include "platform/MessageBox.h"
 #include "shared/settings/ErrorTrap.h"
 #include "shared/util/modExtLib_Window.h"

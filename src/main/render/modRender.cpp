@@ -1,6 +1,6 @@
 #include "main/render/modRender.h"
 
-#include "main/issues/clsContent.h"
+#include "main/render/clsContent.h"
 #include "platform/BvnError.h"
 #include "platform/VBCompat.h"
 #include "shared/settings/Db.h"

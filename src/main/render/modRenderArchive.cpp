@@ -1,6 +1,6 @@
 #include "main/render/modRenderArchive.h"
 
-#include "main/issues/clsContent.h"
+#include "main/render/clsContent.h"
 #include "main/render/modRender.h"
 #include "main/render/modRenderHtml.h"
 #include "platform/BvnError.h"

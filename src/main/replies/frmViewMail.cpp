@@ -2,7 +2,6 @@
 
 #include "main/replies/DataControl.h"
 #include "main/replies/ReplyGrid.h"
-#include "main/shell/frmBrevant.h"
 #include "platform/ShellOpen.h"
 #include "platform/Twips.h"
 #include "shared/settings/Db.h"
@@ -10,8 +9,8 @@
 #include "shared/util/modExtLib_Address.h"
 #include "shared/util/modExtLib_Text.h"
 #include "shared/util/modExtLib_Window.h"
-#include "ui_frmBrevant.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -39,9 +38,9 @@ QSize twips(int width, int height)
 
 }
 
-frmViewMail::frmViewMail(frmBrevant *main, QWidget *parent)
+frmViewMail::frmViewMail(QWidget *parent, const MailViews &views)
     : QDialog(parent)
-    , m_main(main)
+    , m_views(views)
 {
     setObjectName(QStringLiteral("frmViewMail"));
     setWindowTitle(QStringLiteral("View Mail"));
@@ -275,20 +274,21 @@ void frmViewMail::cboCategory_Click()
         const QVariant id = m_cboCategory->currentData();
         modBrevant::m_oResponseDatabase.update(QStringLiteral("Activity"), QStringLiteral("EmailID"), EmailID,
                                                {{QStringLiteral("EmailTypeID"), id}});
-        if (m_main) {
-            m_main->dtaNewMail()->showStoredValue(EmailID, QStringLiteral("EmailTypeID"), id);
-            m_main->dtaOldMail()->showStoredValue(EmailID, QStringLiteral("EmailTypeID"), id);
-            m_main->ui()->ssgNewMail->viewport()->update();
-        }
+        if (m_views.newMail)
+            m_views.newMail->showStoredValue(EmailID, QStringLiteral("EmailTypeID"), id);
+        if (m_views.oldMail)
+            m_views.oldMail->showStoredValue(EmailID, QStringLiteral("EmailTypeID"), id);
+        if (m_views.newMailGrid)
+            m_views.newMailGrid->viewport()->update();
     });
 }
 
 void frmViewMail::cmdNext_Click()
 {
     ErrorTrap::call(QStringLiteral("frmViewMail_cmdNext_Click"), [&] {
-        if (!m_main)
+        DataControl *data = m_views.newMail;
+        if (!data)
             return;
-        DataControl *data = m_main->dtaNewMail();
         data->MoveNext();
         if (data->isEOF())
             return;
@@ -304,9 +304,9 @@ void frmViewMail::cmdNext_Click()
 void frmViewMail::cmdPrevious_Click()
 {
     ErrorTrap::call(QStringLiteral("frmViewMail_cmdPrevious_Click"), [&] {
-        if (!m_main)
+        DataControl *data = m_views.newMail;
+        if (!data)
             return;
-        DataControl *data = m_main->dtaNewMail();
         data->MovePrevious();
         if (data->isBOF())
             return;

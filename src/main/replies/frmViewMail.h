@@ -8,14 +8,25 @@ class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QAbstractItemView;
 class QToolButton;
-class frmBrevant;
+class DataControl;
 
 // "View Mail": one received reply with its header lines and body as stored, shown as plain
 // text. The user may put the reply into another category (written to that reply at once, found
 // by its EmailID), step to the next or previous reply of the main window's New Mail view, and
 // open a web address taken from the body (web addresses only).
 //
+// The main window's mail views that the viewer keeps in step: Next and Previous walk the New
+// Mail view, a new category shows in both views at once. Without them (a viewer on its own) the
+// viewer only shows and recategorises its reply.
+struct MailViews
+{
+    DataControl *newMail = nullptr;
+    DataControl *oldMail = nullptr;
+    QAbstractItemView *newMailGrid = nullptr;
+};
+
 // The opener sets EmailID and shows the window: modally from the New Mail view (exec), modeless
 // and owned by the main window from the Old Mail view (showModeless).
 class frmViewMail : public QDialog
@@ -23,8 +34,7 @@ class frmViewMail : public QDialog
     Q_OBJECT
 
 public:
-    // main: the window whose New Mail view Next and Previous walk; may be null.
-    explicit frmViewMail(frmBrevant *main, QWidget *parent = nullptr);
+    explicit frmViewMail(QWidget *parent = nullptr, const MailViews &views = {});
     ~frmViewMail() override;
 
     qint32 EmailID = 0;
@@ -51,7 +61,7 @@ private:
     void Form_Load();
     void DisplayMail();
 
-    frmBrevant *m_main;
+    MailViews m_views;
     QPlainTextEdit *m_txtHeaders;
     QPlainTextEdit *m_txtBody;
     QToolButton *m_cmdReply;

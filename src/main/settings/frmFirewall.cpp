@@ -1,7 +1,7 @@
 #include "main/settings/frmFirewall.h"
 
 #include "main/settings/modEntryFields.h"
-#include "main/shell/MyTab.h"
+#include "main/ground/MyTab.h"
 #include "platform/Twips.h"
 #include "platform/VBCompat.h"
 #include "shared/settings/ErrorTrap.h"

@@ -1,6 +1,6 @@
 #include "main/settings/modUpdateDownload.h"
 
-#include "main/shell/frmBrevant.h"
+#include "main/ground/WebDomain.h"
 #include "platform/BvnError.h"
 #include "platform/ZipArchive.h"
 #include "shared/settings/modUpdateManifest.h"

@@ -10,9 +10,9 @@
 #include "main/render/PreviewBrowser.h"
 #include "main/replies/DataControl.h"
 #include "main/replies/ReplyGrid.h"
-#include "main/shell/ButtonIcons.h"
-#include "main/shell/MyTab.h"
-#include "main/shell/clsViews.h"
+#include "main/ground/ButtonIcons.h"
+#include "main/ground/MyTab.h"
+#include "main/ground/clsViews.h"
 #include "main/templates/clsPreview.h"
 #include "main/templates/ctlTemplate.h"
 #include "platform/BvnError.h"
@@ -54,12 +54,6 @@
 #include <QTreeWidget>
 
 #include <cmath>
-
-namespace modBrevant {
-// A host of the maker's site is "www." followed by it; the reserved example domain, since this
-// build has no site of its own.
-QString m_sWebDomain;
-}
 
 namespace {
 

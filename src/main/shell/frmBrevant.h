@@ -1,8 +1,10 @@
 #pragma once
 
-#include "main/shell/Dynaset.h"
-#include "main/shell/NavigationCommands.h"
-#include "main/shell/TableRecordset.h"
+#include "main/ground/Dynaset.h"
+#include "main/ground/MainWindowHost.h"
+#include "main/ground/WebDomain.h"
+#include "main/ground/NavigationCommands.h"
+#include "main/ground/TableRecordset.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -35,10 +37,6 @@ namespace Ui {
 class frmBrevant;
 }
 
-// The maker's web domain: the about box names it, the template generator links to it.
-namespace modBrevant {
-extern QString m_sWebDomain;
-}
 
 // The main window of Brevant. Its load (Form_Load) is the program's start-up, its unload
 // (Form_Unload) the one orderly way the program ends. On the left the navigation tree, on the
@@ -50,12 +48,14 @@ extern QString m_sWebDomain;
 // splitter, bars and home page in frmBrevant_Layout.cpp; the header clock in
 // frmBrevant_Header.cpp; list drawing in frmBrevant_Lists.cpp; the tree's panes, renaming and
 // input in frmBrevant_Tree.cpp; menus, keys and the tree snapshot in frmBrevant_Menu.cpp; the
-// panes' loaders and commands with the areas that own them (main/issues, main/members,
-// main/replies, main/render, main/publish), which include the same ui_frmBrevant.h.
+// panes' loaders and commands in one file per pane beside it (frmBrevant_Publications.cpp,
+// frmBrevant_Members.cpp, ...). The window sits above every area: the areas reach it only
+// through MainWindowHost and NavigationCommands, which it implements.
 //
 // The navigation tree (NavigationTree) asks the window, as its NavigationCommands, to show and
-// load the pane of a clicked node and to run the panes' commands.
-class frmBrevant : public QMainWindow, public NavigationCommands
+// load the pane of a clicked node and to run the panes' commands; the areas' panes and dialogs
+// ask it, as their MainWindowHost, for the tree snapshot and to show what they added.
+class frmBrevant : public QMainWindow, public NavigationCommands, public MainWindowHost
 {
     Q_OBJECT
 
@@ -122,7 +122,7 @@ public:
     QTimer *Timer1() const { return m_timer1; }
     QTimer *Timer2() const; // the popup menu's one-shot command timer
 
-    // ---- Layout (3.103), splitter and bars (3.104), home page (3.107) ------------------------
+    // ---- Layout, splitter and bars, home page -------------------------------------------------
     void Form_Resize();
     void picSplitter_MouseDown(int button, int shift, int x, int y);
     void picSplitter_MouseMove(int button, int shift, int x, int y);
@@ -138,7 +138,7 @@ public:
     // The guidance text of the home page.
     static QString HomePageText();
 
-    // ---- Header clock and quotations (3.108) --------------------------------------------------
+    // ---- Header clock and quotations ---------------------------------------------------------
     void Timer1_Timer();
     void labRotation_Click();
     void labRotation_DblClick();
@@ -149,9 +149,9 @@ public:
     static QString QuotationFile();
     static void setQuotationFile(const QString &path);
 
-    // ---- Lists (3.109) ------------------------------------------------------------------------
+    // ---- Lists -------------------------------------------------------------------------------
     // Fits the single column of lvwPublications and lvwNever: "" both, "publications" or "never".
-    void ConfigureColumnWidth(const QString &p_sWhich);
+    void ConfigureColumnWidth(const QString &p_sWhich) override;
     // What a pane list's entries stand for in the tree: the kind InsertTreeNode adds, the
     // prefix of their keys and the icons of a shown and a hidden entry.
     struct PaneListKind {
@@ -166,15 +166,15 @@ public:
     // An entry hidden from the tree gets its node, icon, tick and view flag back.
     void showEntryInTree(QTreeWidgetItem *entry, const PaneListKind &kind);
 
-    // ---- Tree and panes (4.101 and the services of the tree) ---------------------------------
+    // ---- Tree and panes, and the services of the tree ----------------------------------------
     NavigationTree *TreeView1() const;
     NavigationMenu *PopupMenu() const; // mnuEditPopUp
     // Shows a node's pane: the previews stop, then the tree's node click.
     void TreeView1_NodeClick(QTreeWidgetItem *node);
     void GetTreeSettings();
     void SetTreeSettings();
-    void InsertTreeNode(const QString &kind, qint32 id);
-    void BoldTreeItem(const QString &key);
+    void InsertTreeNode(const QString &kind, qint32 id) override;
+    void BoldTreeItem(const QString &key) override;
     // The node with that key, or nullptr.
     QTreeWidgetItem *node(const QString &key) const;
     // The thirteen panes of the pane area.
@@ -191,21 +191,22 @@ public:
     void SetIssueTab(int tab) override;
     void ReportError(const BvnError &error) override;
 
-    // ---- Renaming and tree input (4.102, 4.103) ----------------------------------------------
+    // ---- Renaming and tree input -------------------------------------------------------------
     // Ends an edit of the selected node's label: an empty text keeps the old one (Cancel);
     // otherwise the new name reaches the item's row, its list entry, its name box and the header.
     void TreeView1_AfterLabelEdit(bool &cancel, const QString &newString);
     // The home node cannot be collapsed.
     void TreeView1_Collapse(QTreeWidgetItem *node);
 
-    // ---- Tree snapshot (3.112) ----------------------------------------------------------------
+    // ---- Tree snapshot -----------------------------------------------------------------------
     // Covers the tree with a still picture of itself while a modal dialog is up.
-    void TakeSnapshot();
+    void TakeSnapshot() override;
     // What every caller does once its dialog has returned: a plain 100 ms pause, pending events,
     // then the picture hidden.
-    void HideSnapshotAfterDialog();
+    void HideSnapshotAfterDialog() override;
+    void HideSnapshot() override;
 
-    // ---- Menu commands (3.106) and keys (3.105) ----------------------------------------------
+    // ---- Menu commands and keys -------------------------------------------------------------
     void mnuChangeWorkingFolder_Click();
     void mnuProgramSettings_Click();
     void mnuGetProductUpdate_Click();
@@ -352,7 +353,8 @@ public:
     // ---- lists and card sending: the template list's check, the card pane's send frame ----
     // Makes sure a template a dialog chose or made is in lvwTemplates and in the issue content
     // pane's choice of templates; an id without a Template row adds nothing.
-    void VerifyTemplate(qint32 p_lTemplateID);
+    void VerifyTemplate(qint32 p_lTemplateID) override;
+    QWidget *IssueDetails() const override;
     void cboCardMailingList_Click();
     void cboCardGroup_Click();
     void cmdCardSelectMembers_Click();

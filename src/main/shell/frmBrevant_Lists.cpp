@@ -4,9 +4,9 @@
 #include "main/shell/frmBrevant.h"
 #include "ui_frmBrevant.h"
 
-#include "main/shell/NavigationTree.h"
-#include "main/shell/VisibleListDelegate.h"
-#include "main/shell/clsViews.h"
+#include "main/ground/NavigationTree.h"
+#include "main/ground/VisibleListDelegate.h"
+#include "main/ground/clsViews.h"
 #include "shared/util/modExtLib_Window.h"
 
 #include <QScrollBar>

@@ -4,13 +4,14 @@
 #include "ui_frmBrevant.h"
 
 #include "main/calendar/ctlActivities.h"
+#include "main/issues/ctlIssue.h"
 #include "main/replies/ReplyGrid.h"
 #include "main/settings/frmProgram.h"
 #include "main/settings/frmSupport.h"
 #include "main/settings/frmUpdate.h"
-#include "main/shell/MyTab.h"
+#include "main/ground/MyTab.h"
 #include "main/shell/frmAbout.h"
-#include "main/shell/modWorkingFolder.h"
+#include "main/ground/modWorkingFolder.h"
 #include "main/templates/ctlTemplate.h"
 #include "platform/BvnError.h"
 #include "platform/Clock.h"
@@ -162,6 +163,16 @@ void frmBrevant::HideSnapshotAfterDialog()
     Clock::sleepMs(100);
     QCoreApplication::processEvents();
     m_ui->picSnapshot->setVisible(false);
+}
+
+void frmBrevant::HideSnapshot()
+{
+    m_ui->picSnapshot->setVisible(false);
+}
+
+QWidget *frmBrevant::IssueDetails() const
+{
+    return m_ui->ctlIssue1;
 }
 
 // ---- Menu commands -------------------------------------------------------------------------------

@@ -1,7 +1,7 @@
 #include "main/templates/clsPreview.h"
 
-#include "main/members/modMailingLists.h"
-#include "main/shell/frmBrevant.h"
+#include "main/ground/WebDomain.h"
+#include "main/replies/modPhrases.h"
 #include "platform/BvnError.h"
 #include "platform/Clock.h"
 #include "platform/Folders.h"
@@ -212,7 +212,7 @@ void clsPreview::makeFirstMailingList()
                       {QStringLiteral("BirthDay"), 4}});
         // The first list sorts its replies from the start, as every later list does.
         if (modBrevant::m_oResponseDatabase.isOpen())
-            modMailingLists::CopyPhrases(m_lMailingListID);
+            modPhrases::CopyPhrases(m_lMailingListID);
     });
 }
 

@@ -1,6 +1,6 @@
 #include "main/templates/clsPreview.h"
 
-#include "main/shell/frmBrevant.h"
+#include "main/ground/WebDomain.h"
 #include "platform/BvnError.h"
 #include "shared/settings/TemplateDefaults.h"
 #include "shared/util/modExtLib_Colors.h"

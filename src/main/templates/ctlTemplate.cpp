@@ -2,8 +2,8 @@
 
 #include "main/render/PreviewBrowser.h"
 #include "main/render/modStripTags.h"
-#include "main/shell/MyTab.h"
-#include "main/shell/frmBrevant.h"
+#include "main/ground/MyTab.h"
+#include "main/ground/MainWindowHost.h"
 #include "main/templates/frmTemplateTextBody.h"
 #include "main/templates/modHtmlEditors.h"
 #include "platform/BvnError.h"
@@ -1313,7 +1313,7 @@ QString ctlTemplate::TextTemplateFileName(const QString &templateName)
 void ctlTemplate::cmdTextNewTemplate_Click()
 {
     QWidget *host = window();
-    auto *main = qobject_cast<frmBrevant *>(host);
+    MainWindowHost *main = MainWindowHost::of(host);
     const auto hideSnapshot = [host] {
         if (auto *picture = host->findChild<QWidget *>(QStringLiteral("picSnapshot")))
             picture->hide();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "main/shell/TableRecordset.h"
+#include "main/ground/TableRecordset.h"
 
 #include <QDate>
 #include <QPointer>

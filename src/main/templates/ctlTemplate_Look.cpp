@@ -1,9 +1,9 @@
 #include "main/templates/ctlTemplate.h"
 
 #include "main/editor/frmColorSelection.h"
-#include "main/editor/frmHyperlink.h"
+#include "main/ground/frmHyperlink.h"
 #include "main/pictures/frmInsertPicture.h"
-#include "main/shell/frmBrevant.h"
+#include "main/ground/MainWindowHost.h"
 #include "main/templates/frmContentArea.h"
 #include "shared/settings/Db.h"
 #include "shared/settings/ErrorTrap.h"
@@ -114,13 +114,13 @@ ErrorTrap::Reporter hidingSnapshot(QWidget *host)
 
 void takeSnapshot(QWidget *host)
 {
-    if (auto *main = qobject_cast<frmBrevant *>(host))
+    if (MainWindowHost *main = MainWindowHost::of(host))
         main->TakeSnapshot();
 }
 
 void hideSnapshot(QWidget *host)
 {
-    if (auto *main = qobject_cast<frmBrevant *>(host))
+    if (MainWindowHost *main = MainWindowHost::of(host))
         main->HideSnapshotAfterDialog();
     else if (auto *picture = host->findChild<QWidget *>(QStringLiteral("picSnapshot")))
         picture->hide();

@@ -1,8 +1,8 @@
 #include "main/templates/ctlTemplate.h"
 
-#include "main/issues/clsContent.h"
+#include "main/render/clsContent.h"
 #include "main/render/PreviewBrowser.h"
-#include "main/shell/MyTab.h"
+#include "main/ground/MyTab.h"
 #include "main/templates/clsPreview.h"
 #include "main/templates/frmContentArea.h"
 #include "main/templates/frmTemplateBody.h"

@@ -1,9 +1,9 @@
 #include "main/templates/frmContentArea.h"
 
 #include "main/editor/frmColorSelection.h"
-#include "main/issues/clsContent.h"
+#include "main/render/clsContent.h"
 #include "main/render/PreviewBrowser.h"
-#include "main/shell/MyTab.h"
+#include "main/ground/MyTab.h"
 #include "platform/BvnError.h"
 #include "platform/MessageBox.h"
 #include "platform/Twips.h"

@@ -3,7 +3,7 @@
 #include "main/templates/frmNewTemplate.h"
 
 #include "main/editor/frmColorSelection.h"
-#include "main/editor/frmHyperlink.h"
+#include "main/ground/frmHyperlink.h"
 #include "main/pictures/clsImages.h"
 #include "main/pictures/frmInsertPicture.h"
 #include "main/render/PreviewBrowser.h"

@@ -1,6 +1,6 @@
 #include "main/templates/frmTemplateBody.h"
 
-#include "main/editor/frmHyperlink.h"
+#include "main/ground/frmHyperlink.h"
 #include "main/editor/modBrevant_CleanEditorHTML.h"
 #include "main/editor/modEditorFormat.h"
 #include "main/editor/modEditorLinks.h"

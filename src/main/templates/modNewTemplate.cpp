@@ -1,7 +1,6 @@
 #include "main/templates/modNewTemplate.h"
 
-#include "main/shell/frmBrevant.h"
-#include "ui_frmBrevant.h"
+#include "main/ground/MainWindowHost.h"
 #include "main/templates/clsPreview.h"
 #include "main/templates/frmNewTemplate.h"
 #include "platform/BvnError.h"
@@ -33,14 +32,6 @@ namespace modNewTemplate {
 namespace {
 
 constexpr qint32 CacheTypeTemplate = 2;
-
-frmBrevant *mainWindow()
-{
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *main = qobject_cast<frmBrevant *>(w))
-            return main;
-    return nullptr;
-}
 
 // A name inside Cache: no folder part, no "..", no control characters.
 bool isPlainFileName(const QString &name)
@@ -303,7 +294,7 @@ qint32 StoreTemplate(const frmNewTemplate &wizard)
 
 void ShowInMainWindow(qint32 templateId)
 {
-    frmBrevant *main = mainWindow();
+    MainWindowHost *main = MainWindowHost::find();
     if (!main)
         return;
     main->InsertTreeNode(QStringLiteral("Template"), templateId);
@@ -314,7 +305,7 @@ void ShowInMainWindow(qint32 templateId)
 
 qint32 CreateNewTemplate(Member member, QWidget *caller)
 {
-    frmBrevant *main = mainWindow();
+    MainWindowHost *main = MainWindowHost::find();
     // The wizard is a window of its caller: stacked over it by the window manager and, while the
     // caller itself runs modally, the one window of the program that takes input. A wizard of its
     // own, opened from a modal dialog, could sink under the main window and be locked out by the
@@ -322,7 +313,7 @@ qint32 CreateNewTemplate(Member member, QWidget *caller)
     if (!caller)
         caller = QApplication::activeModalWidget();
     if (!caller)
-        caller = main;
+        caller = dynamic_cast<QWidget *>(main);
     const bool freeze = member == Member::MainWindow || member == Member::IssueContent || member == Member::NewIssue;
     if (main && freeze)
         main->TakeSnapshot();
@@ -336,7 +327,7 @@ qint32 CreateNewTemplate(Member member, QWidget *caller)
             templateId = 0;
             // The tree is uncovered before the error is shown.
             if (main && freeze)
-                main->ui()->picSnapshot->setVisible(false);
+                main->HideSnapshot();
             throw;
         }
     });

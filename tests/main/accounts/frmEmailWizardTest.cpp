@@ -3,7 +3,7 @@
 #include "main/accounts/Email.h"
 #include "main/accounts/frmAccountTest.h"
 #include "main/members/frmEmailWizard.h"
-#include "main/replies/frmResponseSettings.h"
+#include "main/members/frmResponseSettings.h"
 #include "platform/Registry.h"
 #include "shared/util/modExtLib_Window.h"
 #include "support/Servers.h"

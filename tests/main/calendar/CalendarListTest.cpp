@@ -2,10 +2,10 @@
 #include "main/shell/BrevantFixture.h"
 
 #include "main/editor/frmNewContent.h"
-#include "main/shell/ImageList1.h"
-#include "main/shell/NavigationMenu.h"
-#include "main/shell/NavigationTree.h"
-#include "main/shell/clsViews.h"
+#include "main/ground/ImageList1.h"
+#include "main/ground/NavigationMenu.h"
+#include "main/ground/NavigationTree.h"
+#include "main/ground/clsViews.h"
 #include "shared/settings/clsSettings.h"
 
 #include <QComboBox>

@@ -4,8 +4,8 @@
 
 #include "main/publish/UploadFixture.h"
 #include "main/render/PreviewBrowser.h"
-#include "main/shell/Calendar.h"
-#include "main/shell/MyTab.h"
+#include "main/ground/Calendar.h"
+#include "main/ground/MyTab.h"
 #include "platform/ShellOpen.h"
 
 #include <QApplication>

@@ -5,7 +5,7 @@
 #include "EditorFixture.h"
 
 #include "main/editor/modActivityText.h"
-#include "main/shell/Calendar.h"
+#include "main/ground/Calendar.h"
 
 #include <QComboBox>
 #include <QLabel>

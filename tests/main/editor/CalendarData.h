@@ -1,6 +1,6 @@
 #pragma once
 
-#include "main/shell/Calendar.h"
+#include "main/ground/Calendar.h"
 #include "shared/settings/Db.h"
 
 #include <QDateTime>

@@ -3,7 +3,7 @@
 // and the fields and stored rows read back afterwards.
 
 #include "main/editor/frmNewContent.h"
-#include "main/shell/Calendar.h"
+#include "main/ground/Calendar.h"
 #include "platform/MessageBox.h"
 #include "platform/Twips.h"
 #include "platform/richtext/RichTextControl.h"

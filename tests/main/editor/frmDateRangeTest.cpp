@@ -6,7 +6,7 @@
 
 #include "main/editor/frmDateRange.h"
 #include "main/editor/modActivityText.h"
-#include "main/shell/Calendar.h"
+#include "main/ground/Calendar.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "shared/settings/Db.h"

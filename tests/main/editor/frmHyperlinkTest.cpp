@@ -1,4 +1,4 @@
-#include "main/editor/frmHyperlink.h"
+#include "main/ground/frmHyperlink.h"
 
 #include "platform/MessageBox.h"
 #include "platform/ShellOpen.h"

@@ -2,7 +2,7 @@
 
 #include "platform/MessageBox.h"
 
-#include "main/shell/Calendar.h"
+#include "main/ground/Calendar.h"
 
 #include <QComboBox>
 #include <QPushButton>

@@ -1,7 +1,7 @@
 #include "main/shell/BrevantFixture.h"
 
 #include "main/issues/frmNewIssue.h"
-#include "main/shell/NavigationTree.h"
+#include "main/ground/NavigationTree.h"
 #include "platform/Clock.h"
 #include "shared/settings/clsSettings.h"
 

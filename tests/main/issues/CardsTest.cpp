@@ -5,9 +5,9 @@
 #include "platform/richtext/RichTextControl.h"
 #include "main/members/clsMembers.h"
 #include "main/members/frmSelect.h"
-#include "main/shell/ImageList1.h"
-#include "main/shell/NavigationTree.h"
-#include "main/shell/clsViews.h"
+#include "main/ground/ImageList1.h"
+#include "main/ground/NavigationTree.h"
+#include "main/ground/clsViews.h"
 #include "shared/settings/clsSettings.h"
 
 #include <QComboBox>

@@ -3,7 +3,7 @@
 #include "main/shell/BrevantFixture.h"
 
 #include "main/issues/ctlIssueContent.h"
-#include "main/shell/MyTab.h"
+#include "main/ground/MyTab.h"
 #include "platform/Clock.h"
 #include "platform/Twips.h"
 #include "shared/settings/clsSettings.h"

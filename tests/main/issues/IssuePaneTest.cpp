@@ -3,7 +3,7 @@
 #include "main/issues/ctlIssue.h"
 #include "main/members/clsMembers.h"
 #include "main/render/PreviewBrowser.h"
-#include "main/shell/MyTab.h"
+#include "main/ground/MyTab.h"
 #include "platform/Registry.h"
 #include "shared/settings/clsSettings.h"
 

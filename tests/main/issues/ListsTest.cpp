@@ -2,9 +2,9 @@
 
 #include "main/calendar/ctlActivities.h"
 #include "main/issues/ctlIssueContent.h"
-#include "main/shell/ImageList1.h"
-#include "main/shell/NavigationMenu.h"
-#include "main/shell/clsViews.h"
+#include "main/ground/ImageList1.h"
+#include "main/ground/NavigationMenu.h"
+#include "main/ground/clsViews.h"
 #include "main/templates/ctlTemplate.h"
 #include "shared/settings/clsSettings.h"
 

@@ -2,8 +2,8 @@
 
 #include "main/issues/frmPublicationSettings.h"
 #include "main/members/clsMembers.h"
-#include "main/shell/ImageList1.h"
-#include "main/shell/NavigationTree.h"
+#include "main/ground/ImageList1.h"
+#include "main/ground/NavigationTree.h"
 #include "shared/settings/clsSettings.h"
 
 #include <QComboBox>

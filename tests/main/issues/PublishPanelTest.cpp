@@ -2,10 +2,10 @@
 
 #include "main/members/clsMembers.h"
 #include "main/members/frmSelect.h"
-#include "main/publish/frmArchiveSettings.h"
+#include "main/issues/frmArchiveSettings.h"
 #include "main/publish/frmFTPSettings.h"
 #include "main/publish/frmUpload.h"
-#include "main/shell/MyTab.h"
+#include "main/ground/MyTab.h"
 #include "platform/Folders.h"
 #include "platform/Registry.h"
 #include "platform/ShellOpen.h"

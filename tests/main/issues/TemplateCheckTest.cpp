@@ -1,6 +1,6 @@
 #include "IssuesFixture.h"
 
-#include "main/issues/clsContent.h"
+#include "main/render/clsContent.h"
 #include "shared/util/modExtLib_System.h"
 
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "IssuesFixture.h"
 
-#include "main/issues/clsContent.h"
+#include "main/render/clsContent.h"
 #include "platform/BvnError.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "main/issues/IssueContentFixture.h"
 
 #include "main/editor/frmNewContent.h"
-#include "main/issues/clsContent.h"
+#include "main/render/clsContent.h"
 #include "main/issues/frmSelectContent.h"
 #include "platform/richtext/RichTextControl.h"
 #include "shared/settings/clsContentArea.h"

@@ -1,9 +1,9 @@
 #include "main/shell/BrevantFixture.h"
 
 #include "main/issues/ctlIssue.h"
-#include "main/shell/Calendar.h"
-#include "main/shell/MyTab.h"
-#include "main/shell/NavigationTree.h"
+#include "main/ground/Calendar.h"
+#include "main/ground/MyTab.h"
+#include "main/ground/NavigationTree.h"
 #include "platform/Clock.h"
 #include "platform/Twips.h"
 

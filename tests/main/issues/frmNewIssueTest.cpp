@@ -1,8 +1,8 @@
 #include "IssuesFixture.h"
 
-#include "main/issues/clsContent.h"
+#include "main/render/clsContent.h"
 #include "main/issues/frmNewIssue.h"
-#include "main/shell/Calendar.h"
+#include "main/ground/Calendar.h"
 #include "platform/Clock.h"
 #include "platform/VBCompat.h"
 #include "shared/settings/clsSettings.h"

@@ -1,9 +1,9 @@
 #include "ListsFixture.h"
 
 #include "main/members/modMailingLists.h"
-#include "main/shell/MyTab.h"
-#include "main/shell/PictureBox.h"
-#include "main/shell/clsViews.h"
+#include "main/ground/MyTab.h"
+#include "main/ground/PictureBox.h"
+#include "main/ground/clsViews.h"
 
 #include "main/members/clsMembers.h"
 

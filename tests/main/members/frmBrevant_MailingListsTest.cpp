@@ -1,8 +1,8 @@
 #include "PanesFixture.h"
 
-#include "main/shell/ImageList1.h"
-#include "main/shell/MyTab.h"
-#include "main/shell/clsViews.h"
+#include "main/ground/ImageList1.h"
+#include "main/ground/MyTab.h"
+#include "main/ground/clsViews.h"
 #include "shared/settings/clsSettings.h"
 
 #include <QHeaderView>

@@ -1,7 +1,7 @@
 #include "main/shell/BrevantFixture.h"
 
 #include "main/members/frmSubscriber.h"
-#include "main/shell/PictureBox.h"
+#include "main/ground/PictureBox.h"
 
 #include <QCheckBox>
 #include <QComboBox>

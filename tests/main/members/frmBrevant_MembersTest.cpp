@@ -2,7 +2,7 @@
 
 #include "main/members/frmGroups.h"
 #include "main/members/clsMemberListModel.h"
-#include "main/shell/PanelStatusBar.h"
+#include "main/ground/PanelStatusBar.h"
 #include "shared/settings/DbBatch.h"
 
 #include <QAbstractButton>

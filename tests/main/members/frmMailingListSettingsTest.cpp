@@ -1,7 +1,7 @@
 #include "ListsFixture.h"
 
 #include "main/members/frmThroughput.h"
-#include "main/replies/frmResponseSettings.h"
+#include "main/members/frmResponseSettings.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

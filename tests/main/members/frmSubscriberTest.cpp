@@ -1,5 +1,5 @@
 #include "main/members/frmSubscriber.h"
-#include "main/shell/MyTab.h"
+#include "main/ground/MyTab.h"
 #include "platform/Registry.h"
 #include "platform/ShellOpen.h"
 #include "shared/settings/DbFixture.h"

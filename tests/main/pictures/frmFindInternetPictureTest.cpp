@@ -6,7 +6,7 @@
 #include "main/pictures/frmCrop.h"
 #include "platform/net/NetTestSupport.h"
 #include "main/pictures/frmFindInternetPicture.h"
-#include "main/shell/MyTab.h"
+#include "main/ground/MyTab.h"
 
 #include "platform/MessageBox.h"
 #include "shared/settings/modBrevant_Folders.h"

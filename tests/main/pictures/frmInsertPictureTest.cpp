@@ -1,4 +1,4 @@
-#include "main/editor/frmHyperlink.h"
+#include "main/ground/frmHyperlink.h"
 #include "main/pictures/frmFindInternetPicture.h"
 #include "main/pictures/frmInsertPicture.h"
 #include "main/pictures/frmPicture.h"

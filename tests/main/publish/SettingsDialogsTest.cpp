@@ -2,7 +2,7 @@
 
 #include "main/calendar/frmCalendarSettings.h"
 #include "main/issues/frmPublicationSettings.h"
-#include "main/publish/frmArchiveSettings.h"
+#include "main/issues/frmArchiveSettings.h"
 #include "main/publish/frmFTPSettings.h"
 #include "main/publish/modSettingsFrame.h"
 #include "platform/Clock.h"

@@ -1,7 +1,7 @@
 #include "main/shell/BrevantFixture.h"
 
 #include "main/render/PreviewBrowser.h"
-#include "main/shell/MyTab.h"
+#include "main/ground/MyTab.h"
 #include "platform/ShellOpen.h"
 #include "shared/settings/clsSettings.h"
 

@@ -3,7 +3,7 @@
 #include "main/members/PanesFixture.h"
 #include "main/replies/DataControl.h"
 #include "main/replies/ReplyGrid.h"
-#include "main/shell/MyTab.h"
+#include "main/ground/MyTab.h"
 #include "platform/ShellOpen.h"
 #include "shared/settings/clsSettings.h"
 

@@ -4,7 +4,7 @@
 #include "platform/Ipc.h"
 #include "shared/settings/clsSettings.h"
 #include "support/Servers.h"
-#include "main/shell/MyTab.h"
+#include "main/ground/MyTab.h"
 
 #include <QCryptographicHash>
 #include <QFile>

@@ -4,7 +4,7 @@
 #include "MailViewsFixture.h"
 
 #include "main/replies/frmResponsePhrases.h"
-#include "main/replies/frmResponseSettings.h"
+#include "main/members/frmResponseSettings.h"
 
 #include <QCheckBox>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "main/shell/NavigationTree.h"
+#include "main/ground/NavigationTree.h"
 #include "main/shell/frmBrevant.h"
 #include "platform/Folders.h"
 #include "platform/MessageBox.h"

@@ -1,4 +1,4 @@
-#include "main/shell/Calendar.h"
+#include "main/ground/Calendar.h"
 
 #include "ShellPalette.h"
 #include "platform/Clock.h"

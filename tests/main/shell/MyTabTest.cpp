@@ -1,4 +1,4 @@
-#include "main/shell/MyTab.h"
+#include "main/ground/MyTab.h"
 
 #include "ShellPalette.h"
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "main/issues/PublicationLoader.h"
-#include "main/members/MailingListLoader.h"
-#include "main/shell/NavigationCommands.h"
-#include "main/shell/NavigationMenu.h"
-#include "main/shell/NavigationTree.h"
-#include "main/shell/clsViews.h"
+#include "main/ground/PublicationLoader.h"
+#include "main/ground/MailingListLoader.h"
+#include "main/ground/NavigationCommands.h"
+#include "main/ground/NavigationMenu.h"
+#include "main/ground/NavigationTree.h"
+#include "main/ground/clsViews.h"
 #include "platform/BvnError.h"
 #include "support/TestEnvironment.h"
 

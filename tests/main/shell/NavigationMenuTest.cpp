@@ -1,6 +1,6 @@
 #include "NavigationFixture.h"
 
-#include "main/shell/ImageList1.h"
+#include "main/ground/ImageList1.h"
 
 #include <QCursor>
 #include <QFontMetrics>

@@ -1,4 +1,4 @@
-#include "main/shell/clsViews.h"
+#include "main/ground/clsViews.h"
 
 #include "platform/BvnError.h"
 #include "platform/Codec1252.h"

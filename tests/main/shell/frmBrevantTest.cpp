@@ -1,8 +1,8 @@
 #include "BrevantFixture.h"
 
 #include "main/replies/DataControl.h"
-#include "main/shell/MyTab.h"
-#include "main/shell/clsViews.h"
+#include "main/ground/MyTab.h"
+#include "main/ground/clsViews.h"
 #include "platform/Twips.h"
 #include "shared/util/modExtLib_Window.h"
 #include "shared/settings/clsSettings.h"

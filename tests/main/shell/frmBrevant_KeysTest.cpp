@@ -1,7 +1,7 @@
 #include "BrevantFixture.h"
 
 #include "main/replies/ReplyGrid.h"
-#include "main/shell/MyTab.h"
+#include "main/ground/MyTab.h"
 #include "main/templates/ctlTemplate.h"
 #include "shared/settings/clsSettings.h"
 

@@ -1,6 +1,6 @@
 #include "BrevantFixture.h"
 
-#include "main/shell/PanelStatusBar.h"
+#include "main/ground/PanelStatusBar.h"
 #include "platform/Twips.h"
 
 #include <QComboBox>

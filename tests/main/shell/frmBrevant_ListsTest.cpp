@@ -1,6 +1,6 @@
 #include "BrevantFixture.h"
 
-#include "main/shell/VisibleListDelegate.h"
+#include "main/ground/VisibleListDelegate.h"
 
 #include <QImage>
 #include <QPainter>

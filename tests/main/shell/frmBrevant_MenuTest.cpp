@@ -1,7 +1,7 @@
 #include "BrevantFixture.h"
 
-#include "main/shell/MyTab.h"
-#include "main/shell/PictureBox.h"
+#include "main/ground/MyTab.h"
+#include "main/ground/PictureBox.h"
 #include "platform/Clock.h"
 
 #include <QAction>

@@ -2,7 +2,7 @@
 
 #include "main/calendar/ctlActivities.h"
 #include "main/issues/ctlIssue.h"
-#include "main/shell/NavigationMenu.h"
+#include "main/ground/NavigationMenu.h"
 #include "main/templates/ctlTemplate.h"
 #include "platform/Clock.h"
 

@@ -1,10 +1,10 @@
 #include "BrevantFixture.h"
 
 #include "main/calendar/ctlActivities.h"
-#include "main/shell/ImageList1.h"
-#include "main/shell/MyTab.h"
-#include "main/shell/PanelStatusBar.h"
-#include "main/shell/clsViews.h"
+#include "main/ground/ImageList1.h"
+#include "main/ground/MyTab.h"
+#include "main/ground/PanelStatusBar.h"
+#include "main/ground/clsViews.h"
 #include "main/templates/ctlTemplate.h"
 
 #include <QLabel>

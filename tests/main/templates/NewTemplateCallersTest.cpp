@@ -7,7 +7,7 @@
 
 #include "main/calendar/frmCalendarSettings.h"
 #include "main/issues/frmCardSettings.h"
-#include "main/publish/frmArchiveSettings.h"
+#include "main/issues/frmArchiveSettings.h"
 #include "main/issues/ctlIssueContent.h"
 #include "main/issues/frmNewIssue.h"
 #include "main/issues/frmPublicationSettings.h"

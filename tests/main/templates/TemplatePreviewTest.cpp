@@ -6,7 +6,7 @@
 #include "main/templates/ctlTemplate.h"
 
 #include "main/render/PreviewBrowser.h"
-#include "main/shell/MyTab.h"
+#include "main/ground/MyTab.h"
 #include "main/templates/clsPreview.h"
 #include "main/templates/frmContentArea.h"
 #include "main/templates/frmNewTemplate.h"

@@ -3,8 +3,8 @@
 
 #include "main/issues/ctlIssueContent.h"
 #include "main/render/PreviewBrowser.h"
-#include "main/shell/MyTab.h"
-#include "main/shell/clsViews.h"
+#include "main/ground/MyTab.h"
+#include "main/ground/clsViews.h"
 #include "main/templates/frmTemplateTextBody.h"
 #include "main/templates/modHtmlEditors.h"
 #include "platform/Twips.h"

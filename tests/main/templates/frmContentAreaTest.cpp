@@ -5,7 +5,7 @@
 
 #include "main/templates/frmContentArea.h"
 
-#include "main/shell/MyTab.h"
+#include "main/ground/MyTab.h"
 #include "main/templates/clsPreview.h"
 #include "platform/MessageBox.h"
 #include "support/ModalDialogs.h"

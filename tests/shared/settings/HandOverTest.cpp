@@ -1,4 +1,4 @@
-#include "main/publish/clsRecipientWriter.h"
+#include "main/members/clsRecipientWriter.h"
 #include "shared/settings/modHandOver.h"
 
 #include "platform/Codec1252.h"

@@ -1,0 +1,305 @@
+// The main window's link to the response monitor: Get New Mail (a login test of the list's
+// incoming server, then a fetch request), Process (a process request), finding or starting the
+// monitor, and what the monitor reports back into the status line of the New Mail tab.
+
+#include "main/shell/frmBrevant.h"
+#include "ui_frmBrevant.h"
+
+#include "main/replies/DataControl.h"
+#include "main/ground/MyTab.h"
+#include "main/ground/NavigationTree.h"
+#include "platform/BvnError.h"
+#include "platform/Folders.h"
+#include "platform/Ipc.h"
+#include "platform/MessageBox.h"
+#include "platform/net/ImapClient.h"
+#include "platform/net/NetError.h"
+#include "shared/settings/ErrorTrap.h"
+#include "shared/settings/clsSettings.h"
+#include "shared/settings/modBrevant.h"
+#include "shared/settings/modBrevant_Network.h"
+#include "shared/util/modExtLib_Text.h"
+#include "shared/util/modExtLib_Window.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QMetaObject>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QToolButton>
+#include <QTreeWidget>
+
+namespace {
+
+const QString kCheckTitle = QStringLiteral("Unable to Check New Mail");
+const QString kConnectTitle = QStringLiteral("Unable to Connect to Server");
+const QString kCrLf = QStringLiteral("\r\n");
+
+// The list keeps no port of its incoming server: "host:port" names one.
+std::pair<QString, int> serverAndPort(const QString &server, int defaultPort)
+{
+    static const QRegularExpression withPort(QStringLiteral("^([^:]+):(\\d{1,5})$"));
+    const QRegularExpressionMatch m = withPort.match(server.trimmed());
+    if (m.hasMatch())
+        return {m.captured(1), m.captured(2).toInt()};
+    return {server, defaultPort};
+}
+
+QString cannotConnectText(const QString &middle)
+{
+    return QStringLiteral("It appears as though you can't connect to the server, which could be for a few reasons.") + kCrLf
+           + kCrLf + middle + kCrLf + kCrLf
+           + QStringLiteral("Re-check your Internet connection and your mailing list settings and try again.");
+}
+
+// The one box with which a failed Get New Mail ends.
+void showCheckError(long number, const QString &description, bool imapList, QWidget *owner)
+{
+    // Our IMAP client names an unknown server with its own number; the user is told the same.
+    if (number == NetErr::ImapHostNotFound)
+        number = NetErr::HostNotFound;
+    QString title = kCheckTitle;
+    QString text;
+    if (number == NetErr::ImapCannotConnect && imapList) {
+        title = kConnectTitle;
+        text = cannotConnectText(QStringLiteral("You might not be connected to the Internet at the moment, or you might "
+                                                "have selected IMAP as the type of incoming mail server that you have, "
+                                                "when it's actually a POP server."));
+    } else if (number == NetErr::HostNotFound) {
+        title = kConnectTitle;
+        text = cannotConnectText(QStringLiteral("You might not be connected to the Internet at the moment, or you may "
+                                                "have misspelled the name of your incoming mail server."));
+    } else {
+        text = description;
+        if (text.contains(QLatin1Char(']')))
+            text = modExtLib::TextAfter(text, QStringLiteral("]"));
+        text = text.trimmed();
+    }
+    MessageBox::show(text, MessageBox::OKOnly | MessageBox::Exclamation, title, owner);
+}
+
+}
+
+QString frmBrevant::MonitorCaptionText()
+{
+    return QStringLiteral("bvn response monitor");
+}
+
+QString frmBrevant::MonitorProgram()
+{
+    return Folders::programFolder() + QStringLiteral("Brevwatch");
+}
+
+void frmBrevant::connectMonitorLink()
+{
+    Ui::frmBrevant &ui = *m_ui;
+    ui.cmdGetNewMail->setToolTip(QStringLiteral("Retrieve new mail"));
+    ui.cmdProcess->setText(QStringLiteral("Process Mail"));
+    ui.cmdProcess->setToolTip(QStringLiteral("Process New Mail"));
+    // The button keeps its whole caption at any font.
+    ui.cmdProcess->resize(std::max(ui.cmdProcess->width(), ui.cmdProcess->sizeHint().width()), ui.cmdProcess->height());
+    connect(ui.cmdGetNewMail, &QToolButton::clicked, this, &frmBrevant::cmdGetNewMail_Click);
+    connect(ui.cmdProcess, &QPushButton::clicked, this, &frmBrevant::cmdProcess_Click);
+}
+
+void frmBrevant::setMonitorStatus(const QString &text)
+{
+    m_ui->labState->setText(text);
+    m_ui->labState->adjustSize();
+}
+
+bool frmBrevant::MonitorStateText(qint32 code, QString &text)
+{
+    switch (code) {
+    case 2:
+        text = QStringLiteral("Connecting to email server...");
+        return true;
+    case 3:
+        text = QStringLiteral("Connected to email server.");
+        return true;
+    case 4:
+        text = QStringLiteral("Disconnecting from email server...");
+        return true;
+    case 22:
+    case 24:
+        text = QStringLiteral("Getting list of messages...");
+        return true;
+    case 1000:
+        text = QStringLiteral("Preparing to refresh data...");
+        return true;
+    case 1001:
+        text.clear();
+        return true;
+    case 1002:
+        text = QStringLiteral("Cleaning messages off the server...");
+        return true;
+    default:
+        return false;
+    }
+}
+
+qint32 frmBrevant::findOrStartMonitor()
+{
+    // A running monitor is brought forward (its hidden window shown), else it is started; in
+    // both cases events run for a second before its window is looked for again.
+    return modExtLib::RunOrActivate(0, MonitorCaptionText(), MonitorProgram());
+}
+
+void frmBrevant::cmdGetNewMail_Click()
+{
+    QTreeWidgetItem *entry = selectedMailingListItem();
+    if (!entry)
+        return;
+    Ui::frmBrevant &ui = *m_ui;
+    setMonitorStatus(QStringLiteral("Connecting to mail server..."));
+    bool imapList = false;
+    ImapClient imap;
+    connect(&imap, &ImapClient::mailboxList, this,
+            [this](const QString &name, const QString &separator, const QString &flags) {
+                QString mailbox = name;
+                IMAP1_MailboxList(mailbox, separator, flags);
+            });
+    try {
+        // From the popup menu of the list of mailing lists: the list's pane is shown first.
+        if (!ui.fraMailingList->isVisible()) {
+            if (QTreeWidgetItem *n = node(NavigationTree::key(entry))) {
+                TreeView1()->setCurrentItem(n);
+                TreeView1_NodeClick(n);
+            }
+        }
+        if (ui.tabMailingList->ActiveTab() != 2)
+            ui.tabMailingList->setActiveTab(2);
+        const qint32 list = NavigationTree::tag(entry).toInt();
+
+        clsSettings settings;
+        settings.setWorkingFolder(m_sWorkingFolder);
+        settings.setMailingListID(list);
+        imapList = settings.m_lSendingIMAP == 1;
+
+        if (imapList) {
+            m_bInboxFound = false;
+            const auto [host, port] = serverAndPort(settings.m_sSendingPOPServer, 143);
+            imap.setMailServer(host);
+            imap.setPort(port);
+            imap.setUser(settings.m_sSendingLoginName);
+            imap.setPassword(settings.m_sSendingPassword);
+            imap.connectToServer();
+            imap.listMailboxes();
+            if (m_bInboxFound) {
+                imap.setMailbox(QStringLiteral("inbox"));
+                imap.selectMailbox();
+            }
+            imap.disconnectFromServer();
+        } else {
+            std::unique_ptr<PopClient> pop = modBrevant::NewPopClient(true);
+            const auto [host, port] = serverAndPort(settings.m_sSendingPOPServer, 110);
+            pop->setUserName(settings.m_sSendingLoginName);
+            pop->setServer(host);
+            pop->setPort(port);
+            pop->setPassword(settings.m_sSendingPassword);
+            pop->connectToServer();
+            int code = pop->lastError();
+            pop->disconnectFromServer();
+            if (code == 0)
+                code = pop->lastError();
+            if (code != 0) {
+                setMonitorStatus(QString());
+                MessageBox::show(modBrevant::SocketErrorText(code), MessageBox::OKOnly | MessageBox::Exclamation,
+                                 kCheckTitle, this);
+                return;
+            }
+        }
+        const qint32 monitor = findOrStartMonitor();
+        if (monitor > -1)
+            Ipc::postMessage(monitor, MailCheckMessage, 0, list);
+    } catch (const BvnError &e) {
+        imap.disconnectFromServer(); // the session ends with the test, failed or not
+        setMonitorStatus(QString()); // nothing connects any more
+        showCheckError(e.number(), e.description(), imapList, this);
+    } catch (const std::exception &e) {
+        imap.disconnectFromServer();
+        setMonitorStatus(QString());
+        const ErrorTrap::Described d = ErrorTrap::describe(e);
+        showCheckError(d.number, d.description, imapList, this);
+    }
+}
+
+void frmBrevant::IMAP1_MailboxList(QString &mailbox, const QString &, const QString &)
+{
+    ErrorTrap::call(QStringLiteral("frmBrevant_IMAP1_MailboxList"), [&] {
+        mailbox.remove(QLatin1Char('"'));
+        if (mailbox.compare(QLatin1String("inbox"), Qt::CaseInsensitive) == 0)
+            m_bInboxFound = true;
+    });
+}
+
+void frmBrevant::cmdProcess_Click()
+{
+    QTreeWidgetItem *entry = selectedMailingListItem();
+    if (!entry)
+        return;
+    ErrorTrap trap(QStringLiteral("frmBrevant_cmdProcess_Click"));
+    qint32 monitor = -1;
+    trap.steps({
+        [&] {
+            // A category just picked in the grid reaches Activity before the monitor reads it.
+            m_ui->ssgNewMail->Update();
+        },
+        [&] { monitor = findOrStartMonitor(); },
+        [&] {
+            if (monitor > -1)
+                Ipc::postMessage(monitor, MailCheckMessage, 1, NavigationTree::tag(entry).toInt());
+        },
+    });
+}
+
+void frmBrevant::SubClass1_WndMessage(qint32 message, qint32 wParam, qint32 lParam)
+{
+    ErrorTrap trap(QStringLiteral("frmBrevant_SubClass1_WndMessage"));
+    switch (message) {
+    case MailCheckMessage: {
+        if (wParam != 0)
+            return;
+        QTreeWidgetItem *entry = selectedMailingListItem();
+        if (entry && NavigationTree::tag(entry).toInt() == lParam) {
+            trap.steps({
+                [&] { dtaNewMail()->Refresh(); },
+                [&] { dtaOldMail()->Refresh(); },
+                [&] { LoadMembers(QString(), 0); },
+                [&] { LoadNever(); },
+            });
+            if (trap.hasLeft())
+                return;
+        }
+        trap.run([&] { setMonitorStatus(QString()); });
+        break;
+    }
+    case MonitorStateMessage:
+        trap.run([&] {
+            QString text;
+            if (MonitorStateText(lParam, text))
+                setMonitorStatus(text);
+        });
+        break;
+    case MonitorProgressMessage:
+        trap.run([&] {
+            setMonitorStatus(QStringLiteral("Receiving ") + QString::number(qint64(lParam) + 1) + QStringLiteral(" of ")
+                             + QString::number(wParam) + QLatin1Char(' ')
+                             + modExtLib::Pluralize(wParam, QStringLiteral("message")) + QLatin1Char('.'));
+        });
+        break;
+    case ActivateMainWindowMessage:
+        trap.run([&] {
+            for (int i = 0; i < 4; ++i) {
+                raise();
+                activateWindow();
+                QCoreApplication::processEvents();
+            }
+        });
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,278 @@
+// The main window's mailings: the recipients of an issue, of its proof copy or of a greeting card,
+// the summary in which the user confirms them, and the birthday window of the card's entry.
+//
+// The recipients file is written under a temporary name beside its real one; only the hand-over
+// (frmBrevant_PublishHandOver.cpp) puts it in place, so a mailing the user did not confirm never
+// replaces a job waiting for the sender.
+
+#include "main/shell/frmBrevant.h"
+#include "ui_frmBrevant.h"
+
+#include "main/issues/ctlIssue.h"
+#include "main/issues/ctlIssueContent.h"
+#include "main/members/clsMembers.h"
+#include "main/members/clsPublishRecipients.h"
+#include "main/members/clsRecipientWriter.h"
+#include "main/ground/NavigationTree.h"
+#include "main/ground/PanelStatusBar.h"
+#include "platform/BvnError.h"
+#include "platform/Clock.h"
+#include "platform/MessageBox.h"
+#include "shared/settings/ErrorTrap.h"
+#include "shared/settings/clsSettings.h"
+#include "shared/settings/modBrevant.h"
+#include "shared/settings/modBrevant_Folders.h"
+#include "shared/settings/modHandOver.h"
+#include "shared/util/modExtLib_Address.h"
+#include "shared/util/modExtLib_Files.h"
+#include "shared/util/modExtLib_Text.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QSaveFile>
+#include <QTreeWidget>
+
+namespace {
+
+const QString kSelectedMembers = QStringLiteral("Selected Members");
+const QString kAllMembers = QStringLiteral("All Members");
+const QString kCrLf = QStringLiteral("\r\n");
+
+// The hourglass while the step works; the normal pointer before each question and at the end.
+class Hourglass
+{
+public:
+    Hourglass() { wait(); }
+    ~Hourglass() { normal(); }
+    void wait()
+    {
+        if (!m_on)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        m_on = true;
+    }
+    void normal()
+    {
+        if (m_on)
+            QApplication::restoreOverrideCursor();
+        m_on = false;
+    }
+
+private:
+    bool m_on = false;
+};
+
+// The entry of an editable box that is chosen: -1 when the text stands in the box on its own
+// (typed, or an entry edited), as the box's list index reads then.
+int chosenEntry(const QComboBox *box)
+{
+    const int i = box->currentIndex();
+    return i >= 0 && box->itemText(i) == box->currentText() ? i : -1;
+}
+
+void cannotPublish(QWidget *owner, bool card)
+{
+    MessageBox::show(QStringLiteral("The address to which you're sending this %1 doesn't appear to be valid.")
+                             .arg(card ? QStringLiteral("card") : QStringLiteral("Issue"))
+                         + kCrLf + kCrLf + QStringLiteral("Please select from the list or correct the email address."),
+                     MessageBox::Exclamation, QStringLiteral("Cannot Publish"), owner);
+}
+
+}
+
+QString frmBrevant::BirthdaySQL(const QDate &today, QVariantList &values)
+{
+    return clsPublishRecipients::BirthdaySQL(today, values);
+}
+
+void frmBrevant::PublishIt(bool p_bPreview)
+{
+    Hourglass hourglass;
+    ErrorTrap::call(QStringLiteral("frmBrevant_PublishIt"), [&] {
+        Ui::frmBrevant &ui = *m_ui;
+        clsSettings settings;
+        settings.setWorkingFolder(m_sWorkingFolder);
+        bool resend = false;
+        m_oPendingRecipients.reset();
+
+        for (;;) {
+            hourglass.wait();
+            if (VerifyPublishSettings(settings, p_bPreview))
+                return;
+
+            const QTreeWidgetItem *node = TreeView1()->currentItem();
+            const bool card = node && NavigationTree::key(node).contains(QLatin1String("!card"));
+            qint32 issueID = 0;
+            qint32 templateID = 0;
+            if (card) {
+                issueID = NavigationTree::tag(node).toInt();
+                templateID = settings.TemplateID();
+            } else {
+                issueID = ui.ctlIssue1->IssueID();
+                templateID = ui.ctlIssueContent1->TemplateID();
+            }
+            const qint32 listID = settings.MailingListID();
+            const qint32 mode = settings.m_lSendingMode;
+
+            // The recipients file, under a temporary name until the hand-over puts it in place.
+            const QString path = mode == 2 ? modHandOver::emailPvnPath() : modHandOver::publishDatPath();
+            auto file = std::make_shared<QSaveFile>(path);
+            if (!file->open(QIODevice::WriteOnly))
+                throw BvnError(BvnErr::PathFileAccess, QStringLiteral("Path/File access error: ") + path);
+            clsRecipientWriter writer(modBrevant::m_oMainDatabase, file.get(), listID, mode, issueID, templateID);
+            writer.status = [this](const QString &text) { m_ui->StatusBar1->setPanelText(2, text); };
+            if (mode == 2)
+                writer.writeEmailPvnHeader();
+
+            clsPublishRecipients pass(modBrevant::m_oMainDatabase, writer, listID);
+            const QString proof = settings.m_sSendingEmailPreview;
+
+            if (p_bPreview) {
+                QComboBox *box = ui.cboPreviewGroup;
+                const QString text = box->currentText();
+                const int entry = chosenEntry(box);
+                if (text == kSelectedMembers) {
+                    pass.Picked(*ProofRecipients(), false, 0);
+                } else if (text == proof) {
+                    if (modExtLib::IsValidEmail(proof)) {
+                        pass.Direct(proof);
+                    } else {
+                        hourglass.normal();
+                        const int answer = MessageBox::show(
+                            QStringLiteral("Your preview email address doesn't appear to be valid. Would you like to "
+                                           "take a look at your Mailing List Settings to fix this?"),
+                            MessageBox::YesNo | MessageBox::Question, QStringLiteral("Invalid Preview Email Address"),
+                            this);
+                        if (answer == MessageBox::Yes) {
+                            ShowMailingListSettings(listID, 0);
+                            clsSettings again;
+                            again.setWorkingFolder(m_sWorkingFolder);
+                            again.setMailingListID(listID);
+                            if (!modExtLib::IsValidEmail(again.m_sSendingEmailPreview))
+                                return;
+                            pass.Direct(again.m_sSendingEmailPreview);
+                            hourglass.wait();
+                        }
+                    }
+                } else if (entry >= 0) {
+                    pass.Group(box->itemData(entry).toInt(), 0);
+                } else if (modExtLib::IsValidEmail(text)) {
+                    pass.Direct(text);
+                } else {
+                    hourglass.normal();
+                    cannotPublish(this, false);
+                    return;
+                }
+            } else if (card) {
+                QComboBox *box = findChild<QComboBox *>(QStringLiteral("cboCardGroup"));
+                if (!box)
+                    throw BvnError(91, QStringLiteral("Object variable or With block variable not set"),
+                                   QStringLiteral("cboCardGroup"));
+                const QString text = box->currentText();
+                const int entry = chosenEntry(box);
+                if (text == kSelectedMembers) {
+                    pass.Picked(*Recipients(), false, 0);
+                } else if (text == proof) {
+                    pass.Direct(proof); // an invalid proof address writes nothing and counts nothing
+                } else if (text == kAllMembers) {
+                    pass.List(0);
+                } else if (modExtLib::IsValidEmail(text)) {
+                    pass.Direct(text);
+                } else if (entry >= 0 && box->itemData(entry).toInt() == -1) {
+                    pass.Birthdays(Clock::now().date());
+                } else if (entry >= 0) {
+                    pass.Group(box->itemData(entry).toInt(), 0);
+                } else {
+                    hourglass.normal();
+                    cannotPublish(this, true);
+                    return;
+                }
+            } else {
+                QComboBox *box = ui.cboPublishGroup;
+                const QString text = box->currentText();
+                const int entry = chosenEntry(box);
+                const bool dupes = ui.chkDupes->isChecked();
+                const qint32 sentCheck = dupes ? 0 : issueID;
+                if (text == kSelectedMembers) {
+                    pass.Picked(*Recipients(), !dupes, sentCheck);
+                } else if (text == kAllMembers) {
+                    pass.List(sentCheck);
+                } else if (entry >= 0) {
+                    pass.Group(box->itemData(entry).toInt(), sentCheck);
+                } else if (modExtLib::IsValidEmail(text)) {
+                    pass.Direct(text);
+                } else {
+                    hourglass.normal();
+                    cannotPublish(this, false);
+                    return;
+                }
+            }
+            if (!file->flush())
+                throw BvnError(BvnErr::PathFileAccess, QStringLiteral("Path/File access error: ") + path);
+            hourglass.normal();
+            ui.StatusBar1->setPanelText(2, QString());
+
+            // The publish summary: the count is of the lines written.
+            const qint32 n = pass.Recipients();
+            const qint32 k = pass.AlreadySent();
+            const QString buttons = QStringLiteral("&Yes\t&No");
+            const QString caption = QStringLiteral("Publish Summary - Resend Option");
+            auto word = [](qint32 count) { return modExtLib::Pluralize(count, QStringLiteral("member")); };
+            bool again = false;
+            if (n == 0 && k == 0) {
+                MessageBox::show(QStringLiteral("No one has been selected to receive your message."),
+                                 MessageBox::Exclamation, QStringLiteral("Unable to Send"), this);
+                return;
+            }
+            if (n == 0) {
+                const qint32 answer = modBrevant::ShowMessage(
+                    QStringLiteral("ResendToEveryone"), buttons, caption,
+                    QStringLiteral("All members have received this message.") + kCrLf + kCrLf
+                        + QStringLiteral("Did you want to resend the message to everyone?"),
+                    3, 1, true, 5000);
+                if (answer != 0)
+                    return;
+                again = true;
+            } else if (k == 0) {
+                if (!resend) {
+                    const qint32 answer = modBrevant::ShowMessage(
+                        QStringLiteral("PublishSummary"), buttons, QStringLiteral("Publish Summary"),
+                        QStringLiteral("You've selected %1 %2 to receive this message. Would you like to continue?")
+                            .arg(n)
+                            .arg(word(n)),
+                        3, 0, false, 0);
+                    if (answer != 0)
+                        return;
+                }
+            } else {
+                const qint32 answer = modBrevant::ShowMessage(
+                    QStringLiteral("ResendPublishSummary"), buttons, caption,
+                    QStringLiteral("%1 %2 will receive this message who %3 not received it before.")
+                            .arg(n)
+                            .arg(word(n), n == 1 ? QStringLiteral("has") : QStringLiteral("have"))
+                        + kCrLf + kCrLf
+                        + QStringLiteral("You've also selected %1 %2 to receive it, but it's already been sent to "
+                                         "them. Did you want to resend the message to those that have already "
+                                         "received it?")
+                              .arg(k)
+                              .arg(word(k)),
+                    3, 1, false, 0);
+                again = answer == 0;
+            }
+            if (again) {
+                resend = true;
+                ui.chkDupes->setChecked(true);
+                continue; // the temporary file goes; the next pass writes its own
+            }
+
+            m_oPendingRecipients = file;
+            hourglass.wait();
+            WritePublishFiles(modExtLib::AddBackslash(modBrevant::GetFolder(modBrevant::AppDataFolder)), listID,
+                              settings.PublicationID(), p_bPreview);
+            m_oPendingRecipients.reset();
+            return;
+        }
+    });
+    m_oPendingRecipients.reset();
+    hourglass.normal();
+}

@@ -1,0 +1,223 @@
+// The last step of a mailing in the main window: the job handed to Brevsend (the list's own mail
+// account) or posted to the delivery service (m_oPost), and the service's answer shown.
+
+#include "main/shell/frmBrevant.h"
+#include "ui_frmBrevant.h"
+
+#include "main/issues/ctlIssue.h"
+#include "main/issues/ctlIssueContent.h"
+#include "main/publish/clsVelm.h"
+#include "main/publish/frmResponse.h"
+#include "main/ground/NavigationTree.h"
+#include "main/ground/PanelStatusBar.h"
+#include "platform/BvnError.h"
+#include "platform/Folders.h"
+#include "platform/Ipc.h"
+#include "platform/MessageBox.h"
+#include "shared/settings/ErrorTrap.h"
+#include "shared/settings/clsHandOverLock.h"
+#include "shared/settings/clsSettings.h"
+#include "shared/settings/modBrevant.h"
+#include "shared/settings/modHandOver.h"
+#include "shared/util/modExtLib_Files.h"
+#include "shared/util/modExtLib_Text.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QProgressBar>
+#include <QSaveFile>
+#include <QTreeWidget>
+
+namespace {
+
+const QString kSender = QStringLiteral("Brevsend");
+
+QString date8(const QVariant &when)
+{
+    return when.toDateTime().date().toString(QStringLiteral("yyyyMMdd"));
+}
+
+void tell(QWidget *owner, const QString &caption, const QString &text)
+{
+    QApplication::restoreOverrideCursor();
+    MessageBox::show(text, MessageBox::Exclamation, caption, owner);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+}
+
+void frmBrevant::WritePublishFiles(const QString &folder, qint32 mailingListID, qint32 publicationID, bool p_bPreview)
+{
+    Q_UNUSED(folder); // the hand-over folder is modHandOver's, the Temp folder of this one
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ErrorTrap::call(QStringLiteral("frmBrevant_WritePublishFiles"), [&] {
+        Ui::frmBrevant &ui = *m_ui;
+        const QString sender = Folders::programFolder() + kSender;
+        if (!QFileInfo(sender).isFile()) {
+            tell(this, QStringLiteral("Cannot Publish"),
+                 QStringLiteral("Brevsend, the program that sends your mailings, cannot be found in the program folder "
+                                "(%1), so nothing was sent.\r\n\r\nPlease install Brevant again.")
+                     .arg(Folders::programFolder()));
+            return;
+        }
+        clsSettings settings;
+        settings.setWorkingFolder(m_sWorkingFolder);
+        settings.setPublicationID(publicationID);
+        settings.setMailingListID(mailingListID);
+        settings.setPVN_ID(settings.m_lMailingList_PVN_ID);
+
+        const QTreeWidgetItem *node = TreeView1()->currentItem();
+        const bool card = node && NavigationTree::key(node).contains(QLatin1String("!card"));
+        const qint32 issueID = card ? NavigationTree::tag(node).toInt() : ui.ctlIssue1->IssueID();
+
+        QString subject;
+        if (card)
+            subject = ui.txtSubjectLine->text();
+        else if (p_bPreview)
+            subject = modHandOver::previewPrefix() + ui.ctlIssue1->SubjectLine();
+        else
+            subject = ui.ctlIssue1->SubjectLine();
+
+        // The mail versions the renderer left in Preview.
+        const auto issueRow = modBrevant::m_oMainDatabase.find(QStringLiteral("Issue"), {QStringLiteral("IssueID")}, {issueID});
+        QString html;
+        QString text;
+        if (card) {
+            const QString date = issueRow ? date8(issueRow->value(QStringLiteral("IssueDate"))) : QString();
+            html = modHandOver::htmlVersionPath(m_sWorkingFolder, settings.PublicationID(), QString(), date,
+                                                settings.m_sExtension);
+        } else {
+            const QString date = ui.ctlIssue1->IssueDate().date().toString(QStringLiteral("yyyyMMdd"));
+            const QString webFileName =
+                issueRow ? modExtLib::ValueOrDefault(issueRow->value(QStringLiteral("WebFileName")), QString()).toString()
+                         : QString();
+            html = modHandOver::htmlVersionPath(m_sWorkingFolder, settings.PublicationID(), webFileName, date,
+                                                settings.m_sExtension);
+            text = modHandOver::textVersionPath(m_sWorkingFolder, settings.PublicationID(), date);
+        }
+        const QString attachment = card ? QString() : ui.ctlIssueContent1->Attachment();
+
+        if (settings.m_lSendingMode == 2) {
+            // The delivery service: the main program posts the mailing itself.
+            if (settings.m_sPVNAccountName.isEmpty()) {
+                tell(this, QStringLiteral("Account Not Defined"),
+                     QStringLiteral("You need to define the Postvane account that you wish to use."));
+                return;
+            }
+            if (m_oPendingRecipients && !m_oPendingRecipients->commit())
+                throw BvnError(BvnErr::PathFileAccess, QStringLiteral("Path/File access error: ") + modHandOver::emailPvnPath());
+            m_oPendingRecipients.reset();
+            modHandOver::writeParamsTxt(subject, settings.m_sPVNEmail);
+
+            // What cannot go out is said before anything is posted: without it the service would
+            // mail a text-only issue, or nothing would happen at all.
+            const bool withAttachment = !card && !attachment.isEmpty() && ui.ctlIssueContent1->ContentStyle() == 2;
+            if (withAttachment && !modExtLib::FileExists(attachment)) {
+                tell(this, QStringLiteral("Cannot Publish"),
+                     QStringLiteral("The attachment of this issue cannot be found:\r\n\r\n%1\r\n\r\nNothing was sent.")
+                         .arg(attachment));
+                return;
+            }
+            if (!withAttachment && !modExtLib::FileExists(html)) {
+                tell(this, QStringLiteral("Cannot Publish"),
+                     QStringLiteral("The HTML version of this %1 cannot be found:\r\n\r\n%2\r\n\r\nNothing was sent.")
+                         .arg(card ? QStringLiteral("card") : QStringLiteral("issue"), html));
+                return;
+            }
+            // An issue always goes out with its text part; a card has none.
+            if (!card && !modExtLib::FileExists(text)) {
+                tell(this, QStringLiteral("Cannot Publish"),
+                     QStringLiteral("The text version of this issue cannot be found:\r\n\r\n%1\r\n\r\nNothing was sent.")
+                         .arg(text));
+                return;
+            }
+
+            clsVelm *post = m_oPost.get();
+            if (!post)
+                throw BvnError(91, QStringLiteral("Object variable or With block variable not set"), QStringLiteral("m_oPost"));
+            connect(post, &clsVelm::Progress, this, &frmBrevant::m_oPost_Progress, Qt::UniqueConnection);
+            connect(post, &clsVelm::Response, this, &frmBrevant::m_oPost_Response, Qt::UniqueConnection);
+            ui.ProgressBar1->setMaximum(100);
+            ui.ProgressBar1->setValue(0);
+            ui.ProgressBar1->setVisible(true);
+            post->ResetPost();
+            post->setEmail(modHandOver::emailPvnPath());
+            post->setName(settings.m_sPVNAccountName);
+            post->setPassword(settings.m_sPVNPassword);
+            post->setFile1(modHandOver::paramsTxtPath());
+            if (card) {
+                post->setFile3(html);
+                post->DeliverFiles();
+                return;
+            }
+            if (modExtLib::FileExists(html))
+                post->setFile3(html);
+            post->setFile4(text);
+            if (withAttachment) {
+                post->setAttachment(attachment);
+                post->AttachFiles();
+            } else {
+                post->DeliverFiles();
+            }
+            return;
+        }
+
+        // The list's own mail account: the job for Brevsend.
+        modHandOver::JobDescription job;
+        if (card) {
+            job.publicationTitle = modExtLib::ValueOrDefault(m_oCards.value(QStringLiteral("PublicationName")), QString()).toString();
+            job.templateID = settings.m_lDefaultTemplate;
+        } else {
+            const QTreeWidgetItem *publication = ui.lvwPublications->currentItem();
+            job.publicationTitle = publication ? publication->text(0) : QString();
+            job.templateID = ui.ctlIssueContent1->TemplateID();
+            job.text = text;
+            job.attachment = attachment;
+            if (!p_bPreview)
+                job.issueID = issueID;
+        }
+        job.mailingListID = mailingListID;
+        job.publicationID = settings.PublicationID();
+        job.subjectLine = subject;
+        job.html = html;
+        {
+            // Both files go in place together, so that neither response processing nor the sender
+            // ever sees this job's recipients with another job's description.
+            clsHandOverLock lock;
+            if (m_oPendingRecipients && !m_oPendingRecipients->commit())
+                throw BvnError(BvnErr::PathFileAccess,
+                               QStringLiteral("Path/File access error: ") + modHandOver::publishDatPath());
+            m_oPendingRecipients.reset();
+            modHandOver::writeDefaultPub(job);
+        }
+        if (!Ipc::startProgram(kSender)) {
+            tell(this, QStringLiteral("Cannot Publish"),
+                 QStringLiteral("Brevsend could not be started, so your mailing waits in the hand-over folder. It "
+                                "goes out the next time Brevsend runs."));
+            return;
+        }
+        // The issue (or card) is handed over, proof copies included.
+        if (!card && m_oIssues.isOpen() && m_oIssues.FindFirst(QStringLiteral("IssueID"), issueID))
+            m_oIssues.Update({{QStringLiteral("Unsent"), 0}});
+        else
+            modBrevant::m_oMainDatabase.update(QStringLiteral("Issue"), QStringLiteral("IssueID"), issueID,
+                                               {{QStringLiteral("Unsent"), 0}});
+    });
+    m_ui->StatusBar1->setPanelText(2, QString());
+    QApplication::restoreOverrideCursor();
+}
+
+void frmBrevant::m_oPost_Progress(int percent)
+{
+    ErrorTrap::call(QStringLiteral("frmBrevant_m_oPost_Progress"), [&] { m_ui->ProgressBar1->setValue(percent); });
+}
+
+void frmBrevant::m_oPost_Response()
+{
+    ErrorTrap::call(QStringLiteral("frmBrevant_m_oPost_Response"), [&] {
+        m_ui->ProgressBar1->setVisible(false);
+        frmResponse answer(this);
+        answer.Response = m_oPost ? m_oPost->Text() : QString();
+        MessageBox::execOrAnswer(&answer);
+    });
+}
