@@ -19,7 +19,7 @@ protected:
     // Opens a viewer on the reply, as the Old Mail view does (modeless), and keeps it.
     frmViewMail *open(qint32 emailId)
     {
-        auto *v = new frmViewMail(w, {w->dtaNewMail(), w->dtaOldMail(), w->ui()->ssgNewMail});
+        auto *v = new frmViewMail(w, {w->dtaNewMail(), w->dtaOldMail(), newMail()});
         v->setAttribute(Qt::WA_DeleteOnClose);
         v->EmailID = emailId;
         v->showModeless();
