@@ -425,4 +425,7 @@ private:
     bool m_bHookOn = false;
     bool m_bLoaded = false;
     int m_pendingKeyUp = 0; // the Ctrl key whose press reached the control
+    // The activity boxes' event hooks. Held here, so they go with the window's members, before
+    // the boxes are taken down and could report to a window that is no longer whole.
+    std::unique_ptr<QObject> m_activityHooks = std::make_unique<QObject>();
 };

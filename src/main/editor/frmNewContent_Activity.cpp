@@ -43,9 +43,9 @@ private:
     std::function<bool(QEvent *)> m_handler;
 };
 
-void hook(QWidget *control, std::function<bool(QEvent *)> handler)
+void hook(QObject *owner, QWidget *control, std::function<bool(QEvent *)> handler)
 {
-    control->installEventFilter(new EventHook(control, std::move(handler)));
+    control->installEventFilter(new EventHook(owner, std::move(handler)));
 }
 
 // The focus moved between controls of the window: not to or from a popup (the time list),
@@ -145,7 +145,7 @@ void frmNewContent::CreateActivityControls()
     // The title and location boxes share their handlers.
     const auto textBox = [this](QLineEdit *box, void (frmNewContent::*gotFocus)(),
                                 void (frmNewContent::*mouseDown)(), void (frmNewContent::*lostFocus)()) {
-        hook(box, [this, box, gotFocus, mouseDown, lostFocus](QEvent *event) {
+        hook(m_activityHooks.get(), box, [this, box, gotFocus, mouseDown, lostFocus](QEvent *event) {
             switch (event->type()) {
             case QEvent::FocusIn:
                 if (movedWithinTheWindow(event))
@@ -183,8 +183,8 @@ void frmNewContent::CreateActivityControls()
             return isTypedCharacter(key) && TimeBox_KeyPress(box, key->text());
         };
         // Keys reach the box itself and from it its line edit.
-        hook(box->lineEdit(), keys);
-        hook(box, [this, box, keys, lostFocus](QEvent *event) {
+        hook(m_activityHooks.get(), box->lineEdit(), keys);
+        hook(m_activityHooks.get(), box, [this, box, keys, lostFocus](QEvent *event) {
             if (event->type() == QEvent::FocusOut && movedWithinTheWindow(event)) {
                 // The box's own time list is no other control.
                 QWidget *now = QApplication::focusWidget();

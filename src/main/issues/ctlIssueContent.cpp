@@ -464,7 +464,7 @@ bool ctlIssueContent::eventFilter(QObject *watched, QEvent *event)
         }
         return QWidget::eventFilter(watched, event);
     }
-    if (watched == m_lvwArticles) {
+    if (watched == m_lvwArticles && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (event->type() == QEvent::KeyPress && !key->isAutoRepeat()
             && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter))

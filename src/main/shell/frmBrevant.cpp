@@ -165,10 +165,10 @@ frmBrevant::frmBrevant(QWidget *parent)
 
 frmBrevant::~frmBrevant()
 {
-    // The issue panels lose the focus while the window's controls are being destroyed; their
-    // reports then find no tree to act on.
-    disconnect(m_ui->ctlIssue1, nullptr, this, nullptr);
-    disconnect(m_ui->ctlIssueContent1, nullptr, this, nullptr);
+    // The panes lose the focus while the window's controls are being destroyed, and their
+    // reports (a name changed, the focus lost) would reach a window that is no longer whole.
+    for (QObject *child : findChildren<QObject *>())
+        disconnect(child, nullptr, this, nullptr);
 }
 
 void frmBrevant::setButtonIcons()

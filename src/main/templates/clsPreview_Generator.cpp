@@ -5,6 +5,7 @@
 #include "shared/settings/TemplateDefaults.h"
 #include "shared/util/modExtLib_Colors.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
 

@@ -248,6 +248,9 @@ private:
     qint32 m_lWrapWidth = 0;
     QPointer<QLineEdit> m_txtMerge;       // the open default-value editor
     QTreeWidgetItem *m_oMergeItem = nullptr; // the row being edited
+    // The look controls' event watcher. Held here rather than as a child, so it goes with the
+    // pane's members, before the controls it watches are taken down.
+    std::unique_ptr<QObject> m_lookEvents;
 
 public:
     // ---- Controls, by their names ----

@@ -36,7 +36,7 @@ const QString DefaultArea = QStringLiteral("(default)");
 class LookEvents : public QObject
 {
 public:
-    explicit LookEvents(ctlTemplate *pane) : QObject(pane), m_pane(pane) {}
+    explicit LookEvents(ctlTemplate *pane) : m_pane(pane) {}
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
@@ -130,7 +130,8 @@ void hideSnapshot(QWidget *host)
 
 void ctlTemplate::connectLook()
 {
-    auto *events = new LookEvents(this);
+    m_lookEvents = std::make_unique<LookEvents>(this);
+    QObject *events = m_lookEvents.get();
     for (QComboBox *box : {cboImages, cboBackground}) {
         // A typed reference changes the box's text only; its list keeps the loaded one.
         box->setInsertPolicy(QComboBox::NoInsert);

@@ -378,12 +378,25 @@ TEST_F(UploadPicture, ConnectsAsTheSiteSays)
         });
         auto w = open();
         w->setDefaultFTPID(id);
-        FtpClient *client = w->ftp();
-        ASSERT_TRUE(runUpload(w.get(), [&] { return !seen.empty(); }));
-        EXPECT_EQ(client->server(), QStringLiteral("127.0.0.1"));
-        EXPECT_EQ(client->port(), ftp.port());
-        EXPECT_EQ(client->passive(), passiveSetting == 0);
-        EXPECT_EQ(client->account(), QString());
+        // The window lets its client go as it closes: what it connected with is read while it runs.
+        QString server, account;
+        int port = 0;
+        bool passive = false, read = false;
+        ASSERT_TRUE(runUpload(w.get(), [&] {
+            if (FtpClient *client = w->ftp(); client && !read) {
+                read = true;
+                server = client->server();
+                port = client->port();
+                passive = client->passive();
+                account = client->account();
+            }
+            return !seen.empty();
+        }));
+        ASSERT_TRUE(read);
+        EXPECT_EQ(server, QStringLiteral("127.0.0.1"));
+        EXPECT_EQ(port, ftp.port());
+        EXPECT_EQ(passive, passiveSetting == 0);
+        EXPECT_EQ(account, QString());
         EXPECT_EQ(readFile(ftp.root() + QStringLiteral("logo.jpg")), pictureBytes);
         clsSettings stored;
         stored.setWorkingFolder(data);
