@@ -26,7 +26,8 @@ TEST(MessageForms, SameBytesAsTheMessageGMimeMakes)
     {
         QFile f(file);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray("%PDF-1.4\n\x01\x02\xff binary", 22).repeated(40));
+        const char bytes[] = "%PDF-1.4\n\x01\x02\xff binary";
+        f.write(QByteArray(bytes, sizeof bytes - 1).repeated(40));
     }
     const QString u = QString::fromUtf8("Zoë Müller");
     const QString longLine = QString("0123456789 ").repeated(20);
