@@ -613,9 +613,11 @@ TEST_F(Editor, TheWatchdogTurnsAStalledPassiveSiteToZeroAndAsksAgain)
     EXPECT_EQ(panel(1), QStringLiteral("Not currently connected."));
     e->reject();
 
-    // A log-on the server drops in mode 1 is a stall too; in mode 0 it only shows its error.
+    // A log-on the server drops in mode 1 is a stall too; in mode 0 it only shows its error. The
+    // server hangs up on the password, before the log-on is through: a hang-up after it would
+    // race the client's first command for which of the two meets it.
     ScriptedServer dropped;
-    ASSERT_TRUE(dropped.start(logOn() << "close")) << dropped.errorString().toStdString();
+    ASSERT_TRUE(dropped.start(logOn().mid(0, 7) << "recv" << "close")) << dropped.errorString().toStdString();
     for (const int mode : {1, 0}) {
         dialogs.clear();
         e = std::make_unique<frmFTPSettings>();
