@@ -108,8 +108,9 @@ TEST(HelpTopics, EveryTopicTheCodeOpensHasItsPage)
         ASSERT_TRUE(url.isLocalFile()) << topic.toStdString();
         const QString page = url.toLocalFile();
         EXPECT_TRUE(QFileInfo(page).isFile()) << topic.toStdString() << " -> " << page.toStdString();
-        if (url.hasFragment())
+        if (url.hasFragment()) {
             EXPECT_TRUE(hasAnchor(page, url.fragment())) << topic.toStdString();
+        }
     }
 }
 
@@ -166,8 +167,9 @@ TEST(HelpPages, LinksLeadToPagesAndAnchorsThatExist)
             const std::string where = page.toStdString() + " -> " + target.toStdString();
             EXPECT_TRUE(path.startsWith(root + QLatin1Char('/'))) << where;
             EXPECT_TRUE(QFileInfo(path).isFile()) << where;
-            if (!anchor.isEmpty())
+            if (!anchor.isEmpty()) {
                 EXPECT_TRUE(hasAnchor(path, anchor)) << where;
+            }
             ++links;
         }
         EXPECT_GT(links, 0) << page.toStdString() << " leads nowhere";

@@ -87,8 +87,9 @@ TEST(HelpViewer, OpensOnScreenAndShowsThePage)
 
     // The page shows: it loads and its title is the topic's.
     QSignalSpy loaded(viewer->page(), &QWebEnginePage::loadFinished);
-    if (viewer->page()->title() != QStringLiteral("Members - Brevant Help"))
+    if (viewer->page()->title() != QStringLiteral("Members - Brevant Help")) {
         ASSERT_TRUE(loaded.wait(15000));
+    }
     EXPECT_EQ(viewer->page()->title(), QStringLiteral("Members - Brevant Help"));
 
     // Asked for the same topic again, the window keeps the page as the reader left it.

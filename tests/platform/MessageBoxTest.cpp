@@ -20,7 +20,7 @@ protected:
     // Looks at the box once it is up, then closes it.
     void whenUp(std::function<void(QDialog *)> look, int tries = 300)
     {
-        QTimer::singleShot(10, [=] {
+        QTimer::singleShot(10, [=, this] {
             auto *box = qobject_cast<QDialog *>(QApplication::activeModalWidget());
             if (!box) {
                 if (tries > 0)

@@ -79,8 +79,9 @@ TEST(WebEngineSandbox, SwitchedOffOnlyForRoot)
             qunsetenv(WebEngineSandbox::kVariable);
         EXPECT_EQ(WebEngineSandbox::prepareFor(c.root), c.switched) << c.why;
         EXPECT_EQ(qEnvironmentVariableIsSet(WebEngineSandbox::kVariable), c.after != nullptr) << c.why;
-        if (c.after)
+        if (c.after) {
             EXPECT_EQ(qgetenv(WebEngineSandbox::kVariable), QByteArray(c.after)) << c.why;
+        }
     }
 }
 

@@ -252,8 +252,9 @@ TEST_F(SendLoop, StopAndCloseRequests)
     {   // The user's close while messages go out: refused, the loop stops and closes itself.
         scriptLinks = [&] {
             smtp->onSend = [&](const OutgoingMail &m) {
-                if (m.to == "ann@example.org")
+                if (m.to == "ann@example.org") {
                     EXPECT_FALSE(runPtr->Form_Unload());
+                }
             };
         };
         auto run = makeRun(smtp, pop);

@@ -137,7 +137,7 @@ TEST_F(SendRecord, NoteLeftBehindIsSettledAtTheNextStart)
 
         // The main program's resend: every member of the issue without a row.
         QStringList resend;
-        for (const QString &a : {"ann@example.org", "bob@example.org", "zoe@example.org"})
+        for (const QString &a : QStringList{"ann@example.org", "bob@example.org", "zoe@example.org"})
             if (!c.rowsBefore.contains("7 " + a))
                 resend << a;
         auto run = start(lines(7, resend));
@@ -150,8 +150,9 @@ TEST_F(SendRecord, NoteLeftBehindIsSettledAtTheNextStart)
         EXPECT_EQ(after, expected);
         const QStringList errors = errorFile();
         ASSERT_EQ(errors.size(), c.errorLines);
-        if (c.errorLines)
+        if (c.errorLines) {
             EXPECT_TRUE(errors[0].startsWith("bob@example.org: " + kUncertain)) << errors[0].toStdString();
+        }
         EXPECT_TRUE(openNotes().isEmpty());
     }
 }

@@ -296,8 +296,9 @@ TEST_F(SenderIntake, JobLeftUnderTheSendersNamesGoesOnWhereItStood)
         SCOPED_TRACE(c.name);
         writeFile(clsSenderJob::datPath(), three.toUtf8());
         modHandOver::writeDefaultPub(issueJob());
-        if (c.pubTaken)
+        if (c.pubTaken) {
             ASSERT_TRUE(QFile::rename(modHandOver::defaultPubPath(), clsSenderJob::pubPath()));
+        }
         if (c.notedSize > 0) {
             clsSenderJob note;
             note.notePosition(c.notedLine, c.notedSize);

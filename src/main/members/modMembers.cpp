@@ -12,11 +12,6 @@ namespace {
 const QChar EntrySeparator(2);
 const QChar PartSeparator(0);
 
-QString asText(const QVariant &value)
-{
-    return (!value.isValid() || value.isNull()) ? QString() : value.toString();
-}
-
 // The address as it is looked up and stored: without surrounding blanks.
 QString cleanAddress(const QString &email)
 {

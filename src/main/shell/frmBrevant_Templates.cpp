@@ -352,7 +352,6 @@ void frmBrevant::lvwTemplates_DblClick(const QPoint &at)
         QTreeWidgetItem *entry = selectedEntry(list);
         if (at.x() >= firstRight || !entry || !entry->isSelected())
             return;
-        const qint32 id = NavigationTree::tag(entry).toInt();
         const QString key = NavigationTree::key(entry);
         showEntryInTree(entry, TemplateEntries); // a hidden template opened is shown again first
         QTreeWidgetItem *n = node(key);

@@ -166,8 +166,9 @@ TEST_F(Accounts, ReadingByMailType)
     for (const auto &c : cases) {
         clsEmailAccount a;
         EXPECT_EQ(a.ExtractEmailSettings(c.type, QString::fromUtf8(c.location)), c.found) << c.why;
-        if (!c.found)
+        if (!c.found) {
             EXPECT_EQ(found(a), (Found{"", "", "", "", "", 0})) << c.why;
+        }
     }
 }
 

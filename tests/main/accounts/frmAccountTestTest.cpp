@@ -136,8 +136,9 @@ TEST_F(AccountTest, AWholeRunLogsInSendsTheTestMessageAndKeepsTheConversation)
         EXPECT_GT(endIncoming, 0) << c.why;
         EXPECT_GT(startOutgoing, endIncoming) << c.why;
         EXPECT_TRUE(log.contains(QStringLiteral("\r\n220 "))) << c.why;
-        if (!c.imap)
+        if (!c.imap) {
             EXPECT_TRUE(log.contains(QStringLiteral("+OK"))) << c.why;
+        }
         expectNoSecrets(log, dovecot.password());
     }
 }

@@ -360,8 +360,9 @@ TEST_F(ctlActivitiesTest, MarksCoverTheMonthShownAndOneEitherSide)
         EXPECT_EQ(marked(c.day.year(), c.day.month(), c.day.day()), c.marked) << c.day.toString().toStdString();
     // Two dates on one day at different times mark it twice.
     for (const HighlightedDay &h : cal->highlightSet())
-        if (Calendar::ToDate(h.HighlightedDate) == QDate(2005, 1, 17))
+        if (Calendar::ToDate(h.HighlightedDate) == QDate(2005, 1, 17)) {
             EXPECT_EQ(h.Count, 2);
+        }
 
     // Paging to March without picking a day moves the marks with it.
     cal->setViewMonth(Calendar::DateValue(QDate(2005, 3, 1)));
@@ -415,14 +416,16 @@ TEST_F(ctlActivitiesTest, UploadLocationFollowsTheSitesFolders)
         load(QStringLiteral("calendar.htm"), c.siteDeleted ? site + 100 : site, c.stored);
         EXPECT_EQ(part<QPushButton>("cmdPublish")->isEnabled(), !c.label.isEmpty());
         EXPECT_EQ(!part<QLabel>("labUploadCalendar")->isHidden(), !c.label.isEmpty());
-        if (!c.label.isEmpty())
+        if (!c.label.isEmpty()) {
             EXPECT_EQ(part<QLabel>("labUploadCalendar")->text(), c.label);
+        }
         // The publish road reads the calendar's own settings: they agree with what is shown.
         clsSettings stored;
         stored.setWorkingFolder(data);
         stored.setPublicationID(12);
         EXPECT_EQ(stored.m_sDefaultFTPFolder, c.kept);
-        if (site > 0)
+        if (site > 0) {
             EXPECT_EQ(stored.m_lDefaultFTP, site);
+        }
     }
 }

@@ -776,8 +776,9 @@ TEST_F(ContentEditor, AMissingTitleIsAskedForAndNeverDropsTheText)
         });
         EXPECT_EQ(w.OK, c.stored);
         EXPECT_EQ(count(QStringLiteral("Content")), c.stored ? 1 : 0);
-        if (c.stored)
+        if (c.stored) {
             EXPECT_EQ(w.ContentName, c.answer.toString());
+        }
     }
 }
 
@@ -822,8 +823,9 @@ TEST_F(ContentEditor, ClosingAChangedWindowOffersToSave)
             e.close(); // the title bar's close box
             EXPECT_EQ(!e.isVisible(), c.closed);
             // Enter in the question keeps the work: Yes is its default button.
-            if (!c.boxes.empty() && !styles.isEmpty())
+            if (!c.boxes.empty() && !styles.isEmpty()) {
                 EXPECT_EQ(styles.front() & 0x300, int(MessageBox::DefaultButton1));
+            }
             if (!c.closed) {
                 EXPECT_EQ(e.TXTextControl1->text().trimmed(), QStringLiteral("x"));
                 e.cmdCancel->click(); // Cancel after changes asks nothing

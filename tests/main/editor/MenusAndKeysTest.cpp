@@ -352,8 +352,9 @@ TEST_F(EditorTest, CtrlKeysRunTheirCommandsOncePerKeystroke)
         form->ran.clear();
         key(tc.key, tc.mods, rtc->editor());
         EXPECT_EQ(form->ran, tc.ran);
-        if (tc.mods == Qt::ControlModifier)
+        if (tc.mods == Qt::ControlModifier) {
             EXPECT_EQ(rtc->text().trimmed(), QStringLiteral("some words"));
+        }
     }
 }
 

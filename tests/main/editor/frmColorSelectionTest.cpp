@@ -103,8 +103,9 @@ TEST(ColorSelection, OpensOnTheColourPassedInAndAnswersItOrMinusOne)
         });
         EXPECT_EQ(during, -1) << "MyColor is -1 while the dialog is open";
         EXPECT_EQ(d.MyColor, c.answered);
-        if (c.hex)
+        if (c.hex) {
             EXPECT_EQ(hex, QLatin1String(c.hex));
+        }
     }
 }
 

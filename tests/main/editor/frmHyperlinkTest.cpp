@@ -117,8 +117,9 @@ TEST(HyperlinkDialog, OKHandsBackTheAssembledLinkAndCancelWhatWasPassedIn)
         });
         EXPECT_EQ(shown, QString::fromUtf8(c.given));
         EXPECT_TRUE(standardView);
-        if (*c.given)
+        if (*c.given) {
             EXPECT_TRUE(allSelected) << "typing replaces an existing link";
+        }
         EXPECT_EQ(d.OK, c.ok);
         EXPECT_EQ(d.Hyperlink, QString::fromUtf8(c.result));
     }

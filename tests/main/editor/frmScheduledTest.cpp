@@ -71,8 +71,9 @@ TEST(DateDialog, ReturnPressesOKWhereverTheFocusIs)
         QTimer::singleShot(500, &dialog, &QDialog::reject);
         dialog.showModal();
         EXPECT_TRUE(dialog.ScheduledDate.isValid()) << focus;
-        if (std::string(focus) == "Calendar1")
+        if (std::string(focus) == "Calendar1") {
             EXPECT_EQ(dialog.ScheduledDate.date(), QDate(2026, 3, 14));
+        }
     }
 }
 

@@ -115,8 +115,9 @@ TEST_F(EditorTables, InsertedTablesTakeTheirColoursRowsAndBorders)
         EXPECT_EQ(rtc->tableColumns(id), c.columns) << c.why;
         for (const auto &[column, colour] : c.firstRowColours)
             EXPECT_EQ(rtc->tableCellAttribute(id, 1, column, 4), colour) << c.why << " column " << column;
-        if (c.rows > 1)
+        if (c.rows > 1) {
             EXPECT_EQ(rtc->tableCellAttribute(id, 2, 1, 4), -1) << c.why;
+        }
         for (int attribute : {2, 5, 6, 7, 8})
             EXPECT_EQ(rtc->tableCellAttribute(id, c.rows, c.columns, attribute), c.borders) << c.why;
     }

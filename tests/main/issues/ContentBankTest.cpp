@@ -157,9 +157,10 @@ TEST_F(ContentBank, DeleteAsksWithTheUseCountAndRemovesEveryTrace)
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Content WHERE ContentID = ?"), {id}), yes ? 0 : 1);
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM IssueContent WHERE ContentID = ?"), {id}), yes ? 0 : c.placements);
         EXPECT_EQ(item(QStringLiteral("Item")) == nullptr, yes);
-        if (activity)
+        if (activity) {
             EXPECT_EQ(db().scalar(QStringLiteral("SELECT ContentID FROM Activity WHERE ActivityID = ?"), {activity}).toInt(),
                       yes ? 0 : id);
+        }
         if (!yes) {
             db().exec(QStringLiteral("DELETE FROM IssueContent"));
             db().exec(QStringLiteral("DELETE FROM Activity"));

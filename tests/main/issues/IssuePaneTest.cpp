@@ -375,9 +375,10 @@ TEST_F(IssuePane, OnlyAnIssueOfArticlesNeedsATemplateToBeShown)
         EXPECT_EQ(!child(w, "picWarning")->isHidden(), c.notice);
         auto *page = child<PreviewBrowser>(w, "webPreviewHTML");
         EXPECT_EQ(page->isHidden(), c.notice);
-        if (!c.notice)
+        if (!c.notice) {
             EXPECT_TRUE(QFileInfo(page->LocationURL().toLocalFile()).fileName().contains(QLatin1String(c.shown)))
                 << page->LocationURL().toString().toStdString();
+        }
     }
 }
 

@@ -303,8 +303,9 @@ TEST_F(Lists, EachListOpensThePopupMenuForItsSelectedEntry)
             if (menu->entry(name)->isVisible())
                 shown << name;
         EXPECT_EQ(shown, c.shown);
-        if (c.newCaption)
+        if (c.newCaption) {
             EXPECT_EQ(menu->entry(QStringLiteral("mnuPopupNew"))->text(), QLatin1String(c.newCaption));
+        }
         menu->menu()->hide();
     }
 }

@@ -112,8 +112,9 @@ TEST_F(TemplateCheck, OnlyTheRegisteringComputerTouchesFiles)
         } else {
             EXPECT_EQ(readFile(copyPath(name)), QByteArray("[articles] copy")) << c.why;
             EXPECT_EQ(record.HTML(), QStringLiteral("[articles] copy")) << c.why;
-            if (c.sourceThere)
+            if (c.sourceThere) {
                 EXPECT_EQ(readFile(sourcePath(name)), QByteArray("[articles] source")) << c.why;
+            }
         }
     }
 }

@@ -239,8 +239,9 @@ TEST_F(IssueDetails, TheLayoutKeepsTheCalendarRightAndTheHistoryBelow)
         for (const char *name : {"labNewsletterNumber", "Label5", "labNewsletterName", "labDate", "Label1"}) {
             auto *label = child<QLabel>(panel, name);
             EXPECT_GE(label->width(), label->sizeHint().width()) << name;
-            if (label->buddy() && qobject_cast<QLineEdit *>(label->buddy()))
+            if (label->buddy() && qobject_cast<QLineEdit *>(label->buddy())) {
                 EXPECT_LE(label->geometry().bottom(), label->buddy()->y()) << name;
+            }
         }
     }
     Twips::overrideDpi(0);

@@ -149,8 +149,9 @@ TEST_F(NewIssueWizard, PagesStepForwardAndBack)
         EXPECT_EQ(finish->isDefault(), s.finishDefault) << s.page;
         EXPECT_EQ(next->isDefault(), !s.finishDefault) << s.page;
         EXPECT_TRUE(finish->isEnabled()) << s.page;
-        if (s.focus)
+        if (s.focus) {
             EXPECT_EQ(QApplication::focusWidget()->objectName(), QLatin1String(s.focus)) << s.page;
+        }
     }
 }
 

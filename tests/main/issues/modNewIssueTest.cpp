@@ -80,8 +80,9 @@ TEST(NewIssueSuggestions, PickingANameBringsTheSubjectInStep)
                                                                       QString::fromUtf8(c.subject), c.list, pub);
         EXPECT_EQ(step.select, c.select) << c.why;
         EXPECT_EQ(step.setText, c.text != nullptr) << c.why;
-        if (c.text)
+        if (c.text) {
             EXPECT_EQ(step.text, QString::fromUtf8(c.text)) << c.why;
+        }
     }
 }
 

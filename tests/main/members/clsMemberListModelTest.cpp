@@ -15,7 +15,7 @@ namespace {
 
 struct Member {
     QVariant first, last, email, greeting, status;
-    QString dateEntered;
+    QString dateEntered = {};
 };
 
 class MemberListModel : public ::testing::Test

@@ -159,8 +159,9 @@ TEST_F(MemberCommandTest, DuplicatesFilterTheListInsteadOfAdding)
         EXPECT_EQ(members(), before + (c.added ? 1 : 0));
         EXPECT_EQ(view->itemText(0), c.added ? QStringLiteral("All Members") : QStringLiteral("All Members (filtered)"));
         EXPECT_EQ(child<QToolButton>(w, "cmdRemoveFilter")->isEnabled(), !c.added);
-        if (c.question)
+        if (c.question) {
             EXPECT_EQ(seen.back().title, QStringLiteral("Duplicate Entry"));
+        }
     }
     // A second duplicate keeps a single marker.
     expect(QStringLiteral("already exists"), MessageBox::OK);

@@ -106,8 +106,10 @@ TEST_F(MemberPane, LoadShowsRowsStatusCountsAndButtons)
     for (const auto &c : cases) {
         db().exec(QStringLiteral("DELETE FROM Member"));
         int i = 0;
-        for (int s : c.statuses)
-            add(QStringLiteral("F%1").arg(i), QStringLiteral("L%1").arg(i++), s);
+        for (int s : c.statuses) {
+            add(QStringLiteral("F%1").arg(i), QStringLiteral("L%1").arg(i), s);
+            ++i;
+        }
         w->LoadMembers(QString(), 0);
         EXPECT_EQ(counts(), QString::fromUtf8(c.counts));
         EXPECT_EQ(w->m_lMemberCount, c.statuses.size());

@@ -30,7 +30,7 @@ protected:
         d.SubscriptionRemoveSubjectLine = given[2];
         d.SubscriptionRemoveConfirmation = given[3];
         QTimer::singleShot(0, &d, [&] {
-            QTest::qWaitForWindowExposed(&d);
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(&d));
             act(&d);
             if (d.isVisible())
                 d.reject();

@@ -500,8 +500,9 @@ TEST_F(MemberDialogTest, TheCustomFieldPanelScrollsToKeepTheFocusedRowInView)
         open();
         EXPECT_EQ(d.extraRowCount(), s.rows);
         EXPECT_EQ(!child("VScroll1")->isHidden(), s.barShown) << s.rows;
-        if (s.barShown)
+        if (s.barShown) {
             EXPECT_EQ(child<QScrollBar>("VScroll1")->maximum(), s.maximum) << s.rows;
+        }
     }
 
     frmSubscriber &d = make();

@@ -160,8 +160,9 @@ TEST(WebAddresses, AreTidiedAndOfferTheirHost)
         const bool offered = modFtpSites::TidyWebAddress(address, QString::fromLatin1(c.hostBox), offer);
         EXPECT_EQ(address, QString::fromLatin1(c.address)) << c.why;
         EXPECT_EQ(offered, c.offered) << c.why;
-        if (c.offered)
+        if (c.offered) {
             EXPECT_EQ(offer, QString::fromLatin1(c.offer)) << c.why;
+        }
     }
 }
 

@@ -95,8 +95,9 @@ TEST(TemplateMarkup, WhichRendererFillsWhichTag)
     };
     for (const auto &c : cases) {
         const QString tag = QString::fromLatin1(c.tag);
-        if (c.page >= 0)
+        if (c.page >= 0) {
             EXPECT_EQ(inPage(tag), c.page == 1) << c.tag << " issue page, e-mail version";
+        }
         EXPECT_EQ(inText(tag), c.text) << c.tag << " text version";
         EXPECT_EQ(inFeed(tag), c.feedTemplate) << c.tag << " feed template";
         EXPECT_EQ(inItem(tag), c.itemTemplate) << c.tag << " item template";

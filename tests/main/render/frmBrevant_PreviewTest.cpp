@@ -80,12 +80,6 @@ protected:
     QStringList opened;
 };
 
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 }
 
 // The sample issue on the preview tab: its pages, text body and feed are built into Preview,

@@ -65,8 +65,9 @@ TEST_F(Menu, RightClickOnANodeShowsTheEntriesOfItsKind)
         click(QLatin1String(c.key), 2);
         EXPECT_TRUE(menu()->menu()->isVisible()) << c.key;
         EXPECT_EQ(shownEntries(), joined(c.shown)) << c.key;
-        if (c.caption)
+        if (c.caption) {
             EXPECT_EQ(newCaption(), QLatin1String(c.caption)) << c.key;
+        }
         EXPECT_FALSE(menu()->listPopup());
         EXPECT_EQ(tree->treeButton(), 0);
         closeMenu();
@@ -135,8 +136,9 @@ TEST_F(Menu, ListOpenersSetTheirEntriesAndLeaveRenameAlone)
         ASSERT_TRUE(menu()->OpenForList(lists.value(QLatin1String(c.list)))) << c.list;
         EXPECT_TRUE(menu()->listPopup()) << c.list;
         EXPECT_EQ(shownEntries(), joined(c.shown)) << c.list << " " << c.visibleCell;
-        if (c.caption)
+        if (c.caption) {
             EXPECT_EQ(newCaption(), QLatin1String(c.caption)) << c.list;
+        }
         closeMenu();
     }
 }

@@ -88,8 +88,9 @@ TEST(TreeKeys, ANodeIsFoundByItsKeyHoweverTheTreeChanged)
         s.change();
         QTreeWidgetItem *n = tree.node(QLatin1String(s.key));
         EXPECT_EQ(n != nullptr, s.found);
-        if (n)
+        if (n) {
             EXPECT_EQ(NavigationTree::key(n), QLatin1String(s.key));
+        }
     }
 }
 

@@ -46,8 +46,9 @@ TEST_F(BrevantTest, StartsOnAPreparedDataFolderWithTheHomePane)
     QWidget *home = child(w, "picWizard");
     EXPECT_FALSE(home->isHidden());
     for (QWidget *pane : w->panes())
-        if (pane != home)
+        if (pane != home) {
             EXPECT_TRUE(pane->isHidden()) << pane->objectName().toStdString();
+        }
     EXPECT_EQ(child<QLabel>(w, "labActive")->text(), QStringLiteral("Brevant"));
 
     for (const char *sub : {"Preview", "Cache", "Settings", "Templates", "Temp"})

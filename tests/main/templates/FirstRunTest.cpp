@@ -447,8 +447,8 @@ TEST_F(FirstRun, WelcomePageMakesOnlyTheList)
     EXPECT_EQ(count("MailingList"), 1);
     EXPECT_EQ(count("Member"), 1);
     EXPECT_EQ(db.scalar("SELECT MailingListID FROM Member").toInt(), id);
-    for (const QString &t : {"Template", "Cache", "Publication", "Issue"})
-        EXPECT_EQ(count(t), 0) << t.toStdString();
+    for (const char *t : {"Template", "Cache", "Publication", "Issue"})
+        EXPECT_EQ(count(t), 0) << t;
     EXPECT_TRUE(QDir(data + "Settings").entryList({"*.bvl"}, QDir::Files).isEmpty());
 }
 

@@ -138,8 +138,9 @@ TEST_F(TemplatePreview, EachViewUncoversItsOwnSection)
     for (const auto &c : cases) {
         const QString t = ctlTemplate::SampleHTML(page, c.view, c.sample, QStringLiteral("Verdana"));
         EXPECT_TRUE(t.contains(c.shows)) << c.why;
-        if (!c.hides.isEmpty())
+        if (!c.hides.isEmpty()) {
             EXPECT_FALSE(t.contains(c.hides)) << c.why;
+        }
     }
     EXPECT_TRUE(ctlTemplate::SampleHTML(page, 0, true, QStringLiteral("Verdana")).contains(QStringLiteral("<!-- bvn_startcard:")))
         << "the other sections stay hidden";
@@ -169,10 +170,12 @@ TEST_F(TemplatePreview, ArchiveHeadingsAndArticlesFollowTheOptions)
     for (const auto &c : cases) {
         const QString text = QStringLiteral("<!-- ") + c.options + QStringLiteral(" --><!-- bvn_startarchive:[BVN_ContentArea]:bvn_endarchive -->");
         const QString t = ctlTemplate::SampleHTML(text, 1, true, QStringLiteral("Verdana"));
-        if (!c.heading.isEmpty())
+        if (!c.heading.isEmpty()) {
             EXPECT_TRUE(t.contains(c.heading)) << c.why << "\n" << t.toStdString();
-        if (!c.articles.isEmpty())
+        }
+        if (!c.articles.isEmpty()) {
             EXPECT_TRUE(t.contains(c.articles)) << c.why << "\n" << t.toStdString();
+        }
         EXPECT_TRUE(t.endsWith(QStringLiteral("</td></tr></table>"))) << "the content-area tag in any case";
     }
 }

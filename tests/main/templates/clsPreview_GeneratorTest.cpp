@@ -273,8 +273,9 @@ TEST(DefaultBodies, DefaultsUntilSetAndEachPropertyOnItsOwn)
         (p.*c.set)(QStringLiteral("   "));
         EXPECT_EQ((p.*c.get)(), QStringLiteral("   ")) << "blanks are a text of their own";
         for (const auto &other : cases)
-            if (other.get != c.get)
+            if (other.get != c.get) {
                 EXPECT_EQ((p.*other.get)().size(), other.length) << "setting one text leaves the others";
+            }
         (p.*c.set)(QString());
         EXPECT_EQ((p.*c.get)().size(), c.length) << "an empty text gives the default again";
     }

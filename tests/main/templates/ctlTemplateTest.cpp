@@ -415,8 +415,9 @@ TEST_F(TemplateEditor, EditMakesReplacesOrLeavesTheTextTemplate)
             auto *editor = qobject_cast<frmTemplateTextBody *>(d);
             ASSERT_NE(editor, nullptr);
             // Without a file to start from the editor offers its default body.
-            if (!expectedStart.isEmpty())
+            if (!expectedStart.isEmpty()) {
                 EXPECT_EQ(editor->TXTextControl1->toPlainText(), expectedStart);
+            }
             editor->TXTextControl1->setPlainText(text);
             (save ? editor->cmdOK : editor->cmdCancel)->click();
         });
@@ -703,14 +704,17 @@ TEST_F(TemplateEditor, LookTabsShowEveryControlWholeAndApart)
             for (QWidget *c : shown) {
                 const std::string name = where + " " + c->objectName().toStdString();
                 EXPECT_TRUE(page->rect().contains(c->geometry())) << name;
-                if (qobject_cast<QLabel *>(c) && !static_cast<QLabel *>(c)->wordWrap())
+                if (qobject_cast<QLabel *>(c) && !static_cast<QLabel *>(c)->wordWrap()) {
                     EXPECT_GE(c->width(), c->sizeHint().width()) << name;
-                if (qobject_cast<QAbstractButton *>(c))
+                }
+                if (qobject_cast<QAbstractButton *>(c)) {
                     EXPECT_GE(c->width(), c->sizeHint().width()) << name;
+                }
                 for (QWidget *other : shown)
-                    if (other != c)
+                    if (other != c) {
                         EXPECT_FALSE(c->geometry().intersects(other->geometry()))
                             << name << " / " << other->objectName().toStdString();
+                    }
             }
         }
     }

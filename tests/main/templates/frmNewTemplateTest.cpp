@@ -220,8 +220,9 @@ TEST_F(NewTemplateWizard, BothPathsWalkTheirPagesWithTheirButtonsAndFocus)
             EXPECT_EQ(button("cmdNext")->isEnabled(), s.nextOn);
             EXPECT_EQ(button("cmdFinish")->isEnabled(), s.finishOn);
             EXPECT_EQ(defaultButton(), QLatin1String(s.defaultButton));
-            if (s.focus)
+            if (s.focus) {
                 EXPECT_EQ(focused(), QLatin1String(s.focus));
+            }
         }
         wizard->cmdCancel_Click();
     }

@@ -49,8 +49,9 @@ TEST(MailMessage, MissingPartsReadAsEmpty)
         EXPECT_EQ(m.mainType(), k.mainType);
         EXPECT_EQ(m.contentType(), k.contentType);
         EXPECT_EQ(m.partTexts().size(), k.parts);
-        if (!k.body.isEmpty())
+        if (!k.body.isEmpty()) {
             EXPECT_EQ(m.bodyText(), k.body);
+        }
         EXPECT_TRUE(m.subject().isEmpty() || m.subject() == QStringLiteral("x"));
         EXPECT_FALSE(m.date().isValid());
     }

@@ -434,8 +434,9 @@ TEST(PopClient, AConnectionDroppedInAMessageGivesTheSocketError)
         c.pop.setUserName(QStringLiteral("alice"));
         c.pop.setPassword(QStringLiteral("secret"));
         ASSERT_TRUE(c.pop.connectToServer());
-        if (k.cutAt == 1)
+        if (k.cutAt == 1) {
             EXPECT_EQ(c.pop.retrieve(0).subject(), QStringLiteral("one"));
+        }
         EXPECT_EQ(errorOf([&] { c.pop.retrieve(k.cutAt); }), NetErr::Disconnected);
         EXPECT_EQ(c.pop.lastError(), NetErr::Disconnected);
         EXPECT_EQ(c.pop.state(), PopClient::Disconnected);

@@ -84,8 +84,9 @@ void expectWireClean(const QByteArray &data)
     for (qsizetype i = 0; i < data.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(data[i]);
         ASSERT_LT(c, 0x80) << "8-bit byte at " << i;
-        if (c == '\n')
+        if (c == '\n') {
             ASSERT_TRUE(i > 0 && data[i - 1] == '\r') << "bare LF at " << i;
+        }
     }
 }
 

@@ -93,8 +93,9 @@ TEST(Db, AFileThatIsNoDatabaseOfItsKindIsNamedAndLeftAsItWas)
             EXPECT_EQ(e.number(), DbErr::CannotOpen);
             EXPECT_EQ(e.description(), QStringLiteral("The database file %1 cannot be read. It was left untouched.").arg(path));
         }
-        if (c.engineRefuses)
+        if (c.engineRefuses) {
             EXPECT_EQ(errorNumberOf([&] { Db::open(path, "x"); }), DbErr::CannotOpen);
+        }
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), before);
         f.close();
@@ -166,8 +167,9 @@ TEST(Db, ValuesAreStoredAsEveryProgramReadsThem)
         const auto r = db.rows("SELECT typeof(\"When\"), \"When\" FROM \"T\" WHERE \"TID\" = ?", {id});
         ASSERT_EQ(r.size(), 1) << c.what;
         EXPECT_EQ(r[0].value(0).toString(), c.type) << c.what;
-        if (c.stored.isValid())
+        if (c.stored.isValid()) {
             EXPECT_EQ(r[0].value(1).toString(), c.stored.toString()) << c.what;
+        }
     }
     EXPECT_TRUE(db.hasTable("T"));
 }

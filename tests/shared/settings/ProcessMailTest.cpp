@@ -182,8 +182,9 @@ TEST_F(ProcessMail, EachCategoryBySenderFoundOrNot)
             EXPECT_EQ(m.value("FirstName").toString(), c.firstName);
             EXPECT_EQ(count("SELECT COUNT(*) FROM Member"), c.members);
             EXPECT_EQ(removals(kAnn), c.annRemovals);
-            if (c.status == -1)
+            if (c.status == -1) {
                 EXPECT_EQ(m.value("_DateRemoved").toString(), "2024-03-05 08:30:00");
+            }
             if (c.category == 3) {
                 const QSqlRecord sub = main.rows("SELECT * FROM Member WHERE Email = ?", {c.match == NoMember ? "zed@example.org" : c.email}).value(0);
                 EXPECT_EQ(sub.value("LastName").toString(), "Smith");

@@ -398,8 +398,9 @@ TEST(clsSettings, StrayTemporaryFilesOfKilledSavesGoAtTheNextStartOrSave)
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
             file.write("x");
             file.flush();
-            if (f.old)
+            if (f.old) {
                 ASSERT_TRUE(file.setFileTime(old, QFileDevice::FileModificationTime));
+            }
         }
     };
     const auto check = [&](const char *when) {

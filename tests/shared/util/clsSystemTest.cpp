@@ -168,7 +168,8 @@ TEST(SystemReport, FoldersTooLongForTheBufferReadAsTheSeparator)
         qunsetenv("TMPDIR");
     else
         qputenv("TMPDIR", saved);
-    if (shortTemp.size() < 50)
+    if (shortTemp.size() < 50) {
         EXPECT_EQ(fits, shortTemp + "/");
+    }
     EXPECT_EQ(tooLong, "/");
 }
