@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QPointer>
 #include <QSocketNotifier>
+#include <QVariant>
 
 #include <cerrno>
 #include <mutex>
