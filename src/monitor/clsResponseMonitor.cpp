@@ -551,21 +551,27 @@ std::unique_ptr<Db::Transaction> clsResponseMonitor::beginBatch()
     }
 }
 
+bool clsResponseMonitor::storeReply(clsReplyStore &store, const clsReplyStore::Reply &reply, std::exception_ptr &cannotStore)
+{
+    try {
+        store.Store(reply);
+        return true;
+    } catch (const BvnError &e) {
+        // Not one message's failure: the run stops, and is told once.
+        if (e.number() != clsReplyStore::CannotWrite)
+            throw;
+        m_bCannotStore = true;
+        cannotStore = std::current_exception();
+        return false;
+    }
+}
+
 bool clsResponseMonitor::ProcessMessages(clsReplyStore &store, const std::function<clsReplyStore::Reply()> &reply)
 {
     bool ok = false;
     std::exception_ptr cannotStore;
     ErrorTrap(QStringLiteral("frmEmailReader_ProcessMessages"), m_reporter).run([&] {
-        try {
-            store.Store(reply());
-            ok = true;
-        } catch (const BvnError &e) {
-            // Not one message's failure: the run stops, and is told once.
-            if (e.number() != clsReplyStore::CannotWrite)
-                throw;
-            m_bCannotStore = true;
-            cannotStore = std::current_exception();
-        }
+        ok = storeReply(store, reply(), cannotStore);
     });
     if (cannotStore)
         std::rethrow_exception(cannotStore);
@@ -652,14 +658,7 @@ void clsResponseMonitor::ProcessIMAPMessages(ImapClient &imap, clsReplyStore &st
             goOn = ErrorTrap(procedure, m_reporter).run([&] {
                 if (one.error)
                     std::rethrow_exception(one.error);
-                try {
-                    store.Store(one.reply);
-                } catch (const BvnError &e) {
-                    if (e.number() != clsReplyStore::CannotWrite)
-                        throw;
-                    m_bCannotStore = true;
-                    cannotStore = std::current_exception();
-                }
+                storeReply(store, one.reply, cannotStore);
             });
             if (cannotStore)
                 goOn = false;

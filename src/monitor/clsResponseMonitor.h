@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QString>
 
+#include <exception>
 #include <functional>
 #include <memory>
 
@@ -98,6 +99,9 @@ private:
     void m_oPOP_StateChanged(int state);
 
     ErrorTrap::Reporter m_reporter;
+    // Stores one reply; a reply database that cannot be written is noted in cannotStore for the
+    // run to stop on (false), any other failure is the message's own and is thrown.
+    bool storeReply(clsReplyStore &store, const clsReplyStore::Reply &reply, std::exception_ptr &cannotStore);
     bool m_bCannotStore = false; // the reply database cannot be written: the run stops
     std::unique_ptr<Ipc::Endpoint> m_endpoint;
     std::unique_ptr<PopClient> m_oPOP;
