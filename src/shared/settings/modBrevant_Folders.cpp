@@ -36,18 +36,28 @@ QString created(const QString &folder)
     return path;
 }
 
+QString remembered(const QString &folder)
+{
+    Registry::write(Registry::Root::CurrentUser, kSettingsKey, kDatabaseFolder, withoutSlash(folder), Registry::String);
+    return Folders::withSlash(folder);
+}
+
 QString dataFolder()
 {
     const QString stored = Registry::read(Registry::Root::CurrentUser, kSettingsKey, kDatabaseFolder).toString();
     if (folderExists(stored))
         return Folders::withSlash(stored);
     // The folder set-up made stands in for the installer's folder; the program folder comes last.
-    for (const QString &candidate : {Folders::defaultDataFolder(), Folders::programFolder()}) {
-        if (folderExists(candidate)) {
-            Registry::write(Registry::Root::CurrentUser, kSettingsKey, kDatabaseFolder, withoutSlash(candidate),
-                            Registry::String);
-            return Folders::withSlash(candidate);
-        }
+    const QString prepared = Folders::defaultDataFolder();
+    if (folderExists(prepared))
+        return remembered(prepared);
+    // The program folder always exists, so it is recorded only once it holds the data: recorded
+    // before set-up has run, it would send set-up's databases there too.
+    const QString program = Folders::programFolder();
+    if (folderExists(program)) {
+        if (QFileInfo(Folders::withSlash(program) + QStringLiteral("bvn.mdb")).isFile())
+            return remembered(program);
+        return Folders::withSlash(program);
     }
     Registry::write(Registry::Root::CurrentUser, kSettingsKey, kDatabaseFolder, QString(), Registry::String);
     return QString();

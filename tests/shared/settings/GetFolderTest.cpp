@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QWebEnginePage>
 #include <QWebEngineSettings>
@@ -39,17 +40,25 @@ TEST(GetFolder, DataFolderFromTheRegistryWhenItExists)
 
 TEST(GetFolder, DataFolderFallsBackAndIsWrittenBackWithoutTrailingSlash)
 {
+    const QString programDatabase = Folders::programFolder() + "bvn.mdb";
     const struct {
         const char *what;
         QVariant stored;
         bool defaultExists;
+        bool programHoldsDatabase;
         QString expected;
+        QString written;
     } cases[] = {
-        {"nothing stored, set-up made the data folder", QVariant(), true, Folders::defaultDataFolder()},
-        {"stored folder gone, set-up made the data folder", TestEnvironment::home() + "gone", true,
-         Folders::defaultDataFolder()},
-        {"nothing stored, no data folder", QVariant(), false, Folders::programFolder()},
-        {"empty value stored, no data folder", QString(), false, Folders::programFolder()},
+        {"nothing stored, set-up made the data folder", QVariant(), true, false, Folders::defaultDataFolder(),
+         Folders::defaultDataFolder().chopped(1)},
+        {"stored folder gone, set-up made the data folder", TestEnvironment::home() + "gone", true, false,
+         Folders::defaultDataFolder(), Folders::defaultDataFolder().chopped(1)},
+        {"nothing stored, the databases beside the program", QVariant(), false, true, Folders::programFolder(),
+         Folders::programFolder().chopped(1)},
+        // Before set-up has run the program folder is only borrowed: recorded, it would send
+        // set-up's databases there as well.
+        {"nothing stored, set-up not yet run", QVariant(), false, false, Folders::programFolder(), QString()},
+        {"empty value stored, set-up not yet run", QString(), false, false, Folders::programFolder(), QString()},
     };
     for (const auto &c : cases) {
         Registry::deleteValue(Root::CurrentUser, kKey, "DatabaseFolder");
@@ -59,10 +68,17 @@ TEST(GetFolder, DataFolderFallsBackAndIsWrittenBackWithoutTrailingSlash)
             QDir().mkpath(Folders::defaultDataFolder());
         else
             QDir(Folders::defaultDataFolder()).removeRecursively();
+        QDir().mkpath(Folders::programFolder());
+        QFile::remove(programDatabase);
+        if (c.programHoldsDatabase) {
+            QFile f(programDatabase);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
         EXPECT_EQ(GetFolder(1), c.expected) << c.what;
-        EXPECT_EQ(storedDataFolder().toString(), c.expected.chopped(1)) << c.what;
+        EXPECT_EQ(storedDataFolder().toString(), c.written) << c.what;
         EXPECT_FALSE(QFileInfo::exists(c.stored.toString()) && !c.stored.toString().isEmpty()) << c.what;
     }
+    QFile::remove(programDatabase);
 }
 
 TEST(GetFolder, AppDataKindsAreCreatedPrivateAndEndInSlash)
