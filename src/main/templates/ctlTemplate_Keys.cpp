@@ -1,0 +1,181 @@
+#include "main/templates/ctlTemplate.h"
+
+#include "main/ground/MyTab.h"
+#include "shared/settings/ErrorTrap.h"
+#include "shared/util/modExtLib_Window.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTreeWidget>
+
+// ---- Tabs and keys -----------------------------------------------------------------------------
+
+void ctlTemplate::tabTemplate_AfterTabChange(int index)
+{
+    ErrorTrap::call(QStringLiteral("ctlTemplate_tabTemplate_AfterTabChange"), [&] {
+        for (QFrame *f : {fraTextTemplate, fraHTMLTemplate, fraRSSTemplate, fraMerge})
+            f->hide();
+        if (index == 0) {
+            fraHTMLTemplate->show();
+        } else if (index == 1) {
+            fraTextTemplate->show();
+        } else if (index == 2) {
+            fraRSSTemplate->show();
+        } else if (index == 3) {
+            Label7->setText(tr("If you use member data fields to personalize email, you can enter default text below "
+                               "to provide text for those members who are missing data.")
+                            + QStringLiteral("\n\n")
+                            + tr("For example, if the Greeting text is missing for some members, you could enter "
+                                 "'Valued Customer' as the default Greeting text to merge for those members."));
+            fraMerge->show();
+        }
+    });
+}
+
+void ctlTemplate::tabHTML_AfterTabChange(int index)
+{
+    ErrorTrap::call(QStringLiteral("ctlTemplate_tabHTML_AfterTabChange"), [&] {
+        for (QFrame *f : {fraOptions, fraContentAreas, fraColors, fraPictures})
+            f->hide();
+        // A custom template shows its Template File label and has two look tabs only.
+        const QList<QFrame *> order = !labAdvanced[0]->isHidden()
+                                          ? QList<QFrame *>{fraContentAreas, fraOptions}
+                                          : QList<QFrame *>{fraColors, fraPictures, fraContentAreas, fraOptions};
+        if (index >= 0 && index < order.size()) {
+            order.at(index)->show();
+            order.at(index)->raise();
+        }
+    });
+}
+
+bool ctlTemplate::WinHook1_KeyDownHook(int shift)
+{
+    bool swallow = false;
+    ErrorTrap::call(QStringLiteral("ctlTemplate_WinHook1_KeyDownHook"), [&] {
+        if (shift == 2) {
+            if (!Displayed || m_bDialogOpen)
+                return;
+            swallow = true;
+            const int next = tabTemplate->ActiveTab() == tabTemplate->NumberOfTabs() - 1 ? 0 : tabTemplate->ActiveTab() + 1;
+            tabTemplate->setActiveTab(next);
+        } else {
+            if (!MergeEditing())
+                return;
+            swallow = true;
+            commitMergeEdit();
+            QTreeWidgetItem *current = lvwMerge->currentItem();
+            const int row = current ? lvwMerge->indexOfTopLevelItem(current) : -1;
+            const int next = row + 1 >= lvwMerge->topLevelItemCount() ? 0 : row + 1;
+            if (QTreeWidgetItem *item = lvwMerge->topLevelItem(next)) {
+                lvwMerge->setCurrentItem(item);
+                EditMergeDefault();
+            }
+        }
+    });
+    return swallow;
+}
+
+bool ctlTemplate::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *widget = qobject_cast<QWidget *>(watched);
+    const QEvent::Type type = event->type();
+    if (widget && widget == m_txtMerge && type == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const Qt::KeyboardModifiers mods = key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+        if (key->key() == Qt::Key_Tab && mods == Qt::NoModifier)
+            return WinHook1_KeyDownHook(0);
+    }
+    if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && widget
+        && widget == QApplication::focusWidget()) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const Qt::KeyboardModifiers mods = key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+        if (type == QEvent::KeyPress) {
+            if (key->key() == Qt::Key_Tab && (mods == Qt::NoModifier || mods == Qt::ControlModifier))
+                return WinHook1_KeyDownHook(mods == Qt::ControlModifier ? 2 : 0);
+            if (key->key() == Qt::Key_A && mods == Qt::ControlModifier) {
+                if (qobject_cast<QLineEdit *>(widget) && !qobject_cast<QComboBox *>(widget->parentWidget())) {
+                    modExtLib::SelectAllText(widget, true);
+                    return true;
+                }
+                if (qobject_cast<QPlainTextEdit *>(widget)) {
+                    modExtLib::SelectAllText(widget, true);
+                    return true;
+                }
+            }
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && mods == Qt::NoModifier) {
+                if (auto *box = qobject_cast<QLineEdit *>(widget); box && box->property("family").toBool()) {
+                    textBoxKeyPress(box, key);
+                    return true;
+                }
+                if (widget == m_txtMerge) {
+                    // Enter stores the default and opens the next row's, shown in the list.
+                    commitMergeEdit();
+                    QTreeWidgetItem *current = lvwMerge->currentItem();
+                    const int row = current ? lvwMerge->indexOfTopLevelItem(current) : -1;
+                    const int next = row + 1 >= lvwMerge->topLevelItemCount() ? 0 : row + 1;
+                    if (QTreeWidgetItem *item = lvwMerge->topLevelItem(next)) {
+                        lvwMerge->setCurrentItem(item);
+                        lvwMerge->scrollToItem(item);
+                        EditMergeDefault();
+                    }
+                    return true;
+                }
+            }
+        } else if (key->key() == Qt::Key_F5 && !key->isAutoRepeat()) {
+            ShowHTMLTemplate();
+            return true;
+        }
+        return false;
+    }
+    if (auto *box = qobject_cast<QLineEdit *>(watched); box && box->property("family").toBool()) {
+        if (type == QEvent::FocusIn) {
+            ErrorTrap::call(QStringLiteral("ctlTemplate_") + box->objectName() + QStringLiteral("_GotFocus"),
+                            [&] { modExtLib::SelectAllText(box, false); });
+        } else if (type == QEvent::MouseButtonPress) {
+            box->setProperty("Tag", QStringLiteral("m"));
+        } else if (type == QEvent::FocusOut) {
+            textBoxFocusLost(box);
+        }
+    }
+    if (watched == m_txtMerge && type == QEvent::FocusOut) {
+        // Leaving the editor stores its text in the row being edited.
+        commitMergeEdit();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ctlTemplate::watchFamily(QLineEdit *box)
+{
+    box->setProperty("family", true);
+}
+
+void ctlTemplate::textBoxKeyPress(QLineEdit *box, QKeyEvent *)
+{
+    ErrorTrap::call(QStringLiteral("ctlTemplate_") + box->objectName() + QStringLiteral("_KeyPress"), [&] {
+        modExtLib::MoveOnAsTab(this);
+        if (box == txtHTMLFile)
+            ShowHTMLTemplate();
+        else if (box == txtTextFile)
+            ShowTextTemplate();
+    });
+}
+
+void ctlTemplate::textBoxFocusLost(QLineEdit *box)
+{
+    ErrorTrap::call(QStringLiteral("ctlTemplate_") + box->objectName() + QStringLiteral("_LostFocus"), [&] {
+        box->setProperty("Tag", QString());
+        if (box == txtTemplateName) {
+            if (!box->text().isEmpty())
+                Q_EMIT ChangeName(box->text());
+            else
+                box->setText(m_sTemplateName);
+        } else if (box == txtHTMLFile) {
+            ShowHTMLTemplate();
+        }
+    });
+}

@@ -1,0 +1,492 @@
+#include "sender/clsBrevsend.h"
+#include "sender/clsUpdateInstaller.h"
+
+#include "sender/modSenderInstance.h"
+#include "shared/settings/clsHandOverLock.h"
+#include "shared/settings/modHandOver.h"
+#include "shared/settings/SettingsErrors.h"
+#include "platform/BvnError.h"
+#include "platform/Clock.h"
+#include "platform/Folders.h"
+#include "platform/Ipc.h"
+#include "platform/MessageBox.h"
+#include "platform/VBCompat.h"
+#include "shared/settings/clsSettings.h"
+#include "shared/settings/ErrorTrap.h"
+#include "shared/settings/modBrevant.h"
+#include "shared/settings/modBrevant_Folders.h"
+#include "shared/util/modExtLib_Files.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <optional>
+
+namespace {
+
+QString appDataFolder()
+{
+    return modBrevant::GetFolder(modBrevant::AppDataFolder);
+}
+
+QByteArray readWhole(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw BvnError(BvnErr::FileNotFound, QStringLiteral("File not found: ") + path);
+    return f.readAll();
+}
+
+void removeFile(const QString &path)
+{
+    if (QFile::exists(path) && !QFile::remove(path))
+        throw BvnError(BvnErr::PermissionDenied, QStringLiteral("Permission denied: ") + path);
+}
+
+// An address a message can go to: one '@' between a local part and a domain with a dot inside,
+// nothing that would end or split the envelope's address. Kept wider than the address test of
+// the member forms, so that an address the database holds is never refused here.
+bool isUsableAddress(const QString &address)
+{
+    const qsizetype at = address.indexOf(QLatin1Char('@'));
+    if (at <= 0 || at != address.lastIndexOf(QLatin1Char('@')))
+        return false;
+    const QString domain = address.mid(at + 1);
+    const qsizetype dot = domain.indexOf(QLatin1Char('.'));
+    if (dot <= 0 || domain.endsWith(QLatin1Char('.')))
+        return false;
+    for (const QChar c : address)
+        if (c.unicode() <= 0x20 || c.unicode() == 0x7F || QStringLiteral("<>,;:\\\"()[]").contains(c))
+            return false;
+    return true;
+}
+
+}
+
+// ---------------------------------------------------------------------------------------------
+// Start-up and job intake
+
+void clsBrevsend::Form_Load()
+{
+    const QString proc = QStringLiteral("frmPublish_Form_Load");
+
+    // The two components live as long as the window. Without them nothing can be sent: the
+    // window says so and closes, and a job waiting stays for the next start.
+    QString linkError;
+    try {
+        m_oSMTP = m_smtpFactory();
+        if (m_oSMTP) {
+            connect(m_oSMTP.get(), &SmtpLink::protocolLine, this, &clsBrevsend::m_oSMTP_Debug);
+            m_oSMTP->setBeforeEndOfData([this](int ticket) { return noteAtEndOfData(ticket); });
+        }
+        m_oPOP = m_popFactory(false);
+        if (m_oPOP)
+            connect(m_oPOP.get(), &PopLink::protocolLine, this, &clsBrevsend::m_oPOP_Debug);
+    } catch (const std::exception &e) {
+        linkError = ErrorTrap::describe(e).description;
+    }
+    if (!m_oSMTP || !m_oPOP) {
+        if (linkError.isEmpty())
+            linkError = QStringLiteral("The mail connection of this program is missing.");
+        endWithError(QStringLiteral("Brevsend cannot connect to the mail server: %1\r\n\r\nNothing was sent. "
+                                    "Check the network settings; a mailing that was waiting is sent at the next "
+                                    "start.")
+                         .arg(linkError));
+        return;
+    }
+
+    // An update waiting in the program folder turns the run into the update installer.
+    bool update = false;
+    if (step(proc, [&] {
+            QString updateFolder = Folders::programFolder() + QStringLiteral("update");
+            if (modExtLib::FileExists(updateFolder)) {
+                QStringList files;
+                modExtLib::FindFiles(updateFolder, QStringLiteral("*.*"), files);
+                update = !files.isEmpty();
+            }
+        }) == Flow::Leave)
+        return;
+    if (update) {
+        m_updateMode = true;
+        m_stopVisible = false;
+        m_progressFullWidth = true;
+        m_caption = QStringLiteral("Updating Brevant");
+        Q_EMIT viewChanged();
+        Q_EMIT showRequested();
+        QCoreApplication::processEvents();
+        m_timer3.start();
+        return;
+    }
+
+    Q_EMIT showRequested();
+    QCoreApplication::processEvents();
+
+    bool noJob = false;
+    if (step(proc, [&] {
+            m_sDataFolder = modBrevant::GetFolder(modBrevant::DataFolder);
+            m_sDatabaseName = QStringLiteral("bvn.mdb");
+        }) == Flow::Leave)
+        return;
+    // A sender already at work on this data folder takes whatever job waits once its own is done.
+    bool claimed = false;
+    if (step(proc, [&] { claimed = modSenderInstance::claim(); }) == Flow::Leave)
+        return;
+    if (step(proc, [&] { noJob = !claimed || !clsSenderJob::waiting(); }) == Flow::Leave)
+        return;
+    if (noJob) {
+        m_bCanClose = true;
+        unloadWindow();
+        return;
+    }
+
+    if (step(proc, [&] { ReadFile(); }) == Flow::Leave)
+        return;
+
+    // No job taken: none complete was there, or the user was told why it waits.
+    if (!m_bTaken) {
+        if (!m_unloaded) {
+            m_bCanClose = true;
+            unloadWindow();
+        }
+        return;
+    }
+
+    m_caption = m_sPublicationTitle + QStringLiteral(": ") + m_caption;
+    Q_EMIT viewChanged();
+
+    if (step(proc, [&] {
+            m_smtpLog.setPath(appDataFolder() + QStringLiteral("smtplog.txt"));
+            m_smtpLog.setHold(true); // a message's lines go out together, once it is answered
+            m_popLog.setPath(appDataFolder() + QStringLiteral("poplog.txt"));
+            removeFile(m_smtpLog.path());
+            removeFile(m_popLog.path());
+        }) == Flow::Leave)
+        return;
+
+    if (!m_sRecipients.isEmpty())
+        if (step(proc, [&] { applyAccount(); }) == Flow::Leave)
+            return;
+
+    if (step(proc, [&] { RunLines(); }) == Flow::Leave)
+        return;
+}
+
+void clsBrevsend::ReadFile()
+{
+    const QString proc = QStringLiteral("frmPublish_ReadFile");
+    // The job is looked at and taken whole: no writer renames another job's file in between.
+    std::optional<clsHandOverLock> handOver;
+    if (step(proc, [&] { handOver.emplace(); }) == Flow::Leave)
+        return;
+    clsSenderJob::Files files;
+    if (step(proc, [&] { files = clsSenderJob::locate(); }) == Flow::Leave)
+        return;
+    if (files.dat.isEmpty())
+        return; // the description waits for its recipients file
+
+    // Until the job is found sound and everything to send it is at hand, nothing of it is
+    // moved or changed: a run that cannot begin leaves it as it was.
+    QByteArray bytes;
+    if (step(proc, [&] { bytes = readWhole(files.dat); }) == Flow::Leave)
+        return;
+    const QString recipients = modHandOver::decodeText(bytes);
+    if (!AttachmentFile(files.pub))
+        return;
+    // Without its database the run would send messages it cannot record: the run does not
+    // begin, and the job stays for the next start.
+    if (step(proc, [&] { m_data.open(m_sDataFolder + m_sDatabaseName); }, false) == Flow::Leave)
+        return;
+    if (step(proc, [&] { settleLeftBehind(); }, false) == Flow::Leave) {
+        m_data.close();
+        return;
+    }
+    QString settingsFile;
+    QString why;
+    if (!loadSettings(settingsFile, why)) {
+        m_oSettings.reset();
+        m_data.close();
+        endWithError(QStringLiteral("Brevsend cannot read the settings of this mailing from %1: %2\r\n\r\nNothing was "
+                                    "sent. The mailing is kept in %3 and goes out the next time Brevsend starts.")
+                         .arg(QDir::toNativeSeparators(settingsFile), why, QDir::toNativeSeparators(modHandOver::folder())));
+        return;
+    }
+    QString takeError;
+    try {
+        clsSenderJob::take(files);
+    } catch (const std::exception &e) {
+        takeError = ErrorTrap::describe(e).description;
+    }
+    if (!takeError.isEmpty()) {
+        m_data.close();
+        endWithError(QStringLiteral("Brevsend cannot take the mailing from %1: %2\r\n\r\nNothing was sent. The mailing is "
+                                    "kept there.")
+                         .arg(QDir::toNativeSeparators(modHandOver::folder()), takeError));
+        return;
+    }
+    m_bTaken = true;
+    m_datSize = bytes.size();
+    const QDateTime written = QFileInfo(clsSenderJob::datPath()).lastModified();
+    // A run that was killed is picked up after the last line it finished.
+    const qint32 resume = files.own ? clsSenderJob::resumeLine(m_datSize) : 0;
+    handOver.reset();
+
+    if (step(proc, [&] {
+            m_lBatchMinutes = m_oSettings->m_lSendingBatchMinutes;
+            m_lBatchNumber = m_oSettings->m_lSendingBatchNumber;
+        }) == Flow::Leave)
+        return;
+
+    m_sRecipients = recipients;
+    if (m_sRecipients.isEmpty())
+        return;
+    m_asLines = modHandOver::splitRecipients(m_sRecipients);
+    m_lLastLine = qint32(m_asLines.size() - 1);
+    m_lEndLine = m_lLastLine;
+    m_lLine = qBound(0, resume, m_lEndLine);
+    if (step(proc, [&] { checkLines(QFileInfo(files.dat).fileName()); }) == Flow::Leave)
+        return;
+    if (!files.own && step(proc, [&] { dropSentSince(written); }) == Flow::Leave)
+        return;
+    // The job's file keeps only what is still to send: lines a killed run finished, members
+    // settled above and lines left out never come back, whatever ends this run.
+    const QString rest = restOfJob(m_lLine, true);
+    if (rest == m_sRecipients)
+        return;
+    try {
+        clsSenderJob::keepRest(rest);
+    } catch (const std::exception &e) {
+        // The job's files stay as they are, its position note with them.
+        m_bTaken = false;
+        m_data.close();
+        endWithError(QStringLiteral("Brevsend cannot write the rest of the mailing to %1: %2\r\n\r\nNothing was sent. "
+                                    "The mailing is kept there.")
+                         .arg(QDir::toNativeSeparators(clsSenderJob::datPath()), ErrorTrap::describe(e).description));
+        return;
+    }
+    m_sRecipients = rest;
+    m_asLines = modHandOver::splitRecipients(m_sRecipients);
+    m_lLastLine = qint32(m_asLines.size() - 1);
+    m_lEndLine = m_lLastLine;
+    m_lLine = 0;
+    m_datSize = m_sRecipients.toUtf8().size();
+}
+
+bool clsBrevsend::loadSettings(QString &file, QString &why)
+{
+    // The settings store reports a file it cannot read and goes on with defaults; a run on
+    // defaults would send through no server at all, so here a report ends the intake, as an
+    // error the store throws does.
+    SettingsErrors::setReporter([&](qint32, const QString &description, const QString &, const QString &) -> qint32 {
+        if (why.isEmpty())
+            why = description;
+        return 0; // leave
+    });
+    const QString folder = m_sDataFolder + QStringLiteral("Settings/");
+    try {
+        m_oSettings = std::make_unique<clsSettings>();
+        file = folder + QStringLiteral("w.bvl");
+        m_oSettings->setWorkingFolder(m_sDataFolder);
+        if (why.isEmpty()) {
+            file = folder + (m_lPublicationID >= 0 ? QStringLiteral("p%1.bvl").arg(m_lPublicationID)
+                                                    : QStringLiteral("a%1.bvl").arg(-qint64(m_lPublicationID)));
+            m_oSettings->setPublicationID(m_lPublicationID);
+        }
+        if (why.isEmpty()) {
+            file = folder + QStringLiteral("m%1.bvl").arg(m_lMailingListID);
+            m_oSettings->setMailingListID(m_lMailingListID);
+        }
+    } catch (const std::exception &e) {
+        why = ErrorTrap::describe(e).description;
+    }
+    SettingsErrors::setReporter({});
+    return why.isEmpty();
+}
+
+void clsBrevsend::checkLines(const QString &fileName)
+{
+    // A line counts only with its CR LF: a file cut short must not send to the piece of an
+    // address it ends in. Each line left out is reported with its number and is not kept.
+    const bool complete = m_sRecipients.endsWith(QStringLiteral("\r\n"));
+    auto shown = [](QString value) {
+        for (QChar &c : value)
+            if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+                c = QLatin1Char(' ');
+        value = value.simplified();
+        return value.size() > 60 ? value.left(60) + QStringLiteral("...") : value;
+    };
+    for (qint32 i = m_lLine; i < m_lEndLine; ++i) {
+        const QString line = m_asLines.at(i);
+        if (line.isEmpty())
+            continue;
+        QString fault;
+        if (i == m_lEndLine - 1 && !complete) {
+            fault = QStringLiteral("the line is cut short (\"%1\")").arg(shown(line));
+        } else if (modHandOver::isCustomLine(line)) {
+            const QString address = modHandOver::parseCustomLine(line).address;
+            if (!isUsableAddress(address))
+                fault = QStringLiteral("\"%1\" is no valid e-mail address").arg(shown(address));
+        } else {
+            const modHandOver::OrdinaryLine parsed = modHandOver::parseOrdinaryLine(line);
+            bool ok = false;
+            const qint32 id = parsed.issueID.toInt(&ok);
+            if (!line.contains(QChar(modHandOver::FieldSeparator)) || !ok || id < 0
+                || parsed.issueID != QString::number(id))
+                fault = QStringLiteral("\"%1\" is no valid issue number").arg(shown(parsed.issueID));
+            else if (!isUsableAddress(parsed.address))
+                fault = QStringLiteral("\"%1\" is no valid e-mail address").arg(shown(parsed.address));
+        }
+        if (fault.isEmpty())
+            continue;
+        if (!m_sErrors.isEmpty())
+            m_sErrors += QStringLiteral("\r\n");
+        m_sErrors += QStringLiteral("Line %1 of %2: not sent, %3").arg(i + 1).arg(fileName, fault);
+        m_asLines[i].clear();
+    }
+    appendErrorFile();
+}
+
+void clsBrevsend::dropSentSince(const QDateTime &written)
+{
+    // A job handed over while the rest of an earlier one waited was chosen from the members
+    // without a row then; those the earlier rest has reached since have their row now and
+    // must not get the issue twice. A row from before the job was written stays a resend.
+    if (m_bPreview || !written.isValid())
+        return;
+    const QDateTime since(written.date(), QTime(written.time().hour(), written.time().minute(), written.time().second()));
+    QHash<qint32, QSet<QString>> sent;
+    for (qint32 i = m_lLine; i < m_lEndLine; ++i) {
+        const QString &line = m_asLines.at(i);
+        if (line.isEmpty() || modHandOver::isCustomLine(line))
+            continue;
+        const modHandOver::OrdinaryLine parsed = modHandOver::parseOrdinaryLine(line);
+        const qint32 issueID = parsed.issueID.toInt();
+        auto it = sent.find(issueID);
+        if (it == sent.end())
+            it = sent.insert(issueID, m_data.recordedSince(issueID, since));
+        if (it->contains(parsed.address.toLower()))
+            m_asLines[i].clear();
+    }
+}
+
+bool clsBrevsend::AttachmentFile(const QString &pub)
+{
+    const QString proc = QStringLiteral("frmPublish_AttachmentFile");
+    modHandOver::JobKeys job;
+    QString refused;
+    try {
+        job = modHandOver::JobKeys::read(pub);
+    } catch (const std::exception &e) {
+        refused = ErrorTrap::describe(e).description;
+    }
+    auto key = [&](const char *name) { return job.value(QString::fromLatin1(name)); };
+    auto number = [&](const char *name, qint32 &into) {
+        const QString v = key(name);
+        if (VB::IsNumeric(v))
+            into = VB::CLng(v);
+    };
+
+    // The list is what the job cannot go without: a description that names none (an empty
+    // file, a key missing or not a number) is refused and stays where it is.
+    if (refused.isEmpty()) {
+        const QString list = key("MailingListID").trimmed();
+        bool ok = false;
+        const qint32 id = list.toInt(&ok);
+        if (list.isEmpty())
+            refused = QStringLiteral("its key MailingListID is missing");
+        else if (!ok || id <= 0)
+            refused = QStringLiteral("its key MailingListID holds \"%1\", which is no mailing list number")
+                          .arg(list.left(40));
+        else
+            m_lMailingListID = id;
+    }
+    if (!refused.isEmpty()) {
+        endWithError(QStringLiteral("The description of this mailing, %1, cannot be used: %2.\r\n\r\nNothing was sent. "
+                                    "The mailing is kept in %3.")
+                         .arg(QDir::toNativeSeparators(pub), refused, QDir::toNativeSeparators(modHandOver::folder())));
+        return false;
+    }
+    if (step(proc, [&] { number("PublicationID", m_lPublicationID); }) == Flow::Leave)
+        return false;
+    if (step(proc, [&] { number("TemplateID", m_lTemplateID); }) == Flow::Leave)
+        return false;
+    if (step(proc, [&] { number("IssueID", m_lIssueID); }) == Flow::Leave)
+        return false;
+    if (step(proc, [&] {
+            m_sPublicationTitle = key("PublicationTitle");
+            m_sSubjectLine = key("SubjectLine");
+            m_bPreview = m_sSubjectLine.left(15) == QLatin1String("PREVIEW SAMPLE:");
+            m_sAttachment = key("Attachment");
+            m_sHTML = key("HTML");
+            m_sText = key("Text");
+        }) == Flow::Leave)
+        return false;
+    if (step(proc, [&] {
+            if (!m_sAttachment.isEmpty() && !modExtLib::FileExists(m_sAttachment))
+                m_sAttachment.clear();
+        }) == Flow::Leave)
+        return false;
+    for (QString *body : {&m_sHTML, &m_sText}) {
+        if (step(proc, [&] {
+                if (body->isEmpty())
+                    return;
+                if (modExtLib::FileExists(*body))
+                    *body = modHandOver::decodeText(readWhole(*body));
+                else
+                    body->clear();
+            }) == Flow::Leave)
+            return false;
+    }
+    return true;
+}
+
+void clsBrevsend::RunLines()
+{
+    m_dStart = Clock::now();
+    if (m_lLastLine > 0) {
+        m_progressMax = m_lLastLine;
+        Q_EMIT viewChanged();
+    }
+    if (!m_sRecipients.isEmpty()) {
+        SendIt();
+    } else {
+        m_jobDone = true;
+        m_bCanClose = true;
+        unloadWindow();
+    }
+}
+
+void clsBrevsend::Timer3_Timer()
+{
+    // One tick installs the update or refuses it; either way the update folder is emptied and
+    // the main program started again, so that a bad update never comes back at each start.
+    m_timer3.stop();
+    clsUpdateInstaller installer(Folders::programFolder());
+    installer.progress = [this](int percent) {
+        setStatus(QStringLiteral("Copying files..."));
+        setProgress(percent);
+        QCoreApplication::processEvents();
+    };
+    QString failure;
+    setStatus(QStringLiteral("Copying files..."));
+    try {
+        installer.Install();
+    } catch (const std::exception &e) {
+        failure = ErrorTrap::describe(e).description;
+    }
+    if (!installer.EmptyUpdateFolder() && failure.isEmpty())
+        failure = QStringLiteral("The update was installed, but its folder %1 could not be emptied.").arg(installer.updateFolder());
+    if (!failure.isEmpty())
+        MessageBox::show(failure + QStringLiteral("\r\n\r\nBrevant starts again as it was."), MessageBox::Exclamation,
+                         QStringLiteral("Update Not Installed"));
+    setStatus(QStringLiteral("Restarting Brevant..."));
+    // The second before the restart is a timer's: the window keeps drawing and answering.
+    QTimer::singleShot(1000, this, [this] {
+        if (!Ipc::startProgram(QStringLiteral("Brevant")))
+            MessageBox::show(QStringLiteral("Brevant could not be started from %1.").arg(Folders::programFolder()),
+                             MessageBox::Exclamation, QStringLiteral("Updating Brevant"));
+        m_bCanClose = true;
+        unloadWindow();
+    });
+}

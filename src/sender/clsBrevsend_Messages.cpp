@@ -1,0 +1,188 @@
+#include "sender/clsBrevsend.h"
+
+#include "shared/settings/modHandOver.h"
+#include "platform/Clock.h"
+#include "platform/VBCompat.h"
+#include "shared/settings/clsSettings.h"
+#include "shared/settings/ErrorTrap.h"
+#include "shared/settings/modBrevant.h"
+
+#include <future>
+
+namespace {
+
+// Header values are single lines: a merged value never adds a header of its own.
+QString oneLine(QString text)
+{
+    text.remove(QLatin1Char('\r'));
+    text.remove(QLatin1Char('\n'));
+    return text;
+}
+
+}
+
+QString clsBrevsend::fromField() const
+{
+    const QString orgName = m_oSettings ? m_oSettings->m_sSendingOrgName : QString();
+    const QString email = m_oSettings ? m_oSettings->m_sSendingEmail : QString();
+    return orgName.isEmpty() ? email : QStringLiteral("\"%1\" <%2>").arg(orgName, email);
+}
+
+clsBrevsend::Message clsBrevsend::prepareLine(const QString &line)
+{
+    Message m;
+    m.from = fromField();
+    if (modHandOver::isCustomLine(line)) {
+        const modHandOver::CustomLine c = modHandOver::parseCustomLine(line);
+        m.custom = true;
+        m.to = c.address;
+        m.text = c.text;
+        m.html = c.html;
+        m.subject = c.subject;
+        m.textOnly = c.html.isEmpty();
+        return m;
+    }
+
+    const modHandOver::OrdinaryLine parsed = modHandOver::parseOrdinaryLine(line);
+    m.issueID = VB::CLng(parsed.issueID);
+    m.to = parsed.address;
+
+    const clsSenderData::Member member = m_data.findMember(m.to);
+    const QVector<modMergeValue::Field> &fields = m_data.memberFields();
+    QVector<QString> values(fields.size());
+    const auto defaults = [this](const QString &f) { return m_data.mergeDefault(f); };
+    // The HTML part takes a member's value as text (escaped), a merge default as the HTML it is.
+    QVector<QString> htmlValues(fields.size());
+    for (int i : m_mergedFields) { // only the fields the job's tags name need a value
+        bool fromDefault = false;
+        values[i] = modMergeValue::forField(fields[i], member.values.value(i), member.found, defaults, &fromDefault);
+        htmlValues[i] = fromDefault ? values[i] : values[i].toHtmlEscaped();
+    }
+
+    m.html = m_htmlMerge.merge(htmlValues);
+    m.text = m_textMerge.merge(values);
+    m.subject = m_subjectMerge.merge(values);
+    m.textOnly = member.textOnly == 1;
+    m.attachment = m_sAttachment;
+    return m;
+}
+
+OutgoingMail clsBrevsend::composeMail(const QString &from, const QString &to, const QString &subject,
+                                      const QString &textBody, const QString &htmlBody, bool textOnly,
+                                      const QString &attachment, bool wireLater)
+{
+    OutgoingMail mail;
+    mail.from = oneLine(from);
+    mail.to = oneLine(to);
+    mail.subject = oneLine(subject);
+    mail.text = textBody;
+    if (!attachment.isEmpty()) {
+        mail.form = OutgoingMail::WithAttachment;
+        mail.attachment = attachment;
+    } else if (textOnly || htmlBody.isEmpty()) {
+        mail.form = OutgoingMail::Plain;
+    } else {
+        mail.form = OutgoingMail::Alternative;
+        mail.html = htmlBody;
+        if (textBody.isEmpty())
+            mail.text = htmlBody; // the HTML source stands in the plain part
+    }
+    if (m_oSMTP->wantsWire()) {
+        // The forms belong to the run's sender and file; a custom line has neither file nor
+        // another sender, so one set of forms per (from, attachment) is enough.
+        if (!m_forms || m_formsFrom != mail.from || m_formsAttachment != mail.attachment) {
+            m_forms = std::make_unique<clsMessageForms>(mail.from, mail.attachment);
+            m_formsFrom = mail.from;
+            m_formsAttachment = mail.attachment;
+        }
+        if (!wireLater)
+            mail.wire = m_forms->build(mail, Clock::now());
+        mail.envelopeFrom = m_forms->envelopeSender();
+        mail.envelopeTo = clsMessageForms::envelopeRecipient(mail.to);
+    }
+    return mail;
+}
+
+bool clsBrevsend::finishMail(const SendOutcome &outcome, const QString &to)
+{
+    m_bAccepted = false;
+    if (!outcome.accepted) {
+        ++m_lFailuresInRow;
+        if (outcome.errorNumber > 0) {
+            if (!m_sErrors.isEmpty())
+                m_sErrors += QStringLiteral("\r\n");
+            m_sErrors += to + QStringLiteral(": ") + outcome.errorText;
+        } else {
+            modBrevant::ReportError(qint32(outcome.raisedNumber), outcome.raisedDescription,
+                                    QStringLiteral("frmPublish_SendHTMLEmail"), QString());
+        }
+        return false;
+    }
+    // The server took the message: it counts as sent even when the connection is gone
+    // afterwards, which the loop renews before the next message.
+    m_bAccepted = true;
+    m_lFailuresInRow = 0;
+    return true;
+}
+
+clsBrevsend::Prepared clsBrevsend::prepare(qint32 lineIndex, bool wireLater)
+{
+    Prepared p;
+    p.line = lineIndex;
+    p.message = prepareLine(m_asLines.value(lineIndex));
+    // What goes wrong while the message is composed counts as a message that failed, as it
+    // would inside the send.
+    try {
+        p.mail = composeMail(p.message.from, p.message.to, p.message.subject, p.message.text, p.message.html,
+                             p.message.textOnly, p.message.attachment, wireLater);
+    } catch (const std::exception &e) {
+        const ErrorTrap::Described d = ErrorTrap::describe(e);
+        SendOutcome failed;
+        failed.raisedNumber = d.number;
+        failed.raisedDescription = d.description;
+        p.composeFailure = failed;
+    }
+    return p;
+}
+
+void clsBrevsend::prepareAhead(qint32 afterLine)
+{
+    m_ahead.reset();
+    // Only a link that sends prepared bytes gains from it, and only while the run goes on
+    // without pauses: the next message is made while the server answers this one.
+    if (!m_oSMTP->wantsWire() || m_bStop || (m_oSettings && m_oSettings->m_lSendingSeconds >= 1)
+        || (m_lBatchNumber > 0 && m_lBatchCount + 1 >= m_lBatchNumber))
+        return;
+    qint32 next = afterLine + 1;
+    while (next < m_lEndLine && (m_asLines.value(next).isEmpty() || isSettled(m_asLines.value(next))))
+        ++next;
+    if (next >= m_lEndLine)
+        return;
+    try {
+        m_ahead = prepare(next, true);
+    } catch (const std::exception &) {
+        // Made again in its turn, where its error is reported.
+        m_ahead.reset();
+        return;
+    }
+    if (!m_ahead->composeFailure && m_forms)
+        m_ahead->wire = std::async(std::launch::async,
+                                   [forms = m_forms.get(), mail = m_ahead->mail, when = Clock::now()] {
+                                       return forms->build(mail, when);
+                                   });
+}
+
+void clsBrevsend::takeWire(Prepared &p)
+{
+    if (!p.wire.valid())
+        return;
+    try {
+        p.mail.wire = p.wire.get();
+    } catch (const std::exception &e) {
+        const ErrorTrap::Described d = ErrorTrap::describe(e);
+        SendOutcome failed;
+        failed.raisedNumber = d.number;
+        failed.raisedDescription = d.description;
+        p.composeFailure = failed;
+    }
+}

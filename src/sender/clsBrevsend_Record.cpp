@@ -1,0 +1,199 @@
+#include "sender/clsBrevsend.h"
+
+#include "shared/settings/modHandOver.h"
+#include "platform/BvnError.h"
+#include "platform/Clock.h"
+#include "platform/Codec1252.h"
+#include "platform/MessageBox.h"
+#include "shared/settings/ErrorTrap.h"
+
+#include <QFile>
+
+namespace {
+
+// How often the row of an accepted message is tried, and the wait between tries, on top of the
+// busy timeout each try waits for another program's write.
+constexpr int kRecordAttempts = 5;
+constexpr int kRecordRetryMs = 2000;
+
+QString settledKey(qint32 issueID, const QString &address)
+{
+    return QString::number(issueID) + QLatin1Char(' ') + address.toLower();
+}
+
+}
+
+void clsBrevsend::recordMessage(const Message &message, qint32 line)
+{
+    // The line is noted done before its note in the journal is settled: a run killed between
+    // the two leaves the member settled at the next start, never sent twice.
+    noteDone(line);
+    if (message.custom)
+        return; // confirmation mails are neither counted nor recorded
+    if (!m_bAccepted) {
+        ++m_lFailure;
+        if (!m_bPreview)
+            m_journal.settle(message.issueID, message.to); // the server refused it: nothing is uncertain
+        return;
+    }
+    if (m_bPreview)
+        return;
+    // recordAccepted has written the row: the note is settled.
+    ++m_lSuccessful;
+    m_journal.settle(message.issueID, message.to);
+}
+
+void clsBrevsend::noteDone(qint32 line)
+{
+    m_lDone = qMax(m_lDone, line + 1);
+    if (!m_bTaken || m_posBroken)
+        return;
+    try {
+        m_job.notePosition(m_lDone, m_datSize);
+    } catch (const std::exception &) {
+        // Without the note only a run that is killed sends its finished lines again; every
+        // other end keeps just the rest, from what the run itself knows.
+        m_posBroken = true;
+    }
+}
+
+bool clsBrevsend::recordAccepted(const Message &message)
+{
+    // What the server took is on record the moment it took it: the row is never passed over.
+    // A database busy with another program's work is waited for (the busy timeout, then a
+    // few more tries); one that stays unusable ends the run.
+    for (int attempt = 0; attempt < kRecordAttempts; ++attempt) {
+        if (attempt > 0)
+            Clock::waitMs(kRecordRetryMs);
+        try {
+            m_data.recordIssueMember(message.issueID, message.to, Clock::now());
+            return true;
+        } catch (const std::exception &e) {
+            m_recordError = ErrorTrap::describe(e).description;
+        }
+    }
+    return false;
+}
+
+bool clsBrevsend::isSettled(const QString &line) const
+{
+    if (m_settled.isEmpty() || modHandOver::isCustomLine(line))
+        return false;
+    const modHandOver::OrdinaryLine parsed = modHandOver::parseOrdinaryLine(line);
+    bool ok = false;
+    const qint32 issueID = parsed.issueID.toInt(&ok);
+    return ok && m_settled.contains(settledKey(issueID, parsed.address));
+}
+
+void clsBrevsend::settleLeftBehind()
+{
+    m_journal.setPath(clsSendJournal::defaultPath());
+    const QList<clsSendJournal::Note> notes = m_journal.leftBehind();
+    if (notes.isEmpty()) {
+        m_journal.clear(); // what is there is settled, or a note cut short
+        return;
+    }
+    // The server may have taken these messages: each is recorded once and never sent again,
+    // and the user learns which deliveries are uncertain.
+    for (const clsSendJournal::Note &n : notes) {
+        if (!m_settled.contains(settledKey(n.issueID, n.address)))
+            m_data.recordIssueMember(n.issueID, n.address, Clock::now());
+        m_settled.insert(settledKey(n.issueID, n.address));
+    }
+    QString lines;
+    for (const clsSendJournal::Note &n : notes)
+        lines += (lines.isEmpty() ? QString() : QStringLiteral("\r\n")) + n.address
+                 + QStringLiteral(": Delivery uncertain: the sender ended while the server was taking this message. "
+                                  "It is recorded as sent and is not sent again.");
+    const QString before = m_sErrors;
+    m_sErrors = lines;
+    appendErrorFile();
+    m_sErrors = before;
+    m_journal.clear();
+}
+
+QString clsBrevsend::restOfJob(qint32 fromLine, bool keepPlaces) const
+{
+    QString rest;
+    for (qint32 i = qMax(0, fromLine); i < qMin(m_lEndLine, qint32(m_asLines.size())); ++i) {
+        // A member settled at the start is recorded and must not be sent again next time; a
+        // line left out was reported. With keepPlaces each leaves an empty line, so that the
+        // lines keep their numbers.
+        const QString &line = m_asLines.at(i);
+        if (!line.isEmpty() && !isSettled(line))
+            rest += line + QStringLiteral("\r\n");
+        else if (keepPlaces)
+            rest += QStringLiteral("\r\n");
+    }
+    return rest;
+}
+
+QString clsBrevsend::settleJob(qint32 fromLine)
+{
+    if (!m_bTaken)
+        return QString();
+    m_bTaken = false;
+    m_job.close();
+    try {
+        if (m_jobDone)
+            clsSenderJob::finish();
+        else
+            clsSenderJob::keepRest(restOfJob(fromLine));
+    } catch (const std::exception &e) {
+        return ErrorTrap::describe(e).description;
+    }
+    return QString();
+}
+
+void clsBrevsend::keepJobAndStop(const QString &text, qint32 fromLine, const QString &title)
+{
+    setBusy(false);
+    // A message handed on ahead: taken, its note stays for the next start to record it (and its
+    // line is then passed over); not taken, its note goes and its line is sent next time.
+    if (m_inFlight) {
+        stashInFlight();
+        if (!m_inFlight->outcome->accepted)
+            settleNote(m_inFlight->message);
+        m_inFlight.reset();
+    }
+    QString message = text;
+    const QString failed = settleJob(qMax(fromLine, m_lDone));
+    if (!failed.isEmpty())
+        message += QStringLiteral("\r\n\r\nThe rest of the mailing could not be kept: ") + failed;
+    m_oSMTP->disconnectFromServer();
+    if (!message.isEmpty()) {
+        setStatus(QStringLiteral("Sending stopped."));
+        MessageBox::show(message, MessageBox::OKOnly | MessageBox::Critical,
+                         title.isEmpty() ? QStringLiteral("Unable to Send") : title);
+    }
+    m_data.endPass();
+    m_bCanClose = true;
+    unloadWindow();
+}
+
+void clsBrevsend::endWithError(const QString &text)
+{
+    setBusy(false);
+    Q_EMIT showRequested();
+    setStatus(QStringLiteral("Unable to send."));
+    MessageBox::show(text, MessageBox::OKOnly | MessageBox::Critical, QStringLiteral("Unable to Send"));
+    m_bCanClose = true;
+    unloadWindow();
+}
+
+void clsBrevsend::appendErrorFile()
+{
+    if (m_sErrors.isEmpty())
+        return;
+    QFile f(m_sDataFolder + QStringLiteral("email_errors.dat"));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
+        throw BvnError(BvnErr::PermissionDenied, QStringLiteral("Permission denied: ") + f.fileName());
+    while (!m_sErrors.isEmpty()) {
+        const qsizetype at = m_sErrors.indexOf(QStringLiteral("\r\n"));
+        const QString one = at < 0 ? m_sErrors : m_sErrors.left(at);
+        const QByteArray bytes = Codec1252::fromUnicode(one + QStringLiteral("\r\n"));
+        if (f.write(bytes) != bytes.size())
+            throw BvnError(BvnErr::DiskFull, QStringLiteral("Disk full: ") + f.fileName());
+        m_sErrors = at < 0 ? QString() : m_sErrors.mid(at + 2);
+    }
+}
