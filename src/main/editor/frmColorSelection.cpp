@@ -2,12 +2,13 @@
 
 #include "main/editor/frmPickColor.h"
 #include "main/ground/Calendar.h"
+#include "main/ground/ColorSwatch.h"
+#include "main/ground/DialogHelp.h"
 #include "main/ground/Gdi.h"
 #include "platform/MessageBox.h"
 #include "platform/Twips.h"
 #include "shared/settings/ErrorTrap.h"
 #include "shared/settings/modBrevant_Folders.h"
-#include "shared/settings/modBrevant_Help.h"
 #include "shared/util/clsDialog.h"
 #include "shared/util/modExtLib_Colors.h"
 #include "shared/util/modExtLib_Window.h"
@@ -157,12 +158,8 @@ frmColorSelection::frmColorSelection(QWidget *parent) : QDialog(parent)
     connect(cmdCancel, &QPushButton::clicked, this, &frmColorSelection::cmdCancel_Click);
     connect(cmdHelp, &QPushButton::clicked, this, &frmColorSelection::cmdHelp_Click);
 
-    picColor = new QFrame(this);
+    picColor = new ColorSwatch(this);
     picColor->setObjectName(QStringLiteral("picColor"));
-    picColor->setFrameShape(QFrame::Panel);
-    picColor->setFrameShadow(QFrame::Sunken);
-    picColor->setAutoFillBackground(true);
-    picColor->setMinimumSize(Twips::toPixelsX(1440), Twips::toPixelsY(390));
 
     // Etched rules across the dialog.
     const auto rule = [this] {
@@ -235,6 +232,11 @@ void frmColorSelection::setHelpHook(std::function<void(const QString &)> hook)
     helpHook() = std::move(hook);
 }
 
+qint32 frmColorSelection::CurrentColor() const
+{
+    return picColor->color();
+}
+
 QSlider *frmColorSelection::slider(int index) const
 {
     return index == 0 ? sldRed : index == 1 ? sldGreen : sldBlue;
@@ -255,14 +257,6 @@ QList<QVariant> frmColorSelection::entries() const
     return list;
 }
 
-void frmColorSelection::setCurrentColor(qint32 color)
-{
-    m_lCurrentColor = color;
-    QPalette pal = picColor->palette();
-    pal.setColor(QPalette::Window, modExtLib::ColorToQColor(color));
-    picColor->setPalette(pal);
-}
-
 void frmColorSelection::Form_Load()
 {
     ErrorTrap(QStringLiteral("frmColorSelection_Form_Load")).steps({
@@ -273,7 +267,7 @@ void frmColorSelection::Form_Load()
             txtColor[1]->setText(QString::number(modExtLib::GetGreen(MyColor)));
             txtColor[2]->setText(QString::number(modExtLib::GetBlue(MyColor)));
         },
-        [&] { setCurrentColor(MyColor); },
+        [&] { picColor->setColor(MyColor); },
         [&] { SetCustomColors(); },
         [&] { MyColor = -1; },
         [&] { modExtLib::RestoreFormPosition(this, modExtLib::MetricsKey, 1); },
@@ -285,7 +279,7 @@ void frmColorSelection::ShowRGB()
     ErrorTrap::call(QStringLiteral("frmColorSelection_ShowRGB"), [&] {
         // A component holds 0 to 255: above counts 255, a negative number 0.
         const auto part = [this](int i) { return qBound(0, boxNumber(txtColor[i]), 255); };
-        setCurrentColor(part(0) + 256 * part(1) + 65536 * part(2));
+        picColor->setColor(part(0) + 256 * part(1) + 65536 * part(2));
         SetCustomColors();
     });
 }
@@ -296,7 +290,7 @@ void frmColorSelection::SetCustomColors()
         m_lSelectedColor = -1;
         const QList<QVariant> list = entries();
         for (int i = 0; i < list.size(); ++i) {
-            if (list[i].isValid() && list[i].toInt() == m_lCurrentColor) {
+            if (list[i].isValid() && list[i].toInt() == picColor->color()) {
                 m_lSelectedColor = i;
                 break;
             }
@@ -346,7 +340,7 @@ void frmColorSelection::picColorArray_MouseDown(int, int x, int)
                 continue;
             if (list[i].isValid()) {
                 m_lSelectedColor = i;
-                setCurrentColor(list[i].toInt());
+                picColor->setColor(list[i].toInt());
                 writeDisplays(list[i].toInt());
             }
             break;
@@ -381,7 +375,7 @@ void frmColorSelection::txtColor_Change(int index)
     const GuardSet guard(m_bUpdating);
     ErrorTrap(QStringLiteral("frmColorSelection_txtColor_Change")).steps({
         [&] { ShowRGB(); },
-        [&] { txtHex->setText(modExtLib::ColorToHex(m_lCurrentColor)); },
+        [&] { txtHex->setText(modExtLib::ColorToHex(picColor->color())); },
         [&] { slider(index)->setValue(qBound(0, boxNumber(txtColor[index]), 255)); },
     });
 }
@@ -395,9 +389,9 @@ void frmColorSelection::txtHex_Change()
         // Fewer than six characters change nothing; the box's own text is never rewritten here.
         if (txtHex->text().size() != 6)
             return;
-        setCurrentColor(modExtLib::HexToColor(txtHex->text()));
-        const qint32 parts[3] = {modExtLib::GetRed(m_lCurrentColor), modExtLib::GetGreen(m_lCurrentColor),
-                                 modExtLib::GetBlue(m_lCurrentColor)};
+        picColor->setColor(modExtLib::HexToColor(txtHex->text()));
+        const qint32 parts[3] = {modExtLib::GetRed(picColor->color()), modExtLib::GetGreen(picColor->color()),
+                                 modExtLib::GetBlue(picColor->color())};
         for (int i = 0; i < 3; ++i) {
             txtColor[i]->setText(QString::number(parts[i]));
             slider(i)->setValue(parts[i]);
@@ -414,7 +408,7 @@ void frmColorSelection::cmdSelectColor_Click()
         if (!palette.ShowColor(this, file))
             return;
         const qint32 c = palette.Color();
-        setCurrentColor(c);
+        picColor->setColor(c);
         writeDisplays(c);
         SetCustomColors();
     });
@@ -428,7 +422,7 @@ void frmColorSelection::cmdPickColor_Click()
         if (picker.MyColor == -1)
             return;
         const qint32 c = picker.MyColor;
-        setCurrentColor(c);
+        picColor->setColor(c);
         writeDisplays(c);
         SetCustomColors();
     });
@@ -436,7 +430,7 @@ void frmColorSelection::cmdPickColor_Click()
 
 void frmColorSelection::cmdOK_Click()
 {
-    MyColor = m_lCurrentColor;
+    MyColor = picColor->color();
     accept();
 }
 
@@ -447,11 +441,7 @@ void frmColorSelection::cmdCancel_Click()
 
 void frmColorSelection::cmdHelp_Click()
 {
-    const QString topic = QStringLiteral("v2/color_selection.htm");
-    if (helpHook())
-        helpHook()(topic);
-    else
-        modBrevant::ShowHelp(topic);
+    DialogHelp::Show(helpHook(), QStringLiteral("v2/color_selection.htm"));
 }
 
 void frmColorSelection::done(int result)

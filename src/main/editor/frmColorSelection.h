@@ -5,7 +5,7 @@
 
 #include <functional>
 
-class QFrame;
+class ColorSwatch;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -46,7 +46,7 @@ public:
     static void setHelpHook(std::function<void(const QString &topic)> hook);
 
     // The current colour (the preview's) and the swatch drawn pressed in (-1 none).
-    qint32 CurrentColor() const { return m_lCurrentColor; }
+    qint32 CurrentColor() const;
     qint32 SelectedSwatch() const { return m_lSelectedColor; }
     // The strip's swatch rectangles as painted (right edge exclusive), one per entry shown.
     QList<QRect> SwatchRects() const;
@@ -57,7 +57,7 @@ public:
     QSlider *sldRed = nullptr;
     QSlider *sldGreen = nullptr;
     QSlider *sldBlue = nullptr;
-    QFrame *picColor = nullptr;
+    ColorSwatch *picColor = nullptr;
     QPushButton *cmdSelectColor = nullptr;
     QPushButton *cmdPickColor = nullptr;
     QPushButton *cmdOK = nullptr;
@@ -86,13 +86,11 @@ private:
     void SetCustomColors();
     // Writes a colour taken from the palette, the picker or the strip into every display.
     void writeDisplays(qint32 color);
-    void setCurrentColor(qint32 color);
     QSlider *slider(int index) const;
     // The entries of ColorArray that count: at most the first ten. A non-numeric entry is an
     // invalid QVariant and neither paints nor matches.
     QList<QVariant> entries() const;
 
-    qint32 m_lCurrentColor = 0;
     qint32 m_lSelectedColor = -1;
     bool m_bUpdating = false;
     bool m_bCtrlKey = false;

@@ -1,10 +1,11 @@
 #include "main/editor/frmPickColor.h"
 
+#include "main/ground/ColorSwatch.h"
+#include "main/ground/DialogHelp.h"
 #include "platform/Ipc.h"
 #include "platform/MessageBox.h"
 #include "platform/Twips.h"
 #include "shared/settings/ErrorTrap.h"
-#include "shared/settings/modBrevant_Help.h"
 #include "shared/util/modExtLib_Colors.h"
 #include "shared/util/modExtLib_Window.h"
 
@@ -14,7 +15,6 @@
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusReply>
-#include <QFrame>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -85,12 +85,8 @@ frmPickColor::frmPickColor(QWidget *parent) : QDialog(parent)
         layout->addWidget(new QLabel(QLatin1String(line), this));
     layout->addSpacing(Twips::toPixelsY(120));
     layout->addWidget(new QLabel(QStringLiteral("Selected color:"), this));
-    picColor = new QFrame(this);
+    picColor = new ColorSwatch(this);
     picColor->setObjectName(QStringLiteral("picColor"));
-    picColor->setFrameShape(QFrame::Panel);
-    picColor->setFrameShadow(QFrame::Sunken);
-    picColor->setAutoFillBackground(true);
-    picColor->setMinimumSize(Twips::toPixelsX(1440), Twips::toPixelsY(390));
     auto *swatch = new QHBoxLayout;
     swatch->addWidget(picColor);
     swatch->addStretch(1);
@@ -140,6 +136,11 @@ void frmPickColor::setPointerPos(PointerPos pos)
     pointerPos() = std::move(pos);
 }
 
+qint32 frmPickColor::SwatchColor() const
+{
+    return picColor->color();
+}
+
 bool frmPickColor::UsesPortal()
 {
     return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
@@ -148,14 +149,6 @@ bool frmPickColor::UsesPortal()
 void frmPickColor::setHelpHook(std::function<void(const QString &)> hook)
 {
     helpHook() = std::move(hook);
-}
-
-void frmPickColor::setSwatch(qint32 color)
-{
-    m_lSwatch = color;
-    QPalette pal = picColor->palette();
-    pal.setColor(QPalette::Window, modExtLib::ColorToQColor(color));
-    picColor->setPalette(pal);
 }
 
 void frmPickColor::Form_Load()
@@ -174,7 +167,7 @@ void frmPickColor::Form_Load()
         [&] { MyColor = -1; },
         [&] {
             const QColor face = QGuiApplication::palette().color(QPalette::Active, QPalette::Button);
-            setSwatch(modExtLib::ColorFromQColor(QColor(255 - face.red(), 255 - face.green(), 255 - face.blue())));
+            picColor->setColor(modExtLib::ColorFromQColor(QColor(255 - face.red(), 255 - face.green(), 255 - face.blue())));
         },
         [&] { modExtLib::RestoreFormPosition(this, modExtLib::MetricsKey, 1); },
     });
@@ -202,7 +195,7 @@ void frmPickColor::WinHook1_MouseProc(Qt::KeyboardModifiers modifiers, bool &dis
         [&] { discard = true; },
         [&] {
             const QPoint at = pointerPos() ? pointerPos()() : QCursor::pos();
-            setSwatch(modExtLib::ColorFromQColor(pixelAt(at)));
+            picColor->setColor(modExtLib::ColorFromQColor(pixelAt(at)));
         },
         [&] { activateMainWindow(); },
     });
@@ -260,7 +253,7 @@ void frmPickColor::PortalColorPicked(double red, double green, double blue)
 {
     ErrorTrap::call(QStringLiteral("frmPickColor_WinHook1_MouseProc"), [&] {
         const auto part = [](double v) { return qBound(0, int(v * 255 + 0.5), 255); };
-        setSwatch(part(red) + 256 * part(green) + 65536 * part(blue));
+        picColor->setColor(part(red) + 256 * part(green) + 65536 * part(blue));
         activateMainWindow();
     });
 }
@@ -285,7 +278,7 @@ bool frmPickColor::eventFilter(QObject *watched, QEvent *event)
 
 void frmPickColor::cmdOK_Click()
 {
-    MyColor = m_lSwatch;
+    MyColor = picColor->color();
     accept();
 }
 
@@ -296,11 +289,7 @@ void frmPickColor::cmdCancel_Click()
 
 void frmPickColor::cmdHelp_Click()
 {
-    const QString topic = QStringLiteral("v2/color_selection.htm");
-    if (helpHook())
-        helpHook()(topic);
-    else
-        modBrevant::ShowHelp(topic);
+    DialogHelp::Show(helpHook(), QStringLiteral("v2/color_selection.htm"));
 }
 
 void frmPickColor::done(int result)

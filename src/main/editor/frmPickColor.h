@@ -8,7 +8,7 @@
 
 #include <functional>
 
-class QFrame;
+class ColorSwatch;
 class QPushButton;
 class QTimer;
 
@@ -32,7 +32,7 @@ public:
 
     qint32 MyColor = -1;
 
-    QFrame *picColor = nullptr;
+    ColorSwatch *picColor = nullptr;
     QPushButton *cmdOK = nullptr;
     QPushButton *cmdCancel = nullptr;
     QPushButton *cmdHelp = nullptr;
@@ -43,7 +43,7 @@ public:
     void showModal();
 
     // The swatch's colour (a colour number, red in the low byte).
-    qint32 SwatchColor() const { return m_lSwatch; }
+    qint32 SwatchColor() const;
 
     // A mouse event over the screen while the dialog is open: with Ctrl down the pixel under
     // the pointer is taken and discard is set, so the click goes nowhere else.
@@ -77,12 +77,10 @@ private Q_SLOTS:
 
 private:
     void Form_Load();
-    void setSwatch(qint32 color);
     void followCtrl();
     void askPortal();
     void activateMainWindow();
 
-    qint32 m_lSwatch = 0;
     QTimer *m_ctrlWatch = nullptr;
     bool m_bGrabbing = false;
     bool m_bHookOn = false;

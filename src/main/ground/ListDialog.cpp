@@ -2,7 +2,7 @@
 
 #include "main/ground/ButtonIcons.h"
 #include "shared/settings/ErrorTrap.h"
-#include "shared/settings/modBrevant_Help.h"
+#include "shared/util/modExtLib_Text.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSqlRecord>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -104,12 +105,8 @@ void ListDialog::List1_Click()
 
 void ListDialog::cmdHelp_Click()
 {
-    ErrorTrap::call(objectName() + QStringLiteral("_cmdHelp_Click"), [&] {
-        if (m_helpHook && *m_helpHook)
-            (*m_helpHook)(m_sHelpTopic);
-        else
-            modBrevant::ShowHelp(m_sHelpTopic);
-    });
+    ErrorTrap::call(objectName() + QStringLiteral("_cmdHelp_Click"),
+                    [&] { DialogHelp::Show(m_helpHook ? *m_helpHook : HelpHook(), m_sHelpTopic); });
 }
 
 void ListDialog::showPopupEntries()
@@ -117,6 +114,39 @@ void ListDialog::showPopupEntries()
     m_mnuNew->setVisible(m_cmdAdd->isEnabled());
     m_mnuProperties->setVisible(m_cmdEdit->isEnabled());
     m_mnuDelete->setVisible(m_cmdRemove->isEnabled());
+}
+
+void ListDialog::addEntries(const QList<QSqlRecord> &rows)
+{
+    for (const QSqlRecord &r : rows) {
+        auto *entry = new QListWidgetItem(modExtLib::ValueOrDefault(r.value(1), QString()).toString(), m_list);
+        entry->setData(Qt::UserRole, r.value(0).toInt()); // ItemData
+    }
+}
+
+void ListDialog::selectFirstEntry()
+{
+    if (m_list->count() > 0)
+        m_list->setCurrentRow(0);
+    List1_Click();
+}
+
+void ListDialog::enableEntryCommands()
+{
+    const bool any = m_list->count() > 0;
+    m_cmdEdit->setEnabled(any);
+    m_cmdRemove->setEnabled(any);
+}
+
+QListWidgetItem *ListDialog::selectedEntry() const
+{
+    return m_list->currentRow() < 0 ? nullptr : m_list->currentItem();
+}
+
+qint32 ListDialog::selectedId() const
+{
+    QListWidgetItem *entry = m_list->currentItem();
+    return entry ? entry->data(Qt::UserRole).toInt() : 0;
 }
 
 void ListDialog::List1_MouseUp(const QPoint &at)

@@ -1,13 +1,18 @@
 #pragma once
 
+#include "main/ground/DialogHelp.h"
+
 #include <QDialog>
+#include <QList>
 #include <QString>
 
 #include <functional>
 
 class QAction;
 class QListWidget;
+class QListWidgetItem;
 class QMenu;
+class QSqlRecord;
 class QToolButton;
 
 // The frame the program's small list windows share: a line of text, Add, Edit and Remove
@@ -20,7 +25,7 @@ class ListDialog : public QDialog
 
 public:
     using PopupHook = std::function<void(QMenu *, const QPoint &)>;
-    using HelpHook = std::function<void(const QString &)>;
+    using HelpHook = DialogHelp::Hook;
 
     // The texts and names that tell one list window from another.
     struct Frame
@@ -59,6 +64,16 @@ protected:
     // Shows the popup entries whose buttons are enabled.
     void showPopupEntries();
 
+    // Puts one entry a row of (id, name) into List1, in the rows' order; the id rides along.
+    void addEntries(const QList<QSqlRecord> &rows);
+    // Selects the first entry, if there is one, and sets Edit and Remove by the selection.
+    void selectFirstEntry();
+    // Edit and Remove on while List1 holds an entry.
+    void enableEntryCommands();
+    // The entry with the caret, or none; its id, or 0.
+    QListWidgetItem *selectedEntry() const;
+    qint32 selectedId() const;
+
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
 
@@ -76,4 +91,28 @@ private:
     const PopupHook *m_popupHook;
     const HelpHook *m_helpHook;
     bool m_bRightPressKeepsSelection;
+};
+
+// The hooks of one kind of list window, where tests stand in for its popup and help viewer: the
+// window passes popupHook() and helpHook() in its Frame; tests set them through the window class.
+template <typename Window>
+class ListDialogHooks
+{
+public:
+    // Where the popup opens; tests record the point instead (empty restores the menu).
+    static void setPopupHook(ListDialog::PopupHook hook) { popupHook() = std::move(hook); }
+    // Where help opens; tests record the topic instead (empty restores the help).
+    static void setHelpHook(ListDialog::HelpHook hook) { helpHook() = std::move(hook); }
+
+protected:
+    static ListDialog::PopupHook &popupHook()
+    {
+        static ListDialog::PopupHook hook;
+        return hook;
+    }
+    static ListDialog::HelpHook &helpHook()
+    {
+        static ListDialog::HelpHook hook;
+        return hook;
+    }
 };

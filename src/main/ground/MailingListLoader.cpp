@@ -3,10 +3,8 @@
 #include "main/ground/ImageList1.h"
 #include "main/ground/NavigationCommands.h"
 #include "main/ground/NavigationTree.h"
-#include "main/ground/clsViews.h"
-#include "platform/BvnError.h"
+#include "main/ground/PaneListLoader.h"
 
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QTreeWidget>
 
@@ -14,11 +12,7 @@ namespace {
 
 QSqlQuery run(NavigationTree &tree, const QString &sql)
 {
-    QSqlQuery query(QSqlDatabase::database(tree.databaseConnection()));
-    query.setForwardOnly(true);
-    if (!query.exec(sql))
-        throw BvnError(BvnErr::DatabaseError, query.lastError().text(), QStringLiteral("MailingListLoader"));
-    return query;
+    return PaneListLoader::Run(tree, sql, {}, QStringLiteral("MailingListLoader"));
 }
 
 }
@@ -27,22 +21,10 @@ namespace MailingListLoader {
 
 void LoadMailingLists(NavigationTree &tree)
 {
-    tree.removeChildNodes(QStringLiteral("_mailinglists"), false);
-    QTreeWidget *list = tree.listView(QStringLiteral("lvwMailingLists"));
-    if (list)
-        list->clear();
+    PaneListLoader::Clear(tree, PaneListLoader::MailingLists, true);
     QSqlQuery query = run(tree, QStringLiteral("SELECT MailingListID, MailingListName FROM MailingList ORDER BY MailingListName"));
-    while (query.next()) {
-        const qint32 id = query.value(0).toInt();
-        const QString key = QStringLiteral("!mailinglist") + QString::number(id);
-        const QString text = query.value(1).isNull() ? QStringLiteral("New List") : query.value(1).toString();
-        const bool hidden = tree.views() && tree.views()->Archived(key);
-        if (!hidden)
-            tree.addNode(QStringLiteral("_mailinglists"), key, text, ImageList1::MailingList, id);
-        if (list)
-            NavigationTree::addListItem(list, key, id, text, hidden ? ImageList1::MailingListHidden : ImageList1::MailingList,
-                                        hidden ? QStringLiteral("1") : QStringLiteral("0"));
-    }
+    while (query.next())
+        PaneListLoader::Add(tree, PaneListLoader::MailingLists, query.value(0).toInt(), query.value(1));
 }
 
 QTreeWidgetItem *AddListItem(QTreeWidget *list, qint32 mailingListId, const QString &name)
@@ -74,17 +56,6 @@ void BoldPublicationsOfList(NavigationTree &tree, qint32 mailingListId)
         if (tree.commands()->PublicationDefaultMailingList(id) == mailingListId)
             tree.BoldTreeItem(QStringLiteral("!publication") + QString::number(id));
     }
-}
-
-QTreeWidgetItem *SelectedItem(QTreeWidget *list, bool orCurrent)
-{
-    QTreeWidgetItem *item = list->currentItem();
-    if (item && item->isSelected())
-        return item;
-    const QList<QTreeWidgetItem *> selected = list->selectedItems();
-    if (!selected.isEmpty())
-        return selected.first();
-    return orCurrent ? item : nullptr;
 }
 
 }

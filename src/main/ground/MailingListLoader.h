@@ -20,8 +20,5 @@ void LoadMailingLists(NavigationTree &tree);
 QTreeWidgetItem *AddListItem(QTreeWidget *list, qint32 mailingListId, const QString &name);
 // Marks in bold the newsletter publications whose default mailing list is this one.
 void BoldPublicationsOfList(NavigationTree &tree, qint32 mailingListId);
-// A pane list's selected item: its current item when that is selected, else its first selected
-// one; with nothing selected the current item, or none without orCurrent.
-QTreeWidgetItem *SelectedItem(QTreeWidget *list, bool orCurrent = true);
 
 }

@@ -3,12 +3,11 @@
 #include "main/ground/ImageList1.h"
 #include "main/ground/NavigationCommands.h"
 #include "main/ground/NavigationTree.h"
+#include "main/ground/PaneListLoader.h"
 #include "main/ground/clsViews.h"
-#include "platform/BvnError.h"
 #include "shared/settings/Db.h"
 
 #include <QHash>
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTreeWidget>
@@ -17,15 +16,7 @@ namespace {
 
 QSqlQuery run(NavigationTree &tree, const QString &sql, const QVariantList &values = {})
 {
-    QSqlQuery query(QSqlDatabase::database(tree.databaseConnection()));
-    query.setForwardOnly(true);
-    if (!query.prepare(sql))
-        throw BvnError(BvnErr::DatabaseError, query.lastError().text(), QStringLiteral("PublicationLoader"));
-    for (const QVariant &v : values)
-        query.addBindValue(v);
-    if (!query.exec())
-        throw BvnError(BvnErr::DatabaseError, query.lastError().text(), QStringLiteral("PublicationLoader"));
-    return query;
+    return PaneListLoader::Run(tree, sql, values, QStringLiteral("PublicationLoader"));
 }
 
 bool hidden(NavigationTree &tree, const QString &key)
@@ -38,33 +29,13 @@ QString nameOr(const QVariant &name, const char *fallback)
     return name.isNull() ? QLatin1String(fallback) : name.toString();
 }
 
-struct Kind {
-    const char *list;
-    const char *root;
-    const char *prefix;
-    const char *fallback;
-    int icon;
-    int hiddenIcon;
-};
-
-// Fills a root and its list from rows of (id, name), in the order the query gives.
-void load(NavigationTree &tree, const Kind &kind, QSqlQuery query)
+// A publication's issues, the latest first.
+QSqlQuery issuesOf(NavigationTree &tree, qint32 publicationId)
 {
-    tree.removeChildNodes(QLatin1String(kind.root), true);
-    QTreeWidget *list = tree.listView(QLatin1String(kind.list));
-    if (list)
-        list->clear();
-    while (query.next()) {
-        const qint32 id = query.value(0).toInt();
-        const QString key = QLatin1String(kind.prefix) + QString::number(id);
-        const QString text = nameOr(query.value(1), kind.fallback);
-        const bool isHidden = hidden(tree, key);
-        if (!isHidden)
-            tree.addNode(QLatin1String(kind.root), key, text, kind.icon, id);
-        if (list)
-            NavigationTree::addListItem(list, key, id, text, isHidden ? kind.hiddenIcon : kind.icon,
-                                        isHidden ? QStringLiteral("1") : QStringLiteral("0"));
-    }
+    return run(tree,
+               QStringLiteral("SELECT IssueID, IssueName FROM Issue WHERE PublicationID = ? "
+                              "ORDER BY IssueDate DESC, IssueID DESC"),
+               {publicationId});
 }
 
 }
@@ -74,20 +45,13 @@ namespace PublicationLoader {
 void LoadPublications(NavigationTree &tree)
 {
     // The content bank lives under the same root and stays.
-    tree.removeChildNodes(QStringLiteral("_publications"), true);
-    QTreeWidget *list = tree.listView(QStringLiteral("lvwPublications"));
-    if (list)
-        list->clear();
+    PaneListLoader::Clear(tree, PaneListLoader::Publications);
     QSqlQuery query = run(tree, QStringLiteral("SELECT PublicationID, PublicationName FROM Publication "
                                                "WHERE PublicationTypeID = 0 ORDER BY PublicationName"));
     QList<qint32> ids;
     while (query.next()) {
         const qint32 id = query.value(0).toInt();
-        const QString key = QStringLiteral("!publication") + QString::number(id);
-        const QString text = nameOr(query.value(1), "New Publication");
-        tree.addNode(QStringLiteral("_publications"), key, text, ImageList1::Publication, id);
-        if (list)
-            NavigationTree::addListItem(list, key, id, text, ImageList1::Publication);
+        PaneListLoader::Add(tree, PaneListLoader::Publications, id, query.value(1));
         ids << id;
     }
     for (qint32 id : ids)
@@ -99,10 +63,7 @@ void LoadIssues(NavigationTree &tree, qint32 publicationId)
     const QString parent = QStringLiteral("!publication") + QString::number(publicationId);
     if (!tree.node(parent))
         return;
-    QSqlQuery query = run(tree,
-                          QStringLiteral("SELECT IssueID, IssueName FROM Issue WHERE PublicationID = ? "
-                                         "ORDER BY IssueDate DESC, IssueID DESC"),
-                          {publicationId});
+    QSqlQuery query = issuesOf(tree, publicationId);
     while (query.next()) {
         const qint32 id = query.value(0).toInt();
         const QString key = QStringLiteral("!issue") + QString::number(id);
@@ -152,17 +113,14 @@ void InsertIssue(NavigationTree &tree, qint32 issueId)
 
 void LoadCalendars(NavigationTree &tree)
 {
-    load(tree, {"lvwCalendars", "_calendars", "!calendar", "New Calendar", ImageList1::Calendar, ImageList1::CalendarHidden},
-         run(tree, QStringLiteral("SELECT PublicationID, PublicationName FROM Publication "
-                                  "WHERE PublicationTypeID = 1 ORDER BY PublicationName")));
+    PaneListLoader::Load(tree, PaneListLoader::Calendars,
+                         run(tree, QStringLiteral("SELECT PublicationID, PublicationName FROM Publication "
+                                                  "WHERE PublicationTypeID = 1 ORDER BY PublicationName")));
 }
 
 void LoadCards(NavigationTree &tree, const QList<QSqlRecord> &cardPublications, const QList<QSqlRecord> &issues)
 {
-    tree.removeChildNodes(QStringLiteral("_cards"), true);
-    QTreeWidget *list = tree.listView(QStringLiteral("lvwGreetingCards"));
-    if (list)
-        list->clear();
+    PaneListLoader::Clear(tree, PaneListLoader::Cards);
     // A card's first issue by publication, found once over the issue rows.
     QHash<qint32, const QSqlRecord *> firstIssue;
     for (const QSqlRecord &issue : issues) {
@@ -174,15 +132,8 @@ void LoadCards(NavigationTree &tree, const QList<QSqlRecord> &cardPublications, 
         const QSqlRecord *issue = firstIssue.value(card.value(QStringLiteral("PublicationID")).toInt());
         if (!issue)
             continue;
-        const qint32 issueId = issue->value(QStringLiteral("IssueID")).toInt();
-        const QString key = QStringLiteral("!card") + QString::number(issueId);
-        const QString name = nameOr(issue->value(QStringLiteral("IssueName")), "New Greeting Card");
-        const bool isHidden = hidden(tree, key);
-        if (!isHidden)
-            tree.addNode(QStringLiteral("_cards"), key, name, ImageList1::Card, issueId);
-        if (list)
-            NavigationTree::addListItem(list, key, issueId, name, isHidden ? ImageList1::CardHidden : ImageList1::Card,
-                                        isHidden ? QStringLiteral("1") : QStringLiteral("0"));
+        PaneListLoader::Add(tree, PaneListLoader::Cards, issue->value(QStringLiteral("IssueID")).toInt(),
+                            issue->value(QStringLiteral("IssueName")));
     }
 }
 
@@ -202,18 +153,15 @@ void LoadCards(NavigationTree &tree)
 
 void LoadTemplates(NavigationTree &tree)
 {
-    load(tree, {"lvwTemplates", "_templates", "!template", "New Template", ImageList1::Template, ImageList1::TemplateHidden},
-         run(tree, QStringLiteral("SELECT TemplateID, TemplateName FROM Template ORDER BY TemplateName")));
+    PaneListLoader::Load(tree, PaneListLoader::Templates,
+                         run(tree, QStringLiteral("SELECT TemplateID, TemplateName FROM Template ORDER BY TemplateName")));
 }
 
 void LoadPublication(NavigationTree &tree, qint32 publicationId)
 {
     if (QTreeWidget *list = tree.listView(QStringLiteral("lvwIssues"))) {
         list->clear();
-        QSqlQuery query = run(tree,
-                              QStringLiteral("SELECT IssueID, IssueName FROM Issue WHERE PublicationID = ? "
-                                             "ORDER BY IssueDate DESC, IssueID DESC"),
-                              {publicationId});
+        QSqlQuery query = issuesOf(tree, publicationId);
         while (query.next()) {
             const qint32 id = query.value(0).toInt();
             const QString key = QStringLiteral("!issue") + QString::number(id);

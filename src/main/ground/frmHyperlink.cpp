@@ -1,10 +1,10 @@
 #include "main/ground/frmHyperlink.h"
 
+#include "main/ground/DialogHelp.h"
 #include "platform/MessageBox.h"
 #include "platform/ShellOpen.h"
 #include "platform/Twips.h"
 #include "shared/settings/ErrorTrap.h"
-#include "shared/settings/modBrevant_Help.h"
 #include "shared/util/modExtLib_Address.h"
 #include "shared/util/modExtLib_Window.h"
 
@@ -284,11 +284,7 @@ void frmHyperlink::cmdCancel_Click()
 
 void frmHyperlink::cmdHelp_Click()
 {
-    const QString topic = QStringLiteral("v2/article_entry.htm");
-    if (helpHook())
-        helpHook()(topic);
-    else
-        modBrevant::ShowHelp(topic);
+    DialogHelp::Show(helpHook(), QStringLiteral("v2/article_entry.htm"));
 }
 
 void frmHyperlink::done(int result)

@@ -11,22 +11,6 @@
 #include <QSqlRecord>
 #include <QToolButton>
 
-namespace {
-
-ListDialog::PopupHook &popupHook()
-{
-    static ListDialog::PopupHook hook;
-    return hook;
-}
-
-ListDialog::HelpHook &helpHook()
-{
-    static ListDialog::HelpHook hook;
-    return hook;
-}
-
-}
-
 frmMLList::frmMLList(QWidget *parent)
     : ListDialog({QStringLiteral("frmMLList"), QStringLiteral("Mailing Lists"),
                   QStringLiteral("Send messages to different audiences through different identities."),
@@ -40,16 +24,6 @@ frmMLList::frmMLList(QWidget *parent)
 }
 
 frmMLList::~frmMLList() = default;
-
-void frmMLList::setPopupHook(std::function<void(QMenu *, const QPoint &)> hook)
-{
-    popupHook() = std::move(hook);
-}
-
-void frmMLList::setHelpHook(std::function<void(const QString &)> hook)
-{
-    helpHook() = std::move(hook);
-}
 
 void frmMLList::setWorkingFolder(const QString &folder)
 {
@@ -78,26 +52,12 @@ void frmMLList::ListMailingList()
     trap.steps({
         [&] { m_list->clear(); },
         [&] {
-            const QList<QSqlRecord> rows = modBrevant::m_oMainDatabase.rows(
-                QStringLiteral("SELECT MailingListID, MailingListName FROM MailingList ORDER BY MailingListName, MailingListID"));
-            for (const QSqlRecord &r : rows) {
-                auto *entry = new QListWidgetItem(modExtLib::ValueOrDefault(r.value(1), QString()).toString(), m_list);
-                entry->setData(Qt::UserRole, r.value(0).toInt()); // ItemData
-            }
+            addEntries(modBrevant::m_oMainDatabase.rows(QStringLiteral(
+                "SELECT MailingListID, MailingListName FROM MailingList ORDER BY MailingListName, MailingListID")));
         },
         [&] { m_cmdRemove->setEnabled(m_list->count() > 0); },
-        [&] {
-            if (m_list->count() > 0)
-                m_list->setCurrentRow(0);
-            List1_Click();
-        },
+        [&] { selectFirstEntry(); },
     });
-}
-
-qint32 frmMLList::selectedId() const
-{
-    QListWidgetItem *entry = m_list->currentItem();
-    return entry ? entry->data(Qt::UserRole).toInt() : 0;
 }
 
 void frmMLList::cmdAdd_Click()
@@ -109,16 +69,15 @@ void frmMLList::cmdAdd_Click()
             return;
         modMailingLists::CreateMailingList(m_sWorkingFolder, name, fields);
         ListMailingList();
-        m_cmdEdit->setEnabled(m_list->count() > 0);
-        m_cmdRemove->setEnabled(m_list->count() > 0);
+        enableEntryCommands();
     });
 }
 
 void frmMLList::cmdEdit_Click()
 {
     ErrorTrap::call(QStringLiteral("frmMLList_cmdEdit_Click"), [&] {
-        QListWidgetItem *entry = m_list->currentItem();
-        if (!entry || m_list->currentRow() < 0)
+        QListWidgetItem *entry = selectedEntry();
+        if (!entry)
             return;
         const qint32 id = selectedId();
         frmMailingListSettings settings(this);
@@ -141,7 +100,7 @@ void frmMLList::cmdEdit_Click()
 void frmMLList::cmdRemove_Click()
 {
     ErrorTrap::call(QStringLiteral("frmMLList_cmdRemove_Click"), [&] {
-        if (m_list->currentRow() < 0)
+        if (!selectedEntry())
             return;
         const qint32 id = selectedId();
         if (!modMailingLists::ConfirmAndRemove(m_sWorkingFolder, id, true, this))

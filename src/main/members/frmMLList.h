@@ -4,14 +4,10 @@
 
 #include <QString>
 
-#include <functional>
-#include <memory>
-
-
 // "Mailing Lists": every mailing list by name, with the ways to add, edit and remove them. The
 // caller sets WorkingFolder, shows the window and reloads its own lists once it has closed; the
 // window changes nothing in the main window itself.
-class frmMLList : public ListDialog
+class frmMLList : public ListDialog, public ListDialogHooks<frmMLList>
 {
     Q_OBJECT
 
@@ -32,15 +28,9 @@ public:
     // Sets which popup entries show.
     void mnuEditMailingLists_Click();
 
-    // Where the popup opens; tests record the point instead (empty restores the menu).
-    static void setPopupHook(std::function<void(QMenu *, const QPoint &)> hook);
-    static void setHelpHook(std::function<void(const QString &)> hook);
-
 protected:
     void done(int result) override;
 
 private:
-    qint32 selectedId() const;
-
     QString m_sWorkingFolder;
 };

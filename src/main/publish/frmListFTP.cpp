@@ -8,7 +8,6 @@
 #include "shared/settings/clsSettings.h"
 #include "shared/settings/modBrevant_Folders.h"
 #include "shared/util/modExtLib_Files.h"
-#include "shared/util/modExtLib_Text.h"
 #include "shared/util/modExtLib_Window.h"
 
 #include <QFile>
@@ -17,18 +16,6 @@
 #include <QToolButton>
 
 namespace {
-
-ListDialog::PopupHook &popupHook()
-{
-    static ListDialog::PopupHook hook;
-    return hook;
-}
-
-ListDialog::HelpHook &helpHook()
-{
-    static ListDialog::HelpHook hook;
-    return hook;
-}
 
 const QString HelpTopic = QStringLiteral("v2/web_site_settings.htm");
 
@@ -45,16 +32,6 @@ frmListFTP::frmListFTP(QWidget *parent)
 }
 
 frmListFTP::~frmListFTP() = default;
-
-void frmListFTP::setPopupHook(std::function<void(QMenu *, const QPoint &)> hook)
-{
-    popupHook() = std::move(hook);
-}
-
-void frmListFTP::setHelpHook(std::function<void(const QString &)> hook)
-{
-    helpHook() = std::move(hook);
-}
 
 void frmListFTP::setWorkingFolder(const QString &folder)
 {
@@ -103,18 +80,10 @@ void frmListFTP::ListFTP()
     ErrorTrap(QStringLiteral("frmListFTP_ListFTP")).steps({
         [&] { m_list->clear(); },
         [&] {
-            const QList<QSqlRecord> rows =
-                modBrevant::m_oMainDatabase.rows(QStringLiteral("SELECT FTPID, FTPName FROM FTP ORDER BY FTPName, FTPID"));
-            for (const QSqlRecord &r : rows) {
-                auto *entry = new QListWidgetItem(modExtLib::ValueOrDefault(r.value(1), QString()).toString(), m_list);
-                entry->setData(Qt::UserRole, r.value(0).toInt()); // ItemData
-            }
+            addEntries(modBrevant::m_oMainDatabase.rows(
+                QStringLiteral("SELECT FTPID, FTPName FROM FTP ORDER BY FTPName, FTPID")));
         },
-        [&] {
-            if (m_list->count() > 0)
-                m_list->setCurrentRow(0);
-            List1_Click();
-        },
+        [&] { selectFirstEntry(); },
     });
 }
 
@@ -142,16 +111,15 @@ void frmListFTP::cmdAdd_Click()
             }
         }
         ListFTP();
-        m_cmdEdit->setEnabled(m_list->count() > 0);
-        m_cmdRemove->setEnabled(m_list->count() > 0);
+        enableEntryCommands();
     });
 }
 
 void frmListFTP::cmdEdit_Click()
 {
     ErrorTrap::call(QStringLiteral("frmListFTP_cmdEdit_Click"), [&] {
-        QListWidgetItem *entry = m_list->currentItem();
-        if (!entry || m_list->currentRow() < 0)
+        QListWidgetItem *entry = selectedEntry();
+        if (!entry)
             return;
         const qint32 id = entry->data(Qt::UserRole).toInt();
         const QString name = entry->text();
@@ -181,8 +149,8 @@ void frmListFTP::cmdEdit_Click()
 void frmListFTP::cmdRemove_Click()
 {
     ErrorTrap::call(QStringLiteral("frmListFTP_cmdRemove_Click"), [&] {
-        QListWidgetItem *entry = m_list->currentItem();
-        if (!entry || m_list->currentRow() < 0)
+        QListWidgetItem *entry = selectedEntry();
+        if (!entry)
             return;
         const qint32 id = entry->data(Qt::UserRole).toInt();
         const Db &db = modBrevant::m_oMainDatabase;

@@ -4,7 +4,6 @@
 
 #include <QString>
 
-#include <functional>
 #include <memory>
 
 class clsSettings;
@@ -13,7 +12,7 @@ class clsSettings;
 // remove them. The caller sets WorkingFolder, shows the dialog and reads nothing back. A site is
 // its FTP row and its settings file f<id>.bvl: Add stores both or neither, Remove takes both and
 // lets go of the publications that named the site as their default.
-class frmListFTP : public ListDialog
+class frmListFTP : public ListDialog, public ListDialogHooks<frmListFTP>
 {
     Q_OBJECT
 
@@ -34,10 +33,6 @@ public:
     void cmdRemove_Click() override;
     // Sets which popup entries show.
     void mnuFTPPopup_Click();
-
-    // Where the popup opens; tests record the point instead (empty restores the menu).
-    static void setPopupHook(std::function<void(QMenu *, const QPoint &)> hook);
-    static void setHelpHook(std::function<void(const QString &)> hook);
 
 protected:
     void done(int result) override;

@@ -33,6 +33,9 @@ class ErrorTrap;
 namespace Ipc {
 class Endpoint;
 }
+namespace PaneListLoader {
+struct Kind;
+}
 namespace Ui {
 class frmBrevant;
 }
@@ -152,19 +155,20 @@ public:
     // ---- Lists -------------------------------------------------------------------------------
     // Fits the single column of lvwPublications and lvwNever: "" both, "publications" or "never".
     void ConfigureColumnWidth(const QString &p_sWhich) override;
-    // What a pane list's entries stand for in the tree: the kind InsertTreeNode adds, the
-    // prefix of their keys and the icons of a shown and a hidden entry.
-    struct PaneListKind {
-        const char *treeKind;
-        const char *prefix;
-        int shownIcon;
-        int hiddenIcon;
-    };
     // A press in the "Visible" column hides the entry's node from the tree or shows it again
     // (the second press of a double-click toggles nothing); elsewhere it does nothing.
-    void toggleVisibleEntry(QTreeWidget *list, const QPoint &at, const PaneListKind &kind);
+    void toggleVisibleEntry(QTreeWidget *list, const QPoint &at, const PaneListLoader::Kind &kind);
     // An entry hidden from the tree gets its node, icon, tick and view flag back.
-    void showEntryInTree(QTreeWidgetItem *entry, const PaneListKind &kind);
+    void showEntryInTree(QTreeWidgetItem *entry, const PaneListLoader::Kind &kind);
+    // A double-click in a pane list: on empty space it adds an item; on an entry's name it opens
+    // the selected entry; in the "Visible" column it opens nothing, the press having toggled it.
+    void paneListDblClick(QTreeWidget *list, const QPoint &at, void (frmBrevant::*add)(), void (frmBrevant::*open)());
+    // Asks whether the entry goes ("Are you sure that you want to delete ...?", No the default).
+    bool askDelete(QTreeWidgetItem *entry, const QString &title);
+    // A pane list's Edit and Delete buttons are on while it holds an entry.
+    static void enableEntryCommands(QTreeWidget *list, QWidget *edit, QWidget *remove);
+    // A template chosen in a dialog: into the template list and, when there is one, the tree.
+    void offerTemplate(qint32 templateId);
 
     // ---- Tree and panes, and the services of the tree ----------------------------------------
     NavigationTree *TreeView1() const;
@@ -177,6 +181,10 @@ public:
     void BoldTreeItem(const QString &key) override;
     // The node with that key, or nullptr.
     QTreeWidgetItem *node(const QString &key) const;
+    // Makes the node with that key the tree's selection, unfolded as asked, and shows its pane;
+    // false when the tree has no such node.
+    enum class Unfold { Nothing, Node, Parent };
+    bool showNode(const QString &key, Unfold unfold = Unfold::Nothing);
     // The thirteen panes of the pane area.
     QList<QWidget *> panes() const;
 
@@ -597,6 +605,20 @@ public:
     std::function<qint32(qint32, const QString &, const QString &, const QString &)> snapshotReporter();
     // A step of a dialog command: a failure hides the tree's still picture before it is reported.
     bool snapshotStep(ErrorTrap &trap, const std::function<void()> &body);
+    // The first step of adding an item through its settings dialog: the tree's still picture,
+    // then the dialog on the working folder; true when it closed with OK.
+    template <typename Dialog>
+    bool askNewItem(ErrorTrap &trap, std::unique_ptr<Dialog> &dialog)
+    {
+        return snapshotStep(trap,
+                            [&] {
+                                TakeSnapshot();
+                                dialog = std::make_unique<Dialog>(this);
+                                dialog->setWorkingFolder(m_sWorkingFolder);
+                                dialog->exec();
+                            })
+               && dialog->OKToSave;
+    }
     // The selected item of lvwMailingLists, or nullptr.
     QTreeWidgetItem *selectedMailingListItem() const;
     // ---- Member dialog: adding and editing a member ----

@@ -41,9 +41,7 @@ void frmBrevant::cmdAddIssue_Click()
         if (wizard->IssueName.isEmpty())
             return;
         // A template made inside the wizard joins the template list and the content pane's choice.
-        VerifyTemplate(wizard->TemplateID);
-        if (wizard->TemplateID > 0)
-            InsertTreeNode(QStringLiteral("Template"), wizard->TemplateID);
+        offerTemplate(wizard->TemplateID);
         issueId = qint32(modBrevant::m_oMainDatabase.add(
             QStringLiteral("Issue"), {{QStringLiteral("PublicationID"), publicationId},
                                       {QStringLiteral("IssueName"), wizard->IssueName},

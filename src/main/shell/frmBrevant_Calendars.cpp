@@ -8,9 +8,9 @@
 #include "main/calendar/frmCalendarSettings.h"
 #include "main/ground/ImageList1.h"
 #include "main/ground/NavigationTree.h"
+#include "main/ground/PaneListLoader.h"
 #include "main/ground/VisibleListDelegate.h"
 #include "main/ground/clsViews.h"
-#include "platform/MessageBox.h"
 #include "platform/VBCompat.h"
 #include "platform/VbInput.h"
 #include "shared/settings/ErrorTrap.h"
@@ -18,7 +18,6 @@
 #include "shared/settings/modBrevant.h"
 #include "shared/util/modExtLib_Text.h"
 
-#include <QHeaderView>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -26,20 +25,11 @@
 
 namespace {
 
-const frmBrevant::PaneListKind CalendarEntries{"Calendar", "!calendar", ImageList1::Calendar, ImageList1::CalendarHidden};
+using PaneListLoader::Calendars;
 
 QTreeWidgetItem *selectedCalendar(QTreeWidget *list)
 {
-    QTreeWidgetItem *item = list->currentItem();
-    if (item && item->isSelected())
-        return item;
-    const QList<QTreeWidgetItem *> selected = list->selectedItems();
-    return selected.isEmpty() ? nullptr : selected.first();
-}
-
-QString calendarKey(qint32 id)
-{
-    return QStringLiteral("!calendar") + QString::number(id);
+    return PaneListLoader::SelectedItem(list, false);
 }
 
 }
@@ -70,15 +60,8 @@ void frmBrevant::cmdAddCalendar_Click()
     std::unique_ptr<frmCalendarSettings> dialog;
     qint32 id = 0;
     QString name;
-    snapshotStep(trap, [&] {
-        TakeSnapshot();
-        dialog = std::make_unique<frmCalendarSettings>(this);
-        dialog->setWorkingFolder(m_sWorkingFolder);
-        dialog->exec();
-    }) && dialog->OKToSave && snapshotStep(trap, [&] {
-        VerifyTemplate(dialog->m_lDefaultTemplate);
-        if (dialog->m_lDefaultTemplate > 0)
-            InsertTreeNode(QStringLiteral("Template"), dialog->m_lDefaultTemplate);
+    askNewItem(trap, dialog) && snapshotStep(trap, [&] {
+        offerTemplate(dialog->m_lDefaultTemplate);
         name = dialog->PublicationName.isEmpty() ? QStringLiteral("New Calendar") : dialog->PublicationName;
         id = qint32(m_oCalendars.AddNew({{QStringLiteral("PublicationName"), name}, {QStringLiteral("PublicationTypeID"), 1}}));
     }) && snapshotStep(trap, [&] {
@@ -95,18 +78,14 @@ void frmBrevant::cmdAddCalendar_Click()
         settings.m_lCalendarMonths = dialog->m_lCalendarMonths;
         settings.SavePublication();
     }) && snapshotStep(trap, [&] {
-        const QString key = calendarKey(id);
+        const QString key = PaneListLoader::Key(Calendars, id);
         TreeView1()->addNode(QStringLiteral("_calendars"), key, name, ImageList1::Calendar, id);
-        QTreeWidgetItem *entry = NavigationTree::addListItem(ui.lvwCalendars, key, id, name, ImageList1::Calendar);
-        entry->setText(1, QStringLiteral("0"));
+        QTreeWidgetItem *entry =
+            NavigationTree::addListItem(ui.lvwCalendars, key, id, name, ImageList1::Calendar, QStringLiteral("0"));
         ConfigureColumnWidth(QStringLiteral("calendars"));
         ui.lvwCalendars->setCurrentItem(entry);
-        if (QTreeWidgetItem *n = node(key)) {
-            TreeView1()->setCurrentItem(n);
-            TreeView1_NodeClick(n);
-        }
-        ui.cmdEditCalendar->setEnabled(true);
-        ui.cmdRemoveCalendar->setEnabled(true);
+        showNode(key);
+        enableEntryCommands(ui.lvwCalendars, ui.cmdEditCalendar, ui.cmdRemoveCalendar);
     });
     HideSnapshotAfterDialog();
 }
@@ -126,13 +105,8 @@ void frmBrevant::openSelectedCalendar()
         QTreeWidgetItem *entry = selectedCalendar(m_ui->lvwCalendars);
         if (!entry)
             return;
-        const QString key = NavigationTree::key(entry);
-        showEntryInTree(entry, CalendarEntries); // a hidden calendar opened is shown again first
-        if (QTreeWidgetItem *n = node(key)) {
-            TreeView1()->setCurrentItem(n);
-            n->setExpanded(true);
-            TreeView1_NodeClick(n);
-        }
+        showEntryInTree(entry, Calendars); // a hidden calendar opened is shown again first
+        showNode(NavigationTree::key(entry), Unfold::Node);
     });
 }
 
@@ -140,22 +114,13 @@ void frmBrevant::lvwCalendars_MouseDown(int button, const QPoint &at)
 {
     Q_UNUSED(button)
     m_lastListPress = at;
-    ErrorTrap::call(QStringLiteral("frmBrevant_lvwCalendars_MouseDown"), [&] { toggleVisibleEntry(m_ui->lvwCalendars, at, CalendarEntries); });
+    ErrorTrap::call(QStringLiteral("frmBrevant_lvwCalendars_MouseDown"), [&] { toggleVisibleEntry(m_ui->lvwCalendars, at, Calendars); });
 }
 
 void frmBrevant::lvwCalendars_DblClick(const QPoint &at)
 {
     ErrorTrap::call(QStringLiteral("frmBrevant_lvwCalendars_DblClick"), [&] {
-        QTreeWidget *calendars = m_ui->lvwCalendars;
-        if (!calendars->itemAt(at)) {
-            cmdAddCalendar_Click();
-            return;
-        }
-        // A double-click in the "Visible" column has toggled the calendar on its press; it opens nothing.
-        const int firstRight = calendars->header()->sectionViewportPosition(0) + calendars->header()->sectionSize(0);
-        if (at.x() >= firstRight)
-            return;
-        openSelectedCalendar();
+        paneListDblClick(m_ui->lvwCalendars, at, &frmBrevant::cmdAddCalendar_Click, &frmBrevant::openSelectedCalendar);
     });
 }
 
@@ -178,10 +143,7 @@ void frmBrevant::cmdRemoveCalendar_Click()
         QTreeWidgetItem *entry = selectedCalendar(ui.lvwCalendars);
         if (!entry)
             return;
-        const int answer = MessageBox::show(
-            QStringLiteral("Are you sure that you want to delete ") + entry->text(0) + QLatin1Char('?'),
-            MessageBox::YesNo | MessageBox::Question | MessageBox::DefaultButton2, QStringLiteral("Delete Calendar?"), this);
-        if (answer != MessageBox::Yes)
+        if (!askDelete(entry, QStringLiteral("Delete Calendar?")))
             return;
         const qint32 id = NavigationTree::tag(entry).toInt();
         const QString key = NavigationTree::key(entry);
@@ -191,9 +153,7 @@ void frmBrevant::cmdRemoveCalendar_Click()
         TreeView1()->removeNode(key);
         delete entry;
         ConfigureColumnWidth(QStringLiteral("calendars"));
-        const bool any = ui.lvwCalendars->topLevelItemCount() > 0;
-        ui.cmdEditCalendar->setEnabled(any);
-        ui.cmdRemoveCalendar->setEnabled(any);
+        enableEntryCommands(ui.lvwCalendars, ui.cmdEditCalendar, ui.cmdRemoveCalendar);
     });
 }
 
@@ -240,7 +200,7 @@ void frmBrevant::ctlActivities1_ChangeName(const QString &name)
         if (m_oCalendars.NoMatch())
             return;
         m_oCalendars.Update({{QStringLiteral("PublicationName"), name}});
-        const QString key = calendarKey(id);
+        const QString key = PaneListLoader::Key(Calendars, id);
         for (int i = 0; i < ui.lvwCalendars->topLevelItemCount(); ++i)
             if (NavigationTree::key(ui.lvwCalendars->topLevelItem(i)) == key)
                 ui.lvwCalendars->topLevelItem(i)->setText(0, name);

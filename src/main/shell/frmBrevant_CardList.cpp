@@ -9,10 +9,10 @@
 #include "main/issues/frmCardSettings.h"
 #include "main/ground/ImageList1.h"
 #include "main/ground/NavigationTree.h"
+#include "main/ground/PaneListLoader.h"
 #include "main/ground/VisibleListDelegate.h"
 #include "main/ground/clsViews.h"
 #include "platform/BvnError.h"
-#include "platform/MessageBox.h"
 #include "platform/VBCompat.h"
 #include "platform/VbInput.h"
 #include "shared/settings/ErrorTrap.h"
@@ -24,7 +24,6 @@
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
-#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlRecord>
@@ -36,7 +35,7 @@
 
 namespace {
 
-const frmBrevant::PaneListKind CardEntries{"Greeting Card", "!card", ImageList1::Card, ImageList1::CardHidden};
+using PaneListLoader::Cards;
 
 QString cardKey(const QVariant &issueId)
 {
@@ -45,11 +44,7 @@ QString cardKey(const QVariant &issueId)
 
 QTreeWidgetItem *selectedEntry(QTreeWidget *list)
 {
-    QTreeWidgetItem *item = list->currentItem();
-    if (item && item->isSelected())
-        return item;
-    const QList<QTreeWidgetItem *> selected = list->selectedItems();
-    return selected.isEmpty() ? nullptr : selected.first();
+    return PaneListLoader::SelectedItem(list, false);
 }
 
 QString cardSettingsFile(const QString &workingFolder, qint32 publicationId)
@@ -77,14 +72,6 @@ void putBack(const QString &path, const std::optional<QByteArray> &bytes)
         f.write(*bytes);
         f.commit();
     }
-}
-
-QTreeWidgetItem *entryOf(QTreeWidget *list, const QString &key)
-{
-    for (int i = 0; i < list->topLevelItemCount(); ++i)
-        if (NavigationTree::key(list->topLevelItem(i)) == key)
-            return list->topLevelItem(i);
-    return nullptr;
 }
 
 }
@@ -123,15 +110,8 @@ void frmBrevant::cmdAddGreetingCard_Click()
     std::unique_ptr<frmCardSettings> dialog;
     qint32 issueId = 0;
     QString name;
-    snapshotStep(trap, [&] {
-        TakeSnapshot();
-        dialog = std::make_unique<frmCardSettings>(this);
-        dialog->setWorkingFolder(m_sWorkingFolder);
-        dialog->exec();
-    }) && dialog->OKToSave && snapshotStep(trap, [&] {
-        VerifyTemplate(dialog->m_lDefaultTemplate);
-        if (dialog->m_lDefaultTemplate > 0)
-            InsertTreeNode(QStringLiteral("Template"), dialog->m_lDefaultTemplate);
+    askNewItem(trap, dialog) && snapshotStep(trap, [&] {
+        offerTemplate(dialog->m_lDefaultTemplate);
     }) && snapshotStep(trap, [&] {
         // The card's two rows and its settings file are made together or not at all.
         const Db &db = modBrevant::m_oMainDatabase;
@@ -161,18 +141,12 @@ void frmBrevant::cmdAddGreetingCard_Click()
     }) && snapshotStep(trap, [&] {
         InsertTreeNode(QStringLiteral("Greeting Card"), issueId);
         const QString key = cardKey(issueId);
-        QTreeWidgetItem *entry = NavigationTree::addListItem(ui.lvwGreetingCards, key, issueId,
-                                                             name.isNull() ? QStringLiteral("New Greeting Card") : name,
-                                                             ImageList1::Card);
-        entry->setText(1, QStringLiteral("0"));
+        QTreeWidgetItem *entry = NavigationTree::addListItem(
+            ui.lvwGreetingCards, key, issueId, name.isNull() ? QStringLiteral("New Greeting Card") : name, ImageList1::Card,
+            QStringLiteral("0"));
         ui.lvwGreetingCards->setCurrentItem(entry);
-        if (QTreeWidgetItem *n = node(key)) {
-            TreeView1()->setCurrentItem(n);
-            TreeView1_NodeClick(n);
-        }
-        const bool any = ui.lvwGreetingCards->topLevelItemCount() > 0;
-        ui.cmdEditGreetingCard->setEnabled(any);
-        ui.cmdDeleteGreetingCard->setEnabled(any);
+        showNode(key);
+        enableEntryCommands(ui.lvwGreetingCards, ui.cmdEditGreetingCard, ui.cmdDeleteGreetingCard);
     });
     HideSnapshotAfterDialog();
 }
@@ -183,10 +157,7 @@ void frmBrevant::cmdEditGreetingCard_Click()
         QTreeWidgetItem *entry = selectedEntry(m_ui->lvwGreetingCards);
         if (!entry)
             return;
-        if (QTreeWidgetItem *n = node(cardKey(NavigationTree::tag(entry)))) {
-            TreeView1()->setCurrentItem(n);
-            TreeView1_NodeClick(n);
-        }
+        showNode(cardKey(NavigationTree::tag(entry)));
     });
 }
 
@@ -197,11 +168,7 @@ void frmBrevant::cmdDeleteGreetingCard_Click()
         QTreeWidgetItem *entry = selectedEntry(ui.lvwGreetingCards);
         if (!entry)
             return;
-        const int answer = MessageBox::show(
-            QStringLiteral("Are you sure that you want to delete ") + entry->text(0) + QLatin1Char('?'),
-            MessageBox::YesNo | MessageBox::Question | MessageBox::DefaultButton2, QStringLiteral("Delete Greeting Card?"),
-            this);
-        if (answer != MessageBox::Yes)
+        if (!askDelete(entry, QStringLiteral("Delete Greeting Card?")))
             return;
         const qint32 issueId = NavigationTree::tag(entry).toInt();
         const Db &db = modBrevant::m_oMainDatabase;
@@ -221,9 +188,7 @@ void frmBrevant::cmdDeleteGreetingCard_Click()
         if (entry->text(1) == QLatin1String("0"))
             TreeView1()->removeNode(NavigationTree::key(entry));
         delete entry;
-        const bool any = ui.lvwGreetingCards->topLevelItemCount() > 0;
-        ui.cmdEditGreetingCard->setEnabled(any);
-        ui.cmdDeleteGreetingCard->setEnabled(any);
+        enableEntryCommands(ui.lvwGreetingCards, ui.cmdEditGreetingCard, ui.cmdDeleteGreetingCard);
     });
 }
 
@@ -233,14 +198,8 @@ void frmBrevant::openSelectedCard()
         QTreeWidgetItem *entry = selectedEntry(m_ui->lvwGreetingCards);
         if (!entry)
             return;
-        const QString key = NavigationTree::key(entry);
-        showEntryInTree(entry, CardEntries); // a hidden card opened is shown again first
-        if (QTreeWidgetItem *n = node(key)) {
-            TreeView1()->setCurrentItem(n);
-            if (n->parent())
-                n->parent()->setExpanded(true);
-            TreeView1_NodeClick(n);
-        }
+        showEntryInTree(entry, Cards); // a hidden card opened is shown again first
+        showNode(NavigationTree::key(entry), Unfold::Parent);
     });
 }
 
@@ -248,22 +207,13 @@ void frmBrevant::lvwGreetingCards_MouseDown(int button, const QPoint &at)
 {
     Q_UNUSED(button)
     m_lastListPress = at;
-    ErrorTrap::call(QStringLiteral("frmBrevant_lvwGreetingCards_MouseDown"), [&] { toggleVisibleEntry(m_ui->lvwGreetingCards, at, CardEntries); });
+    ErrorTrap::call(QStringLiteral("frmBrevant_lvwGreetingCards_MouseDown"), [&] { toggleVisibleEntry(m_ui->lvwGreetingCards, at, Cards); });
 }
 
 void frmBrevant::lvwGreetingCards_DblClick(const QPoint &at)
 {
     ErrorTrap::call(QStringLiteral("frmBrevant_lvwGreetingCards_DblClick"), [&] {
-        QTreeWidget *cards = m_ui->lvwGreetingCards;
-        if (!cards->itemAt(at)) {
-            cmdAddGreetingCard_Click();
-            return;
-        }
-        // A double-click in the "Visible" column has toggled the card on its press; it opens nothing.
-        const int firstRight = cards->header()->sectionViewportPosition(0) + cards->header()->sectionSize(0);
-        if (at.x() >= firstRight)
-            return;
-        openSelectedCard();
+        paneListDblClick(m_ui->lvwGreetingCards, at, &frmBrevant::cmdAddGreetingCard_Click, &frmBrevant::openSelectedCard);
     });
 }
 
@@ -303,7 +253,7 @@ void frmBrevant::cmdCardSettings_Click()
         if (!issue)
             throw BvnError(3021, QStringLiteral("No current record."));
         publicationId = issue->value(QStringLiteral("PublicationID")).toInt();
-        QTreeWidgetItem *entry = entryOf(ui.lvwGreetingCards, key);
+        QTreeWidgetItem *entry = PaneListLoader::ListItem(ui.lvwGreetingCards, key);
         shownName = onShow ? ui.txtCardName->text() : (entry ? entry->text(0) : issue->value(QStringLiteral("IssueName")).toString());
         dialog = std::make_unique<frmCardSettings>(this);
         dialog->PublicationName = shownName;
@@ -311,9 +261,7 @@ void frmBrevant::cmdCardSettings_Click()
         dialog->m_lPublicationID = publicationId;
         dialog->exec();
     }) && dialog->OKToSave && snapshotStep(trap, [&] {
-        VerifyTemplate(dialog->m_lDefaultTemplate);
-        if (dialog->m_lDefaultTemplate > 0)
-            InsertTreeNode(QStringLiteral("Template"), dialog->m_lDefaultTemplate);
+        offerTemplate(dialog->m_lDefaultTemplate);
     }) && snapshotStep(trap, [&] {
         // The card's row and its settings file change together or not at all.
         Db::Transaction transaction(db);
@@ -341,7 +289,7 @@ void frmBrevant::cmdCardSettings_Click()
         if (dialog->PublicationName != shownName) {
             if (QTreeWidgetItem *n = node(key))
                 n->setText(0, dialog->PublicationName);
-            if (QTreeWidgetItem *entry = entryOf(ui.lvwGreetingCards, key))
+            if (QTreeWidgetItem *entry = PaneListLoader::ListItem(ui.lvwGreetingCards, key))
                 entry->setText(0, dialog->PublicationName);
             if (onShow)
                 ui.txtCardName->setText(dialog->PublicationName);

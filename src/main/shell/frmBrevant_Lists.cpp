@@ -1,14 +1,19 @@
 // The five two-column pane lists draw their names and "Visible" boxes themselves, with their own
-// selection look; the publication and excluded-address lists fit their single column.
+// selection look; the publication and excluded-address lists fit their single column. What the
+// pane lists' presses and commands share: hiding and showing an entry's node, opening an entry
+// from the list, asking before one is deleted.
 
 #include "main/shell/frmBrevant.h"
 #include "ui_frmBrevant.h"
 
 #include "main/ground/NavigationTree.h"
+#include "main/ground/PaneListLoader.h"
 #include "main/ground/VisibleListDelegate.h"
 #include "main/ground/clsViews.h"
+#include "platform/MessageBox.h"
 #include "shared/util/modExtLib_Window.h"
 
+#include <QHeaderView>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTreeWidget>
@@ -44,7 +49,7 @@ void frmBrevant::ConfigureColumnWidth(const QString &p_sWhich)
     }
 }
 
-void frmBrevant::toggleVisibleEntry(QTreeWidget *list, const QPoint &at, const PaneListKind &kind)
+void frmBrevant::toggleVisibleEntry(QTreeWidget *list, const QPoint &at, const PaneListLoader::Kind &kind)
 {
     QTreeWidgetItem *item = list->itemAt(at);
     // The second press of a double-click has toggled nothing: the first one did.
@@ -52,7 +57,7 @@ void frmBrevant::toggleVisibleEntry(QTreeWidget *list, const QPoint &at, const P
         return;
     const bool hide = item->text(1) != QLatin1String("1");
     const qint32 id = NavigationTree::tag(item).toInt();
-    const QString key = QLatin1String(kind.prefix) + QString::number(id);
+    const QString key = PaneListLoader::Key(kind, id);
     Views()->Archived(key); // an item the flags do not know yet gets its flag, so the change lasts
     Views()->SetArchived(key, hide);
     item->setText(1, hide ? QStringLiteral("1") : QStringLiteral("0"));
@@ -60,20 +65,46 @@ void frmBrevant::toggleVisibleEntry(QTreeWidget *list, const QPoint &at, const P
         NavigationTree::setImage(item, kind.hiddenIcon);
         TreeView1()->removeNode(key);
     } else {
-        NavigationTree::setImage(item, kind.shownIcon);
+        NavigationTree::setImage(item, kind.icon);
         InsertTreeNode(QLatin1String(kind.treeKind), id);
     }
     list->viewport()->update();
 }
 
-void frmBrevant::showEntryInTree(QTreeWidgetItem *entry, const PaneListKind &kind)
+void frmBrevant::showEntryInTree(QTreeWidgetItem *entry, const PaneListLoader::Kind &kind)
 {
     if (entry->text(1) != QLatin1String("1"))
         return;
     const QString key = NavigationTree::key(entry);
-    NavigationTree::setImage(entry, kind.shownIcon);
+    NavigationTree::setImage(entry, kind.icon);
     entry->setText(1, QStringLiteral("0"));
     Views()->Archived(key);
     Views()->SetArchived(key, false);
     InsertTreeNode(QLatin1String(kind.treeKind), NavigationTree::tag(entry).toInt());
+}
+
+void frmBrevant::paneListDblClick(QTreeWidget *list, const QPoint &at, void (frmBrevant::*add)(), void (frmBrevant::*open)())
+{
+    if (!list->itemAt(at)) {
+        (this->*add)();
+        return;
+    }
+    const int firstRight = list->header()->sectionViewportPosition(0) + list->header()->sectionSize(0);
+    if (at.x() >= firstRight)
+        return;
+    (this->*open)();
+}
+
+bool frmBrevant::askDelete(QTreeWidgetItem *entry, const QString &title)
+{
+    return MessageBox::show(QStringLiteral("Are you sure that you want to delete ") + entry->text(0) + QLatin1Char('?'),
+                            MessageBox::YesNo | MessageBox::Question | MessageBox::DefaultButton2, title, this)
+           == MessageBox::Yes;
+}
+
+void frmBrevant::enableEntryCommands(QTreeWidget *list, QWidget *edit, QWidget *remove)
+{
+    const bool any = list->topLevelItemCount() > 0;
+    edit->setEnabled(any);
+    remove->setEnabled(any);
 }

@@ -5,6 +5,7 @@
 #include "ui_frmBrevant.h"
 
 #include "main/ground/MailingListLoader.h"
+#include "main/ground/PaneListLoader.h"
 
 #include "main/members/clsMembers.h"
 #include "main/members/frmFind.h"
@@ -38,7 +39,7 @@ bool frmBrevant::snapshotStep(ErrorTrap &trap, const std::function<void()> &body
 
 QTreeWidgetItem *frmBrevant::selectedMailingListItem() const
 {
-    return MailingListLoader::SelectedItem(m_ui->lvwMailingLists);
+    return PaneListLoader::SelectedItem(m_ui->lvwMailingLists);
 }
 
 void frmBrevant::cmdAddMailingList_Click()
@@ -67,16 +68,9 @@ void frmBrevant::cmdAddMailingList_Click()
                 const QString stored = m_oMailingLists.value(QStringLiteral("MailingListName")).toString();
                 MailingListLoader::AddListItem(lists, id, stored);
             });
+            step([&] { showNode(key); });
             step([&] {
-                if (QTreeWidgetItem *n = node(key)) {
-                    TreeView1()->setCurrentItem(n);
-                    TreeView1_NodeClick(n);
-                }
-            });
-            step([&] {
-                const bool any = lists->topLevelItemCount() > 0;
-                m_ui->cmdEditMailingList->setEnabled(any);
-                m_ui->cmdRemoveMailingList->setEnabled(any);
+                enableEntryCommands(lists, m_ui->cmdEditMailingList, m_ui->cmdRemoveMailingList);
             });
         }
     }

@@ -10,6 +10,7 @@
 #include "main/ground/ImageList1.h"
 #include "main/ground/MyTab.h"
 #include "main/ground/NavigationTree.h"
+#include "main/ground/PaneListLoader.h"
 #include "platform/VbInput.h"
 #include "main/ground/clsViews.h"
 #include "platform/BvnError.h"
@@ -268,19 +269,8 @@ void frmBrevant::lvwMailingLists_DblClick()
         const int firstRight = lists->header()->sectionViewportPosition(0) + lists->header()->sectionSize(0);
         if (firstRight <= m_lastListPress.x() || !entry)
             return;
-        const qint32 id = NavigationTree::tag(entry).toInt();
-        const QString key = NavigationTree::key(entry);
-        if (entry->text(1).toInt() == 1) {
-            NavigationTree::setImage(entry, ImageList1::MailingList);
-            entry->setText(1, QStringLiteral("0"));
-            Views()->Archived(key);
-            Views()->SetArchived(key, false);
-            InsertTreeNode(QStringLiteral("Mailing List"), id);
-        }
-        if (QTreeWidgetItem *n = node(key)) {
-            TreeView1()->setCurrentItem(n);
-            TreeView1_NodeClick(n);
-        }
+        showEntryInTree(entry, PaneListLoader::MailingLists); // a hidden list opened is shown again first
+        showNode(NavigationTree::key(entry));
     });
 }
 

@@ -4,7 +4,7 @@
 #include "main/shell/frmBrevant.h"
 #include "ui_frmBrevant.h"
 
-#include "main/ground/MailingListLoader.h"
+#include "main/ground/PaneListLoader.h"
 #include "main/members/PaneEventHook.h"
 #include "main/members/modNeverImport.h"
 #include "main/ground/NavigationTree.h"
@@ -31,7 +31,7 @@ namespace {
 
 QTreeWidgetItem *currentNever(QTreeWidget *never)
 {
-    return MailingListLoader::SelectedItem(never, false);
+    return PaneListLoader::SelectedItem(never, false);
 }
 
 // Asks until the answer is a valid address or empty (Cancel answers empty).
@@ -83,7 +83,7 @@ void frmBrevant::LoadNever()
             never->clear();
         },
         [&] {
-            QTreeWidgetItem *entry = MailingListLoader::SelectedItem(m_ui->lvwMailingLists);
+            QTreeWidgetItem *entry = PaneListLoader::SelectedItem(m_ui->lvwMailingLists);
             if (!entry)
                 return;
             const QList<QSqlRecord> rows = modBrevant::m_oMainDatabase.rows(

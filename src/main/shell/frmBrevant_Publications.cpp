@@ -15,11 +15,11 @@
 #include "main/ground/ImageList1.h"
 #include "main/ground/MyTab.h"
 #include "main/ground/NavigationTree.h"
+#include "main/ground/PaneListLoader.h"
 #include "main/ground/VisibleListDelegate.h"
 #include "main/ground/clsViews.h"
 #include "main/templates/ctlTemplate.h"
 #include "platform/BvnError.h"
-#include "platform/MessageBox.h"
 #include "platform/VBCompat.h"
 #include "platform/VbInput.h"
 #include "shared/settings/ErrorTrap.h"
@@ -30,7 +30,6 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QStyleHints>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -43,36 +42,18 @@
 
 namespace {
 
-QTreeWidgetItem *selectedEntry(QTreeWidget *list)
-{
-    QTreeWidgetItem *item = list->currentItem();
-    if (item && item->isSelected())
-        return item;
-    const QList<QTreeWidgetItem *> selected = list->selectedItems();
-    return selected.isEmpty() ? item : selected.first();
-}
+using PaneListLoader::ListItem;
+using PaneListLoader::Publications;
 
 // The list's selected entry only: the caret alone selects nothing.
 QTreeWidgetItem *selectedOnly(QTreeWidget *list)
 {
-    QTreeWidgetItem *item = list->currentItem();
-    if (item && item->isSelected())
-        return item;
-    const QList<QTreeWidgetItem *> selected = list->selectedItems();
-    return selected.isEmpty() ? nullptr : selected.first();
-}
-
-QTreeWidgetItem *entryByKey(QTreeWidget *list, const QString &key)
-{
-    for (int i = 0; i < list->topLevelItemCount(); ++i)
-        if (NavigationTree::key(list->topLevelItem(i)) == key)
-            return list->topLevelItem(i);
-    return nullptr;
+    return PaneListLoader::SelectedItem(list, false);
 }
 
 QTreeWidgetItem *requireEntry(QTreeWidget *list)
 {
-    QTreeWidgetItem *item = selectedEntry(list);
+    QTreeWidgetItem *item = PaneListLoader::SelectedItem(list);
     if (!item)
         throw BvnError(91, QStringLiteral("Object variable or With block variable not set"));
     return item;
@@ -87,9 +68,7 @@ void frmBrevant::LoadPublications()
         m_oNewsletters.open(modBrevant::m_oMainDatabase, QStringLiteral("Publication"), QStringLiteral("PublicationID"),
                             QStringLiteral("SELECT * FROM Publication WHERE PublicationTypeID = 0 ORDER BY PublicationName"));
         PublicationLoader::LoadPublications(*TreeView1());
-        const bool any = m_ui->lvwPublications->topLevelItemCount() > 0;
-        m_ui->cmdEditPublication->setEnabled(any);
-        m_ui->cmdRemovePublication->setEnabled(any);
+        enableEntryCommands(m_ui->lvwPublications, m_ui->cmdEditPublication, m_ui->cmdRemovePublication);
     });
 }
 
@@ -105,9 +84,7 @@ void frmBrevant::LoadPublication()
         m_ui->txtPublicationTitle->setText(name.isEmpty() ? QStringLiteral("New Publication") : name);
         m_oIssues.open(modBrevant::m_oMainDatabase, QStringLiteral("Issue"), QStringLiteral("IssueID"),
                        QStringLiteral("SELECT * FROM Issue WHERE PublicationID = ? ORDER BY IssueDate DESC"), {id});
-        const bool any = m_ui->lvwIssues->topLevelItemCount() > 0;
-        m_ui->cmdEditIssue->setEnabled(any);
-        m_ui->cmdRemoveIssue->setEnabled(any);
+        enableEntryCommands(m_ui->lvwIssues, m_ui->cmdEditIssue, m_ui->cmdRemoveIssue);
     });
 }
 
@@ -245,7 +222,7 @@ void frmBrevant::txtPublicationTitle_LostFocus()
         const QString key = QStringLiteral("!publication") + m_oNewsletters.value(QStringLiteral("PublicationID")).toString();
         m_oNewsletters.Update({{QStringLiteral("PublicationName"), text}});
         // The publication's own entry and node, whichever are selected now.
-        if (QTreeWidgetItem *entry = entryByKey(m_ui->lvwPublications, key))
+        if (QTreeWidgetItem *entry = ListItem(m_ui->lvwPublications, key))
             entry->setText(0, text);
         if (QTreeWidgetItem *n = node(key))
             n->setText(0, text);
@@ -279,15 +256,8 @@ void frmBrevant::lvwPublications_DblClick(const QPoint &at)
 void frmBrevant::openSelectedPublication()
 {
     ErrorTrap::call(QStringLiteral("frmBrevant_cmdEditPublication_Click"), [&] {
-        QTreeWidgetItem *entry = selectedOnly(m_ui->lvwPublications);
-        if (!entry)
-            return;
-        QTreeWidgetItem *n = node(NavigationTree::key(entry));
-        if (!n)
-            return;
-        TreeView1()->setCurrentItem(n);
-        n->setExpanded(true);
-        TreeView1_NodeClick(n);
+        if (QTreeWidgetItem *entry = selectedOnly(m_ui->lvwPublications))
+            showNode(NavigationTree::key(entry), Unfold::Node);
     });
 }
 
@@ -345,16 +315,7 @@ void frmBrevant::lvwIssues_ItemClick(QTreeWidgetItem *item)
 void frmBrevant::lvwIssues_DblClick(const QPoint &at)
 {
     ErrorTrap::call(QStringLiteral("frmBrevant_lvwIssues_DblClick"), [&] {
-        QTreeWidget *issues = m_ui->lvwIssues;
-        if (!issues->itemAt(at)) {
-            cmdAddIssue_Click();
-            return;
-        }
-        // A double-click in the "Visible" column has toggled the issue on its press; it opens nothing.
-        const int firstRight = issues->header()->sectionViewportPosition(0) + issues->header()->sectionSize(0);
-        if (at.x() >= firstRight)
-            return;
-        openSelectedIssue();
+        paneListDblClick(m_ui->lvwIssues, at, &frmBrevant::cmdAddIssue_Click, &frmBrevant::openSelectedIssue);
     });
 }
 
@@ -374,10 +335,7 @@ void frmBrevant::openSelectedIssue()
             Views()->SetArchived(key, false);
             PublicationLoader::InsertIssue(*TreeView1(), id);
         }
-        if (QTreeWidgetItem *n = node(key)) {
-            TreeView1()->setCurrentItem(n);
-            TreeView1_NodeClick(n);
-        }
+        showNode(key);
     });
 }
 
@@ -425,15 +383,8 @@ void frmBrevant::cmdAddPublication_Click()
     std::unique_ptr<frmPublicationSettings> dialog;
     qint32 id = 0;
     QString name;
-    snapshotStep(trap, [&] {
-        TakeSnapshot();
-        dialog = std::make_unique<frmPublicationSettings>(this);
-        dialog->setWorkingFolder(m_sWorkingFolder);
-        dialog->exec();
-    }) && dialog->OKToSave && snapshotStep(trap, [&] {
-        VerifyTemplate(dialog->m_lDefaultTemplate);
-        if (dialog->m_lDefaultTemplate > 0)
-            InsertTreeNode(QStringLiteral("Template"), dialog->m_lDefaultTemplate);
+    askNewItem(trap, dialog) && snapshotStep(trap, [&] {
+        offerTemplate(dialog->m_lDefaultTemplate);
         // No empty name is stored: the dialog's own default stands in for it.
         name = dialog->PublicationName.isEmpty() ? QStringLiteral("New Publication") : dialog->PublicationName;
         id = qint32(m_oNewsletters.AddNew({{QStringLiteral("PublicationName"), name},
@@ -448,17 +399,12 @@ void frmBrevant::cmdAddPublication_Click()
         copySettings(*dialog, settings);
         settings.SavePublication();
     }) && snapshotStep(trap, [&] {
-        const QString key = QStringLiteral("!publication") + QString::number(id);
+        const QString key = PaneListLoader::Key(Publications, id);
         TreeView1()->addNode(QStringLiteral("_publications"), key, name, ImageList1::Publication, id);
         NavigationTree::addListItem(ui.lvwPublications, key, id, name, ImageList1::Publication);
         ConfigureColumnWidth(QStringLiteral("publications"));
-        if (QTreeWidgetItem *n = node(key)) {
-            TreeView1()->setCurrentItem(n);
-            TreeView1_NodeClick(n);
-        }
-        const bool any = ui.lvwPublications->topLevelItemCount() > 0;
-        ui.cmdEditPublication->setEnabled(any);
-        ui.cmdRemovePublication->setEnabled(any);
+        showNode(key);
+        enableEntryCommands(ui.lvwPublications, ui.cmdEditPublication, ui.cmdRemovePublication);
     });
     HideSnapshotAfterDialog();
 }
@@ -481,7 +427,7 @@ void frmBrevant::cmdPublicationSettings_Click()
         if (issueCase) {
             // Run by the publish check from an issue: the issue's publication.
             id = NavigationTree::tag(selected->parent()).toInt();
-            QTreeWidgetItem *entry = entryByKey(ui.lvwPublications, QStringLiteral("!publication") + QString::number(id));
+            QTreeWidgetItem *entry = ListItem(ui.lvwPublications, PaneListLoader::Key(Publications, id));
             oldName = entry ? entry->text(0) : QString();
         } else {
             QTreeWidgetItem *entry = selectedOnly(ui.lvwPublications);
@@ -499,9 +445,7 @@ void frmBrevant::cmdPublicationSettings_Click()
         dialog->exec();
     }) && chosen && dialog->OKToSave && snapshotStep(trap, [&] {
         if (issueCase)
-            VerifyTemplate(dialog->m_lDefaultTemplate);
-        if (issueCase && dialog->m_lDefaultTemplate > 0)
-            InsertTreeNode(QStringLiteral("Template"), dialog->m_lDefaultTemplate);
+            offerTemplate(dialog->m_lDefaultTemplate);
     }) && snapshotStep(trap, [&] {
         // An emptied name keeps the old one.
         const QString newName = dialog->PublicationName;
@@ -512,10 +456,10 @@ void frmBrevant::cmdPublicationSettings_Click()
         if (m_oNewsletters.value(QStringLiteral("PublicationID")).toInt() != id)
             return;
         m_oNewsletters.Update({{QStringLiteral("PublicationName"), newName}});
-        const QString key = QStringLiteral("!publication") + QString::number(id);
+        const QString key = PaneListLoader::Key(Publications, id);
         if (!issueCase)
             ui.txtPublicationTitle->setText(newName);
-        if (QTreeWidgetItem *entry = entryByKey(ui.lvwPublications, key))
+        if (QTreeWidgetItem *entry = ListItem(ui.lvwPublications, key))
             entry->setText(0, newName);
         if (QTreeWidgetItem *n = node(key))
             n->setText(0, newName);
@@ -534,9 +478,7 @@ void frmBrevant::cmdPublicationSettings_Click()
         settings.SavePublication();
     }) && snapshotStep(trap, [&] {
         if (!issueCase)
-            VerifyTemplate(dialog->m_lDefaultTemplate);
-        if (!issueCase && dialog->m_lDefaultTemplate > 0)
-            InsertTreeNode(QStringLiteral("Template"), dialog->m_lDefaultTemplate);
+            offerTemplate(dialog->m_lDefaultTemplate);
     });
     HideSnapshotAfterDialog();
 }
@@ -550,10 +492,7 @@ void frmBrevant::cmdRemoveIssue_Click()
         QTreeWidgetItem *entry = selectedOnly(ui.lvwIssues);
         if (!entry)
             return;
-        const int answer = MessageBox::show(
-            QStringLiteral("Are you sure that you want to delete ") + entry->text(0) + QLatin1Char('?'),
-            MessageBox::YesNo | MessageBox::Question | MessageBox::DefaultButton2, QStringLiteral("Delete Issue?"), this);
-        if (answer != MessageBox::Yes)
+        if (!askDelete(entry, QStringLiteral("Delete Issue?")))
             return;
         const qint32 id = NavigationTree::tag(entry).toInt();
         PublicationLoader::RemoveIssue(modBrevant::m_oMainDatabase, id);
@@ -563,9 +502,7 @@ void frmBrevant::cmdRemoveIssue_Click()
             TreeView1()->removeNode(NavigationTree::key(entry));
         delete entry;
         ConfigureColumnWidth(QStringLiteral("issues"));
-        const bool any = ui.lvwIssues->topLevelItemCount() > 0;
-        ui.cmdEditIssue->setEnabled(any);
-        ui.cmdRemoveIssue->setEnabled(any);
+        enableEntryCommands(ui.lvwIssues, ui.cmdEditIssue, ui.cmdRemoveIssue);
     });
 }
 
@@ -576,10 +513,7 @@ void frmBrevant::cmdRemovePublication_Click()
         QTreeWidgetItem *entry = selectedOnly(ui.lvwPublications);
         if (!entry)
             return;
-        const int answer = MessageBox::show(
-            QStringLiteral("Are you sure that you want to delete ") + entry->text(0) + QLatin1Char('?'),
-            MessageBox::YesNo | MessageBox::Question | MessageBox::DefaultButton2, QStringLiteral("Delete Publication?"), this);
-        if (answer != MessageBox::Yes)
+        if (!askDelete(entry, QStringLiteral("Delete Publication?")))
             return;
         const qint32 id = NavigationTree::tag(entry).toInt();
         PublicationLoader::RemovePublication(modBrevant::m_oMainDatabase, id);
@@ -589,8 +523,6 @@ void frmBrevant::cmdRemovePublication_Click()
         TreeView1()->removeNode(NavigationTree::key(entry));
         delete entry;
         ConfigureColumnWidth(QStringLiteral("publications"));
-        const bool any = ui.lvwPublications->topLevelItemCount() > 0;
-        ui.cmdEditPublication->setEnabled(any);
-        ui.cmdRemovePublication->setEnabled(any);
+        enableEntryCommands(ui.lvwPublications, ui.cmdEditPublication, ui.cmdRemovePublication);
     });
 }

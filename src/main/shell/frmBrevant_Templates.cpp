@@ -10,6 +10,7 @@
 #include "main/issues/ctlIssueContent.h"
 #include "main/ground/ImageList1.h"
 #include "main/ground/NavigationTree.h"
+#include "main/ground/PaneListLoader.h"
 #include "main/ground/VisibleListDelegate.h"
 #include "main/ground/clsViews.h"
 #include "main/templates/ctlTemplate.h"
@@ -36,57 +37,29 @@
 
 namespace {
 
-const frmBrevant::PaneListKind TemplateEntries{"Template", "!template", ImageList1::Template, ImageList1::TemplateHidden};
+using PaneListLoader::Templates;
 
-struct ListKind {
-    const char *root;
-    const char *prefix;
-    const char *idField;
-    const char *nameField;
-    const char *fallback;
-    int icon;
-    int hiddenIcon;
+// Where a cursor's rows keep an item's id and name.
+struct Fields {
+    const char *id;
+    const char *name;
 };
 
-const ListKind Templates{"_templates", "!template", "TemplateID", "TemplateName", "New Template",
-                         ImageList1::Template, ImageList1::TemplateHidden};
-const ListKind Calendars{"_calendars", "!calendar", "PublicationID", "PublicationName", "New Calendar",
-                         ImageList1::Calendar, ImageList1::CalendarHidden};
+const Fields TemplateFields{"TemplateID", "TemplateName"};
+const Fields CalendarFields{"PublicationID", "PublicationName"};
 
-QString nameOf(const QSqlRecord &row, const ListKind &kind)
-{
-    return modExtLib::ValueOrDefault(row.value(QLatin1String(kind.nameField)), QLatin1String(kind.fallback)).toString();
-}
-
-// The list's selected entry, else the one with the caret.
-QTreeWidgetItem *selectedEntry(QTreeWidget *list)
-{
-    QTreeWidgetItem *item = list->currentItem();
-    if (item && item->isSelected())
-        return item;
-    const QList<QTreeWidgetItem *> selected = list->selectedItems();
-    return selected.isEmpty() ? item : selected.first();
-}
-
-// Fills a root's nodes and its list from the rows of a cursor, in the cursor's order: a shown
-// item gets its node and its entry, a hidden one its entry only. Both are emptied first, so a
-// second run shows every item once.
-void fillList(NavigationTree &tree, clsViews &views, QTreeWidget *list, const Dynaset &rows, const ListKind &kind,
+// Fills a kind's nodes and list from the rows of a cursor, in the cursor's order: both are
+// emptied first, so a second run shows every item once.
+void fillList(NavigationTree &tree, const Dynaset &rows, const PaneListLoader::Kind &kind, const Fields &fields,
               const std::function<void(qint32, const QString &)> &each)
 {
-    tree.removeChildNodes(QLatin1String(kind.root), true);
-    list->clear();
+    PaneListLoader::Clear(tree, kind);
     for (const QSqlRecord &row : rows.rows()) {
-        const qint32 id = row.value(QLatin1String(kind.idField)).toInt();
-        const QString key = QLatin1String(kind.prefix) + QString::number(id);
-        const QString name = nameOf(row, kind);
-        const bool hidden = views.Archived(key);
-        if (!hidden)
-            tree.addNode(QLatin1String(kind.root), key, name, kind.icon, id);
-        NavigationTree::addListItem(list, key, id, name, hidden ? kind.hiddenIcon : kind.icon,
-                                    hidden ? QStringLiteral("1") : QStringLiteral("0"));
+        const qint32 id = row.value(QLatin1String(fields.id)).toInt();
+        const QVariant name = row.value(QLatin1String(fields.name));
+        PaneListLoader::Add(tree, kind, id, name);
         if (each)
-            each(id, name);
+            each(id, PaneListLoader::Text(kind, name));
     }
 }
 
@@ -103,15 +76,13 @@ void frmBrevant::LoadTemplates()
         // issue shown there keeps its template chosen.
         ctlIssueContent *pane = ui.ctlIssueContent1;
         pane->ClearTemplates();
-        fillList(*TreeView1(), *Views(), ui.lvwTemplates, m_oTemplates, Templates,
+        fillList(*TreeView1(), m_oTemplates, Templates, TemplateFields,
                  [&](qint32 id, const QString &name) { pane->AddTemplate(id, name); });
         if (QComboBox *choice = pane->findChild<QComboBox *>(QStringLiteral("cboTemplate"))) {
             const QSignalBlocker quiet(choice);
             choice->setCurrentIndex(choice->findData(pane->TemplateID()));
         }
-        const bool any = ui.lvwTemplates->topLevelItemCount() > 0;
-        ui.cmdEditTemplate->setEnabled(any);
-        ui.cmdDeleteTemplate->setEnabled(any);
+        enableEntryCommands(ui.lvwTemplates, ui.cmdEditTemplate, ui.cmdDeleteTemplate);
     });
 }
 
@@ -122,12 +93,10 @@ void frmBrevant::LoadCalendars()
         Ui::frmBrevant &ui = *m_ui;
         m_oCalendars.open(modBrevant::m_oMainDatabase, QStringLiteral("Publication"), QStringLiteral("PublicationID"),
                           QStringLiteral("SELECT * FROM Publication WHERE PublicationTypeID = 1 ORDER BY PublicationName"));
-        fillList(*TreeView1(), *Views(), ui.lvwCalendars, m_oCalendars, Calendars, {});
+        fillList(*TreeView1(), m_oCalendars, PaneListLoader::Calendars, CalendarFields, {});
         QTreeWidget *list = ui.lvwCalendars;
-        const bool any = list->topLevelItemCount() > 0;
-        ui.cmdEditCalendar->setEnabled(any);
-        ui.cmdRemoveCalendar->setEnabled(any);
-        if (!any)
+        enableEntryCommands(list, ui.cmdEditCalendar, ui.cmdRemoveCalendar);
+        if (list->topLevelItemCount() == 0)
             return;
         // The calendar pane holds the first calendar by name, shown or hidden.
         QTreeWidgetItem *first = list->topLevelItem(0);
@@ -184,7 +153,7 @@ void frmBrevant::LoadContent()
 void frmBrevant::LoadTemplate()
 {
     ErrorTrap::call(QStringLiteral("frmBrevant_LoadTemplate"), [&] {
-        QTreeWidgetItem *entry = selectedEntry(m_ui->lvwTemplates);
+        QTreeWidgetItem *entry = PaneListLoader::SelectedItem(m_ui->lvwTemplates);
         if (!entry)
             throw BvnError(91, QStringLiteral("Object variable or With block variable not set"));
         const qint32 id = NavigationTree::tag(entry).toInt();
@@ -205,14 +174,14 @@ void frmBrevant::VerifyTemplate(qint32 p_lTemplateID)
         // No template chosen (0), or one deleted since: there is nothing to offer.
         if (!row)
             return;
-        const QString name = nameOf(*row, Templates);
+        const QString name = PaneListLoader::Text(Templates, row->value(QLatin1String(TemplateFields.name)));
         QTreeWidget *list = m_ui->lvwTemplates;
         bool listed = false;
         for (int i = 0; i < list->topLevelItemCount() && !listed; ++i)
             listed = NavigationTree::tag(list->topLevelItem(i)).toInt() == p_lTemplateID;
         if (!listed) {
-            NavigationTree::addListItem(list, QStringLiteral("!template") + QString::number(p_lTemplateID), p_lTemplateID,
-                                        name, ImageList1::Template, QStringLiteral("0"));
+            NavigationTree::addListItem(list, PaneListLoader::Key(Templates, p_lTemplateID), p_lTemplateID, name,
+                                        ImageList1::Template, QStringLiteral("0"));
             m_ui->cmdEditTemplate->setEnabled(true);
             m_ui->cmdDeleteTemplate->setEnabled(true);
         }
@@ -220,24 +189,14 @@ void frmBrevant::VerifyTemplate(qint32 p_lTemplateID)
     });
 }
 
+void frmBrevant::offerTemplate(qint32 templateId)
+{
+    VerifyTemplate(templateId);
+    if (templateId > 0)
+        InsertTreeNode(QStringLiteral("Template"), templateId);
+}
+
 // ---- The template list pane and the template editor's reports ---------------------------------
-
-namespace {
-
-QString templateKey(qint32 id)
-{
-    return QStringLiteral("!template") + QString::number(id);
-}
-
-QTreeWidgetItem *listItemByKey(QTreeWidget *list, const QString &key)
-{
-    for (int i = 0; i < list->topLevelItemCount(); ++i)
-        if (NavigationTree::key(list->topLevelItem(i)) == key)
-            return list->topLevelItem(i);
-    return nullptr;
-}
-
-}
 
 void frmBrevant::connectTemplatePanes()
 {
@@ -261,7 +220,7 @@ void frmBrevant::cmdDeleteTemplate_Click()
 {
     Ui::frmBrevant &ui = *m_ui;
     ErrorTrap trap(QStringLiteral("frmBrevant_cmdDeleteTemplate_Click"));
-    QTreeWidgetItem *entry = selectedEntry(ui.lvwTemplates);
+    QTreeWidgetItem *entry = PaneListLoader::SelectedItem(ui.lvwTemplates);
     if (!entry || !entry->isSelected())
         return;
     const qint32 id = NavigationTree::tag(entry).toInt();
@@ -327,9 +286,7 @@ void frmBrevant::cmdDeleteTemplate_Click()
         [&] {
             delete entry;
             ConfigureColumnWidth(QStringLiteral("templates"));
-            const bool any = ui.lvwTemplates->topLevelItemCount() > 0;
-            ui.cmdEditTemplate->setEnabled(any);
-            ui.cmdDeleteTemplate->setEnabled(any);
+            enableEntryCommands(ui.lvwTemplates, ui.cmdEditTemplate, ui.cmdDeleteTemplate);
         },
     });
 }
@@ -349,17 +306,12 @@ void frmBrevant::lvwTemplates_DblClick(const QPoint &at)
             return;
         }
         const int firstRight = list->header()->sectionViewportPosition(0) + list->header()->sectionSize(0);
-        QTreeWidgetItem *entry = selectedEntry(list);
+        QTreeWidgetItem *entry = PaneListLoader::SelectedItem(list);
         if (at.x() >= firstRight || !entry || !entry->isSelected())
             return;
-        const QString key = NavigationTree::key(entry);
-        showEntryInTree(entry, TemplateEntries); // a hidden template opened is shown again first
-        QTreeWidgetItem *n = node(key);
-        if (!n)
+        showEntryInTree(entry, Templates); // a hidden template opened is shown again first
+        if (!showNode(NavigationTree::key(entry), Unfold::Node))
             throw BvnError(35601, QStringLiteral("Element not found"));
-        TreeView1()->setCurrentItem(n);
-        n->setExpanded(true);
-        TreeView1_NodeClick(n);
     });
 }
 
@@ -367,7 +319,7 @@ void frmBrevant::lvwTemplates_MouseDown(int button, const QPoint &at)
 {
     Q_UNUSED(button)
     m_lastListPress = at;
-    ErrorTrap::call(QStringLiteral("frmBrevant_lvwTemplates_MouseDown"), [&] { toggleVisibleEntry(m_ui->lvwTemplates, at, TemplateEntries); });
+    ErrorTrap::call(QStringLiteral("frmBrevant_lvwTemplates_MouseDown"), [&] { toggleVisibleEntry(m_ui->lvwTemplates, at, Templates); });
 }
 
 void frmBrevant::lvwTemplates_KeyPress(int keyAscii)
@@ -391,7 +343,7 @@ void frmBrevant::ctlTemplate1_ChangeName(const QString &)
         if (!n || name.isEmpty() || n->text(0) == name
             || !NavigationTree::key(n).contains(QLatin1String("!template"), Qt::CaseInsensitive))
             return;
-        QTreeWidgetItem *entry = selectedEntry(ui.lvwTemplates);
+        QTreeWidgetItem *entry = PaneListLoader::SelectedItem(ui.lvwTemplates);
         if (!entry)
             throw BvnError(91, QStringLiteral("Object variable or With block variable not set"));
         const qint32 id = NavigationTree::tag(entry).toInt();
@@ -416,7 +368,7 @@ void frmBrevant::ctlTemplate1_LostFocus()
     ErrorTrap::call(QStringLiteral("frmBrevant_ctlTemplate1_LostFocus"), [&] {
         const qint32 id = ui.ctlTemplate1->SaveSettings();
         const QString name = ui.ctlTemplate1->TemplateName();
-        const QString key = templateKey(id);
+        const QString key = PaneListLoader::Key(Templates, id);
         QTreeWidgetItem *n = node(key);
         if (n && n->text(0) == name)
             return;
@@ -429,7 +381,7 @@ void frmBrevant::ctlTemplate1_LostFocus()
             n->setText(0, name);
         ui.labActive->setText(name);
         ui.labActive->adjustSize();
-        QTreeWidgetItem *entry = listItemByKey(ui.lvwTemplates, key);
+        QTreeWidgetItem *entry = PaneListLoader::ListItem(ui.lvwTemplates, key);
         if (entry)
             entry->setText(0, name);
         ui.ctlIssueContent1->EditTemplate(name, entry ? NavigationTree::tag(entry).toInt() : id);

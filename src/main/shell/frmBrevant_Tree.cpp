@@ -84,6 +84,20 @@ QTreeWidgetItem *frmBrevant::node(const QString &key) const
     return TreeView1()->node(key);
 }
 
+bool frmBrevant::showNode(const QString &key, Unfold unfold)
+{
+    QTreeWidgetItem *n = node(key);
+    if (!n)
+        return false;
+    TreeView1()->setCurrentItem(n);
+    if (unfold == Unfold::Node)
+        n->setExpanded(true);
+    else if (unfold == Unfold::Parent && n->parent())
+        n->parent()->setExpanded(true);
+    TreeView1_NodeClick(n);
+    return true;
+}
+
 void frmBrevant::TreeView1_NodeClick(QTreeWidgetItem *clicked)
 {
     // A preview still loading stops whenever a node is clicked.
