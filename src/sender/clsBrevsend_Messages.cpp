@@ -51,12 +51,15 @@ clsBrevsend::Message clsBrevsend::prepareLine(const QString &line)
     const QVector<modMergeValue::Field> &fields = m_data.memberFields();
     QVector<QString> values(fields.size());
     const auto defaults = [this](const QString &f) { return m_data.mergeDefault(f); };
-    // The HTML part takes a member's value as text (escaped), a merge default as the HTML it is.
+    // The HTML part takes a member's value as text (escaped), a merge default as the HTML it is;
+    // the text part and the subject take a merge default as the text it shows.
     QVector<QString> htmlValues(fields.size());
     for (int i : m_mergedFields) { // only the fields the job's tags name need a value
         bool fromDefault = false;
         values[i] = modMergeValue::forField(fields[i], member.values.value(i), member.found, defaults, &fromDefault);
         htmlValues[i] = fromDefault ? values[i] : values[i].toHtmlEscaped();
+        if (fromDefault)
+            values[i] = modMergeValue::shownText(values[i]);
     }
 
     m.html = m_htmlMerge.merge(htmlValues);

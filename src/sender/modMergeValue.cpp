@@ -1,5 +1,7 @@
 #include "sender/modMergeValue.h"
 
+#include <QTextDocumentFragment>
+
 namespace modMergeValue {
 
 QString forField(const Field &field, const QVariant &value, bool memberFound, const DefaultLookup &mergeDefault,
@@ -36,6 +38,18 @@ QString forField(const Field &field, const QVariant &value, bool memberFound, co
         return modMemberFields::valueText(value, field.kind);
     }
     return QString();
+}
+
+QString shownText(const QString &html)
+{
+    if (!html.contains(QLatin1Char('<')) && !html.contains(QLatin1Char('&')))
+        return html; // plain words stay exactly as typed, blanks included
+    QString text = QTextDocumentFragment::fromHtml(html).toPlainText();
+    text.replace(QChar::Nbsp, QLatin1Char(' '));
+    text.replace(QChar::LineSeparator, QLatin1Char(' '));
+    text.replace(QChar::ParagraphSeparator, QLatin1Char(' '));
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return text.trimmed();
 }
 
 }

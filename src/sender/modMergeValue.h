@@ -24,5 +24,9 @@ using DefaultLookup = std::function<std::optional<QString>(const QString &field)
 QString forField(const Field &field, const QVariant &value, bool memberFound, const DefaultLookup &mergeDefault,
                  bool *fromDefault = nullptr);
 
+// The text a merge default shows in a page, for the text part and the subject: tags gone,
+// character references decoded, blanks and line breaks of the source folded to one blank.
+QString shownText(const QString &html);
+
 
 }

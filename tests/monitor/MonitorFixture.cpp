@@ -1,5 +1,6 @@
 #include "MonitorFixture.h"
 
+#include "platform/Folders.h"
 #include "shared/settings/SettingsErrors.h"
 #include "shared/settings/modBrevant_Folders.h"
 #include "shared/settings/modSchema.h"
@@ -14,6 +15,8 @@ void MonitorFixture::SetUp()
 {
     clock.current = QDateTime(QDate(2026, 3, 2), QTime(9, 0));
     Clock::install(&clock);
+    // The data folder set-up makes, which the programs started by a test find as well.
+    QDir().mkpath(Folders::defaultDataFolder());
     dataFolder = modBrevant::GetFolder(modBrevant::DataFolder);
     QDir().mkpath(dataFolder);
     Db::OpenOptions options;

@@ -134,6 +134,36 @@ TEST_F(SendLoop, PersonalisesSendsAndRecordsEveryLine)
     EXPECT_EQ(run->status(), "Disconnecting...");
 }
 
+// A merge default is written as HTML: the HTML part takes it as it stands, the text part and
+// the subject the words it shows.
+TEST_F(SendLoop, HtmlMergeDefaultsReachTheTextPartAndSubjectAsText)
+{
+    const struct {
+        const char *stored;
+        const char *html;
+        const char *text;
+    } cases[] = {
+        {"Valued Customer", "Valued Customer", "Valued Customer"},
+        {"Dear&nbsp;<b>Friend</b>", "Dear&nbsp;<b>Friend</b>", "Dear Friend"},
+        {"Smith &amp; Sons<br>and family", "Smith &amp; Sons<br>and family", "Smith & Sons and family"},
+        {"<p>Caf&eacute; &lt;Team&gt;</p>", "<p>Caf&eacute; &lt;Team&gt;</p>", "Caf\u00e9 <Team>"},
+    };
+    job.subjectLine = "News for [BVN_DATA_GREETING]";
+    for (const auto &c : cases) {
+        db.exec("DELETE FROM [MergeDefault] WHERE [MergeDefaultField] = 'Greeting'");
+        addMergeDefault(3, "Greeting", QString::fromUtf8(c.stored));
+        auto run = start(lines(7, {"stranger@example.org"}));
+        ASSERT_EQ(smtp->sent.size(), 1u) << c.stored;
+        const OutgoingMail &mail = smtp->sent[0];
+        const QString text = QString::fromUtf8(c.text);
+        EXPECT_EQ(mail.html, QString("<p>%1,   (some day)</p>").arg(QString::fromUtf8(c.html))) << c.stored;
+        EXPECT_EQ(mail.text, text + "\r\nx[bvn_data_Company]") << c.stored;
+        EXPECT_EQ(mail.subject, "News for " + text) << c.stored;
+        smtp->sent.clear();
+        db.exec("DELETE FROM [IssueMember]");
+    }
+}
+
 TEST_F(SendLoop, WaitsBetweenMessages)
 {
     for (int seconds : {0, 3}) {

@@ -1,6 +1,7 @@
 #include "SenderFixture.h"
 
 #include "platform/Codec1252.h"
+#include "platform/Folders.h"
 #include "sender/modSenderInstance.h"
 #include "shared/settings/clsSettings.h"
 #include "shared/settings/modBrevant.h"
@@ -15,6 +16,8 @@ void SenderFixture::SetUp()
     clock.current = QDateTime(QDate(2025, 3, 15), QTime(10, 0, 0));
     Clock::install(&clock);
     modBrevant::ResetErrorReporter();
+    // The data folder set-up makes, which the programs started by a test find as well.
+    QDir().mkpath(Folders::defaultDataFolder());
     m_dataFolder = modBrevant::GetFolder(modBrevant::DataFolder);
     Db::OpenOptions options;
     options.create = true;
