@@ -454,9 +454,7 @@ void clsBrevsend::sendAhead(qint32 afterLine)
         || (m_oSettings && m_oSettings->m_lSendingSeconds >= 1)
         || (m_lBatchNumber > 0 && m_lBatchCount + 1 >= m_lBatchNumber) || m_oSMTP->state() != SmtpLink::Connected)
         return;
-    qint32 next = afterLine + 1;
-    while (next < m_lEndLine && (m_asLines.value(next).isEmpty() || isSettled(m_asLines.value(next))))
-        ++next;
+    const qint32 next = nextLineToSend(afterLine);
     if (next >= m_lEndLine)
         return;
     Prepared p;

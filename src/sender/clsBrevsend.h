@@ -184,6 +184,8 @@ private:
     // delivery written to email_errors.dat, the member never sent again in this run.
     void settleLeftBehind();
     bool isSettled(const QString &line) const;
+    // The first line after afterLine that still waits to be sent; m_lEndLine when none.
+    qint32 nextLineToSend(qint32 afterLine) const;
     // Ends the run where it stands, keeps the rest of the job in the hand-over folder and says
     // why in a box (none for an empty text); the window then closes.
     void keepJobAndStop(const QString &text, qint32 fromLine, const QString &title = QString());

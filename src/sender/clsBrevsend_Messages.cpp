@@ -11,6 +11,17 @@
 
 namespace {
 
+// What goes wrong while a message is made counts as a message that failed, as it would
+// inside the send.
+SendOutcome failureOf(const std::exception &e)
+{
+    const ErrorTrap::Described d = ErrorTrap::describe(e);
+    SendOutcome failed;
+    failed.raisedNumber = d.number;
+    failed.raisedDescription = d.description;
+    return failed;
+}
+
 // Header values are single lines: a merged value never adds a header of its own.
 QString oneLine(QString text)
 {
@@ -139,13 +150,17 @@ clsBrevsend::Prepared clsBrevsend::prepare(qint32 lineIndex, bool wireLater)
         p.mail = composeMail(p.message.from, p.message.to, p.message.subject, p.message.text, p.message.html,
                              p.message.textOnly, p.message.attachment, wireLater);
     } catch (const std::exception &e) {
-        const ErrorTrap::Described d = ErrorTrap::describe(e);
-        SendOutcome failed;
-        failed.raisedNumber = d.number;
-        failed.raisedDescription = d.description;
-        p.composeFailure = failed;
+        p.composeFailure = failureOf(e);
     }
     return p;
+}
+
+qint32 clsBrevsend::nextLineToSend(qint32 afterLine) const
+{
+    qint32 next = afterLine + 1;
+    while (next < m_lEndLine && (m_asLines.value(next).isEmpty() || isSettled(m_asLines.value(next))))
+        ++next;
+    return next;
 }
 
 void clsBrevsend::prepareAhead(qint32 afterLine)
@@ -156,9 +171,7 @@ void clsBrevsend::prepareAhead(qint32 afterLine)
     if (!m_oSMTP->wantsWire() || m_bStop || (m_oSettings && m_oSettings->m_lSendingSeconds >= 1)
         || (m_lBatchNumber > 0 && m_lBatchCount + 1 >= m_lBatchNumber))
         return;
-    qint32 next = afterLine + 1;
-    while (next < m_lEndLine && (m_asLines.value(next).isEmpty() || isSettled(m_asLines.value(next))))
-        ++next;
+    const qint32 next = nextLineToSend(afterLine);
     if (next >= m_lEndLine)
         return;
     try {
@@ -182,10 +195,6 @@ void clsBrevsend::takeWire(Prepared &p)
     try {
         p.mail.wire = p.wire.get();
     } catch (const std::exception &e) {
-        const ErrorTrap::Described d = ErrorTrap::describe(e);
-        SendOutcome failed;
-        failed.raisedNumber = d.number;
-        failed.raisedDescription = d.description;
-        p.composeFailure = failed;
+        p.composeFailure = failureOf(e);
     }
 }

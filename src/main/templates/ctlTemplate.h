@@ -225,6 +225,8 @@ private:
     void textBoxKeyPress(QLineEdit *box, QKeyEvent *key);
     void textBoxFocusLost(QLineEdit *box);
     void commitMergeEdit();
+    // Stores the default being typed and opens the next row's (the first after the last).
+    void editNextMergeDefault();
 
     // ---- State ----
     QString m_sWorkingFolder;

@@ -67,14 +67,7 @@ bool ctlTemplate::WinHook1_KeyDownHook(int shift)
             if (!MergeEditing())
                 return;
             swallow = true;
-            commitMergeEdit();
-            QTreeWidgetItem *current = lvwMerge->currentItem();
-            const int row = current ? lvwMerge->indexOfTopLevelItem(current) : -1;
-            const int next = row + 1 >= lvwMerge->topLevelItemCount() ? 0 : row + 1;
-            if (QTreeWidgetItem *item = lvwMerge->topLevelItem(next)) {
-                lvwMerge->setCurrentItem(item);
-                EditMergeDefault();
-            }
+            editNextMergeDefault();
         }
     });
     return swallow;
@@ -114,15 +107,7 @@ bool ctlTemplate::eventFilter(QObject *watched, QEvent *event)
                 }
                 if (widget == m_txtMerge) {
                     // Enter stores the default and opens the next row's, shown in the list.
-                    commitMergeEdit();
-                    QTreeWidgetItem *current = lvwMerge->currentItem();
-                    const int row = current ? lvwMerge->indexOfTopLevelItem(current) : -1;
-                    const int next = row + 1 >= lvwMerge->topLevelItemCount() ? 0 : row + 1;
-                    if (QTreeWidgetItem *item = lvwMerge->topLevelItem(next)) {
-                        lvwMerge->setCurrentItem(item);
-                        lvwMerge->scrollToItem(item);
-                        EditMergeDefault();
-                    }
+                    editNextMergeDefault();
                     return true;
                 }
             }

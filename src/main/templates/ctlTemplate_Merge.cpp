@@ -72,3 +72,16 @@ void ctlTemplate::commitMergeEdit()
     box->setObjectName(QString());
     lvwMerge->closePersistentEditor(m_oMergeItem, 1);
 }
+
+void ctlTemplate::editNextMergeDefault()
+{
+    commitMergeEdit();
+    QTreeWidgetItem *current = lvwMerge->currentItem();
+    const int row = current ? lvwMerge->indexOfTopLevelItem(current) : -1;
+    const int next = row + 1 >= lvwMerge->topLevelItemCount() ? 0 : row + 1;
+    if (QTreeWidgetItem *item = lvwMerge->topLevelItem(next)) {
+        lvwMerge->setCurrentItem(item);
+        lvwMerge->scrollToItem(item);
+        EditMergeDefault();
+    }
+}
