@@ -114,7 +114,10 @@ public:
             fail(QStringLiteral("the main window did not start"));
         if (!QTest::qWaitForWindowExposed(w))
             fail(QStringLiteral("the main window was not shown"));
-        QCoreApplication::processEvents();
+        // As the program's main() does once the window is up.
+        QTimer::singleShot(500, [] { PreviewBrowser::PrepareEngine(); });
+        // The user takes in the window for a second before the first click.
+        QTest::qWait(1000);
     }
 
     static Db db() { return modBrevant::m_oMainDatabase; }
