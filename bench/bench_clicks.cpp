@@ -4,8 +4,8 @@
 //
 // Each run is a fresh program: this benchmark starts itself once per run and wait, and that
 // process makes a temporary BREVANT_HOME with the data folder the set-up step makes (the sample
-// newsletter, its issue and mailing list), loads the real main window offscreen and clicks as a
-// user does. It prints how long the user waits, in milliseconds, from the click until:
+// newsletter, its issue and mailing list), loads the real main window offscreen as the program's
+// main() does, gives the user a second to take it in and clicks as a user does. It prints how long the user waits, in milliseconds, from the click until:
 //
 //   getmail      Get New Mail of an IMAP list with 2 replies waiting in a local Dovecot, until
 //                the New Mail view lists them (the monitor Brevwatch fetches them and reports
@@ -31,8 +31,6 @@
 #include "main/replies/ReplyGrid.h"
 #include "main/render/PreviewBrowser.h"
 #include "main/shell/frmBrevant.h"
-#include "platform/Folders.h"
-#include "platform/Ipc.h"
 #include "platform/MessageBox.h"
 #include "platform/WebEngineSandbox.h"
 #include "shared/settings/Db.h"
@@ -52,17 +50,15 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QLineEdit>
+#include <QTest>
 #include <QTextEdit>
 #include <QTimer>
-#include <QTreeWidget>
 #include <QWebEngineView>
 
 #include <algorithm>
 #include <cstdio>
 #include <functional>
-
 
 namespace {
 
