@@ -1,10 +1,18 @@
 // Brevant, the main program: its main window is the program, and the window's load its start-up.
 
+#include "main/render/PreviewBrowser.h"
 #include "main/shell/frmBrevant.h"
 #include "platform/WebEngineSandbox.h"
 #include "shared/util/modExtLib_Window.h"
 
 #include <QApplication>
+#include <QTimer>
+
+namespace {
+
+constexpr int PrepareEngineDelayMs = 500;
+
+}
 
 int main(int argc, char *argv[])
 {
@@ -18,5 +26,8 @@ int main(int argc, char *argv[])
     auto *window = new frmBrevant;
     if (window->Form_Load() != frmBrevant::StartResult::Running)
         return 0; // another instance runs, or the databases are missing: nothing was stored
+    // The browser engine starts while the user takes in the window, once it has been drawn,
+    // so that the first preview does not keep the user waiting for it.
+    QTimer::singleShot(PrepareEngineDelayMs, [] { PreviewBrowser::PrepareEngine(); });
     return app.exec();
 }

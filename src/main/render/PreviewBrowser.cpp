@@ -7,6 +7,8 @@
 #include <QWebEngineUrlRequestInterceptor>
 #include <QWebEngineView>
 
+#include <utility>
+
 namespace {
 
 // Previews show what the program wrote on this computer; a template or an article must not be
@@ -31,6 +33,9 @@ private:
     bool m_webPictures;
 };
 
+// The page PrepareEngine made that no preview has taken yet.
+QWebEnginePage *g_preparedPage = nullptr;
+
 QWebEngineProfile *previewProfile(bool webPictures)
 {
     static QWebEngineProfile *profiles[2] = {nullptr, nullptr};
@@ -52,6 +57,15 @@ QWebEngineProfile *previewProfile(bool webPictures)
 QString PreviewBrowser::BlankPage()
 {
     return Folders::resourcePath(QStringLiteral("blank.htm"));
+}
+
+void PreviewBrowser::PrepareEngine()
+{
+    if (g_preparedPage)
+        return;
+    // Loading the blank page starts the page's renderer as well, the larger part of the wait.
+    g_preparedPage = new QWebEnginePage(previewProfile(false));
+    g_preparedPage->setUrl(QUrl::fromLocalFile(BlankPage()));
 }
 
 PreviewBrowser::PreviewBrowser(QWidget *parent)
@@ -99,7 +113,14 @@ void PreviewBrowser::startEngine()
     if (m_view)
         return;
     m_view = new QWebEngineView(this);
-    m_view->setPage(new QWebEnginePage(previewProfile(m_remote == WebPictures), m_view));
+    QWebEnginePage *page = nullptr;
+    if (g_preparedPage && m_remote == LocalOnly) {
+        page = std::exchange(g_preparedPage, nullptr);
+        page->setParent(m_view);
+    } else {
+        page = new QWebEnginePage(previewProfile(m_remote == WebPictures), m_view);
+    }
+    m_view->setPage(page);
     m_view->setGeometry(rect());
     m_view->show();
     if (m_url.isValid())

@@ -8,7 +8,9 @@ class QWebEngineView;
 // The web preview of an issue or a greeting card. It shows local pages the program wrote,
 // without running their scripts, and loads nothing from the network. The browser engine is started only when the
 // preview is first shown: until then a navigation is remembered and loaded at that moment, so
-// a window that never shows a preview never pays for the engine.
+// a window that never shows a preview never pays for the engine. The main program starts the
+// engine ahead (PrepareEngine) once its window is up, so that the user's first preview does not
+// wait for it.
 class PreviewBrowser : public QWidget
 {
     Q_OBJECT
@@ -24,6 +26,10 @@ public:
 
     // The blank page shipped beside the program, which a preview shows before anything else.
     static QString BlankPage();
+
+    // Starts the engine with one hidden page of the local-only kind, which the next such
+    // preview shown takes; does nothing while such a page waits.
+    static void PrepareEngine();
 
     // A local file path or a file: address.
     void Navigate(const QString &target);
