@@ -2,6 +2,7 @@
 
 #include "platform/Folders.h"
 
+#include <QCoreApplication>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInterceptor>
@@ -66,6 +67,9 @@ void PreviewBrowser::PrepareEngine()
     // Loading the blank page starts the page's renderer as well, the larger part of the wait.
     g_preparedPage = new QWebEnginePage(previewProfile(false));
     g_preparedPage->setUrl(QUrl::fromLocalFile(BlankPage()));
+    // A page still waiting when the program ends goes before the engine shuts down.
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, g_preparedPage,
+                     [] { delete std::exchange(g_preparedPage, nullptr); });
 }
 
 PreviewBrowser::PreviewBrowser(QWidget *parent)
