@@ -145,7 +145,9 @@ private:
     // its values with a mark per column written (the last mark: insert or update). The marks
     // name the statement, prepared once per run for each set of columns.
     QStringList m_slots;
+    QStringList m_literals; // per column: the run's own value, written into the statements
     QList<QVariant> m_values;
+    QList<QStringView> m_parts; // the record in hand, cut at its separators
     QByteArray m_written;
     int m_birthMonth = -1, m_birthDay = -1, m_greeting = -1, m_firstName = -1, m_lastName = -1, m_fullName = -1;
     QHash<QByteArray, QSqlQuery *> m_statements;

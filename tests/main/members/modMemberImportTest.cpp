@@ -303,3 +303,48 @@ TEST_F(ImportRecordTest, ExcludedAddressesBirthdatesTypedColumnsAndGroups)
     auto bad = run({"Email", "NoSuchColumn"});
     EXPECT_THROW(bad->ImportRecord(R("c@x.com|v")), BvnError);
 }
+
+TEST_F(ImportRecordTest, DatesAndNumbersAreReadInTheirPlainAndOtherForms)
+{
+    // The plain forms are read by the record step itself, every other one by the general
+    // readers; both roads must give what the general readers give.
+    QStringList mapping = {"Email", "Birthdate", "Joined\t3", "Shoe\t1", "Height\t2"};
+    AddNewColumns(db(), mapping);
+    const struct {
+        const char *date, *number;
+        const char *joined; // the stored date, "-" for none
+        const char *shoe, *height;
+    } cases[] = {
+        {"12/31/1980", "42", "1980-12-31 00:00:00", "42", "42"},
+        {"1/2/80", "007", "1980-01-02 00:00:00", "7", "7"},
+        {"1/2/29", " 123456789 ", "2029-01-02 00:00:00", "123456789", "123456789"},
+        {"01/02/30", "1234567890", "1930-01-02 00:00:00", "1234567890", "1234567890"},
+        {"1980-12-31", "-5", "1980-12-31 00:00:00", "-5", "-5"},
+        {"1980-2-3", "+5", "1980-02-03 00:00:00", "5", "5"},
+        {"2/30/1980", "2.5", "-", "2", "2.5"},
+        {"12/31/198", "1e3", "-", "1000", "1000"},
+        {"13/1/1980", "\u0663", "-", "0", "0"},
+        {"1980/12/31", "", "-", "0", "0"},
+        {"3/4/2024 10:30", "x1", "2024-03-04 00:00:00", "0", "0"},
+        {"", "1 2", "-", "0", "0"},
+    };
+    auto r = run(mapping);
+    int n = 0;
+    for (const auto &c : cases)
+        r->ImportRecord(QStringList{QStringLiteral("d%1@x.com").arg(++n), S(c.date), S(c.date), S(c.number), S(c.number)}.join(ValueSeparator));
+    r->Finish();
+    n = 0;
+    for (const auto &c : cases) {
+        const QSqlRecord m = byEmail(QStringLiteral("d%1@x.com").arg(++n));
+        const QString why = S(c.date) + QStringLiteral(" / ") + S(c.number);
+        EXPECT_EQ(m.value("Joined").isNull() ? QStringLiteral("-") : m.value("Joined").toString(), S(c.joined)) << qPrintable(why);
+        const bool dated = S(c.joined) != QLatin1String("-");
+        EXPECT_EQ(m.value("BirthMonth").isNull(), !dated) << qPrintable(why);
+        if (dated) {
+            EXPECT_EQ(m.value("BirthMonth").toInt(), S(c.joined).mid(5, 2).toInt()) << qPrintable(why);
+            EXPECT_EQ(m.value("BirthDay").toInt(), S(c.joined).mid(8, 2).toInt()) << qPrintable(why);
+        }
+        EXPECT_EQ(m.value("Shoe").toString(), S(c.shoe)) << qPrintable(why);
+        EXPECT_EQ(m.value("Height").toString(), S(c.height)) << qPrintable(why);
+    }
+}
