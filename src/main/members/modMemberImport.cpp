@@ -21,6 +21,20 @@ namespace {
 bool isSeparator(QChar c) { return c == QLatin1Char(',') || c == QLatin1Char('\t'); }
 bool isLineEnd(QChar c) { return c == QLatin1Char('\r') || c == QLatin1Char('\n'); }
 
+// The values of a row or record, as views into it, as splitting it at character 2 gives them;
+// the list is emptied first and keeps its room.
+void cutValues(QStringView row, QList<QStringView> &values)
+{
+    values.clear();
+    for (qsizetype from = 0;;) {
+        const qsizetype at = row.indexOf(ValueSeparator, from);
+        values.append(row.sliced(from, (at < 0 ? row.size() : at) - from));
+        if (at < 0)
+            return;
+        from = at + 1;
+    }
+}
+
 // Characters 1 and 2 carry the hand-over's structure; in a value they become blanks.
 QString cleanValue(QString value)
 {
@@ -174,19 +188,29 @@ QString HandOverText(const QStringList &rows, const QList<Column> &columns)
     for (int i = 0; i < columns.size(); ++i)
         if (columns.at(i).caption.compare(Ignore, Qt::CaseInsensitive) != 0)
             mapped << i;
-    QStringList records;
-    records.reserve(rows.size());
-    for (const QString &row : rows) {
-        const QStringList values = row.split(ValueSeparator);
-        QStringList record;
+    qsizetype size = rows.size();
+    for (const QString &row : rows)
+        size += row.size();
+    // Written into one text as it goes: a list per row and a join per record cost more than the
+    // copying itself.
+    QString text;
+    text.reserve(size);
+    QList<QStringView> values;
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        if (r > 0)
+            text += RecordSeparator;
+        cutValues(rows.at(r), values);
+        bool first = true;
         for (const int p : mapped) {
             if (p >= values.size())
                 break; // the row ends before this column: no separators for what it lacks
-            record << values.at(p);
+            if (!first)
+                text += ValueSeparator;
+            first = false;
+            text += values.at(p);
         }
-        records << record.join(ValueSeparator);
     }
-    return records.join(RecordSeparator);
+    return text;
 }
 
 QString HandOverPath()
@@ -471,15 +495,7 @@ QString properCase(const QString &text)
 Run::Outcome Run::ImportRecord(const QString &record)
 {
     // The record's values, as views into it, in a list the run keeps for every record.
-    m_parts.clear();
-    const QStringView whole(record);
-    for (qsizetype from = 0;;) {
-        const qsizetype at = whole.indexOf(ValueSeparator, from);
-        m_parts.append(whole.sliced(from, (at < 0 ? whole.size() : at) - from));
-        if (at < 0)
-            break;
-        from = at + 1;
-    }
+    cutValues(record, m_parts);
     const int v = int(m_parts.size()) - 1;
     const QString address =
         m_emailPosition <= v ? modExtLib::TrimSpaces(m_parts.at(m_emailPosition).left(100).toString()) : QString();
