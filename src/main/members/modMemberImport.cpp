@@ -463,6 +463,25 @@ std::optional<QDate> dateOf(QStringView text)
     return when.date();
 }
 
+// Whether a stored value is the very value a write would store: the same kind (text, whole
+// number, decimal) and the same content, letter case included.
+bool sameStored(const QVariant &stored, const QVariant &value)
+{
+    if (stored.isNull() || value.isNull())
+        return false;
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return stored.typeId() == QMetaType::QString && stored.toString() == value.toString();
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return stored.typeId() == QMetaType::LongLong && stored.toLongLong() == value.toLongLong();
+    case QMetaType::Double:
+        return stored.typeId() == QMetaType::Double && stored.toDouble() == value.toDouble();
+    default:
+        return false;
+    }
+}
+
 // A value of one to nine ASCII digits and nothing else, as a number; the general test of
 // numbers reads such a value the same way, only much more slowly.
 std::optional<int> plainWholeNumber(QStringView text)
@@ -646,6 +665,26 @@ Run::Outcome Run::ImportRecord(const QString &record)
         put(m_lastName, lastName.trimmed());
     if (!fullName.isEmpty())
         put(m_fullName, fullName);
+
+    // A value the member holds already is left out of the update: writing it again would only
+    // take its entries out of the indexes and put them back. The member's row is the one the
+    // look-up has just read, so it is found again in the page cache.
+    if (memberId != 0 && m_slots.size() > kStoredFrom) {
+        if (!m_stored) {
+            QStringList columns;
+            for (int i = kStoredFrom; i < m_slots.size(); ++i)
+                columns << Db::quoteName(m_slots.at(i));
+            m_stored = &prepared(QStringLiteral("SELECT %1 FROM [Member] WHERE [MemberID] = ?").arg(columns.join(QStringLiteral(", "))));
+        }
+        m_stored->bindValue(0, memberId);
+        if (!m_stored->exec())
+            throw BvnError(DbErr::General, m_stored->lastError().text(), QStringLiteral("frmBrevant_cmdImportMembers_Click"));
+        if (m_stored->next())
+            for (int i = kStoredFrom; i < m_slots.size(); ++i)
+                if (m_written.at(i) && sameStored(m_stored->value(i - kStoredFrom), Db::toStored(m_values.at(i))))
+                    m_written[i] = 0;
+        m_stored->finish();
+    }
 
     // The statement for this set of columns is prepared once per run; a file's records mostly
     // share one set.

@@ -348,3 +348,42 @@ TEST_F(ImportRecordTest, DatesAndNumbersAreReadInTheirPlainAndOtherForms)
         EXPECT_EQ(m.value("Height").toString(), S(c.height)) << qPrintable(why);
     }
 }
+
+TEST_F(ImportRecordTest, AnUpdateStoresEveryValueThatDiffersInKindOrCase)
+{
+    // An update leaves out the values the member holds already; one that differs only in letter
+    // case or in its kind of value is no such value.
+    QStringList mapping = {"Email", "First Name", "Last Name", "Greeting", "Visits\t1", "Height\t2", "Joined\t3", "Town\t0"};
+    AddNewColumns(db(), mapping);
+    const qint32 ann = addMember(list, "ann@x.com");
+    db().exec("UPDATE Member SET FirstName = 'ann', LastName = 'Smith', Greeting = 'Dear Ann', Visits = 42.5, Height = 1.85, "
+              "Joined = '2024-03-04 10:30:00', Town = NULL, _DateEntered = '2020-01-01 00:00:00' WHERE MemberID = ?",
+              {ann});
+    const qint32 bob = addMember(list, "bob@x.com");
+    db().exec("UPDATE Member SET FirstName = 'Bob', LastName = 'Jones', Greeting = 'Bob', Visits = 7, Height = 2, "
+              "Joined = '2024-03-04 00:00:00', Town = 'Oslo', _DateEntered = '2020-01-01 00:00:00' WHERE MemberID = ?",
+              {bob});
+    auto r = run(mapping);
+    EXPECT_EQ(r->ImportRecord(R("ann@x.com|Ann|Smith|Dear Ann|42|1.85|3/4/2024|Oslo")), ImportRun::Imported);
+    EXPECT_EQ(r->ImportRecord(R("bob@x.com|Bob|Jones||7|2|2024-03-04|Oslo")), ImportRun::Imported);
+    r->Finish();
+    const QSqlRecord a = member(ann);
+    EXPECT_EQ(a.value("FirstName").toString(), "Ann");
+    EXPECT_EQ(a.value("LastName").toString(), "Smith");
+    EXPECT_EQ(a.value("Greeting").toString(), "Dear Ann");
+    EXPECT_EQ(a.value("Visits").typeId(), QMetaType::LongLong);
+    EXPECT_EQ(a.value("Visits").toLongLong(), 42);
+    EXPECT_DOUBLE_EQ(a.value("Height").toDouble(), 1.85);
+    EXPECT_EQ(a.value("Joined").toString(), "2024-03-04 00:00:00");
+    EXPECT_EQ(a.value("Town").toString(), "Oslo");
+    EXPECT_EQ(a.value("_DateEntered").toString(), today());
+    EXPECT_EQ(a.value("_SourceID").toInt(), 2);
+    const QSqlRecord b = member(bob);
+    EXPECT_EQ(b.value("FirstName").toString(), "Bob");
+    EXPECT_EQ(b.value("Greeting").toString(), "Bob");
+    EXPECT_EQ(b.value("Visits").toLongLong(), 7);
+    EXPECT_DOUBLE_EQ(b.value("Height").toDouble(), 2.0);
+    EXPECT_EQ(b.value("Joined").toString(), "2024-03-04 00:00:00");
+    EXPECT_EQ(b.value("Town").toString(), "Oslo");
+    EXPECT_EQ(b.value("_DateEntered").toString(), today());
+}
