@@ -81,7 +81,7 @@ void DbBatch::end()
                 // What a reader kept the copy from is still only in the log: it goes to the disk
                 // now, as a commit of the connection's own setting would have sent it.
                 QFile log(m_db.path() + QStringLiteral("-wal"));
-                if (log.open(QIODevice::ReadWrite))
+                if (log.open(QIODevice::ReadOnly))
                     ::fdatasync(log.handle());
             }
         }
