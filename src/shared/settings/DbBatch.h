@@ -16,12 +16,12 @@
 // next one.
 // The pause is as long as the longest wait between two tries of a program waiting on the file
 // (SQLite's busy handler tries again at least every 100 ms), so that a waiting write always
-// gets in between two batches instead of finding the next one begun. The batches' pages are
-// copied from the write-ahead log into the file in that pause, not in the commits: the copy
-// holds no write lock, so the other programs write on meanwhile, and the run's own time goes to
-// its work. A failure
-// rolls back only the batch in progress: what earlier batches wrote stays, so a batched run is
-// only for work whose every unit stands on its own.
+// gets in between two batches instead of finding the next one begun. The commits do not wait
+// for the disk; in that pause the batches' pages are synced and copied from the write-ahead log
+// into the file instead: the copy holds no write lock, so the other programs write on
+// meanwhile, and the run's own time goes to its work. When the run ends, all it wrote is on the
+// disk. A failure rolls back only the batch in progress: what earlier batches wrote stays, so a
+// batched run is only for work whose every unit stands on its own.
 //
 // Inside a transaction already open on the connection the batches are savepoints of that
 // transaction and hold the file as long as it does.
