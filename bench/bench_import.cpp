@@ -11,6 +11,7 @@
 #include "platform/BvnError.h"
 #include "platform/MessageBox.h"
 #include "shared/settings/Db.h"
+#include "shared/settings/DbBatch.h"
 #include "shared/settings/modSchema.h"
 
 #include <QApplication>
@@ -25,6 +26,8 @@
 
 #include <optional>
 
+#include <sys/resource.h>
+
 namespace {
 
 using BenchTool::runTool;
@@ -33,9 +36,18 @@ using BenchTool::writeFile;
 struct Stages {
     double dialog = 0; // reading, preview, mapping and hand-over
     double records = 0;
+    double paused = 0;    // of the records' time, the pauses left to the other programs
+    double processor = 0; // the records' processor time, user and system
     int imported = 0;
     int batches = 0;
 };
+
+double processorSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
 
 // One import as the command runs it, without the main window: the dialog loaded and confirmed
 // with the number and date columns mapped to new fields (first run only), then every record.
@@ -64,7 +76,12 @@ Stages importOnce(const Db &db, const QString &file, qint32 list, bool newFields
     dialog.findChild<QPushButton *>(QStringLiteral("cmdOK"))->click();
     s.dialog = t.nsecsElapsed() / 1e9;
 
+    // Each pause between two transactions is the import's fixed gift of time to the other
+    // programs; whatever the import does beyond that in a pause counts as work.
+    int pauses = 0;
+    DbBatch::setBetweenBatches([&] { ++pauses; });
     t.restart();
+    const double cpu = processorSeconds();
     QStringList mapping = dialog.Fields.split(modMemberImport::ValueSeparator);
     modMemberImport::AddNewColumns(db, mapping);
     const QStringList records = modMemberImport::ReadHandOver().split(modMemberImport::RecordSeparator);
@@ -76,6 +93,9 @@ Stages importOnce(const Db &db, const QString &file, qint32 list, bool newFields
     run.Finish();
     s.batches = run.Batches();
     s.records = t.nsecsElapsed() / 1e9;
+    s.processor = processorSeconds() - cpu;
+    s.paused = pauses * DbBatch::pauseSeconds();
+    DbBatch::setBetweenBatches({});
     MessageBox::setAnswerer({});
     return s;
 }
@@ -145,18 +165,35 @@ int main(int argc, char **argv)
             out << "sqlite3 not found: only this program's figures are shown." << Qt::endl;
         }
 
+        const auto ratio = [&](double seconds) {
+            return toolTime ? QStringLiteral("%1").arg(seconds / *toolTime, 0, 'f', 2) : QStringLiteral("-");
+        };
+        const auto seconds = [](double value) { return QStringLiteral("%1 s").arg(value, 0, 'f', 3); };
         const auto row = [&](const QString &what, const Stages &s) {
             const double total = s.dialog + s.records;
-            out << QStringLiteral("%1 %2 %3 %4 %5")
+            out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8")
                        .arg(what, -28)
-                       .arg(QStringLiteral("%1 s").arg(s.dialog, 0, 'f', 3), 12)
-                       .arg(QStringLiteral("%1 s").arg(s.records, 0, 'f', 3), 12)
-                       .arg(QStringLiteral("%1 s").arg(total, 0, 'f', 3), 12)
-                       .arg(toolTime ? QStringLiteral("%1").arg(total / *toolTime, 0, 'f', 2) : QStringLiteral("-"), 8)
+                       .arg(seconds(s.dialog), 9)
+                       .arg(seconds(s.records), 9)
+                       .arg(seconds(total), 9)
+                       .arg(ratio(total), 6)
+                       .arg(seconds(s.paused), 9)
+                       .arg(ratio(total - s.paused), 8)
+                       .arg(seconds(s.processor), 10)
                 << Qt::endl;
         };
         out << QStringLiteral("%1 members, %2 and %3 imported").arg(lines).arg(fresh.imported).arg(again.imported) << Qt::endl;
-        out << QStringLiteral("%1 %2 %3 %4 %5").arg("work", -28).arg("dialog", 12).arg("records", 12).arg("total", 12).arg("ratio", 8)
+        // The ratio is the aim's, pauses and all; the one beside the pauses leaves them out. The
+        // processor time is the record step's.
+        out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8")
+                   .arg("work", -28)
+                   .arg("dialog", 9)
+                   .arg("records", 9)
+                   .arg("total", 9)
+                   .arg("ratio", 6)
+                   .arg("pauses", 9)
+                   .arg("without", 8)
+                   .arg("processor", 10)
             << Qt::endl;
         row(QStringLiteral("import into an empty list"), fresh);
         row(QStringLiteral("the same file as updates"), again);
@@ -166,7 +203,7 @@ int main(int argc, char **argv)
                    .arg(again.batches)
             << Qt::endl;
         if (toolTime)
-            out << QStringLiteral("%1 %2").arg("sqlite3 .import into Member", -28).arg(QStringLiteral("%1 s").arg(*toolTime, 0, 'f', 3), 38)
+            out << QStringLiteral("%1 %2").arg("sqlite3 .import into Member", -28).arg(seconds(*toolTime), 29)
                 << Qt::endl;
     } catch (const BvnError &e) {
         out << "failed: " << e.description() << Qt::endl;

@@ -9,7 +9,6 @@
 #include "shared/util/modExtLib_Text.h"
 
 #include <QFile>
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSqlError>
 
@@ -21,6 +20,20 @@ namespace {
 
 bool isSeparator(QChar c) { return c == QLatin1Char(',') || c == QLatin1Char('\t'); }
 bool isLineEnd(QChar c) { return c == QLatin1Char('\r') || c == QLatin1Char('\n'); }
+
+// The values of a row or record, as views into it, as splitting it at character 2 gives them;
+// the list is emptied first and keeps its room.
+void cutValues(QStringView row, QList<QStringView> &values)
+{
+    values.clear();
+    for (qsizetype from = 0;;) {
+        const qsizetype at = row.indexOf(ValueSeparator, from);
+        values.append(row.sliced(from, (at < 0 ? row.size() : at) - from));
+        if (at < 0)
+            return;
+        from = at + 1;
+    }
+}
 
 // Characters 1 and 2 carry the hand-over's structure; in a value they become blanks.
 QString cleanValue(QString value)
@@ -175,19 +188,29 @@ QString HandOverText(const QStringList &rows, const QList<Column> &columns)
     for (int i = 0; i < columns.size(); ++i)
         if (columns.at(i).caption.compare(Ignore, Qt::CaseInsensitive) != 0)
             mapped << i;
-    QStringList records;
-    records.reserve(rows.size());
-    for (const QString &row : rows) {
-        const QStringList values = row.split(ValueSeparator);
-        QStringList record;
+    qsizetype size = rows.size();
+    for (const QString &row : rows)
+        size += row.size();
+    // Written into one text as it goes: a list per row and a join per record cost more than the
+    // copying itself.
+    QString text;
+    text.reserve(size);
+    QList<QStringView> values;
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        if (r > 0)
+            text += RecordSeparator;
+        cutValues(rows.at(r), values);
+        bool first = true;
         for (const int p : mapped) {
             if (p >= values.size())
                 break; // the row ends before this column: no separators for what it lacks
-            record << values.at(p);
+            if (!first)
+                text += ValueSeparator;
+            first = false;
+            text += values.at(p);
         }
-        records << record.join(ValueSeparator);
     }
-    return records.join(RecordSeparator);
+    return text;
 }
 
 QString HandOverPath()
@@ -328,6 +351,14 @@ Run::Run(const Db &db, qint32 mailingListId, qint32 groupId, const QStringList &
     m_written.resize(m_slots.size() + 1);
 
     m_todayText = today.toString(Qt::ISODate) + QStringLiteral(" 00:00:00");
+    // The values that are the same for every record of the run, in the places set above.
+    const QString todayLiteral = QLatin1Char('\'') + m_todayText + QLatin1Char('\'');
+    m_literals = QStringList(m_slots.size());
+    m_literals[0] = QString::number(m_listId);
+    m_literals[2] = todayLiteral;
+    m_literals[3] = QStringLiteral("2");
+    m_literals[4] = todayLiteral;
+    m_literals[5] = QStringLiteral("-1");
     // A long file touches every index of Member in no particular order: a larger page cache for
     // the run keeps their pages in memory instead of reading them again and again.
     m_cacheSize = db.scalar(QStringLiteral("PRAGMA cache_size"));
@@ -381,38 +412,89 @@ QSqlQuery &Run::prepared(const QString &sql)
 
 namespace {
 
-void execute(QSqlQuery &q, const QVariantList &values)
+// Whether the text is numbers of ASCII digits joined by the separator, the least and the most
+// digits of each number given by `widths`; the numbers go to `out`.
+bool plainNumbers(QStringView text, QChar separator, std::initializer_list<std::pair<int, int>> widths, int *out)
 {
-    for (int i = 0; i < values.size(); ++i)
-        q.bindValue(i, Db::toStored(values.at(i)));
-    if (!q.exec())
-        throw BvnError(DbErr::General, q.lastError().text(), QStringLiteral("frmBrevant_cmdImportMembers_Click"));
+    qsizetype at = 0;
+    int n = 0;
+    for (const auto &[least, most] : widths) {
+        if (n > 0) {
+            if (at >= text.size() || text.at(at) != separator)
+                return false;
+            ++at;
+        }
+        int value = 0;
+        int digits = 0;
+        while (at < text.size() && text.at(at) >= u'0' && text.at(at) <= u'9' && digits < most) {
+            value = value * 10 + (text.at(at).unicode() - u'0');
+            ++digits;
+            ++at;
+        }
+        if (digits < least)
+            return false;
+        out[n++] = value;
+    }
+    return at == text.size();
 }
 
 // The date of a value as the regional settings write it. The plain forms a member file holds
 // ("12/31/1980", "1980-12-31") are read here directly: the general reader goes through the time
 // zone for every value, which at a hundred thousand records is most of the import's time.
-std::optional<QDate> dateOf(const QString &text)
+std::optional<QDate> dateOf(QStringView text)
 {
-    static const QRegularExpression us(QStringLiteral("^(\\d{1,2})/(\\d{1,2})/(\\d{2}|\\d{4})$"));
-    static const QRegularExpression iso(QStringLiteral("^(\\d{4})-(\\d{1,2})-(\\d{1,2})$"));
-    if (const QRegularExpressionMatch m = us.match(text); m.hasMatch()) {
-        int year = m.captured(3).toInt();
-        if (m.captured(3).size() == 2)
-            year += year < 30 ? 2000 : 1900;
-        const QDate day(year, m.captured(1).toInt(), m.captured(2).toInt());
+    int n[3] = {};
+    // A year of three digits is none of the plain forms.
+    const bool shortYear = plainNumbers(text, u'/', {{1, 2}, {1, 2}, {2, 2}}, n);
+    if (shortYear || plainNumbers(text, u'/', {{1, 2}, {1, 2}, {4, 4}}, n)) {
+        const int year = shortYear ? n[2] + (n[2] < 30 ? 2000 : 1900) : n[2];
+        const QDate day(year, n[0], n[1]);
         if (day.isValid())
             return day;
-    } else if (const QRegularExpressionMatch m = iso.match(text); m.hasMatch()) {
-        const QDate day(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    } else if (plainNumbers(text, u'-', {{4, 4}, {1, 2}, {1, 2}}, n)) {
+        const QDate day(n[0], n[1], n[2]);
         if (day.isValid())
             return day;
     }
     bool ok = false;
-    const QDateTime when = VB::ParseDate(text, &ok);
+    const QDateTime when = VB::ParseDate(text.toString(), &ok);
     if (!ok)
         return std::nullopt;
     return when.date();
+}
+
+// Whether a stored value is the very value a write would store: the same kind (text, whole
+// number, decimal) and the same content, letter case included.
+bool sameStored(const QVariant &stored, const QVariant &value)
+{
+    if (stored.isNull() || value.isNull())
+        return false;
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return stored.typeId() == QMetaType::QString && stored.toString() == value.toString();
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        return stored.typeId() == QMetaType::LongLong && stored.toLongLong() == value.toLongLong();
+    case QMetaType::Double:
+        return stored.typeId() == QMetaType::Double && stored.toDouble() == value.toDouble();
+    default:
+        return false;
+    }
+}
+
+// A value of one to nine ASCII digits and nothing else, as a number; the general test of
+// numbers reads such a value the same way, only much more slowly.
+std::optional<int> plainWholeNumber(QStringView text)
+{
+    if (text.isEmpty() || text.size() > 9)
+        return std::nullopt;
+    int value = 0;
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        value = value * 10 + (c.unicode() - u'0');
+    }
+    return value;
 }
 
 QString properCase(const QString &text)
@@ -431,38 +513,45 @@ QString properCase(const QString &text)
 
 Run::Outcome Run::ImportRecord(const QString &record)
 {
-    const QStringList values = record.split(ValueSeparator);
-    const int v = int(values.size()) - 1;
+    // The record's values, as views into it, in a list the run keeps for every record.
+    cutValues(record, m_parts);
+    const int v = int(m_parts.size()) - 1;
     const QString address =
-        m_emailPosition <= v ? modExtLib::TrimSpaces(values.at(m_emailPosition).left(100)) : QString();
+        m_emailPosition <= v ? modExtLib::TrimSpaces(m_parts.at(m_emailPosition).left(100).toString()) : QString();
 
     if (!modExtLib::IsValidEmail(address))
         return Rejected;
 
-    // The exclusion and the member in one look-up: two index seeks inside SQLite.
+    // The exclusion and the member in one look-up: two index seeks inside SQLite. Whether the
+    // member was entered today and whether its stored address has the file's letter case are
+    // answered there too, as numbers; the list and the day are the run's, written in.
     if (!m_lookup)
         m_lookup = &prepared(QStringLiteral(
-            "SELECT (SELECT 1 FROM [Removal] WHERE [MailingListID] = ? AND [Email] = ? LIMIT 1), "
-            "m.[MemberID], m.[_DateEntered], m.[Email] FROM (SELECT 1) LEFT JOIN [Member] AS m "
-            "ON m.[MailingListID] = ? AND m.[Email] = ? LIMIT 1"));
+            "SELECT EXISTS (SELECT 1 FROM [Removal] WHERE [MailingListID] = %1 AND [Email] = ?), m.[MemberID], "
+            "m.[_DateEntered] IS NULL OR m.[_DateEntered] = %2, m.[Email] = ? COLLATE BINARY "
+            "FROM (SELECT 1) LEFT JOIN [Member] AS m ON m.[MailingListID] = %1 AND m.[Email] = ? LIMIT 1")
+                                 .arg(m_literals.at(0), m_literals.at(2)));
     QSqlQuery &lookup = *m_lookup;
-    execute(lookup, {m_listId, address, m_listId, address});
+    for (int i = 0; i < 3; ++i)
+        lookup.bindValue(i, address);
+    if (!lookup.exec())
+        throw BvnError(DbErr::General, lookup.lastError().text(), QStringLiteral("frmBrevant_cmdImportMembers_Click"));
     bool excluded = false;
     qint64 memberId = 0;
-    QString entered;
-    QString storedAddress;
+    bool enteredToday = false;
+    bool sameAddress = false;
     if (lookup.next()) {
-        excluded = !lookup.value(0).isNull();
+        excluded = lookup.value(0).toInt() != 0;
         memberId = lookup.value(1).toLongLong();
         if (memberId != 0) {
-            entered = lookup.value(2).isNull() ? m_todayText : lookup.value(2).toString();
-            storedAddress = lookup.value(3).toString();
+            enteredToday = lookup.value(2).toInt() != 0;
+            sameAddress = lookup.value(3).toInt() != 0;
         }
     }
     lookup.finish();
 
     if (memberId != 0) {
-        if (entered == m_todayText) {
+        if (enteredToday) {
             linkGroup(memberId);
             return LeftAlone;
         }
@@ -480,18 +569,20 @@ Run::Outcome Run::ImportRecord(const QString &record)
     }
 
     m_written.fill(0);
+    // The run's own values (list, entry date, source, removal) are written into the statements
+    // themselves; the marks say which of them a record writes.
     // An updated row is already the list's: its MailingListID is left alone.
     // The address is written when it is new or its letter case changes; an unchanged one would
     // only rewrite the entries of its indexes.
     if (memberId == 0)
-        put(0, m_listId);
-    if (memberId == 0 || storedAddress != address)
+        m_written[0] = 1;
+    if (memberId == 0 || !sameAddress)
         put(1, address);
-    put(2, m_todayText);
-    put(3, 2);
+    m_written[2] = 1;
+    m_written[3] = 1;
     if (excluded) {
-        put(4, m_todayText);
-        put(5, -1);
+        m_written[4] = 1;
+        m_written[5] = 1;
     }
 
     QString fullName, firstName, lastName, greeting;
@@ -499,19 +590,19 @@ Run::Outcome Run::ImportRecord(const QString &record)
         const Target &target = m_targets.at(k);
         if (target.kind == Target::Skip)
             continue;
-        const QString t = values.at(k).trimmed();
+        const QStringView t = m_parts.at(k).trimmed();
         switch (target.kind) {
         case Target::FullName:
-            fullName = t;
+            fullName = t.toString();
             break;
         case Target::FirstName:
-            firstName = t;
+            firstName = t.toString();
             break;
         case Target::LastName:
-            lastName = t;
+            lastName = t.toString();
             break;
         case Target::Greeting:
-            greeting = t;
+            greeting = t.toString();
             break;
         case Target::Birthdate:
             if (const std::optional<QDate> day = dateOf(t)) {
@@ -523,12 +614,16 @@ Run::Outcome Run::ImportRecord(const QString &record)
             throw BvnError(DbErr::NoSuchField, QStringLiteral("Item not found in this collection: %1").arg(target.name),
                            QStringLiteral("frmBrevant_cmdImportMembers_Click"));
         case Target::WholeNumber:
-            if (VB::IsNumeric(t))
-                put(target.slot, VB::CLng(t));
+            if (const std::optional<int> n = plainWholeNumber(t))
+                put(target.slot, *n);
+            else if (const QString text = t.toString(); VB::IsNumeric(text))
+                put(target.slot, VB::CLng(text));
             break;
         case Target::Number:
-            if (VB::IsNumeric(t))
-                put(target.slot, VB::CDbl(t));
+            if (const std::optional<int> n = plainWholeNumber(t))
+                put(target.slot, double(*n));
+            else if (const QString text = t.toString(); VB::IsNumeric(text))
+                put(target.slot, VB::CDbl(text));
             break;
         case Target::Date:
             if (const std::optional<QDate> day = dateOf(t))
@@ -536,18 +631,20 @@ Run::Outcome Run::ImportRecord(const QString &record)
             break;
         case Target::Text:
             if (!t.isEmpty())
-                put(target.slot, t);
+                put(target.slot, t.toString());
             break;
         case Target::Skip:
             break;
         }
     }
 
-    clsName parser;
+    std::optional<clsName> parser; // made only for a record whose names need it
     const auto parse = [&](const QString &text) {
-        parser.setMyName(text);
-        firstName = parser.First().contains(QLatin1Char('.')) ? parser.MI() : parser.First();
-        lastName = parser.Last();
+        if (!parser)
+            parser.emplace();
+        parser->setMyName(text);
+        firstName = parser->First().contains(QLatin1Char('.')) ? parser->MI() : parser->First();
+        lastName = parser->Last();
     };
     if (firstName.isEmpty() && lastName.isEmpty() && !fullName.isEmpty())
         parse(fullName);
@@ -569,31 +666,60 @@ Run::Outcome Run::ImportRecord(const QString &record)
     if (!fullName.isEmpty())
         put(m_fullName, fullName);
 
+    // A value the member holds already is left out of the update: writing it again would only
+    // take its entries out of the indexes and put them back. The member's row is the one the
+    // look-up has just read, so it is found again in the page cache.
+    if (memberId != 0 && m_slots.size() > kStoredFrom) {
+        if (!m_stored) {
+            QStringList columns;
+            for (int i = kStoredFrom; i < m_slots.size(); ++i)
+                columns << Db::quoteName(m_slots.at(i));
+            m_stored = &prepared(QStringLiteral("SELECT %1 FROM [Member] WHERE [MemberID] = ?").arg(columns.join(QStringLiteral(", "))));
+        }
+        m_stored->bindValue(0, memberId);
+        if (!m_stored->exec())
+            throw BvnError(DbErr::General, m_stored->lastError().text(), QStringLiteral("frmBrevant_cmdImportMembers_Click"));
+        if (m_stored->next())
+            for (int i = kStoredFrom; i < m_slots.size(); ++i)
+                if (m_written.at(i) && sameStored(m_stored->value(i - kStoredFrom), Db::toStored(m_values.at(i))))
+                    m_written[i] = 0;
+        m_stored->finish();
+    }
+
     // The statement for this set of columns is prepared once per run; a file's records mostly
     // share one set.
     m_written[m_slots.size()] = memberId == 0 ? '+' : '=';
     QSqlQuery *statement = m_statements.value(m_written);
     if (!statement) {
-        QStringList quoted;
-        for (int i = 0; i < m_slots.size(); ++i)
-            if (m_written.at(i))
-                quoted << Db::quoteName(m_slots.at(i));
-        const QString sql = memberId == 0
-            ? QStringLiteral("INSERT INTO [Member] (%1) VALUES (%2)")
-                  .arg(quoted.join(QStringLiteral(", ")), QStringList(quoted.size(), QStringLiteral("?")).join(QStringLiteral(", ")))
-            : QStringLiteral("UPDATE [Member] SET %1 = ? WHERE [MemberID] = ?").arg(quoted.join(QStringLiteral(" = ?, ")));
+        QStringList quoted, places;
+        for (int i = 0; i < m_slots.size(); ++i) {
+            if (!m_written.at(i))
+                continue;
+            quoted << Db::quoteName(m_slots.at(i));
+            places << (m_literals.at(i).isEmpty() ? QStringLiteral("?") : m_literals.at(i));
+        }
+        QString sql;
+        if (memberId == 0) {
+            sql = QStringLiteral("INSERT INTO [Member] (%1) VALUES (%2)")
+                      .arg(quoted.join(QStringLiteral(", ")), places.join(QStringLiteral(", ")));
+        } else {
+            QStringList sets;
+            for (int i = 0; i < quoted.size(); ++i)
+                sets << quoted.at(i) + QStringLiteral(" = ") + places.at(i);
+            sql = QStringLiteral("UPDATE [Member] SET %1 WHERE [MemberID] = ?").arg(sets.join(QStringLiteral(", ")));
+        }
         statement = &prepared(sql);
         m_statements.insert(m_written, statement);
     }
     int at = 0;
     for (int i = 0; i < m_slots.size(); ++i)
-        if (m_written.at(i))
+        if (m_written.at(i) && m_literals.at(i).isEmpty())
             statement->bindValue(at++, Db::toStored(m_values.at(i)));
     if (memberId != 0)
         statement->bindValue(at, memberId);
     if (!statement->exec())
         throw BvnError(DbErr::General, statement->lastError().text(), QStringLiteral("frmBrevant_cmdImportMembers_Click"));
-    if (memberId == 0)
+    if (memberId == 0 && m_groupId >= 1)
         memberId = statement->lastInsertId().toLongLong();
     linkGroup(memberId);
     m_batch->next();
@@ -605,9 +731,13 @@ void Run::linkGroup(qint64 memberId)
     if (m_groupId < 1)
         return;
     if (!m_link)
-        m_link = &prepared(QStringLiteral("INSERT INTO [GroupMember] ([GroupID], [MemberID]) SELECT ?, ? WHERE NOT EXISTS "
-                                          "(SELECT 1 FROM [GroupMember] WHERE [GroupID] = ? AND [MemberID] = ?)"));
-    execute(*m_link, {m_groupId, memberId, m_groupId, memberId});
+        m_link = &prepared(QStringLiteral("INSERT INTO [GroupMember] ([GroupID], [MemberID]) SELECT %1, ? WHERE NOT EXISTS "
+                                          "(SELECT 1 FROM [GroupMember] WHERE [GroupID] = %1 AND [MemberID] = ?)")
+                               .arg(m_groupId));
+    m_link->bindValue(0, memberId);
+    m_link->bindValue(1, memberId);
+    if (!m_link->exec())
+        throw BvnError(DbErr::General, m_link->lastError().text(), QStringLiteral("frmBrevant_cmdImportMembers_Click"));
 }
 
 int ProgressOf(int i, int last)

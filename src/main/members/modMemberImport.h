@@ -145,11 +145,17 @@ private:
     // its values with a mark per column written (the last mark: insert or update). The marks
     // name the statement, prepared once per run for each set of columns.
     QStringList m_slots;
+    QStringList m_literals; // per column: the run's own value, written into the statements
     QList<QVariant> m_values;
+    // From this place on, the columns are those of the file and the names; an update reads the
+    // member's values of them (m_stored) and leaves out those it holds already.
+    static constexpr int kStoredFrom = 6;
+    QList<QStringView> m_parts; // the record in hand, cut at its separators
     QByteArray m_written;
     int m_birthMonth = -1, m_birthDay = -1, m_greeting = -1, m_firstName = -1, m_lastName = -1, m_fullName = -1;
     QHash<QByteArray, QSqlQuery *> m_statements;
     QSqlQuery *m_lookup = nullptr;
+    QSqlQuery *m_stored = nullptr;
     QSqlQuery *m_link = nullptr;
     int m_batches = 0;
     QVariant m_cacheSize; // the connection's own, put back at the end of the run

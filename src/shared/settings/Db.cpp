@@ -209,6 +209,11 @@ void Db::close()
     g_indexCache.remove(m_connection);
 }
 
+bool Db::inTransaction() const
+{
+    return g_depth.value(m_connection) > 0;
+}
+
 bool Db::isOpen() const
 {
     return !m_connection.isEmpty() && QSqlDatabase::contains(m_connection)

@@ -74,6 +74,8 @@ public:
     void close();
 
     bool isOpen() const;
+    // True while a Transaction is open on this connection.
+    bool inTransaction() const;
     QString connectionName() const { return m_connection; }
     QString path() const;
     QSqlDatabase database() const;

@@ -16,9 +16,12 @@
 // next one.
 // The pause is as long as the longest wait between two tries of a program waiting on the file
 // (SQLite's busy handler tries again at least every 100 ms), so that a waiting write always
-// gets in between two batches instead of finding the next one begun. A failure
-// rolls back only the batch in progress: what earlier batches wrote stays, so a batched run is
-// only for work whose every unit stands on its own.
+// gets in between two batches instead of finding the next one begun. The commits do not wait
+// for the disk; in that pause the batches' pages are synced and copied from the write-ahead log
+// into the file instead: the copy holds no write lock, so the other programs write on
+// meanwhile, and the run's own time goes to its work. When the run ends, all it wrote is on the
+// disk. A failure rolls back only the batch in progress: what earlier batches wrote stays, so a
+// batched run is only for work whose every unit stands on its own.
 //
 // Inside a transaction already open on the connection the batches are savepoints of that
 // transaction and hold the file as long as it does.
@@ -34,6 +37,8 @@ public:
     void next();
     // Commits the batch in progress; nothing more is written through this object.
     void commit();
+    // The pause after a batch, in seconds.
+    static double pauseSeconds();
     // Batches committed so far, the last one included once commit() has run.
     int committed() const { return m_committed; }
 
@@ -48,10 +53,14 @@ public:
 
 private:
     void begin();
+    void end();
+    void pause();
 
     Db m_db;
     std::optional<Db::Transaction> m_transaction;
     QElapsedTimer m_clock;
     int m_units = 0;
     int m_committed = 0;
+    bool m_outermost = false; // not inside another transaction of the connection
+    QVariant m_synchronous, m_autoCheckpoint; // the connection's own, put back at the end
 };

@@ -303,3 +303,87 @@ TEST_F(ImportRecordTest, ExcludedAddressesBirthdatesTypedColumnsAndGroups)
     auto bad = run({"Email", "NoSuchColumn"});
     EXPECT_THROW(bad->ImportRecord(R("c@x.com|v")), BvnError);
 }
+
+TEST_F(ImportRecordTest, DatesAndNumbersAreReadInTheirPlainAndOtherForms)
+{
+    // The plain forms are read by the record step itself, every other one by the general
+    // readers; both roads must give what the general readers give.
+    QStringList mapping = {"Email", "Birthdate", "Joined\t3", "Shoe\t1", "Height\t2"};
+    AddNewColumns(db(), mapping);
+    const struct {
+        const char *date, *number;
+        const char *joined; // the stored date, "-" for none
+        const char *shoe, *height;
+    } cases[] = {
+        {"12/31/1980", "42", "1980-12-31 00:00:00", "42", "42"},
+        {"1/2/80", "007", "1980-01-02 00:00:00", "7", "7"},
+        {"1/2/29", " 123456789 ", "2029-01-02 00:00:00", "123456789", "123456789"},
+        {"01/02/30", "1234567890", "1930-01-02 00:00:00", "1234567890", "1234567890"},
+        {"1980-12-31", "-5", "1980-12-31 00:00:00", "-5", "-5"},
+        {"1980-2-3", "+5", "1980-02-03 00:00:00", "5", "5"},
+        {"2/30/1980", "2.5", "-", "2", "2.5"},
+        {"12/31/198", "1e3", "-", "1000", "1000"},
+        {"13/1/1980", "\u0663", "-", "0", "0"},
+        {"1980/12/31", "", "-", "0", "0"},
+        {"3/4/2024 10:30", "x1", "2024-03-04 00:00:00", "0", "0"},
+        {"", "1 2", "-", "0", "0"},
+    };
+    auto r = run(mapping);
+    int n = 0;
+    for (const auto &c : cases)
+        r->ImportRecord(QStringList{QStringLiteral("d%1@x.com").arg(++n), S(c.date), S(c.date), S(c.number), S(c.number)}.join(ValueSeparator));
+    r->Finish();
+    n = 0;
+    for (const auto &c : cases) {
+        const QSqlRecord m = byEmail(QStringLiteral("d%1@x.com").arg(++n));
+        const QString why = S(c.date) + QStringLiteral(" / ") + S(c.number);
+        EXPECT_EQ(m.value("Joined").isNull() ? QStringLiteral("-") : m.value("Joined").toString(), S(c.joined)) << qPrintable(why);
+        const bool dated = S(c.joined) != QLatin1String("-");
+        EXPECT_EQ(m.value("BirthMonth").isNull(), !dated) << qPrintable(why);
+        if (dated) {
+            EXPECT_EQ(m.value("BirthMonth").toInt(), S(c.joined).mid(5, 2).toInt()) << qPrintable(why);
+            EXPECT_EQ(m.value("BirthDay").toInt(), S(c.joined).mid(8, 2).toInt()) << qPrintable(why);
+        }
+        EXPECT_EQ(m.value("Shoe").toString(), S(c.shoe)) << qPrintable(why);
+        EXPECT_EQ(m.value("Height").toString(), S(c.height)) << qPrintable(why);
+    }
+}
+
+TEST_F(ImportRecordTest, AnUpdateStoresEveryValueThatDiffersInKindOrCase)
+{
+    // An update leaves out the values the member holds already; one that differs only in letter
+    // case or in its kind of value is no such value.
+    QStringList mapping = {"Email", "First Name", "Last Name", "Greeting", "Visits\t1", "Height\t2", "Joined\t3", "Town\t0"};
+    AddNewColumns(db(), mapping);
+    const qint32 ann = addMember(list, "ann@x.com");
+    db().exec("UPDATE Member SET FirstName = 'ann', LastName = 'Smith', Greeting = 'Dear Ann', Visits = 42.5, Height = 1.85, "
+              "Joined = '2024-03-04 10:30:00', Town = NULL, _DateEntered = '2020-01-01 00:00:00' WHERE MemberID = ?",
+              {ann});
+    const qint32 bob = addMember(list, "bob@x.com");
+    db().exec("UPDATE Member SET FirstName = 'Bob', LastName = 'Jones', Greeting = 'Bob', Visits = 7, Height = 2, "
+              "Joined = '2024-03-04 00:00:00', Town = 'Oslo', _DateEntered = '2020-01-01 00:00:00' WHERE MemberID = ?",
+              {bob});
+    auto r = run(mapping);
+    EXPECT_EQ(r->ImportRecord(R("ann@x.com|Ann|Smith|Dear Ann|42|1.85|3/4/2024|Oslo")), ImportRun::Imported);
+    EXPECT_EQ(r->ImportRecord(R("bob@x.com|Bob|Jones||7|2|2024-03-04|Oslo")), ImportRun::Imported);
+    r->Finish();
+    const QSqlRecord a = member(ann);
+    EXPECT_EQ(a.value("FirstName").toString(), "Ann");
+    EXPECT_EQ(a.value("LastName").toString(), "Smith");
+    EXPECT_EQ(a.value("Greeting").toString(), "Dear Ann");
+    EXPECT_EQ(a.value("Visits").typeId(), QMetaType::LongLong);
+    EXPECT_EQ(a.value("Visits").toLongLong(), 42);
+    EXPECT_DOUBLE_EQ(a.value("Height").toDouble(), 1.85);
+    EXPECT_EQ(a.value("Joined").toString(), "2024-03-04 00:00:00");
+    EXPECT_EQ(a.value("Town").toString(), "Oslo");
+    EXPECT_EQ(a.value("_DateEntered").toString(), today());
+    EXPECT_EQ(a.value("_SourceID").toInt(), 2);
+    const QSqlRecord b = member(bob);
+    EXPECT_EQ(b.value("FirstName").toString(), "Bob");
+    EXPECT_EQ(b.value("Greeting").toString(), "Bob");
+    EXPECT_EQ(b.value("Visits").toLongLong(), 7);
+    EXPECT_DOUBLE_EQ(b.value("Height").toDouble(), 2.0);
+    EXPECT_EQ(b.value("Joined").toString(), "2024-03-04 00:00:00");
+    EXPECT_EQ(b.value("Town").toString(), "Oslo");
+    EXPECT_EQ(b.value("_DateEntered").toString(), today());
+}

@@ -4,6 +4,7 @@
 #include "shared/settings/DbFixture.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QThread>
@@ -137,4 +138,55 @@ TEST_F(DbBatchTest, InsideAnOpenTransactionTheBatchesAreItsSavepoints)
         // Dropped without commit: everything the batches wrote goes with the outer transaction.
     }
     EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM \"T\"")).toInt(), 0);
+}
+
+TEST_F(DbBatchTest, WhatARunWroteIsInTheFileItselfAfterEachPauseAndAtItsEnd)
+{
+    // The other programs read the file through the write-ahead log; a run that left its rows in
+    // the log would make every reader search it, and a commit that copied them would hold the
+    // run's next batch back. The copy is made in the pauses and once more at the end.
+    Db db = scratch(QStringLiteral("importer"));
+    const QString path = db.path();
+    const QString longName(400, QLatin1Char('x'));
+    DbBatch::setLimits(60000, 100, 0);
+    QList<qint64> sizes;
+    DbBatch::setBetweenBatches([&] { sizes << QFileInfo(path).size(); });
+    const qint64 before = QFileInfo(path).size();
+    {
+        DbBatch batch(db);
+        for (int unit = 0; unit < 250; ++unit) {
+            db.add(QStringLiteral("T"), {{QStringLiteral("Name"), longName}});
+            batch.next();
+        }
+        batch.commit();
+    }
+    const qint64 after = QFileInfo(path).size();
+    ASSERT_EQ(sizes.size(), 2);
+    // 100 rows of 400 bytes fill about ten pages of 4 KB.
+    EXPECT_GT(sizes.at(0), before + 30000);
+    EXPECT_GT(sizes.at(1), sizes.at(0) + 30000);
+    EXPECT_GT(after, sizes.at(1) + 15000);
+
+    // The connection is left with its own settings: later commits wait for the disk again.
+    EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA synchronous")).toInt(), 2);
+    EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA wal_autocheckpoint")).toInt(), 1000);
+}
+
+TEST_F(DbBatchTest, AFailedRunLeavesTheConnectionWithItsOwnSettings)
+{
+    Db db = scratch(QStringLiteral("importer"));
+    DbBatch::setLimits(60000, 2, 0);
+    try {
+        DbBatch batch(db);
+        for (int unit = 1; unit <= 5; ++unit) {
+            db.add(QStringLiteral("T"), {{QStringLiteral("Name"), QString::number(unit)}});
+            if (unit == 5)
+                throw BvnError(5, QStringLiteral("cut off"));
+            batch.next();
+        }
+    } catch (const BvnError &) {
+    }
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM \"T\"")).toInt(), 4);
+    EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA synchronous")).toInt(), 2);
+    EXPECT_EQ(db.scalar(QStringLiteral("PRAGMA wal_autocheckpoint")).toInt(), 1000);
 }
