@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int kDefaultMilliseconds = 250;
+constexpr int kDefaultMilliseconds = 500;
 // Sized by time alone: a fixed count is too few on a fast machine and too many on a slow one.
 constexpr int kDefaultUnits = std::numeric_limits<int>::max();
 constexpr int kDefaultPause = 100;

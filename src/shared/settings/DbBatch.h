@@ -11,8 +11,9 @@
 // so that Brevsend and Brevwatch, waiting on the same file with their busy timeout, are never
 // locked out for the length of the whole run. The caller does its work in units that must land
 // together (a member with its group memberships, one excluded address with its member's mark)
-// and calls next() after each; once the batch has held the file for its time (a quarter of a
-// second; tests may also limit its number of units), next() commits it, pauses, and begins the
+// and calls next() after each; once the batch has held the file for its time (half a second,
+// far inside the others' busy timeout of five seconds and more; tests may also limit its number
+// of units), next() commits it, pauses, and begins the
 // next one.
 // The pause is as long as the longest wait between two tries of a program waiting on the file
 // (SQLite's busy handler tries again at least every 100 ms), so that a waiting write always
@@ -43,7 +44,7 @@ public:
     int committed() const { return m_committed; }
 
     // How long a batch may hold the file, how many units it may take and how long the pause
-    // after it is (the defaults, 250 ms, no limit and 100 ms, for values below 0). Tests make
+    // after it is (the defaults, 500 ms, no limit and 100 ms, for values below 0). Tests make
     // batches small.
     static void setLimits(int milliseconds = -1, int units = -1, int pauseMilliseconds = -1);
     // Runs between two batches, with no transaction open (tests write from another connection

@@ -67,6 +67,8 @@ TEST_F(DbBatchTest, AnotherProgramWritesWhileALongRunWrites)
         QSqlDatabase::removeDatabase(QStringLiteral("sender"));
     });
 
+    // Batches of a quarter of a second keep the run short; the waits scale with the batch.
+    DbBatch::setLimits(250);
     QElapsedTimer run;
     run.start();
     int batches = 0;
