@@ -21,7 +21,6 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLocale>
-#include <QRegularExpression>
 #include <QFuture>
 #include <QtConcurrent/QtConcurrentMap>
 
@@ -35,14 +34,6 @@ const QString kCrLf = QStringLiteral("\r\n");
 constexpr int kPopBusy = 20010; // a call of the POP3 client while another runs
 
 // A list keeps no port of its incoming server: "host:port" names one.
-std::pair<QString, int> serverAndPort(const QString &server, int defaultPort)
-{
-    static const QRegularExpression withPort(QStringLiteral("^([^:]+):(\\d{1,5})$"));
-    const QRegularExpressionMatch m = withPort.match(server.trimmed());
-    if (m.hasMatch())
-        return {m.captured(1), m.captured(2).toInt()};
-    return {server.trimmed(), defaultPort};
-}
 
 // "14 Dec 2004 10:11:12", the form nearly every message has, read field by field: QLocale's
 // parser costs far more, and it looks up the local time zone, under a lock, on every call.
@@ -428,7 +419,7 @@ void clsResponseMonitor::SetPOP(const clsAccount &account)
 {
     m_bStarted = true;
     m_oPOP->setTimeout(15);
-    const auto [host, port] = serverAndPort(account.m_sSendingPOPServer, 110);
+    const auto [host, port] = modBrevant::IncomingServer(account.m_sSendingPOPServer, 110);
     m_oPOP->setUserName(account.m_sSendingLoginName);
     m_oPOP->setServer(host);
     m_oPOP->setPort(port);
@@ -594,7 +585,7 @@ void clsResponseMonitor::readImap(clsSettings &job, const clsAccount &account)
         QString mailbox = name;
         IMAP1_MailboxList(mailbox);
     });
-    const auto [host, port] = serverAndPort(account.m_sSendingPOPServer, 143);
+    const auto [host, port] = modBrevant::IncomingServer(account.m_sSendingPOPServer, 143);
     // Each mailbox answers for itself whether it has an inbox.
     m_bInboxFound = false;
     ErrorTrap(QStringLiteral("frmResponseBlocking_SetPOP"), m_reporter).steps({

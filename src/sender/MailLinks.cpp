@@ -11,7 +11,6 @@
 #include "shared/settings/modBrevant_Folders.h"
 #include "shared/settings/modBrevant_Network.h"
 
-#include <QRegularExpression>
 
 int SmtpLink::submit(const OutgoingMail &mail)
 {
@@ -228,11 +227,9 @@ public:
     void setMode(bool mode) override { m_client.setListOnLogin(mode); }
     void setServer(const QString &host, int port) override
     {
-        // The list keeps no port of its incoming server: "host:port" names one.
-        static const QRegularExpression withPort(QStringLiteral("^([^:]+):(\\d{1,5})$"));
-        const QRegularExpressionMatch m = withPort.match(host.trimmed());
-        m_client.setServer(m.hasMatch() ? m.captured(1) : host);
-        m_client.setPort(m.hasMatch() ? m.captured(2).toInt() : port);
+        const auto [server, serverPort] = modBrevant::IncomingServer(host, port);
+        m_client.setServer(server);
+        m_client.setPort(serverPort);
     }
     void setLogin(const QString &login, const QString &password) override
     {

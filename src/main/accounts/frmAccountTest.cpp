@@ -16,7 +16,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -31,15 +30,6 @@ const QString kBadLogin = QStringLiteral("Incorrect password or account name.");
 const QString kNotApplicable = QStringLiteral("n/a");
 const QString kNotFound = QStringLiteral("Outgoing mail server cannot be found.");
 
-// The list keeps no port of its incoming server: "host:port" names one, as elsewhere.
-std::pair<QString, int> serverAndPort(const QString &server, int defaultPort)
-{
-    static const QRegularExpression withPort(QStringLiteral("^([^:]+):(\\d{1,5})$"));
-    const QRegularExpressionMatch m = withPort.match(server.trimmed());
-    if (m.hasMatch())
-        return {m.captured(1), m.captured(2).toInt()};
-    return {server, defaultPort};
-}
 
 // The list's rows are as tall as their texts wrapped in their columns (the tree view itself
 // sizes a row by one line of text).
@@ -245,7 +235,7 @@ void frmAccountTest::TestIncomingServer()
         m_sLog = QStringLiteral("--start of incoming mail server log--") + kCrLf + kCrLf;
         try {
             if (IMAP == 1) {
-                const auto [host, port] = serverAndPort(POPServer, 143);
+                const auto [host, port] = modBrevant::IncomingServer(POPServer, 143);
                 m_IMAP1->setMailServer(host);
                 m_IMAP1->setPort(port);
                 m_IMAP1->setUser(LoginName);
@@ -256,7 +246,7 @@ void frmAccountTest::TestIncomingServer()
                 m_IMAP1->setAction(ImapClient::Idle);
                 m_IMAP1->disconnectFromServer();
             } else {
-                const auto [host, port] = serverAndPort(POPServer, 110);
+                const auto [host, port] = modBrevant::IncomingServer(POPServer, 110);
                 m_oPOP->setServer(host);
                 m_oPOP->setPort(port);
                 m_oPOP->setUserName(LoginName);
@@ -458,7 +448,7 @@ void frmAccountTest::TestOutgoingServer()
                 }
                 // B2: POP before SMTP.
                 if (!POPServer.isEmpty() && Authenticated == 0 && IMAP == 0) {
-                    const auto [host, port] = serverAndPort(POPServer, 110);
+                    const auto [host, port] = modBrevant::IncomingServer(POPServer, 110);
                     m_oPOP->setServer(host);
                     m_oPOP->setPort(port);
                     m_oPOP->setUserName(LoginName);

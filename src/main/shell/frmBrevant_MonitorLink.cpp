@@ -27,7 +27,6 @@
 #include <QLabel>
 #include <QMetaObject>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -37,15 +36,6 @@ const QString kCheckTitle = QStringLiteral("Unable to Check New Mail");
 const QString kConnectTitle = QStringLiteral("Unable to Connect to Server");
 const QString kCrLf = QStringLiteral("\r\n");
 
-// The list keeps no port of its incoming server: "host:port" names one.
-std::pair<QString, int> serverAndPort(const QString &server, int defaultPort)
-{
-    static const QRegularExpression withPort(QStringLiteral("^([^:]+):(\\d{1,5})$"));
-    const QRegularExpressionMatch m = withPort.match(server.trimmed());
-    if (m.hasMatch())
-        return {m.captured(1), m.captured(2).toInt()};
-    return {server, defaultPort};
-}
 
 QString cannotConnectText(const QString &middle)
 {
@@ -180,7 +170,7 @@ void frmBrevant::cmdGetNewMail_Click()
 
         if (imapList) {
             m_bInboxFound = false;
-            const auto [host, port] = serverAndPort(settings.m_sSendingPOPServer, 143);
+            const auto [host, port] = modBrevant::IncomingServer(settings.m_sSendingPOPServer, 143);
             imap.setMailServer(host);
             imap.setPort(port);
             imap.setUser(settings.m_sSendingLoginName);
@@ -194,7 +184,7 @@ void frmBrevant::cmdGetNewMail_Click()
             imap.disconnectFromServer();
         } else {
             std::unique_ptr<PopClient> pop = modBrevant::NewPopClient(true);
-            const auto [host, port] = serverAndPort(settings.m_sSendingPOPServer, 110);
+            const auto [host, port] = modBrevant::IncomingServer(settings.m_sSendingPOPServer, 110);
             pop->setUserName(settings.m_sSendingLoginName);
             pop->setServer(host);
             pop->setPort(port);

@@ -21,7 +21,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTreeWidget>
 
@@ -42,11 +41,9 @@ qint32 selectedData(const QComboBox *box)
 // The list keeps no port of its incoming server: "host:port" names one, as for the sender.
 void setPopServer(PopClient &pop, const QString &server)
 {
-    static const QRegularExpression withPort(QStringLiteral("^([^:]+):(\\d{1,5})$"));
-    const QRegularExpressionMatch m = withPort.match(server.trimmed());
-    pop.setServer(m.hasMatch() ? m.captured(1) : server);
-    if (m.hasMatch())
-        pop.setPort(m.captured(2).toInt());
+    const auto [host, port] = modBrevant::IncomingServer(server, pop.port());
+    pop.setServer(host);
+    pop.setPort(port);
 }
 
 void warn(QWidget *owner, const QString &caption, const QString &text)

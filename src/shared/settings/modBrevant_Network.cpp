@@ -3,6 +3,8 @@
 #include "shared/settings/clsSettings.h"
 #include "shared/settings/modBrevant_Folders.h"
 
+#include <QRegularExpression>
+
 namespace modBrevant {
 
 namespace {
@@ -65,6 +67,15 @@ std::unique_ptr<PopClient> NewPopClient(bool listOnLogin)
 std::unique_ptr<SmtpClient> NewSmtpClient()
 {
     return std::make_unique<SmtpClient>(storedProxyOf(ProxyProtocol::Smtp));
+}
+
+std::pair<QString, int> IncomingServer(const QString &server, int defaultPort)
+{
+    static const QRegularExpression withPort(QStringLiteral("^([^:]+):(\\d{1,5})$"));
+    const QRegularExpressionMatch m = withPort.match(server.trimmed());
+    if (m.hasMatch())
+        return {m.captured(1), m.captured(2).toInt()};
+    return {server, defaultPort};
 }
 
 }

@@ -6,6 +6,7 @@
 #include "platform/net/SmtpClient.h"
 
 #include <memory>
+#include <utility>
 
 class clsSettings;
 
@@ -30,5 +31,9 @@ NetProxy ProxyOf(qint32 kind, const QString &host, qint32 port, const QString &l
 // The stored proxy of each protocol in a loaded settings object.
 enum class ProxyProtocol { Http, Ftp, Pop, Smtp };
 NetProxy StoredProxy(const clsSettings &settings, ProxyProtocol protocol);
+
+// A mailing list keeps no port of its incoming server: "host:port" names one. The host and the
+// port of a stored server text, the default port when it names none.
+std::pair<QString, int> IncomingServer(const QString &server, int defaultPort);
 
 }

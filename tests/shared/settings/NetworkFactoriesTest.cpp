@@ -178,3 +178,25 @@ TEST(NetworkFactories, PopClientLogsInThroughTheStoredProxy)
     EXPECT_TRUE(proxy.requests().first().startsWith(QStringLiteral("CONNECT 127.0.0.1:") + QString::number(dovecot.pop3Port())))
         << proxy.requests().join('\n').toStdString();
 }
+
+TEST(IncomingServer, APortAfterTheHostIsTakenElseTheDefault)
+{
+    const struct {
+        const char *stored;
+        const char *host;
+        int port;
+    } cases[] = {
+        {"pop.example.com", "pop.example.com", 110},
+        {"pop.example.com:1110", "pop.example.com", 1110},
+        {"  imap.example.com:993 ", "imap.example.com", 993},
+        {"pop.example.com:", "pop.example.com:", 110},      // no digits: the text as it stands
+        {"pop.example.com:123456", "pop.example.com:123456", 110}, // no port has six digits
+        {"::1", "::1", 110},
+        {"", "", 110},
+    };
+    for (const auto &c : cases) {
+        const auto [host, port] = modBrevant::IncomingServer(QString::fromUtf8(c.stored), 110);
+        EXPECT_EQ(host, QString::fromUtf8(c.host)) << c.stored;
+        EXPECT_EQ(port, c.port) << c.stored;
+    }
+}
