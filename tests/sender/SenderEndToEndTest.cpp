@@ -5,6 +5,8 @@
 #include "platform/MessageBox.h"
 #include "platform/net/MailMessage.h"
 #include "sender/clsSenderJob.h"
+#include "sender/modSenderInstance.h"
+#include "shared/settings/clsHandOverLock.h"
 #include "shared/settings/clsSettings.h"
 #include "shared/settings/modBrevant_Folders.h"
 #include "shared/settings/modSchema.h"
@@ -548,6 +550,47 @@ TEST_F(BrevsendProgram, OneSenderPerDataFolder)
     EXPECT_EQ(issueMembers().filter(QRegularExpression("^8 ")), QStringList{"8 late@example.org"});
     EXPECT_FALSE(clsSenderJob::waiting());
     EXPECT_TRUE(boxes().isEmpty());
+}
+
+TEST_F(BrevsendProgram, LockLeftWithoutItsHolderIsTakenOver)
+{
+    // A lock file made just before the machine went down: empty, or bytes that name no program.
+    // Neither the sender's claim nor the hand-over lock may keep the mailing waiting for ever.
+    SmtpServer server;
+    ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    setList(server.port());
+    struct Case {
+        const char *name;
+        QString lock;
+        QByteArray bytes;
+        QString member;
+    };
+    const Case cases[] = {
+        {"sender.lock empty", modSenderInstance::lockPath(), {}, "one@example.org"},
+        {"sender.lock of zeros", modSenderInstance::lockPath(), QByteArray(32, '\0'), "two@example.org"},
+        {"handover.lock empty", clsHandOverLock::path(), {}, "three@example.org"},
+        {"handover.lock garbled", clsHandOverLock::path(), "\xff\xfe#garbage\n\n", "four@example.org"},
+    };
+    QStringList sent;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeJob(job, lines(7, {c.member}));
+        {
+            QFile lock(c.lock);
+            ASSERT_TRUE(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            lock.write(c.bytes);
+            lock.flush();
+            ASSERT_TRUE(lock.setFileTime(QDateTime::currentDateTime().addSecs(-600), QFileDevice::FileModificationTime));
+        }
+        QProcess p;
+        start(p);
+        ASSERT_TRUE(p.waitForFinished(30000));
+        sent << c.member;
+        EXPECT_EQ(recipientsOf(server.messages()), sent);
+        EXPECT_FALSE(clsSenderJob::waiting()) << "the mailing went out";
+        EXPECT_TRUE(boxes().isEmpty()) << boxes().join('\n').toStdString();
+        EXPECT_FALSE(QFile::exists(c.lock)) << "given up at the end like any other";
+    }
 }
 
 }
