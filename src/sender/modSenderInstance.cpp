@@ -40,10 +40,10 @@ bool claim()
     return true;
 }
 
-bool releaseUnlessJobWaits()
+bool releaseUnlessJobWaits(const QList<int> &passOver)
 {
     clsHandOverLock handOver;
-    if (clsSenderJob::waiting())
+    if (clsSenderJob::waiting(passOver))
         return false;
     release();
     return true;
