@@ -133,7 +133,7 @@ void clsBrevsend::Form_Load()
     bool claimed = false;
     if (step(proc, [&] { claimed = modSenderInstance::claim(); }) == Flow::Leave)
         return;
-    if (step(proc, [&] { noJob = !claimed || !clsSenderJob::waiting(); }) == Flow::Leave)
+    if (step(proc, [&] { noJob = !claimed || !clsSenderJob::waiting(m_passOver); }) == Flow::Leave)
         return;
     if (noJob) {
         m_bCanClose = true;
@@ -181,8 +181,9 @@ void clsBrevsend::ReadFile()
     if (step(proc, [&] { handOver.emplace(); }) == Flow::Leave)
         return;
     clsSenderJob::Files files;
-    if (step(proc, [&] { files = clsSenderJob::locate(); }) == Flow::Leave)
+    if (step(proc, [&] { files = clsSenderJob::locate(m_passOver); }) == Flow::Leave)
         return;
+    m_job.setNumber(files.number);
     if (files.dat.isEmpty())
         return; // the description waits for its recipients file
 
@@ -227,9 +228,9 @@ void clsBrevsend::ReadFile()
     }
     m_bTaken = true;
     m_datSize = bytes.size();
-    const QDateTime written = QFileInfo(clsSenderJob::datPath()).lastModified();
+    const QDateTime written = QFileInfo(clsSenderJob::datPath(files.number)).lastModified();
     // A run that was killed is picked up after the last line it finished.
-    const qint32 resume = files.own ? clsSenderJob::resumeLine(m_datSize) : 0;
+    const qint32 resume = files.own ? m_job.resumeLine(m_datSize) : 0;
     handOver.reset();
 
     if (step(proc, [&] {
@@ -247,7 +248,7 @@ void clsBrevsend::ReadFile()
     m_lLine = qBound(0, resume, m_lEndLine);
     if (step(proc, [&] { checkLines(QFileInfo(files.dat).fileName()); }) == Flow::Leave)
         return;
-    if (!files.own && step(proc, [&] { dropSentSince(written); }) == Flow::Leave)
+    if (step(proc, [&] { dropSentSince(written); }) == Flow::Leave)
         return;
     // The job's file keeps only what is still to send: lines a killed run finished, members
     // settled above and lines left out never come back, whatever ends this run.
@@ -255,14 +256,15 @@ void clsBrevsend::ReadFile()
     if (rest == m_sRecipients)
         return;
     try {
-        clsSenderJob::keepRest(rest);
+        m_job.keepRest(rest);
     } catch (const std::exception &e) {
         // The job's files stay as they are, its position note with them.
         m_bTaken = false;
         m_data.close();
         endWithError(QStringLiteral("Brevsend cannot write the rest of the mailing to %1: %2\r\n\r\nNothing was sent. "
                                     "The mailing is kept there.")
-                         .arg(QDir::toNativeSeparators(clsSenderJob::datPath()), ErrorTrap::describe(e).description));
+                         .arg(QDir::toNativeSeparators(clsSenderJob::datPath(files.number)),
+                              ErrorTrap::describe(e).description));
         return;
     }
     m_sRecipients = rest;
@@ -349,9 +351,11 @@ void clsBrevsend::checkLines(const QString &fileName)
 
 void clsBrevsend::dropSentSince(const QDateTime &written)
 {
-    // A job handed over while the rest of an earlier one waited was chosen from the members
-    // without a row then; those the earlier rest has reached since have their row now and
-    // must not get the issue twice. A row from before the job was written stays a resend.
+    // A job was chosen from the members without a row when it was handed over, and its file
+    // keeps only lines still to send when it was last written; those another job has reached
+    // since (the rest of an earlier one, a job that went out while this one was kept) have their
+    // row now and must not get the issue twice. A row from before the file was written stays a
+    // resend.
     if (m_bPreview || !written.isValid())
         return;
     const QDateTime since(written.date(), QTime(written.time().hour(), written.time().minute(), written.time().second()));

@@ -5,6 +5,8 @@
 #include "platform/MessageBox.h"
 #include "platform/net/MailMessage.h"
 #include "sender/clsSenderJob.h"
+#include "sender/modSenderInstance.h"
+#include "shared/settings/clsHandOverLock.h"
 #include "shared/settings/clsSettings.h"
 #include "shared/settings/modBrevant_Folders.h"
 #include "shared/settings/modSchema.h"
@@ -548,6 +550,113 @@ TEST_F(BrevsendProgram, OneSenderPerDataFolder)
     EXPECT_EQ(issueMembers().filter(QRegularExpression("^8 ")), QStringList{"8 late@example.org"});
     EXPECT_FALSE(clsSenderJob::waiting());
     EXPECT_TRUE(boxes().isEmpty());
+}
+
+TEST_F(BrevsendProgram, MailingKeptForItsServerHoldsNoOtherBack)
+{
+    // The Friends' server cannot be found; the Neighbours' one works. Each mailing kept is named
+    // in its box at every start and tried again, and the mailings after it go out meanwhile.
+    SmtpServer server;
+    ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    db.add("MailingList", {{"MailingListName", "Friends"}});
+    db.add("MailingList", {{"MailingListName", "Neighbours"}});
+    setList(25, [](clsSettings &s) { s.m_sSendingSMTPServer = "no-such-host.invalid"; });
+    saveList(2, [&](clsSettings &s) {
+        s.m_sSendingSMTPServer = "127.0.0.1";
+        s.m_lSendingSMTPPort = server.port();
+        s.m_sSendingEmail = "hello@example.org";
+        s.m_lSendingSeconds = 0;
+    });
+    addMember(2, "cat@example.org");
+    const QString friends = lines(7, {"ann@example.org", "bob@example.org"});
+    auto runSender = [&] {
+        QFile::remove(boxLog());
+        QProcess p;
+        start(p);
+        EXPECT_TRUE(p.waitForFinished(30000));
+        return boxes();
+    };
+    auto keptBox = [](const QString &box, const QString &members) {
+        for (const QString &part : {QString("Unable to Connect to Server"), QString("no-such-host.invalid"),
+                                    QString("kept"), QString("Publication: Garden News"),
+                                    QString("Mailing list: Friends"), members})
+            EXPECT_TRUE(box.contains(part)) << box.toStdString() << " lacks " << part.toStdString();
+    };
+
+    writeJob(job, friends);
+    QStringList shown = runSender();
+    ASSERT_EQ(shown.size(), 1);
+    keptBox(shown[0], "Members still to receive it: 2");
+    EXPECT_EQ(QString::fromUtf8(readFile(clsSenderJob::datPath())), friends);
+
+    // The Neighbours' mailing, handed over after it, goes out though the Friends' one comes first.
+    modHandOver::JobDescription neighbours = issueJob(8);
+    neighbours.mailingListID = 2;
+    writeJob(neighbours, lines(8, {"cat@example.org"}));
+    shown = runSender();
+    ASSERT_EQ(shown.size(), 1) << shown.join('\n').toStdString();
+    keptBox(shown[0], "Members still to receive it: 2");
+    EXPECT_EQ(recipientsOf(server.messages()), QStringList{"cat@example.org"});
+    EXPECT_EQ(QString::fromUtf8(readFile(clsSenderJob::datPath())), friends);
+
+    // A second mailing of the issue to the Friends, chosen while the first waits, is kept as well.
+    writeJob(job, lines(7, {"ann@example.org", "zoe@example.org"}));
+    shown = runSender();
+    ASSERT_EQ(shown.size(), 2) << shown.join('\n').toStdString();
+    keptBox(shown[1], "Members still to receive it: 2");
+    EXPECT_TRUE(clsSenderJob::waiting());
+    EXPECT_FALSE(QFile::exists(modHandOver::defaultPubPath()));
+
+    // Once the server is found both go out, and ann, whom both name, gets the issue once.
+    setList(server.port());
+    shown = runSender();
+    EXPECT_TRUE(shown.isEmpty()) << shown.join('\n').toStdString();
+    EXPECT_EQ(recipientsOf(server.messages()),
+              (QStringList{"cat@example.org", "ann@example.org", "bob@example.org", "zoe@example.org"}));
+    EXPECT_EQ(issueMembers(), (QStringList{"8 cat@example.org", "7 ann@example.org", "7 bob@example.org",
+                                           "7 zoe@example.org"}));
+    EXPECT_FALSE(clsSenderJob::waiting());
+}
+
+TEST_F(BrevsendProgram, LockLeftWithoutItsHolderIsTakenOver)
+{
+    // A lock file made just before the machine went down: empty, or bytes that name no program.
+    // Neither the sender's claim nor the hand-over lock may keep the mailing waiting for ever.
+    SmtpServer server;
+    ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    setList(server.port());
+    struct Case {
+        const char *name;
+        QString lock;
+        QByteArray bytes;
+        QString member;
+    };
+    const Case cases[] = {
+        {"sender.lock empty", modSenderInstance::lockPath(), {}, "one@example.org"},
+        {"sender.lock of zeros", modSenderInstance::lockPath(), QByteArray(32, '\0'), "two@example.org"},
+        {"handover.lock empty", clsHandOverLock::path(), {}, "three@example.org"},
+        {"handover.lock garbled", clsHandOverLock::path(), "\xff\xfe#garbage\n\n", "four@example.org"},
+    };
+    QStringList sent;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeJob(job, lines(7, {c.member}));
+        {
+            QFile lock(c.lock);
+            ASSERT_TRUE(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            lock.write(c.bytes);
+            lock.flush();
+            ASSERT_TRUE(lock.setFileTime(QDateTime::currentDateTime().addSecs(-600), QFileDevice::FileModificationTime));
+        }
+        QProcess p;
+        start(p);
+        ASSERT_TRUE(p.waitForFinished(30000));
+        sent << c.member;
+        EXPECT_EQ(recipientsOf(server.messages()), sent);
+        EXPECT_FALSE(clsSenderJob::waiting()) << "the mailing went out";
+        EXPECT_TRUE(boxes().isEmpty()) << boxes().join('\n').toStdString();
+        EXPECT_FALSE(QFile::exists(c.lock)) << "given up at the end like any other";
+    }
 }
 
 }

@@ -16,8 +16,9 @@
 // that any character of an article or a member's name reaches the sender intact; the two files
 // of the delivery service stay Windows-1252. Lines end with CR LF (the last line of params.txt
 // excepted). The folder holds one job handed over at a time; the sender takes a job it has found
-// sound into names of its own (sending.pub, sending.dat) and keeps it there until every line is
-// sent or reported, so that the next job can be handed over while it runs.
+// sound into names of its own (modSenderJobs) and keeps it there until every line is sent or
+// reported, so that the next job can be handed over while it runs. A job handed over and not yet
+// taken is replaced only when the user says so.
 namespace modHandOver {
 
 // The hand-over folder, with a trailing '/', created when missing.
