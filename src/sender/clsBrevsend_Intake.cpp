@@ -45,24 +45,6 @@ void removeFile(const QString &path)
         throw BvnError(BvnErr::PermissionDenied, QStringLiteral("Permission denied: ") + path);
 }
 
-// An address a message can go to: one '@' between a local part and a domain with a dot inside,
-// nothing that would end or split the envelope's address. Kept wider than the address test of
-// the member forms, so that an address the database holds is never refused here.
-bool isUsableAddress(const QString &address)
-{
-    const qsizetype at = address.indexOf(QLatin1Char('@'));
-    if (at <= 0 || at != address.lastIndexOf(QLatin1Char('@')))
-        return false;
-    const QString domain = address.mid(at + 1);
-    const qsizetype dot = domain.indexOf(QLatin1Char('.'));
-    if (dot <= 0 || domain.endsWith(QLatin1Char('.')))
-        return false;
-    for (const QChar c : address)
-        if (c.unicode() <= 0x20 || c.unicode() == 0x7F || QStringLiteral("<>,;:\\\"()[]").contains(c))
-            return false;
-    return true;
-}
-
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -310,13 +292,15 @@ void clsBrevsend::checkLines(const QString &fileName)
 {
     // A line counts only with its CR LF: a file cut short must not send to the piece of an
     // address it ends in. Each line left out is reported with its number and is not kept.
+    // An address no server would take (not usable, or too long) is refused here, shown cut
+    // short: the member counts as failed and the address never reaches the mail server or a log.
     const bool complete = m_sRecipients.endsWith(QStringLiteral("\r\n"));
-    auto shown = [](QString value) {
-        for (QChar &c : value)
-            if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-                c = QLatin1Char(' ');
-        value = value.simplified();
-        return value.size() > 60 ? value.left(60) + QStringLiteral("...") : value;
+    const auto shown = modHandOver::shownValue;
+    auto addressFault = [&](const QString &address) {
+        if (!modHandOver::isUsableAddress(address))
+            return QStringLiteral("\"%1\" is no valid e-mail address").arg(shown(address));
+        const QString fault = modHandOver::addressFault(address);
+        return fault.isEmpty() ? fault : QStringLiteral("\"%1\": %2").arg(shown(address), fault);
     };
     for (qint32 i = m_lLine; i < m_lEndLine; ++i) {
         const QString line = m_asLines.at(i);
@@ -326,21 +310,23 @@ void clsBrevsend::checkLines(const QString &fileName)
         if (i == m_lEndLine - 1 && !complete) {
             fault = QStringLiteral("the line is cut short (\"%1\")").arg(shown(line));
         } else if (modHandOver::isCustomLine(line)) {
-            const QString address = modHandOver::parseCustomLine(line).address;
-            if (!isUsableAddress(address))
-                fault = QStringLiteral("\"%1\" is no valid e-mail address").arg(shown(address));
+            fault = addressFault(modHandOver::parseCustomLine(line).address);
         } else {
             const modHandOver::OrdinaryLine parsed = modHandOver::parseOrdinaryLine(line);
             bool ok = false;
             const qint32 id = parsed.issueID.toInt(&ok);
             if (!line.contains(QChar(modHandOver::FieldSeparator)) || !ok || id < 0
-                || parsed.issueID != QString::number(id))
+                || parsed.issueID != QString::number(id)) {
                 fault = QStringLiteral("\"%1\" is no valid issue number").arg(shown(parsed.issueID));
-            else if (!isUsableAddress(parsed.address))
-                fault = QStringLiteral("\"%1\" is no valid e-mail address").arg(shown(parsed.address));
+            } else {
+                fault = addressFault(parsed.address);
+                if (!fault.isEmpty())
+                    ++m_lFailure;
+            }
         }
         if (fault.isEmpty())
             continue;
+        ++m_lRefusedLines;
         if (!m_sErrors.isEmpty())
             m_sErrors += QStringLiteral("\r\n");
         m_sErrors += QStringLiteral("Line %1 of %2: not sent, %3").arg(i + 1).arg(fileName, fault);
@@ -452,11 +438,13 @@ void clsBrevsend::RunLines()
         m_progressMax = m_lLastLine;
         Q_EMIT viewChanged();
     }
-    if (!m_sRecipients.isEmpty()) {
+    // A job whose every line was refused at intake has nothing for the mail server.
+    if (!m_sRecipients.isEmpty() && nextLineToSend(m_lLine - 1) < m_lEndLine) {
         SendIt();
     } else {
         m_jobDone = true;
         m_bCanClose = true;
+        reportNothingSent();
         unloadWindow();
     }
 }

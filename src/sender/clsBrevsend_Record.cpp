@@ -7,7 +7,9 @@
 #include "platform/Codec1252.h"
 #include "platform/MessageBox.h"
 #include "shared/settings/ErrorTrap.h"
+#include "shared/util/modExtLib_Text.h"
 
+#include <QDir>
 #include <QFile>
 
 namespace {
@@ -218,6 +220,19 @@ void clsBrevsend::endWithError(const QString &text)
     MessageBox::show(text, MessageBox::OKOnly | MessageBox::Critical, QStringLiteral("Unable to Send"));
     m_bCanClose = true;
     unloadWindow();
+}
+
+void clsBrevsend::reportNothingSent()
+{
+    if (m_lRefusedLines == 0 || m_lTriedLines > 0)
+        return;
+    setStatus(QStringLiteral("Nothing was sent."));
+    MessageBox::show(QStringLiteral("Nothing was sent: none of the %1 %2 of this mailing could be sent to.\r\n\r\n"
+                                    "The reasons are in %3.")
+                         .arg(m_lRefusedLines)
+                         .arg(modExtLib::Pluralize(m_lRefusedLines, QStringLiteral("recipient")),
+                              QDir::toNativeSeparators(m_sDataFolder + QStringLiteral("email_errors.dat"))),
+                     MessageBox::OKOnly | MessageBox::Exclamation, QStringLiteral("Unable to Send"));
 }
 
 void clsBrevsend::appendErrorFile()

@@ -4,6 +4,7 @@
 #include "platform/Folders.h"
 #include "platform/MessageBox.h"
 #include "platform/net/MailMessage.h"
+#include "sender/MailLinks.h"
 #include "sender/clsSenderJob.h"
 #include "sender/modSenderInstance.h"
 #include "shared/settings/clsHandOverLock.h"
@@ -227,6 +228,98 @@ TEST_F(SenderEndToEnd, DroppedConnection)
     EXPECT_EQ(server.received().filter("RCPT TO:").size(), 2) << server.received().join('\n').toStdString();
 }
 
+// Recipients no mail server takes as they stand, through both links of the sender: an address
+// of megabytes is refused at intake and named cut short, never reaching the server or the log;
+// addresses outside ASCII go with SMTPUTF8 where the server offers it, else the domain in its
+// ASCII form, and a part before the @ outside ASCII fails with its reason (three such failures
+// in a row say nothing of the connection, so no question comes).
+TEST_F(SenderEndToEnd, RecipientsTheServerCannotTake)
+{
+    const QString huge = QString(5 << 20, QLatin1Char('a')) + "@example.org";
+    const QString idn = QString::fromUtf8("ann@b\u00fccher.example");
+    const QStringList accented = {QString::fromUtf8("zo\u00eb@example.org"), QString::fromUtf8("jos\u00e9@example.org"),
+                                  QString::fromUtf8("fran\u00e7ois@example.org")};
+    const QString hugeNamed = "Line 3 of publish.dat: not sent, \"" + QString(60, QLatin1Char('a'))
+                              + "... (5242892 characters)\": its part before the @ has 5242880 octets, more than the 64";
+    QStringList refusedAccented;
+    for (const QString &a : accented)
+        refusedAccented << a + ": The address cannot go to this mail server: its part before the @ is not plain ASCII";
+    struct Case {
+        const char *why;
+        bool curl;      // the libcurl link, as through a proxy the pipelining client cannot use
+        bool smtpUtf8;  // the server offers SMTPUTF8
+        QStringList received;
+        QString session;
+        QStringList errors;
+    };
+    const Case cases[] = {
+        {"pipelining link, SMTPUTF8", false, true, QStringList{"ann@example.org", idn} + accented, "7 5 1", {hugeNamed}},
+        {"pipelining link, no SMTPUTF8", false, false, {"ann@example.org", "ann@xn--bcher-kva.example"}, "7 2 4",
+         QStringList{hugeNamed} + refusedAccented},
+        {"libcurl link, SMTPUTF8", true, true, QStringList{"ann@example.org", "ann@xn--bcher-kva.example"} + accented,
+         "7 5 1", {hugeNamed}},
+        {"libcurl link, no SMTPUTF8", true, false, {"ann@example.org", "ann@xn--bcher-kva.example"}, "7 2 4",
+         QStringList{hugeNamed} + refusedAccented},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        db.exec("DELETE FROM IssueMember");
+        db.exec("DELETE FROM Session");
+        QFile::remove(dataFolder() + "email_errors.dat");
+        SmtpServer server;
+        SmtpServer::Options options;
+        options.smtpUtf8 = c.smtpUtf8;
+        ASSERT_TRUE(server.start(options)) << server.errorString().toStdString();
+        setList(server.port());
+        writeJob(job, lines(7, QStringList{"ann@example.org", idn, huge} + accented));
+        clsBrevsend::SmtpFactory link;
+        if (c.curl)
+            link = [] { return MailLinks::newCurlSmtpLink(); };
+        auto r = std::make_unique<clsBrevsend>(link);
+        r->Form_Load();
+        EXPECT_TRUE(r->isUnloaded());
+
+        QStringList received;
+        for (const SmtpServer::Message &m : server.messages()) {
+            received << m.recipients;
+            if (m.recipients.value(0) == "ann@example.org" || accented.contains(m.recipients.value(0))) {
+                EXPECT_EQ(m.smtpUtf8, accented.contains(m.recipients.value(0))) << m.recipients.value(0).toStdString();
+            }
+        }
+        EXPECT_EQ(received, c.received);
+        EXPECT_EQ(sessions(), QStringList{c.session});
+        const QString errors = Codec1252::toUnicode(readFile(dataFolder() + "email_errors.dat"));
+        const QStringList errorLines = errors.split("\r\n", Qt::SkipEmptyParts);
+        ASSERT_EQ(errorLines.size(), c.errors.size()) << errors.left(2000).toStdString();
+        for (int i = 0; i < c.errors.size(); ++i)
+            EXPECT_TRUE(errorLines[i].startsWith(c.errors[i])) << errorLines[i].toStdString();
+        const QString smtpLog = log("smtplog.txt");
+        EXPECT_LT(smtpLog.size(), 20000);
+        EXPECT_FALSE(smtpLog.contains(QString(65, QLatin1Char('a'))));
+    }
+}
+
+// A job none of whose lines can be sent ends with one box that says so and where the reasons
+// are; the mail server is not even asked.
+TEST_F(SenderEndToEnd, NothingToSendIsSaidInOneBox)
+{
+    SmtpServer server;
+    ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    setList(server.port());
+    ScopedAnswers answers;
+    answers.expect("Nothing was sent: none of the 3 recipients of this mailing could be sent to.", MessageBox::OK);
+    auto r = run(lines(7, {"me", "ann@example", QString(300, QLatin1Char('a')) + "@example.org"}));
+    EXPECT_TRUE(r->isUnloaded());
+    ASSERT_EQ(answers.count(), 1);
+    EXPECT_TRUE(answers.seen()[0].text.contains(QDir::toNativeSeparators(dataFolder() + "email_errors.dat")))
+        << answers.seen()[0].text.toStdString();
+    EXPECT_EQ(Codec1252::toUnicode(readFile(dataFolder() + "email_errors.dat")).count("\r\n"), 3);
+    EXPECT_TRUE(server.messages().isEmpty());
+    EXPECT_FALSE(log("smtplog.txt").contains("EHLO"));
+    EXPECT_EQ(sessions(), QStringList{"7 0 3"});
+    EXPECT_FALSE(clsSenderJob::waiting()) << "every line was reported";
+}
+
 TEST_F(SenderEndToEnd, SmtpAuthentication)
 {
     SmtpServer server;
@@ -391,7 +484,8 @@ TEST_F(BrevsendProgram, DamagedJobOrUnreachableServerKeepsTheMailingAndEndsWithO
     const Case cases[] = {
         {"publish.dat cut in the middle of a line", (lines(7, {"ann@example.org"}) + "7\x02me").toUtf8(), {}, {},
          {"Line 2 of publish.dat: not sent, the line is cut short"}, {"ann@example.org"}, false},
-        {"publish.dat of random bytes", noise, {}, {}, {"Line 1 of publish.dat: not sent"}, {}, false},
+        {"publish.dat of random bytes", noise, {}, {"Nothing was sent", "email_errors.dat"},
+         {"Line 1 of publish.dat: not sent"}, {}, false},
         {"publish.dat with a bad id", ("x7\x02" "ann@example.org\r\n" + lines(7, {"bob@example.org"})).toUtf8(), {}, {},
          {"Line 1 of publish.dat: not sent, \"x7\" is no valid issue number"}, {"bob@example.org"}, false},
         {"publish.dat with a bad address", lines(7, {"me", "zoe@example.org"}).toUtf8(), {}, {},
@@ -451,7 +545,7 @@ TEST_F(BrevsendProgram, DamagedJobOrUnreachableServerKeepsTheMailingAndEndsWithO
             ASSERT_EQ(shown.size(), 1) << shown.join('\n').toStdString();
             for (const QString &part : c.box)
                 EXPECT_TRUE(shown[0].contains(part)) << shown[0].toStdString() << " lacks " << part.toStdString();
-            EXPECT_TRUE(shown[0].contains("kept")) << shown[0].toStdString();
+            EXPECT_EQ(shown[0].contains("kept"), c.kept) << shown[0].toStdString();
         }
         const QString errors = Codec1252::toUnicode(readFile(dataFolder() + "email_errors.dat"));
         for (const QString &e : c.errors)

@@ -152,6 +152,8 @@ bool SmtpServer::start(const Options &options)
         args << QStringLiteral("--tls") << options.tlsCertificate << options.tlsKey;
     if (options.pipelining)
         args << QStringLiteral("--pipelining");
+    if (options.smtpUtf8)
+        args << QStringLiteral("--smtputf8");
     return launchScript(QStringLiteral("smtp_server.py"), args);
 }
 
@@ -168,6 +170,7 @@ QList<SmtpServer::Message> SmtpServer::messages() const
         for (const QJsonValue &v : meta.value(QStringLiteral("rcpt_tos")).toArray())
             m.recipients << v.toString();
         m.login = meta.value(QStringLiteral("login")).toString();
+        m.smtpUtf8 = meta.value(QStringLiteral("smtputf8")).toBool();
         result << m;
     }
     return result;

@@ -54,12 +54,14 @@ public:
         QString tlsCertificate;       // with both, STARTTLS is offered
         QString tlsKey;
         bool pipelining = false;      // PIPELINING is offered
+        bool smtpUtf8 = false;        // SMTPUTF8 is offered (else a command outside ASCII gets 500)
     };
     struct Message {
         QByteArray data;        // as received after DATA, CR LF line ends
         QString mailFrom;
         QStringList recipients;
         QString login;          // the user name of the session's AUTH, if any
+        bool smtpUtf8 = false;  // MAIL FROM said SMTPUTF8
     };
 
     bool start() { return start(Options()); }

@@ -114,4 +114,19 @@ struct OrdinaryLine {
 };
 OrdinaryLine parseOrdinaryLine(const QString &line);
 
+// An address a message can go to: one '@' between a local part and a domain with a dot inside,
+// nothing that would end or split the envelope's address. Kept wider than the address test of
+// the member forms, so that no address those forms take is refused for its form.
+bool isUsableAddress(const QString &address);
+// Why the sender sends nothing to this address, worded to follow "<address>: not sent, "
+// (not usable, or longer than a mail server takes); empty when it sends. A mailing counts a
+// recipient only when this is empty.
+QString addressFault(const QString &address);
+// A value as a report line names it: on one line, and cut short, with its length, when long.
+QString shownValue(const QString &value);
+
+// Appends lines to the report of the messages that did not go out (email_errors.dat in the
+// data folder, which ends with '/'), each as its own line. Throws BvnError when it cannot.
+void appendErrorReport(const QString &dataFolder, const QStringList &lines);
+
 }
