@@ -619,6 +619,44 @@ TEST_F(TemplateEditor, MergeDefaultsListMemberFieldsAndEditInTheView)
     EXPECT_EQ(pane->lvwMerge->currentItem(), pane->lvwMerge->topLevelItem(0));
 
     // A text default holds at most 255 characters as typed.
+// Ctrl+Tab from a control of any tab: the control goes hidden with its tab, yet the focus stays
+// in the pane, so four presses come back to the tab they started on.
+TEST_F(TemplateEditor, FourCtrlTabsFromAnyTabComeBackToIt)
+{
+    const qint32 id = addTemplate(QStringLiteral("Keys"));
+    open(id);
+    chooseHtml(userFile(QStringLiteral("keys.html"), AreasPage));
+    ASSERT_TRUE(pane->Displayed);
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    const struct {
+        int tab;
+        QWidget *control; // has the focus when the presses start
+    } cases[] = {
+        {0, pane->lvwContentAreas}, // the first look tab of a template of the user's own
+        {1, pane->txtTextFile},
+        {2, pane->txtRSSTemplate},
+        {3, pane->lvwMerge},
+    };
+    for (const auto &c : cases) {
+        pane->tabTemplate->setActiveTab(c.tab);
+        c.control->setFocus(Qt::OtherFocusReason);
+        ASSERT_TRUE(c.control->hasFocus()) << c.control->objectName().toStdString();
+        QStringList visited;
+        for (int press = 0; press < 4; ++press) {
+            QWidget *focus = QApplication::focusWidget();
+            ASSERT_NE(focus, nullptr);
+            QTest::keyClick(focus, Qt::Key_Tab, Qt::ControlModifier);
+            visited << QString::number(pane->tabTemplate->ActiveTab());
+            EXPECT_TRUE(pane->isAncestorOf(QApplication::focusWidget()))
+                << c.tab << ": the focus left the pane after press " << press + 1;
+        }
+        const QStringList expected{QString::number((c.tab + 1) % 4), QString::number((c.tab + 2) % 4),
+                                   QString::number((c.tab + 3) % 4), QString::number(c.tab)};
+        EXPECT_EQ(visited, expected) << c.control->objectName().toStdString();
+    }
+}
+
     pane->lvwMerge->setCurrentItem(first);
     pane->EditMergeDefault();
     box = pane->findChild<QLineEdit *>(QStringLiteral("txtMerge"));
