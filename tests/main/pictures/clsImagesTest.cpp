@@ -170,6 +170,13 @@ TEST_F(ImageScanner, NamesOfOtherSchemesAreNeverListed)
                    "<frame src=\"ok.gif\"></frameset>",
          {"d/ok.gif"}},
         {"a refresh", "<meta http-equiv=\"refresh\" content=\"0;url=javascript:alert(1)//n.htm\"><p>Moved</p>", {}},
+        // The check and the address read the same "src=" or "url=", whatever another
+        // attribute's text holds before it.
+        {"a frame whose title holds \"src<TAB>=\"",
+         "<frameset><frame title=\"src\t=a\" src=\"javascript:alert(1)//f.htm\"><frame src=\"ok.gif\"></frameset>",
+         {"d/ok.gif"}},
+        {"a refresh whose title holds \"url<TAB>=\"",
+         "<meta title=\"url\t=a\" http-equiv=\"refresh\" content=\"0;url=javascript:alert(1)//n.htm\"><p>Moved</p>", {}},
     };
     QDir().mkpath(http.root() + QStringLiteral("d"));
     for (const auto &c : cases) {
