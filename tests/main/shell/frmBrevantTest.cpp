@@ -352,13 +352,14 @@ TEST_F(BrevantTest, AnEmptyUpdateFolderGoesAndOneWithFilesIsReported)
 {
     prepareData();
     const QString update = TestEnvironment::programFolder() + QStringLiteral("update");
-    QDir().mkpath(update);
+    // The installer leaves the folders of the update behind, emptied of their files.
+    QDir().mkpath(update + QStringLiteral("/sub/deeper"));
     frmBrevant *w = start();
     EXPECT_FALSE(QFileInfo::exists(update));
     close(w);
 
-    QDir().mkpath(update);
-    QFile file(update + QStringLiteral("/Brevant"));
+    QDir().mkpath(update + QStringLiteral("/sub"));
+    QFile file(update + QStringLiteral("/sub/Brevant"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
     expect(QStringLiteral("An error in Brevant has occurred"), int(MessageBox::Ignore));
