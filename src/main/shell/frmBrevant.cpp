@@ -412,8 +412,10 @@ void frmBrevant::readSplitterPosition()
     const QVariant stored = modExtLib::ReadRegValue(kMainKey, QStringLiteral("Splitter"));
     if (stored.isValid() && VB::IsNumeric(stored))
         m_lSplitterPos = VB::CLng(stored);
-    m_bSplitterStored = m_lSplitterPos != 0;
-    if (m_lSplitterPos == 0)
+    // The tree never starts narrower than the default gives it: a position that narrow is one
+    // left by a squeezed layout, and the user would have to find a bar beside a strip of tree.
+    m_bSplitterStored = m_lSplitterPos >= kDefaultSplitter;
+    if (!m_bSplitterStored)
         m_lSplitterPos = kDefaultSplitter;
 }
 
