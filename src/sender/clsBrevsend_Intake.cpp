@@ -135,7 +135,9 @@ void clsBrevsend::Form_Load()
         return;
     }
 
-    m_caption = m_sPublicationTitle + QStringLiteral(": ") + m_caption;
+    // A job of response processing names no publication: the caption is then "Publish" alone.
+    if (!m_sPublicationTitle.trimmed().isEmpty())
+        m_caption = m_sPublicationTitle + QStringLiteral(": ") + m_caption;
     Q_EMIT viewChanged();
 
     if (step(proc, [&] {

@@ -155,6 +155,7 @@ TEST_F(Upload, EachFailureIsToldAndTheWindowClosesOrStaysAsItShould)
         const Outcome o = upload(12, issue, [&] { return seen.size() > before; });
         ASSERT_EQ(seen.size(), before + 1);
         EXPECT_EQ(seen.back().title, k.title);
+        EXPECT_EQ(seen.back().style, MessageBox::OKOnly | MessageBox::Exclamation) << "a failure warns";
         EXPECT_TRUE(seen.back().text.contains(k.text)) << seen.back().text.toStdString();
         EXPECT_EQ(o.closedByItself, !k.staysOpen);
         if (k.staysOpen) {
