@@ -18,7 +18,6 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -353,11 +352,8 @@ TEST_F(BrevsendProgram, DamagedJobOrUnreachableServerKeepsTheMailingAndEndsWithO
 {
     SmtpServer server;
     ASSERT_TRUE(server.start()) << server.errorString().toStdString();
-    const int closedPort = [] {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        return int(probe.serverPort());
-    }();
+    const ClosedPort closed;
+    const int closedPort = closed.port();
     SmtpServer guarded; // takes mail only after a login
     SmtpServer::Options login;
     login.user = "alice";
