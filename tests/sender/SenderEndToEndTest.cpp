@@ -21,7 +21,6 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -448,11 +447,8 @@ TEST_F(BrevsendProgram, DamagedJobOrUnreachableServerKeepsTheMailingAndEndsWithO
 {
     SmtpServer server;
     ASSERT_TRUE(server.start()) << server.errorString().toStdString();
-    const int closedPort = [] {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        return int(probe.serverPort());
-    }();
+    const ClosedPort closed;
+    const int closedPort = closed.port();
     SmtpServer guarded; // takes mail only after a login
     SmtpServer::Options login;
     login.user = "alice";
@@ -465,8 +461,6 @@ TEST_F(BrevsendProgram, DamagedJobOrUnreachableServerKeepsTheMailingAndEndsWithO
     ASSERT_TRUE(encrypted.start(tls)) << encrypted.errorString().toStdString();
     const QString pub = modHandOver::defaultPubPath();
     const QString annAndBob = lines(7, {"ann@example.org", "bob@example.org"});
-    // Each row that sends names another member: a member recorded for the issue after a job
-    // was written is left out of it.
     QByteArray noise(600, 0);
     QRandomGenerator seeded(11);
     for (char &c : noise)
@@ -524,6 +518,10 @@ TEST_F(BrevsendProgram, DamagedJobOrUnreachableServerKeepsTheMailingAndEndsWithO
         for (const QString &f : {clsSenderJob::datPath(), clsSenderJob::pubPath(), modHandOver::publishDatPath(), pub,
                                  boxLog(), dataFolder() + "email_errors.dat"})
             QFile::remove(f);
+        // Each row starts with nobody recorded for the issue. A member recorded in the second in
+        // which a job is written may have been reached after the job was chosen, so the sender
+        // leaves them out of it; a row sent just before would take a member from the next one.
+        db.exec("DELETE FROM [IssueMember]");
         writeFile(modHandOver::publishDatPath(), c.recipients);
         modHandOver::writeDefaultPub(job);
         if (c.damage)

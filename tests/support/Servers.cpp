@@ -12,7 +12,12 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <arpa/inet.h>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -65,6 +70,30 @@ bool portAccepts(int port)
     return s.waitForConnected(200);
 }
 
+}
+
+// ---------------------------------------------------------------- ClosedPort
+
+ClosedPort::ClosedPort()
+{
+    // No SO_REUSEADDR: a bind of anyone else to this port fails while the socket is held, and a
+    // connection to it is refused since nothing listens.
+    m_socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    socklen_t length = sizeof address;
+    if (m_socket < 0 || ::bind(m_socket, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
+        || ::getsockname(m_socket, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+        qFatal("ClosedPort: no loopback port can be held: %s", std::strerror(errno));
+    m_port = ntohs(address.sin_port);
+}
+
+ClosedPort::~ClosedPort()
+{
+    if (m_socket >= 0)
+        ::close(m_socket);
 }
 
 // ---------------------------------------------------------------- ServerProcess

@@ -11,6 +11,26 @@
 class QProcess;
 class QTemporaryDir;
 
+// A loopback port that refuses every connection for as long as the object lives. The port is
+// bound without listening (and without address sharing), so neither a server of this test nor
+// one of a test running beside it can take it while a client is sent there:
+//     ClosedPort closed;
+//     client.setServer("127.0.0.1", closed.port());   // ConnectionRefused
+class ClosedPort
+{
+public:
+    ClosedPort();
+    ~ClosedPort();
+    ClosedPort(const ClosedPort &) = delete;
+    ClosedPort &operator=(const ClosedPort &) = delete;
+
+    int port() const { return m_port; }
+
+private:
+    int m_socket = -1;
+    int m_port = 0;
+};
+
 // Real servers on 127.0.0.1 for the tests, one set per test: each runs in a temporary
 // folder of its own on a free port, dies with the test program, and is stopped by its
 // process id when the object goes (or on stop()). start() returns false with a reason in

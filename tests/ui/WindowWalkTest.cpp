@@ -270,6 +270,10 @@ void settle()
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QCoreApplication::processEvents();
     }
+    // A timer of the last round may have resized a control and asked for the layout again (a
+    // combo box sizing itself to its entries does, a moment after they are loaded): the layout
+    // runs before the check, which sees the window as it stays.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }
 
 // The faults of the window as it is, then of each page of every tab strip it shows.

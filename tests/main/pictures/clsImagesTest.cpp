@@ -34,7 +34,6 @@ QStringList pictures(const clsImages &s) { return addresses(s, &clsImages::Count
 QStringList backgrounds(const clsImages &s) { return addresses(s, &clsImages::BackgroundCount, &clsImages::BackgroundItem); }
 QStringList pages(const clsImages &s) { return addresses(s, &clsImages::PageCount, &clsImages::PageItem); }
 
-using NetTest::closedPort;
 
 // One scan and what it raised.
 struct Scan {
@@ -243,8 +242,9 @@ TEST_F(ImageScanner, APageWithoutFindsSaysWhatItHolds)
 
 TEST_F(ImageScanner, AFetchThatFailsEndsWithoutAWordAndWithTheNormalPointer)
 {
+    const ClosedPort closed;
     const QList<QString> urls = {
-        QStringLiteral("http://127.0.0.1:%1/x.htm").arg(closedPort()),
+        QStringLiteral("http://127.0.0.1:%1/x.htm").arg(closed.port()),
         QStringLiteral("http://no-such-host.invalid/x.htm"),
         http.url(QStringLiteral("missing.htm")),
     };

@@ -110,7 +110,8 @@ TEST_F(Upload, EachFailureIsToldAndTheWindowClosesOrStaysAsItShould)
                                 QStringLiteral("send 552 <b>Quota</b> exceeded & no room"), QStringLiteral("recv"),
                                 QStringLiteral("sleep 2000")}))
         << scripted.errorString().toStdString();
-    const int closed = NetTest::closedPort();
+    const ClosedPort closedPort;
+    const int closed = closedPort.port();
     struct Case {
         const char *why;
         std::function<void(clsSettings &)> site;

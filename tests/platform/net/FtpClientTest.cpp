@@ -199,6 +199,7 @@ TEST(FtpClient, FailuresArriveInDoneWithTheirNumbers)
 {
     FtpServer server;
     ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    const ClosedPort closed;
     struct Case {
         const char *name;
         QStringList script; // a scripted server instead of the real one
@@ -210,7 +211,7 @@ TEST(FtpClient, FailuresArriveInDoneWithTheirNumbers)
     const QList<Case> cases = {
         {"wrong password", {}, QStringLiteral("127.0.0.1"), server.port(), QStringLiteral("wrong"), 20530},
         {"unknown host", {}, NetTest::unknownHost(), 21, server.password(), NetErr::HostNotFound},
-        {"refused", {}, QStringLiteral("127.0.0.1"), NetTest::closedPort(), server.password(), NetErr::ConnectionRefused},
+        {"refused", {}, QStringLiteral("127.0.0.1"), closed.port(), server.password(), NetErr::ConnectionRefused},
         {"no greeting", {QStringLiteral("sleep 10000")}, QStringLiteral("127.0.0.1"), 0, server.password(), NetErr::TimedOut},
         {"closes after USER", {QStringLiteral("send 220 ready"), QStringLiteral("recv"), QStringLiteral("send 500 no AUTH"),
                                QStringLiteral("recv"), QStringLiteral("send 500 no AUTH"), QStringLiteral("recv"),

@@ -410,7 +410,8 @@ TEST(SmtpPipeline, OpenFailuresCarryTheNumbersOfTheLibcurlClient)
     for (const Case &k : cases) {
         SCOPED_TRACE(k.why);
         ScriptedServer server;
-        int port = NetTest::closedPort();
+        const ClosedPort closed;
+        int port = closed.port();
         if (!k.script.isEmpty()) {
             ASSERT_TRUE(server.start(k.script)) << server.errorString().toStdString();
             port = server.port();
@@ -609,17 +610,18 @@ TEST(SmtpPipeline, GoesThroughSocks5AndConnectProxies)
     }
 
     // Kinds this client cannot do are refused before anything is sent.
+    const ClosedPort closed;
     for (int kind : {int(NetProxy::Socks4), int(NetProxy::HttpsProxy)}) {
         SmtpPipeline smtp;
-        smtp.setServer(QStringLiteral("127.0.0.1"), NetTest::closedPort());
-        smtp.setProxy(kind, QStringLiteral("127.0.0.1"), QString(), QString(), NetTest::closedPort());
+        smtp.setServer(QStringLiteral("127.0.0.1"), closed.port());
+        smtp.setProxy(kind, QStringLiteral("127.0.0.1"), QString(), QString(), closed.port());
         EXPECT_EQ(errorOf([&] { smtp.open(); }), NetErr::InvalidArgument) << kind;
         EXPECT_FALSE(smtp.lastErrorText().isEmpty());
     }
     // A proxy nobody listens on is a refused connection, as with the libcurl client.
     SmtpPipeline smtp;
     smtp.setServer(QStringLiteral("127.0.0.1"), 25);
-    smtp.setProxy(NetProxy::Socks5, QStringLiteral("127.0.0.1"), QString(), QString(), NetTest::closedPort());
+    smtp.setProxy(NetProxy::Socks5, QStringLiteral("127.0.0.1"), QString(), QString(), closed.port());
     EXPECT_EQ(errorOf([&] { smtp.open(); }), NetErr::ConnectionRefused);
 }
 
