@@ -202,8 +202,9 @@ void frmBrevant::cmdGetNewMail_Click()
             }
         }
         const qint32 monitor = findOrStartMonitor();
-        if (monitor > -1)
-            Ipc::postMessage(monitor, MailCheckMessage, 0, list);
+        // Without a monitor nothing will report back: the line does not stay on connecting.
+        if (monitor < 0 || !Ipc::postMessage(monitor, MailCheckMessage, 0, list))
+            setMonitorStatus(QString());
     } catch (const BvnError &e) {
         imap.disconnectFromServer(); // the session ends with the test, failed or not
         setMonitorStatus(QString()); // nothing connects any more
