@@ -246,6 +246,34 @@ void frmBrevant::cmdProcess_Click()
     });
 }
 
+void frmBrevant::SubClass1_WndText(qint32 message, qint32, const QString &text)
+{
+    if (message != MonitorErrorMessage)
+        return;
+    ErrorTrap::call(QStringLiteral("frmBrevant_SubClass1_WndText"), [&] {
+        // The monitor's work came to grief: nothing is under way any more that the line could name.
+        setMonitorStatus(QString());
+        if (m_monitorBoxes.contains(text))
+            return;
+        m_monitorBoxes << text;
+        // Shown once this message is handled, so that the monitor's further reports reach the
+        // status line while the box waits.
+        if (m_monitorBoxes.size() == 1)
+            QMetaObject::invokeMethod(this, &frmBrevant::showMonitorBoxes, Qt::QueuedConnection);
+    });
+}
+
+void frmBrevant::showMonitorBoxes()
+{
+    while (!m_monitorBoxes.isEmpty()) {
+        const QString box = m_monitorBoxes.first(); // the list may grow while the box waits
+        const QString title = box.section(QLatin1Char('\n'), 0, 0);
+        const QString text = box.section(QLatin1Char('\n'), 1);
+        MessageBox::show(text, MessageBox::OKOnly | MessageBox::Exclamation, title, this);
+        m_monitorBoxes.removeFirst();
+    }
+}
+
 void frmBrevant::SubClass1_WndMessage(qint32 message, qint32 wParam, qint32 lParam)
 {
     ErrorTrap trap(QStringLiteral("frmBrevant_SubClass1_WndMessage"));

@@ -239,6 +239,36 @@ TEST_F(MonitorLink, TheFirstGetNewMailStartsTheMonitorAndFetches)
     EXPECT_TRUE(dovecot.messageFiles().isEmpty()) << "fetched, then cleaned off the server";
 }
 
+// An error of the monitor's run reaches the main window in a box while the run goes on to
+// its end: here a second mailbox of the list whose server takes the connection and never
+// answers, which the login test of Get New Mail does not try.
+TEST_F(MonitorLink, AMonitorErrorShowsInFrontOfTheMainWindow)
+{
+    DovecotServer dovecot;
+    ASSERT_TRUE(dovecot.start()) << dovecot.errorString().toStdString();
+    ScriptedServer silent;
+    ASSERT_TRUE(silent.start({"sleep 600000"})) << silent.errorString().toStdString();
+    prepareReplies(dovecot, [&](clsSettings &s) {
+        s.m_lOtherAccounts = 1;
+        s.m_sSubscriptionPOPServer = QStringLiteral("127.0.0.1:%1").arg(silent.port());
+        s.m_sSubscriptionSubscribeLogin = QStringLiteral("join");
+        s.m_sSubscriptionSubscribePassword = QStringLiteral("secret");
+        s.m_lSubscriptionIMAP = 0;
+    });
+    installMonitor(0);
+    seen.clear();
+    expect("timed out", int(MessageBox::OK));
+    w->cmdGetNewMail_Click();
+    for (int i = 0; i < 600 && seen.empty(); ++i)
+        QTest::qWait(100);
+    ASSERT_EQ(seen.size(), 1u) << "the monitor's error is shown by the main window";
+    EXPECT_EQ(seen[0].title, "Brevant Error");
+    waitForTheMonitor(30);
+    EXPECT_EQ(status(), "");
+    EXPECT_EQ(w->dtaNewMail()->RecordCount(), 4) << "the first mailbox's replies are stored";
+    EXPECT_EQ(seen.size(), 1u);
+}
+
 TEST_F(MonitorLink, FromThePopupMenuTheListsPaneComesFirst)
 {
     // Asked from the list of mailing lists: the list's pane opens on its New Mail tab, then the test.
