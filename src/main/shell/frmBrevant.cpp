@@ -388,6 +388,7 @@ bool frmBrevant::otherInstanceRunning()
     if (m_endpoint->listen(kCaption)) {
         m_endpoint->setWindow(this);
         connect(m_endpoint.get(), &Ipc::Endpoint::messageReceived, this, &frmBrevant::SubClass1_WndMessage);
+        connect(m_endpoint.get(), &Ipc::Endpoint::textReceived, this, &frmBrevant::SubClass1_WndText);
         return false;
     }
     // Listening fails when a main window of this user holds the caption; any other failure
