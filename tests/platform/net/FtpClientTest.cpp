@@ -54,6 +54,17 @@ QPair<int, int> op(int operation, int error = 0)
     return {operation, error};
 }
 
+// A scripted server's log-on as curl holds it (AUTH TLS and AUTH SSL refused, USER, PASS, PWD),
+// then the steps given.
+QStringList afterLogOn(const QStringList &steps)
+{
+    return QStringList{QStringLiteral("send 220 ready"), QStringLiteral("recv"), QStringLiteral("send 500 no"),
+                       QStringLiteral("recv"), QStringLiteral("send 500 no"), QStringLiteral("recv"),
+                       QStringLiteral("send 331 go on"), QStringLiteral("recv"), QStringLiteral("send 230 in"),
+                       QStringLiteral("recv"), QStringLiteral("send 257 \"/\" here")}
+           + steps;
+}
+
 void writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
@@ -193,6 +204,35 @@ TEST(FtpClient, FolderChangesFollowTheServerAndAMissingFolderFailsOnlyThatStep)
     EXPECT_EQ(c.next(), op(FtpClient::OpList));
     ASSERT_EQ(c.items.size(), 1);
     EXPECT_TRUE(c.items.first().endsWith(QStringLiteral(" b")));
+}
+
+TEST(FtpClient, AnAnswerThatIsThereAtOnceDoesNotLeaveTheTransferWaiting)
+{
+    // The server's answer to EPSV is there the moment curl looks for it (here it comes with the
+    // answer before, as a quick server's does): curl then leaves the data connection unopened
+    // until something makes it look again. The session's heartbeat, which would, is made too
+    // long to matter.
+    struct Heartbeat {
+        Heartbeat() { CurlSession::setHeartbeatInterval(600000); }
+        ~Heartbeat() { CurlSession::setHeartbeatInterval(100); }
+    } heartbeat;
+    ScriptedServer scripted;
+    ASSERT_TRUE(scripted.start(afterLogOn({QStringLiteral("epsv"), QStringLiteral("recv"), QStringLiteral("recv"),
+                                           QStringLiteral("send 200 ascii"), QStringLiteral("recv"),
+                                           QStringLiteral("send 150 here it comes"),
+                                           QStringLiteral("data -rw-r--r-- 1 web web 13 Mar 14 2005 index.htm"),
+                                           QStringLiteral("dataclose"), QStringLiteral("send 226 done"),
+                                           QStringLiteral("sleep 2000")})))
+        << scripted.errorString().toStdString();
+    Client c(scripted.port());
+    c.ftp.setUserName(QStringLiteral("web"));
+    c.ftp.setPassword(QStringLiteral("secret"));
+    c.ftp.setTimeout(60);
+    c.ftp.connectToServer();
+    ASSERT_EQ(c.next(), op(FtpClient::OpConnect));
+    c.ftp.list();
+    EXPECT_EQ(c.next(), op(FtpClient::OpList)) << c.lines.join('\n').toStdString();
+    EXPECT_EQ(c.items, QStringList{QStringLiteral("-rw-r--r-- 1 web web 13 Mar 14 2005 index.htm")});
 }
 
 TEST(FtpClient, FailuresArriveInDoneWithTheirNumbers)
