@@ -235,6 +235,77 @@ TEST(FtpClient, AnAnswerThatIsThereAtOnceDoesNotLeaveTheTransferWaiting)
     EXPECT_EQ(c.items, QStringList{QStringLiteral("-rw-r--r-- 1 web web 13 Mar 14 2005 index.htm")});
 }
 
+TEST(FtpClient, AListingAfterStoresIsInTextModeAgain)
+{
+    // Stores set the server to binary mode without curl's knowledge; curl, believing the server
+    // still in text mode after its first listing, would not ask for it again.
+    FtpServer server;
+    ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    const QString local = server.folder() + QStringLiteral("page.htm");
+    writeFile(local, "<html>\r\n</html>\n");
+    Client c(server);
+    c.ftp.connectToServer();
+    EXPECT_EQ(c.next(), op(FtpClient::OpConnect));
+    c.ftp.list();
+    EXPECT_EQ(c.next(), op(FtpClient::OpList));
+    for (const QString &name : {QStringLiteral("a.htm"), QStringLiteral("b.htm")}) {
+        c.ftp.store(local, name);
+        EXPECT_EQ(c.next(), op(FtpClient::OpStore));
+    }
+    c.ftp.list();
+    EXPECT_EQ(c.next(), op(FtpClient::OpList));
+    const QStringList types = c.lines.filter(QRegularExpression(QStringLiteral("^(TYPE [AI]|LIST|STOR .*)$")));
+    EXPECT_EQ(types, (QStringList{QStringLiteral("TYPE A"), QStringLiteral("LIST"), QStringLiteral("TYPE I"),
+                                  QStringLiteral("STOR a.htm"), QStringLiteral("STOR b.htm"), QStringLiteral("TYPE A"),
+                                  QStringLiteral("LIST")}));
+    EXPECT_EQ(readFile(server.root() + QStringLiteral("b.htm")), QByteArray("<html>\r\n</html>\n"));
+}
+
+TEST(FtpClient, AStoreThatFailsOnTheWayTellsWhyAndKeepsTheConnectionOnlyAfterARefusal)
+{
+    FtpServer server; // only for its folder
+    ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    const QString local = server.folder() + QStringLiteral("page.htm");
+    writeFile(local, "<html></html>");
+    struct Case {
+        const char *why;
+        QStringList steps; // after the log-on
+        int expected;
+        int stateAfter;
+    };
+    const QList<Case> cases = {
+        {"the server refuses the file: its words, and the connection stays",
+         {QStringLiteral("recv"), QStringLiteral("epsv"), QStringLiteral("recv"), QStringLiteral("send 200 binary"),
+          QStringLiteral("recv"), QStringLiteral("send 553 not allowed here"), QStringLiteral("sleep 3000")},
+         20553, FtpClient::Connected},
+        {"the server hangs up instead of answering", {QStringLiteral("recv"), QStringLiteral("close")},
+         NetErr::Disconnected, FtpClient::NotConnected},
+        {"no answer within the time-out", {QStringLiteral("recv"), QStringLiteral("epsv"), QStringLiteral("recv"),
+                                           QStringLiteral("send 200 binary"), QStringLiteral("recv"), QStringLiteral("sleep 5000")},
+         NetErr::TimedOut, FtpClient::NotConnected},
+        {"an answer to EPSV without a port", {QStringLiteral("recv"), QStringLiteral("send 229 Entering Extended Passive Mode"),
+                                              QStringLiteral("sleep 3000")},
+         NetErr::InternalError, FtpClient::NotConnected},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.why);
+        ScriptedServer scripted;
+        ASSERT_TRUE(scripted.start(afterLogOn(k.steps))) << scripted.errorString().toStdString();
+        Client c(scripted.port());
+        c.ftp.setUserName(QStringLiteral("web"));
+        c.ftp.setPassword(QStringLiteral("secret"));
+        c.ftp.setTimeout(1);
+        c.ftp.connectToServer();
+        ASSERT_EQ(c.next(), op(FtpClient::OpConnect));
+        c.ftp.store(local, QStringLiteral("page.htm"));
+        EXPECT_EQ(c.next(), op(FtpClient::OpStore, k.expected)) << c.lines.join('\n').toStdString();
+        EXPECT_EQ(c.ftp.state(), k.stateAfter);
+        if (k.expected > NetErr::ReplyBase + 100) {
+            EXPECT_TRUE(c.ftp.lastErrorText().startsWith(QString::number(k.expected - NetErr::ReplyBase)));
+        }
+    }
+}
+
 TEST(FtpClient, FailuresArriveInDoneWithTheirNumbers)
 {
     FtpServer server;
