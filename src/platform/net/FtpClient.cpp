@@ -68,7 +68,7 @@ void FtpClient::onLineSent(const QString &line)
     if (s == SettingType && line.size() > 5) {
         const char type = line.at(5).toUpper().toLatin1();
         m_serverType = type;
-        if (!m_direct || !m_direct->isStoring())
+        if (!m_directRunning)
             m_curlType = type;
     }
 }
@@ -419,6 +419,7 @@ void FtpClient::storeDirectly(int socket, const QString &remoteName)
     }
     m_direct->setTimeout(m_timeout);
     m_session->setHeld(true);
+    m_directRunning = true;
     m_uploadSize = m_upload->size();
     m_direct->store(int(m_upload->handle()), m_uploadSize, remoteName.toUtf8(), m_serverType != 'I', !m_epsvRefused);
 }
@@ -433,6 +434,7 @@ void FtpClient::retireDirect()
 
 void FtpClient::directStoreFinished(int curlCode, long replyCode, long osErrno)
 {
+    m_directRunning = false;
     m_session->setHeld(false);
     if (m_direct->epsvRefused())
         m_epsvRefused = true;
@@ -454,14 +456,14 @@ void FtpClient::directStoreFinished(int curlCode, long replyCode, long osErrno)
 void FtpClient::disconnectFromServer()
 {
     const QString src = source("Disconnect");
-    if (m_direct && m_direct->isStoring()) {
+    retireDirect();
+    if (m_directRunning) {
         // A store of the client's own ends here, and the connection with it, without a QUIT.
-        retireDirect();
+        m_directRunning = false;
         m_session->setHeld(false);
         m_upload.reset();
         m_session->dropConnections();
     }
-    retireDirect();
     if (m_session->isBusy() || m_pendingDone) {
         // A disconnect ends whatever runs; the connection goes without a QUIT.
         m_abandoned = m_session->isBusy();

@@ -135,6 +135,7 @@ private:
     // reached its folder (so the server stands in the current folder), the transfer type the
     // server is in and the one curl believes it in, and whether the server refused EPSV.
     FtpDirectStore *m_direct = nullptr;
+    bool m_directRunning = false; // a store of its own, until its end is handed on
     bool m_walked = false;
     char m_serverType = 0;
     char m_curlType = 0;

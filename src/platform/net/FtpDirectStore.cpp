@@ -449,7 +449,12 @@ void FtpDirectStore::end(int curlCode, long replyCode, long osErrno)
     cancel();
     if (m_inStore) {
         QMetaObject::invokeMethod(
-            this, [this, curlCode, replyCode, osErrno] { Q_EMIT finished(curlCode, replyCode, osErrno); }, Qt::QueuedConnection);
+            this,
+            [this, curlCode, replyCode, osErrno] {
+                if (!m_retired)
+                    Q_EMIT finished(curlCode, replyCode, osErrno);
+            },
+            Qt::QueuedConnection);
         return;
     }
     Q_EMIT finished(curlCode, replyCode, osErrno);

@@ -39,7 +39,6 @@ public:
 
     // Stores the first size bytes of the open file under the remote name.
     void store(int file, qint64 size, const QByteArray &remoteName, bool sendType, bool useEpsv);
-    bool isStoring() const { return m_step != Idle; }
     // Ends the running store at once, without finished(); the caller then closes the
     // connection, which is left in the middle of a conversation.
     void cancel();
