@@ -20,6 +20,7 @@ namespace {
 // A server that sends more than this without a line end is not speaking FTP.
 constexpr qsizetype MaxReplyLine = 64 * 1024;
 constexpr qint64 ChunkSize = 64 * 1024;
+constexpr int BriefWaitMs = 1;
 
 int replyCode(const QByteArray &line)
 {
@@ -208,11 +209,11 @@ void FtpDirectStore::readReplies()
         break;
     }
     const QPointer<FtpDirectStore> self(this);
-    qsizetype pos = 0;
     qsizetype nl;
-    while ((nl = m_in.indexOf('\n', pos)) >= 0) {
-        QByteArray line = m_in.mid(pos, nl - pos);
-        pos = nl + 1;
+    while ((nl = m_in.indexOf('\n')) >= 0) {
+        // Taken off before it is handled: a handler may wait for the next answer and read it.
+        QByteArray line = m_in.left(nl);
+        m_in.remove(0, nl + 1);
         if (line.endsWith('\r'))
             line.chop(1);
         if (line.isEmpty())
@@ -228,11 +229,20 @@ void FtpDirectStore::readReplies()
                 return;
         }
     }
-    m_in.remove(0, pos);
     if (m_in.size() > MaxReplyLine)
         fail(CURLE_FTP_WEIRD_SERVER_REPLY);
     else if (m_hungUp)
         fail(CURLE_RECV_ERROR);
+}
+
+void FtpDirectStore::awaitReply()
+{
+    // A near server answers within a fraction of a millisecond: waiting a moment here spares
+    // the event loop a turn for each answer. Never for a store's first answer, so that the
+    // event loop runs at least once a file and a run of stores does not pile up on the stack.
+    pollfd p{m_control, POLLIN, 0};
+    if (::poll(&p, 1, BriefWaitMs) > 0)
+        readReplies();
 }
 
 void FtpDirectStore::onReply(int code, const QByteArray &line)
@@ -267,6 +277,8 @@ void FtpDirectStore::onReply(int code, const QByteArray &line)
         }
         m_step = Storing;
         command("STOR " + m_remoteName);
+        if (m_step == Storing)
+            awaitReply();
         return;
     case Storing:
         if (code / 100 == 1) {
@@ -349,8 +361,11 @@ void FtpDirectStore::dataConnected()
     // The file waits until the server has answered STOR. The type is set where curl sets it,
     // once the data connection stands.
     watchData(false);
-    m_step = m_sendType ? SettingType : Storing;
-    command(m_sendType ? QByteArray("TYPE I") : "STOR " + m_remoteName);
+    const Step step = m_sendType ? SettingType : Storing;
+    m_step = step;
+    command(step == SettingType ? QByteArray("TYPE I") : "STOR " + m_remoteName);
+    if (m_step == step)
+        awaitReply();
 }
 
 void FtpDirectStore::onDataWritable()
@@ -422,6 +437,8 @@ void FtpDirectStore::sendData()
         if (!self)
             return;
     }
+    if (ended && m_step == Closing && !m_retired)
+        awaitReply();
 }
 
 void FtpDirectStore::closeData()

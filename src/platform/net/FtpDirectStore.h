@@ -65,6 +65,7 @@ private:
     void command(const QByteArray &line);
     void writeCommands();
     void readReplies();
+    void awaitReply();
     void onReply(int code, const QByteArray &line);
     void openDataConnection(int port);
     void dataConnected();
