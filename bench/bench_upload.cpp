@@ -15,8 +15,9 @@
 // middle and greatest ratio of the window's rate to the peer's (aim: a middle of at least 1.0,
 // the window's fixed start and close left out).
 //
-// --curl also runs `curl -T "{a,b,...}"` once, as a note: curl 7.88 often waits a second before
-// a STOR, so its figure is no yardstick. --window-only times the window alone (for perf).
+// --curl also runs `curl -T "{a,b,...}"` once, as a note: curl 7.88 waits a second before a STOR
+// whenever the server's answer to EPSV comes at once, so its figure is no yardstick.
+// --window-only times the window alone, with the processor time of this process (for perf).
 
 #include "main/publish/frmUploadProgress.h"
 #include "platform/MessageBox.h"
@@ -372,10 +373,10 @@ int main(int argc, char **argv)
         ratios[QStringLiteral("lftp, whole")].push_back(l / w.whole);
     }
     if (!windowOnly) {
-        std::printf("%-58s %8s %8s %8s\n", "", "min", "median", "max");
+        std::printf("%-66s %8s %8s %8s\n", "", "min", "median", "max");
         const auto rate = [&](const char *label, const std::vector<double> &v) {
             const auto s = spread(v);
-            std::printf("%-58s %8.1f %8.1f %8.1f  pages/s\n", label, s[0], s[1], s[2]);
+            std::printf("%-66s %8.1f %8.1f %8.1f  pages/s\n", label, s[0], s[1], s[2]);
         };
         rate("upload window, without its fixed start and close", work);
         rate("upload window, whole", whole);
@@ -384,9 +385,9 @@ int main(int argc, char **argv)
         for (const char *peer : {"ftplib", "lftp"}) {
             const auto a = spread(ratios[QLatin1String(peer)]);
             const auto b = spread(ratios[QLatin1String(peer) + QStringLiteral(", whole")]);
-            std::printf("%-58s %8.2f %8.2f %8.2f  (aim: median at least 1.00)\n",
+            std::printf("%-66s %8.2f %8.2f %8.2f  (aim: median at least 1.00)\n",
                         qPrintable(QStringLiteral("ratio (upload / %1)").arg(QLatin1String(peer))), a[0], a[1], a[2]);
-            std::printf("%-58s %8.2f %8.2f %8.2f\n",
+            std::printf("%-66s %8.2f %8.2f %8.2f\n",
                         qPrintable(QStringLiteral("ratio (upload / %1), with the window's fixed start and close").arg(QLatin1String(peer))),
                         b[0], b[1], b[2]);
         }
@@ -407,7 +408,7 @@ int main(int argc, char **argv)
         QString why;
         if (c.exitCode() != 0 || !holdsAll(root + QStringLiteral("curl"), pages, pageBytes, why))
             return fail("curl", why);
-        std::printf("note: curl -T {...} (one connection, once) %.3f s, %.1f pages/s; it often waits a second before a STOR\n", s,
+        std::printf("note: curl -T {...} (one connection, once) %.3f s, %.1f pages/s; it may wait a second before any STOR\n", s,
                     pages / s);
     }
     std::printf("load average at the end %s\n", loadAverage().constData());
