@@ -14,9 +14,9 @@ class QSocketNotifier;
 // binary mode yet, STOR, the file, and the server's final answer. These are the round trips of
 // any client; what is saved is curl's setting up of a transfer, about half a millisecond of
 // processor for each, which a web site of many small pages pays once a page, and the event
-// loop's turns for sockets that are ready at once (on a near server the data connection and a
-// small file's write usually are). Only for a connection in the clear, in passive mode and
-// without a proxy. The connection stays in the folder curl left it in; the transfer type is
+// loop's turns for what is ready at once (on a near server the data connection, a small file's
+// write and most answers are). Only for a connection in the clear, in passive mode and without
+// a proxy. The connection stays in the folder curl left it in; the transfer type is
 // the caller's to follow, through the lines sent.
 //
 // One object serves one connection for as many stores in a row as the caller likes, one at a
@@ -39,9 +39,6 @@ public:
 
     // Stores the first size bytes of the open file under the remote name.
     void store(int file, qint64 size, const QByteArray &remoteName, bool sendType, bool useEpsv);
-    // Ends the running store at once, without finished(); the caller then closes the
-    // connection, which is left in the middle of a conversation.
-    void cancel();
 
     // Stops watching the connection at once, a running store with it (without finished()), and
     // deletes the object from the event loop: for when curl is about to talk on the connection,
@@ -71,6 +68,7 @@ private:
     void dataConnected();
     void onDataWritable();
     void sendData();
+    void cancel();
     void fail(int curlCode, long replyCode = 0, long osErrno = 0);
     void end(int curlCode, long replyCode, long osErrno);
     void closeData();
