@@ -274,8 +274,9 @@ void frmImport::Form_Load()
 
 void frmImport::showModal()
 {
-    modExtLib::RestoreFormPosition(this, modExtLib::MetricsKey, 1);
+    // Loaded first, so that the window takes the size of its filled lists.
     Form_Load();
+    modExtLib::RestoreFormPosition(this, modExtLib::MetricsKey, 1);
     exec();
     modExtLib::SaveFormPosition(this, modExtLib::MetricsKey);
 }

@@ -198,8 +198,9 @@ void frmSelectMember::LoadGroups()
 
 void frmSelectMember::showModal()
 {
-    modExtLib::RestoreFormPosition(this, modExtLib::MetricsKey, 1);
+    // Loaded first, so that the window takes the size of its filled lists.
     Form_Load();
+    modExtLib::RestoreFormPosition(this, modExtLib::MetricsKey, 1);
     exec();
     modExtLib::SaveFormPosition(this, modExtLib::MetricsKey);
 }

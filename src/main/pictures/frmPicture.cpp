@@ -3,6 +3,7 @@
 #include "main/ground/frmHyperlink.h"
 #include "platform/MessageBox.h"
 #include "shared/settings/ErrorTrap.h"
+#include "shared/util/modExtLib_Dates.h"
 #include "shared/util/modExtLib_Window.h"
 
 #include <QGridLayout>
@@ -101,13 +102,11 @@ frmPicture::frmPicture(QWidget *parent) : QDialog(parent)
 
 QString frmPicture::GeneralDate(const QDateTime &value)
 {
-    const QLocale locale;
     if (!value.isValid())
-        return locale.toString(QTime(0, 0), QLocale::LongFormat);
+        return modExtLib::TimeText(QTime(0, 0));
     if (value.time() == QTime(0, 0))
-        return locale.toString(value.date(), QLocale::ShortFormat);
-    return locale.toString(value.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
-           locale.toString(value.time(), QLocale::LongFormat);
+        return QLocale().toString(value.date(), QLocale::ShortFormat);
+    return modExtLib::DateAndTimeText(value);
 }
 
 void frmPicture::Form_Load()

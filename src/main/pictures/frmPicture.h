@@ -38,8 +38,8 @@ public:
     // Shows the dialog modally (a test's answerer works the shown dialog, formName "frmPicture").
     void showModal();
 
-    // The general date of the user's locale: short date and long time, the date alone at
-    // midnight, the time alone for the zero date.
+    // The general date of the user's locale as the program shows stored dates: short date and
+    // long time without a zone name, the date alone at midnight, the time alone for the zero date.
     static QString GeneralDate(const QDateTime &value);
 
 protected:

@@ -139,8 +139,12 @@ QString FormatSortDate(const QDate &when)
 QString DateAndTimeText(const QDateTime &when)
 {
     const QLocale locale;
-    return locale.toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ')
-           + locale.toString(when.time(), longTimeWithoutZone());
+    return locale.toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ') + TimeText(when.time());
+}
+
+QString TimeText(const QTime &when)
+{
+    return QLocale().toString(when, longTimeWithoutZone());
 }
 
 QString FormatWeekRange(const QDate &when)

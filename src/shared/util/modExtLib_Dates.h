@@ -28,6 +28,8 @@ QString FormatWeekRange(const QDate &when);
 // A stored date and time as the program shows it: the user's short date, a blank and the
 // user's long time (QLocale()). Stored times carry no zone, so the long time names none.
 QString DateAndTimeText(const QDateTime &when);
+// The time of day alone, in the user's long time without a zone name.
+QString TimeText(const QTime &when);
 
 // True when the text reads as a time of day or a date with a time.
 bool IsTimeText(const QString &text);

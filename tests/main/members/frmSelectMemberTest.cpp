@@ -65,6 +65,7 @@ protected:
 TEST_F(FilterDialog, LoadsFieldsLinesRememberedFieldAndViews)
 {
     const qint32 board = addGroup(listId, QStringLiteral("Board"));
+    addGroup(listId, QStringLiteral("Volunteers of the spring and autumn fairs"));
     frmSelectMember d;
     d.MailingListID = listId;
     d.GroupID = board;
@@ -80,8 +81,10 @@ TEST_F(FilterDialog, LoadsFieldsLinesRememberedFieldAndViews)
         EXPECT_EQ(lines(up), (QStringList{"Look for a in LastName, and", "Look for b in FirstName"}));
         EXPECT_TRUE(in<QPushButton>(up, "cmdOK")->isEnabled());
         auto *view = in<QComboBox>(up, "cboGroupView");
-        EXPECT_EQ(view->count(), 3);
+        EXPECT_EQ(view->count(), 4);
         EXPECT_EQ(view->currentText(), "'Board' Group");
+        // The window is sized for its views, the longest group name whole.
+        EXPECT_GE(view->width(), view->sizeHint().width());
         fields->setCurrentIndex(fields->findText("Notes"));
     });
     // The field chosen is remembered, also after Cancel; Cancel gives no criteria.

@@ -377,12 +377,32 @@ TEST_F(PictureLibrary, PropertiesShowTheRowAndWriteOnlyAConfirmedLink)
     }
 }
 
-TEST_F(PictureLibrary, GeneralDateShowsTheDateAloneAtMidnightAndTheTimeAloneForTheZeroDate)
+// Date Entered reads as the program's other dates: the user's short date and long time with no
+// zone name (a stored time has none), the date alone at midnight, the time alone for the zero
+// date. Chinese puts the zone before the time.
+TEST_F(PictureLibrary, GeneralDateShowsNoZoneAndLeavesOutMidnightOrTheZeroDate)
 {
-    const QLocale locale;
-    EXPECT_EQ(frmPicture::GeneralDate(QDateTime(QDate(2026, 3, 5), QTime(0, 0))),
-              locale.toString(QDate(2026, 3, 5), QLocale::ShortFormat));
-    EXPECT_EQ(frmPicture::GeneralDate(QDateTime()), locale.toString(QTime(0, 0), QLocale::LongFormat));
+    const QDateTime morning(QDate(2024, 3, 1), QTime(10, 0, 5));
+    const QDateTime midnight(QDate(2024, 3, 1), QTime(0, 0));
+    const struct {
+        QLocale locale;
+        const char *morning;
+        const char *midnight;
+        const char *zero;
+    } cases[] = {
+        {QLocale::c(), "1 Mar 2024 10:00:05", "1 Mar 2024", "00:00:00"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), "3/1/24 10:00:05 AM", "3/1/24", "12:00:00 AM"},
+        {QLocale(QLocale::Chinese, QLocale::China), "2024/3/1 10:00:05", "2024/3/1", "00:00:00"},
+    };
+    const QLocale was;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.locale.name().toStdString());
+        QLocale::setDefault(c.locale);
+        EXPECT_EQ(frmPicture::GeneralDate(morning), QString::fromUtf8(c.morning));
+        EXPECT_EQ(frmPicture::GeneralDate(midnight), QString::fromUtf8(c.midnight));
+        EXPECT_EQ(frmPicture::GeneralDate(QDateTime()), QString::fromUtf8(c.zero));
+    }
+    QLocale::setDefault(was);
 }
 
 TEST_F(PictureLibrary, AddingFromTheInternetCopiesIntoTheCacheAndFindsTheSameAddress)
