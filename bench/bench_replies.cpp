@@ -1,6 +1,6 @@
 // bench_replies: the processing of fetched replies (see README.md).
 //
-//     build/bin/bench_replies [replies=10000] [members=100000]
+//     build/bin/bench_replies [replies=10000] [members=100000] [runs=3]
 //
 // A fresh data folder in a temporary BREVANT_HOME with one mailing list of that many members and
 // that many unprocessed replies of the list in response.mdb, as the monitor leaves them: 40 %
@@ -9,11 +9,13 @@
 // clsSettings::ProcessMail is timed over them, from the call to its job in the hand-over folder
 // (the sender it starts is a stand-in that ends at once).
 //
-// Before that, the fetch stage: a Dovecot Maildir of the same mix of replies (bounces as Postfix
+// Before that, the fetch stage: Dovecot Maildirs of the same mix of replies (bounces as Postfix
 // writes them), read by the response monitor from the request to its finishing report (its fixed
-// waits, the tick's second and the five seconds before the report, excluded by the test clock):
-// over IMAP beside mbsync pulling the same INBOX (FSync no), a second IMAP run with every reply
-// stored already, and over POP3 beside Python's poplib retrieving every message.
+// waits, the tick's second and the five seconds before the report, excluded by the test clock),
+// over IMAP beside mbsync pulling the same INBOX (FSync no) and over POP3 beside Python's poplib
+// retrieving every message. Each side reads a mailbox of its own, filled afresh for every run,
+// twice: as it comes, then again; who goes first alternates from run to run. Run it pinned, as
+// `taskset -c 2,3 build/bin/bench_replies`: the server and both sides then share the same cores.
 
 #include "BenchMembers.h"
 
@@ -41,7 +43,12 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
+
+#include <sched.h>
+#include <unistd.h>
 
 namespace {
 
@@ -115,7 +122,8 @@ double monitorRun(int *reports)
     return seconds;
 }
 
-double timeProcess(const QString &program, const QStringList &args)
+// Seconds the program took; a run that fails is told and clears ok.
+double timeProcess(const QString &program, const QStringList &args, bool &ok)
 {
     QElapsedTimer timer;
     timer.start();
@@ -124,24 +132,55 @@ double timeProcess(const QString &program, const QStringList &args)
     p.start(program, args);
     p.waitForFinished(600000);
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         std::fprintf(stderr, "%s failed (%d)\n", qPrintable(program), p.exitCode());
+        ok = false;
+    }
     return seconds;
 }
 
-// The fetch stage (see the head of this file). False when a check fails.
-bool fetchStage(const QString &data, int replies, int members, double &mbsyncSeconds)
+QString cpuList()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0)
+        return QStringLiteral("?");
+    QStringList cpus;
+    for (int i = 0; i < CPU_SETSIZE; ++i)
+        if (CPU_ISSET(i, &set))
+            cpus << QString::number(i);
+    return cpus.join(u',');
+}
+
+QString loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("?");
+    return QString::fromLatin1(f.readAll()).section(u' ', 0, 2);
+}
+
+struct Spread {
+    double min = 0, median = 0, max = 0;
+};
+
+Spread spreadOf(QList<double> values)
+{
+    if (values.isEmpty())
+        return {};
+    std::sort(values.begin(), values.end());
+    return {values.first(), values.at(values.size() / 2), values.last()};
+}
+
+// The fetch stage (see the head of this file): per protocol and run, a freshly filled mailbox of
+// its own for each side, read once on it as it comes ("first read": Dovecot indexes the new
+// messages as it goes) and once more ("read again": the same mailbox, its index made, the
+// program's rows and mbsync's local copy cleared before). The side that goes first alternates
+// from run to run. False when a check fails.
+bool fetchStage(const QString &data, int replies, int members, int runs, double &mbsyncSeconds)
 {
     Registry::write(Registry::Root::CurrentUser, QStringLiteral("Software\\BVN\\2.0\\Settings"),
                     QStringLiteral("DatabaseFolder"), data.chopped(1), Registry::String);
-    DovecotServer dovecot;
-    QRandomGenerator random(27);
-    for (int i = 0; i < replies; ++i)
-        dovecot.addMessage(fetchReply(i, members, random));
-    if (!dovecot.start()) {
-        std::fprintf(stderr, "dovecot: %s\n", qPrintable(dovecot.errorString()));
-        return false;
-    }
     {
         Db db = Db::open(data + modSchema::MainDatabaseName, QStringLiteral("bench.fetch.main"));
         db.add(QStringLiteral("MailingList"), {{QStringLiteral("MailingListName"), QStringLiteral("Fetch")}});
@@ -158,20 +197,33 @@ bool fetchStage(const QString &data, int replies, int members, double &mbsyncSec
         phrase(4, "mailer-daemon", true);
         reply.close();
     }
-    const auto saveList = [&](bool imap) {
+    // Each side's own Dovecot, filled with the same messages.
+    const auto filled = [&]() -> std::unique_ptr<DovecotServer> {
+        auto server = std::make_unique<DovecotServer>();
+        QRandomGenerator random(27);
+        for (int i = 0; i < replies; ++i)
+            server->addMessage(fetchReply(i, members, random));
+        if (!server->start()) {
+            std::fprintf(stderr, "dovecot: %s\n", qPrintable(server->errorString()));
+            return nullptr;
+        }
+        return server;
+    };
+    const auto saveList = [&](const DovecotServer &server, bool imap) {
         clsSettings s;
         s.setWorkingFolder(data);
         s.setMailingListID(2);
         s.m_lSubscriptionUseBVN = 1;
         s.m_lOtherAccounts = 0;
-        s.m_sSendingPOPServer = QStringLiteral("127.0.0.1:%1").arg(imap ? dovecot.imapPort() : dovecot.pop3Port());
-        s.m_sSendingLoginName = dovecot.user();
-        s.m_sSendingPassword = dovecot.password();
+        s.m_sSendingPOPServer = QStringLiteral("127.0.0.1:%1").arg(imap ? server.imapPort() : server.pop3Port());
+        s.m_sSendingLoginName = server.user();
+        s.m_sSendingPassword = server.password();
         s.m_lSendingIMAP = imap ? 1 : 0;
         s.m_lAlwaysCleanServer = 0;
         s.SaveMailingList();
     };
-    const auto check = [&](const char *what) {
+    bool ok = true;
+    const auto check = [&](const QString &what) {
         Db db = Db::open(data + modSchema::ReplyDatabaseName, QStringLiteral("bench.fetch.check"));
         const auto count = [&](int type) {
             return db.scalar(QStringLiteral("SELECT COUNT(*) FROM Activity WHERE MailingListID = 2 AND EmailTypeID = ?"),
@@ -180,63 +232,142 @@ bool fetchStage(const QString &data, int replies, int members, double &mbsyncSec
         const int rows = db.scalar(QStringLiteral("SELECT COUNT(*) FROM Activity WHERE MailingListID = 2")).toInt();
         const int sub = count(3), rem = count(2), bounce = count(4);
         db.close();
-        const bool ok = rows == replies && sub == replies * 4 / 10 && rem == replies * 3 / 10 && bounce == replies * 3 / 10;
-        std::printf("                     %s: %d rows: %d subscriptions, %d removals, %d bounces%s\n", what, rows, sub,
-                    rem, bounce, ok ? "" : "  WRONG");
-        return ok;
+        const bool right = rows == replies && sub == replies * 4 / 10 && rem == replies * 3 / 10 && bounce == replies * 3 / 10;
+        if (!right) {
+            std::printf("    %s: %d rows: %d subscriptions, %d removals, %d bounces  WRONG\n", qPrintable(what), rows, sub,
+                        rem, bounce);
+            ok = false;
+        }
     };
     const auto clear = [&] {
         Db db = Db::open(data + modSchema::ReplyDatabaseName, QStringLiteral("bench.fetch.clear"));
         db.exec(QStringLiteral("DELETE FROM Activity WHERE MailingListID = 2"));
         db.close();
     };
-    bool ok = true;
-    int reported = 0;
-
-    saveList(true);
-    const double imap = monitorRun(&reported);
-    ok = check("IMAP") && reported && ok;
-    const double again = monitorRun(&reported);
-    ok = check("IMAP again") && reported && ok;
-
-    double mbsync = -1;
-    if (!QStandardPaths::findExecutable(QStringLiteral("mbsync")).isEmpty()) {
-        const QString local = data + QStringLiteral("mbsync/");
+    // The monitor over a list read from that server, its rows of a run before cleared first.
+    const auto brevwatch = [&](const DovecotServer &server, bool imap, bool keepRows, const QString &what) {
+        if (!keepRows)
+            clear();
+        saveList(server, imap);
+        int reported = 0;
+        const double seconds = monitorRun(&reported);
+        if (!reported) {
+            std::printf("    %s: no finishing report  WRONG\n", qPrintable(what));
+            ok = false;
+        }
+        check(what);
+        return seconds;
+    };
+    const bool haveMbsync = !QStandardPaths::findExecutable(QStringLiteral("mbsync")).isEmpty();
+    int mbsyncRuns = 0;
+    // mbsync into a local Maildir of its own, fresh for each run, with its state there.
+    const auto mbsync = [&](const DovecotServer &server) {
+        const QString local = data + QStringLiteral("mbsync%1/").arg(++mbsyncRuns);
         QDir().mkpath(local);
         QFile conf(data + QStringLiteral("mbsyncrc"));
-        conf.open(QIODevice::WriteOnly);
-        conf.write(QStringLiteral("FSync no\n\nIMAPAccount bench\nHost 127.0.0.1\nPort %1\nUser alice\nPass secret\n"
+        conf.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        conf.write(QStringLiteral("FSync no\n\nIMAPAccount bench\nHost 127.0.0.1\nPort %1\nUser %3\nPass %4\n"
                                   "SSLType None\nAuthMechs LOGIN PLAIN\n\nIMAPStore remote\nAccount bench\n\n"
                                   "MaildirStore local\nPath %2\nInbox %2INBOX\n\nChannel pull\nFar :remote:\n"
                                   "Near :local:\nSyncState *\nPatterns INBOX\nSync Pull\nCreate Near\n")
-                       .arg(dovecot.imapPort())
-                       .arg(local)
+                       .arg(server.imapPort())
+                       .arg(local, server.user(), server.password())
                        .toUtf8());
         conf.close();
-        mbsync = timeProcess(QStringLiteral("mbsync"), {QStringLiteral("-q"), QStringLiteral("-c"), conf.fileName(),
-                                                         QStringLiteral("pull")});
+        const double seconds = timeProcess(QStringLiteral("mbsync"), {QStringLiteral("-q"), QStringLiteral("-c"),
+                                                                      conf.fileName(), QStringLiteral("pull")}, ok);
+        const qsizetype copied = QDir(local + QStringLiteral("INBOX/new")).entryList(QDir::Files).size()
+                                 + QDir(local + QStringLiteral("INBOX/cur")).entryList(QDir::Files).size();
+        if (copied != replies) {
+            std::printf("    mbsync copied %lld messages  WRONG\n", qint64(copied));
+            ok = false;
+        }
+        QDir(local).removeRecursively();
+        return seconds;
+    };
+    const auto poplib = [&](const DovecotServer &server) {
+        return timeProcess(QStringLiteral("/usr/bin/python3"),
+                           {QStringLiteral("-c"),
+                            QStringLiteral("import poplib\np = poplib.POP3('127.0.0.1', %1)\np.user('%2')\np.pass_('%3')\n"
+                                           "n = len(p.list()[1])\nfor i in range(1, n + 1): p.retr(i)\np.quit()\n"
+                                           "assert n == %4\n")
+                                .arg(server.pop3Port())
+                                .arg(server.user(), server.password())
+                                .arg(replies)},
+                           ok);
+    };
+
+    struct Series {
+        QList<double> ours[2], peer[2], ratio[2]; // [0] first read, [1] read again
+        QList<double> stored;                     // IMAP: read again with every reply stored
+    };
+    Series imap, pop;
+    std::printf("  run  first      first read: Brevwatch  peer   ratio     read again: Brevwatch  peer   ratio\n");
+    for (const bool overImap : {true, false}) {
+        Series &series = overImap ? imap : pop;
+        const char *peerName = overImap ? "mbsync" : "poplib";
+        if (overImap && !haveMbsync)
+            std::printf("  mbsync not installed (Debian package isync): IMAP only timed on its own\n");
+        for (int run = 0; run < runs; ++run) {
+            std::unique_ptr<DovecotServer> ours = filled();
+            std::unique_ptr<DovecotServer> theirs = filled();
+            if (!ours || !theirs)
+                return false;
+            // Both mailboxes on the disk before either side reads: neither meets the other's
+            // write-back.
+            ::sync();
+            const bool oursFirst = run % 2 == 0;
+            const bool withPeer = !overImap || haveMbsync;
+            for (int state = 0; state < 2; ++state) {
+                const QString what = QStringLiteral("%1 run %2 %3")
+                                         .arg(overImap ? QLatin1String("IMAP") : QLatin1String("POP3"))
+                                         .arg(run + 1)
+                                         .arg(state ? QLatin1String("again") : QLatin1String("first"));
+                double mine = 0, peer = 0;
+                for (int turn = 0; turn < 2; ++turn) {
+                    if ((turn == 0) == oursFirst)
+                        mine = brevwatch(*ours, overImap, false, what);
+                    else if (withPeer)
+                        peer = overImap ? mbsync(*theirs) : poplib(*theirs);
+                }
+                series.ours[state] << mine;
+                if (withPeer) {
+                    series.peer[state] << peer;
+                    series.ratio[state] << peer / mine;
+                }
+            }
+            if (overImap)
+                series.stored << brevwatch(*ours, true, true, QStringLiteral("IMAP run %1 all stored").arg(run + 1));
+            const auto cell = [&](int state) {
+                return withPeer ? QStringLiteral("%1 s %2 s %3").arg(series.ours[state].last(), 7, 'f', 3)
+                                      .arg(series.peer[state].last(), 6, 'f', 3).arg(series.ratio[state].last(), 6, 'f', 2)
+                                : QStringLiteral("%1 s").arg(series.ours[state].last(), 7, 'f', 3);
+            };
+            std::printf("  %s %d  %-9s  %s          %s\n", overImap ? "IMAP" : "POP3", run + 1,
+                        oursFirst ? "Brevwatch" : peerName, qPrintable(cell(0)), qPrintable(cell(1)));
+        }
     }
-
-    clear();
-    saveList(false);
-    const double poplib = timeProcess(
-        QStringLiteral("/usr/bin/python3"),
-        {QStringLiteral("-c"),
-         QStringLiteral("import poplib\np = poplib.POP3('127.0.0.1', %1)\np.user('alice')\np.pass_('secret')\n"
-                        "n = len(p.list()[1])\nfor i in range(1, n + 1): p.retr(i)\np.quit()\n")
-             .arg(dovecot.pop3Port())});
-    const double pop = monitorRun(&reported);
-    ok = check("POP3") && reported && ok;
-
-    std::printf("  Brevwatch IMAP     %8.3f s   %8.0f replies/s\n", imap, replies / imap);
-    std::printf("  Brevwatch IMAP again %6.3f s   (all stored)\n", again);
-    if (mbsync > 0)
-        std::printf("  mbsync             %8.3f s   ratio mbsync/Brevwatch %.2f (aim 0.5 or more)\n", mbsync, mbsync / imap);
-    else
-        std::printf("  mbsync             not installed (Debian package isync)\n");
-    std::printf("  Brevwatch POP3     %8.3f s   %8.0f replies/s\n", pop, replies / pop);
-    std::printf("  poplib             %8.3f s   ratio poplib/Brevwatch %.2f (aim 0.5 or more)\n", poplib, poplib / pop);
-    mbsyncSeconds = mbsync;
+    const auto line = [](const char *what, const QList<double> &values, const char *unit) {
+        if (values.isEmpty())
+            return;
+        const Spread s = spreadOf(values);
+        std::printf("  %-44s %8.3f %8.3f %8.3f  %s\n", what, s.min, s.median, s.max, unit);
+    };
+    std::printf("  %-44s %8s %8s %8s\n", "", "min", "median", "max");
+    line("Brevwatch IMAP, first read", imap.ours[0], "s");
+    line("mbsync, first read", imap.peer[0], "s");
+    line("Brevwatch IMAP, read again", imap.ours[1], "s");
+    line("mbsync, read again", imap.peer[1], "s");
+    line("Brevwatch IMAP, read again, all stored", imap.stored, "s");
+    line("Brevwatch POP3, first read", pop.ours[0], "s");
+    line("poplib, first read", pop.peer[0], "s");
+    line("Brevwatch POP3, read again", pop.ours[1], "s");
+    line("poplib, read again", pop.peer[1], "s");
+    line("ratio (mbsync / Brevwatch IMAP), first read", imap.ratio[0], "(aim: 1.0 or more)");
+    line("ratio (mbsync / Brevwatch IMAP), read again", imap.ratio[1], "(aim: 1.0 or more)");
+    line("ratio (poplib / Brevwatch POP3), first read", pop.ratio[0], "(aim: 1.0 or more)");
+    line("ratio (poplib / Brevwatch POP3), read again", pop.ratio[1], "(aim: 1.0 or more)");
+    mbsyncSeconds = imap.peer[1].isEmpty() ? -1 : spreadOf(imap.peer[1]).median;
     return ok;
 }
 
@@ -247,6 +378,7 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     const int replies = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 10000;
     const int members = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 100000;
+    const int runs = argc > 3 ? qMax(1, QString::fromLocal8Bit(argv[3]).toInt()) : 3;
 
     QTemporaryDir temp;
     qputenv("BREVANT_HOME", temp.path().toLocal8Bit());
@@ -323,7 +455,8 @@ int main(int argc, char *argv[])
     std::printf("%d replies (%d subscriptions, %d removals, %d bounces) on a list of %d members\n", replies,
                 subscriptions, removals, bounces, members);
     double mbsync = -1;
-    const bool fetched = fetchStage(data, replies, members, mbsync);
+    std::printf("processors %s, load average %s at the start\n", qPrintable(cpuList()), qPrintable(loadAverage()));
+    const bool fetched = fetchStage(data, replies, members, runs, mbsync);
     QElapsedTimer timer;
     timer.start();
     {
@@ -345,6 +478,7 @@ int main(int argc, char *argv[])
                 "%d errors\n",
                 seconds, replies / seconds, lines, left, errors);
     if (mbsync > 0)
-        std::printf("  ProcessMail rate / mbsync's fetch rate %.2f (aim 1.0 or more)\n", mbsync / seconds);
+        std::printf("  ProcessMail rate / mbsync's fetch rate (read again, median) %.2f (aim 1.0 or more)\n", mbsync / seconds);
+    std::printf("load average %s at the end\n", qPrintable(loadAverage()));
     return errors == 0 && left == 0 && fetched ? 0 : 1;
 }
