@@ -1,6 +1,6 @@
 // bench_replies: the processing of fetched replies (see README.md).
 //
-//     build/bin/bench_replies [replies=10000] [members=100000] [runs=3]
+//     build/bin/bench_replies [replies=10000] [members=100000] [runs=3] [imap|pop3]
 //
 // A fresh data folder in a temporary BREVANT_HOME with one mailing list of that many members and
 // that many unprocessed replies of the list in response.mdb, as the monitor leaves them: 40 %
@@ -16,6 +16,7 @@
 // retrieving every message. Each side reads a mailbox of its own, filled afresh for every run,
 // twice: as it comes, then again; who goes first alternates from run to run. Run it pinned, as
 // `taskset -c 2,3 build/bin/bench_replies`: the server and both sides then share the same cores.
+// With a protocol named, only its fetch runs (for a profiler).
 
 #include "BenchMembers.h"
 
@@ -87,6 +88,18 @@ QByteArray fetchReply(int i, int members, QRandomGenerator &random)
              "From: news@example.org\r\nTo: " + rcpt + "\r\nSubject: News\r\n\r\n--" + boundary + "--\r\n";
 }
 
+// With BENCH_PERF_CONTROL naming the control fifo of `perf record --delay=-1 --control
+// fifo:...`, the profiler only counts the monitor's runs.
+void profile(bool on)
+{
+    static const QByteArray fifo = qgetenv("BENCH_PERF_CONTROL");
+    if (fifo.isEmpty())
+        return;
+    QFile control(QString::fromLocal8Bit(fifo));
+    if (control.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        control.write(on ? "enable\n" : "disable\n");
+}
+
 // One run of the monitor for list 2, from the request to the finishing report, on the test clock
 // so that its fixed waits pass at once.
 double monitorRun(int *reports)
@@ -101,6 +114,7 @@ double monitorRun(int *reports)
         if (id == clsResponseMonitor::MonitorStateMessage && l == 1001)
             finished = true;
     });
+    profile(true);
     QElapsedTimer timer;
     timer.start();
     {
@@ -116,6 +130,7 @@ double monitorRun(int *reports)
     while (!finished && timer.elapsed() < 60000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    profile(false);
     Clock::install(nullptr);
     if (reports)
         *reports = finished ? 1 : 0;
@@ -177,7 +192,7 @@ Spread spreadOf(QList<double> values)
 // messages as it goes) and once more ("read again": the same mailbox, its index made, the
 // program's rows and mbsync's local copy cleared before). The side that goes first alternates
 // from run to run. False when a check fails.
-bool fetchStage(const QString &data, int replies, int members, int runs, double &mbsyncSeconds)
+bool fetchStage(const QString &data, int replies, int members, int runs, const QString &only, double &mbsyncSeconds)
 {
     Registry::write(Registry::Root::CurrentUser, QStringLiteral("Software\\BVN\\2.0\\Settings"),
                     QStringLiteral("DatabaseFolder"), data.chopped(1), Registry::String);
@@ -304,6 +319,8 @@ bool fetchStage(const QString &data, int replies, int members, int runs, double 
     Series imap, pop;
     std::printf("  run  first      first read: Brevwatch  peer   ratio     read again: Brevwatch  peer   ratio\n");
     for (const bool overImap : {true, false}) {
+        if (!only.isEmpty() && only != (overImap ? QLatin1String("imap") : QLatin1String("pop3")))
+            continue;
         Series &series = overImap ? imap : pop;
         const char *peerName = overImap ? "mbsync" : "poplib";
         if (overImap && !haveMbsync)
@@ -379,6 +396,9 @@ int main(int argc, char *argv[])
     const int replies = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 10000;
     const int members = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 100000;
     const int runs = argc > 3 ? qMax(1, QString::fromLocal8Bit(argv[3]).toInt()) : 3;
+    // "imap" or "pop3": only that protocol's fetch, for a profiler.
+    const QString only = argc > 4 ? QString::fromLocal8Bit(argv[4]).toLower() : QString();
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
 
     QTemporaryDir temp;
     qputenv("BREVANT_HOME", temp.path().toLocal8Bit());
@@ -456,7 +476,9 @@ int main(int argc, char *argv[])
                 subscriptions, removals, bounces, members);
     double mbsync = -1;
     std::printf("processors %s, load average %s at the start\n", qPrintable(cpuList()), qPrintable(loadAverage()));
-    const bool fetched = fetchStage(data, replies, members, runs, mbsync);
+    const bool fetched = fetchStage(data, replies, members, runs, only, mbsync);
+    if (!only.isEmpty())
+        return fetched ? 0 : 1;
     QElapsedTimer timer;
     timer.start();
     {

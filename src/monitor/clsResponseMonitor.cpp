@@ -621,13 +621,18 @@ void clsResponseMonitor::ProcessIMAPMessages(ImapClient &imap, clsReplyStore &st
 
     // The messages come in batches, each in one command, and are read on the thread pool
     // (each is a GMime object of its own) while the next batch comes in; they are stored in
-    // order. A batch whose fetch failed and was answered "continue" is passed over.
+    // order. Each batch's command goes out with the one before, so the server is at work
+    // while the monitor stores. A batch whose fetch failed and was answered "continue" is
+    // passed over.
     int next = 1;
     const auto fetchNext = [&](QFuture<ImapReply> &parsed) {
         const int first = next;
         next = qMin(count, first + FetchEvery - 1) + 1;
+        const int following = next <= count ? next : 0;
         QList<QByteArray> raws;
-        const bool goOn = ErrorTrap(procedure, m_reporter).run([&] { raws = imap.fetchRange(first, next - 1); });
+        const bool goOn = ErrorTrap(procedure, m_reporter).run([&] {
+            raws = imap.fetchRange(first, next - 1, following, qMin(count, following + FetchEvery - 1));
+        });
         parsed = QtConcurrent::mapped(std::move(raws), &imapReply);
         return goOn;
     };
