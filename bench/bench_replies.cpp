@@ -49,6 +49,7 @@
 #include <memory>
 
 #include <sched.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -88,6 +89,16 @@ QByteArray fetchReply(int i, int members, QRandomGenerator &random)
              "From: news@example.org\r\nTo: " + rcpt + "\r\nSubject: News\r\n\r\n--" + boundary + "--\r\n";
 }
 
+// Processor seconds (user and system) of this process, all its threads, or of its children
+// that have ended.
+double processorSeconds(int who)
+{
+    rusage u{};
+    getrusage(who, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+double g_processor = 0; // of the last timed run
+
 // With BENCH_PERF_CONTROL naming the control fifo of `perf record --delay=-1 --control
 // fifo:...`, the profiler only counts the monitor's runs.
 void profile(bool on)
@@ -110,12 +121,20 @@ double monitorRun(int *reports)
     Ipc::Endpoint mainWindow;
     mainWindow.listen(QStringLiteral("Brevant 2.0"));
     bool finished = false;
+    const double cpu = processorSeconds(RUSAGE_SELF);
+    QElapsedTimer timer;
+    double seconds = 0;
+    // The run ends with its finishing report; what the monitor does after it (a moment for
+    // requests that came meanwhile, then its end) is nobody's wait.
     QObject::connect(&mainWindow, &Ipc::Endpoint::messageReceived, [&](qint32 id, qint32, qint32 l) {
-        if (id == clsResponseMonitor::MonitorStateMessage && l == 1001)
+        if (id == clsResponseMonitor::MonitorStateMessage && l == 1001 && !finished) {
             finished = true;
+            seconds = double(timer.nsecsElapsed()) / 1e9;
+            g_processor = processorSeconds(RUSAGE_SELF) - cpu;
+            profile(false);
+        }
     });
     profile(true);
-    QElapsedTimer timer;
     timer.start();
     {
         clsResponseMonitor monitor;
@@ -129,8 +148,10 @@ double monitorRun(int *reports)
     }
     while (!finished && timer.elapsed() < 60000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    const double seconds = double(timer.nsecsElapsed()) / 1e9;
-    profile(false);
+    if (!finished) {
+        seconds = double(timer.nsecsElapsed()) / 1e9;
+        profile(false);
+    }
     Clock::install(nullptr);
     if (reports)
         *reports = finished ? 1 : 0;
@@ -140,6 +161,7 @@ double monitorRun(int *reports)
 // Seconds the program took; a run that fails is told and clears ok.
 double timeProcess(const QString &program, const QStringList &args, bool &ok)
 {
+    const double cpu = processorSeconds(RUSAGE_CHILDREN);
     QElapsedTimer timer;
     timer.start();
     QProcess p;
@@ -147,6 +169,7 @@ double timeProcess(const QString &program, const QStringList &args, bool &ok)
     p.start(program, args);
     p.waitForFinished(600000);
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    g_processor = processorSeconds(RUSAGE_CHILDREN) - cpu;
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         std::fprintf(stderr, "%s failed (%d)\n", qPrintable(program), p.exitCode());
         ok = false;
@@ -314,6 +337,7 @@ bool fetchStage(const QString &data, int replies, int members, int runs, const Q
 
     struct Series {
         QList<double> ours[2], peer[2], ratio[2]; // [0] first read, [1] read again
+        QList<double> oursProcessor, peerProcessor; // read again
         QList<double> stored;                     // IMAP: read again with every reply stored
     };
     Series imap, pop;
@@ -342,10 +366,15 @@ bool fetchStage(const QString &data, int replies, int members, int runs, const Q
                                          .arg(state ? QLatin1String("again") : QLatin1String("first"));
                 double mine = 0, peer = 0;
                 for (int turn = 0; turn < 2; ++turn) {
-                    if ((turn == 0) == oursFirst)
+                    if ((turn == 0) == oursFirst) {
                         mine = brevwatch(*ours, overImap, false, what);
-                    else if (withPeer)
+                        if (state == 1)
+                            series.oursProcessor << g_processor;
+                    } else if (withPeer) {
                         peer = overImap ? mbsync(*theirs) : poplib(*theirs);
+                        if (state == 1)
+                            series.peerProcessor << g_processor;
+                    }
                 }
                 series.ours[state] << mine;
                 if (withPeer) {
@@ -376,10 +405,14 @@ bool fetchStage(const QString &data, int replies, int members, int runs, const Q
     line("Brevwatch IMAP, read again", imap.ours[1], "s");
     line("mbsync, read again", imap.peer[1], "s");
     line("Brevwatch IMAP, read again, all stored", imap.stored, "s");
+    line("Brevwatch IMAP, read again, processor", imap.oursProcessor, "s");
+    line("mbsync, read again, processor", imap.peerProcessor, "s");
     line("Brevwatch POP3, first read", pop.ours[0], "s");
     line("poplib, first read", pop.peer[0], "s");
     line("Brevwatch POP3, read again", pop.ours[1], "s");
     line("poplib, read again", pop.peer[1], "s");
+    line("Brevwatch POP3, read again, processor", pop.oursProcessor, "s");
+    line("poplib, read again, processor", pop.peerProcessor, "s");
     line("ratio (mbsync / Brevwatch IMAP), first read", imap.ratio[0], "(aim: 1.0 or more)");
     line("ratio (mbsync / Brevwatch IMAP), read again", imap.ratio[1], "(aim: 1.0 or more)");
     line("ratio (poplib / Brevwatch POP3), first read", pop.ratio[0], "(aim: 1.0 or more)");

@@ -161,6 +161,7 @@ ImapReply imapReply(const QByteArray &raw)
         r.recipient = modExtLib::TextBefore(modExtLib::ExtractEmailAddresses(m.toList().value(0), kCrLf), kCrLf);
         r.headers = headerText(m);
         r.recognitionSender = r.from;
+        clsReplyStore::Prepare(r);
     } catch (...) {
         out.error = std::current_exception();
     }
@@ -198,6 +199,7 @@ clsReplyStore::Reply replyOf(const MailMessage &m)
     r.addressText = r.senderAddress + kCrLf + replyTo + kCrLf + from + kCrLf + r.body;
     r.from = r.senderAddress;
     r.recognitionSender = r.senderAddress;
+    clsReplyStore::Prepare(r);
     return r;
 }
 
@@ -455,7 +457,7 @@ clsResponseMonitor::Step clsResponseMonitor::popWalk(clsSettings &job)
     // Rows go in batches; a message is marked for deletion only once its row is committed (or
     // it is known stored, or ignored), and every batch is committed before the logout that
     // applies the marks.
-    std::unique_ptr<Db::Transaction> batch = beginBatch();
+    std::unique_ptr<Db::Transaction> batch = beginBatch(store);
     QList<int> settled;
     int inBatch = 0;
     const auto commit = [&](bool mark) {
@@ -486,7 +488,7 @@ clsResponseMonitor::Step clsResponseMonitor::popWalk(clsSettings &job)
             settled << made.position;
         if (++inBatch >= CommitEvery) {
             commit(marking);
-            batch = beginBatch();
+            batch = beginBatch(store);
         }
     };
     // The messages that came before a failure are stored, not marked.
@@ -529,10 +531,12 @@ clsResponseMonitor::Step clsResponseMonitor::popWalk(clsSettings &job)
     return Step::Done;
 }
 
-std::unique_ptr<Db::Transaction> clsResponseMonitor::beginBatch()
+std::unique_ptr<Db::Transaction> clsResponseMonitor::beginBatch(clsReplyStore &store)
 {
     try {
-        return std::make_unique<Db::Transaction>(m_response);
+        auto batch = std::make_unique<Db::Transaction>(m_response);
+        store.BatchBegun();
+        return batch;
     } catch (const BvnError &e) {
         // A file that takes no row at all stops the run, told once.
         if (!clsReplyStore::IsReadOnly(e))
@@ -614,7 +618,7 @@ void clsResponseMonitor::readImap(clsSettings &job, const clsAccount &account)
 
 void clsResponseMonitor::ProcessIMAPMessages(ImapClient &imap, clsReplyStore &store, clsSettings &)
 {
-    std::unique_ptr<Db::Transaction> batch = beginBatch();
+    std::unique_ptr<Db::Transaction> batch = beginBatch(store);
     int inBatch = 0;
     const int count = imap.messageCount();
     const QString procedure = QStringLiteral("frmEmailReader_ProcessIMAPMessages");
@@ -662,7 +666,7 @@ void clsResponseMonitor::ProcessIMAPMessages(ImapClient &imap, clsReplyStore &st
                 break;
             if (++inBatch >= CommitEvery) {
                 batch->commit();
-                batch = beginBatch();
+                batch = beginBatch(store);
                 inBatch = 0;
             }
         }

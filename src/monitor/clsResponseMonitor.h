@@ -92,8 +92,9 @@ private:
     void ProcessIMAPMessages(ImapClient &imap, clsReplyStore &store, clsSettings &job);
     // Stores the reply that the function gives; false when it fails (the error is reported).
     bool ProcessMessages(clsReplyStore &store, const std::function<clsReplyStore::Reply()> &reply);
-    // The transaction of a batch of rows; throws clsReplyStore::CannotWrite for a read-only file.
-    std::unique_ptr<Db::Transaction> beginBatch();
+    // The transaction of a batch of rows of that store; throws clsReplyStore::CannotWrite for a
+    // read-only file.
+    std::unique_ptr<Db::Transaction> beginBatch(clsReplyStore &store);
     void IMAP1_MailboxList(QString &mailbox);
     void m_oPOP_Progress(int index, qint64 received, qint64 total);
     void m_oPOP_StateChanged(int state);
