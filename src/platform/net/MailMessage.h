@@ -20,6 +20,11 @@ public:
 
     MailMessage() = default;
     static MailMessage parse(const QByteArray &raw);
+    // Always through GMime's parser, which parse() leaves out for the plain messages most
+    // replies are; both give the same values (tests hold them side by side).
+    static MailMessage parseWhole(const QByteArray &raw);
+    // Whether parse() reads the message without GMime's parser.
+    static bool readsPlain(const QByteArray &raw);
 
     bool isEmpty() const { return m_raw.isEmpty(); }
     QByteArray raw() const { return m_raw; }
@@ -55,6 +60,12 @@ public:
     QString bodyText() const { return m_body; }
 
 private:
+    // The header block read by both roads; the rest of a plain message read without GMime's
+    // parser (false when the message is not that plain).
+    static MailMessage readHeaders(const QByteArray &raw, qsizetype *blockEnd, qsizetype *bodyStart);
+    static bool readPlain(MailMessage &m, const QByteArray &raw, qsizetype blockEnd, qsizetype bodyStart);
+    static void readWhole(MailMessage &m, const QByteArray &raw, qsizetype bodyStart);
+
     QByteArray m_raw;
     QList<Header> m_headers;
     QString m_headerText;
