@@ -104,6 +104,21 @@ clsReplyStore::Statements &clsReplyStore::statements() const
     return *m_statements;
 }
 
+clsReplyStore::MemberReads::MemberReads(const clsReplyStore &store)
+{
+    // Inside a transaction of the connection's own the reads share it already.
+    if (store.m_main.inTransaction())
+        return;
+    m_db = store.m_main.database();
+    m_open = m_db.transaction();
+}
+
+clsReplyStore::MemberReads::~MemberReads()
+{
+    if (m_open)
+        m_db.commit();
+}
+
 bool clsReplyStore::IsReadOnly(const BvnError &e)
 {
     return e.description().contains(QLatin1String("readonly database"));

@@ -4,6 +4,7 @@
 #include "shared/settings/Db.h"
 
 #include <QDateTime>
+#include <QSqlDatabase>
 #include <QString>
 
 #include <memory>
@@ -75,6 +76,22 @@ public:
     // for writing (a batch of rows). Until it ends no other program can change the list's
     // phrases, so they are read once for the batch instead of once for every reply.
     void BatchBegun();
+
+    // The member look-ups of a run of replies in one read of the main database, so that its
+    // locks are taken once for the run rather than once for every address. A read keeps its
+    // view of the file while it lasts: a run that waits for the server never holds one.
+    class MemberReads
+    {
+    public:
+        explicit MemberReads(const clsReplyStore &store);
+        ~MemberReads();
+        MemberReads(const MemberReads &) = delete;
+        MemberReads &operator=(const MemberReads &) = delete;
+
+    private:
+        QSqlDatabase m_db;
+        bool m_open = false;
+    };
 
 private:
     struct Statements;

@@ -4,7 +4,6 @@
 #include "platform/Clock.h"
 #include "platform/Ipc.h"
 #include "platform/MessageBox.h"
-#include "platform/OnPool.h"
 #include "platform/net/ImapClient.h"
 #include "platform/net/MailMessage.h"
 #include "platform/net/PopClient.h"
@@ -24,9 +23,8 @@
 #include <QFuture>
 #include <QtConcurrent/QtConcurrentMap>
 
-#include <deque>
 #include <exception>
-#include <future>
+#include <optional>
 
 namespace {
 
@@ -203,6 +201,23 @@ clsReplyStore::Reply replyOf(const MailMessage &m)
     return r;
 }
 
+// A message read over POP3 as reply handling takes it; the error it raised instead, if any.
+struct MadeReply {
+    clsReplyStore::Reply reply;
+    std::exception_ptr error;
+};
+
+MadeReply popReply(const QByteArray &raw)
+{
+    MadeReply out;
+    try {
+        out.reply = replyOf(MailMessage::parse(raw));
+    } catch (...) {
+        out.error = std::current_exception();
+    }
+    return out;
+}
+
 }
 
 QString clsResponseMonitor::Caption()
@@ -235,6 +250,8 @@ bool clsResponseMonitor::Form_Load()
     m_labState = QStringLiteral("At rest");
     if (!trap.run([&] {
             m_oPOP = modBrevant::NewPopClient(true);
+            // The monitor makes its rows from the messages on threads of its own.
+            m_oPOP->setParseAhead(false);
             connect(m_oPOP.get(), &PopClient::progress, this,
                     [this](int index, int, qint64 received, qint64 total) { m_oPOP_Progress(index, received, total); });
             connect(m_oPOP.get(), &MailSessionClient::stateChanged, this, &clsResponseMonitor::m_oPOP_StateChanged);
@@ -473,41 +490,63 @@ clsResponseMonitor::Step clsResponseMonitor::popWalk(clsSettings &job)
         inBatch = 0;
     };
 
-    // The rows are made from the messages on other threads while the next messages come;
-    // they are stored here, in order.
-    struct Made {
-        int position;
-        std::future<clsReplyStore::Reply> reply;
+    // The messages come in chunks; the rows of a chunk are made on the thread pool while the
+    // next chunk comes, and stored here, in order.
+    struct Chunk {
+        QList<int> positions;
+        QList<QByteArray> raws;
+        QFuture<MadeReply> made;
     };
-    std::deque<Made> making;
+    Chunk coming;
+    std::optional<Chunk> waiting;
     bool marking = true;
-    const auto storeNext = [&] {
-        Made made = std::move(making.front());
-        making.pop_front();
-        if (ProcessMessages(store, [&made] { return made.reply.get(); }))
-            settled << made.position;
-        if (++inBatch >= CommitEvery) {
-            commit(marking);
-            batch = beginBatch(store);
+    const auto storeChunk = [&](Chunk &chunk) {
+        const QList<MadeReply> made = chunk.made.results();
+        // The marks of a batch go to the server: no read stays open over them.
+        std::optional<clsReplyStore::MemberReads> reads;
+        reads.emplace(store);
+        for (qsizetype i = 0; i < made.size(); ++i) {
+            const MadeReply &one = made.at(i);
+            if (ProcessMessages(store, [&one] {
+                    if (one.error)
+                        std::rethrow_exception(one.error);
+                    return one.reply;
+                }))
+                settled << chunk.positions.at(i);
+            if (++inBatch >= CommitEvery) {
+                reads.reset();
+                commit(marking);
+                batch = beginBatch(store);
+                reads.emplace(store);
+            }
         }
     };
     // The messages that came before a failure are stored, not marked.
     const auto storeMade = [&] {
         marking = false;
-        while (!making.empty())
-            storeNext();
+        if (waiting)
+            storeChunk(*waiting);
+        waiting.reset();
+        coming.made = QtConcurrent::mapped(std::move(coming.raws), &popReply);
+        storeChunk(coming);
     };
 
     try {
-        for (int position = 0; position <= last; ++position) {
-            m_lMessageIndex = position;
-            const MailMessage message = m_oPOP->retrieve(position);
-            making.push_back({position, onPool<clsReplyStore::Reply>([message] { return replyOf(message); })});
-            if (int(making.size()) > MakingAhead)
-                storeNext();
+        for (int position = 0; position <= last;) {
+            for (; position <= last && coming.positions.size() < ReadEvery; ++position) {
+                m_lMessageIndex = position;
+                coming.raws << m_oPOP->retrieveRaw(position);
+                coming.positions << position;
+            }
+            coming.made = QtConcurrent::mapped(std::move(coming.raws), &popReply);
+            if (waiting)
+                storeChunk(*waiting);
+            waiting = std::move(coming);
+            coming = Chunk();
         }
-        while (!making.empty())
-            storeNext();
+        if (waiting)
+            storeChunk(*waiting);
+        waiting.reset();
         commit(true);
     } catch (const BvnError &e) {
         // Nothing more can be stored: the rest stays on the server for a later run.
@@ -652,6 +691,7 @@ void clsResponseMonitor::ProcessIMAPMessages(ImapClient &imap, clsReplyStore &st
             fetching = false;
         // What came before a fetch that failed is still stored.
         const QList<ImapReply> replies = current.results();
+        const clsReplyStore::MemberReads reads(store);
         for (const ImapReply &one : replies) {
             if (one.missing)
                 continue;

@@ -68,8 +68,9 @@ public:
     static constexpr int CommitEvery = 500;
     // Messages asked of an IMAP server in one command.
     static constexpr int FetchEvery = 250;
-    // POP3 messages whose rows are being made on other threads while the next ones come.
-    static constexpr int MakingAhead = 8;
+    // POP3 messages read in one chunk: their rows are made on other threads while the next
+    // chunk comes.
+    static constexpr int ReadEvery = 50;
 
 Q_SIGNALS:
     void stateChanged(const QString &text); // labState
