@@ -73,9 +73,15 @@ QList<MailMessage::Header> headersOf(const QByteArray &block)
     auto take = [&headers, &field] {
         const qsizetype colon = field.indexOf(':');
         if (colon > 0) {
-            char *decoded = g_mime_utils_header_decode_text(nullptr, field.mid(colon + 1).trimmed().constData());
-            headers.append({QString::fromUtf8(field.left(colon).trimmed()), QString::fromUtf8(decoded).trimmed()});
-            g_free(decoded);
+            const QByteArray value = field.mid(colon + 1).trimmed();
+            // ASCII without an encoded word is its own decoding; the decoder is far dearer.
+            if (!value.contains("=?") && std::all_of(value.cbegin(), value.cend(), [](char c) { return uchar(c) < 0x80; })) {
+                headers.append({QString::fromUtf8(field.left(colon).trimmed()), QString::fromLatin1(value).trimmed()});
+            } else {
+                char *decoded = g_mime_utils_header_decode_text(nullptr, value.constData());
+                headers.append({QString::fromUtf8(field.left(colon).trimmed()), QString::fromUtf8(decoded).trimmed()});
+                g_free(decoded);
+            }
         }
         field.clear();
     };
@@ -404,6 +410,52 @@ QString addressText(InternetAddress *address)
 }
 }
 
+QString MailMessage::fromAddress() const
+{
+    if (!m_fieldsWhenAsked)
+        return m_fromAddress;
+    QString address;
+    if (m_fromField.isEmpty())
+        return address;
+    InternetAddressList *list = internet_address_list_parse(nullptr, m_fromField.constData());
+    for (int i = 0; list && i < internet_address_list_length(list) && address.isEmpty(); ++i) {
+        InternetAddress *a = internet_address_list_get_address(list, i);
+        if (INTERNET_ADDRESS_IS_MAILBOX(a))
+            address = QString::fromUtf8(internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(a)));
+    }
+    if (list)
+        g_object_unref(list);
+    return address;
+}
+
+QStringList MailMessage::toList() const
+{
+    if (!m_fieldsWhenAsked)
+        return m_to;
+    QStringList to;
+    if (m_toField.isEmpty())
+        return to;
+    InternetAddressList *list = internet_address_list_parse(nullptr, m_toField.constData());
+    for (int i = 0; list && i < internet_address_list_length(list); ++i)
+        to << addressText(internet_address_list_get_address(list, i));
+    if (list)
+        g_object_unref(list);
+    return to;
+}
+
+QDateTime MailMessage::date() const
+{
+    if (!m_fieldsWhenAsked)
+        return m_date;
+    if (m_dateField.isEmpty())
+        return QDateTime();
+    GDateTime *when = g_mime_utils_header_decode_date(m_dateField.constData());
+    const QDateTime date = fromGDateTime(when);
+    if (when)
+        g_date_time_unref(when);
+    return date;
+}
+
 QString MailMessage::header(const QString &name) const
 {
     for (auto it = m_headers.crbegin(); it != m_headers.crend(); ++it) {
@@ -492,29 +544,10 @@ bool MailMessage::readPlain(MailMessage &m, const QByteArray &raw, qsizetype blo
     m.m_partText = partTexts;
     m.m_parts = topTexts;
 
-    if (fields.from.count) {
-        InternetAddressList *list = internet_address_list_parse(nullptr, fields.from.value.constData());
-        for (int i = 0; list && i < internet_address_list_length(list) && m.m_fromAddress.isEmpty(); ++i) {
-            InternetAddress *a = internet_address_list_get_address(list, i);
-            if (INTERNET_ADDRESS_IS_MAILBOX(a))
-                m.m_fromAddress = QString::fromUtf8(internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(a)));
-        }
-        if (list)
-            g_object_unref(list);
-    }
-    if (fields.to.count) {
-        InternetAddressList *list = internet_address_list_parse(nullptr, fields.to.value.constData());
-        for (int i = 0; list && i < internet_address_list_length(list); ++i)
-            m.m_to << addressText(internet_address_list_get_address(list, i));
-        if (list)
-            g_object_unref(list);
-    }
-    if (fields.date.count) {
-        GDateTime *when = g_mime_utils_header_decode_date(fields.date.value.constData());
-        m.m_date = fromGDateTime(when);
-        if (when)
-            g_date_time_unref(when);
-    }
+    m.m_fieldsWhenAsked = true;
+    m.m_fromField = fields.from.value;
+    m.m_toField = fields.to.value;
+    m.m_dateField = fields.date.value;
     return true;
 }
 

@@ -36,14 +36,14 @@ public:
     QString headerText() const { return m_headerText; }
 
     QString from() const { return header(QStringLiteral("From")); }
-    QString fromAddress() const { return m_fromAddress; } // the first sender's bare address
+    QString fromAddress() const; // the first sender's bare address
     QString to() const { return header(QStringLiteral("To")); }
-    QStringList toList() const { return m_to; }           // each recipient of To as text
+    QStringList toList() const;  // each recipient of To as text
     QString replyTo() const { return header(QStringLiteral("Reply-To")); }
     QString subject() const { return header(QStringLiteral("Subject")); }
     QString messageId() const { return header(QStringLiteral("Message-ID")); }
     QString dateText() const { return header(QStringLiteral("Date")); }
-    QDateTime date() const { return m_date; }             // invalid when missing or unreadable
+    QDateTime date() const; // invalid when missing or unreadable
 
     // "type/subtype" as the Content-Type header gives it; empty without that header.
     QString contentType() const { return m_contentType; }
@@ -67,6 +67,10 @@ private:
     static void readWhole(MailMessage &m, const QByteArray &raw, qsizetype bodyStart);
 
     QByteArray m_raw;
+    // A message read the plain road keeps its From, To and Date fields as they stand and reads
+    // them when asked (most callers want one of them at most).
+    bool m_fieldsWhenAsked = false;
+    QByteArray m_fromField, m_toField, m_dateField;
     QList<Header> m_headers;
     QString m_headerText;
     QString m_fromAddress;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <gmime/gmime.h>
+
 TEST(MailMessage, ReadsHeadersInOrderUnfoldedAndDecoded)
 {
     const MailMessage m = MailMessage::parse("A: 1\r\n"
@@ -21,6 +23,22 @@ TEST(MailMessage, ReadsHeadersInOrderUnfoldedAndDecoded)
     EXPECT_EQ(m.header(QStringLiteral("a")), QStringLiteral("3")); // the last of that name
     EXPECT_EQ(m.headerText(), QStringLiteral("A: 1\r\nSubject: =?iso-8859-1?q?Gr=FC=DFe?= and\r\n more\r\nB: 2\r\nA: 3"));
     EXPECT_EQ(m.bodyText(), QStringLiteral("body\r\n"));
+}
+
+TEST(MailMessage, HeaderValuesReadAsGMimeDecodesThem)
+{
+    // Plain ASCII is not handed to the decoder; it must come out as the decoder gives it.
+    const char *values[] = {"plain text", "a  b", "a\tb", "x,y;z<a@b>", "a=?b", "=?bad", "a ?= b", "\x01\x7f ctl",
+                            "Re: [list] x", "quoted \"a  b\"", "(comment  x)", "=?utf-8?q?K=C3=B6ln?= and more",
+                            "8-bit K\xc3\xb6ln", "Latin-1 K\xf6ln"};
+    for (const char *value : values) {
+        SCOPED_TRACE(value);
+        char *decoded = g_mime_utils_header_decode_text(nullptr, value);
+        const QString expected = QString::fromUtf8(decoded).trimmed();
+        g_free(decoded);
+        EXPECT_EQ(MailMessage::parse(QByteArray("X-Value: ") + value + "\r\n\r\nb\r\n").header(QStringLiteral("X-Value")),
+                  expected);
+    }
 }
 
 TEST(MailMessage, MissingPartsReadAsEmpty)
