@@ -5,11 +5,11 @@ set -euo pipefail
 
 PACKAGES=(
   g++ cmake ninja-build ccache pkg-config
-  qt6-base-dev libqt6sql6-sqlite qt6-webengine-dev
+  qt6-base-dev libqt6sql6-sqlite libsqlite3-dev qt6-webengine-dev
   libcurl4-openssl-dev libssl-dev libgmime-3.0-dev zlib1g-dev
   libhunspell-dev hunspell-en-us libzip-dev libgtest-dev
   dovecot-imapd dovecot-pop3d isync python3-aiosmtpd python3-pyftpdlib python3-openssl curl
-  xvfb xauth sqlite3 postfix unrtf libxml2-utils w3m hunspell
+  xvfb xauth sqlite3 postfix unrtf libxml2-utils w3m hunspell desktop-file-utils
 )
 
 missing=()

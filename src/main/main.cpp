@@ -19,6 +19,7 @@ int main(int argc, char *argv[])
     WebEngineSandbox::prepare(); // before the first browser view's engine is made
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Brevant"));
+    QApplication::setDesktopFileName(QStringLiteral("brevant")); // the installed desktop entry
     QApplication::setQuitOnLastWindowClosed(false); // the window's shut-down ends the program
     modExtLib::InstallDialogFrames();
 

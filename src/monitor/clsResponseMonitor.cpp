@@ -9,6 +9,7 @@
 #include "platform/net/PopClient.h"
 #include "shared/settings/ErrorTrap.h"
 #include "shared/settings/clsAccounts.h"
+#include "shared/settings/modBrevant.h"
 #include "shared/settings/modBrevant_Folders.h"
 #include "shared/settings/modBrevant_Network.h"
 #include "shared/settings/modDatabaseCheck.h"
@@ -21,6 +22,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QFuture>
+#include <QScopeGuard>
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <exception>
@@ -270,6 +272,10 @@ bool clsResponseMonitor::Form_Load()
         return false;
     }
     connect(m_endpoint.get(), &Ipc::Endpoint::messageReceived, this, &clsResponseMonitor::SubClass1_WndMessage);
+    // The user looks at the main window, not at this hidden program: an error that would wait
+    // in a box of its own here goes to the main window, and the run goes on without waiting.
+    modBrevant::SetErrorTeller([this](const QString &title, const QString &text) { return TellMainWindow(title, text); });
+    m_telling = true;
 
     // A database that is there but cannot be read is left as it is, and the monitor does not
     // run on it: the user hears it once, as from the main program.
@@ -295,7 +301,9 @@ bool clsResponseMonitor::Form_Load()
         [&] { m_oQueue.m_sWorkingFolder = m_sDataFolder; },
     });
     if (!unreadable.isEmpty()) {
-        MessageBox::show(unreadable, MessageBox::OKOnly | MessageBox::Exclamation, QStringLiteral("Shutting Down"));
+        const QString title = QStringLiteral("Shutting Down");
+        if (!TellMainWindow(title, unreadable))
+            MessageBox::show(unreadable, MessageBox::OKOnly | MessageBox::Exclamation, title);
         Form_Unload();
         return false;
     }
@@ -333,6 +341,18 @@ void clsResponseMonitor::SubClass1_WndMessage(qint32 message, qint32 wParam, qin
     }
 }
 
+bool clsResponseMonitor::TellMainWindow(const QString &title, const QString &text)
+{
+    if (m_inTick && m_toldInTick)
+        return true;
+    if (m_lMainWindow < 0)
+        m_lMainWindow = Ipc::findWindow(MainWindowCaption());
+    if (m_lMainWindow < 0 || !Ipc::postText(m_lMainWindow, MonitorErrorMessage, 0, title + u'\n' + text))
+        return false;
+    m_toldInTick = m_inTick;
+    return true;
+}
+
 void clsResponseMonitor::post(qint32 message, qint32 wParam, qint32 lParam)
 {
     if (m_lMainWindow >= 0)
@@ -361,6 +381,9 @@ void clsResponseMonitor::timStart_Timer()
         GracefulExit();
         return;
     }
+    m_inTick = true;
+    m_toldInTick = false;
+    const auto tickEnds = qScopeGuard([this] { m_inTick = false; });
     ErrorTrap trap(QStringLiteral("frmResponseBlocking_timStart_Timer"), m_reporter);
     const clsAllSettings::Job job = m_oQueue.Item(1);
     if (job->MailingListID() == 0 && job->Accounts().Count() == 0) {
@@ -806,6 +829,10 @@ void clsResponseMonitor::Form_Unload()
     m_unloading = true;
     GracefulExit();
     m_timStart.setEnabled(false);
+    if (m_telling) {
+        modBrevant::SetErrorTeller({});
+        m_telling = false;
+    }
     // From here on a request finds no monitor, and the main window starts a new one.
     if (m_endpoint)
         m_endpoint->close();

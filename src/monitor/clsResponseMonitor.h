@@ -37,6 +37,8 @@ public:
     static constexpr qint32 MonitorStateMessage = 0x8200;
     static constexpr qint32 MonitorNextMessage = 0x8250;
     static constexpr qint32 MonitorProgressMessage = 0x8300;
+    // A text message: a box for the user, its title and text separated by a line feed.
+    static constexpr qint32 MonitorErrorMessage = 0x8400;
 
     static QString Caption(); // "BVN Response Monitor", by which the main window finds it
     static QString MainWindowCaption();
@@ -55,6 +57,12 @@ public:
     void GracefulExit();
     // Shut-down: the end step, then everything released. Runs once.
     void Form_Unload();
+
+    // Hands a box for the user to the main window, which shows it in front of itself; false
+    // when there is no main window to take it (the box is then the monitor's own to show).
+    // The errors of one step of the queue are told once: the first one reaches the main
+    // window, the others only the error log.
+    bool TellMainWindow(const QString &title, const QString &text);
 
     bool isUnloaded() const { return m_unloaded; }
     bool timerEnabled() const { return m_timStart.isEnabled(); }
@@ -105,6 +113,9 @@ private:
     // run to stop on (false), any other failure is the message's own and is thrown.
     bool storeReply(clsReplyStore &store, const clsReplyStore::Reply &reply, std::exception_ptr &cannotStore);
     bool m_bCannotStore = false; // the reply database cannot be written: the run stops
+    bool m_inTick = false;       // a step of the queue is under way
+    bool m_toldInTick = false;   // and the main window has heard of an error of it
+    bool m_telling = false;      // this monitor tells the user its errors through the main window
     std::unique_ptr<Ipc::Endpoint> m_endpoint;
     std::unique_ptr<PopClient> m_oPOP;
     clsAllSettings m_oQueue;

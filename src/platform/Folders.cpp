@@ -3,11 +3,13 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace {
 
 QString g_programOverride;
+QString g_resourceOverride;
 
 QString home()
 {
@@ -55,7 +57,18 @@ void overrideProgramFolder(const QString &folder)
 
 QString resourceFolder()
 {
+    if (!g_resourceOverride.isEmpty())
+        return withSlash(g_resourceOverride);
+    // Where the installation puts the shipped files, seen from the folder of the programs.
+    const QString installed = QDir::cleanPath(executableFolder() + QStringLiteral(BVN_RESOURCES_FROM_PROGRAMS));
+    if (QFileInfo(installed).isDir())
+        return withSlash(installed);
     return executableFolder();
+}
+
+void overrideResourceFolder(const QString &folder)
+{
+    g_resourceOverride = folder;
 }
 
 QString resourcePath(const QString &relative)

@@ -11,10 +11,14 @@ namespace Folders {
 QString programFolder();
 void overrideProgramFolder(const QString &folder); // empty restores the real one
 
-// Folder of the files shipped beside the executables (resources/), with a trailing '/'.
-// Always the executable's folder, whatever the override above.
+// Folder of the files shipped with the programs (resources/: quotations, blank page, print
+// template, help, clip art), with a trailing '/'. Installed, they lie in the data folder of the
+// installation (share/brevant/ beside bin/); in the build tree the build copies them beside the
+// executables. The override above leaves it alone; tests that need a file of their own there
+// point it elsewhere with the override below.
 QString resourceFolder();
 QString resourcePath(const QString &relative);
+void overrideResourceFolder(const QString &folder); // empty restores the real one
 
 // Holds the two registry files. Created on demand, readable by the user alone.
 QString configFolder();

@@ -26,9 +26,13 @@
 
 namespace {
 
-// A message on the wire: a mark, then id, wParam and lParam, each 32 bits, little-endian.
-constexpr quint32 kMark = 0x4D4E5642; // "BVNM"
+// A message on the wire: a mark, then id, wParam and lParam, each 32 bits, little-endian. A
+// text message has its own mark, and in place of lParam the length of the UTF-8 text that
+// follows.
+constexpr quint32 kMark = 0x4D4E5642;     // "BVNM"
+constexpr quint32 kTextMark = 0x544E5642; // "BVNT"
 constexpr int kFrameSize = 16;
+constexpr int kMaxTextBytes = 64 * 1024;
 constexpr int kConnectTimeoutMs = 1000;
 constexpr int kProbeTimeoutMs = 300;
 constexpr const char *kCaptionSuffix = ".caption";
@@ -99,11 +103,11 @@ void removeIfStale(const QString &path)
     lock.unlock();
 }
 
-QByteArray frame(qint32 id, qint32 wParam, qint32 lParam)
+QByteArray frame(qint32 id, qint32 wParam, qint32 lParam, quint32 mark = kMark)
 {
     QByteArray out(kFrameSize, '\0');
     char *d = out.data();
-    qToLittleEndian<quint32>(kMark, d);
+    qToLittleEndian<quint32>(mark, d);
     qToLittleEndian<qint32>(id, d + 4);
     qToLittleEndian<qint32>(wParam, d + 8);
     qToLittleEndian<qint32>(lParam, d + 12);
@@ -257,15 +261,26 @@ void Endpoint::releaseClosed()
 void Endpoint::readMessages(QLocalSocket *socket)
 {
     while (socket->bytesAvailable() >= kFrameSize) {
-        const QByteArray f = socket->read(kFrameSize);
+        const QByteArray f = socket->peek(kFrameSize);
         const char *d = f.constData();
-        if (qFromLittleEndian<quint32>(d) != kMark) {
+        const quint32 mark = qFromLittleEndian<quint32>(d);
+        const qint32 id = qFromLittleEndian<qint32>(d + 4);
+        const qint32 wParam = qFromLittleEndian<qint32>(d + 8);
+        const qint32 last = qFromLittleEndian<qint32>(d + 12);
+        if (mark == kMark) {
+            socket->skip(kFrameSize);
+            m_queue.append({id, wParam, last, QString(), false});
+        } else if (mark == kTextMark && last >= 0 && last <= kMaxTextBytes) {
+            // The text comes whole or waits for the rest of its bytes.
+            if (socket->bytesAvailable() < kFrameSize + last)
+                break;
+            socket->skip(kFrameSize);
+            m_queue.append({id, wParam, 0, QString::fromUtf8(socket->read(last)), true});
+        } else {
             // Not one of ours: nothing more from this connection is trusted.
             socket->abort();
             break;
         }
-        m_queue.append({qFromLittleEndian<qint32>(d + 4), qFromLittleEndian<qint32>(d + 8),
-                        qFromLittleEndian<qint32>(d + 12)});
     }
     dispatchMessages();
 }
@@ -280,7 +295,9 @@ void Endpoint::dispatchMessages()
     QPointer<Endpoint> self(this);
     while (self && !m_queue.isEmpty()) {
         const Message m = m_queue.takeFirst();
-        if (m.id == BringForwardMessage)
+        if (m.isText)
+            Q_EMIT textReceived(m.id, m.wParam, m.text);
+        else if (m.id == BringForwardMessage)
             bringForward();
         else
             Q_EMIT messageReceived(m.id, m.wParam, m.lParam);
@@ -335,7 +352,9 @@ qint32 findWindow(const QString &text, qint32 exclude)
     return -1;
 }
 
-bool postMessage(qint32 handle, qint32 id, qint32 wParam, qint32 lParam)
+namespace {
+
+bool send(qint32 handle, const QByteArray &bytes)
 {
     const QString path = pathByHandle().value(handle);
     if (path.isEmpty())
@@ -344,10 +363,32 @@ bool postMessage(qint32 handle, qint32 id, qint32 wParam, qint32 lParam)
     socket.connectToServer(path);
     if (!socket.waitForConnected(kConnectTimeoutMs))
         return false;
-    socket.write(frame(id, wParam, lParam));
-    const bool written = socket.waitForBytesWritten(kConnectTimeoutMs) || socket.bytesToWrite() == 0;
+    socket.write(bytes);
+    while (socket.bytesToWrite() > 0 && socket.waitForBytesWritten(kConnectTimeoutMs)) {
+    }
+    const bool written = socket.bytesToWrite() == 0;
     socket.disconnectFromServer();
     return written;
+}
+
+}
+
+bool postMessage(qint32 handle, qint32 id, qint32 wParam, qint32 lParam)
+{
+    return send(handle, frame(id, wParam, lParam));
+}
+
+bool postText(qint32 handle, qint32 id, qint32 wParam, const QString &text)
+{
+    QByteArray bytes = text.toUtf8();
+    if (bytes.size() > kMaxTextBytes) {
+        // Cut at a character's start, so the text stays valid UTF-8.
+        qsizetype end = kMaxTextBytes;
+        while (end > 0 && (uchar(bytes[end]) & 0xC0) == 0x80)
+            --end;
+        bytes.truncate(end);
+    }
+    return send(handle, frame(id, wParam, qint32(bytes.size()), kTextMark) + bytes);
 }
 
 bool startProgram(const QString &program, const QStringList &arguments, qint64 *pid)

@@ -17,8 +17,9 @@ class QWidget;
 // How the three programs find and reach each other's windows. Each program window that
 // others must find listens on a local socket named from its caption and the user's id, in
 // a folder private to the user; the socket itself admits the user alone, and every
-// connection from another user is dropped. A message is (id, wParam, lParam), posted: the
-// sender does not wait for it to be handled and gets no answer.
+// connection from another user is dropped. A message is (id, wParam, lParam), or (id, wParam,
+// text) where a program hands another a text to show, posted: the sender does not wait for
+// it to be handled and gets no answer.
 //
 //   "find a window by its caption"  = list the live sockets whose caption contains a text
 //   "post a message to a window"    = connect and send the message
@@ -65,6 +66,8 @@ public:
 Q_SIGNALS:
     // Every message but BringForwardMessage, in the order posted.
     void messageReceived(qint32 id, qint32 wParam, qint32 lParam);
+    // A text message (postText), in its place among the others.
+    void textReceived(qint32 id, qint32 wParam, const QString &text);
     // After a bring-forward request was acted on.
     void bringForwardRequested();
 
@@ -85,6 +88,8 @@ private:
         qint32 id;
         qint32 wParam;
         qint32 lParam;
+        QString text;
+        bool isText;
     };
     QList<Message> m_queue;
     bool m_dispatching = false;
@@ -105,6 +110,8 @@ qint32 findWindow(const QString &text, qint32 exclude = 0);
 
 // Posts a message to the endpoint behind a handle; false when it is gone.
 bool postMessage(qint32 handle, qint32 id, qint32 wParam = 0, qint32 lParam = 0);
+// Posts a message that carries a text (up to 64 KiB of UTF-8; a longer one is cut).
+bool postText(qint32 handle, qint32 id, qint32 wParam, const QString &text);
 
 // Starts a program, detached, with its arguments passed as they are (no shell). A name
 // without a folder is taken from the program folder. False when it cannot be started.

@@ -5,6 +5,7 @@
 
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QMimeDatabase>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -46,16 +47,32 @@ QUrl resolveFile(const QString &path)
     return QUrl();
 }
 
-// The desktop's opener starts even when no program takes mail addresses and then fails
-// unseen; the desktop's own table of handlers tells beforehand. Without that tool the
+// The kind of handler the desktop's table names for a mail address or a web page, or empty for
+// any other target.
+QString handlerKind(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("mailto") || scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+        return QStringLiteral("x-scheme-handler/") + scheme;
+    if (url.isLocalFile() && QMimeDatabase().mimeTypeForFile(url.toLocalFile()).inherits(QStringLiteral("text/html")))
+        return QStringLiteral("text/html");
+    return QString();
+}
+
+// The desktop's opener starts even when no program takes mail addresses or web pages and then
+// fails unseen; the desktop's own table of handlers tells beforehand. A web page still finds
+// the system's or the user's chosen browser without an entry there. Without that tool the
 // desktop's answer stands.
-bool mailProgramMissing()
+bool handlerMissing(const QString &kind)
 {
     const QString query = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
-    if (query.isEmpty())
+    if (kind.isEmpty() || query.isEmpty())
+        return false;
+    if (kind != QLatin1String("x-scheme-handler/mailto")
+        && (!qEnvironmentVariableIsEmpty("BROWSER") || !QStandardPaths::findExecutable(QStringLiteral("x-www-browser")).isEmpty()))
         return false;
     QProcess process;
-    process.start(query, {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("x-scheme-handler/mailto")});
+    process.start(query, {QStringLiteral("query"), QStringLiteral("default"), kind});
     if (!process.waitForFinished(3000)) {
         process.kill();
         process.waitForFinished(1000);
@@ -110,7 +127,7 @@ bool open(const QString &target)
         return false;
     if (g_opener)
         return g_opener(url);
-    if (url.scheme().compare(QLatin1String("mailto"), Qt::CaseInsensitive) == 0 && mailProgramMissing())
+    if (handlerMissing(handlerKind(url)))
         return false;
     return QDesktopServices::openUrl(url);
 }

@@ -13,7 +13,8 @@
 // a web page can start an arbitrary program.
 namespace ShellOpen {
 
-// Hands the target to the desktop; false when it is refused or the desktop fails.
+// Hands the target to the desktop; false when it is refused, when the desktop names no program
+// for a mail address or a web page, or when the desktop fails.
 bool open(const QString &target);
 
 // What open() would hand on, or an invalid QUrl when the target is refused.

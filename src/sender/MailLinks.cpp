@@ -166,27 +166,32 @@ public:
     {
         if (usesCurl())
             return SmtpLink::submit(mail);
-        m_refused = SendOutcome();
+        SendOutcome refused;
         if (mail.wire.isEmpty()) {
-            m_refused.raisedNumber = BvnErr::InvalidProcedureCall;
-            m_refused.raisedDescription = QStringLiteral("Invalid procedure call");
-            return kRefusedTicket;
+            refused.raisedNumber = BvnErr::InvalidProcedureCall;
+            refused.raisedDescription = QStringLiteral("Invalid procedure call");
+        } else {
+            try {
+                return m_pipe.submit(mail.envelopeFrom, {mail.envelopeTo}, mail.wire);
+            } catch (const std::exception &) {
+                // Nothing open, or an address this server cannot take.
+                refused.errorNumber = m_pipe.lastErrorNumber();
+                refused.errorText = m_pipe.lastErrorText();
+            }
         }
-        try {
-            return m_pipe.submit(mail.envelopeFrom, {mail.envelopeTo}, mail.wire);
-        } catch (const std::exception &) {
-            // Nothing open: the outcome is kept under a ticket of its own.
-            m_refused.errorNumber = m_pipe.lastErrorNumber();
-            m_refused.errorText = m_pipe.lastErrorText();
-            return kRefusedTicket;
-        }
+        // A refused message keeps its outcome under a ticket of its own, below 0, which the
+        // pipeline never gives: the run may hand on the next message before it takes this one's.
+        m_refused.insert(--m_lastRefused, refused);
+        return m_lastRefused;
     }
     SendOutcome waitFor(int ticket) override
     {
         if (usesCurl())
             return SmtpLink::waitFor(ticket);
-        if (ticket == kRefusedTicket)
-            return m_refused;
+        if (ticket < 0 && m_refused.contains(ticket))
+            return m_refused.take(ticket);
+        if (ticket < 0)
+            return SmtpLink::waitFor(ticket); // unknown: the base tells so
         const SmtpPipeline::Result r = m_pipe.waitFor(ticket);
         SendOutcome o;
         o.accepted = r.ok;
@@ -202,7 +207,6 @@ public:
     QString lastErrorText() const override { return usesCurl() && m_curl ? m_curl->lastErrorText() : m_pipe.lastErrorText(); }
 
 private:
-    static constexpr int kRefusedTicket = -1;
     bool usesCurl() const { return m_proxy.isSet() && !SmtpPipeline::supportsProxyKind(m_proxy.kind); }
 
     SmtpPipeline m_pipe;
@@ -213,7 +217,8 @@ private:
     int m_authKind = 1;
     QString m_host;
     int m_port = 25;
-    SendOutcome m_refused;
+    QHash<int, SendOutcome> m_refused; // by ticket, until taken
+    int m_lastRefused = 0;
 };
 
 class PopClientLink : public PopLink

@@ -352,6 +352,8 @@ void clsBrevsend::SendIt()
     if (m_lLine == m_lLastLine) {
         m_jobDone = m_lStopAt < 0;
         m_bCanClose = true;
+        if (m_jobDone)
+            reportNothingSent();
         unloadWindow();
     }
 }
@@ -426,6 +428,10 @@ void clsBrevsend::settleNote(const Message &message)
 
 bool clsBrevsend::completeMessage(const Message &message, const SendOutcome &outcome, qint32 line)
 {
+    if (isRefusedAddress(outcome))
+        ++m_lRefusedLines;
+    else
+        ++m_lTriedLines;
     finishMail(outcome, message.to);
     flushSmtpLog();
     if (!message.custom && m_bAccepted && !m_bPreview && !recordAccepted(message)) {

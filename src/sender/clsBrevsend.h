@@ -74,6 +74,12 @@ public:
     // The run sent or reported every line of its job, which is gone from the hand-over folder;
     // a job handed over meanwhile may follow.
     bool jobDone() const { return m_jobDone; }
+    // The mail server of the run's job could not be reached: the job is kept under its number
+    // (or dropped, when the user chose so), and the jobs after it may follow in this start.
+    bool jobKept() const { return m_jobKept; }
+    int jobNumber() const { return m_job.number(); }
+    // Jobs held under these numbers are left for the next start (kept earlier in this one).
+    void passOver(const QList<int> &numbers) { m_passOver = numbers; }
 
     // The run's record, for the window's caller and for tests.
     qint32 successful() const { return m_lSuccessful; }
@@ -188,7 +194,11 @@ private:
     qint32 nextLineToSend(qint32 afterLine) const;
     // Ends the run where it stands, keeps the rest of the job in the hand-over folder and says
     // why in a box (none for an empty text); the window then closes.
-    void keepJobAndStop(const QString &text, qint32 fromLine, const QString &title = QString());
+    // With mayDrop the box names the mailing and offers to drop it instead (kept unless the user
+    // says yes).
+    void keepJobAndStop(const QString &text, qint32 fromLine, const QString &title = QString(), bool mayDrop = false);
+    // The mailing as a box names it, with the members of `rest` still to receive it.
+    QString mailingText(const QString &rest);
     // The lines from `fromLine` on that are still to send, each with its CR LF.
     QString restOfJob(qint32 fromLine, bool keepPlaces = false) const;
     // Leaves the job as the run ends: gone when done, else the rest kept. Empty, or why the rest
@@ -205,6 +215,9 @@ private:
     QString fromField() const;
     void waitBetweenMessages();
     void appendErrorFile();
+    // At the end of a run in which no line reached the mail server because every one was
+    // refused (its address, its form): one box says so and where the reasons are.
+    void reportNothingSent();
     // The run's count when the server cannot be reached; the job is kept and the run ends.
     void connectionLost(qint32 fromLine);
     void compileBodies();
@@ -285,6 +298,8 @@ private:
     qint32 m_lFailure = 0;
     qint32 m_lFailuresInRow = 0;
     bool m_bServerError = false;
+    qint32 m_lRefusedLines = 0; // lines the run refused before the server saw them
+    qint32 m_lTriedLines = 0;   // lines whose message the server answered (or the connection failed)
     bool m_bAccepted = false; // the server took the last message handed on
     QString m_sErrors;
     QString m_recordError; // why the last row could not be written
@@ -293,6 +308,8 @@ private:
     clsSenderJob m_job;
     bool m_bTaken = false;  // the job is in the sender's own names
     bool m_jobDone = false; // every line is sent or reported
+    bool m_jobKept = false; // kept (or dropped) after its server could not be reached
+    QList<int> m_passOver;  // jobs held that this start leaves alone
     bool m_posBroken = false; // the position note could not be written: a killed run resends
     qint64 m_datSize = 0;
     qint32 m_lDone = 0;

@@ -152,5 +152,7 @@ void clsBrevsend::connectionLost(qint32 fromLine)
             m_lFailure = m_lLastLine - m_lSuccessful;
         text = connectionFailureText(m_connectError);
     }
-    keepJobAndStop(text, fromLine, QStringLiteral("Unable to Connect to Server"));
+    // Another job may go through another server: this one waits, and the next one is taken.
+    m_jobKept = m_bTaken;
+    keepJobAndStop(text, fromLine, QStringLiteral("Unable to Connect to Server"), true);
 }

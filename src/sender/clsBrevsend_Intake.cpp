@@ -45,24 +45,6 @@ void removeFile(const QString &path)
         throw BvnError(BvnErr::PermissionDenied, QStringLiteral("Permission denied: ") + path);
 }
 
-// An address a message can go to: one '@' between a local part and a domain with a dot inside,
-// nothing that would end or split the envelope's address. Kept wider than the address test of
-// the member forms, so that an address the database holds is never refused here.
-bool isUsableAddress(const QString &address)
-{
-    const qsizetype at = address.indexOf(QLatin1Char('@'));
-    if (at <= 0 || at != address.lastIndexOf(QLatin1Char('@')))
-        return false;
-    const QString domain = address.mid(at + 1);
-    const qsizetype dot = domain.indexOf(QLatin1Char('.'));
-    if (dot <= 0 || domain.endsWith(QLatin1Char('.')))
-        return false;
-    for (const QChar c : address)
-        if (c.unicode() <= 0x20 || c.unicode() == 0x7F || QStringLiteral("<>,;:\\\"()[]").contains(c))
-            return false;
-    return true;
-}
-
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -133,7 +115,7 @@ void clsBrevsend::Form_Load()
     bool claimed = false;
     if (step(proc, [&] { claimed = modSenderInstance::claim(); }) == Flow::Leave)
         return;
-    if (step(proc, [&] { noJob = !claimed || !clsSenderJob::waiting(); }) == Flow::Leave)
+    if (step(proc, [&] { noJob = !claimed || !clsSenderJob::waiting(m_passOver); }) == Flow::Leave)
         return;
     if (noJob) {
         m_bCanClose = true;
@@ -153,7 +135,9 @@ void clsBrevsend::Form_Load()
         return;
     }
 
-    m_caption = m_sPublicationTitle + QStringLiteral(": ") + m_caption;
+    // A job of response processing names no publication: the caption is then "Publish" alone.
+    if (!m_sPublicationTitle.trimmed().isEmpty())
+        m_caption = m_sPublicationTitle + QStringLiteral(": ") + m_caption;
     Q_EMIT viewChanged();
 
     if (step(proc, [&] {
@@ -181,8 +165,9 @@ void clsBrevsend::ReadFile()
     if (step(proc, [&] { handOver.emplace(); }) == Flow::Leave)
         return;
     clsSenderJob::Files files;
-    if (step(proc, [&] { files = clsSenderJob::locate(); }) == Flow::Leave)
+    if (step(proc, [&] { files = clsSenderJob::locate(m_passOver); }) == Flow::Leave)
         return;
+    m_job.setNumber(files.number);
     if (files.dat.isEmpty())
         return; // the description waits for its recipients file
 
@@ -227,9 +212,9 @@ void clsBrevsend::ReadFile()
     }
     m_bTaken = true;
     m_datSize = bytes.size();
-    const QDateTime written = QFileInfo(clsSenderJob::datPath()).lastModified();
+    const QDateTime written = QFileInfo(clsSenderJob::datPath(files.number)).lastModified();
     // A run that was killed is picked up after the last line it finished.
-    const qint32 resume = files.own ? clsSenderJob::resumeLine(m_datSize) : 0;
+    const qint32 resume = files.own ? m_job.resumeLine(m_datSize) : 0;
     handOver.reset();
 
     if (step(proc, [&] {
@@ -247,7 +232,7 @@ void clsBrevsend::ReadFile()
     m_lLine = qBound(0, resume, m_lEndLine);
     if (step(proc, [&] { checkLines(QFileInfo(files.dat).fileName()); }) == Flow::Leave)
         return;
-    if (!files.own && step(proc, [&] { dropSentSince(written); }) == Flow::Leave)
+    if (step(proc, [&] { dropSentSince(written); }) == Flow::Leave)
         return;
     // The job's file keeps only what is still to send: lines a killed run finished, members
     // settled above and lines left out never come back, whatever ends this run.
@@ -255,14 +240,15 @@ void clsBrevsend::ReadFile()
     if (rest == m_sRecipients)
         return;
     try {
-        clsSenderJob::keepRest(rest);
+        m_job.keepRest(rest);
     } catch (const std::exception &e) {
         // The job's files stay as they are, its position note with them.
         m_bTaken = false;
         m_data.close();
         endWithError(QStringLiteral("Brevsend cannot write the rest of the mailing to %1: %2\r\n\r\nNothing was sent. "
                                     "The mailing is kept there.")
-                         .arg(QDir::toNativeSeparators(clsSenderJob::datPath()), ErrorTrap::describe(e).description));
+                         .arg(QDir::toNativeSeparators(clsSenderJob::datPath(files.number)),
+                              ErrorTrap::describe(e).description));
         return;
     }
     m_sRecipients = rest;
@@ -308,13 +294,15 @@ void clsBrevsend::checkLines(const QString &fileName)
 {
     // A line counts only with its CR LF: a file cut short must not send to the piece of an
     // address it ends in. Each line left out is reported with its number and is not kept.
+    // An address no server would take (not usable, or too long) is refused here, shown cut
+    // short: the member counts as failed and the address never reaches the mail server or a log.
     const bool complete = m_sRecipients.endsWith(QStringLiteral("\r\n"));
-    auto shown = [](QString value) {
-        for (QChar &c : value)
-            if (c.unicode() < 0x20 || c.unicode() == 0x7F)
-                c = QLatin1Char(' ');
-        value = value.simplified();
-        return value.size() > 60 ? value.left(60) + QStringLiteral("...") : value;
+    const auto shown = modHandOver::shownValue;
+    auto addressFault = [&](const QString &address) {
+        if (!modHandOver::isUsableAddress(address))
+            return QStringLiteral("\"%1\" is no valid e-mail address").arg(shown(address));
+        const QString fault = modHandOver::addressFault(address);
+        return fault.isEmpty() ? fault : QStringLiteral("\"%1\": %2").arg(shown(address), fault);
     };
     for (qint32 i = m_lLine; i < m_lEndLine; ++i) {
         const QString line = m_asLines.at(i);
@@ -324,21 +312,23 @@ void clsBrevsend::checkLines(const QString &fileName)
         if (i == m_lEndLine - 1 && !complete) {
             fault = QStringLiteral("the line is cut short (\"%1\")").arg(shown(line));
         } else if (modHandOver::isCustomLine(line)) {
-            const QString address = modHandOver::parseCustomLine(line).address;
-            if (!isUsableAddress(address))
-                fault = QStringLiteral("\"%1\" is no valid e-mail address").arg(shown(address));
+            fault = addressFault(modHandOver::parseCustomLine(line).address);
         } else {
             const modHandOver::OrdinaryLine parsed = modHandOver::parseOrdinaryLine(line);
             bool ok = false;
             const qint32 id = parsed.issueID.toInt(&ok);
             if (!line.contains(QChar(modHandOver::FieldSeparator)) || !ok || id < 0
-                || parsed.issueID != QString::number(id))
+                || parsed.issueID != QString::number(id)) {
                 fault = QStringLiteral("\"%1\" is no valid issue number").arg(shown(parsed.issueID));
-            else if (!isUsableAddress(parsed.address))
-                fault = QStringLiteral("\"%1\" is no valid e-mail address").arg(shown(parsed.address));
+            } else {
+                fault = addressFault(parsed.address);
+                if (!fault.isEmpty())
+                    ++m_lFailure;
+            }
         }
         if (fault.isEmpty())
             continue;
+        ++m_lRefusedLines;
         if (!m_sErrors.isEmpty())
             m_sErrors += QStringLiteral("\r\n");
         m_sErrors += QStringLiteral("Line %1 of %2: not sent, %3").arg(i + 1).arg(fileName, fault);
@@ -349,9 +339,11 @@ void clsBrevsend::checkLines(const QString &fileName)
 
 void clsBrevsend::dropSentSince(const QDateTime &written)
 {
-    // A job handed over while the rest of an earlier one waited was chosen from the members
-    // without a row then; those the earlier rest has reached since have their row now and
-    // must not get the issue twice. A row from before the job was written stays a resend.
+    // A job was chosen from the members without a row when it was handed over, and its file
+    // keeps only lines still to send when it was last written; those another job has reached
+    // since (the rest of an earlier one, a job that went out while this one was kept) have their
+    // row now and must not get the issue twice. A row from before the file was written stays a
+    // resend.
     if (m_bPreview || !written.isValid())
         return;
     const QDateTime since(written.date(), QTime(written.time().hour(), written.time().minute(), written.time().second()));
@@ -448,11 +440,13 @@ void clsBrevsend::RunLines()
         m_progressMax = m_lLastLine;
         Q_EMIT viewChanged();
     }
-    if (!m_sRecipients.isEmpty()) {
+    // A job whose every line was refused at intake has nothing for the mail server.
+    if (!m_sRecipients.isEmpty() && nextLineToSend(m_lLine - 1) < m_lEndLine) {
         SendIt();
     } else {
         m_jobDone = true;
         m_bCanClose = true;
+        reportNothingSent();
         unloadWindow();
     }
 }

@@ -1,4 +1,5 @@
 #include "sender/clsBrevsend.h"
+#include "sender/clsBrevsend_Private.h"
 
 #include "shared/settings/modHandOver.h"
 #include "platform/Clock.h"
@@ -121,7 +122,9 @@ bool clsBrevsend::finishMail(const SendOutcome &outcome, const QString &to)
 {
     m_bAccepted = false;
     if (!outcome.accepted) {
-        ++m_lFailuresInRow;
+        // An address the link would not put into an envelope tells nothing of the connection.
+        if (!isRefusedAddress(outcome))
+            ++m_lFailuresInRow;
         if (outcome.errorNumber > 0) {
             if (!m_sErrors.isEmpty())
                 m_sErrors += QStringLiteral("\r\n");

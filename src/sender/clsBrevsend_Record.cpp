@@ -1,12 +1,15 @@
 #include "sender/clsBrevsend.h"
 
 #include "shared/settings/modHandOver.h"
+#include "shared/settings/modSenderJobs.h"
 #include "platform/BvnError.h"
 #include "platform/Clock.h"
 #include "platform/Codec1252.h"
 #include "platform/MessageBox.h"
 #include "shared/settings/ErrorTrap.h"
+#include "shared/util/modExtLib_Text.h"
 
+#include <QDir>
 #include <QFile>
 
 namespace {
@@ -136,16 +139,16 @@ QString clsBrevsend::settleJob(qint32 fromLine)
     m_job.close();
     try {
         if (m_jobDone)
-            clsSenderJob::finish();
+            m_job.finish();
         else
-            clsSenderJob::keepRest(restOfJob(fromLine));
+            m_job.keepRest(restOfJob(fromLine));
     } catch (const std::exception &e) {
         return ErrorTrap::describe(e).description;
     }
     return QString();
 }
 
-void clsBrevsend::keepJobAndStop(const QString &text, qint32 fromLine, const QString &title)
+void clsBrevsend::keepJobAndStop(const QString &text, qint32 fromLine, const QString &title, bool mayDrop)
 {
     setBusy(false);
     // A message handed on ahead: taken, its note stays for the next start to record it (and its
@@ -157,18 +160,56 @@ void clsBrevsend::keepJobAndStop(const QString &text, qint32 fromLine, const QSt
         m_inFlight.reset();
     }
     QString message = text;
-    const QString failed = settleJob(qMax(fromLine, m_lDone));
+    const bool taken = m_bTaken;
+    const qint32 from = qMax(fromLine, m_lDone);
+    const QString mailing = taken && mayDrop && !message.isEmpty() ? mailingText(restOfJob(from)) : QString();
+    const QString failed = settleJob(from);
     if (!failed.isEmpty())
         message += QStringLiteral("\r\n\r\nThe rest of the mailing could not be kept: ") + failed;
     m_oSMTP->disconnectFromServer();
     if (!message.isEmpty()) {
         setStatus(QStringLiteral("Sending stopped."));
-        MessageBox::show(message, MessageBox::OKOnly | MessageBox::Critical,
-                         title.isEmpty() ? QStringLiteral("Unable to Send") : title);
+        const QString caption = title.isEmpty() ? QStringLiteral("Unable to Send") : title;
+        if (mailing.isEmpty() || !failed.isEmpty()) {
+            MessageBox::show(message, MessageBox::OKOnly | MessageBox::Critical, caption);
+        } else {
+            // The user may rather give the mailing up than have it tried at every start; kept is
+            // the answer given by default.
+            message += QStringLiteral("\r\n\r\nThe mailing:\r\n") + mailing
+                       + QStringLiteral("\r\n\r\nDo you want to drop this mailing instead? A dropped mailing is never "
+                                        "sent. Choose No to keep it.");
+            if (MessageBox::show(message, MessageBox::YesNo | MessageBox::DefaultButton2 | MessageBox::Critical, caption)
+                == MessageBox::Yes) {
+                try {
+                    m_job.finish();
+                } catch (const std::exception &e) {
+                    MessageBox::show(QStringLiteral("The mailing could not be dropped: %1\r\n\r\nIt is kept.")
+                                         .arg(ErrorTrap::describe(e).description),
+                                     MessageBox::OKOnly | MessageBox::Exclamation, caption);
+                }
+            }
+        }
     }
     m_data.endPass();
     m_bCanClose = true;
     unloadWindow();
+}
+
+QString clsBrevsend::mailingText(const QString &rest)
+{
+    modSenderJobs::Summary job;
+    job.publicationTitle = m_sPublicationTitle;
+    job.subjectLine = m_sSubjectLine;
+    job.issueID = m_lIssueID;
+    job.mailingListID = m_lMailingListID;
+    job.members = qint32(rest.count(QStringLiteral("\r\n")));
+    QString list;
+    try {
+        list = m_data.mailingListName(m_lMailingListID);
+    } catch (const std::exception &) {
+        // the list is named by its number
+    }
+    return modSenderJobs::describe(job, list);
 }
 
 void clsBrevsend::endWithError(const QString &text)
@@ -179,6 +220,19 @@ void clsBrevsend::endWithError(const QString &text)
     MessageBox::show(text, MessageBox::OKOnly | MessageBox::Critical, QStringLiteral("Unable to Send"));
     m_bCanClose = true;
     unloadWindow();
+}
+
+void clsBrevsend::reportNothingSent()
+{
+    if (m_lRefusedLines == 0 || m_lTriedLines > 0)
+        return;
+    setStatus(QStringLiteral("Nothing was sent."));
+    MessageBox::show(QStringLiteral("Nothing was sent: none of the %1 %2 of this mailing could be sent to.\r\n\r\n"
+                                    "The reasons are in %3.")
+                         .arg(m_lRefusedLines)
+                         .arg(modExtLib::Pluralize(m_lRefusedLines, QStringLiteral("recipient")),
+                              QDir::toNativeSeparators(m_sDataFolder + QStringLiteral("email_errors.dat"))),
+                     MessageBox::OKOnly | MessageBox::Exclamation, QStringLiteral("Unable to Send"));
 }
 
 void clsBrevsend::appendErrorFile()

@@ -202,3 +202,11 @@ void clsSenderData::addSession(qint32 issueID, const QDateTime &start, const QDa
                                          {QStringLiteral("Successful"), successful},
                                          {QStringLiteral("Failure"), failure}});
 }
+
+QString clsSenderData::mailingListName(qint32 mailingListID) const
+{
+    if (!m_db.isOpen())
+        return QString();
+    return m_db.scalar(QStringLiteral("SELECT [MailingListName] FROM [MailingList] WHERE [MailingListID] = ?"), {mailingListID})
+        .toString();
+}

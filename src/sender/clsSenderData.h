@@ -55,6 +55,8 @@ public:
     // The addresses (in lower case) whose row for the issue was written at or after `since`.
     QSet<QString> recordedSince(qint32 issueID, const QDateTime &since);
     void addSession(qint32 issueID, const QDateTime &start, const QDateTime &end, qint32 successful, qint32 failure);
+    // The list's name; empty when the list has no row (or the database is not open).
+    QString mailingListName(qint32 mailingListID) const;
 
 private:
     [[noreturn]] void fail(const QSqlQuery &q, const QString &what) const;

@@ -2,9 +2,12 @@
 
 #include "platform/BvnError.h"
 #include "shared/settings/modHandOver.h"
+#include "shared/settings/modSenderJobs.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
+
+#include <algorithm>
 
 namespace {
 
@@ -26,70 +29,86 @@ void renameFile(const QString &from, const QString &to)
 
 }
 
-QString clsSenderJob::pubPath() { return modHandOver::folder() + QStringLiteral("sending.pub"); }
-QString clsSenderJob::datPath() { return modHandOver::folder() + QStringLiteral("sending.dat"); }
-QString clsSenderJob::posPath() { return modHandOver::folder() + QStringLiteral("sending.pos"); }
+QString clsSenderJob::pubPath(int number) { return modSenderJobs::path(number, QStringLiteral("pub")); }
+QString clsSenderJob::datPath(int number) { return modSenderJobs::path(number, QStringLiteral("dat")); }
+QString clsSenderJob::posPath(int number) { return modSenderJobs::path(number, QStringLiteral("pos")); }
 
-clsSenderJob::Files clsSenderJob::locate()
+clsSenderJob::Files clsSenderJob::locate(const QList<int> &passOver)
 {
+    const QList<int> held = modSenderJobs::numbers();
+    // The lines of a finished job went first; what is left of it is no job.
+    for (int n : modSenderJobs::allNumbers()) {
+        if (!held.contains(n)) {
+            QFile::remove(posPath(n));
+            QFile::remove(pubPath(n));
+        }
+    }
     Files f;
-    if (QFile::exists(datPath())) {
+    for (int n : held) {
+        if (passOver.contains(n))
+            continue;
         f.own = true;
-        f.dat = datPath();
-        // A take cut short between its two renames left the description under its first name.
-        f.pub = QFile::exists(pubPath()) ? pubPath() : modHandOver::defaultPubPath();
+        f.number = n;
+        f.dat = datPath(n);
+        // A take cut short between its two renames left the description under its first name;
+        // only the job taken last can have been.
+        f.pub = QFile::exists(pubPath(n)) || n != held.last() ? pubPath(n) : modHandOver::defaultPubPath();
         return f;
     }
-    // The lines of a finished job went first; what is left of it is no job.
-    QFile::remove(posPath());
-    QFile::remove(pubPath());
+    // A job handed over goes after every number in use, or passed over in this start.
+    int last = 0;
+    for (int n : held + passOver)
+        last = std::max(last, n);
+    f.number = last + 1;
     f.pub = modHandOver::defaultPubPath();
     if (QFile::exists(modHandOver::publishDatPath()))
         f.dat = modHandOver::publishDatPath();
     return f;
 }
 
-bool clsSenderJob::waiting()
+bool clsSenderJob::waiting(const QList<int> &passOver)
 {
-    return QFile::exists(datPath()) || QFile::exists(modHandOver::defaultPubPath());
+    if (QFile::exists(modHandOver::defaultPubPath()))
+        return true;
+    const QList<int> held = modSenderJobs::numbers();
+    return std::any_of(held.begin(), held.end(), [&](int n) { return !passOver.contains(n); });
 }
 
 void clsSenderJob::take(const Files &files)
 {
-    // The lines first: a sender that finds sending.dat knows the job is its own.
-    if (files.dat != datPath()) {
-        QFile::remove(posPath());
-        renameFile(files.dat, datPath());
+    // The lines first: a sender that finds the recipients file under its names knows the job is
+    // its own.
+    if (files.dat != datPath(files.number)) {
+        QFile::remove(posPath(files.number));
+        renameFile(files.dat, datPath(files.number));
     }
-    if (files.pub != pubPath())
-        renameFile(files.pub, pubPath());
+    if (files.pub != pubPath(files.number))
+        renameFile(files.pub, pubPath(files.number));
 }
 
-qint32 clsSenderJob::resumeLine(qint64 datSize)
+void clsSenderJob::setNumber(int number)
 {
-    QFile f(posPath());
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> parts = f.read(kPosWidth).simplified().split(' ');
-    bool sizeOk = false;
-    bool lineOk = false;
-    const qint64 size = parts.value(0).toLongLong(&sizeOk);
-    const qint32 line = parts.value(1).toInt(&lineOk);
-    // A note of another recipients file (the rest of a job written since) counts for nothing.
-    return sizeOk && lineOk && size == datSize && line > 0 ? line : 0;
+    if (number != m_number)
+        close();
+    m_number = number;
+}
+
+qint32 clsSenderJob::resumeLine(qint64 datSize) const
+{
+    return modSenderJobs::notedLine(m_number, datSize);
 }
 
 void clsSenderJob::notePosition(qint32 line, qint64 datSize)
 {
     if (!m_pos.isOpen()) {
-        m_pos.setFileName(posPath());
+        m_pos.setFileName(posPath(m_number));
         if (!m_pos.open(QIODevice::ReadWrite))
-            throw BvnError(BvnErr::PathFileAccess, QStringLiteral("Path/File access error: ") + posPath());
+            throw BvnError(BvnErr::PathFileAccess, QStringLiteral("Path/File access error: ") + posPath(m_number));
     }
     const QByteArray note = QByteArray::number(datSize) + ' ' + QByteArray::number(line);
     const QByteArray padded = note.leftJustified(kPosWidth - 1, ' ') + '\n';
     if (!m_pos.seek(0) || m_pos.write(padded) != padded.size() || !m_pos.flush())
-        throw BvnError(BvnErr::DiskFull, QStringLiteral("Disk full: ") + posPath());
+        throw BvnError(BvnErr::DiskFull, QStringLiteral("Disk full: ") + posPath(m_number));
 }
 
 void clsSenderJob::close()
@@ -103,17 +122,18 @@ void clsSenderJob::keepRest(const QString &rest)
         finish();
         return;
     }
-    QSaveFile f(datPath());
+    QSaveFile f(datPath(m_number));
     const QByteArray bytes = rest.toUtf8();
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        throw BvnError(BvnErr::PathFileAccess, QStringLiteral("Path/File access error: ") + datPath());
+        throw BvnError(BvnErr::PathFileAccess, QStringLiteral("Path/File access error: ") + datPath(m_number));
     // The note told of the whole file; the rest starts at its first line.
-    QFile::remove(posPath());
+    QFile::remove(posPath(m_number));
 }
 
 void clsSenderJob::finish()
 {
-    removeFile(datPath());
-    removeFile(posPath());
-    removeFile(pubPath());
+    close();
+    removeFile(datPath(m_number));
+    removeFile(posPath(m_number));
+    removeFile(pubPath(m_number));
 }

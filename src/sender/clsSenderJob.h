@@ -1,42 +1,54 @@
 #pragma once
 
 #include <QFile>
+#include <QList>
 #include <QString>
 
 // The job a sender works on. The main program and response processing hand a job over as
 // default.pub and publish.dat; once the sender has found the job sound it takes it by renaming
-// both into names of its own (sending.pub, sending.dat), so that a job handed over while it runs
-// waits beside it and is never written over. The job stays there until every line of it is
-// recorded or reported: a run that ends for any reason leaves it for the next start, which
-// takes it before any job handed over since. sending.pos tells how far a run came, so that a
-// run that was killed is picked up after its last finished line; the send journal covers the
-// message that was on the wire.
+// both into names of its own (modSenderJobs: sending.pub and sending.dat, or sending<n>.* while
+// earlier jobs are still held), so that a job handed over while it runs waits beside it and is
+// never written over. The job stays there until every line of it is recorded or reported: a run
+// that ends for any reason leaves it for the next start, which takes the jobs held before any job
+// handed over since. A job kept because its mail server could not be reached is passed over for
+// the rest of that start, so that the jobs after it go out. The position note (.pos) tells how
+// far a run came, so that a run that was killed is picked up after its last finished line; the
+// send journal covers the message that was on the wire.
 //
 // Every function here is called with the hand-over lock held, except notePosition.
 class clsSenderJob
 {
 public:
-    static QString pubPath();
-    static QString datPath();
-    static QString posPath();
+    // The files of the job numbered `number` (1: sending.pub, sending.dat, sending.pos).
+    static QString pubPath(int number = 1);
+    static QString datPath(int number = 1);
+    static QString posPath(int number = 1);
 
-    // Where the job to take lies: the sender's own names when an earlier run left a job there,
-    // else the names of a job handed over. dat is empty when the job has no recipients file.
+    // Where the job to take lies: the first job under the sender's names that is not passed over,
+    // else the names of a job handed over and the number it is to be taken into. dat is empty
+    // when the job has no recipients file.
     struct Files {
         QString pub;
         QString dat;
         bool own = false;
+        int number = 1;
     };
-    static Files locate();
-    // A job is waiting (its description is there).
-    static bool waiting();
+    static Files locate(const QList<int> &passOver = {});
+    // A job is waiting (its description is there, or its lines under the sender's names), other
+    // than those passed over.
+    static bool waiting(const QList<int> &passOver = {});
 
-    // Renames a job handed over into the sender's own names. Throws BvnError when it cannot.
+    // Renames a job handed over into the sender's names. Throws BvnError when it cannot.
     static void take(const Files &files);
+
+    explicit clsSenderJob(int number = 1) : m_number(number) {}
+    // The job this object works on.
+    void setNumber(int number);
+    int number() const { return m_number; }
 
     // The line to go on from: the one after the last finished line a killed run noted, when the
     // note belongs to this recipients file; else 0.
-    static qint32 resumeLine(qint64 datSize);
+    qint32 resumeLine(qint64 datSize) const;
 
     // Notes that every line before `line` is done; the note is written in place.
     void notePosition(qint32 line, qint64 datSize);
@@ -44,10 +56,11 @@ public:
 
     // The lines still to send become the job's recipients file; no lines end the job. Throws
     // BvnError when the file cannot be written.
-    static void keepRest(const QString &rest);
-    // The job is done: its three files go.
-    static void finish();
+    void keepRest(const QString &rest);
+    // The job is done (or dropped): its three files go.
+    void finish();
 
 private:
+    int m_number = 1;
     QFile m_pos;
 };

@@ -38,16 +38,16 @@ QByteArray sha256Of(QFile &file)
     return hash.result();
 }
 
-bool removeEntry(const QFileInfo &info)
+bool removeFiles(const QFileInfo &info)
 {
     if (info.isDir() && !info.isSymLink()) {
         bool ok = true;
         QDirIterator it(info.filePath(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
         while (it.hasNext()) {
             it.next();
-            ok = removeEntry(it.fileInfo()) && ok;
+            ok = removeFiles(it.fileInfo()) && ok;
         }
-        return QDir().rmdir(info.filePath()) && ok;
+        return ok;
     }
     return QFile::remove(info.filePath());
 }
@@ -76,6 +76,8 @@ void clsUpdateInstaller::Install()
 
     // Every file is checked before any is copied.
     for (const modUpdateManifest::Entry &e : entries) {
+        if (e.target.isEmpty())
+            continue;
         if (throughLinks(update, e.path))
             refuse(QStringLiteral("%1 is reached through a link.").arg(e.path));
         QFile f(update + e.path);
@@ -100,8 +102,10 @@ void clsUpdateInstaller::Install()
         for (const modUpdateManifest::Entry &e : entries) {
             if (progress)
                 progress(int(i++ * 100 / entries.size()));
+            if (e.target.isEmpty())
+                continue;
             Placed p;
-            p.target = m_sProgramFolder + e.path;
+            p.target = m_sProgramFolder + e.target;
             p.temporary = p.target + QStringLiteral(".update-new");
             const QString folder = QFileInfo(p.target).absolutePath();
             if (!QDir().mkpath(folder))
@@ -110,7 +114,7 @@ void clsUpdateInstaller::Install()
             placed << p;
             if (!QFile::copy(update + e.path, p.temporary))
                 refuse(QStringLiteral("%1 cannot be copied into the program folder.").arg(e.path));
-            const bool program = !e.path.contains(u'/');
+            const bool program = !e.target.contains(u'/');
             QFile::setPermissions(p.temporary, program ? QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
                                                              | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther
                                                        : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther);
@@ -146,11 +150,5 @@ bool clsUpdateInstaller::EmptyUpdateFolder()
         return QFile::remove(folder.filePath()); // the link goes; what it points at stays
     if (!folder.isDir())
         return !folder.exists();
-    bool ok = true;
-    QDirIterator it(folder.filePath(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-    while (it.hasNext()) {
-        it.next();
-        ok = removeEntry(it.fileInfo()) && ok;
-    }
-    return ok;
+    return removeFiles(folder);
 }

@@ -57,18 +57,23 @@ int main(int argc, char *argv[])
         });
 
     int code = 0;
+    QList<int> kept; // jobs whose server could not be reached: tried again at the next start
     for (;;) {
         clsBrevsend run;
+        run.passOver(kept);
         frmBrevsend window(&run);
         QObject::connect(&run, &clsBrevsend::unloaded, &app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
         // The run starts once the event loop is up, so the window can paint while it works.
         QTimer::singleShot(0, &run, &clsBrevsend::Form_Load);
         code = app.exec();
-        // A job handed over while this one went out is taken next; with none waiting the claim
-        // on the folder goes, so that the job handed over after that starts a sender of its own.
+        // A job handed over while this one went out is taken next, as is the job after one whose
+        // server could not be reached; with none waiting the claim on the folder goes, so that
+        // the job handed over after that starts a sender of its own.
+        if (run.jobKept())
+            kept << run.jobNumber();
         bool next = false;
         try {
-            next = run.jobDone() && !modSenderInstance::releaseUnlessJobWaits();
+            next = (run.jobDone() || run.jobKept()) && !modSenderInstance::releaseUnlessJobWaits(kept);
         } catch (const std::exception &) {
             next = false; // the hand-over folder cannot be locked: the next start takes the job
         }

@@ -3,6 +3,7 @@
 #include "sender/clsSenderJob.h"
 #include "shared/settings/clsHandOverLock.h"
 #include "shared/settings/modHandOver.h"
+#include "shared/settings/modLockFiles.h"
 
 #include <QLockFile>
 
@@ -30,18 +31,19 @@ bool claim()
         return true;
     release();
     auto mine = std::make_unique<QLockFile>(lockPath());
-    // Only a holder that has ended gives the claim up unasked.
+    // Only a holder that has ended gives the claim up unasked, or a claim that names no holder
+    // (left half made when the machine went down).
     mine->setStaleLockTime(0);
-    if (!mine->tryLock(0))
+    if (!modLockFiles::tryLock(*mine, 0))
         return false;
     lock = std::move(mine);
     return true;
 }
 
-bool releaseUnlessJobWaits()
+bool releaseUnlessJobWaits(const QList<int> &passOver)
 {
     clsHandOverLock handOver;
-    if (clsSenderJob::waiting())
+    if (clsSenderJob::waiting(passOver))
         return false;
     release();
     return true;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 #include <memory>
@@ -16,8 +17,9 @@ namespace modSenderInstance {
 // Claims the hand-over folder for this process; false when another live sender holds it. A claim
 // this process holds on another folder is given up first.
 bool claim();
-// Gives the claim up when no job waits; true when it was given up. Takes the hand-over lock.
-bool releaseUnlessJobWaits();
+// Gives the claim up when no job waits but those passed over; true when it was given up. Takes
+// the hand-over lock.
+bool releaseUnlessJobWaits(const QList<int> &passOver = {});
 void release();
 
 QString lockPath();

@@ -32,6 +32,9 @@ void MonitorFixture::SetUp()
         if (onPosted)
             onPosted(received.last());
     });
+    QObject::connect(&mainWindow, &Ipc::Endpoint::textReceived, [this](qint32 id, qint32, const QString &text) {
+        texts << QStringLiteral("%1 %2").arg(id, 0, 16).arg(text);
+    });
 }
 
 void MonitorFixture::TearDown()

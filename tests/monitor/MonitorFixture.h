@@ -55,6 +55,7 @@ protected:
     qint32 answer = 3; // continue
     Ipc::Endpoint mainWindow;
     QList<Posted> received;
+    QStringList texts; // the text messages the stand-in got
     std::function<void(const Posted &)> onPosted;
 };
 

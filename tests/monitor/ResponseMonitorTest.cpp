@@ -462,6 +462,39 @@ TEST_F(ResponseMonitor, AConnectionLostInThePop3WalkKeepsTheMessagesBeforeItStor
     }
 }
 
+// The monitor's window is hidden: an error of its run that would ask in a box there goes to
+// the main window instead, once for each step of the queue, and the run goes on as after the
+// box's default answer (Ignore), to its end and its finishing reports. Here the list's other
+// two mailboxes refuse their logins; over IMAP the refusal brings a second error in the same
+// step (the mailbox list of a session that is not there).
+TEST_F(ResponseMonitor, ErrorsOfTheRunAreToldToTheMainWindowWhichTheRunDoesNotWaitFor)
+{
+    openMainWindow();
+    seedReplies();
+    saveListOn(dovecot, false, true, [&](clsSettings &s) {
+        s.m_lOtherAccounts = 1;
+        s.m_sSubscriptionPOPServer = QStringLiteral("127.0.0.1:%1").arg(dovecot.imapPort());
+        s.m_sSubscriptionSubscribeLogin = QStringLiteral("join");
+        s.m_sSubscriptionSubscribePassword = QStringLiteral("wrong");
+        s.m_lSubscriptionIMAP = 1;
+        s.m_sSubscriptionRemovePOPServer = QStringLiteral("127.0.0.1:%1").arg(dovecot.pop3Port());
+        s.m_sSubscriptionRemoveLogin = QStringLiteral("leave");
+        s.m_sSubscriptionRemovePassword = QStringLiteral("wrong");
+        s.m_lSubscriptionRemoveIMAP = 0;
+    });
+    M monitor; // the program's own error reporter, which asks the user
+    ASSERT_TRUE(monitor.Form_Load());
+    monitor.SubClass1_WndMessage(M::MailCheckMessage, 0, 1);
+    runToEnd(monitor); // no box waits: the test's answerer fails on any box
+    checkStored();
+    ASSERT_EQ(texts.size(), 2) << texts.join(u'|').toStdString();
+    for (const QString &text : std::as_const(texts))
+        EXPECT_TRUE(text.startsWith("8400 Brevant Error\nAn error in Brevant has occurred:\n\n")) << text.toStdString();
+    EXPECT_TRUE(texts[1].contains("Invalid Password")) << texts[1].toStdString();
+    const QList<Posted> tail = received.mid(received.size() - 3);
+    EXPECT_EQ(tail, (QList<Posted>{{M::MonitorStateMessage, 0, 1000}, {M::MailCheckMessage, 0, 1}, {M::MonitorStateMessage, 0, 1001}}));
+}
+
 // A reply database that takes no row stops the run with one error naming it, over either mail
 // route; the replies stay on the server for a run that can store them.
 TEST_F(ResponseMonitor, AReplyDatabaseThatCannotBeWrittenStopsTheRunWithOneMessage)
@@ -487,23 +520,33 @@ TEST_F(ResponseMonitor, AReplyDatabaseThatCannotBeWrittenStopsTheRunWithOneMessa
 }
 
 // A database that is there but cannot be read: one message naming it, the file as it was, and
-// the monitor ends at once.
+// the monitor ends at once. The message is the main window's to show when there is one, else
+// the monitor's own box.
 TEST_F(ResponseMonitor, ADatabaseThatCannotBeReadEndsTheMonitorUntouched)
 {
+    for (const bool withMainWindow : {false, true})
     for (const char *name : {"response.mdb", "bvn.mdb"}) {
         SCOPED_TRACE(name);
+        SCOPED_TRACE(withMainWindow ? "with the main window" : "alone");
+        if (withMainWindow && !mainWindow.isListening())
+            openMainWindow();
         const QString path = dataFolder + QLatin1String(name);
         (QLatin1String(name) == QLatin1String("bvn.mdb") ? main : reply).close();
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write("not a database at all");
         f.close();
+        const QString message = QStringLiteral("The database file %1 cannot be read. It was left untouched.").arg(path);
         ScopedAnswers boxes;
-        boxes.expect(QStringLiteral("The database file %1 cannot be read. It was left untouched.").arg(path), int(MessageBox::OK));
+        if (!withMainWindow)
+            boxes.expect(message, int(MessageBox::OK));
+        texts.clear();
         M monitor(reporter());
         EXPECT_FALSE(monitor.Form_Load());
         EXPECT_TRUE(monitor.isUnloaded());
-        EXPECT_EQ(boxes.count(), 1);
+        settle();
+        EXPECT_EQ(boxes.count(), withMainWindow ? 0 : 1);
+        EXPECT_EQ(texts, withMainWindow ? QStringList{"8400 Shutting Down\n" + message} : QStringList());
         EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), QByteArray("not a database at all"));

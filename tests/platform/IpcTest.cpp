@@ -14,6 +14,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -115,6 +116,58 @@ TEST(Ipc, MessagesArriveInOrderWithTheirParameters)
     monitor.close();
     EXPECT_FALSE(Ipc::postMessage(handle, 0x8100, 0, 1));
     EXPECT_FALSE(Ipc::postMessage(999999, 0x8100, 0, 1));
+}
+
+// A text travels whole, in its place among the plain messages: one that comes in pieces is
+// waited for, one beyond the limit is cut at a character's start, and a frame that claims
+// more than the limit is not ours.
+TEST(Ipc, TextsArriveWholeInTheirPlace)
+{
+    Ipc::Endpoint main;
+    ASSERT_TRUE(main.listen("Brevant 2.0"));
+    QStringList got;
+    QObject::connect(&main, &Ipc::Endpoint::messageReceived,
+                     [&](qint32 id, qint32 w, qint32 l) { got << QStringLiteral("%1 %2 %3").arg(id).arg(w).arg(l); });
+    QObject::connect(&main, &Ipc::Endpoint::textReceived,
+                     [&](qint32 id, qint32 w, const QString &text) { got << QStringLiteral("%1 %2 [%3]").arg(id).arg(w).arg(text); });
+    const QString accented = QString::fromUtf8("Grüße, Ω ł 中\nsecond line");
+    EXPECT_TRUE(Ipc::postMessage(main.handle(), 1, 2, 3));
+    EXPECT_TRUE(Ipc::postText(main.handle(), 4, 5, accented));
+    EXPECT_TRUE(Ipc::postText(main.handle(), 6, 0, QString()));
+    EXPECT_TRUE(Ipc::postMessage(main.handle(), 7, 8, 9));
+    TRY_ASSERT_EQ(got.size(), 4);
+    EXPECT_EQ(got, (QStringList{"1 2 3", "4 5 [" + accented + "]", "6 0 []", "7 8 9"}));
+
+    // 30,000 characters of three bytes each: cut to the last whole one within 64 KiB.
+    got.clear();
+    EXPECT_TRUE(Ipc::postText(main.handle(), 1, 0, QString(30000, QChar(0x4E2D))));
+    TRY_ASSERT_EQ(got.size(), 1);
+    EXPECT_EQ(got[0], "1 0 [" + QString(65536 / 3, QChar(0x4E2D)) + "]");
+
+    const auto header = [](quint32 mark, qint32 id, qint32 length) {
+        QByteArray h(16, '\0');
+        qToLittleEndian<quint32>(mark, h.data());
+        qToLittleEndian<qint32>(id, h.data() + 4);
+        qToLittleEndian<qint32>(length, h.data() + 12);
+        return h;
+    };
+    const QString path = Ipc::socketFolder() + QDir(Ipc::socketFolder()).entryList(QDir::System).first();
+    QLocalSocket raw;
+    raw.connectToServer(path);
+    ASSERT_TRUE(raw.waitForConnected(1000));
+    got.clear();
+    raw.write(header(0x544E5642, 11, 5) + "he");
+    raw.waitForBytesWritten(1000);
+    QTest::qWait(100);
+    EXPECT_TRUE(got.isEmpty()) << "a text waits for its last bytes";
+    raw.write("llo");
+    raw.waitForBytesWritten(1000);
+    TRY_ASSERT_EQ(got.size(), 1);
+    EXPECT_EQ(got[0], "11 0 [hello]");
+    raw.write(header(0x544E5642, 12, 65537) + QByteArray(65537, 'x'));
+    raw.waitForBytesWritten(1000);
+    TRY_ASSERT_EQ(raw.state(), QLocalSocket::UnconnectedState);
+    EXPECT_EQ(got.size(), 1);
 }
 
 TEST(Ipc, ACaptionListensOnceAtATime)

@@ -381,6 +381,55 @@ TEST_F(SendLoop, ServerThatCannotBeFound)
     }
 }
 
+TEST_F(SendLoop, MailingKeptForItsServerIsNamedAndDroppedOnlyOnYes)
+{
+    db.add("MailingList", {{"MailingListName", "Friends"}});
+    const QString all = lines(7, {"ann@example.org", "bob@example.org", "zoe@example.org"});
+    struct Case {
+        const char *name;
+        bool afterAnn;    // the connection drops after ann's message and cannot be made again
+        int answer;
+        QString members;  // what the box counts
+        QString waiting;  // the job's recipients file afterwards; empty: gone
+    };
+    const Case cases[] = {
+        {"refused at once, kept", false, MessageBox::No, "Members still to receive it: 3", all},
+        {"refused at once, dropped on yes", false, MessageBox::Yes, "Members still to receive it: 3", QString()},
+        {"refused after a message, kept", true, MessageBox::No, "Members still to receive it: 2",
+         lines(7, {"bob@example.org", "zoe@example.org"})},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        scriptLinks = [&] {
+            if (c.afterAnn) {
+                smtp->dropAfter = {"ann@example.org"};
+                smtp->onSend = [this](const OutgoingMail &) { smtp->refuseConnect = true; };
+            } else {
+                smtp->refuseConnect = true;
+            }
+        };
+        ScopedAnswers answers;
+        answers.expect("Do you want to drop this mailing instead?", c.answer);
+        auto run = start(all);
+        ASSERT_EQ(answers.count(), 1);
+        const MessageBox::Request &box = answers.seen().at(0);
+        EXPECT_EQ(box.title, "Unable to Connect to Server");
+        EXPECT_EQ(box.style & 7, MessageBox::YesNo);
+        EXPECT_TRUE(box.style & MessageBox::DefaultButton2) << "keeping it is the answer given by default";
+        for (const QString &part : {QString("smtp.example.org, port 2525"), QString("kept"),
+                                    QString("Publication: Garden News"), QString("Issue: News for [BVN_DATA_FIRSTNAME]"),
+                                    QString("Mailing list: Friends"), c.members})
+            EXPECT_TRUE(box.text.contains(part)) << box.text.toStdString() << " lacks " << part.toStdString();
+        EXPECT_TRUE(run->isUnloaded());
+        EXPECT_TRUE(run->jobKept()) << "the next job may follow";
+        EXPECT_EQ(QString::fromUtf8(readFile(clsSenderJob::datPath())), c.waiting);
+        EXPECT_EQ(QFile::exists(clsSenderJob::pubPath()), !c.waiting.isEmpty());
+        EXPECT_EQ(clsSenderJob::waiting(), !c.waiting.isEmpty());
+        for (const QString &f : {clsSenderJob::datPath(), clsSenderJob::pubPath(), clsSenderJob::posPath()})
+            QFile::remove(f);
+    }
+}
+
 TEST_F(SendLoop, RunEndedBeforeTheLoopMovedItsErrorsLeavesTheReport)
 {
     // Three refusals, then, while the user is asked whether to stop, the connection goes and

@@ -4,7 +4,10 @@
 #include "platform/Folders.h"
 #include "platform/MessageBox.h"
 #include "platform/net/MailMessage.h"
+#include "sender/MailLinks.h"
 #include "sender/clsSenderJob.h"
+#include "sender/modSenderInstance.h"
+#include "shared/settings/clsHandOverLock.h"
 #include "shared/settings/clsSettings.h"
 #include "shared/settings/modBrevant_Folders.h"
 #include "shared/settings/modSchema.h"
@@ -18,7 +21,6 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -225,6 +227,98 @@ TEST_F(SenderEndToEnd, DroppedConnection)
     EXPECT_EQ(server.received().filter("RCPT TO:").size(), 2) << server.received().join('\n').toStdString();
 }
 
+// Recipients no mail server takes as they stand, through both links of the sender: an address
+// of megabytes is refused at intake and named cut short, never reaching the server or the log;
+// addresses outside ASCII go with SMTPUTF8 where the server offers it, else the domain in its
+// ASCII form, and a part before the @ outside ASCII fails with its reason (three such failures
+// in a row say nothing of the connection, so no question comes).
+TEST_F(SenderEndToEnd, RecipientsTheServerCannotTake)
+{
+    const QString huge = QString(5 << 20, QLatin1Char('a')) + "@example.org";
+    const QString idn = QString::fromUtf8("ann@b\u00fccher.example");
+    const QStringList accented = {QString::fromUtf8("zo\u00eb@example.org"), QString::fromUtf8("jos\u00e9@example.org"),
+                                  QString::fromUtf8("fran\u00e7ois@example.org")};
+    const QString hugeNamed = "Line 3 of publish.dat: not sent, \"" + QString(60, QLatin1Char('a'))
+                              + "... (5242892 characters)\": its part before the @ has 5242880 octets, more than the 64";
+    QStringList refusedAccented;
+    for (const QString &a : accented)
+        refusedAccented << a + ": The address cannot go to this mail server: its part before the @ is not plain ASCII";
+    struct Case {
+        const char *why;
+        bool curl;      // the libcurl link, as through a proxy the pipelining client cannot use
+        bool smtpUtf8;  // the server offers SMTPUTF8
+        QStringList received;
+        QString session;
+        QStringList errors;
+    };
+    const Case cases[] = {
+        {"pipelining link, SMTPUTF8", false, true, QStringList{"ann@example.org", idn} + accented, "7 5 1", {hugeNamed}},
+        {"pipelining link, no SMTPUTF8", false, false, {"ann@example.org", "ann@xn--bcher-kva.example"}, "7 2 4",
+         QStringList{hugeNamed} + refusedAccented},
+        {"libcurl link, SMTPUTF8", true, true, QStringList{"ann@example.org", "ann@xn--bcher-kva.example"} + accented,
+         "7 5 1", {hugeNamed}},
+        {"libcurl link, no SMTPUTF8", true, false, {"ann@example.org", "ann@xn--bcher-kva.example"}, "7 2 4",
+         QStringList{hugeNamed} + refusedAccented},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        db.exec("DELETE FROM IssueMember");
+        db.exec("DELETE FROM Session");
+        QFile::remove(dataFolder() + "email_errors.dat");
+        SmtpServer server;
+        SmtpServer::Options options;
+        options.smtpUtf8 = c.smtpUtf8;
+        ASSERT_TRUE(server.start(options)) << server.errorString().toStdString();
+        setList(server.port());
+        writeJob(job, lines(7, QStringList{"ann@example.org", idn, huge} + accented));
+        clsBrevsend::SmtpFactory link;
+        if (c.curl)
+            link = [] { return MailLinks::newCurlSmtpLink(); };
+        auto r = std::make_unique<clsBrevsend>(link);
+        r->Form_Load();
+        EXPECT_TRUE(r->isUnloaded());
+
+        QStringList received;
+        for (const SmtpServer::Message &m : server.messages()) {
+            received << m.recipients;
+            if (m.recipients.value(0) == "ann@example.org" || accented.contains(m.recipients.value(0))) {
+                EXPECT_EQ(m.smtpUtf8, accented.contains(m.recipients.value(0))) << m.recipients.value(0).toStdString();
+            }
+        }
+        EXPECT_EQ(received, c.received);
+        EXPECT_EQ(sessions(), QStringList{c.session});
+        const QString errors = Codec1252::toUnicode(readFile(dataFolder() + "email_errors.dat"));
+        const QStringList errorLines = errors.split("\r\n", Qt::SkipEmptyParts);
+        ASSERT_EQ(errorLines.size(), c.errors.size()) << errors.left(2000).toStdString();
+        for (int i = 0; i < c.errors.size(); ++i)
+            EXPECT_TRUE(errorLines[i].startsWith(c.errors[i])) << errorLines[i].toStdString();
+        const QString smtpLog = log("smtplog.txt");
+        EXPECT_LT(smtpLog.size(), 20000);
+        EXPECT_FALSE(smtpLog.contains(QString(65, QLatin1Char('a'))));
+    }
+}
+
+// A job none of whose lines can be sent ends with one box that says so and where the reasons
+// are; the mail server is not even asked.
+TEST_F(SenderEndToEnd, NothingToSendIsSaidInOneBox)
+{
+    SmtpServer server;
+    ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    setList(server.port());
+    ScopedAnswers answers;
+    answers.expect("Nothing was sent: none of the 3 recipients of this mailing could be sent to.", MessageBox::OK);
+    auto r = run(lines(7, {"me", "ann@example", QString(300, QLatin1Char('a')) + "@example.org"}));
+    EXPECT_TRUE(r->isUnloaded());
+    ASSERT_EQ(answers.count(), 1);
+    EXPECT_TRUE(answers.seen()[0].text.contains(QDir::toNativeSeparators(dataFolder() + "email_errors.dat")))
+        << answers.seen()[0].text.toStdString();
+    EXPECT_EQ(Codec1252::toUnicode(readFile(dataFolder() + "email_errors.dat")).count("\r\n"), 3);
+    EXPECT_TRUE(server.messages().isEmpty());
+    EXPECT_FALSE(log("smtplog.txt").contains("EHLO"));
+    EXPECT_EQ(sessions(), QStringList{"7 0 3"});
+    EXPECT_FALSE(clsSenderJob::waiting()) << "every line was reported";
+}
+
 TEST_F(SenderEndToEnd, SmtpAuthentication)
 {
     SmtpServer server;
@@ -353,11 +447,8 @@ TEST_F(BrevsendProgram, DamagedJobOrUnreachableServerKeepsTheMailingAndEndsWithO
 {
     SmtpServer server;
     ASSERT_TRUE(server.start()) << server.errorString().toStdString();
-    const int closedPort = [] {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        return int(probe.serverPort());
-    }();
+    const ClosedPort closed;
+    const int closedPort = closed.port();
     SmtpServer guarded; // takes mail only after a login
     SmtpServer::Options login;
     login.user = "alice";
@@ -370,8 +461,6 @@ TEST_F(BrevsendProgram, DamagedJobOrUnreachableServerKeepsTheMailingAndEndsWithO
     ASSERT_TRUE(encrypted.start(tls)) << encrypted.errorString().toStdString();
     const QString pub = modHandOver::defaultPubPath();
     const QString annAndBob = lines(7, {"ann@example.org", "bob@example.org"});
-    // Each row that sends names another member: a member recorded for the issue after a job
-    // was written is left out of it.
     QByteArray noise(600, 0);
     QRandomGenerator seeded(11);
     for (char &c : noise)
@@ -389,7 +478,8 @@ TEST_F(BrevsendProgram, DamagedJobOrUnreachableServerKeepsTheMailingAndEndsWithO
     const Case cases[] = {
         {"publish.dat cut in the middle of a line", (lines(7, {"ann@example.org"}) + "7\x02me").toUtf8(), {}, {},
          {"Line 2 of publish.dat: not sent, the line is cut short"}, {"ann@example.org"}, false},
-        {"publish.dat of random bytes", noise, {}, {}, {"Line 1 of publish.dat: not sent"}, {}, false},
+        {"publish.dat of random bytes", noise, {}, {"Nothing was sent", "email_errors.dat"},
+         {"Line 1 of publish.dat: not sent"}, {}, false},
         {"publish.dat with a bad id", ("x7\x02" "ann@example.org\r\n" + lines(7, {"bob@example.org"})).toUtf8(), {}, {},
          {"Line 1 of publish.dat: not sent, \"x7\" is no valid issue number"}, {"bob@example.org"}, false},
         {"publish.dat with a bad address", lines(7, {"me", "zoe@example.org"}).toUtf8(), {}, {},
@@ -428,6 +518,10 @@ TEST_F(BrevsendProgram, DamagedJobOrUnreachableServerKeepsTheMailingAndEndsWithO
         for (const QString &f : {clsSenderJob::datPath(), clsSenderJob::pubPath(), modHandOver::publishDatPath(), pub,
                                  boxLog(), dataFolder() + "email_errors.dat"})
             QFile::remove(f);
+        // Each row starts with nobody recorded for the issue. A member recorded in the second in
+        // which a job is written may have been reached after the job was chosen, so the sender
+        // leaves them out of it; a row sent just before would take a member from the next one.
+        db.exec("DELETE FROM [IssueMember]");
         writeFile(modHandOver::publishDatPath(), c.recipients);
         modHandOver::writeDefaultPub(job);
         if (c.damage)
@@ -449,7 +543,7 @@ TEST_F(BrevsendProgram, DamagedJobOrUnreachableServerKeepsTheMailingAndEndsWithO
             ASSERT_EQ(shown.size(), 1) << shown.join('\n').toStdString();
             for (const QString &part : c.box)
                 EXPECT_TRUE(shown[0].contains(part)) << shown[0].toStdString() << " lacks " << part.toStdString();
-            EXPECT_TRUE(shown[0].contains("kept")) << shown[0].toStdString();
+            EXPECT_EQ(shown[0].contains("kept"), c.kept) << shown[0].toStdString();
         }
         const QString errors = Codec1252::toUnicode(readFile(dataFolder() + "email_errors.dat"));
         for (const QString &e : c.errors)
@@ -548,6 +642,113 @@ TEST_F(BrevsendProgram, OneSenderPerDataFolder)
     EXPECT_EQ(issueMembers().filter(QRegularExpression("^8 ")), QStringList{"8 late@example.org"});
     EXPECT_FALSE(clsSenderJob::waiting());
     EXPECT_TRUE(boxes().isEmpty());
+}
+
+TEST_F(BrevsendProgram, MailingKeptForItsServerHoldsNoOtherBack)
+{
+    // The Friends' server cannot be found; the Neighbours' one works. Each mailing kept is named
+    // in its box at every start and tried again, and the mailings after it go out meanwhile.
+    SmtpServer server;
+    ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    db.add("MailingList", {{"MailingListName", "Friends"}});
+    db.add("MailingList", {{"MailingListName", "Neighbours"}});
+    setList(25, [](clsSettings &s) { s.m_sSendingSMTPServer = "no-such-host.invalid"; });
+    saveList(2, [&](clsSettings &s) {
+        s.m_sSendingSMTPServer = "127.0.0.1";
+        s.m_lSendingSMTPPort = server.port();
+        s.m_sSendingEmail = "hello@example.org";
+        s.m_lSendingSeconds = 0;
+    });
+    addMember(2, "cat@example.org");
+    const QString friends = lines(7, {"ann@example.org", "bob@example.org"});
+    auto runSender = [&] {
+        QFile::remove(boxLog());
+        QProcess p;
+        start(p);
+        EXPECT_TRUE(p.waitForFinished(30000));
+        return boxes();
+    };
+    auto keptBox = [](const QString &box, const QString &members) {
+        for (const QString &part : {QString("Unable to Connect to Server"), QString("no-such-host.invalid"),
+                                    QString("kept"), QString("Publication: Garden News"),
+                                    QString("Mailing list: Friends"), members})
+            EXPECT_TRUE(box.contains(part)) << box.toStdString() << " lacks " << part.toStdString();
+    };
+
+    writeJob(job, friends);
+    QStringList shown = runSender();
+    ASSERT_EQ(shown.size(), 1);
+    keptBox(shown[0], "Members still to receive it: 2");
+    EXPECT_EQ(QString::fromUtf8(readFile(clsSenderJob::datPath())), friends);
+
+    // The Neighbours' mailing, handed over after it, goes out though the Friends' one comes first.
+    modHandOver::JobDescription neighbours = issueJob(8);
+    neighbours.mailingListID = 2;
+    writeJob(neighbours, lines(8, {"cat@example.org"}));
+    shown = runSender();
+    ASSERT_EQ(shown.size(), 1) << shown.join('\n').toStdString();
+    keptBox(shown[0], "Members still to receive it: 2");
+    EXPECT_EQ(recipientsOf(server.messages()), QStringList{"cat@example.org"});
+    EXPECT_EQ(QString::fromUtf8(readFile(clsSenderJob::datPath())), friends);
+
+    // A second mailing of the issue to the Friends, chosen while the first waits, is kept as well.
+    writeJob(job, lines(7, {"ann@example.org", "zoe@example.org"}));
+    shown = runSender();
+    ASSERT_EQ(shown.size(), 2) << shown.join('\n').toStdString();
+    keptBox(shown[1], "Members still to receive it: 2");
+    EXPECT_TRUE(clsSenderJob::waiting());
+    EXPECT_FALSE(QFile::exists(modHandOver::defaultPubPath()));
+
+    // Once the server is found both go out, and ann, whom both name, gets the issue once.
+    setList(server.port());
+    shown = runSender();
+    EXPECT_TRUE(shown.isEmpty()) << shown.join('\n').toStdString();
+    EXPECT_EQ(recipientsOf(server.messages()),
+              (QStringList{"cat@example.org", "ann@example.org", "bob@example.org", "zoe@example.org"}));
+    EXPECT_EQ(issueMembers(), (QStringList{"8 cat@example.org", "7 ann@example.org", "7 bob@example.org",
+                                           "7 zoe@example.org"}));
+    EXPECT_FALSE(clsSenderJob::waiting());
+}
+
+TEST_F(BrevsendProgram, LockLeftWithoutItsHolderIsTakenOver)
+{
+    // A lock file made just before the machine went down: empty, or bytes that name no program.
+    // Neither the sender's claim nor the hand-over lock may keep the mailing waiting for ever.
+    SmtpServer server;
+    ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    setList(server.port());
+    struct Case {
+        const char *name;
+        QString lock;
+        QByteArray bytes;
+        QString member;
+    };
+    const Case cases[] = {
+        {"sender.lock empty", modSenderInstance::lockPath(), {}, "one@example.org"},
+        {"sender.lock of zeros", modSenderInstance::lockPath(), QByteArray(32, '\0'), "two@example.org"},
+        {"handover.lock empty", clsHandOverLock::path(), {}, "three@example.org"},
+        {"handover.lock garbled", clsHandOverLock::path(), "\xff\xfe#garbage\n\n", "four@example.org"},
+    };
+    QStringList sent;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeJob(job, lines(7, {c.member}));
+        {
+            QFile lock(c.lock);
+            ASSERT_TRUE(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            lock.write(c.bytes);
+            lock.flush();
+            ASSERT_TRUE(lock.setFileTime(QDateTime::currentDateTime().addSecs(-600), QFileDevice::FileModificationTime));
+        }
+        QProcess p;
+        start(p);
+        ASSERT_TRUE(p.waitForFinished(30000));
+        sent << c.member;
+        EXPECT_EQ(recipientsOf(server.messages()), sent);
+        EXPECT_FALSE(clsSenderJob::waiting()) << "the mailing went out";
+        EXPECT_TRUE(boxes().isEmpty()) << boxes().join('\n').toStdString();
+        EXPECT_FALSE(QFile::exists(c.lock)) << "given up at the end like any other";
+    }
 }
 
 }

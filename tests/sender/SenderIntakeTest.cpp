@@ -170,7 +170,7 @@ TEST_F(SenderIntake, ReadsTheJobDescription)
         {"confirmation job",
          [](auto &j) { j = modHandOver::JobDescription(); j.mailingListID = 1; },
          [](const clsBrevsend &r) {
-             EXPECT_EQ(r.caption(), ": Publish");
+             EXPECT_EQ(r.caption(), "Publish") << "no publication, no separator";
              EXPECT_EQ(r.issueID(), 0);
              EXPECT_EQ(r.publicationID(), 0);
              EXPECT_EQ(r.templateID(), 0);

@@ -120,12 +120,19 @@ protected:
     }
 
     // Starts the sender as the main program does after unpacking, and lets its timer tick.
+    // The progress bar's values while files are copied go to `progressShown`.
     void runInstaller()
     {
         auto run = makeRun(smtp, pop);
         run->Form_Load();
         ASSERT_TRUE(run->updateMode());
         ASSERT_TRUE(run->timer3Active());
+        progressShown.clear();
+        QObject::connect(run.get(), &clsBrevsend::viewChanged, [&] {
+            if (run->status() == QStringLiteral("Copying files...")
+                && (progressShown.isEmpty() || progressShown.last() != run->progressValue()))
+                progressShown << run->progressValue();
+        });
         QElapsedTimer tick;
         tick.start();
         run->Timer3_Timer();
@@ -140,13 +147,18 @@ protected:
         EXPECT_GE(tick.elapsed(), 1000);
     }
 
-    QStringList updateLeft() const
+    // What is left below the update folder, folders too unless only files are asked for.
+    QStringList updateLeft(bool filesOnly = false) const
     {
         QStringList left;
         QDirIterator it(update, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
                         QDirIterator::Subdirectories);
-        while (it.hasNext())
-            left << it.next().mid(update.size());
+        while (it.hasNext()) {
+            it.next();
+            if (!filesOnly || !it.fileInfo().isDir() || it.fileInfo().isSymLink())
+                left << it.filePath().mid(update.size());
+        }
+        left.sort();
         return left;
     }
 
@@ -154,6 +166,7 @@ protected:
     QString program;
     QString update;
     QStringList boxes;
+    QList<int> progressShown;
     FakeSmtpLink *smtp = nullptr;
     FakePopLink *pop = nullptr;
 };
@@ -184,9 +197,29 @@ TEST_F(UpdateInstaller, InstallsTheSignedFilesAndStartsTheNewBrevant)
     EXPECT_FALSE(QFile::exists(program + "readme.txt"));
     EXPECT_FALSE(QFile::exists(program + "brevant"));
     EXPECT_TRUE(QFileInfo(program + "Brevant").isExecutable());
-    EXPECT_EQ(updateLeft(), QStringList()) << "the update folder is emptied, its subfolders too";
+    EXPECT_EQ(updateLeft(), QStringList({"help", "help/v2", "sub"})) << "every file goes, the folders stay";
     EXPECT_EQ(starts(), QStringLiteral("new"));
     EXPECT_TRUE(QDir(program).entryList({"*.update-*"}).isEmpty());
+}
+
+// A program the update keeps in a folder of its own replaces the one in the program folder; the
+// bar counts every file the manifest lists, installed or not, and never shows the end.
+TEST_F(UpdateInstaller, AProgramInASubfolderGoesIntoTheProgramFolderItself)
+{
+    prepare({{"sub/Brevwatch", "new monitor"},
+             {"Brevant", script("new")},
+             {"help/v2/topic.htm", "new topic"},
+             {"readme.txt", "listed, not a program file"}},
+            {"sub/Brevwatch", "Brevant", "help/v2/topic.htm", "readme.txt"});
+    runInstaller();
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'|').toStdString();
+    EXPECT_EQ(readFile(program + "Brevwatch"), "new monitor");
+    EXPECT_TRUE(QFileInfo(program + "Brevwatch").isExecutable());
+    EXPECT_FALSE(QFileInfo::exists(program + "sub"));
+    EXPECT_EQ(readFile(program + "help/v2/topic.htm"), "new topic");
+    EXPECT_EQ(progressShown, QList<int>({0, 25, 50, 75}));
+    EXPECT_EQ(updateLeft(), QStringList({"help", "help/v2", "sub"}));
+    EXPECT_EQ(starts(), QStringLiteral("new"));
 }
 
 // What is refused installs nothing, all files or none, says why, empties the update folder and
@@ -212,6 +245,9 @@ TEST_F(UpdateInstaller, RefusedUpdatesInstallNothing)
         {"only a file the update may not install",
          [&] { prepare({{"Brevsend", "x"}}, {"Brevsend"}); }, "holds no program file"},
         {"only a path that climbs out", [&] { prepare({{"x", "x"}}, {"help/../../x"}); }, "holds no program file"},
+        {"two copies of one program, wherever they lie",
+         [&] { prepare({{"Brevwatch", "one monitor"}, {"sub/Brevwatch", "another"}}, {"Brevwatch", "sub/Brevwatch"}); },
+         "Brevwatch and sub/Brevwatch would both be installed as Brevwatch"},
         {"a listed file reached through a link",
          [&] {
              prepare({{"Brevant", script("new")}}, {});
@@ -244,7 +280,7 @@ TEST_F(UpdateInstaller, RefusedUpdatesInstallNothing)
         EXPECT_EQ(readFile(program + "Brevant"), script("old"));
         EXPECT_EQ(readFile(program + "Brevwatch"), "old monitor");
         EXPECT_EQ(readFile(program + "help/v2/topic.htm"), "old topic");
-        EXPECT_EQ(updateLeft(), QStringList());
+        EXPECT_EQ(updateLeft(true), QStringList());
         EXPECT_EQ(readFile(elsewhere.path() + "/topic.htm"), "outside") << "a link is removed, never followed";
         ++expectedStarts;
         EXPECT_EQ(starts(expectedStarts).split(u'\n').size(), expectedStarts);

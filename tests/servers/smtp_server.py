@@ -3,13 +3,16 @@
 Maildir (DIR/new), with its envelope beside it in DIR/envelopes/<name>.json.
 
 Usage: smtp_server.py DIR [--user U --password P] [--reject ADDRESS]... [--tls CERT KEY]
-                       [--pipelining]
+                       [--pipelining] [--smtputf8]
 
 Listens on a free port of 127.0.0.1 and prints "PORT <n>" once it accepts connections.
 With --user, AUTH (PLAIN, LOGIN) is offered on the plain connection and required before
 MAIL. --reject makes RCPT TO of that address fail with 550. --tls offers STARTTLS.
 --pipelining offers PIPELINING in the reply to EHLO (the server reads commands one by
-one either way, so a client may send them in groups).
+one either way, so a client may send them in groups). --smtputf8 offers SMTPUTF8 and, as
+real servers do, refuses an address outside ASCII in a transaction whose MAIL FROM did not
+say SMTPUTF8; without it a command line outside ASCII gets 500. The envelope file tells
+whether MAIL FROM said SMTPUTF8 ("smtputf8").
 """
 import argparse
 import asyncio
@@ -40,6 +43,8 @@ class Store:
     async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
         if address.lower() in self.rejected:
             return "550 5.1.1 <%s>: Recipient address rejected" % address
+        if not address.isascii() and not envelope.smtp_utf8:
+            return "553 5.6.7 <%s>: SMTPUTF8 is required for this address" % address
         envelope.rcpt_tos.append(address)
         return "250 OK"
 
@@ -52,6 +57,7 @@ class Store:
         meta = {
             "mail_from": envelope.mail_from,
             "rcpt_tos": envelope.rcpt_tos,
+            "smtputf8": bool(envelope.smtp_utf8),
             "login": (session.auth_data.login.decode() if isinstance(session.auth_data, LoginPassword)
                       else None),
         }
@@ -69,6 +75,7 @@ def main():
     parser.add_argument("--reject", action="append", default=[])
     parser.add_argument("--tls", nargs=2, metavar=("CERT", "KEY"))
     parser.add_argument("--pipelining", action="store_true")
+    parser.add_argument("--smtputf8", action="store_true")
     args = parser.parse_args()
 
     store = Store(args.dir, args.reject, args.pipelining)
@@ -85,7 +92,7 @@ def main():
         tls_context.load_cert_chain(args.tls[0], args.tls[1])
 
     def factory():
-        kwargs = dict(hostname="brevant-test", tls_context=tls_context)
+        kwargs = dict(hostname="brevant-test", tls_context=tls_context, enable_SMTPUTF8=args.smtputf8)
         if args.user:
             kwargs.update(authenticator=authenticator, auth_required=True, auth_require_tls=False)
         return SMTP(store, **kwargs)

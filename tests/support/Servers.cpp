@@ -12,7 +12,12 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <arpa/inet.h>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -65,6 +70,30 @@ bool portAccepts(int port)
     return s.waitForConnected(200);
 }
 
+}
+
+// ---------------------------------------------------------------- ClosedPort
+
+ClosedPort::ClosedPort()
+{
+    // No SO_REUSEADDR: a bind of anyone else to this port fails while the socket is held, and a
+    // connection to it is refused since nothing listens.
+    m_socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    socklen_t length = sizeof address;
+    if (m_socket < 0 || ::bind(m_socket, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0
+        || ::getsockname(m_socket, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+        qFatal("ClosedPort: no loopback port can be held: %s", std::strerror(errno));
+    m_port = ntohs(address.sin_port);
+}
+
+ClosedPort::~ClosedPort()
+{
+    if (m_socket >= 0)
+        ::close(m_socket);
 }
 
 // ---------------------------------------------------------------- ServerProcess
@@ -152,6 +181,8 @@ bool SmtpServer::start(const Options &options)
         args << QStringLiteral("--tls") << options.tlsCertificate << options.tlsKey;
     if (options.pipelining)
         args << QStringLiteral("--pipelining");
+    if (options.smtpUtf8)
+        args << QStringLiteral("--smtputf8");
     return launchScript(QStringLiteral("smtp_server.py"), args);
 }
 
@@ -168,6 +199,7 @@ QList<SmtpServer::Message> SmtpServer::messages() const
         for (const QJsonValue &v : meta.value(QStringLiteral("rcpt_tos")).toArray())
             m.recipients << v.toString();
         m.login = meta.value(QStringLiteral("login")).toString();
+        m.smtpUtf8 = meta.value(QStringLiteral("smtputf8")).toBool();
         result << m;
     }
     return result;

@@ -11,6 +11,26 @@
 class QProcess;
 class QTemporaryDir;
 
+// A loopback port that refuses every connection for as long as the object lives. The port is
+// bound without listening (and without address sharing), so neither a server of this test nor
+// one of a test running beside it can take it while a client is sent there:
+//     ClosedPort closed;
+//     client.setServer("127.0.0.1", closed.port());   // ConnectionRefused
+class ClosedPort
+{
+public:
+    ClosedPort();
+    ~ClosedPort();
+    ClosedPort(const ClosedPort &) = delete;
+    ClosedPort &operator=(const ClosedPort &) = delete;
+
+    int port() const { return m_port; }
+
+private:
+    int m_socket = -1;
+    int m_port = 0;
+};
+
 // Real servers on 127.0.0.1 for the tests, one set per test: each runs in a temporary
 // folder of its own on a free port, dies with the test program, and is stopped by its
 // process id when the object goes (or on stop()). start() returns false with a reason in
@@ -54,12 +74,14 @@ public:
         QString tlsCertificate;       // with both, STARTTLS is offered
         QString tlsKey;
         bool pipelining = false;      // PIPELINING is offered
+        bool smtpUtf8 = false;        // SMTPUTF8 is offered (else a command outside ASCII gets 500)
     };
     struct Message {
         QByteArray data;        // as received after DATA, CR LF line ends
         QString mailFrom;
         QStringList recipients;
         QString login;          // the user name of the session's AUTH, if any
+        bool smtpUtf8 = false;  // MAIL FROM said SMTPUTF8
     };
 
     bool start() { return start(Options()); }

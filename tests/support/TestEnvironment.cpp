@@ -51,6 +51,7 @@ class Listener : public ::testing::EmptyTestEventListener
         MessageBox::setAnswerer(unexpectedBox);
         Clock::install(nullptr);
         Folders::overrideProgramFolder(QString());
+        Folders::overrideResourceFolder(QString());
         g_home.reset();
         qunsetenv("BREVANT_HOME");
     }

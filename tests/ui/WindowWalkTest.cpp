@@ -71,6 +71,7 @@
 #include "monitor/frmResponseBlocking.h"
 #include "shared/settings/clsSettings.h"
 #include "shared/settings/frmDontShow.h"
+#include "shared/settings/modHandOver.h"
 #include "support/Servers.h"
 #include "platform/net/FtpClient.h"
 
@@ -155,6 +156,9 @@ QStringList faults(QWidget *window)
         const int needed = QFontMetrics(captionFont).horizontalAdvance(title) + TitleBarAllowance;
         if (window->width() < needed)
             out << QStringLiteral("caption \"%1\" needs %2, window is %3 wide").arg(title).arg(needed).arg(window->width());
+        // A separator first is a name left out before it.
+        if (title.contains(QRegularExpression(QStringLiteral(R"(^\s*[-:|,;])"))))
+            out << QStringLiteral("caption \"%1\" starts with a separator").arg(title);
     }
     // Controls with a text that cover each other hide part of it.
     const auto texted = [window](QWidget *w) {
@@ -266,6 +270,10 @@ void settle()
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         QCoreApplication::processEvents();
     }
+    // A timer of the last round may have resized a control and asked for the layout again (a
+    // combo box sizing itself to its entries does, a moment after they are loaded): the layout
+    // runs before the check, which sees the window as it stays.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }
 
 // The faults of the window as it is, then of each page of every tab strip it shows.
@@ -430,10 +438,39 @@ const Window windows[] = {
          d.load();
          WindowWalk::showAndCheck(&d, check);
      }},
+    // The add-article question, with its longest button caption.
+    {"frmDontShow_NewOrExisting",
+     [](WindowWalk &, const std::function<void(QWidget *)> &check) {
+         frmDontShow d;
+         d.MyIcon = -1;
+         d.MyCaption = QStringLiteral("New or Existing Content");
+         d.MyButtons = QStringLiteral("Enter New\tReuse Existing\tCancel");
+         d.MyMessage = QStringLiteral("You can enter new content, or you can search for and reuse existing content.");
+         d.DontShowHidden = true;
+         d.load();
+         WindowWalk::showAndCheck(&d, check);
+     }},
     {"frmBrevsend",
      [](WindowWalk &, const std::function<void(QWidget *)> &check) {
          clsBrevsend run;
          frmBrevsend w(&run);
+         WindowWalk::showAndCheck(&w, check);
+     }},
+    // The sender as Process Mail starts it: a job of response processing, which names no
+    // publication (no lines to send, so the run ends at once and the window is shown again).
+    {"frmBrevsend_ProcessMail",
+     [](WindowWalk &t, const std::function<void(QWidget *)> &check) {
+         modHandOver::JobDescription job;
+         job.mailingListID = t.listId();
+         QFile lines(modHandOver::publishDatPath());
+         ASSERT_TRUE(lines.open(QIODevice::WriteOnly));
+         lines.close();
+         modHandOver::writeDefaultPub(job);
+         clsBrevsend run;
+         frmBrevsend w(&run);
+         run.Form_Load();
+         ASSERT_TRUE(run.isUnloaded());
+         EXPECT_FALSE(QFile::exists(modHandOver::defaultPubPath())) << "the job was taken in";
          WindowWalk::showAndCheck(&w, check);
      }},
     // Hidden all its life; shown here only for the check.

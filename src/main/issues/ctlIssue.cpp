@@ -6,6 +6,7 @@
 #include "platform/Twips.h"
 #include "shared/settings/ErrorTrap.h"
 #include "shared/settings/modBrevant.h"
+#include "shared/util/modExtLib_Dates.h"
 #include "shared/util/modExtLib_Text.h"
 #include "shared/util/modExtLib_Window.h"
 
@@ -13,22 +14,20 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QStyle>
 #include <QTimer>
 #include <QTreeWidget>
 
 namespace {
 
-// A run's start or end as the history shows it: the system's short date and long time.
+// A run's start or end as the history shows it: the short date and long time of every date
+// the program shows.
 QString sessionTime(const QVariant &stored)
 {
     const QDateTime when = stored.toDateTime();
     if (!when.isValid())
         return stored.toString();
-    const QLocale locale = QLocale::system();
-    return locale.toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ')
-           + locale.toString(when.time(), QLocale::LongFormat);
+    return modExtLib::DateAndTimeText(when);
 }
 
 }

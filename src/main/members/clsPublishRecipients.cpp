@@ -3,6 +3,7 @@
 #include "main/members/clsMembers.h"
 #include "main/members/clsRecipientWriter.h"
 #include "platform/BvnError.h"
+#include "shared/settings/modHandOver.h"
 #include "shared/util/modExtLib_Address.h"
 #include "shared/util/modExtLib_Dates.h"
 
@@ -54,6 +55,20 @@ clsPublishRecipients::clsPublishRecipients(const Db &db, clsRecipientWriter &wri
 {
 }
 
+bool clsPublishRecipients::keep(const QString &address, bool addressTest)
+{
+    QString why;
+    if (addressTest && !modExtLib::IsValidEmail(address))
+        why = QStringLiteral("it is no valid e-mail address");
+    else
+        why = modHandOver::addressFault(address);
+    if (why.isEmpty())
+        return true;
+    const QString shown = modHandOver::shownValue(address);
+    m_leftOut << (shown.isEmpty() ? QStringLiteral("(no address)") : shown) + QStringLiteral(": not sent, ") + why;
+    return false;
+}
+
 void clsPublishRecipients::walk(const QString &where, const QVariantList &values, qint32 sentIssueID)
 {
     const bool check = sentIssueID != 0;
@@ -68,7 +83,7 @@ void clsPublishRecipients::walk(const QString &where, const QVariantList &values
     run(q);
     while (q.next()) {
         const QString email = emailOf(q);
-        if (!modExtLib::IsValidEmail(email))
+        if (!keep(email, true))
             continue;
         if (check && q.value(1).toInt() != 0) {
             ++m_lAlreadySent;
@@ -118,7 +133,7 @@ void clsPublishRecipients::Picked(const clsMembers &picked, bool addressTest, qi
         const QString email = emailOf(q);
         const bool sent = check && q.value(1).toInt() != 0;
         q.finish();
-        if (addressTest && !modExtLib::IsValidEmail(email))
+        if (!keep(email, addressTest))
             continue;
         if (sent) {
             ++m_lAlreadySent;
@@ -131,6 +146,10 @@ void clsPublishRecipients::Picked(const clsMembers &picked, bool addressTest, qi
 
 bool clsPublishRecipients::Direct(const QString &address)
 {
+    // An address that fails the writer's test is no recipient at all; one the sender would
+    // refuse is named.
+    if (modExtLib::IsValidEmail(address) && !keep(address, false))
+        return false;
     if (!m_writer.SetMemberForPublishing(QString(), address))
         return false;
     ++m_lRecipients;

@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <QVariantList>
 
 class clsMembers;
@@ -17,6 +18,10 @@ class clsRecipientWriter;
 //
 // With an issue id given as the send record, members that already received that issue are
 // left out and counted instead; only members whose address passes the address test count.
+//
+// A recipient counts only when the sender will send to it: a member whose address fails the
+// address test of its route, or that the sender would refuse (modHandOver::addressFault), is
+// left out, neither written nor counted, and named in LeftOut() for the report of the run.
 class clsPublishRecipients
 {
 public:
@@ -30,6 +35,8 @@ public:
 
     qint32 Recipients() const { return m_lRecipients; }
     qint32 AlreadySent() const { return m_lAlreadySent; }
+    // "<address>: not sent, <why>" for each recipient left out for its address.
+    const QStringList &LeftOut() const { return m_leftOut; }
 
     // Today and the six days after it, on BirthDay and BirthMonth of Member (alias m); the
     // condition's values are appended to `values`.
@@ -37,10 +44,14 @@ public:
 
 private:
     void walk(const QString &where, const QVariantList &values, qint32 sentIssueID);
+    // False, with the address named in LeftOut(), when the address test of the route (when
+    // asked) or the sender's refuses it.
+    bool keep(const QString &address, bool addressTest);
 
     Db m_db;
     clsRecipientWriter &m_writer;
     qint32 m_lMailingListID;
     qint32 m_lRecipients = 0;
     qint32 m_lAlreadySent = 0;
+    QStringList m_leftOut;
 };

@@ -58,7 +58,7 @@ frmEmail::frmEmail(QWidget *parent)
         control->installEventFilter(this);
 }
 
-void frmEmail::showModal()
+bool frmEmail::showModal()
 {
     if (MessageBox::hasAnswerer()) {
         MessageBox::Request request;
@@ -70,11 +70,12 @@ void frmEmail::showModal()
         request.buttons = {QStringLiteral("OK"), QStringLiteral("Cancel")};
         const QVariant answer = MessageBox::askAnswerer(request);
         // OK can only give a valid address.
-        if (answer.isValid() && modExtLib::IsValidEmail(answer.toString()))
-            EmailAddress = answer.toString();
-        return;
+        if (!answer.isValid() || !modExtLib::IsValidEmail(answer.toString()))
+            return false;
+        EmailAddress = answer.toString();
+        return true;
     }
-    exec();
+    return exec() == QDialog::Accepted;
 }
 
 int frmEmail::exec()

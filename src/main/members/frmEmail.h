@@ -21,9 +21,10 @@ public:
 
     static constexpr const char *HelpTopic = "v2/initial_set_up.htm";
 
-    // Shows the window modally and returns when it has closed. A test answers it instead
-    // (formName "frmEmail"): the address typed, or an invalid QVariant for Cancel.
-    void showModal();
+    // Shows the window modally and returns when it has closed: true when it closed with OK. A
+    // test answers it instead (formName "frmEmail"): the address typed, or an invalid QVariant
+    // for Cancel.
+    bool showModal();
     int exec() override;
     void cmdHelp_Click();
 

@@ -3,6 +3,7 @@
 #include "main/members/frmEmail.h"
 #include "main/members/frmThroughput.h"
 #include "main/members/frmResponseSettings.h"
+#include "main/members/modMailingLists.h"
 #include "platform/MessageBox.h"
 #include "shared/settings/Db.h"
 #include "shared/settings/ErrorTrap.h"
@@ -198,8 +199,10 @@ bool frmMailingListSettings::AskNewList(QWidget *parent, const QString &workingF
                                         MailingListFields &fields)
 {
     frmEmail email(parent);
-    email.showModal();
-    if (!modExtLib::IsValidEmail(email.EmailAddress))
+    // The address the user already gave is offered, not asked for twice; a cancel still
+    // makes no list.
+    email.EmailAddress = modMailingLists::KnownSampleAddress(workingFolder);
+    if (!email.showModal() || !modExtLib::IsValidEmail(email.EmailAddress))
         return false;
     frmMailingListSettings settings(parent);
     settings.MailingListName = QStringLiteral("New Mailing List");

@@ -7,6 +7,7 @@
 #include "shared/settings/Db.h"
 #include "shared/settings/DbBatch.h"
 #include "shared/settings/clsSettings.h"
+#include "shared/util/modExtLib_Address.h"
 #include "shared/util/modExtLib_Files.h"
 #include "shared/util/modExtLib_Text.h"
 
@@ -59,6 +60,18 @@ void SaveSettings(const QString &workingFolder, qint32 listId, const MailingList
     settings.setMailingListID(listId);
     fields.ToSettings(settings);
     settings.SaveMailingList();
+}
+
+QString KnownSampleAddress(const QString &workingFolder)
+{
+    const QList<QSqlRecord> lists =
+        modBrevant::m_oMainDatabase.rows(QStringLiteral("SELECT MailingListID FROM MailingList ORDER BY rowid"));
+    for (const QSqlRecord &list : lists) {
+        const QString address = LoadSettings(workingFolder, list.value(0).toInt()).SendingEmailPreview;
+        if (modExtLib::IsValidEmail(address))
+            return address;
+    }
+    return QString();
 }
 
 QString ListName(qint32 listId)

@@ -23,6 +23,10 @@ MailingListFields LoadSettings(const QString &workingFolder, qint32 listId);
 // Rewrites the list's m<id>.bvl with the forty fields.
 void SaveSettings(const QString &workingFolder, qint32 listId, const MailingListFields &fields);
 
+// The sample address of the first list, in stored order, that has a valid one: the address the
+// user gave at the first start, offered again for a new list. Empty when no list has one.
+QString KnownSampleAddress(const QString &workingFolder);
+
 // The list's stored name; empty when the row has none (or there is no row).
 QString ListName(qint32 listId);
 // Stores the name in the list's row.

@@ -235,13 +235,31 @@ QString ReadHandOver()
     return QString::fromUtf8(file.readAll());
 }
 
+namespace {
+
+bool plainInFieldName(QChar c)
+{
+    const ushort u = c.unicode();
+    return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '-' || u == '_';
+}
+
+// The name as typing leaves it in the name box: what a field name may not hold never gets in.
+QString typedFieldName(const QString &name)
+{
+    QString out;
+    for (const QChar c : name)
+        if (plainInFieldName(c))
+            out += c;
+    return out;
+}
+
+}
+
 QString CleanFieldName(const QString &name)
 {
     QString out = name;
     for (QChar &c : out) {
-        const ushort u = c.unicode();
-        const bool plain = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '-' || u == '_';
-        if (!plain)
+        if (!plainInFieldName(c))
             c = QLatin1Char('_');
     }
     return out;
@@ -249,7 +267,13 @@ QString CleanFieldName(const QString &name)
 
 bool FieldNameConflicts(const QString &name, const QStringList &taken)
 {
-    return name.startsWith(QLatin1Char('_')) || taken.contains(name, Qt::CaseInsensitive);
+    if (name.startsWith(QLatin1Char('_')))
+        return true;
+    for (const QString &t : taken)
+        for (const QString &form : {t, CleanFieldName(t), typedFieldName(t)})
+            if (!form.isEmpty() && name.compare(form, Qt::CaseInsensitive) == 0)
+                return true;
+    return false;
 }
 
 void AddNewColumns(const Db &db, QStringList &mapping)

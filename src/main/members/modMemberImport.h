@@ -83,7 +83,9 @@ QString ReadHandOver();
 // digits, "-" and "_" becomes "_".
 QString CleanFieldName(const QString &name);
 // True when a new field's name cannot be used: it begins with "_" (the program's own fields) or
-// Member or the mapping targets already have it, compared without regard to case.
+// Member or the mapping targets already have it, compared without regard to case. The name
+// comes from the name box, which keeps it plain, so each taken name also counts as the box
+// would have left it: "New Field" typed arrives as "NewField", pasted as "New_Field".
 bool FieldNameConflicts(const QString &name, const QStringList &taken);
 
 // Adds the new fields of a mapping (entries "name<TAB>code") to Member and cuts each entry to its

@@ -111,27 +111,11 @@ QString tagUrl(const QString &pageUrl, const QString &tag)
     return modExtLib::GetTagUrl(pageUrl, tag);
 }
 
-// What a frame's src or a refresh tag's url= says, as the tag readers take it: the text after
-// the first "src=" (or "url=" without any src), quotes removed, up to the first blank or ">".
-QString sourceValue(const QString &tag)
-{
-    QString t = tag;
-    const bool src = t.contains(QLatin1String("src"), Qt::CaseInsensitive);
-    const QString key = src ? QStringLiteral("src") : QStringLiteral("url");
-    t.replace(QRegularExpression(QStringLiteral("\\b") + key + QStringLiteral("\\s*=\\s*"),
-                                 QRegularExpression::CaseInsensitiveOption),
-              key + u'=');
-    QString value = modExtLib::TextAfter(t, key + u'=');
-    value.remove(u'"');
-    value.remove(u'\'');
-    value.replace(u'>', u' ');
-    return modExtLib::TextBefore(value, QStringLiteral(" "));
-}
-
-// The address a frame's src or a refresh tag's url= names.
+// The address a frame's src or a refresh tag's url= names. The scheme is checked on the very
+// value the address is made from: a second reading of the tag could find another "src=".
 QString sourceUrl(const QString &pageUrl, const QString &tag)
 {
-    const QString value = sourceValue(tag);
+    const QString value = modExtLib::GetSourceValue(tag);
     if (namesOtherScheme(value))
         return QString();
     if (isRootRelative(value))

@@ -403,7 +403,8 @@ void frmUploadProgress::m_oFTP_Done(int operation, int errorCode, const QString 
     // A host not found, raised or reported, is told as such; the window stays for the user.
     const auto hostNotFound = [this] {
         QApplication::restoreOverrideCursor();
-        MessageBox::show(hostNotFoundText(), MessageBox::OKOnly, QStringLiteral("Unable to Connect to Server"), this);
+        MessageBox::show(hostNotFoundText(), MessageBox::OKOnly | MessageBox::Exclamation,
+                         QStringLiteral("Unable to Connect to Server"), this);
         if (m_oQueue)
             m_oQueue->Delete(1);
         Stopped();
@@ -431,7 +432,7 @@ void frmUploadProgress::m_oFTP_Done(int operation, int errorCode, const QString 
                 if (operation == FtpClient::OpConnect && m_oFTP)
                     // "Refused" or "timed out" alone does not say where: a wrong port is a common cause.
                     text += QStringLiteral("\r\n\r\nWeb server: %1, port %2").arg(m_oFTP->connectionHost()).arg(m_oFTP->connectionPort());
-                MessageBox::show(text, MessageBox::OKOnly | MessageBox::Information, QStringLiteral("Upload Error"), this);
+                MessageBox::show(text, MessageBox::OKOnly | MessageBox::Exclamation, QStringLiteral("Upload Error"), this);
                 m_oQueue->Delete(1);
                 Stopped();
             }
@@ -523,7 +524,7 @@ void frmUploadProgress::SetNextFile()
         m_dFileSize = fileSize(file, "SetNextFile");
         const QString remote = RemoteName(file);
         if (!IsRemoteName(remote)) {
-            EndJobWithMessage(refusedNameText(remote), MessageBox::OKOnly | MessageBox::Information, QStringLiteral("Upload Error"));
+            EndJobWithMessage(refusedNameText(remote), MessageBox::OKOnly | MessageBox::Exclamation, QStringLiteral("Upload Error"));
             return;
         }
         m_oFTP->store(m_sLocalFile, remote);

@@ -49,7 +49,7 @@ QString bodyAfter(const QString &rtf, qsizetype markerEnd)
 
 QString TemplatePath()
 {
-    return Folders::programFolder() + QStringLiteral("bvndraft.rtf");
+    return Folders::resourcePath(QStringLiteral("bvndraft.rtf"));
 }
 
 QList<Article> LoadArticles(const Db &db, qint32 issueId)

@@ -6,7 +6,7 @@
 
 class Db;
 
-// The print copy of an issue: the print template bvndraft.rtf of the program folder with the
+// The print copy of an issue: the print template bvndraft.rtf shipped with the program, with the
 // issue's values, a numbered list of titles and the articles' own rich text put in place of
 // its tags, written to Preview/<publication>_<yyyymmdd>.rtf for a word processor to open.
 namespace modRenderRtf {
@@ -29,7 +29,7 @@ struct Copy {
     QList<Article> articles;
 };
 
-// The print template's path in the program folder.
+// The print template's path among the files shipped with the program.
 QString TemplatePath();
 
 // The placements of the issue in their Order, every area mixed; a placement whose article is

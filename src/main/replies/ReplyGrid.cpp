@@ -2,13 +2,12 @@
 
 #include "main/replies/DataControl.h"
 #include "platform/VBCompat.h"
+#include "shared/util/modExtLib_Dates.h"
 
 #include <QComboBox>
 #include <QHeaderView>
 #include <QItemSelectionModel>
-#include <QLocale>
 #include <QPointer>
-#include <QRegularExpression>
 #include <QStyledItemDelegate>
 
 // Draws each cell on the background of its row's style set, shows drop-down and date columns
@@ -203,11 +202,7 @@ QString ReplyGrid::DateTimeText(const QVariant &stored)
     const QDateTime when = VB::FromIsoDateTime(stored.toString());
     if (!when.isValid())
         return stored.toString();
-    // The desktop's date and time with seconds; the stored time has no zone, so none is named.
-    const QLocale locale;
-    QString timeFormat = locale.timeFormat(QLocale::LongFormat);
-    timeFormat.remove(QRegularExpression(QStringLiteral("\\s*t+")));
-    return locale.toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ') + locale.toString(when.time(), timeFormat.trimmed());
+    return modExtLib::DateAndTimeText(when);
 }
 
 void ReplyGrid::Update()

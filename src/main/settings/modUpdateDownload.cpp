@@ -44,15 +44,30 @@ QString FileAddress(const QString &code, const QString &fileName)
 
 QString RefusalFor(const QString &programFolder)
 {
+    const QByteArray path = QFile::encodeName(programFolder);
     struct stat st {};
-    if (::stat(QFile::encodeName(programFolder).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+    FolderFacts facts;
+    facts.isFolder = ::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+    facts.owner = st.st_uid;
+    facts.user = ::geteuid();
+    facts.writable = facts.isFolder && ::access(path.constData(), W_OK) == 0;
+    return RefusalFor(programFolder, facts);
+}
+
+QString RefusalFor(const QString &programFolder, const FolderFacts &facts)
+{
+    if (!facts.isFolder)
         return QStringLiteral("The program folder %1 cannot be found.").arg(programFolder);
-    if (st.st_uid == 0)
+    if (facts.owner == 0)
         return QStringLiteral("The program folder %1 belongs to the system administrator: "
                               "updates are installed there by the system's own package tools.")
             .arg(programFolder);
-    if (st.st_uid != ::geteuid() || ::access(QFile::encodeName(programFolder).constData(), W_OK) != 0)
+    if (facts.owner != facts.user)
         return QStringLiteral("The program folder %1 belongs to another user, so you cannot update it.").arg(programFolder);
+    if (!facts.writable)
+        return QStringLiteral("The program folder %1 cannot be written, so you cannot update it. "
+                              "Give yourself permission to write in it and try again.")
+            .arg(programFolder);
     return QString();
 }
 

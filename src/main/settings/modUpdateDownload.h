@@ -19,6 +19,15 @@ QString FileAddress(const QString &code, const QString &fileName);
 // owned and writable by the running user, and never owned by root.
 QString RefusalFor(const QString &programFolder);
 
+// What the refusal is decided on: the folder as the system finds it, and the running user.
+struct FolderFacts {
+    bool isFolder = false; // the path names a folder
+    uint owner = 0;        // the folder's owner
+    uint user = 0;         // the running user
+    bool writable = false; // the running user may write in it
+};
+QString RefusalFor(const QString &programFolder, const FolderFacts &facts);
+
 // True when the file starts as a zip archive does ("PK", any case) and the signature verifies.
 bool IsAuthentic(const QString &archivePath, const QByteArray &signature);
 

@@ -40,6 +40,8 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -74,6 +76,21 @@ void restoreNormalPointer()
 {
     while (QGuiApplication::overrideCursor())
         QGuiApplication::restoreOverrideCursor();
+}
+
+// Removes the folder when it and the folders below it hold no file (a link counts as one).
+bool removeEmptyFolder(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isSymLink() || !info.isDir())
+        return false;
+    QDirIterator it(path, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    while (it.hasNext()) {
+        it.next();
+        if (!removeEmptyFolder(it.filePath()))
+            return false;
+    }
+    return QDir().rmdir(path);
 }
 
 }
@@ -273,10 +290,11 @@ frmBrevant::StartResult frmBrevant::Form_Load()
             modBrevant::m_sWebDomain = QStringLiteral("brevant.example");
         }))
         return StartResult::Running;
-    // 4. An update leaves its emptied folder behind; one that still holds files cannot go.
+    // 4. An update leaves its emptied folder behind, with the folders it held; one that still
+    // holds a file cannot go.
     if (!step([&] {
             const QString update = Folders::programFolder() + QStringLiteral("update");
-            if (modExtLib::FileExists(update) && !QDir().rmdir(update))
+            if (modExtLib::FileExists(update) && !removeEmptyFolder(update))
                 throw BvnError(BvnErr::PathFileAccess, QStringLiteral("Path/File access error"));
         }))
         return StartResult::Running;
@@ -370,6 +388,7 @@ bool frmBrevant::otherInstanceRunning()
     if (m_endpoint->listen(kCaption)) {
         m_endpoint->setWindow(this);
         connect(m_endpoint.get(), &Ipc::Endpoint::messageReceived, this, &frmBrevant::SubClass1_WndMessage);
+        connect(m_endpoint.get(), &Ipc::Endpoint::textReceived, this, &frmBrevant::SubClass1_WndText);
         return false;
     }
     // Listening fails when a main window of this user holds the caption; any other failure
@@ -394,8 +413,10 @@ void frmBrevant::readSplitterPosition()
     const QVariant stored = modExtLib::ReadRegValue(kMainKey, QStringLiteral("Splitter"));
     if (stored.isValid() && VB::IsNumeric(stored))
         m_lSplitterPos = VB::CLng(stored);
-    m_bSplitterStored = m_lSplitterPos != 0;
-    if (m_lSplitterPos == 0)
+    // The tree never starts narrower than the default gives it: a position that narrow is one
+    // left by a squeezed layout, and the user would have to find a bar beside a strip of tree.
+    m_bSplitterStored = m_lSplitterPos >= kDefaultSplitter;
+    if (!m_bSplitterStored)
         m_lSplitterPos = kDefaultSplitter;
 }
 

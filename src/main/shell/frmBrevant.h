@@ -417,6 +417,7 @@ public:
     static constexpr qint32 MailCheckMessage = 0x8100;          // wParam 0 fetch / done, 1 process; lParam list
     static constexpr qint32 MonitorStateMessage = 0x8200;       // lParam a state code
     static constexpr qint32 MonitorProgressMessage = 0x8300;    // wParam messages in all, lParam index now
+    static constexpr qint32 MonitorErrorMessage = 0x8400;       // text: a box's title, a line feed, its text
     static constexpr qint32 ActivateMainWindowMessage = 0x8700; // from the colour picker
     // The caption text by which the monitor's window is found (letter case ignored).
     static QString MonitorCaptionText();
@@ -430,11 +431,16 @@ public:
     void IMAP1_MailboxList(QString &mailbox, const QString &separator, const QString &flags);
     // What the monitor and the colour picker post to the main window.
     void SubClass1_WndMessage(qint32 message, qint32 wParam, qint32 lParam);
+    // A text the monitor posts: an error of its run, shown in a box in front of this window.
+    void SubClass1_WndText(qint32 message, qint32 wParam, const QString &text);
     // The status line of the New Mail tab, sized to its text.
     void setMonitorStatus(const QString &text);
     // The status line's text for a state code of MonitorStateMessage; false when the code has none.
     static bool MonitorStateText(qint32 code, QString &text);
     bool m_bInboxFound = false;
+    // The monitor's boxes not yet closed, the one showing first; each shows once while it waits.
+    QStringList m_monitorBoxes;
+    void showMonitorBoxes();
     // Connects the buttons of the New Mail tab (at construction).
     void connectMonitorLink();
     // Finds the monitor's window or starts the monitor; the handle, or -1 when none is found.

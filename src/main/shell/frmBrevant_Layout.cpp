@@ -135,16 +135,22 @@ void frmBrevant::Form_Resize()
     } reset{m_bInResize};
 
     const qint32 sb = Twips::fromPixelsY(m_ui->StatusBar1->height());
-    // 2. The splitter keeps the tree 150 wide and the pane area 6475 wide at least.
+    // 2. The splitter keeps the tree 150 wide and the pane area 6475 wide at least. Only a window
+    // the user has narrowed pulls the splitter in for good: a pass while the window is still
+    // hidden at its first small size, or maximised before it has the screen's size, places the
+    // bar within that size but keeps the position for the size that follows.
+    qint32 splitter = m_lSplitterPos;
     if (!step([&] {
-            if (ScaleWidth() - kPaneRoom < m_lSplitterPos)
-                m_lSplitterPos = ScaleWidth() - kPaneRoom;
-            else if (m_lSplitterPos < kMinSplitter)
-                m_lSplitterPos = kMinSplitter;
+            if (ScaleWidth() - kPaneRoom < splitter)
+                splitter = ScaleWidth() - kPaneRoom;
+            else if (splitter < kMinSplitter)
+                splitter = kMinSplitter;
+            if (isVisible() && !(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+                m_lSplitterPos = splitter;
         }))
         return;
     if (!step([&] {
-            place(m_ui->picSplitter, m_lSplitterPos, m_lHeaderHeight, 75, ScaleHeight() - sb - m_lHeaderHeight);
+            place(m_ui->picSplitter, splitter, m_lHeaderHeight, 75, ScaleHeight() - sb - m_lHeaderHeight);
         }))
         return;
     if (!step([&] {

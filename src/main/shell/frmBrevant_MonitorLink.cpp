@@ -202,8 +202,9 @@ void frmBrevant::cmdGetNewMail_Click()
             }
         }
         const qint32 monitor = findOrStartMonitor();
-        if (monitor > -1)
-            Ipc::postMessage(monitor, MailCheckMessage, 0, list);
+        // Without a monitor nothing will report back: the line does not stay on connecting.
+        if (monitor < 0 || !Ipc::postMessage(monitor, MailCheckMessage, 0, list))
+            setMonitorStatus(QString());
     } catch (const BvnError &e) {
         imap.disconnectFromServer(); // the session ends with the test, failed or not
         setMonitorStatus(QString()); // nothing connects any more
@@ -243,6 +244,34 @@ void frmBrevant::cmdProcess_Click()
                 Ipc::postMessage(monitor, MailCheckMessage, 1, NavigationTree::tag(entry).toInt());
         },
     });
+}
+
+void frmBrevant::SubClass1_WndText(qint32 message, qint32, const QString &text)
+{
+    if (message != MonitorErrorMessage)
+        return;
+    ErrorTrap::call(QStringLiteral("frmBrevant_SubClass1_WndText"), [&] {
+        // The monitor's work came to grief: nothing is under way any more that the line could name.
+        setMonitorStatus(QString());
+        if (m_monitorBoxes.contains(text))
+            return;
+        m_monitorBoxes << text;
+        // Shown once this message is handled, so that the monitor's further reports reach the
+        // status line while the box waits.
+        if (m_monitorBoxes.size() == 1)
+            QMetaObject::invokeMethod(this, &frmBrevant::showMonitorBoxes, Qt::QueuedConnection);
+    });
+}
+
+void frmBrevant::showMonitorBoxes()
+{
+    while (!m_monitorBoxes.isEmpty()) {
+        const QString box = m_monitorBoxes.first(); // the list may grow while the box waits
+        const QString title = box.section(QLatin1Char('\n'), 0, 0);
+        const QString text = box.section(QLatin1Char('\n'), 1);
+        MessageBox::show(text, MessageBox::OKOnly | MessageBox::Exclamation, title, this);
+        m_monitorBoxes.removeFirst();
+    }
 }
 
 void frmBrevant::SubClass1_WndMessage(qint32 message, qint32 wParam, qint32 lParam)

@@ -70,6 +70,20 @@ int chosenEntry(const QComboBox *box)
     return i >= 0 && box->itemText(i) == box->currentText() ? i : -1;
 }
 
+// The members a mailing left out for their address, for a box that says no one is left.
+QString leftOutText(const QStringList &leftOut)
+{
+    if (leftOut.isEmpty())
+        return QString();
+    constexpr int kNamed = 5;
+    QString text = kCrLf + kCrLf + QStringLiteral("Left out for the address:");
+    for (int i = 0; i < qMin<int>(kNamed, leftOut.size()); ++i)
+        text += kCrLf + leftOut[i];
+    if (leftOut.size() > kNamed)
+        text += kCrLf + QStringLiteral("and %1 more").arg(leftOut.size() - kNamed);
+    return text;
+}
+
 void cannotPublish(QWidget *owner, bool card)
 {
     MessageBox::show(QStringLiteral("The address to which you're sending this %1 doesn't appear to be valid.")
@@ -220,7 +234,8 @@ void frmBrevant::PublishIt(bool p_bPreview)
             auto word = [](qint32 count) { return modExtLib::Pluralize(count, QStringLiteral("member")); };
             bool again = false;
             if (n == 0 && k == 0) {
-                MessageBox::show(QStringLiteral("No one has been selected to receive your message."),
+                MessageBox::show(QStringLiteral("No one has been selected to receive your message.")
+                                     + leftOutText(pass.LeftOut()),
                                  MessageBox::Exclamation, QStringLiteral("Unable to Send"), this);
                 return;
             }
@@ -269,6 +284,10 @@ void frmBrevant::PublishIt(bool p_bPreview)
             hourglass.wait();
             WritePublishFiles(modExtLib::AddBackslash(modBrevant::GetFolder(modBrevant::AppDataFolder)), listID,
                               settings.PublicationID(), p_bPreview);
+            // Handed over (the hand-over took the recipients file): the members left out for
+            // their address are named where the sender names the ones that failed.
+            if (!m_oPendingRecipients)
+                modHandOver::appendErrorReport(modExtLib::AddBackslash(m_sWorkingFolder), pass.LeftOut());
             m_oPendingRecipients.reset();
             return;
         }

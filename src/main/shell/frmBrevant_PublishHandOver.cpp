@@ -19,10 +19,12 @@
 #include "shared/settings/clsSettings.h"
 #include "shared/settings/modBrevant.h"
 #include "shared/settings/modHandOver.h"
+#include "shared/settings/modSenderJobs.h"
 #include "shared/util/modExtLib_Files.h"
 #include "shared/util/modExtLib_Text.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QFileInfo>
 #include <QProgressBar>
 #include <QSaveFile>
@@ -42,6 +44,76 @@ void tell(QWidget *owner, const QString &caption, const QString &text)
     QApplication::restoreOverrideCursor();
     MessageBox::show(text, MessageBox::Exclamation, caption, owner);
     QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+int ask(QWidget *owner, const QString &caption, const QString &text)
+{
+    QApplication::restoreOverrideCursor();
+    const int answer =
+        MessageBox::show(text, MessageBox::YesNo | MessageBox::DefaultButton2 | MessageBox::Exclamation, caption, owner);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    return answer;
+}
+
+QString describeJob(const modSenderJobs::Summary &job)
+{
+    const QString list = modBrevant::m_oMainDatabase
+                             .scalar(QStringLiteral("SELECT MailingListName FROM MailingList WHERE MailingListID = ?"),
+                                     {job.mailingListID})
+                             .toString();
+    return modSenderJobs::describe(job, list);
+}
+
+// The job handed over and not yet taken by the sender, as it stands: empty when there is none.
+QByteArray handedOverJob()
+{
+    QFile pub(modHandOver::defaultPubPath());
+    if (!pub.open(QIODevice::ReadOnly))
+        return QByteArray();
+    const QFileInfo dat(modHandOver::publishDatPath());
+    return pub.readAll() + '\n' + QByteArray::number(dat.exists() ? dat.size() : -1) + ' '
+           + QByteArray::number(dat.exists() ? dat.lastModified().toMSecsSinceEpoch() : 0);
+}
+
+// Puts a mailing's job in place for the sender. A job handed over before and not yet taken is
+// replaced only when the user says so; false when the user keeps it, and this mailing is not
+// handed over. `ahead` names the mailings the sender still holds, which go out before this one.
+bool handOverJob(QWidget *owner, const modHandOver::JobDescription &job, std::shared_ptr<QSaveFile> &recipients,
+                 QString &ahead)
+{
+    for (;;) {
+        const QByteArray waiting = handedOverJob();
+        if (!waiting.isEmpty()) {
+            const QString text =
+                QStringLiteral("Another mailing is waiting to be sent:\r\n\r\n%1\r\n\r\nDo you want to replace it with "
+                               "this mailing? The waiting mailing is then never sent.\r\n\r\nChoose No to keep it: "
+                               "this mailing is then not handed over, and you can publish it again once Brevsend has "
+                               "taken the waiting one.")
+                    .arg(describeJob(modSenderJobs::summarize(modHandOver::defaultPubPath(),
+                                                              modHandOver::publishDatPath())));
+            if (ask(owner, QStringLiteral("Mailing Waiting"), text) != MessageBox::Yes)
+                return false;
+        }
+        {
+            // Both files go in place together, so that neither response processing nor the sender
+            // ever sees this job's recipients with another job's description.
+            clsHandOverLock lock;
+            // The sender took the waiting job meanwhile, or another came: look again.
+            if (handedOverJob() != waiting)
+                continue;
+            if (recipients && !recipients->commit())
+                throw BvnError(BvnErr::PathFileAccess,
+                               QStringLiteral("Path/File access error: ") + modHandOver::publishDatPath());
+            recipients.reset();
+            modHandOver::writeDefaultPub(job);
+            // Read before the sender can take this job under a name of its own.
+            for (int n : modSenderJobs::numbers())
+                ahead += QStringLiteral("\r\n\r\n")
+                         + describeJob(modSenderJobs::summarize(modSenderJobs::path(n, QStringLiteral("pub")),
+                                                                modSenderJobs::path(n, QStringLiteral("dat")), n));
+        }
+        return true;
+    }
 }
 
 }
@@ -180,16 +252,9 @@ void frmBrevant::WritePublishFiles(const QString &folder, qint32 mailingListID, 
         job.publicationID = settings.PublicationID();
         job.subjectLine = subject;
         job.html = html;
-        {
-            // Both files go in place together, so that neither response processing nor the sender
-            // ever sees this job's recipients with another job's description.
-            clsHandOverLock lock;
-            if (m_oPendingRecipients && !m_oPendingRecipients->commit())
-                throw BvnError(BvnErr::PathFileAccess,
-                               QStringLiteral("Path/File access error: ") + modHandOver::publishDatPath());
-            m_oPendingRecipients.reset();
-            modHandOver::writeDefaultPub(job);
-        }
+        QString ahead;
+        if (!handOverJob(this, job, m_oPendingRecipients, ahead))
+            return;
         if (!Ipc::startProgram(kSender)) {
             tell(this, QStringLiteral("Cannot Publish"),
                  QStringLiteral("Brevsend could not be started, so your mailing waits in the hand-over folder. It "
@@ -202,6 +267,12 @@ void frmBrevant::WritePublishFiles(const QString &folder, qint32 mailingListID, 
         else
             modBrevant::m_oMainDatabase.update(QStringLiteral("Issue"), QStringLiteral("IssueID"), issueID,
                                                {{QStringLiteral("Unsent"), 0}});
+        if (!ahead.isEmpty())
+            tell(this, QStringLiteral("Mailings Waiting"),
+                 QStringLiteral("Your mailing is handed over to Brevsend. It goes out after these mailings, which "
+                                "Brevsend is sending now or has kept because their mail server could not be reached "
+                                "(a kept mailing is tried again each time Brevsend starts):%1")
+                     .arg(ahead));
     });
     m_ui->StatusBar1->setPanelText(2, QString());
     QApplication::restoreOverrideCursor();

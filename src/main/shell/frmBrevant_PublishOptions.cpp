@@ -291,7 +291,8 @@ void frmBrevant::cmdPrintCopy_Click()
         const QString path = CreateRTF();
         if (path.isEmpty() || modExtLib::FileExists(path) == 0) {
             MessageBox::show(QStringLiteral("The print copy of this issue could not be written. Check that the print "
-                                            "template bvndraft.rtf is in the program's folder."),
+                                            "template %1 is there.")
+                                 .arg(QDir::toNativeSeparators(modRenderRtf::TemplatePath())),
                              MessageBox::Exclamation, QStringLiteral("Print Copy Not Written"), this);
             return;
         }

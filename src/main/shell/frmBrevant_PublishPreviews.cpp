@@ -37,6 +37,16 @@ QString issueFileName(const QString &webFileName, const QDate &issueDate, const 
     return issueDate.toString(QStringLiteral("yyyyMMdd")) + u'.' + (extension.isEmpty() ? QStringLiteral("htm") : extension);
 }
 
+// A page the desktop could not show is named, so the user can open it another way.
+void showPage(const QString &path, QWidget *owner)
+{
+    if (ShellOpen::open(path))
+        return;
+    MessageBox::show(QStringLiteral("No web browser is set up on this computer to show the page. It was saved as:\r\n\r\n%1")
+                         .arg(QDir::toNativeSeparators(path)),
+                     MessageBox::OKOnly | MessageBox::Exclamation, QStringLiteral("Preview Not Shown"), owner);
+}
+
 }
 
 QString frmBrevant::issuePagePath(bool emailVersion)
@@ -96,7 +106,7 @@ void frmBrevant::cmdPreviewUploadIssue_Click()
             || QFileInfo(m_sRenderedEmailPage).absoluteFilePath() != QFileInfo(issuePagePath(true)).absoluteFilePath()
             || !QFileInfo(path).isFile())
             return;
-        ShellOpen::open(path);
+        showPage(path, this);
     });
 }
 
@@ -115,8 +125,9 @@ void frmBrevant::cmdPreviewUploadArchive_Click()
             modRenderArchive::Archive page;
             page.webFileName = archive.m_sWebFileName;
             page.extension = archive.m_sExtension;
-            ShellOpen::open(m_sWorkingFolder + QStringLiteral("Preview/-") + QString::number(publicationId) + u'_'
-                            + modRenderArchive::ArchiveFileName(page));
+            showPage(m_sWorkingFolder + QStringLiteral("Preview/-") + QString::number(publicationId) + u'_'
+                         + modRenderArchive::ArchiveFileName(page),
+                     this);
             return;
         }
         // The blank page goes out from Preview, where the programs' own pages are opened from;
@@ -126,6 +137,6 @@ void frmBrevant::cmdPreviewUploadArchive_Click()
         const QString blank = folder + QStringLiteral("bv_blank.htm");
         QFile::remove(blank);
         QFile::copy(PreviewBrowser::BlankPage(), blank);
-        ShellOpen::open(blank);
+        showPage(blank, this);
     });
 }

@@ -339,6 +339,7 @@ void clsPreview::CreateFirstTemplates()
 
     // The clip art: what the archive brings lands in Cache under a free name. A missing or
     // refused archive leaves the pictures out, and the rest of the set is made all the same.
+    // Only a picture that is there gets its row: a row names a file the user can pick.
     QHash<QString, QString> unpacked; // name in the archive -> file name in Cache
     step(procedure, [&] {
         QDir().mkpath(cache);
@@ -356,6 +357,8 @@ void clsPreview::CreateFirstTemplates()
     for (const Picture &p : kPictures) {
         step(procedure, [&] {
             const QString name = QString::fromUtf8(p.name);
+            if (!QFileInfo(cache + QLatin1Char('/') + cacheName(name)).isFile())
+                return;
             mainDb().add(QStringLiteral("Cache"), {{QStringLiteral("CacheName"), cacheName(name)},
                                                    {QStringLiteral("CacheType"), modSchema::CacheType::Picture},
                                                    {QStringLiteral("SourceLocation"), clipArt + QString::fromUtf8(p.subfolder)},

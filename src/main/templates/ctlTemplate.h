@@ -215,6 +215,8 @@ private:
     void LoadEditors();
     void LoadMergeFields();
     void fillContentAreas(int minimumFontNameLength);
+    // The frame's first control in tab order that takes the focus and whose keys the pane sees.
+    QWidget *firstKeyControl(QWidget *frame) const;
     void chkBackground_Click();
     void chkLogo_Click();
     void connectLook();

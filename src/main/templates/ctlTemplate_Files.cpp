@@ -167,7 +167,10 @@ void ctlTemplate::fillContentAreas(int minimumFontNameLength)
             continue;
         auto *row = new QTreeWidgetItem(lvwContentAreas);
         row->setText(0, area->ContentAreaName);
-        row->setText(4, area->FontName.size() >= minimumFontNameLength ? area->FontName : m_oSettings->m_sFontName);
+        // An area whose stored font is too short to be a name has no font of its own: the list
+        // shows the template's, though its pages are written in Arial.
+        const bool ownFont = !area->FontNameStandsIn() && area->FontName.size() >= minimumFontNameLength;
+        row->setText(4, ownFont ? area->FontName : m_oSettings->m_sFontName);
         row->setText(5, area->ShowTitles == 1 ? tr("Yes") : tr("No"));
         row->setText(6, area->BackToTop == 1 ? tr("Yes") : tr("No"));
     }

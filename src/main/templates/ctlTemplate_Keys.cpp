@@ -18,23 +18,45 @@
 void ctlTemplate::tabTemplate_AfterTabChange(int index)
 {
     ErrorTrap::call(QStringLiteral("ctlTemplate_tabTemplate_AfterTabChange"), [&] {
-        for (QFrame *f : {fraTextTemplate, fraHTMLTemplate, fraRSSTemplate, fraMerge})
-            f->hide();
-        if (index == 0) {
-            fraHTMLTemplate->show();
-        } else if (index == 1) {
-            fraTextTemplate->show();
-        } else if (index == 2) {
-            fraRSSTemplate->show();
-        } else if (index == 3) {
+        // A control of the tab being left that has the focus would hand it on when hidden, down
+        // the window's tab order and out of the pane, where Ctrl+Tab no longer reaches the pane.
+        // The focus stays in the pane: on the new tab's first control, else on the name box.
+        QWidget *focus = QApplication::focusWidget();
+        const QList<QFrame *> frames{fraHTMLTemplate, fraTextTemplate, fraRSSTemplate, fraMerge};
+        QFrame *shown = index >= 0 && index < frames.size() ? frames.at(index) : nullptr;
+        bool focusLeaves = false;
+        for (QFrame *f : frames)
+            focusLeaves = focusLeaves || (f != shown && focus && f->isAncestorOf(focus));
+        if (index == 3) {
             Label7->setText(tr("If you use member data fields to personalize email, you can enter default text below "
                                "to provide text for those members who are missing data.")
                             + QStringLiteral("\n\n")
                             + tr("For example, if the Greeting text is missing for some members, you could enter "
                                  "'Valued Customer' as the default Greeting text to merge for those members."));
-            fraMerge->show();
         }
+        if (shown)
+            shown->show();
+        if (focusLeaves) {
+            QWidget *next = shown ? firstKeyControl(shown) : nullptr;
+            (next ? next : txtTemplateName)->setFocus(Qt::OtherFocusReason);
+        }
+        for (QFrame *f : frames)
+            if (f != shown)
+                f->hide();
     });
+}
+
+QWidget *ctlTemplate::firstKeyControl(QWidget *frame) const
+{
+    // The frame's controls in the window's tab order; only those whose keys the pane sees, which
+    // leaves out the preview, whose keys go to a page widget of its own.
+    for (QWidget *w = frame->nextInFocusChain(); w && w != frame; w = w->nextInFocusChain()) {
+        if (!frame->isAncestorOf(w) || w->focusProxy())
+            continue;
+        if (m_keyPreviewed.contains(w) && w->isVisible() && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus))
+            return w;
+    }
+    return nullptr;
 }
 
 void ctlTemplate::tabHTML_AfterTabChange(int index)

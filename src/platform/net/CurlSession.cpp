@@ -21,6 +21,12 @@ QString &authorities()
     return file;
 }
 
+int &heartbeatMs()
+{
+    static int ms = 100;
+    return ms;
+}
+
 // Marks the one-shot watches of sockets that are still connecting (see openSocketCallback).
 constexpr const char *kConnectWatch = "bvnConnectWatch";
 
@@ -46,7 +52,7 @@ CurlSession::CurlSession(QObject *parent) : QObject(parent), m_alive(std::make_s
     // curl 7.88 does not always report the socket of a data connection that is still
     // connecting (FTP), so nothing would wake it until its time-out. While a transfer
     // runs, curl gets to look at all of it now and then.
-    m_heartbeat.setInterval(HeartbeatMs);
+    m_heartbeat.setInterval(heartbeatMs());
     connect(&m_heartbeat, &QTimer::timeout, this, [this] { socketAction(AllSockets, 0); });
 }
 
@@ -80,6 +86,11 @@ void CurlSession::setTrustedAuthorities(const QString &pemFile)
 QString CurlSession::trustedAuthorities()
 {
     return authorities();
+}
+
+void CurlSession::setHeartbeatInterval(int ms)
+{
+    heartbeatMs() = ms;
 }
 
 CURL *CurlSession::prepare(const NetProxy &proxy, bool webRequest, int timeoutSeconds)
@@ -216,6 +227,13 @@ bool CurlSession::connectionAlive()
     return (p.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) == 0;
 }
 
+int CurlSession::idleSocket()
+{
+    if (m_running || m_finished || m_attached || m_held || !connectionAlive())
+        return -1;
+    return m_lastSocket;
+}
+
 void CurlSession::dropConnections()
 {
     if (m_running)
@@ -306,7 +324,26 @@ void CurlSession::socketAction(int fd, int events)
         curl_multi_socket_action(m_multi, curl_socket_t(fd), events, &running);
     }
     collectFinished();
+    if (m_running && !waitsOnSocket()) {
+        // curl 7.88 can read the server's answer in the same call that sent the command (an
+        // FTP server quick with its 229) and then leave the transfer waiting on nothing: the
+        // data connection is not even opened until something makes curl look again. A
+        // transfer that curl left without a socket to watch gets that look at once.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+        curl_multi_socket_all(m_multi, &running);
+#pragma GCC diagnostic pop
+        collectFinished();
+    }
     flush();
+}
+
+bool CurlSession::waitsOnSocket() const
+{
+    for (const Watch &w : m_watches)
+        if ((w.read && w.read->isEnabled()) || (w.write && w.write->isEnabled()))
+            return true;
+    return false;
 }
 
 void CurlSession::collectFinished()

@@ -41,6 +41,10 @@ public:
     // user's network, or the tests' own).
     static void setTrustedAuthorities(const QString &pemFile);
     static QString trustedAuthorities();
+    // How often a running transfer gets a look although curl asked for none (100 ms), for
+    // sessions made from now on: the last resort against a transfer curl left waiting on
+    // nothing. Tests make it long, to show that no transfer waits for it.
+    static void setHeartbeatInterval(int ms);
 
     // Resets the handle for the next transfer and sets the plumbing: callbacks, time-outs
     // (seconds, for connecting, for each server reply and for a stalled transfer) and the
@@ -103,6 +107,10 @@ public:
     bool connectionAlive();
     // Closes every open connection at once, without a goodbye to the server.
     void dropConnections();
+    // The socket of the connection the last transfer left open, for a few commands of the
+    // client's own while no transfer runs (the client holds the session meanwhile, and leaves
+    // the connection as it found it); -1 when there is none or the server has hung up.
+    int idleSocket();
 
     // Results of the transfer that ended last.
     long responseCode() const { return m_responseCode; }
@@ -156,6 +164,7 @@ private:
     void watch(int fd, int what);
     void unwatch(int fd);
     void socketAction(int fd, int events);
+    bool waitsOnSocket() const;
     void collectFinished();
     void flush();
     void collectLines(bool outgoing, const char *data, size_t size);
@@ -167,7 +176,6 @@ private:
     CURL *m_easy = nullptr;
     QTimer m_timer;
     QTimer m_heartbeat;
-    static constexpr int HeartbeatMs = 100;
     static constexpr int AllSockets = -2; // socketAction(): every transfer, not one socket
     QHash<int, Watch> m_watches;
     QSet<int> m_openSockets;

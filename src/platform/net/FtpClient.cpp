@@ -2,6 +2,7 @@
 
 #include "platform/BvnError.h"
 #include "platform/net/CurlSession.h"
+#include "platform/net/FtpDirectStore.h"
 #include "platform/net/NetUrl.h"
 
 #include <QFile>
@@ -64,6 +65,12 @@ void FtpClient::onLineSent(const QString &line)
     const int s = stateOfCommand(line);
     if (s >= 0)
         setState(s);
+    if (s == SettingType && line.size() > 5) {
+        const char type = line.at(5).toUpper().toLatin1();
+        m_serverType = type;
+        if (!m_directRunning)
+            m_curlType = type;
+    }
 }
 
 void FtpClient::onLineReceived(const QString &line)
@@ -82,6 +89,7 @@ void FtpClient::onLineReceived(const QString &line)
 
 CURL *FtpClient::prepare(const QStringList &folder, const QString &file)
 {
+    retireDirect(); // curl talks on the connection now
     CURL *c = m_session->prepare(m_proxy, false, m_timeout);
     const Login &l = m_connection;
     QByteArray url = NetUrl::make(QStringLiteral("ftp"), l.server, l.port);
@@ -113,12 +121,16 @@ CURL *FtpClient::prepare(const QStringList &folder, const QString &file)
 
 NetFailure FtpClient::failureOf(int curlCode) const
 {
-    const long code = m_session->responseCode();
+    return failureOf(curlCode, m_session->responseCode(), m_session->osErrno(), m_session->errorDetail());
+}
+
+NetFailure FtpClient::failureOf(int curlCode, long code, long osErrno, const QString &detail) const
+{
     if (code >= 400 && code < 600 && curlCode != CURLE_OPERATION_TIMEDOUT)
         return {int(NetErr::ReplyBase + code), replyWithCode(code)};
     if (curlCode == CURLE_LOGIN_DENIED)
         return {int(NetErr::ReplyBase + 530), replyWithCode(530)};
-    return NetError::fromCurl(curlCode, m_session->osErrno(), m_session->errorDetail());
+    return NetError::fromCurl(curlCode, osErrno, detail);
 }
 
 void FtpClient::begin(int state, const QString &src)
@@ -144,15 +156,21 @@ void FtpClient::finish(int operation, int curlCode, const std::function<void()> 
         m_partialLine.clear();
         Q_EMIT dirItem(last);
     }
+    // Each of curl's transfers walks to its folder first; one that failed may have stopped on the way.
+    m_walked = curlCode == CURLE_OK;
+    complete(operation, curlCode == CURLE_OK ? NetFailure() : failureOf(curlCode), onSuccess);
+}
+
+void FtpClient::complete(int operation, const NetFailure &failure, const std::function<void()> &onSuccess)
+{
     const bool alive = m_session->connectionAlive();
-    if (curlCode == CURLE_OK) {
+    if (!failure.failed()) {
         if (onSuccess)
             onSuccess();
         setState(operation == OpDisconnect || !alive ? NotConnected : Connected);
         Q_EMIT done(operation, 0, QString());
         return;
     }
-    const NetFailure failure = failureOf(curlCode);
     setError(failure);
     if (operation == OpDisconnect || operation == OpConnect || !alive)
         m_session->dropConnections();
@@ -183,6 +201,7 @@ void FtpClient::connectToServer()
     ensureIdle(src);
     if (!NetUrl::isOneLine(m_userName) || !NetUrl::isOneLine(m_password) || !NetUrl::isOneLine(m_account))
         raise({NetErr::InvalidArgument, NetError::text(NetErr::InvalidArgument)}, src);
+    retireDirect();
     m_session->dropConnections();
     // The host text may carry the port ("host:port"), where the settings have no box for one.
     QString host = m_server.trimmed();
@@ -218,6 +237,8 @@ void FtpClient::connectToServer()
     }
     m_connection = {host, port, m_userName, m_password, m_account, m_passive, long(CURLUSESSL_TRY)};
     m_tlsAccepted = false;
+    m_serverType = m_curlType = 0;
+    m_epsvRefused = false;
     startConnect();
 }
 
@@ -295,7 +316,14 @@ void FtpClient::list()
         raise({NetErr::NotConnected, NetError::text(NetErr::NotConnected)}, src);
     begin(Listing, src);
     m_partialLine.clear();
-    prepare(m_folder);
+    CURL *c = prepare(m_folder);
+    // curl sends TYPE A only when it believes the server in binary mode, which a store of the
+    // client's own may have set behind its back.
+    curl_slist *ascii = nullptr;
+    if (m_curlType == 'A' && m_serverType == 'I') {
+        ascii = curl_slist_append(nullptr, "TYPE A");
+        curl_easy_setopt(c, CURLOPT_QUOTE, ascii);
+    }
     m_session->setWriteSink([this](const char *data, size_t size) {
         m_partialLine.append(data, qsizetype(size));
         qsizetype nl;
@@ -309,7 +337,10 @@ void FtpClient::list()
         }
         return true;
     });
-    m_session->start([this](int rc) { finish(OpList, rc, {}); });
+    m_session->start([this, ascii](int rc) {
+        curl_slist_free_all(ascii);
+        finish(OpList, rc, {});
+    });
 }
 
 void FtpClient::makeFolder(const QString &name)
@@ -344,6 +375,10 @@ void FtpClient::store(const QString &localPath, const QString &remoteName)
         throw BvnError(BvnErr::FileNotFound, QStringLiteral("File not found: ") + localPath, src);
     begin(Storing, src);
     m_upload = std::move(file);
+    if (const int socket = directSocket(); socket >= 0) {
+        storeDirectly(socket, remoteName);
+        return;
+    }
     CURL *c = prepare(m_folder, remoteName);
     curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, curl_off_t(m_upload->size()));
@@ -362,9 +397,73 @@ void FtpClient::store(const QString &localPath, const QString &remoteName)
     });
 }
 
+int FtpClient::directSocket()
+{
+    // Not inside TLS, which curl holds, nor through a proxy, nor with the data connection
+    // coming from the server; and only with the server in the folder the client believes.
+    if (!m_connection.passive || m_proxy.isSet() || m_tlsAccepted || !m_walked)
+        return -1;
+    return m_session->idleSocket();
+}
+
+void FtpClient::storeDirectly(int socket, const QString &remoteName)
+{
+    if (m_direct && m_direct->controlSocket() != socket)
+        retireDirect();
+    if (!m_direct) {
+        m_direct = new FtpDirectStore(socket, this);
+        connect(m_direct, &FtpDirectStore::lineSent, this, &FtpClient::takeLineSent);
+        connect(m_direct, &FtpDirectStore::lineReceived, this, &FtpClient::takeLineReceived);
+        connect(m_direct, &FtpDirectStore::progress, this, &FtpClient::progress);
+        connect(m_direct, &FtpDirectStore::finished, this, &FtpClient::directStoreFinished);
+    }
+    m_direct->setTimeout(m_timeout);
+    m_session->setHeld(true);
+    m_directRunning = true;
+    m_uploadSize = m_upload->size();
+    m_direct->store(int(m_upload->handle()), m_uploadSize, remoteName.toUtf8(), m_serverType != 'I', !m_epsvRefused);
+}
+
+void FtpClient::retireDirect()
+{
+    if (m_direct) {
+        m_direct->retire();
+        m_direct = nullptr;
+    }
+}
+
+void FtpClient::directStoreFinished(int curlCode, long replyCode, long osErrno)
+{
+    m_directRunning = false;
+    m_session->setHeld(false);
+    if (m_direct->epsvRefused())
+        m_epsvRefused = true;
+    const qint64 size = m_uploadSize;
+    m_upload.reset();
+    NetFailure failure;
+    if (curlCode != CURLE_OK) {
+        failure = failureOf(curlCode, replyCode, osErrno, QString());
+        // Without the server's refusal to end it, the conversation stopped at no known point
+        // (a time-out, a broken connection): the connection goes, as curl lets it go.
+        if (replyCode < 400 || replyCode >= 600 || curlCode == CURLE_OPERATION_TIMEDOUT) {
+            retireDirect();
+            m_session->dropConnections();
+        }
+    }
+    complete(OpStore, failure, [this, size] { Q_EMIT progress(size); });
+}
+
 void FtpClient::disconnectFromServer()
 {
     const QString src = source("Disconnect");
+    retireDirect();
+    if (m_directRunning) {
+        // A store of the client's own ends here, and the connection with it, without a QUIT.
+        m_directRunning = false;
+        m_session->setHeld(false);
+        m_upload.reset();
+        m_session->dropConnections();
+    }
     if (m_session->isBusy() || m_pendingDone) {
         // A disconnect ends whatever runs; the connection goes without a QUIT.
         m_abandoned = m_session->isBusy();

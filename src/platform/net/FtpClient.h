@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class FtpDirectStore;
 class QFile;
 
 // The FTP client of the upload window and the web-site editor. Its operations return at
@@ -98,9 +99,15 @@ private:
     CURL *prepare(const QStringList &folder, const QString &file = QString());
     void begin(int state, const QString &source);
     void finish(int operation, int curlCode, const std::function<void()> &onSuccess);
+    void complete(int operation, const NetFailure &failure, const std::function<void()> &onSuccess);
     void doneLater(int operation);
     void setState(int state);
     NetFailure failureOf(int curlCode) const;
+    NetFailure failureOf(int curlCode, long replyCode, long osErrno, const QString &detail) const;
+    int directSocket();
+    void storeDirectly(int socket, const QString &remoteName);
+    void retireDirect();
+    void directStoreFinished(int curlCode, long replyCode, long osErrno);
     void onLineSent(const QString &line) override;
     void onLineReceived(const QString &line) override;
     QStringList resolve(const QString &path) const;
@@ -118,8 +125,19 @@ private:
     QStringList m_folder;   // segments below the log-on folder; a leading "" marks the root
     QByteArray m_partialLine;
     std::unique_ptr<QFile> m_upload;
+    qint64 m_uploadSize = 0;
     bool m_pendingDone = false;
     bool m_abandoned = false;
     bool m_tlsAccepted = false; // the server took AUTH on the last log-on
     int m_generation = 0; // of the Done events queued by the client itself
+    // Stores in the clear go over the idle connection without curl (see FtpDirectStore). For
+    // that the client follows what curl does not tell: whether the last transfer of curl's
+    // reached its folder (so the server stands in the current folder), the transfer type the
+    // server is in and the one curl believes it in, and whether the server refused EPSV.
+    FtpDirectStore *m_direct = nullptr;
+    bool m_directRunning = false; // a store of its own, until its end is handed on
+    bool m_walked = false;
+    char m_serverType = 0;
+    char m_curlType = 0;
+    bool m_epsvRefused = false;
 };

@@ -6,18 +6,24 @@
 NetClient::NetClient(ProtocolMasker::Protocol protocol, const NetProxy &proxy, QObject *parent)
     : QObject(parent), m_session(new CurlSession(this)), m_masker(protocol), m_proxy(proxy)
 {
-    connect(m_session, &CurlSession::lineSent, this, [this](const QByteArray &raw) {
-        const QString line = m_masker.outgoing(raw);
-        onLineSent(line);
-        Q_EMIT protocolLine(line);
-    });
-    connect(m_session, &CurlSession::lineReceived, this, [this](const QByteArray &raw) {
-        const QString line = m_masker.incoming(raw);
-        m_lastReply = line;
-        m_replies.append(line);
-        onLineReceived(line);
-        Q_EMIT protocolLine(line);
-    });
+    connect(m_session, &CurlSession::lineSent, this, &NetClient::takeLineSent);
+    connect(m_session, &CurlSession::lineReceived, this, &NetClient::takeLineReceived);
+}
+
+void NetClient::takeLineSent(const QByteArray &raw)
+{
+    const QString line = m_masker.outgoing(raw);
+    onLineSent(line);
+    Q_EMIT protocolLine(line);
+}
+
+void NetClient::takeLineReceived(const QByteArray &raw)
+{
+    const QString line = m_masker.incoming(raw);
+    m_lastReply = line;
+    m_replies.append(line);
+    onLineReceived(line);
+    Q_EMIT protocolLine(line);
 }
 
 NetClient::~NetClient() = default;

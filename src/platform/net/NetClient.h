@@ -59,6 +59,10 @@ protected:
     QStringList replies() const { return m_replies; } // of the running operation
     virtual void onLineReceived(const QString &) {}
     virtual void onLineSent(const QString &) {}
+    // One line as it went over the wire, unmasked: curl's, or those of a conversation the
+    // client holds itself, which are handled and reported the same way.
+    void takeLineSent(const QByteArray &raw);
+    void takeLineReceived(const QByteArray &raw);
 
     CurlSession *m_session;
     ProtocolMasker m_masker;

@@ -3,6 +3,7 @@
 #include "platform/BvnError.h"
 #include "platform/net/CurlSession.h"
 #include "platform/net/NetUrl.h"
+#include "platform/net/SmtpAddress.h"
 
 #include <QSysInfo>
 
@@ -74,6 +75,24 @@ void SmtpClient::connectToServer()
     finish(runBlocking(source), source);
 }
 
+void SmtpClient::onLineSent(const QString &line)
+{
+    // curl greets every connection it makes with EHLO: what the server offers is read anew.
+    m_inEhlo = line.startsWith(QLatin1String("EHLO "), Qt::CaseInsensitive);
+    if (m_inEhlo)
+        m_smtpUtf8 = false;
+}
+
+void SmtpClient::onLineReceived(const QString &line)
+{
+    if (!m_inEhlo || line.size() < 4 || !line.startsWith(QLatin1String("250")))
+        return;
+    if (line.mid(4).trimmed().compare(QLatin1String("SMTPUTF8"), Qt::CaseInsensitive) == 0)
+        m_smtpUtf8 = true;
+    if (line.at(3) == QLatin1Char(' '))
+        m_inEhlo = false;
+}
+
 CURL *SmtpClient::prepareGoodbye()
 {
     // The same settings find the open connection.
@@ -110,14 +129,27 @@ void SmtpClient::sendMessage(const MimeMessage &message)
         if (!NetUrl::isOneLine(r))
             raise({NetErr::InvalidArgument, NetError::text(NetErr::InvalidArgument)}, source);
     }
+    // The envelope in the form this server takes (curl adds SMTPUTF8 to MAIL FROM where an
+    // address outside ASCII is left); one it cannot take fails here, with the reason.
+    auto envelope = [&](const QString &address, const QString &whose) {
+        SmtpAddress::Envelope e = SmtpAddress::forServer(address, m_smtpUtf8);
+        if (!e.fault.isEmpty())
+            raise({NetErr::InvalidArgument, whose + QStringLiteral(" cannot go to this mail server: ") + e.fault},
+                  source);
+        return e.address;
+    };
+    const QByteArray envelopeFrom = sender.isEmpty() ? QByteArray() : envelope(sender, QStringLiteral("The sender's address"));
+    QList<QByteArray> envelopeTo;
+    for (const QString &r : recipients)
+        envelopeTo << envelope(r, QStringLiteral("The address"));
 
     const QByteArray data = message.toBytes();
     qsizetype offset = 0;
     CURL *c = prepare(m_connection);
-    curl_easy_setopt(c, CURLOPT_MAIL_FROM, QByteArray('<' + sender.toUtf8() + '>').constData());
+    curl_easy_setopt(c, CURLOPT_MAIL_FROM, QByteArray('<' + envelopeFrom + '>').constData());
     curl_slist *rcpt = nullptr;
-    for (const QString &r : recipients)
-        rcpt = curl_slist_append(rcpt, QByteArray('<' + r.toUtf8() + '>').constData());
+    for (const QByteArray &r : std::as_const(envelopeTo))
+        rcpt = curl_slist_append(rcpt, QByteArray('<' + r + '>').constData());
     curl_easy_setopt(c, CURLOPT_MAIL_RCPT, rcpt);
     curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, curl_off_t(data.size()));

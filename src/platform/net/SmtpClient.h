@@ -43,7 +43,12 @@ public:
     void sendMail(const QString &from, const QString &to, const QString &subject, const QString &body,
                   const QString &attachmentPath = QString());
     // Sends a prepared message over the open connection, to every address of its recipient.
+    // The envelope's addresses go in the form SmtpAddress gives for this server; one the
+    // server cannot take raises 10022 with the reason as its text, before anything is sent.
     void sendMessage(const MimeMessage &message);
+
+    // What the server's greeting (EHLO) of the open connection offered.
+    bool offersSmtpUtf8() const { return m_smtpUtf8; }
 
 private:
     struct Login {
@@ -58,9 +63,13 @@ private:
     void finish(int curlCode, const QString &source);
     NetFailure failureOf(int curlCode) const override;
     CURL *prepareGoodbye() override;
+    void onLineSent(const QString &line) override;
+    void onLineReceived(const QString &line) override;
 
     int m_authentication = 0;
     int m_authenticationMode = 0;
     bool m_requireTls = false;
+    bool m_smtpUtf8 = false;
+    bool m_inEhlo = false; // the server's lines answer an EHLO
     Login m_connection; // the settings the open connection was made with
 };

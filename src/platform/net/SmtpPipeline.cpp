@@ -4,6 +4,7 @@
 #include "platform/net/NetError.h"
 #include "platform/net/NetProxy.h"
 #include "platform/net/NetUrl.h"
+#include "platform/net/SmtpAddress.h"
 
 #include <QEventLoop>
 #include <QMessageAuthenticationCode>
@@ -240,6 +241,7 @@ void SmtpPipeline::open()
     });
 
     m_pipelining = false;
+    m_smtpUtf8 = false;
     m_sslErrorText.clear();
     m_in.resize(0);
     m_inPos = 0;
@@ -277,6 +279,7 @@ void SmtpPipeline::sendEhlo()
     m_offersAuth = false;
     m_mechanisms = 0;
     m_pipelining = false;
+    m_smtpUtf8 = false;
     sendLine(Step::Ehlo, "EHLO " + heloName());
 }
 
@@ -463,11 +466,37 @@ int SmtpPipeline::submit(const QByteArray &from, const QList<QByteArray> &recipi
         m_lastErrorText = NetError::text(NetErr::InvalidArgument);
         throw BvnError(m_lastError, m_lastErrorText, SubmitSource);
     }
+    // The envelope in the form this server takes; an address it cannot take fails here, with
+    // the reason, before anything of the message goes out.
+    auto refuse = [this](const QString &whose, const QString &why) {
+        m_lastError = NetErr::InvalidArgument;
+        m_lastErrorText = whose + QStringLiteral(" cannot go to this mail server: ") + why;
+        throw BvnError(m_lastError, m_lastErrorText, SubmitSource);
+    };
+    bool smtpUtf8 = false;
+    QByteArray envelopeFrom;
+    if (!from.isEmpty()) {
+        SmtpAddress::Envelope e = SmtpAddress::forServer(from, m_smtpUtf8);
+        if (!e.fault.isEmpty())
+            refuse(QStringLiteral("The sender's address"), e.fault);
+        smtpUtf8 = e.smtpUtf8;
+        envelopeFrom = std::move(e.address);
+    }
+    QList<QByteArray> envelopeTo;
+    envelopeTo.reserve(recipients.size());
+    for (const QByteArray &r : recipients) {
+        SmtpAddress::Envelope e = SmtpAddress::forServer(r, m_smtpUtf8);
+        if (!e.fault.isEmpty())
+            refuse(QStringLiteral("The address"), e.fault);
+        smtpUtf8 = smtpUtf8 || e.smtpUtf8;
+        envelopeTo << std::move(e.address);
+    }
     m_messages.emplace_back();
     Message &m = m_messages.back();
     m.ticket = m_nextTicket++;
-    m.from = from;
-    m.recipients = recipients;
+    m.from = std::move(envelopeFrom);
+    m.recipients = std::move(envelopeTo);
+    m.smtpUtf8 = smtpUtf8;
     m.data = toSmtpData(message);
     const int ticket = m.ticket;
     advance();
@@ -510,6 +539,8 @@ void SmtpPipeline::appendCommand(Message &m, Step step, const char *verb, qsizet
     if (step == Step::Mail || step == Step::Rcpt) {
         m_out.append(arg);
         m_out.append('>');
+        if (step == Step::Mail && m.smtpUtf8)
+            m_out.append(" SMTPUTF8");
     }
     emitLine(&m, m_out.constData() + start, m_out.size() - start, true);
     m_out.append("\r\n", 2);
@@ -855,6 +886,8 @@ void SmtpPipeline::noteCapability(const QByteArray &line)
     const QByteArray upper = line.toUpper();
     if (upper == "PIPELINING")
         m_pipelining = true;
+    else if (upper == "SMTPUTF8")
+        m_smtpUtf8 = true;
     else if (upper == "STARTTLS")
         m_offersStartTls = true;
     else if (upper.startsWith("AUTH ") || upper.startsWith("AUTH=")) {
@@ -889,6 +922,7 @@ void SmtpPipeline::handleSessionReply(Step step, int code, const char *p, qsizet
         } else {
             // An old server that does not know EHLO.
             m_pipelining = false;
+            m_smtpUtf8 = false;
             sendLine(Step::Helo, "HELO " + heloName());
         }
         break;

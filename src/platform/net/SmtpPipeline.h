@@ -59,9 +59,10 @@ class QSslSocket;
 // abort() (or delete the client) meanwhile; a wait so ended returns 10004. Handlers of the
 // client's own signals may submit, wait, quit, abort or delete it.
 //
-// The interface is the one first committed, with one addition (setBeforeEndOfData, for a
-// caller that must note a message before the server can have it); otherwise only what it
-// promises has been written down more exactly (results are kept across open() until taken).
+// The interface is the one first committed, with two additions (setBeforeEndOfData, for a
+// caller that must note a message before the server can have it; smtpUtf8()); otherwise only
+// what it promises has been written down more exactly (results are kept across open() until
+// taken, the envelope's addresses are put in the form the server takes).
 // Unlike the
 // libcurl client's, its MAIL FROM carries no SIZE= (the sender's messages are small, and
 // the send log keeps the bare command).
@@ -115,14 +116,18 @@ public:
     // Open and not closed by the server (a server that hung up while idle reads as closed).
     bool isOpen() const;
     bool pipelining() const { return m_pipelining; } // what the server's EHLO offered
+    bool smtpUtf8() const { return m_smtpUtf8; }     // likewise
     bool encrypted() const;                          // STARTTLS is in force
 
     // Queues a message and returns its ticket (1, 2, ...) at once. from and recipients are
     // bare addresses (the client adds the angle brackets; an empty from is the null sender
     // "<>"). message is the message as it is (headers, blank line, body): the client makes
     // every line end CR LF (a lone LF or CR included), doubles a leading dot and ends the
-    // data, without copying a message that needs none of it. Throws BvnError 10057 when
-    // nothing is open and 10022 for an address holding a control character or no recipient.
+    // data, without copying a message that needs none of it. The addresses go into the
+    // envelope as SmtpAddress gives them for this server (SMTPUTF8 in MAIL FROM where one of
+    // them needs it). Throws BvnError 10057 when nothing is open, and 10022 for an address
+    // holding a control character, for no recipient, and for an address the server cannot
+    // take (then with the reason as its text).
     int submit(const QByteArray &from, const QList<QByteArray> &recipients, const QByteArray &message);
     // Lets events run until that message has its final answer and returns it (at once when
     // it has it already). Each ticket's result is kept until it is taken here, across
@@ -192,6 +197,7 @@ private:
         int awaiting = 0;      // replies still to come
         int accepted = 0;      // recipients the server took
         bool mailTaken = false;
+        bool smtpUtf8 = false;   // MAIL FROM says SMTPUTF8
         bool delivered = false; // the server took the content
         bool endWritten = false; // its end of data went to the socket
         Result result;          // the first refusal, if any
@@ -248,6 +254,7 @@ private:
 
     ProtocolMasker m_masker{ProtocolMasker::Smtp};
     bool m_pipelining = false;
+    bool m_smtpUtf8 = false;
     bool m_offersStartTls = false;
     bool m_offersAuth = false;
     int m_mechanisms = 0;

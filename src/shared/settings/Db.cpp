@@ -6,7 +6,6 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QSqlError>
@@ -128,6 +127,23 @@ std::optional<QSqlRecord> firstRow(const Db &db, const QString &sql, const QVari
     return row;
 }
 
+// Throws unless the engine reads the file as a database that holds something: a foreign or
+// damaged file fails the read, an empty one has no page. Nothing is written by the look.
+void checkIsDatabase(const Db &db, const QString &path)
+{
+    qint64 pages = 0;
+    try {
+        db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+        pages = db.scalar(QStringLiteral("PRAGMA page_count")).toLongLong();
+    } catch (const BvnError &e) {
+        if (e.number() == DbErr::Locked)
+            throw;
+        pages = 0;
+    }
+    if (pages <= 0)
+        throw BvnError(DbErr::CannotOpen, modDatabaseCheck::UnreadableText(path), QStringLiteral("Db_open"));
+}
+
 // The logical name of a stored index ("Member_Email" on Member is "Email").
 QString logicalIndexName(const QString &table, const QString &stored)
 {
@@ -153,12 +169,6 @@ Db Db::open(const QString &path, const QString &connectionName, const OpenOption
     const QFileInfo info(path);
     if (!options.create && !info.isFile())
         throw BvnError(DbErr::FileNotFound, QStringLiteral("Could not find file '%1'.").arg(path), QStringLiteral("Db_open"));
-    if (!options.create) {
-        // The engine takes an empty file for a new database and would write one into it.
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly) || file.read(16) != QByteArray("SQLite format 3\0", 16))
-            throw BvnError(DbErr::CannotOpen, modDatabaseCheck::UnreadableText(path), QStringLiteral("Db_open"));
-    }
     if (QSqlDatabase::contains(connectionName))
         Db(connectionName).close();
 
@@ -181,6 +191,12 @@ Db Db::open(const QString &path, const QString &connectionName, const OpenOption
 
     Db db(connectionName);
     try {
+        // The file's kind is told by the engine, never by reading it beside the engine: closing
+        // any descriptor of the file would drop the locks this program's other connections hold
+        // on it, and another program's close would then take the write-ahead log away under
+        // them. An empty file is one the engine would take for a new database and write into.
+        if (!options.create)
+            checkIsDatabase(db, path);
         // Three programs share the files: readers never wait for the writer, and a writer
         // waits for another up to the busy timeout.
         const QString mode = db.scalar(QStringLiteral("PRAGMA journal_mode=WAL")).toString();

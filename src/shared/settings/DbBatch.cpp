@@ -1,13 +1,13 @@
 #include "shared/settings/DbBatch.h"
 
 #include <QElapsedTimer>
-#include <QFile>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QThread>
 
 #include <limits>
 
-#include <unistd.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -32,6 +32,22 @@ void checkpoint(const Db &db)
 {
     QSqlQuery copy(db.database());
     copy.exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+}
+
+// Sends the write-ahead log to the disk through the engine's own handle of it: no file of a
+// database is opened beside the engine while a connection to it is open, since closing such a
+// descriptor drops the locks the connections hold.
+void syncLog(const Db &db)
+{
+    const QVariant handle = db.database().driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return;
+    sqlite3 *connection = *static_cast<sqlite3 *const *>(handle.data());
+    sqlite3_file *log = nullptr;
+    if (!connection || sqlite3_file_control(connection, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) != SQLITE_OK)
+        return;
+    if (log && log->pMethods)
+        log->pMethods->xSync(log, SQLITE_SYNC_NORMAL);
 }
 
 }
@@ -80,9 +96,7 @@ void DbBatch::end()
                 checkpoint(m_db);
                 // What a reader kept the copy from is still only in the log: it goes to the disk
                 // now, as a commit of the connection's own setting would have sent it.
-                QFile log(m_db.path() + QStringLiteral("-wal"));
-                if (log.open(QIODevice::ReadOnly))
-                    ::fdatasync(log.handle());
+                syncLog(m_db);
             }
         }
     } catch (...) {

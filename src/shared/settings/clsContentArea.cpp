@@ -20,12 +20,18 @@ std::shared_ptr<clsSubtemplate> clsContentArea::DefaultSubtemplate() const
     return nullptr;
 }
 
+bool clsContentArea::FontNameStandsIn() const
+{
+    return ShortFontField.has_value() && FontName == QLatin1String("Arial");
+}
+
 QString clsContentArea::Settings() const
 {
     const QChar q = QLatin1Char('"');
+    const QString font = FontNameStandsIn() ? *ShortFontField : FontName;
     QString out = ContentAreaName + q + QString::number(BackgroundColor) + q + QString::number(TextColor) + q +
                   QString::number(LinkColor) + q + QString::number(ShowTitles) + q + QString::number(BackToTop) + q +
-                  QString::number(MaxWidth) + q + FontName + q + QString::number(FontSize);
+                  QString::number(MaxWidth) + q + font + q + QString::number(FontSize);
     for (const auto &s : subTemplates)
         out += SubtemplateSeparator() + s->Settings();
     return out;
@@ -62,6 +68,7 @@ void clsContentArea::setSettings(const QString &record)
     // A font name of three characters is a name, as the template's area list takes it.
     const QString font = next();
     FontName = font.size() > 2 ? font : QStringLiteral("Arial");
+    ShortFontField = font.size() > 2 ? std::nullopt : std::optional<QString>(font);
     FontSize = nextNumber(10, [](qint32 n) { return n > 6; });
 
     subTemplates.Clear();

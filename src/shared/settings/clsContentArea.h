@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 // One content area of a template: its presentation settings and its subtemplates.
 class clsContentArea
@@ -21,11 +22,20 @@ public:
     qint32 FontSize = 10;
     bool Verified = false; // found again in the template file; never written
     clsSubtemplates subTemplates;
+    // The record's font field when it was too short to be a font name, so that FontName holds
+    // "Arial" in its place; unset for a name read whole and for an area made without a record.
+    std::optional<QString> ShortFontField;
+
+    // True while FontName is the "Arial" that stands in for a font name too short to be one: the
+    // template's pages are written in Arial, while the editor's area list shows the template's
+    // own font for the area.
+    bool FontNameStandsIn() const;
 
     // The first subtemplate marked as default; nullptr when none is.
     std::shared_ptr<clsSubtemplate> DefaultSubtemplate() const;
 
-    // The area record: nine fields joined by '"', then "$Subtemplate$" and each subtemplate.
+    // The area record: nine fields joined by '"', then "$Subtemplate$" and each subtemplate. A
+    // font field too short to be a name goes back as it was read while FontName stands in for it.
     QString Settings() const;
     // Sets every field from a record (fallbacks for what does not read) and replaces the
     // subtemplates; Verified stays as it was.

@@ -2,6 +2,7 @@
 
 #include "platform/BvnError.h"
 #include "shared/settings/modHandOver.h"
+#include "shared/settings/modLockFiles.h"
 
 #include <QLockFile>
 
@@ -11,7 +12,7 @@ clsHandOverLock::clsHandOverLock(int timeoutMs)
     // Only a holder that has ended gives the lock up unasked: a program that holds it for a while
     // (a question on the screen) still holds it.
     m_lock->setStaleLockTime(0);
-    if (!m_lock->tryLock(timeoutMs))
+    if (!modLockFiles::tryLock(*m_lock, timeoutMs))
         throw BvnError(BvnErr::PermissionDenied,
                        QStringLiteral("Another program is handing a mailing over. Please try again in a moment."));
 }

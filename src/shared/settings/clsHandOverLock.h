@@ -11,8 +11,9 @@ class QLockFile;
 // files into place, and the sender holds it while it takes a job out, so that a job is always
 // default.pub and publish.dat of one mailing, never one file of each of two.
 //
-// A lock left by a program that has ended is taken over; one held by a running program is waited
-// for, and when it is not given up in time the constructor throws BvnError.
+// A lock left by a program that has ended is taken over, as is one that names no holder and is
+// older than a few seconds (modLockFiles); one held by a running program is waited for, and when
+// it is not given up in time the constructor throws BvnError.
 class clsHandOverLock
 {
 public:

@@ -81,7 +81,13 @@ void frmDontShow::load()
 {
     if (m_loaded)
         return;
-    const int w = Twips::toPixelsX(kButtonWidthTwips);
+    const QStringList captions = captionsOf(MyButtons);
+    // The designed width is the least: a longer caption widens every button alike.
+    int w = Twips::toPixelsX(kButtonWidthTwips);
+    for (const QString &caption : captions) {
+        m_ui->cmdButton_0->setText(caption);
+        w = qMax(w, m_ui->cmdButton_0->sizeHint().width());
+    }
     const int h = Twips::toPixelsY(kButtonHeightTwips);
     const int n = int(MyButtons.count('\t'));
     m_ui->cmdButton_0->resize(w, h);
@@ -118,7 +124,6 @@ void frmDontShow::load()
     const int height = buttonTop + h + 10;
     m_textRect = QRect(textLeft, 10, textWidth, buttonTop - 10);
 
-    const QStringList captions = captionsOf(MyButtons);
     m_ui->cmdButton_0->setText(captions.first());
     for (int i = 1; i < captions.size(); ++i) {
         auto *button = new QPushButton(captions[i], this);

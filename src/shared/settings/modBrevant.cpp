@@ -23,6 +23,7 @@ QDateTime m_dLastError; // invalid until the first error
 qint32 m_lRetryCount = 0;
 
 modBrevant::ExitHook g_exitHook;
+modBrevant::ErrorTeller g_teller;
 
 // Errors that each come within this many seconds of the one before form a run.
 constexpr qint64 kBurstGapSeconds = 10;
@@ -118,9 +119,11 @@ std::optional<qint32> ruleMode(qint32 number)
 qint32 askUser(const QString &description)
 {
     const QString text = QStringLiteral("An error in Brevant has occurred:") + QStringLiteral("\n\n") + description;
+    const QString title = QStringLiteral("Brevant Error");
+    if (g_teller && g_teller(title, text))
+        return modBrevant::ErrContinue; // the default button
     const int answer = MessageBox::show(
-        text, MessageBox::AbortRetryIgnore | MessageBox::Exclamation | MessageBox::DefaultButton3,
-        QStringLiteral("Brevant Error"));
+        text, MessageBox::AbortRetryIgnore | MessageBox::Exclamation | MessageBox::DefaultButton3, title);
     switch (answer) {
     case MessageBox::Abort: return modBrevant::ErrAbort;
     case MessageBox::Retry: return modBrevant::ErrRetry;
@@ -187,6 +190,11 @@ void SetExitHook(ExitHook hook)
     g_exitHook = std::move(hook);
 }
 
+void SetErrorTeller(ErrorTeller teller)
+{
+    g_teller = std::move(teller);
+}
+
 void ResetErrorReporter()
 {
     m_lErrorBurst = 0;
@@ -209,8 +217,9 @@ qint32 ReportError(qint32 number, const QString &descriptionIn, const QString &p
     if (m_lErrorBurst >= kBurstLimit) {
         // The error that ends the program is the one support most wants to see.
         logError(now, procedureName, number, description, extra);
-        MessageBox::show(QString::fromLatin1(kShutdownText), MessageBox::OKOnly | MessageBox::Exclamation,
-                         QStringLiteral("Shutting Down"));
+        const QString title = QStringLiteral("Shutting Down");
+        if (!g_teller || !g_teller(title, QString::fromLatin1(kShutdownText)))
+            MessageBox::show(QString::fromLatin1(kShutdownText), MessageBox::OKOnly | MessageBox::Exclamation, title);
         endProgram(1);
         return ErrLeave;
     }

@@ -39,6 +39,15 @@ void SetExitHook(ExitHook hook);
 // Starts the reporter's counters afresh, as a new program start does (tests call it).
 void ResetErrorReporter();
 
+// Where ReportError's boxes go in a program whose own boxes the user does not see (the response
+// monitor, hidden in the tray while the user looks at the main window): the teller hands the
+// box's title and text on and answers true once they reached the user. ReportError then does
+// not wait for an answer: it goes on as the error box's default button, Ignore (continue),
+// would. Without a teller, or when it answers false, the program's own box shows as usual.
+// An empty function restores the boxes.
+using ErrorTeller = std::function<bool(const QString &title, const QString &text)>;
+void SetErrorTeller(ErrorTeller teller);
+
 // Shows the message box that can be silenced (frmDontShow) and answers the zero-based index
 // of the button pressed, -1 when it was closed without a button, or the answer remembered
 // for `key` once the user ticked "Don't show this message again".

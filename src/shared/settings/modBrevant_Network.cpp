@@ -61,6 +61,9 @@ std::unique_ptr<PopClient> NewPopClient(bool listOnLogin)
 {
     auto client = std::make_unique<PopClient>(storedProxyOf(ProxyProtocol::Pop));
     client->setListOnLogin(listOnLogin);
+    // A server that takes the connection and says nothing is given up on after this long,
+    // and the user told, in every program's login.
+    client->setTimeout(15);
     return client;
 }
 

@@ -20,7 +20,8 @@ namespace modBrevant {
 std::unique_ptr<FtpClient> NewFtpClient();
 std::unique_ptr<HttpClient> NewHttpClient();
 // listOnLogin: whether the login also reads the mailbox's list of messages (the main
-// program and the response monitor want it; the sender only checks the account).
+// program and the response monitor want it; the sender only checks the account). The client
+// waits 15 seconds for a server.
 std::unique_ptr<PopClient> NewPopClient(bool listOnLogin);
 std::unique_ptr<SmtpClient> NewSmtpClient();
 

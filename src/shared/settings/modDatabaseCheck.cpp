@@ -4,7 +4,6 @@
 #include "shared/settings/Db.h"
 #include "shared/settings/modSchema.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -24,13 +23,10 @@ void CheckDatabaseFile(const QString &path, bool mainDatabase)
     const auto unreadable = [&path] {
         throw BvnError(DbErr::CannotOpen, UnreadableText(path), QStringLiteral("modDatabaseCheck_CheckDatabaseFile"));
     };
-    {
-        // The engine takes an empty file for a new database.
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly) || file.read(16) != QByteArray("SQLite format 3\0", 16))
-            unreadable();
-    }
-    // Read-only: not even the journal mode of the file is changed by the look.
+    // Told by the engine alone, read-only: not even the journal mode of the file is changed by
+    // the look. A plain read of the file beside the engine would drop the locks this program's
+    // connections hold on it. An empty file reads as a database without tables, so it fails
+    // the look for the tables below like a foreign one.
     const QString connection = QStringLiteral("bvn.check");
     QStringList present;
     bool read = false;

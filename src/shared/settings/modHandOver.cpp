@@ -2,6 +2,7 @@
 
 #include "platform/BvnError.h"
 #include "platform/Codec1252.h"
+#include "platform/net/SmtpAddress.h"
 #include "shared/settings/modBrevant_Folders.h"
 #include "shared/util/modExtLib_Files.h"
 #include "shared/util/modExtLib_Text.h"
@@ -261,6 +262,56 @@ OrdinaryLine parseOrdinaryLine(const QString &line)
     o.issueID = modExtLib::TextBefore(line, sep);
     o.address = modExtLib::TextBefore(modExtLib::TextAfter(line, sep), sep);
     return o;
+}
+
+bool isUsableAddress(const QString &address)
+{
+    const qsizetype at = address.indexOf(QLatin1Char('@'));
+    if (at <= 0 || at != address.lastIndexOf(QLatin1Char('@')))
+        return false;
+    const QString domain = address.mid(at + 1);
+    const qsizetype dot = domain.indexOf(QLatin1Char('.'));
+    if (dot <= 0 || domain.endsWith(QLatin1Char('.')))
+        return false;
+    for (const QChar c : address)
+        if (c.unicode() <= 0x20 || c.unicode() == 0x7F || QStringLiteral("<>,;:\\\"()[]").contains(c))
+            return false;
+    return true;
+}
+
+QString addressFault(const QString &address)
+{
+    if (!isUsableAddress(address))
+        return QStringLiteral("it is no valid e-mail address");
+    return SmtpAddress::lengthFault(address);
+}
+
+QString shownValue(const QString &valueIn)
+{
+    QString value = valueIn;
+    for (QChar &c : value)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            c = QLatin1Char(' ');
+    value = value.simplified();
+    constexpr qsizetype kShown = 60;
+    if (value.size() <= kShown)
+        return value;
+    return value.left(kShown) + QStringLiteral("... (%1 characters)").arg(valueIn.size());
+}
+
+void appendErrorReport(const QString &dataFolder, const QStringList &lines)
+{
+    if (lines.isEmpty())
+        return;
+    QFile f(dataFolder + QStringLiteral("email_errors.dat"));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
+        throw BvnError(BvnErr::PermissionDenied, QStringLiteral("Permission denied: ") + f.fileName());
+    // One write a line: the sender may append its own lines meanwhile.
+    for (const QString &line : lines) {
+        const QByteArray bytes = Codec1252::fromUnicode(line + kCrLf);
+        if (f.write(bytes) != bytes.size() || !f.flush())
+            throw BvnError(BvnErr::DiskFull, QStringLiteral("Disk full: ") + f.fileName());
+    }
 }
 
 }

@@ -16,8 +16,9 @@
 // that any character of an article or a member's name reaches the sender intact; the two files
 // of the delivery service stay Windows-1252. Lines end with CR LF (the last line of params.txt
 // excepted). The folder holds one job handed over at a time; the sender takes a job it has found
-// sound into names of its own (sending.pub, sending.dat) and keeps it there until every line is
-// sent or reported, so that the next job can be handed over while it runs.
+// sound into names of its own (modSenderJobs) and keeps it there until every line is sent or
+// reported, so that the next job can be handed over while it runs. A job handed over and not yet
+// taken is replaced only when the user says so.
 namespace modHandOver {
 
 // The hand-over folder, with a trailing '/', created when missing.
@@ -112,5 +113,20 @@ struct OrdinaryLine {
     QString address;
 };
 OrdinaryLine parseOrdinaryLine(const QString &line);
+
+// An address a message can go to: one '@' between a local part and a domain with a dot inside,
+// nothing that would end or split the envelope's address. Kept wider than the address test of
+// the member forms, so that no address those forms take is refused for its form.
+bool isUsableAddress(const QString &address);
+// Why the sender sends nothing to this address, worded to follow "<address>: not sent, "
+// (not usable, or longer than a mail server takes); empty when it sends. A mailing counts a
+// recipient only when this is empty.
+QString addressFault(const QString &address);
+// A value as a report line names it: on one line, and cut short, with its length, when long.
+QString shownValue(const QString &value);
+
+// Appends lines to the report of the messages that did not go out (email_errors.dat in the
+// data folder, which ends with '/'), each as its own line. Throws BvnError when it cannot.
+void appendErrorReport(const QString &dataFolder, const QStringList &lines);
 
 }

@@ -7,6 +7,7 @@
 
 #include <openssl/evp.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -47,17 +48,19 @@ bool plainName(const QString &name)
 
 namespace modUpdateManifest {
 
-bool isInstallable(const QString &path)
+QString installedAs(const QString &path)
 {
-    if (path == QLatin1String("Brevant") || path == QLatin1String("Brevwatch"))
-        return true;
     const QStringList parts = path.split(u'/');
-    if (parts.size() < 2 || parts.first() != QLatin1String("help"))
-        return false;
     for (const QString &p : parts)
         if (!plainName(p))
-            return false;
-    return true;
+            return QString();
+    // A program is known by its file name wherever the update keeps it, and replaces the one
+    // beside the other programs.
+    if (parts.last() == QLatin1String("Brevant") || parts.last() == QLatin1String("Brevwatch"))
+        return parts.last();
+    if (parts.size() >= 2 && parts.first() == QLatin1String("help"))
+        return path;
+    return QString();
 }
 
 bool verifySignature(const QByteArray &data, const QByteArray &signature, const QByteArray &publicKey)
@@ -108,14 +111,18 @@ QList<Entry> read(const QString &updateFolder)
             refuse(QStringLiteral("line %1 of its list of files cannot be read.").arg(i + 1));
         // A file the programs do not know by its exact name (notes, a copy under another letter
         // case) is no program file: it is not installed, and goes with the rest of the folder.
-        if (!isInstallable(e.path))
-            continue;
-        for (const Entry &seen : std::as_const(entries))
+        e.target = installedAs(e.path);
+        for (const Entry &seen : std::as_const(entries)) {
             if (seen.path == e.path)
                 refuse(QStringLiteral("it names a file twice: %1").arg(e.path));
+            // Which of two copies would stay in the program folder is no choice to leave to
+            // the order of the list.
+            if (!e.target.isEmpty() && seen.target == e.target)
+                refuse(QStringLiteral("%1 and %2 would both be installed as %3.").arg(seen.path, e.path, e.target));
+        }
         entries << e;
     }
-    if (entries.isEmpty())
+    if (std::none_of(entries.cbegin(), entries.cend(), [](const Entry &e) { return !e.target.isEmpty(); }))
         refuse(QStringLiteral("it holds no program file."));
     return entries;
 }

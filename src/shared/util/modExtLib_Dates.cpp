@@ -28,6 +28,27 @@ QString dateSeparator()
     return QStringLiteral("/");
 }
 
+// The user's long time format without its time-zone fields ("t" runs outside quoted text) and
+// the blanks before them.
+QString longTimeWithoutZone()
+{
+    const QString format = QLocale().timeFormat(QLocale::LongFormat);
+    QString out;
+    bool quoted = false;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        const QChar c = format.at(i);
+        if (c == u'\'') {
+            quoted = !quoted;
+        } else if (!quoted && c == u't') {
+            while (!out.isEmpty() && out.back().isSpace())
+                out.chop(1);
+            continue;
+        }
+        out += c;
+    }
+    return out.trimmed();
+}
+
 qint16 romanCode(QChar c)
 {
     switch (c.unicode()) {
@@ -113,6 +134,13 @@ bool IsLeapYear(const QDate &when)
 QString FormatSortDate(const QDate &when)
 {
     return when.toString(QStringLiteral("yyyy/MM/dd"));
+}
+
+QString DateAndTimeText(const QDateTime &when)
+{
+    const QLocale locale;
+    return locale.toString(when.date(), QLocale::ShortFormat) + QLatin1Char(' ')
+           + locale.toString(when.time(), longTimeWithoutZone());
 }
 
 QString FormatWeekRange(const QDate &when)

@@ -25,6 +25,10 @@ QString FormatSortDate(const QDate &when);
 // the date separator of the user's locale (QLocale()).
 QString FormatWeekRange(const QDate &when);
 
+// A stored date and time as the program shows it: the user's short date, a blank and the
+// user's long time (QLocale()). Stored times carry no zone, so the long time names none.
+QString DateAndTimeText(const QDateTime &when);
+
 // True when the text reads as a time of day or a date with a time.
 bool IsTimeText(const QString &text);
 

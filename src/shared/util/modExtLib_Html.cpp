@@ -230,6 +230,14 @@ QString GetTagUrl(const QString &pageUrl, const QString &tag)
 
 QString GetSourceUrl(const QString &pageUrl, const QString &tag)
 {
+    const QString value = GetSourceValue(tag);
+    if (value.isEmpty() || value.contains(QLatin1String("://")))
+        return value;
+    return joinRelative(folderOf(pageUrl, false), value);
+}
+
+QString GetSourceValue(const QString &tag)
+{
     QString t = tag;
     QString key;
     if (t.contains(QLatin1String("src"), Qt::CaseInsensitive)) {
@@ -245,10 +253,7 @@ QString GetSourceUrl(const QString &pageUrl, const QString &tag)
     value.remove(u'"');
     value.remove(u'\'');
     value.replace(u'>', u' ');
-    value = modExtLib::TextBefore(value, QStringLiteral(" "));
-    if (value.isEmpty() || value.contains(QLatin1String("://")))
-        return value;
-    return joinRelative(folderOf(pageUrl, false), value);
+    return modExtLib::TextBefore(value, QStringLiteral(" "));
 }
 
 QString StripUrlFileName(const QString &url)

@@ -41,6 +41,9 @@ bool HasStyleSheet(const QString &pathOrHtml);
 QString GetTagUrl(const QString &pageUrl, const QString &tag);
 // The absolute address of the tag's src, or else of its url= (a meta refresh).
 QString GetSourceUrl(const QString &pageUrl, const QString &tag);
+// The value GetSourceUrl makes absolute, as the tag writes it: whoever checks the value reads
+// the same occurrence of "src=" or "url=" as the address is made from.
+QString GetSourceValue(const QString &tag);
 
 // The URL without a last segment that looks like a file name (one ".", an extension of
 // two characters or more). The host name is never taken for a file name.

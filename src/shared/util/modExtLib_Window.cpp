@@ -34,9 +34,17 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <cerrno>
+
+#include <signal.h>
+
 namespace {
 
 QList<modExtLib::WindowListEntry> g_windows{modExtLib::WindowListEntry{}};
+
+// How long a started program is waited for beyond the first second, and how often it is looked for.
+constexpr qint64 kStartWaitMs = 10000;
+constexpr int kStartPollMs = 100;
 
 QScreen *screenOf(const QWidget *form)
 {
@@ -563,14 +571,25 @@ bool ActivateWindowByCaption(qint32 ownHandle, const QString &text)
 
 qint32 RunOrActivate(qint32 ownHandle, const QString &text, const QString &program, const QStringList &arguments)
 {
+    qint64 started = 0;
     if (!ActivateWindowByCaption(ownHandle, text)) {
-        if (!Ipc::startProgram(program, arguments))
+        if (!Ipc::startProgram(program, arguments, &started))
             throw BvnError(BvnErr::FileNotFound, QStringLiteral("File not found"),
                            QStringLiteral("modExtLib_RunOrActivate"));
     }
     QCoreApplication::processEvents();
     WaitMilliseconds(1000);
-    return FindWindowByCaption(text);
+    qint32 found = FindWindowByCaption(text);
+    // A program started while its libraries are not yet in memory takes longer than the second
+    // to open its window: it is waited for while it runs, so that the request made of it is not
+    // lost and the program left idle.
+    const qint64 waitedSince = Clock::msecsSinceStart();
+    while (found == -1 && started > 0 && Clock::msecsSinceStart() - waitedSince < kStartWaitMs
+           && (::kill(pid_t(started), 0) == 0 || errno == EPERM)) {
+        WaitMilliseconds(kStartPollMs);
+        found = FindWindowByCaption(text);
+    }
+    return found;
 }
 
 void WaitMilliseconds(qint32 ms)

@@ -142,7 +142,8 @@ bool ActivateWindowByCaption(qint32 ownHandle, const QString &text);
 // Brings the program forward, or starts it when no window matches (program: a path, or a
 // name in the program folder; arguments passed as they are, no shell). Either way events run
 // for one second, then the handle of the first window whose caption contains the text is
-// answered (-1 when none). A program that cannot be started throws BvnError 53.
+// answered (-1 when none). A program it started and whose window is not there yet is waited
+// for while it runs, up to ten seconds more. A program that cannot be started throws BvnError 53.
 qint32 RunOrActivate(qint32 ownHandle, const QString &text, const QString &program,
                      const QStringList &arguments = QStringList());
 

@@ -9,7 +9,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QTcpServer>
 #include <QTreeWidget>
 
 namespace {
@@ -356,12 +355,8 @@ TEST_F(AccountTest, ViewLogShowsTheLogAndF1TheHelp)
 // stays in the list's view, and the text shows again under the mouse.
 TEST_F(AccountTest, AResultLongerThanItsColumnIsShownWhole)
 {
-    int closedPort = 0;
-    {
-        QTcpServer probe;
-        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-        closedPort = probe.serverPort();
-    }
+    const ClosedPort closed;
+    const int closedPort = closed.port();
     for (const int imap : {0, 1}) {
         frmAccountTest t;
         fill(t);

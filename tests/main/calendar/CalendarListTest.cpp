@@ -7,6 +7,7 @@
 #include "main/ground/NavigationTree.h"
 #include "main/ground/clsViews.h"
 #include "shared/settings/clsSettings.h"
+#include "support/TryCheck.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -246,7 +247,8 @@ TEST_F(CalendarPane, ThePopupMenuOpensBesideTheRowAndItsCommandsActOnTheSelected
         EXPECT_GT(menu->lastPopupPoint().x(), list()->viewport()->mapToGlobal(QPoint(list()->columnWidth(0), 0)).x());
         menu->menu()->hide();
         menu->entry(QLatin1String(entryName))->trigger();
-        QTest::qWait(60); // the command runs from the menu's timer, after the menu has closed
+        // The command runs from the menu's timer, after the menu has closed.
+        TRY_ASSERT(!menu->timer()->isActive());
     };
 
     choose(club, "mnuPopupHide");

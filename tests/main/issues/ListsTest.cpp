@@ -7,6 +7,7 @@
 #include "main/ground/clsViews.h"
 #include "main/templates/ctlTemplate.h"
 #include "shared/settings/clsSettings.h"
+#include "support/TryCheck.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -322,7 +323,7 @@ TEST_F(Lists, HidingATemplateFromItsMenuTakesItsNodeAwayAndShowingBringsItBack)
     ASSERT_TRUE(menu->OpenForList(templates));
     menu->menu()->hide();
     menu->mnuPopupHide_Click();
-    QTest::qWait(60); // the command runs from Timer2 after the menu has closed
+    TRY_ASSERT(!menu->timer()->isActive()); // the command runs from Timer2 after the menu has closed
     EXPECT_EQ(entry->text(1), QStringLiteral("1"));
     EXPECT_EQ(w->node(key("!template", plain)), nullptr);
     EXPECT_TRUE(w->Views()->Archived(key("!template", plain)));
@@ -331,7 +332,7 @@ TEST_F(Lists, HidingATemplateFromItsMenuTakesItsNodeAwayAndShowingBringsItBack)
     EXPECT_TRUE(menu->entry(QStringLiteral("mnuPopupShow"))->isVisible());
     menu->menu()->hide();
     menu->mnuPopupShow_Click();
-    QTest::qWait(60);
+    TRY_ASSERT(!menu->timer()->isActive());
     EXPECT_EQ(entry->text(1), QStringLiteral("0"));
     EXPECT_NE(w->node(key("!template", plain)), nullptr);
 }

@@ -3,8 +3,10 @@
 #include "main/issues/frmPublicationSettings.h"
 #include "main/members/clsMembers.h"
 #include "main/ground/ImageList1.h"
+#include "main/ground/NavigationMenu.h"
 #include "main/ground/NavigationTree.h"
 #include "shared/settings/clsSettings.h"
+#include "support/TryCheck.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -526,7 +528,8 @@ TEST_F(Publications, EachListsPopupMenuActsOnItsSelectedEntry)
         menu->close();
         ASSERT_NE(chosen, nullptr);
         chosen->trigger();
-        QTest::qWait(60); // the command runs from the menu's timer, after the menu has closed
+        // The command runs from the menu's timer, after the menu has closed.
+        TRY_ASSERT(!w->PopupMenu()->timer()->isActive());
     };
 
     click(w, key("!publication", gazette));

@@ -50,7 +50,7 @@ protected:
     void TearDown() override
     {
         ShellOpen::setOpener({});
-        Folders::overrideProgramFolder(QString());
+        Folders::overrideResourceFolder(QString());
         BrevantTest::TearDown();
     }
 
@@ -660,9 +660,9 @@ TEST_F(PublishPanel, AnotherListKeepsThePick)
 // copy left by an earlier build is not opened in its place.
 TEST_F(PublishPanel, PrintCopy)
 {
-    QTemporaryDir program;
-    Folders::overrideProgramFolder(program.path());
-    QFile::copy(Folders::resourcePath(QStringLiteral("bvndraft.rtf")), program.filePath(QStringLiteral("bvndraft.rtf")));
+    QTemporaryDir resources;
+    QFile::copy(Folders::resourcePath(QStringLiteral("bvndraft.rtf")), resources.filePath(QStringLiteral("bvndraft.rtf")));
+    Folders::overrideResourceFolder(resources.path());
     QStringList opened;
     ShellOpen::setOpener([&](const QUrl &url) {
         opened << url.toLocalFile();
@@ -678,7 +678,7 @@ TEST_F(PublishPanel, PrintCopy)
     EXPECT_EQ(QFileInfo(opened.first()).fileName(), QFileInfo(copy).fileName());
     EXPECT_TRUE(QFile(copy).size() > 0);
 
-    QFile::remove(program.filePath(QStringLiteral("bvndraft.rtf")));
+    QFile::remove(resources.filePath(QStringLiteral("bvndraft.rtf")));
     opened.clear();
     expect(QStringLiteral("could not be written"), int(MessageBox::OK));
     ctl<QPushButton>("cmdPrintCopy")->click();

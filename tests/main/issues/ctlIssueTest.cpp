@@ -54,12 +54,6 @@ protected:
     {
         return db().scalar(QStringLiteral("SELECT %1 FROM Issue WHERE IssueID = ?").arg(QLatin1String(field)), {issue});
     }
-    static QString shown(const char *when)
-    {
-        const QDateTime t = QDateTime::fromString(QLatin1String(when), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        const QLocale l = QLocale::system();
-        return l.toString(t.date(), QLocale::ShortFormat) + QLatin1Char(' ') + l.toString(t.time(), QLocale::LongFormat);
-    }
     // Gives the window the focus and puts it into the control, as the user's click would.
     void focusOn(QWidget *control)
     {
@@ -76,8 +70,16 @@ protected:
     qint32 bareId = 0;
 };
 
+// Sets the user's locale for one test and puts the old one back.
+struct ScopedLocale {
+    QLocale old;
+    explicit ScopedLocale(const QLocale &l) { QLocale::setDefault(l); }
+    ~ScopedLocale() { QLocale::setDefault(old); }
+};
+
 TEST_F(IssueDetails, NullFieldsShowTheirDefaultsAndTheHistoryRunsNewestFirst)
 {
+    const ScopedLocale us(QLocale(QLocale::English, QLocale::UnitedStates));
     addRun(bareId, "2025-05-02 10:00:00", "2025-05-02 10:30:00", 40, 2);
     addRun(bareId, "2025-05-20 23:50:00", "2025-05-21 00:20:00", QVariant(), QVariant()); // across midnight, Null counts
     addRun(bareId, "2025-04-01 08:00:00", "2025-04-01 08:05:00", 7, 0);
@@ -93,16 +95,18 @@ TEST_F(IssueDetails, NullFieldsShowTheirDefaultsAndTheHistoryRunsNewestFirst)
     ASSERT_EQ(history->columnCount(), 4);
     EXPECT_EQ(history->headerItem()->text(0), QStringLiteral("Started"));
     EXPECT_EQ(history->headerItem()->text(3), QStringLiteral("Failed"));
+    // The times read as every date of the program does: the short date and the long time,
+    // which names no zone, since the stored times have none.
     const struct {
         const char *start, *end, *sent, *failed;
-    } rows[] = {{"2025-05-20 23:50:00", "2025-05-21 00:20:00", "0", "0"},
-                {"2025-05-02 10:00:00", "2025-05-02 10:30:00", "40", "2"},
-                {"2025-04-01 08:00:00", "2025-04-01 08:05:00", "7", "0"}};
+    } rows[] = {{"5/20/25 11:50:00 PM", "5/21/25 12:20:00 AM", "0", "0"},
+                {"5/2/25 10:00:00 AM", "5/2/25 10:30:00 AM", "40", "2"},
+                {"4/1/25 8:00:00 AM", "4/1/25 8:05:00 AM", "7", "0"}};
     ASSERT_EQ(history->topLevelItemCount(), 3);
     for (int i = 0; i < 3; ++i) {
         const QTreeWidgetItem *item = history->topLevelItem(i);
-        EXPECT_EQ(item->text(0), shown(rows[i].start)) << i;
-        EXPECT_EQ(item->text(1), shown(rows[i].end)) << i;
+        EXPECT_EQ(item->text(0), QLatin1String(rows[i].start)) << i;
+        EXPECT_EQ(item->text(1), QLatin1String(rows[i].end)) << i;
         EXPECT_EQ(item->text(2), QLatin1String(rows[i].sent)) << i;
         EXPECT_EQ(item->text(3), QLatin1String(rows[i].failed)) << i;
         EXPECT_TRUE(item->textAlignment(2) & Qt::AlignRight);

@@ -1,5 +1,6 @@
 #include "ListsFixture.h"
 
+#include "main/members/frmMLList.h"
 #include "main/members/modMailingLists.h"
 #include "main/ground/MyTab.h"
 #include "main/ground/PictureBox.h"
@@ -100,6 +101,42 @@ TEST_F(ListCommands, AnUnconfirmedNewListWritesNothing)
         EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM MailingList")), 1) << c.name;
         EXPECT_EQ(lists()->topLevelItemCount(), 1) << c.name;
         EXPECT_FALSE(snapshotShown()) << c.name;
+    }
+}
+
+// The sample address given at the first start is offered when a list is added, from the pane
+// and from the Mailing Lists dialog; cancelling it still makes no list.
+TEST_F(ListCommands, ANewListOffersTheSampleAddressGivenAtTheFirstStart)
+{
+    const struct {
+        const char *where;
+        std::function<void()> add;
+    } cases[] = {
+        {"the pane's Add", [&] { w->cmdAddMailingList_Click(); }},
+        {"the Mailing Lists dialog's Add",
+         [&] {
+             onNextModal([](QDialog *d) {
+                 if (auto *lists = qobject_cast<frmMLList *>(d))
+                     lists->cmdAdd_Click();
+                 else
+                     ADD_FAILURE() << "not the Mailing Lists dialog";
+                 d->reject();
+             });
+             w->cmdEmailSetup_Click();
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.where);
+        proofAnswer = QVariant(); // the user cancels
+        const int asked = proofQuestions;
+        c.add();
+        ASSERT_EQ(proofQuestions, asked + 1);
+        const auto offered = std::find_if(seen.rbegin(), seen.rend(), [](const MessageBox::Request &r) {
+            return r.formName == QLatin1String("frmEmail");
+        });
+        ASSERT_NE(offered, seen.rend());
+        EXPECT_EQ(offered->defaultText, QStringLiteral("proof@example.com"));
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM MailingList")), 1);
     }
 }
 

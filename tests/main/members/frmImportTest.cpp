@@ -134,7 +134,9 @@ TEST_F(ImportDialogTest, MappingMovesEntriesAndFollowsTheAddressColumn)
 TEST_F(ImportDialogTest, NewFieldsConflictOrJoinTheMapping)
 {
     auto d = load(fixture("header.csv"));
-    for (const char *name : {"notes", "EMAIL", "ignore", "birthdate", "_Own"}) {
+    // "new field" and "Full Name" as typed reach the import cleaned ("new_field", "Full_Name"),
+    // and still name an entry of the list.
+    for (const char *name : {"notes", "EMAIL", "ignore", "birthdate", "_Own", "new field", "Full Name"}) {
         expect("New Field", QVariantMap{{"FieldName", QString::fromLatin1(name)}});
         expect("conflicts with another field", 0);
         map(*d, 2, "New Field");

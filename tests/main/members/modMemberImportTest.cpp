@@ -117,10 +117,25 @@ TEST(modMemberImport, NewFieldNamesAreCleanedAndChecked)
 {
     EXPECT_EQ(CleanFieldName(S("Last name 2")), S("Last_name_2"));
     EXPECT_EQ(CleanFieldName(S("Größe")), S("Gr__e"));
-    const QStringList taken = {"Email", "Notes"};
-    EXPECT_TRUE(FieldNameConflicts(S("notes"), taken));
-    EXPECT_TRUE(FieldNameConflicts(S("_Status2"), taken));
-    EXPECT_FALSE(FieldNameConflicts(S("Shoe"), taken));
+    const QStringList taken = {"Email", "Notes", "New Field", "Full Name"};
+    const struct {
+        const char *name;
+        bool conflicts;
+    } cases[] = {
+        {"notes", true},
+        {"_Status2", true},
+        {"Shoe", false},
+        // A taken name as the name box leaves it: typed, what it may not hold is left out;
+        // pasted, it becomes "_".
+        {"newfield", true},
+        {"NEW_FIELD", true},
+        {"FullName", true},
+        {"Full_Name", true},
+        {"New-Field", false},
+        {"NewFields", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(FieldNameConflicts(S(c.name), taken), c.conflicts) << c.name;
 }
 
 TEST(modMemberImport, InvalidRecordsAreValidCsvAndCounted)

@@ -34,7 +34,6 @@ QStringList pictures(const clsImages &s) { return addresses(s, &clsImages::Count
 QStringList backgrounds(const clsImages &s) { return addresses(s, &clsImages::BackgroundCount, &clsImages::BackgroundItem); }
 QStringList pages(const clsImages &s) { return addresses(s, &clsImages::PageCount, &clsImages::PageItem); }
 
-using NetTest::closedPort;
 
 // One scan and what it raised.
 struct Scan {
@@ -170,6 +169,13 @@ TEST_F(ImageScanner, NamesOfOtherSchemesAreNeverListed)
                    "<frame src=\"ok.gif\"></frameset>",
          {"d/ok.gif"}},
         {"a refresh", "<meta http-equiv=\"refresh\" content=\"0;url=javascript:alert(1)//n.htm\"><p>Moved</p>", {}},
+        // The check and the address read the same "src=" or "url=", whatever another
+        // attribute's text holds before it.
+        {"a frame whose title holds \"src<TAB>=\"",
+         "<frameset><frame title=\"src\t=a\" src=\"javascript:alert(1)//f.htm\"><frame src=\"ok.gif\"></frameset>",
+         {"d/ok.gif"}},
+        {"a refresh whose title holds \"url<TAB>=\"",
+         "<meta title=\"url\t=a\" http-equiv=\"refresh\" content=\"0;url=javascript:alert(1)//n.htm\"><p>Moved</p>", {}},
     };
     QDir().mkpath(http.root() + QStringLiteral("d"));
     for (const auto &c : cases) {
@@ -236,8 +242,9 @@ TEST_F(ImageScanner, APageWithoutFindsSaysWhatItHolds)
 
 TEST_F(ImageScanner, AFetchThatFailsEndsWithoutAWordAndWithTheNormalPointer)
 {
+    const ClosedPort closed;
     const QList<QString> urls = {
-        QStringLiteral("http://127.0.0.1:%1/x.htm").arg(closedPort()),
+        QStringLiteral("http://127.0.0.1:%1/x.htm").arg(closed.port()),
         QStringLiteral("http://no-such-host.invalid/x.htm"),
         http.url(QStringLiteral("missing.htm")),
     };

@@ -41,8 +41,6 @@ namespace {
 
 using Dialog = frmFindInternetPicture;
 
-using NetTest::closedPort;
-
 class WebPicture : public ::testing::Test
 {
 protected:
@@ -242,10 +240,11 @@ TEST_F(WebPicture, AFetchThatIsNoPictureFailsAndLeavesNoFile)
         QString address;
         QString file;
     };
+    const ClosedPort closed;
     const Case cases[] = {
         {"not found", http.url(QStringLiteral("pictures/missing.jpg")), QStringLiteral("~missing.jpg")},
         {"a page named as a picture", http.url(QStringLiteral("pictures/fake.jpg")), QStringLiteral("~fake.jpg")},
-        {"no server", QStringLiteral("http://127.0.0.1:%1/gone.jpg").arg(closedPort()), QStringLiteral("~gone.jpg")},
+        {"no server", QStringLiteral("http://127.0.0.1:%1/gone.jpg").arg(closed.port()), QStringLiteral("~gone.jpg")},
     };
     Dialog d;
     run(d, [&](Dialog &w) {
@@ -363,7 +362,8 @@ TEST_F(WebPicture, OKClearsACropLeftPendingByAFailedFetch)
 // The history keeps the last 20 page addresses, newest first, each once.
 TEST_F(WebPicture, TheHistoryKeepsTwentyAddressesEachOnce)
 {
-    const QString base = QStringLiteral("http://127.0.0.1:%1/").arg(closedPort());
+    const ClosedPort closed;
+    const QString base = QStringLiteral("http://127.0.0.1:%1/").arg(closed.port());
     Dialog d;
     run(d, [&](Dialog &w) {
         for (int i = 1; i <= 21; ++i)

@@ -22,12 +22,17 @@
 // panel, a mailing list of its own ("Garden Club") chosen there, and a stand-in Brevsend in the
 // test's program folder that notes each start (so the job stays in the hand-over folder to be
 // read). Member helpers write rows straight into bvn.mdb.
+//
+// Since the stand-in takes no job, each mailing of a test finds the one before it still waiting,
+// and the main program asks whether to replace it: the fixture answers yes, as a user publishing
+// again would, unless a test clears `replaceWaitingMailing` to expect the question itself.
 class PublishTest : public BrevantTest
 {
 protected:
     void SetUp() override
     {
         BrevantTest::SetUp();
+        MessageBox::setAnswerer([this](const MessageBox::Request &r) { return answer(r); });
         prepareData();
         w = start();
         issue = db().scalar(QStringLiteral("SELECT IssueID FROM Issue WHERE IssueName = 'Issue 1'")).toInt();
@@ -40,6 +45,16 @@ protected:
     {
         MessageBox::setAnswerer({});
         BrevantTest::TearDown();
+    }
+
+    // The boxes as BrevantTest answers them, the question about a mailing still waiting aside.
+    QVariant answer(const MessageBox::Request &r)
+    {
+        if (replaceWaitingMailing && r.title == QLatin1String("Mailing Waiting")) {
+            seen.push_back(r);
+            return MessageBox::Yes;
+        }
+        return BrevantTest::answer(r);
     }
 
     // A stand-in for the sender: a script that notes each start.
@@ -181,6 +196,7 @@ protected:
         return db().scalar(QStringLiteral("SELECT Unsent FROM Issue WHERE IssueID = ?"), {issueId}).toInt() != 0;
     }
 
+    bool replaceWaitingMailing = true;
     frmBrevant *w = nullptr;
     qint32 issue = 0;
     qint32 publication = 0;

@@ -172,6 +172,45 @@ TEST_F(PublishIt, PickedMembersStillPassTheStatusAndExclusionTest)
     EXPECT_EQ(recipients(), (QStringList{"bob@example.org", "ann@example.org"})) << "in the order picked";
 }
 
+// A member left out for an address the sender would refuse is not counted in the summary, is not
+// written, and is named where the sender names the members that failed, once the mailing is
+// handed over; with no one else left the box that says so names it.
+TEST_F(PublishIt, MembersLeftOutForTheirAddressAreNamedNotCounted)
+{
+    const QString report = w->m_sWorkingFolder + QStringLiteral("email_errors.dat");
+    const qint32 huge = addMember(QString(300, QLatin1Char('h')) + QStringLiteral("@example.org"));
+    auto named = [&] { return QString::fromLatin1(readFile(report)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts); };
+    const QString fayNamed = QStringLiteral("fay at example: not sent, it is no valid e-mail address");
+    const QString hugeNamed = QString(60, QLatin1Char('h')) + QStringLiteral("... (312 characters): not sent, its part "
+                                                                             "before the @ has 300 octets");
+    child<QCheckBox>(w, "chkDupes")->setChecked(true); // picked members then get no address test of their own
+    for (qint32 id : {fay, ann, huge})
+        w->Recipients()->Add(id);
+    chooseRecipients("cboPublishGroup", QStringLiteral("Selected Members"));
+    expectSummary(QStringLiteral("You've selected 1 member to receive"), 0);
+    w->PublishIt(false);
+    EXPECT_EQ(recipients(), QStringList{"ann@example.org"});
+    QStringList lines = named();
+    ASSERT_EQ(lines.size(), 2) << lines.join(u'\n').toStdString();
+    EXPECT_EQ(lines[0], fayNamed);
+    EXPECT_TRUE(lines[1].startsWith(hugeNamed)) << lines[1].toStdString();
+
+    QFile::remove(report);
+    chooseRecipients("cboPublishGroup", QStringLiteral("All Members"));
+    expectSummary(QStringLiteral("You've selected 2 members to receive"), 1); // not confirmed: nothing is named
+    w->PublishIt(false);
+    EXPECT_FALSE(QFile::exists(report));
+
+    w->Recipients()->Clear();
+    w->Recipients()->Add(fay);
+    chooseRecipients("cboPublishGroup", QStringLiteral("Selected Members"));
+    expect(QStringLiteral("No one has been selected to receive your message.\r\n\r\nLeft out for the address:\r\n")
+               + fayNamed,
+           MessageBox::OK);
+    w->PublishIt(false);
+    EXPECT_EQ(senderStarts(1), 1);
+}
+
 // A group, a typed address, and texts that are none of the entries.
 TEST_F(PublishIt, GroupsTypedAddressesAndWrongTexts)
 {

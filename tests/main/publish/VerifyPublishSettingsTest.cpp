@@ -38,13 +38,8 @@ TEST_F(VerifyPublishSettings, AccountsAgainstRealServers)
     DovecotServer pop;
     ASSERT_TRUE(pop.start()) << pop.errorString().toStdString();
     const QString popServer = QStringLiteral("127.0.0.1:%1").arg(pop.pop3Port());
-    const int closedPort = [] {
-        SmtpServer s;
-        s.start();
-        const int p = s.port();
-        s.stop();
-        return p;
-    }();
+    const ClosedPort closed;
+    const int closedPort = closed.port();
 
     struct Case {
         const char *why;

@@ -110,7 +110,8 @@ TEST_F(Upload, EachFailureIsToldAndTheWindowClosesOrStaysAsItShould)
                                 QStringLiteral("send 552 <b>Quota</b> exceeded & no room"), QStringLiteral("recv"),
                                 QStringLiteral("sleep 2000")}))
         << scripted.errorString().toStdString();
-    const int closed = NetTest::closedPort();
+    const ClosedPort closedPort;
+    const int closed = closedPort.port();
     struct Case {
         const char *why;
         std::function<void(clsSettings &)> site;
@@ -155,6 +156,7 @@ TEST_F(Upload, EachFailureIsToldAndTheWindowClosesOrStaysAsItShould)
         const Outcome o = upload(12, issue, [&] { return seen.size() > before; });
         ASSERT_EQ(seen.size(), before + 1);
         EXPECT_EQ(seen.back().title, k.title);
+        EXPECT_EQ(seen.back().style, MessageBox::OKOnly | MessageBox::Exclamation) << "a failure warns";
         EXPECT_TRUE(seen.back().text.contains(k.text)) << seen.back().text.toStdString();
         EXPECT_EQ(o.closedByItself, !k.staysOpen);
         if (k.staysOpen) {

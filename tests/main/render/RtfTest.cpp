@@ -1,6 +1,7 @@
 #include "main/render/modRenderRtf.h"
 
 #include "support/TestEnvironment.h"
+#include "platform/Folders.h"
 #include "platform/richtext/RtfReader.h"
 #include "platform/richtext/RtfWriter.h"
 
@@ -33,7 +34,10 @@ protected:
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
         preview = TestEnvironment::home() + QStringLiteral("Preview/");
         QDir().mkpath(preview);
-        QFile::remove(modRenderRtf::TemplatePath());
+        // A print template of the test's own, in a resource folder the test can change.
+        const QString resources = TestEnvironment::home() + QStringLiteral("resources/");
+        QDir().mkpath(resources);
+        Folders::overrideResourceFolder(resources);
         ASSERT_TRUE(QFile::copy(kFixtures + QStringLiteral("bvndraft.rtf"), modRenderRtf::TemplatePath()));
         copy.previewFolder = preview;
         copy.publicationId = 7;

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPushButton>
 #include <QTextEdit>
 
 namespace {
@@ -266,6 +267,35 @@ TEST_F(Preview, TheArchivePreviewOpensTheBuiltPageOrTheBlankOne)
     QFile::remove(dataFolder() + QStringLiteral("/Cache/archive.htm"));
     w->cmdPreviewUploadArchive_Click();
     EXPECT_EQ(opened, QStringList{QStringLiteral("bv_blank.htm")});
+}
+
+// Without a web browser the desktop shows nothing: both previews say so and name the page.
+TEST_F(Preview, APreviewWithoutABrowserSaysSo)
+{
+    const qint32 issue = sampleIssue();
+    const qint32 publication = publicationOf(issue);
+    db().exec(QStringLiteral("UPDATE Issue SET WebFileName = 'seen.htm' WHERE IssueID = ?"), {issue});
+    cacheIssueTemplate(issue);
+    click(w, QStringLiteral("!issue%1").arg(issue));
+    ShellOpen::setOpener([](const QUrl &) { return false; });
+    const struct {
+        const char *button;
+        QString page;
+    } cases[] = {
+        {"cmdPreviewUploadIssue", QStringLiteral("Preview/%1_seen.htm").arg(publication)},
+        {"cmdPreviewUploadArchive", QStringLiteral("Preview/-%1_").arg(publication)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.button);
+        const size_t before = seen.size();
+        expect(QStringLiteral("No web browser is set up on this computer to show the page."), int(MessageBox::OK));
+        child<QPushButton>(w, c.button)->click();
+        ASSERT_EQ(seen.size(), before + 1);
+        EXPECT_EQ(seen.back().title, QStringLiteral("Preview Not Shown"));
+        EXPECT_EQ(seen.back().style, MessageBox::OKOnly | MessageBox::Exclamation);
+        EXPECT_TRUE(seen.back().text.contains(QDir::toNativeSeparators(w->m_sWorkingFolder + c.page)))
+            << seen.back().text.toStdString();
+    }
 }
 
 // A greeting card renders its card section, its name and its one content item, without a

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QToolButton>
 
+#include <csignal>
 #include <unistd.h>
 
 namespace {
@@ -38,6 +39,14 @@ protected:
 
     void TearDown() override
     {
+        // A monitor program the test started and that is still running ends with the test.
+        QFile pids(monitorPids());
+        if (pids.open(QIODevice::ReadOnly)) {
+            for (const QByteArray &pid : pids.readAll().split('\n')) {
+                if (pid.toInt() > 0)
+                    ::kill(pid.toInt(), SIGKILL);
+            }
+        }
         monitor.reset();
         BrevantTest::TearDown();
     }
@@ -64,7 +73,67 @@ protected:
                          [this](qint32 id, qint32 wParam, qint32 lParam) { received.push_back({id, wParam, lParam}); });
     }
 
+    static QString monitorPids() { return TestEnvironment::home() + "monitor-pids"; }
     QString status() const { return child<QLabel>(w, "labState")->text(); }
+
+    // The real monitor program in this test's program folder (its error log and rules there
+    // too), behind a start that takes `delayMs` more, as a first start from the disk can.
+    void installMonitor(int delayMs)
+    {
+        const QString folder = TestEnvironment::programFolder();
+        ASSERT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() + "/Brevwatch", folder + "Brevwatch-program"));
+        QFile f(folder + "Brevwatch");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QStringLiteral("#!/bin/sh\necho $$ >> '%1'\nsleep %2\nexec '%3Brevwatch-program' \"$@\"\n")
+                    .arg(monitorPids())
+                    .arg(delayMs / 1000.0)
+                    .arg(folder)
+                    .toUtf8());
+        f.close();
+        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    // True once every monitor program the test started has ended.
+    static bool monitorsEnded()
+    {
+        QFile pids(monitorPids());
+        if (!pids.open(QIODevice::ReadOnly))
+            return true;
+        for (const QByteArray &pid : pids.readAll().split('\n')) {
+            if (pid.toInt() > 0 && ::kill(pid.toInt(), 0) == 0)
+                return false;
+        }
+        return true;
+    }
+
+    // Four replies in the Dovecot inbox, and the list reading that inbox over POP3.
+    void prepareReplies(DovecotServer &dovecot, const std::function<void(clsSettings &)> &more = {})
+    {
+        for (int i = 1; i <= 4; ++i)
+            dovecot.addMessage(QStringLiteral("From: reader%1@example.org\r\nTo: news@example.com\r\nSubject: reply %1\r\n"
+                                              "Date: Tue, 14 Dec 2004 10:11:12 -0500\r\nMessage-ID: <r%1@example.org>\r\n"
+                                              "\r\nThanks.\r\n")
+                                   .arg(i)
+                                   .toUtf8());
+        setList([&](clsSettings &s) {
+            s.m_lSendingIMAP = 0;
+            s.m_sSendingPOPServer = QStringLiteral("127.0.0.1:%1").arg(dovecot.pop3Port());
+            s.m_sSendingLoginName = dovecot.user();
+            s.m_sSendingPassword = dovecot.password();
+            s.m_lAlwaysCleanServer = 1;
+            if (more)
+                more(s);
+        });
+    }
+
+    // Lets the main window run until the monitor's run is over (its last report cleared the
+    // status line and the program ended) or `seconds` passed.
+    void waitForTheMonitor(int seconds)
+    {
+        for (int i = 0; i < seconds * 10 && !(monitorsEnded() && status().isEmpty()); ++i)
+            QTest::qWait(100);
+        EXPECT_TRUE(monitorsEnded()) << "the monitor ends with its run";
+    }
 
     struct Case {
         const char *why;
@@ -89,6 +158,9 @@ TEST_F(MonitorLink, GetNewMailTestsTheLoginFirst)
     ASSERT_TRUE(dovecot.start()) << dovecot.errorString().toStdString();
     const QString imap = QStringLiteral("127.0.0.1:%1").arg(dovecot.imapPort());
     const QString pop3 = QStringLiteral("127.0.0.1:%1").arg(dovecot.pop3Port());
+    // Takes the connection and never answers.
+    ScriptedServer silent;
+    ASSERT_TRUE(silent.start({"sleep 600000"})) << silent.errorString().toStdString();
     const QString misspelled = "you may have misspelled the name of your incoming mail server";
     const std::initializer_list<Case> cases = {
         {"a POP3 list whose login works", 0, pop3, "secret", "", "", "Connecting to mail server..."},
@@ -99,6 +171,9 @@ TEST_F(MonitorLink, GetNewMailTestsTheLoginFirst)
         // A failed test leaves no word of connecting on the pane.
         {"an unknown IMAP server", 1, "no-such-host.invalid", "secret", "Unable to Connect to Server", misspelled, ""},
         {"an unknown POP3 server", 0, "no-such-host.invalid", "secret", "Unable to Connect to Server", misspelled, ""},
+        // Told within the client's time-out, and no word of connecting is left.
+        {"a POP3 server that never answers", 0, QStringLiteral("127.0.0.1:%1").arg(silent.port()), "secret",
+         "Unable to Check New Mail", "timed out", ""},
     };
     checkNewMail(dovecot, cases);
 }
@@ -147,6 +222,51 @@ void MonitorLink::checkNewMail(const DovecotServer &dovecot, const std::initiali
         }
     }
     EXPECT_FALSE(dovecot.log().contains("secret"));
+}
+
+// The first Get New Mail starts the monitor program; a start that takes longer than a second
+// still gets the request, and the replies reach the New Mail view as at a second click.
+TEST_F(MonitorLink, TheFirstGetNewMailStartsTheMonitorAndFetches)
+{
+    DovecotServer dovecot;
+    ASSERT_TRUE(dovecot.start()) << dovecot.errorString().toStdString();
+    prepareReplies(dovecot);
+    installMonitor(2000);
+    w->cmdGetNewMail_Click();
+    waitForTheMonitor(60);
+    EXPECT_EQ(w->dtaNewMail()->RecordCount(), 4);
+    EXPECT_EQ(status(), "");
+    EXPECT_TRUE(dovecot.messageFiles().isEmpty()) << "fetched, then cleaned off the server";
+}
+
+// An error of the monitor's run reaches the main window in a box while the run goes on to
+// its end: here a second mailbox of the list whose server takes the connection and never
+// answers, which the login test of Get New Mail does not try.
+TEST_F(MonitorLink, AMonitorErrorShowsInFrontOfTheMainWindow)
+{
+    DovecotServer dovecot;
+    ASSERT_TRUE(dovecot.start()) << dovecot.errorString().toStdString();
+    ScriptedServer silent;
+    ASSERT_TRUE(silent.start({"sleep 600000"})) << silent.errorString().toStdString();
+    prepareReplies(dovecot, [&](clsSettings &s) {
+        s.m_lOtherAccounts = 1;
+        s.m_sSubscriptionPOPServer = QStringLiteral("127.0.0.1:%1").arg(silent.port());
+        s.m_sSubscriptionSubscribeLogin = QStringLiteral("join");
+        s.m_sSubscriptionSubscribePassword = QStringLiteral("secret");
+        s.m_lSubscriptionIMAP = 0;
+    });
+    installMonitor(0);
+    seen.clear();
+    expect("timed out", int(MessageBox::OK));
+    w->cmdGetNewMail_Click();
+    for (int i = 0; i < 600 && seen.empty(); ++i)
+        QTest::qWait(100);
+    ASSERT_EQ(seen.size(), 1u) << "the monitor's error is shown by the main window";
+    EXPECT_EQ(seen[0].title, "Brevant Error");
+    waitForTheMonitor(30);
+    EXPECT_EQ(status(), "");
+    EXPECT_EQ(w->dtaNewMail()->RecordCount(), 4) << "the first mailbox's replies are stored";
+    EXPECT_EQ(seen.size(), 1u);
 }
 
 TEST_F(MonitorLink, FromThePopupMenuTheListsPaneComesFirst)

@@ -215,6 +215,37 @@ TEST_F(UpdateArchive, AFolderOfRootOrOfAnotherUserIsNeverUpdated)
     EXPECT_TRUE(modUpdateDownload::RefusalFor(program).contains(QLatin1String("another user")));
 }
 
+// The refusal names what stands in the way; only a folder of the user's own that the user may
+// write passes.
+TEST(UpdateRefusal, NamesWhatKeepsTheUserFromUpdating)
+{
+    const QString folder = QStringLiteral("/opt/brevant/");
+    const struct {
+        const char *why;
+        modUpdateDownload::FolderFacts facts; // folder, owner, user, writable
+        const char *says;                     // empty: updated
+    } cases[] = {
+        {"no folder there", {false, 0, 0, false}, "cannot be found"},
+        {"root's folder, even for root", {true, 0, 0, true}, "system administrator"},
+        {"another user's folder", {true, 1001, 1000, true}, "belongs to another user"},
+        {"another user's, not writable either", {true, 1001, 1000, false}, "belongs to another user"},
+        {"the user's own, not writable", {true, 1000, 1000, false}, "cannot be written"},
+        {"the user's own and writable", {true, 1000, 1000, true}, ""},
+    };
+    for (const auto &c : cases) {
+        const QString refusal = modUpdateDownload::RefusalFor(folder, c.facts);
+        if (*c.says == 0) {
+            EXPECT_EQ(refusal, QString()) << c.why;
+            continue;
+        }
+        EXPECT_TRUE(refusal.contains(QLatin1String(c.says))) << c.why << ": " << refusal.toStdString();
+        EXPECT_TRUE(refusal.contains(folder)) << c.why;
+        if (c.facts.owner == c.facts.user) {
+            EXPECT_FALSE(refusal.contains(QLatin1String("another user"))) << c.why;
+        }
+    }
+}
+
 // The dialog against an HTTPS stand-in of the update site.
 class UpdateDialog : public SettingsDialogsTest
 {

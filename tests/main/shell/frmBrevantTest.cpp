@@ -320,19 +320,28 @@ TEST_F(BrevantTest, TheStoredSplitterPositionIsReadAndKeptWithinItsLimits)
         QVariant stored;
         int type;
         qint32 expected;
+        bool maximised = false;
     } cases[] = {
         {QVariant(), Registry::DWord, 0}, // 0: the default, wide enough for the tree's items
         {0, Registry::DWord, 0},
         {QStringLiteral("wide"), Registry::String, 0},
         {3333, Registry::DWord, 3330}, // the bar stands on whole pixels
-        {100, Registry::DWord, 300},
+        // A tree stored narrower than the default starts at the default, not as a strip.
+        {100, Registry::DWord, 0},
+        {2000, Registry::DWord, 0},
+        // A window that starts maximised is laid out hidden at a first small size, then at its
+        // normal size, before it has the screen's: neither may pull the tree in.
+        {3990, Registry::DWord, 3990, true},
     };
     qint32 defaultPlace = 0;
     for (const auto &c : cases) {
         Registry::deleteValue(Registry::Root::CurrentUser, kMain, QStringLiteral("Splitter"));
         if (c.stored.isValid())
             Registry::write(Registry::Root::CurrentUser, kMain, QStringLiteral("Splitter"), c.stored, c.type);
+        Registry::write(Registry::Root::CurrentUser, kMetrics, QStringLiteral("Maximized"), c.maximised ? -1 : 0,
+                        Registry::DWord);
         frmBrevant *w = start();
+        EXPECT_EQ(w->isMaximized(), c.maximised);
         const qint32 place = Twips::fromPixelsX(child(w, "picSplitter")->x());
         if (c.expected == 0) {
             EXPECT_GE(place, 2550);
@@ -352,13 +361,14 @@ TEST_F(BrevantTest, AnEmptyUpdateFolderGoesAndOneWithFilesIsReported)
 {
     prepareData();
     const QString update = TestEnvironment::programFolder() + QStringLiteral("update");
-    QDir().mkpath(update);
+    // The installer leaves the folders of the update behind, emptied of their files.
+    QDir().mkpath(update + QStringLiteral("/sub/deeper"));
     frmBrevant *w = start();
     EXPECT_FALSE(QFileInfo::exists(update));
     close(w);
 
-    QDir().mkpath(update);
-    QFile file(update + QStringLiteral("/Brevant"));
+    QDir().mkpath(update + QStringLiteral("/sub"));
+    QFile file(update + QStringLiteral("/sub/Brevant"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
     expect(QStringLiteral("An error in Brevant has occurred"), int(MessageBox::Ignore));

@@ -365,32 +365,42 @@ struct ArchiveCase {
     const char *why;
     std::vector<ZipFixture::Entry> entries;
     bool present;
+    QStringList pictures; // in Cache afterwards, each with its row
 };
 
 TEST_F(FirstRun, HostileOrMissingArchiveLeavesThePicturesOut)
 {
     const ArchiveCase cases[] = {
-        {"escapes with ..", {{"sick.jpg", "x"}, {"../../evil.jpg", "evil"}}, true},
-        {"absolute path", {{"/tmp/brevant-evil.jpg", "evil"}}, true},
-        {"link out of Cache", {{"thankyou.jpg", "/etc/passwd", true}}, true},
-        {"no archive at all", {}, false},
+        {"escapes with ..", {{"sick.jpg", "x"}, {"../../evil.jpg", "evil"}}, true, {}},
+        {"absolute path", {{"/tmp/brevant-evil.jpg", "evil"}}, true, {}},
+        {"link out of Cache", {{"thankyou.jpg", "/etc/passwd", true}}, true, {}},
+        {"no archive at all", {}, false, {}},
+        {"an archive with one of the pictures", {{"sick.jpg", "x"}}, true, {"sick.jpg"}},
     };
     for (const ArchiveCase &c : cases) {
         SCOPED_TRACE(c.why);
         db.exec("DELETE FROM Publication");
+        db.exec("DELETE FROM Cache");
         QDir(data + "Cache").removeRecursively();
         QFile::remove(data + "graphics.zip");
         if (c.present)
             ZipFixture::write(data + "graphics.zip", c.entries);
         ASSERT_TRUE(initialSetup());
-        // Nothing came out of the archive, nothing landed outside Cache; the rows are made.
-        const QStringList cached = filesIn(data + "Cache");
-        for (const QString &f : cached)
-            EXPECT_TRUE(f.endsWith(".htm")) << f.toStdString();
+        // Nothing else came out of the archive, nothing landed outside Cache, and only a
+        // picture that is there has a row: the rest of the set is made all the same.
+        QStringList pictures;
+        for (const QString &f : filesIn(data + "Cache"))
+            if (!f.endsWith(".htm"))
+                pictures << f;
+        EXPECT_EQ(pictures, c.pictures);
         EXPECT_FALSE(QFileInfo::exists(TestEnvironment::home() + "evil.jpg"));
         EXPECT_FALSE(QFileInfo::exists(data + "evil.jpg"));
         EXPECT_FALSE(QFileInfo::exists("/tmp/brevant-evil.jpg"));
-        EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM Cache WHERE CacheType = 1 AND CacheName = 'sick.jpg'").toInt() > 0, true);
+        QStringList rows;
+        for (const QSqlRecord &r : db.rows("SELECT CacheName FROM Cache WHERE CacheType = 1 ORDER BY CacheID"))
+            rows << r.value(0).toString();
+        EXPECT_EQ(rows, c.pictures);
+        EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM Cache WHERE CacheType = 2").toInt(), 4);
         EXPECT_EQ(count("Publication"), 5);
     }
 }

@@ -223,6 +223,48 @@ TEST_F(TemplateEditor, ContentAreasShowWhatWasSavedWhenReopened)
     EXPECT_EQ(pane->Settings()->ContentAreas().Item(QStringLiteral("Side"))->BackToTop, 2);
 }
 
+// A stored font too short to be a name: the list shows the template's font for the area, also
+// after the editor saved it, while the pages are written in Arial.
+TEST_F(TemplateEditor, AnAreaWithoutAFontNameShowsTheTemplatesFont)
+{
+    const struct {
+        const char *stored;
+        const char *shown;
+        const char *page; // what the page generator reads
+    } cases[] = {
+        {"Ab", "Georgia", "Arial"},
+        {"", "Georgia", "Arial"},
+        {"Tms", "Tms", "Tms"},
+        {"Verdana", "Verdana", "Verdana"},
+    };
+    const qint32 id = addTemplate(QStringLiteral("Fonts"));
+    open(id);
+    chooseHtml(userFile(QStringLiteral("fonts.html"), AreasPage));
+    ASSERT_EQ(pane->SaveSettings(), id);
+    const qint32 other = addTemplate(QStringLiteral("Between"));
+    const auto mainCell = [&] {
+        for (int i = 0; i < pane->lvwContentAreas->topLevelItemCount(); ++i)
+            if (pane->lvwContentAreas->topLevelItem(i)->text(0) == QLatin1String("Main"))
+                return pane->lvwContentAreas->topLevelItem(i)->text(4);
+        return QStringLiteral("<no row>");
+    };
+    for (const auto &c : cases) {
+        open(other);
+        auto s = stored(id);
+        s->m_sFontName = QStringLiteral("Georgia");
+        s->ContentAreas().Item(QStringLiteral("Main"))->FontName = QLatin1String(c.stored);
+        s->SaveTemplate();
+        for (const char *when : {"as stored", "after the editor saved it"}) {
+            open(id);
+            EXPECT_EQ(mainCell(), QLatin1String(c.shown)) << c.stored << ", " << when;
+            EXPECT_EQ(pane->Settings()->ContentAreas().Item(QStringLiteral("Main"))->FontName, QLatin1String(c.page))
+                << c.stored << ", " << when;
+            EXPECT_EQ(pane->SaveSettings(), id);
+            open(other);
+        }
+    }
+}
+
 TEST_F(TemplateEditor, FontSizesAndStylesReadAsTheListsAllow)
 {
     struct Case {
@@ -575,6 +617,44 @@ TEST_F(TemplateEditor, CtrlTabStepsThroughTheTabsOnlyWhileShown)
     pane->Displayed = false;
     QTest::keyClick(pane->txtTemplateName, Qt::Key_Tab, Qt::ControlModifier);
     EXPECT_EQ(pane->tabTemplate->ActiveTab(), 0);
+}
+
+// Ctrl+Tab from a control of any tab: the control goes hidden with its tab, yet the focus stays
+// in the pane, so four presses come back to the tab they started on.
+TEST_F(TemplateEditor, FourCtrlTabsFromAnyTabComeBackToIt)
+{
+    const qint32 id = addTemplate(QStringLiteral("Keys"));
+    open(id);
+    chooseHtml(userFile(QStringLiteral("keys.html"), AreasPage));
+    ASSERT_TRUE(pane->Displayed);
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    const struct {
+        int tab;
+        QWidget *control; // has the focus when the presses start
+    } cases[] = {
+        {0, pane->lvwContentAreas}, // the first look tab of a template of the user's own
+        {1, pane->txtTextFile},
+        {2, pane->txtRSSTemplate},
+        {3, pane->lvwMerge},
+    };
+    for (const auto &c : cases) {
+        pane->tabTemplate->setActiveTab(c.tab);
+        c.control->setFocus(Qt::OtherFocusReason);
+        ASSERT_TRUE(c.control->hasFocus()) << c.control->objectName().toStdString();
+        QStringList visited;
+        for (int press = 0; press < 4; ++press) {
+            QWidget *focus = QApplication::focusWidget();
+            ASSERT_NE(focus, nullptr);
+            QTest::keyClick(focus, Qt::Key_Tab, Qt::ControlModifier);
+            visited << QString::number(pane->tabTemplate->ActiveTab());
+            EXPECT_TRUE(pane->isAncestorOf(QApplication::focusWidget()))
+                << c.tab << ": the focus left the pane after press " << press + 1;
+        }
+        const QStringList expected{QString::number((c.tab + 1) % 4), QString::number((c.tab + 2) % 4),
+                                   QString::number((c.tab + 3) % 4), QString::number(c.tab)};
+        EXPECT_EQ(visited, expected) << c.control->objectName().toStdString();
+    }
 }
 
 TEST_F(TemplateEditor, MergeDefaultsListMemberFieldsAndEditInTheView)

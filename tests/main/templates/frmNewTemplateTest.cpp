@@ -29,7 +29,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
-#include <QTcpServer>
 #include <QTest>
 #include <QWebEngineView>
 
@@ -718,10 +717,8 @@ TEST_F(AcquireLook, NothingFoundIsToldAndAFailedFetchSaysNothing)
     EXPECT_EQ(wizard->SwatchColor(0), White);
 
     // A refused port: the look stays as Acquire reset it, nothing is told, the pointer is normal.
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const int closed = probe.serverPort();
-    probe.close();
+    const ClosedPort closedPort;
+    const int closed = closedPort.port();
     combo("cboImages")->setEditText(QStringLiteral("mine.gif"));
     dialogs[QStringLiteral("frmColorSelection")] = [](const MessageBox::Request &) { return QVariant(qint32(0x123456)); };
     wizard->cmdColor_Click(0);

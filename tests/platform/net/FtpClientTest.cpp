@@ -54,6 +54,17 @@ QPair<int, int> op(int operation, int error = 0)
     return {operation, error};
 }
 
+// A scripted server's log-on as curl holds it (AUTH TLS and AUTH SSL refused, USER, PASS, PWD),
+// then the steps given.
+QStringList afterLogOn(const QStringList &steps)
+{
+    return QStringList{QStringLiteral("send 220 ready"), QStringLiteral("recv"), QStringLiteral("send 500 no"),
+                       QStringLiteral("recv"), QStringLiteral("send 500 no"), QStringLiteral("recv"),
+                       QStringLiteral("send 331 go on"), QStringLiteral("recv"), QStringLiteral("send 230 in"),
+                       QStringLiteral("recv"), QStringLiteral("send 257 \"/\" here")}
+           + steps;
+}
+
 void writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
@@ -195,10 +206,111 @@ TEST(FtpClient, FolderChangesFollowTheServerAndAMissingFolderFailsOnlyThatStep)
     EXPECT_TRUE(c.items.first().endsWith(QStringLiteral(" b")));
 }
 
+TEST(FtpClient, AnAnswerThatIsThereAtOnceDoesNotLeaveTheTransferWaiting)
+{
+    // The server's answer to EPSV is there the moment curl looks for it (here it comes with the
+    // answer before, as a quick server's does): curl then leaves the data connection unopened
+    // until something makes it look again. The session's heartbeat, which would, is made too
+    // long to matter.
+    struct Heartbeat {
+        Heartbeat() { CurlSession::setHeartbeatInterval(600000); }
+        ~Heartbeat() { CurlSession::setHeartbeatInterval(100); }
+    } heartbeat;
+    ScriptedServer scripted;
+    ASSERT_TRUE(scripted.start(afterLogOn({QStringLiteral("epsv"), QStringLiteral("recv"), QStringLiteral("recv"),
+                                           QStringLiteral("send 200 ascii"), QStringLiteral("recv"),
+                                           QStringLiteral("send 150 here it comes"),
+                                           QStringLiteral("data -rw-r--r-- 1 web web 13 Mar 14 2005 index.htm"),
+                                           QStringLiteral("dataclose"), QStringLiteral("send 226 done"),
+                                           QStringLiteral("sleep 2000")})))
+        << scripted.errorString().toStdString();
+    Client c(scripted.port());
+    c.ftp.setUserName(QStringLiteral("web"));
+    c.ftp.setPassword(QStringLiteral("secret"));
+    c.ftp.setTimeout(60);
+    c.ftp.connectToServer();
+    ASSERT_EQ(c.next(), op(FtpClient::OpConnect));
+    c.ftp.list();
+    EXPECT_EQ(c.next(), op(FtpClient::OpList)) << c.lines.join('\n').toStdString();
+    EXPECT_EQ(c.items, QStringList{QStringLiteral("-rw-r--r-- 1 web web 13 Mar 14 2005 index.htm")});
+}
+
+TEST(FtpClient, AListingAfterStoresIsInTextModeAgain)
+{
+    // Stores set the server to binary mode without curl's knowledge; curl, believing the server
+    // still in text mode after its first listing, would not ask for it again.
+    FtpServer server;
+    ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    const QString local = server.folder() + QStringLiteral("page.htm");
+    writeFile(local, "<html>\r\n</html>\n");
+    Client c(server);
+    c.ftp.connectToServer();
+    EXPECT_EQ(c.next(), op(FtpClient::OpConnect));
+    c.ftp.list();
+    EXPECT_EQ(c.next(), op(FtpClient::OpList));
+    for (const QString &name : {QStringLiteral("a.htm"), QStringLiteral("b.htm")}) {
+        c.ftp.store(local, name);
+        EXPECT_EQ(c.next(), op(FtpClient::OpStore));
+    }
+    c.ftp.list();
+    EXPECT_EQ(c.next(), op(FtpClient::OpList));
+    const QStringList types = c.lines.filter(QRegularExpression(QStringLiteral("^(TYPE [AI]|LIST|STOR .*)$")));
+    EXPECT_EQ(types, (QStringList{QStringLiteral("TYPE A"), QStringLiteral("LIST"), QStringLiteral("TYPE I"),
+                                  QStringLiteral("STOR a.htm"), QStringLiteral("STOR b.htm"), QStringLiteral("TYPE A"),
+                                  QStringLiteral("LIST")}));
+    EXPECT_EQ(readFile(server.root() + QStringLiteral("b.htm")), QByteArray("<html>\r\n</html>\n"));
+}
+
+TEST(FtpClient, AStoreThatFailsOnTheWayTellsWhyAndKeepsTheConnectionOnlyAfterARefusal)
+{
+    FtpServer server; // only for its folder
+    ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    const QString local = server.folder() + QStringLiteral("page.htm");
+    writeFile(local, "<html></html>");
+    struct Case {
+        const char *why;
+        QStringList steps; // after the log-on
+        int expected;
+        int stateAfter;
+    };
+    const QList<Case> cases = {
+        {"the server refuses the file: its words, and the connection stays",
+         {QStringLiteral("recv"), QStringLiteral("epsv"), QStringLiteral("recv"), QStringLiteral("send 200 binary"),
+          QStringLiteral("recv"), QStringLiteral("send 553 not allowed here"), QStringLiteral("sleep 3000")},
+         20553, FtpClient::Connected},
+        {"the server hangs up instead of answering", {QStringLiteral("recv"), QStringLiteral("close")},
+         NetErr::Disconnected, FtpClient::NotConnected},
+        {"no answer within the time-out", {QStringLiteral("recv"), QStringLiteral("epsv"), QStringLiteral("recv"),
+                                           QStringLiteral("send 200 binary"), QStringLiteral("recv"), QStringLiteral("sleep 5000")},
+         NetErr::TimedOut, FtpClient::NotConnected},
+        {"an answer to EPSV without a port", {QStringLiteral("recv"), QStringLiteral("send 229 Entering Extended Passive Mode"),
+                                              QStringLiteral("sleep 3000")},
+         NetErr::InternalError, FtpClient::NotConnected},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.why);
+        ScriptedServer scripted;
+        ASSERT_TRUE(scripted.start(afterLogOn(k.steps))) << scripted.errorString().toStdString();
+        Client c(scripted.port());
+        c.ftp.setUserName(QStringLiteral("web"));
+        c.ftp.setPassword(QStringLiteral("secret"));
+        c.ftp.setTimeout(1);
+        c.ftp.connectToServer();
+        ASSERT_EQ(c.next(), op(FtpClient::OpConnect));
+        c.ftp.store(local, QStringLiteral("page.htm"));
+        EXPECT_EQ(c.next(), op(FtpClient::OpStore, k.expected)) << c.lines.join('\n').toStdString();
+        EXPECT_EQ(c.ftp.state(), k.stateAfter);
+        if (k.expected > NetErr::ReplyBase + 100) {
+            EXPECT_TRUE(c.ftp.lastErrorText().startsWith(QString::number(k.expected - NetErr::ReplyBase)));
+        }
+    }
+}
+
 TEST(FtpClient, FailuresArriveInDoneWithTheirNumbers)
 {
     FtpServer server;
     ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    const ClosedPort closed;
     struct Case {
         const char *name;
         QStringList script; // a scripted server instead of the real one
@@ -210,7 +322,7 @@ TEST(FtpClient, FailuresArriveInDoneWithTheirNumbers)
     const QList<Case> cases = {
         {"wrong password", {}, QStringLiteral("127.0.0.1"), server.port(), QStringLiteral("wrong"), 20530},
         {"unknown host", {}, NetTest::unknownHost(), 21, server.password(), NetErr::HostNotFound},
-        {"refused", {}, QStringLiteral("127.0.0.1"), NetTest::closedPort(), server.password(), NetErr::ConnectionRefused},
+        {"refused", {}, QStringLiteral("127.0.0.1"), closed.port(), server.password(), NetErr::ConnectionRefused},
         {"no greeting", {QStringLiteral("sleep 10000")}, QStringLiteral("127.0.0.1"), 0, server.password(), NetErr::TimedOut},
         {"closes after USER", {QStringLiteral("send 220 ready"), QStringLiteral("recv"), QStringLiteral("send 500 no AUTH"),
                                QStringLiteral("recv"), QStringLiteral("send 500 no AUTH"), QStringLiteral("recv"),

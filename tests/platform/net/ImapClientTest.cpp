@@ -142,6 +142,7 @@ TEST(ImapClient, FailuresCarryTheirNumbers)
 {
     DovecotServer dovecot;
     ASSERT_TRUE(dovecot.start()) << dovecot.errorString().toStdString();
+    const ClosedPort closed;
     struct Case {
         const char *name;
         QStringList script; // empty: no scripted server
@@ -158,7 +159,7 @@ TEST(ImapClient, FailuresCarryTheirNumbers)
          NetErr::ImapLoginRefused, QStringLiteral("[AUTHENTICATIONFAILED] Authentication failed.")},
         {"unknown host", {}, NetTest::unknownHost(), 143, QStringLiteral("secret"), NetErr::ImapHostNotFound,
          NetError::text(NetErr::HostNotFound)},
-        {"refused", {}, QStringLiteral("127.0.0.1"), NetTest::closedPort(), QStringLiteral("secret"),
+        {"refused", {}, QStringLiteral("127.0.0.1"), closed.port(), QStringLiteral("secret"),
          NetErr::ImapCannotConnect, NetError::text(NetErr::ConnectionRefused)},
         {"no greeting", {QStringLiteral("sleep 10000")}, QStringLiteral("127.0.0.1"), 0, QStringLiteral("secret"),
          NetErr::ImapCannotConnect, NetError::text(NetErr::TimedOut), 1},

@@ -4,7 +4,6 @@
 
 #include <QString>
 #include <QStringList>
-#include <QTcpServer>
 
 #include <functional>
 
@@ -19,16 +18,6 @@ inline int errorOf(const std::function<void()> &call)
         return int(e.number());
     }
     return 0;
-}
-
-// A loopback port on which nothing listens.
-inline int closedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const int port = probe.serverPort();
-    probe.close();
-    return port;
 }
 
 // A host name that no resolver knows.

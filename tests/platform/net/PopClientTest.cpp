@@ -218,7 +218,8 @@ TEST(PopClient, FailuresCarryTheirNumbers)
     for (const Case &k : cases) {
         SCOPED_TRACE(k.name);
         ScriptedServer server;
-        int port = NetTest::closedPort();
+        const ClosedPort closed;
+        int port = closed.port();
         if (!k.script.isEmpty()) {
             ASSERT_TRUE(server.start(k.script)) << server.errorString().toStdString();
             port = server.port();

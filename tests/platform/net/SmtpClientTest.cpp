@@ -403,7 +403,8 @@ TEST(SmtpClient, SocketFailuresCarryTheirSocketNumbers)
     for (const Case &k : cases) {
         SCOPED_TRACE(k.name);
         ScriptedServer server;
-        int port = NetTest::closedPort();
+        const ClosedPort closed;
+        int port = closed.port();
         if (!k.script.isEmpty()) {
             ASSERT_TRUE(server.start(k.script)) << server.errorString().toStdString();
             port = server.port();
@@ -428,6 +429,56 @@ TEST(SmtpClient, SendingWithoutAConnectionFails)
               NetErr::NotConnected);
     smtp.setServer(QStringLiteral("bad host name"));
     EXPECT_EQ(errorOf([&] { smtp.connectToServer(); }), NetErr::HostNotFound);
+}
+
+// An address outside ASCII goes where the server offers SMTPUTF8; elsewhere its domain goes in
+// ASCII form and a part before the @ outside ASCII is refused with the reason, as is an address
+// longer than a server takes, before anything is sent.
+TEST(SmtpClient, AddressesGoInTheFormTheServerTakes)
+{
+    const QString idn = QString::fromUtf8("ann@b\u00fccher.example");
+    const QString accented = QString::fromUtf8("zo\u00eb@example.org");
+    const QString tooLong = QString(65, QLatin1Char('a')) + QStringLiteral("@example.org");
+    struct Case {
+        bool smtpUtf8;
+        QStringList received;     // the recipients the server took, in order
+        QStringList refused;      // part of the reason, in order
+    };
+    const Case cases[] = {
+        {true, {"ann@xn--bcher-kva.example", accented}, {"has 65 octets"}},
+        {false, {"ann@xn--bcher-kva.example"}, {"it offers no SMTPUTF8", "has 65 octets"}},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.smtpUtf8 ? "SMTPUTF8 offered" : "no SMTPUTF8");
+        SmtpServer server;
+        SmtpServer::Options options;
+        options.smtpUtf8 = k.smtpUtf8;
+        ASSERT_TRUE(server.start(options)) << server.errorString().toStdString();
+        Client c(server.port());
+        c.smtp.connectToServer();
+        EXPECT_EQ(c.smtp.offersSmtpUtf8(), k.smtpUtf8);
+        QStringList refused;
+        for (const QString &to : {idn, accented, tooLong}) {
+            try {
+                c.smtp.sendMail(QStringLiteral("news@example.org"), to, QStringLiteral("s"), QStringLiteral("b"));
+            } catch (const BvnError &e) {
+                EXPECT_EQ(e.number(), NetErr::InvalidArgument) << e.description().toStdString();
+                EXPECT_EQ(c.smtp.lastErrorText(), e.description());
+                refused << e.description();
+            }
+            EXPECT_EQ(c.smtp.state(), SmtpClient::Connected);
+        }
+        c.smtp.disconnectFromServer();
+        ASSERT_EQ(refused.size(), k.refused.size()) << refused.join('\n').toStdString();
+        for (int i = 0; i < refused.size(); ++i)
+            EXPECT_TRUE(refused[i].contains(k.refused[i])) << refused[i].toStdString();
+        EXPECT_FALSE(c.lines.join('\n').contains(tooLong)) << "nothing of it went out";
+        ASSERT_TRUE(server.waitForMessages(int(k.received.size())));
+        QStringList received;
+        for (const SmtpServer::Message &m : server.messages())
+            received << m.recipients;
+        EXPECT_EQ(received, k.received);
+    }
 }
 
 TEST(SmtpClient, UsesStartTlsWhenOfferedAndNeverFallsBackToPlainOnABadCertificate)

@@ -410,7 +410,8 @@ TEST(SmtpPipeline, OpenFailuresCarryTheNumbersOfTheLibcurlClient)
     for (const Case &k : cases) {
         SCOPED_TRACE(k.why);
         ScriptedServer server;
-        int port = NetTest::closedPort();
+        const ClosedPort closed;
+        int port = closed.port();
         if (!k.script.isEmpty()) {
             ASSERT_TRUE(server.start(k.script)) << server.errorString().toStdString();
             port = server.port();
@@ -466,6 +467,70 @@ TEST(SmtpPipeline, EnvelopesThatCannotGoOnTheWireAreRefused)
     c.smtp.quit();
     ASSERT_TRUE(server.waitForMessages(1));
     EXPECT_EQ(server.messages().size(), 1);
+}
+
+// Addresses outside ASCII go with SMTPUTF8 where the server offers it; elsewhere a domain goes in
+// its ASCII form and a part before the @ outside ASCII is refused, as is an address longer than
+// a server takes, before any of its commands goes out.
+TEST(SmtpPipeline, AddressesGoInTheFormTheServerTakes)
+{
+    const QByteArray idn = "ann@b\xc3\xbc" "cher.example";
+    const QByteArray accented = "zo\xc3\xab@example.org";
+    const QByteArray tooLong = QByteArray(65, 'a') + "@example.org";
+    struct Case {
+        bool smtpUtf8;
+        QStringList received;        // the recipients the server took, in order
+        QList<bool> saidSmtpUtf8;    // for each message taken
+        QStringList refused;         // part of the reason, for the accented and the long address
+    };
+    const Case cases[] = {
+        {true, {"ann@example.org", QString::fromUtf8(idn), QString::fromUtf8(accented)}, {false, true, true},
+         {"has 65 octets"}},
+        {false, {"ann@example.org", "ann@xn--bcher-kva.example"}, {false, false},
+         {"it offers no SMTPUTF8", "has 65 octets"}},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.smtpUtf8 ? "SMTPUTF8 offered" : "no SMTPUTF8");
+        SmtpServer server;
+        SmtpServer::Options options;
+        options.pipelining = true;
+        options.smtpUtf8 = k.smtpUtf8;
+        ASSERT_TRUE(server.start(options)) << server.errorString().toStdString();
+        Client c(server.port());
+        c.smtp.open();
+        EXPECT_EQ(c.smtp.smtpUtf8(), k.smtpUtf8);
+        QList<int> tickets;
+        QStringList refused;
+        for (const QByteArray &to : {QByteArray("ann@example.org"), idn, accented, tooLong}) {
+            try {
+                tickets << c.smtp.submit("news@example.org", {to}, message(1, "x\r\n"));
+            } catch (const BvnError &e) {
+                EXPECT_EQ(e.number(), NetErr::InvalidArgument);
+                EXPECT_EQ(c.smtp.lastErrorText(), e.description());
+                refused << e.description();
+            }
+        }
+        for (int t : tickets) {
+            const SmtpPipeline::Result r = c.smtp.waitFor(t);
+            EXPECT_TRUE(r.ok) << r.errorText.toStdString() << "\n" << c.transcript().toStdString();
+        }
+        c.smtp.quit();
+        ASSERT_EQ(refused.size(), k.refused.size());
+        for (int i = 0; i < refused.size(); ++i)
+            EXPECT_TRUE(refused[i].contains(k.refused[i])) << refused[i].toStdString();
+        EXPECT_FALSE(c.transcript().contains(QString::fromLatin1(tooLong))) << "nothing of it went out";
+        ASSERT_TRUE(server.waitForMessages(int(k.received.size())));
+        const QList<SmtpServer::Message> got = server.messages();
+        QStringList received;
+        QList<bool> saidSmtpUtf8;
+        for (const SmtpServer::Message &m : got) {
+            received << m.recipients;
+            saidSmtpUtf8 << m.smtpUtf8;
+        }
+        EXPECT_EQ(received, k.received);
+        EXPECT_EQ(saidSmtpUtf8, k.saidSmtpUtf8);
+        EXPECT_EQ(c.lines.contains(QStringLiteral("MAIL FROM:<news@example.org> SMTPUTF8")), k.smtpUtf8);
+    }
 }
 
 TEST(SmtpPipeline, StartTlsKeepsTheCertificateCheck)
@@ -545,17 +610,18 @@ TEST(SmtpPipeline, GoesThroughSocks5AndConnectProxies)
     }
 
     // Kinds this client cannot do are refused before anything is sent.
+    const ClosedPort closed;
     for (int kind : {int(NetProxy::Socks4), int(NetProxy::HttpsProxy)}) {
         SmtpPipeline smtp;
-        smtp.setServer(QStringLiteral("127.0.0.1"), NetTest::closedPort());
-        smtp.setProxy(kind, QStringLiteral("127.0.0.1"), QString(), QString(), NetTest::closedPort());
+        smtp.setServer(QStringLiteral("127.0.0.1"), closed.port());
+        smtp.setProxy(kind, QStringLiteral("127.0.0.1"), QString(), QString(), closed.port());
         EXPECT_EQ(errorOf([&] { smtp.open(); }), NetErr::InvalidArgument) << kind;
         EXPECT_FALSE(smtp.lastErrorText().isEmpty());
     }
     // A proxy nobody listens on is a refused connection, as with the libcurl client.
     SmtpPipeline smtp;
     smtp.setServer(QStringLiteral("127.0.0.1"), 25);
-    smtp.setProxy(NetProxy::Socks5, QStringLiteral("127.0.0.1"), QString(), QString(), NetTest::closedPort());
+    smtp.setProxy(NetProxy::Socks5, QStringLiteral("127.0.0.1"), QString(), QString(), closed.port());
     EXPECT_EQ(errorOf([&] { smtp.open(); }), NetErr::ConnectionRefused);
 }
 

@@ -77,6 +77,7 @@ TEST(Db, AFileThatIsNoDatabaseOfItsKindIsNamedAndLeftAsItWas)
     } cases[] = {
         {"empty", [&] { write(QByteArray()); }, true},
         {"text", [&] { write(QByteArray(4096, 'x')); }, true},
+        {"a damaged database", [&] { write(QByteArray("SQLite format 3\0", 16) + QByteArray(4080, '\xff')); }, true},
         {"a database of another program", foreignDatabase, false},
     };
     for (const auto &c : cases) {

@@ -1,11 +1,16 @@
 #include "shared/settings/clsHandOverLock.h"
 #include "shared/settings/modHandOver.h"
+#include "shared/settings/modLockFiles.h"
 #include "platform/BvnError.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QProcess>
 #include <QSysInfo>
 #include <QThread>
@@ -14,12 +19,25 @@
 
 #include <optional>
 
+#include <sys/file.h>
+
 namespace {
 
 QByteArray readFile(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A lock file as the given bytes, last written `ageSecs` ago.
+void writeLockFile(const QString &path, const QByteArray &bytes, int ageSecs)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+    f.flush();
+    ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(-ageSecs), QFileDevice::FileModificationTime));
 }
 
 }
@@ -56,6 +74,54 @@ TEST(HandOverLock, LeftByAnEndedProgramIsTakenOver)
     waited.start();
     EXPECT_NO_THROW(clsHandOverLock(5000));
     EXPECT_LT(waited.elapsed(), 4000);
+}
+
+// A lock file that names no holder (left half made when the machine went down) is taken over once
+// it is older than a holder needs to write its name; a running holder keeps its file.
+TEST(HandOverLock, FileThatNamesNoHolderIsTakenOverWhenOld)
+{
+    const QString path = clsHandOverLock::path();
+    const QByteArray zeros(24, '\0');
+    const QByteArray thisProgram = QByteArray::number(QCoreApplication::applicationPid()) + "\n"
+                                   + QCoreApplication::applicationName().toUtf8() + "\n"
+                                   + QSysInfo::machineHostName().toUtf8() + "\n";
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        int ageSecs;
+        bool held;    // a running holder has the file open under its lock
+        bool removed;
+    };
+    const Case cases[] = {
+        {"empty, an hour old", {}, 3600, false, true},
+        {"zeros, an hour old", zeros, 3600, false, true},
+        {"garbled text, an hour old", "\xff\xfegarbage\nBrevsend\n", 3600, false, true},
+        {"a process id of 0", "0\nBrevsend\n", 3600, false, true},
+        {"empty and just made: its holder may be writing its name", {}, 0, false, false},
+        {"empty, old, but held by a running holder", {}, 3600, true, false},
+        {"naming this running program, an hour old", thisProgram, 3600, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path);
+        writeLockFile(path, c.bytes, c.ageSecs);
+        QFile holder(path);
+        if (c.held) {
+            ASSERT_TRUE(holder.open(QIODevice::ReadOnly));
+            ASSERT_EQ(::flock(holder.handle(), LOCK_EX | LOCK_NB), 0);
+        }
+        EXPECT_EQ(modLockFiles::removeUnreadable(path), c.removed);
+        EXPECT_EQ(QFile::exists(path), !c.removed);
+        if (c.removed) {
+            QElapsedTimer waited;
+            waited.start();
+            writeLockFile(path, c.bytes, c.ageSecs);
+            EXPECT_NO_THROW(clsHandOverLock(5000));
+            EXPECT_LT(waited.elapsed(), 4000) << "taken over at once";
+        }
+        holder.close();
+    }
+    QFile::remove(path);
 }
 
 // Values of default.pub and params.txt stay on their line and in their column.

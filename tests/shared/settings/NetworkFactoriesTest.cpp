@@ -123,10 +123,13 @@ TEST(NetworkFactories, AChangeSavedLaterReachesNewClientsOnly)
     EXPECT_EQ(after->proxy().host, QStringLiteral("second.proxy"));
 }
 
-TEST(NetworkFactories, PopFactoryPassesItsArgumentOn)
+TEST(NetworkFactories, PopFactoryPassesItsArgumentOnAndWaitsFifteenSeconds)
 {
     EXPECT_TRUE(modBrevant::NewPopClient(true)->listOnLogin());
     EXPECT_FALSE(modBrevant::NewPopClient(false)->listOnLogin());
+    // A server that never answers is reported within this, not the client's own default.
+    EXPECT_EQ(modBrevant::NewPopClient(true)->timeout(), 15);
+    EXPECT_EQ(modBrevant::NewPopClient(false)->timeout(), 15);
 }
 
 TEST(NetworkFactories, SmtpClientSendsThroughTheStoredProxy)

@@ -47,6 +47,27 @@ TEST(clsContentArea, ReadingAFieldRecordAppliesTheFallbacks)
     }
 }
 
+// A font field too short to be a name reads as Arial and is written back as it was read, until
+// the area is given a font of its own.
+TEST(clsContentArea, AFontFieldTooShortForANameIsKept)
+{
+    for (const char *field : {"Ab", ""}) {
+        clsContentArea a;
+        const QString stored = record({"A", "-1", "-1", "-1", "1", "1", "0", field, "10"});
+        a.setSettings(stored);
+        EXPECT_EQ(a.FontName, "Arial") << field;
+        EXPECT_TRUE(a.FontNameStandsIn()) << field;
+        EXPECT_EQ(a.Settings(), stored) << field;
+        a.FontName = "Georgia";
+        EXPECT_FALSE(a.FontNameStandsIn()) << field;
+        EXPECT_EQ(a.Settings(), record({"A", "-1", "-1", "-1", "1", "1", "0", "Georgia", "10"})) << field;
+    }
+    clsContentArea named;
+    named.setSettings(record({"A", "-1", "-1", "-1", "1", "1", "0", "Arial", "10"}));
+    EXPECT_FALSE(named.FontNameStandsIn());
+    EXPECT_FALSE(clsContentArea().FontNameStandsIn());
+}
+
 TEST(clsContentArea, SubtemplateRecordsAndTheDefault)
 {
     clsContentArea a;

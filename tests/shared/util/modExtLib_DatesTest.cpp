@@ -82,6 +82,27 @@ TEST(modExtLib_Dates, WeekRangeRunsSundayToSaturdayWithTheLocaleSeparator)
     EXPECT_EQ(FormatWeekRange(d(2004, 3, 10)), "2004.03.07 - 2004.03.13");
 }
 
+// Stored times carry no zone: the long time shows none, whichever the locale and wherever its
+// format puts the zone, and quoted words of the format stay.
+TEST(modExtLib_Dates, DateAndTimeNamesNoZone)
+{
+    const QDateTime when(QDate(2024, 3, 1), QTime(10, 0, 5));
+    const struct {
+        QLocale locale;
+        const char *shown;
+    } cases[] = {
+        {QLocale::c(), "1 Mar 2024 10:00:05"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), "3/1/24 10:00:05 AM"},
+        {QLocale(QLocale::German, QLocale::Germany), "01.03.24 10:00:05"},
+        {QLocale(QLocale::French, QLocale::Canada), "2024-03-01 10 h 00 min 05 s"},
+        {QLocale(QLocale::Chinese, QLocale::China), "2024/3/1 10:00:05"}, // the zone comes first
+    };
+    for (const auto &c : cases) {
+        ScopedLocale l(c.locale);
+        EXPECT_EQ(DateAndTimeText(when), QString::fromUtf8(c.shown)) << c.locale.name().toStdString();
+    }
+}
+
 TEST(modExtLib_Dates, TimeTexts)
 {
     for (const char *good : {"10:30", "10:30 PM", "23:59:59", "3/5/2004 10:30"})

@@ -1,0 +1,124 @@
+#include "PublishFixture.h"
+
+#include "shared/settings/modSenderJobs.h"
+
+#include <QDir>
+
+namespace {
+
+// An issue mailing of the Garden Club to two members, handed to the stand-in sender, while
+// another mailing waits in the hand-over folder.
+class WaitingMailing : public PublishTest
+{
+protected:
+    void SetUp() override
+    {
+        PublishTest::SetUp();
+        replaceWaitingMailing = false;
+        ASSERT_TRUE(smtp.start()) << smtp.errorString().toStdString();
+        useServer(smtp);
+        installStandInSender();
+        db().exec(QStringLiteral("UPDATE Issue SET Unsent = -1, SubjectLine = 'Spring news' WHERE IssueID = ?"), {issue});
+        addMember(QStringLiteral("ann@example.org"));
+        addMember(QStringLiteral("bob@example.org"));
+        openIssue();
+        chooseRecipients("cboPublishGroup", QStringLiteral("All Members"));
+        QDir().mkpath(modHandOver::folder());
+    }
+
+    // Another issue's mailing of the list, to three members, with its files at the paths given.
+    void writeOther(const QString &pub, const QString &dat)
+    {
+        modHandOver::JobDescription other;
+        other.publicationTitle = QStringLiteral("Other News");
+        other.mailingListID = list;
+        other.publicationID = publication;
+        other.subjectLine = QStringLiteral("Autumn");
+        other.issueID = 99;
+        modHandOver::writeDefaultPub(other, pub);
+        QFile f(dat);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QByteArray("99\x02" "x@example.org\r\n99\x02" "y@example.org\r\n99\x02" "z@example.org\r\n"));
+    }
+
+    // The box shown under this caption.
+    QString box(const QString &caption) const
+    {
+        for (const MessageBox::Request &r : seen)
+            if (r.title == caption)
+                return r.text;
+        return QString();
+    }
+
+    static void expectNamesTheOther(const QString &text)
+    {
+        for (const QString &part : {QStringLiteral("Publication: Other News"), QStringLiteral("Issue: Autumn"),
+                                    QStringLiteral("Mailing list: Garden Club"),
+                                    QStringLiteral("Members still to receive it: 3")})
+            EXPECT_TRUE(text.contains(part)) << text.toStdString() << " lacks " << part.toStdString();
+    }
+
+    SmtpServer smtp;
+};
+
+}
+
+// A mailing handed over and not yet taken by the sender is replaced only on the user's yes; kept,
+// this mailing is not handed over and its issue stays unsent.
+TEST_F(WaitingMailing, HandedOverMailingIsReplacedOnlyOnYes)
+{
+    struct Case {
+        const char *name;
+        int answer;
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"No keeps the waiting mailing", MessageBox::No, false},
+        {"Yes replaces it", MessageBox::Yes, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        seen.clear();
+        QFile::remove(startsPath());
+        db().exec(QStringLiteral("UPDATE Issue SET Unsent = -1 WHERE IssueID = ?"), {issue});
+        writeOther(modHandOver::defaultPubPath(), modHandOver::publishDatPath());
+        const QByteArray pub = readFile(modHandOver::defaultPubPath());
+        const QByteArray dat = readFile(modHandOver::publishDatPath());
+
+        expectSummary(QStringLiteral("You've selected 2 members"), 0);
+        expect(QStringLiteral("Another mailing is waiting to be sent"), c.answer);
+        w->PublishIt(false);
+        expectNamesTheOther(box(QStringLiteral("Mailing Waiting")));
+
+        if (c.replaced) {
+            EXPECT_EQ(recipients(), (QStringList{"ann@example.org", "bob@example.org"}));
+            EXPECT_TRUE(jobKeys().contains(QStringLiteral("SubjectLine=Spring news")));
+            EXPECT_EQ(senderStarts(1), 1);
+            EXPECT_FALSE(unsent(issue));
+        } else {
+            EXPECT_EQ(readFile(modHandOver::defaultPubPath()), pub);
+            EXPECT_EQ(readFile(modHandOver::publishDatPath()), dat);
+            EXPECT_EQ(senderStarts(), 0);
+            EXPECT_TRUE(unsent(issue));
+            EXPECT_EQ(QDir(modHandOver::folder()).entryList({QStringLiteral("publish.dat*")}, QDir::Files | QDir::Hidden),
+                      QStringList{"publish.dat"})
+                << "this mailing's recipients file is not left behind";
+        }
+    }
+}
+
+// Mailings the sender holds (one being sent, or kept because their server could not be reached)
+// are no reason to ask: this one is handed over, and the user learns what goes out before it.
+TEST_F(WaitingMailing, MailingsTheSenderHoldsAreNamedAfterTheHandOver)
+{
+    writeOther(modSenderJobs::path(1, QStringLiteral("pub")), modSenderJobs::path(1, QStringLiteral("dat")));
+    const QByteArray held = readFile(modSenderJobs::path(1, QStringLiteral("dat")));
+    expectSummary(QStringLiteral("You've selected 2 members"), 0);
+    expect(QStringLiteral("Your mailing is handed over to Brevsend. It goes out after these mailings"), MessageBox::OK);
+    w->PublishIt(false);
+    expectNamesTheOther(box(QStringLiteral("Mailings Waiting")));
+    EXPECT_EQ(recipients(), (QStringList{"ann@example.org", "bob@example.org"}));
+    EXPECT_EQ(senderStarts(1), 1);
+    EXPECT_FALSE(unsent(issue));
+    EXPECT_EQ(readFile(modSenderJobs::path(1, QStringLiteral("dat"))), held);
+}
