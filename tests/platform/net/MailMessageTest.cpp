@@ -1,3 +1,4 @@
+#include "platform/net/GMimeInit.h"
 #include "platform/net/MailMessage.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,7 @@ TEST(MailMessage, ReadsHeadersInOrderUnfoldedAndDecoded)
 TEST(MailMessage, HeaderValuesReadAsGMimeDecodesThem)
 {
     // Plain ASCII is not handed to the decoder; it must come out as the decoder gives it.
+    GMimeInit::ensure();
     const char *values[] = {"plain text", "a  b", "a\tb", "x,y;z<a@b>", "a=?b", "=?bad", "a ?= b", "\x01\x7f ctl",
                             "Re: [list] x", "quoted \"a  b\"", "(comment  x)", "=?utf-8?q?K=C3=B6ln?= and more",
                             "8-bit K\xc3\xb6ln", "Latin-1 K\xf6ln"};
