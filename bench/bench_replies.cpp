@@ -214,8 +214,9 @@ Spread spreadOf(QList<double> values)
 // its own for each side, read once on it as it comes ("first read": Dovecot indexes the new
 // messages as it goes) and once more ("read again": the same mailbox, its index made, the
 // program's rows and mbsync's local copy cleared before). The side that goes first alternates
-// from run to run. False when a check fails.
-bool fetchStage(const QString &data, int replies, int members, int runs, const QString &only, double &mbsyncSeconds)
+// from run to run. mbsync's median times, first read and read again, go to mbsyncSeconds (-1
+// without mbsync). False when a check fails.
+bool fetchStage(const QString &data, int replies, int members, int runs, const QString &only, double (&mbsyncSeconds)[2])
 {
     Registry::write(Registry::Root::CurrentUser, QStringLiteral("Software\\BVN\\2.0\\Settings"),
                     QStringLiteral("DatabaseFolder"), data.chopped(1), Registry::String);
@@ -417,7 +418,8 @@ bool fetchStage(const QString &data, int replies, int members, int runs, const Q
     line("ratio (mbsync / Brevwatch IMAP), read again", imap.ratio[1], "(aim: 1.0 or more)");
     line("ratio (poplib / Brevwatch POP3), first read", pop.ratio[0], "(aim: 1.0 or more)");
     line("ratio (poplib / Brevwatch POP3), read again", pop.ratio[1], "(aim: 1.0 or more)");
-    mbsyncSeconds = imap.peer[1].isEmpty() ? -1 : spreadOf(imap.peer[1]).median;
+    for (int state = 0; state < 2; ++state)
+        mbsyncSeconds[state] = imap.peer[state].isEmpty() ? -1 : spreadOf(imap.peer[state]).median;
     return ok;
 }
 
@@ -507,7 +509,7 @@ int main(int argc, char *argv[])
 
     std::printf("%d replies (%d subscriptions, %d removals, %d bounces) on a list of %d members\n", replies,
                 subscriptions, removals, bounces, members);
-    double mbsync = -1;
+    double mbsync[2] = {-1, -1}; // median seconds: first read, read again
     std::printf("processors %s, load average %s at the start\n", qPrintable(cpuList()), qPrintable(loadAverage()));
     const bool fetched = fetchStage(data, replies, members, runs, only, mbsync);
     if (!only.isEmpty())
@@ -532,8 +534,14 @@ int main(int argc, char *argv[])
     std::printf("  ProcessMail        %8.3f s   %8.0f replies/s   %d confirmations in the job, %d left unprocessed, "
                 "%d errors\n",
                 seconds, replies / seconds, lines, left, errors);
-    if (mbsync > 0)
-        std::printf("  ProcessMail rate / mbsync's fetch rate (read again, median) %.2f (aim 1.0 or more)\n", mbsync / seconds);
+    // Processing keeps up with the fetch when it handles replies at least as fast as mbsync copies
+    // new ones: new replies are what a fetch finds, so the aim is against mbsync's first read of a
+    // fresh mailbox. Its read again of a mailbox Dovecot has indexed and cached is a note only.
+    if (mbsync[0] > 0)
+        std::printf("  ProcessMail rate / mbsync's fetch rate, first read (median) %.2f (aim 1.0 or more)\n",
+                    mbsync[0] / seconds);
+    if (mbsync[1] > 0)
+        std::printf("  ProcessMail rate / mbsync's fetch rate, read again (median) %.2f (a note, no aim)\n", mbsync[1] / seconds);
     std::printf("load average %s at the end\n", qPrintable(loadAverage()));
     return errors == 0 && left == 0 && fetched ? 0 : 1;
 }
