@@ -1,9 +1,11 @@
 // The member import at 100,000 lines: a CSV file of addresses, names, a number and a date read
 // through the import dialog (its preview, mapping and hand-over) and imported by the record step
 // into an empty list, then the same file again as updates of those members. Beside it, the
-// sqlite3 command-line tool's .import of the same file into Member with its indexes.
+// sqlite3 command-line tool does the same on a file of its own: .import of the file into Member
+// with its indexes, then the same file's values written over the same members. Each run on files
+// of its own; who goes first alternates from run to run.
 //
-//   bench_import [lines=100000] [folder]
+//   bench_import [lines=100000] [runs=3] [folder]
 
 #include "BenchTool.h"
 #include "main/members/frmImport.h"
@@ -16,6 +18,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -24,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <algorithm>
 #include <optional>
 
 #include <sys/resource.h>
@@ -100,6 +104,60 @@ Stages importOnce(const Db &db, const QString &file, qint32 list, bool newFields
     return s;
 }
 
+// The sqlite3 tool's side: a file with the same schema and the two new columns; the file's
+// members inserted through a staging table, then, from the same state the program's updates
+// start in (entry dates of 2020), the same file's values written over the same rows.
+struct ToolTimes {
+    double insert = 0;
+    double update = 0;
+};
+
+ToolTimes toolRun(const QString &tool, const QString &folder, const QString &file)
+{
+    const QString cli = folder + QStringLiteral("cli.mdb");
+    QByteArray schema = "PRAGMA journal_mode=WAL;\n";
+    for (const QString &sql : modSchema::MainSchemaSql())
+        schema += sql.toUtf8() + ";\n";
+    schema += "ALTER TABLE Member ADD COLUMN Visits INTEGER DEFAULT 0;\nALTER TABLE Member ADD COLUMN Joined DATETIME;\n"
+              "CREATE TABLE Staging (c1 TEXT, c2 TEXT, c3 TEXT, c4 TEXT, c5 TEXT);\n"; // the file's columns by position
+    writeFile(folder + QStringLiteral("schema.sql"), schema);
+    runTool(tool, {QStringLiteral("-batch"), cli}, folder + QStringLiteral("schema.sql"));
+    const QByteArray load = QStringLiteral(".import --csv --skip 1 %1 Staging\n").arg(file).toUtf8();
+    writeFile(folder + QStringLiteral("insert.sql"),
+              load + "INSERT INTO Member (MailingListID, Email, FirstName, LastName, Greeting, Visits, Joined, _DateEntered, "
+                     "_SourceID) SELECT 1, c1, c2, c3, c2, c4, c5, date('now'), 2 FROM Staging;\n");
+    ToolTimes t;
+    t.insert = runTool(tool, {QStringLiteral("-batch"), cli}, folder + QStringLiteral("insert.sql"));
+    runTool(tool, {QStringLiteral("-batch"), cli,
+                   QStringLiteral("UPDATE Member SET _DateEntered = '2020-01-01 00:00:00'; DELETE FROM Staging;")});
+    // Every value of the file written over the member of its address, as the program's update
+    // of a member with the same values ends. The member is found by an index seek for each line
+    // of the file, as the program finds it: without the unary plus the planner, knowing nothing
+    // of the file, walks the whole list for every line instead.
+    writeFile(folder + QStringLiteral("update.sql"),
+              load + "UPDATE Member SET FirstName = s.c2, LastName = s.c3, Greeting = s.c2, Visits = s.c4, Joined = s.c5, "
+                     "_DateEntered = date('now'), _SourceID = 2 FROM Staging AS s "
+                     "WHERE +Member.MailingListID = 1 AND Member.Email = s.c1;\n");
+    t.update = runTool(tool, {QStringLiteral("-batch"), cli}, folder + QStringLiteral("update.sql"));
+    return t;
+}
+
+struct Spread {
+    double min = 0, median = 0, max = 0;
+};
+
+Spread spreadOf(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? Spread{} : Spread{values.first(), values.at(values.size() / 2), values.last()};
+}
+
+QString loadAverage()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll()).section(u' ', 0, 2) : QStringLiteral("?");
+}
+
 }
 
 int main(int argc, char **argv)
@@ -107,11 +165,11 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     const int lines = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
-    QTemporaryDir temp(argc > 2 ? QString::fromLocal8Bit(argv[2]) + QStringLiteral("/bench_import-XXXXXX") : QString());
+    const int runs = argc > 2 ? qMax(1, QString::fromLocal8Bit(argv[2]).toInt()) : 3;
+    QTemporaryDir temp(argc > 3 ? QString::fromLocal8Bit(argv[3]) + QStringLiteral("/bench_import-XXXXXX") : QString());
     qputenv("BREVANT_HOME", temp.path().toLocal8Bit());
     QApplication app(argc, argv);
     QTextStream out(stdout);
-    const QString folder = temp.path() + QLatin1Char('/');
     const QString tool = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
     try {
         QByteArray csv = "Email,First Name,Last Name,Visits,Joined\r\n";
@@ -127,84 +185,110 @@ int main(int argc, char **argv)
                        .arg(i % 28 + 1)
                        .arg(i % 25 + 10)
                        .toUtf8();
-        const QString file = folder + QStringLiteral("members.csv");
+        const QString file = temp.path() + QStringLiteral("/members.csv");
         writeFile(file, csv);
-
-        Db::OpenOptions options;
-        options.create = true;
-        const Db db = Db::open(folder + QStringLiteral("bvn.mdb"), QStringLiteral("bench"), options);
-        modSchema::CreateMainDatabase(db);
-        modBrevant::m_oMainDatabase = db;
-        const qint32 list = qint32(db.add(QStringLiteral("MailingList"), {{QStringLiteral("MailingListName"), QStringLiteral("Bench")}}));
-
-        const Stages fresh = importOnce(db, file, list, true);
-        db.exec(QStringLiteral("UPDATE Member SET _DateEntered = '2020-01-01 00:00:00'"));
-        const Stages again = importOnce(db, file, list, false);
-
-        std::optional<double> toolTime;
-        if (!tool.isEmpty()) {
-            const QString cli = folder + QStringLiteral("cli.mdb");
-            QByteArray schema = "PRAGMA journal_mode=WAL;\n";
-            for (const QString &sql : modSchema::MainSchemaSql())
-                schema += sql.toUtf8() + ";\n";
-            schema += "ALTER TABLE Member ADD COLUMN Visits INTEGER DEFAULT 0;\nALTER TABLE Member ADD COLUMN Joined DATETIME;\n";
-            writeFile(folder + QStringLiteral("schema.sql"), schema);
-            runTool(tool, {QStringLiteral("-batch"), cli}, folder + QStringLiteral("schema.sql"));
-            writeFile(folder + QStringLiteral("import.sql"),
-                      QStringLiteral(".import --csv --skip 1 %1 Staging\n"
-                                     
-                                     "INSERT INTO Member (MailingListID, Email, FirstName, LastName, Greeting, Visits, Joined, _DateEntered, _SourceID) "
-                                     "SELECT 1, c1, c2, c3, c2, c4, c5, date('now'), 2 FROM Staging;\n")
-                          .arg(file)
-                          .toUtf8());
-            // The staging table takes the file's columns by position.
-            runTool(tool, {QStringLiteral("-batch"), cli,
-                           QStringLiteral("CREATE TABLE Staging (c1 TEXT, c2 TEXT, c3 TEXT, c4 TEXT, c5 TEXT);")});
-            toolTime = runTool(tool, {QStringLiteral("-batch"), cli}, folder + QStringLiteral("import.sql"));
-        } else {
+        if (tool.isEmpty())
             out << "sqlite3 not found: only this program's figures are shown." << Qt::endl;
-        }
+        out << QStringLiteral("%1 members, %2 runs; load average %3 at the start").arg(lines).arg(runs).arg(loadAverage())
+            << Qt::endl;
 
-        const auto ratio = [&](double seconds) {
-            return toolTime ? QStringLiteral("%1").arg(seconds / *toolTime, 0, 'f', 2) : QStringLiteral("-");
-        };
         const auto seconds = [](double value) { return QStringLiteral("%1 s").arg(value, 0, 'f', 3); };
-        const auto row = [&](const QString &what, const Stages &s) {
+        const auto header = [&] {
+            // The ratio is the aim's, pauses and all; the one beside the pauses leaves them out.
+            // The processor time is the record step's.
+            out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9")
+                       .arg("work", -28)
+                       .arg("dialog", 9)
+                       .arg("records", 9)
+                       .arg("total", 9)
+                       .arg("sqlite3", 9)
+                       .arg("ratio", 6)
+                       .arg("pauses", 9)
+                       .arg("without", 8)
+                       .arg("processor", 10)
+                << Qt::endl;
+        };
+        QList<double> ratios[2], without[2], records[2];
+        const auto row = [&](int kind, const QString &what, const Stages &s, std::optional<double> toolTime) {
             const double total = s.dialog + s.records;
-            out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8")
+            const auto ratio = [&](double value) {
+                return toolTime ? QStringLiteral("%1").arg(value / *toolTime, 0, 'f', 2) : QStringLiteral("-");
+            };
+            out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 %9")
                        .arg(what, -28)
                        .arg(seconds(s.dialog), 9)
                        .arg(seconds(s.records), 9)
                        .arg(seconds(total), 9)
+                       .arg(toolTime ? seconds(*toolTime) : QStringLiteral("-"), 9)
                        .arg(ratio(total), 6)
                        .arg(seconds(s.paused), 9)
                        .arg(ratio(total - s.paused), 8)
                        .arg(seconds(s.processor), 10)
                 << Qt::endl;
+            records[kind] << s.records;
+            if (toolTime) {
+                ratios[kind] << total / *toolTime;
+                without[kind] << (total - s.paused) / *toolTime;
+            }
         };
-        out << QStringLiteral("%1 members, %2 and %3 imported").arg(lines).arg(fresh.imported).arg(again.imported) << Qt::endl;
-        // The ratio is the aim's, pauses and all; the one beside the pauses leaves them out. The
-        // processor time is the record step's.
-        out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8")
-                   .arg("work", -28)
-                   .arg("dialog", 9)
-                   .arg("records", 9)
-                   .arg("total", 9)
-                   .arg("ratio", 6)
-                   .arg("pauses", 9)
-                   .arg("without", 8)
-                   .arg("processor", 10)
-            << Qt::endl;
-        row(QStringLiteral("import into an empty list"), fresh);
-        row(QStringLiteral("the same file as updates"), again);
-        // Between two transactions the import leaves the file to the other programs a moment.
-        out << QStringLiteral("transactions: %1 and %2, each followed by the pause for the other programs")
-                   .arg(fresh.batches)
-                   .arg(again.batches)
-            << Qt::endl;
-        if (toolTime)
-            out << QStringLiteral("%1 %2").arg("sqlite3 .import into Member", -28).arg(seconds(*toolTime), 29)
+
+        for (int run = 0; run < runs; ++run) {
+            // Each run on files of its own; who goes first alternates.
+            const QString folder = temp.path() + QStringLiteral("/run%1/").arg(run + 1);
+            QDir().mkpath(folder);
+            const bool toolFirst = run % 2 == 1;
+            std::optional<ToolTimes> toolTimes;
+            if (toolFirst && !tool.isEmpty())
+                toolTimes = toolRun(tool, folder, file);
+
+            Db::OpenOptions options;
+            options.create = true;
+            const QString connection = QStringLiteral("bench%1").arg(run);
+            Stages fresh, again;
+            {
+                const Db db = Db::open(folder + QStringLiteral("bvn.mdb"), connection, options);
+                modSchema::CreateMainDatabase(db);
+                modBrevant::m_oMainDatabase = db;
+                const qint32 list =
+                    qint32(db.add(QStringLiteral("MailingList"), {{QStringLiteral("MailingListName"), QStringLiteral("Bench")}}));
+                fresh = importOnce(db, file, list, true);
+                db.exec(QStringLiteral("UPDATE Member SET _DateEntered = '2020-01-01 00:00:00'"));
+                again = importOnce(db, file, list, false);
+                modBrevant::m_oMainDatabase = Db();
+            }
+            Db(connection).close();
+            if (!toolFirst && !tool.isEmpty())
+                toolTimes = toolRun(tool, folder, file);
+
+            out << QStringLiteral("run %1 (%2 first): %3 and %4 imported, transactions %5 and %6")
+                       .arg(run + 1)
+                       .arg(toolFirst ? QStringLiteral("sqlite3") : QStringLiteral("this program"))
+                       .arg(fresh.imported)
+                       .arg(again.imported)
+                       .arg(fresh.batches)
+                       .arg(again.batches)
                 << Qt::endl;
+            header();
+            row(0, QStringLiteral("import into an empty list"), fresh,
+                toolTimes ? std::optional<double>(toolTimes->insert) : std::nullopt);
+            row(1, QStringLiteral("the same file as updates"), again,
+                toolTimes ? std::optional<double>(toolTimes->update) : std::nullopt);
+        }
+        out << QStringLiteral("load average %1 at the end").arg(loadAverage()) << Qt::endl;
+        const auto summary = [&](const QString &what, const QList<double> &values) {
+            if (values.isEmpty())
+                return;
+            const Spread s = spreadOf(values);
+            out << QStringLiteral("%1 %2 %3 %4").arg(what, -44).arg(s.min, 8, 'f', 2).arg(s.median, 8, 'f', 2).arg(s.max, 8, 'f', 2)
+                << Qt::endl;
+        };
+        out << QStringLiteral("%1 %2 %3 %4").arg(QString(), -44).arg("min", 8).arg("median", 8).arg("max", 8) << Qt::endl;
+        summary(QStringLiteral("ratio new members (aim: 1.50 or less)"), ratios[0]);
+        summary(QStringLiteral("ratio updates"), ratios[1]);
+        summary(QStringLiteral("ratio new members, without the pauses"), without[0]);
+        summary(QStringLiteral("ratio updates, without the pauses"), without[1]);
+        summary(QStringLiteral("records, new members (s)"), records[0]);
+        summary(QStringLiteral("records, updates (s)"), records[1]);
     } catch (const BvnError &e) {
         out << "failed: " << e.description() << Qt::endl;
         return 1;

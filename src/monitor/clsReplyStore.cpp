@@ -74,6 +74,14 @@ struct clsReplyStore::Statements {
     QSqlQuery phrases;
     QSqlQuery member;
     std::optional<Db::Adder> add;
+    // The phrases as read in the batch under way, in the order of the query.
+    struct Phrase {
+        qint32 type;
+        QString text;
+        bool sender, subject, firstLine, body;
+    };
+    std::optional<QList<Phrase>> batchPhrases;
+    bool inBatch = false;
 };
 
 clsReplyStore::clsReplyStore(const Db &reply, const Db &main, const clsSettings &list)
@@ -96,6 +104,21 @@ clsReplyStore::Statements &clsReplyStore::statements() const
     return *m_statements;
 }
 
+clsReplyStore::MemberReads::MemberReads(const clsReplyStore &store)
+{
+    // Inside a transaction of the connection's own the reads share it already.
+    if (store.m_main.inTransaction())
+        return;
+    m_db = store.m_main.database();
+    m_open = m_db.transaction();
+}
+
+clsReplyStore::MemberReads::~MemberReads()
+{
+    if (m_open)
+        m_db.commit();
+}
+
 bool clsReplyStore::IsReadOnly(const BvnError &e)
 {
     return e.description().contains(QLatin1String("readonly database"));
@@ -108,6 +131,16 @@ BvnError clsReplyStore::CannotWriteError(const Db &reply)
                                    "server.")
                         .arg(reply.path()),
                     QStringLiteral("clsReplyStore"));
+}
+
+void clsReplyStore::Prepare(Reply &reply)
+{
+    clsName name;
+    name.setMyName(reply.displayName);
+    reply.firstName = name.First();
+    reply.lastName = name.Last();
+    reply.collection = modExtLib::ExtractEmailAddresses(reply.addressText, QStringLiteral(";"));
+    reply.prepared = true;
 }
 
 QDateTime clsReplyStore::NoDate()
@@ -124,31 +157,45 @@ bool clsReplyStore::IsStored(const QString &messageId, const QDateTime &received
     return found;
 }
 
+void clsReplyStore::BatchBegun()
+{
+    Statements &kept = statements();
+    kept.batchPhrases.reset();
+    kept.inBatch = true;
+}
+
 qint32 clsReplyStore::MatchPhrase(const QString &sender, const QString &recipient, const QString &subject,
                                   const QString &body, const QString &subscribeAddress,
                                   const QString &removeAddress) const
 {
     // Read afresh for every message, so that phrases edited in the main window count from the
-    // next message on.
-    QSqlQuery &q = statements().phrases;
-    run(q, {m_list.MailingListID()});
+    // next message on; inside a batch that holds the file they cannot change, and are read once.
+    Statements &kept = statements();
+    const bool keep = kept.inBatch && m_reply.inTransaction();
+    if (!keep || !kept.batchPhrases) {
+        QSqlQuery &q = kept.phrases;
+        run(q, {m_list.MailingListID()});
+        QList<Statements::Phrase> phrases;
+        while (q.next())
+            phrases.append({q.value(0).toInt(), q.value(1).toString(), isYes(q.value(2)), isYes(q.value(3)),
+                            isYes(q.value(4)), isYes(q.value(5))});
+        if (q.lastError().isValid())
+            fail(q);
+        q.finish();
+        kept.batchPhrases = std::move(phrases);
+        if (!keep)
+            kept.inBatch = false;
+    }
     const QStringList subjectWords = subject.split(u' ');
     const QString firstLine = modExtLib::TextBefore(body, QStringLiteral("\r\n"));
     const QStringList firstLineWords = firstLine.split(u' ');
-    while (q.next()) {
-        const QString phrase = q.value(1).toString();
-        if ((isYes(q.value(2)) && sender.contains(phrase, Qt::CaseInsensitive))
-            || (isYes(q.value(3)) && inWordsOrText(phrase, subjectWords, subject))
-            || (isYes(q.value(4)) && inWordsOrText(phrase, firstLineWords, firstLine))
-            || (isYes(q.value(5)) && body.contains(phrase, Qt::CaseInsensitive))) {
-            const qint32 type = q.value(0).toInt();
-            q.finish();
-            return type;
-        }
+    for (const Statements::Phrase &p : std::as_const(*kept.batchPhrases)) {
+        if ((p.sender && sender.contains(p.text, Qt::CaseInsensitive))
+            || (p.subject && inWordsOrText(p.text, subjectWords, subject))
+            || (p.firstLine && inWordsOrText(p.text, firstLineWords, firstLine))
+            || (p.body && body.contains(p.text, Qt::CaseInsensitive)))
+            return p.type;
     }
-    if (q.lastError().isValid())
-        fail(q);
-    q.finish();
     // Sent to the list's own subscribe or remove mailbox: that says what the reader wants.
     const QString to = modExtLib::CleanAddress(recipient);
     if (!subscribeAddress.isEmpty() && to.compare(subscribeAddress, Qt::CaseInsensitive) == 0)
@@ -193,16 +240,20 @@ clsReplyStore::Outcome clsReplyStore::Store(const Reply &r, qint32 *category)
         *category = type;
     if (type == Ignored)
         return NotStored;
-    clsName name;
-    name.setMyName(r.displayName);
-    const QString collection = modExtLib::ExtractEmailAddresses(r.addressText, QStringLiteral(";"));
+    Reply prepared;
+    if (!r.prepared) {
+        prepared = r;
+        Prepare(prepared);
+    }
+    const Reply &p = r.prepared ? r : prepared;
+    const QString &collection = p.collection;
     Statements &kept = statements();
     try {
         if (!kept.add)
             kept.add.emplace(m_reply, QStringLiteral("Activity"), kActivityFields);
         // In the order of kActivityFields.
         kept.add->add({m_list.MailingListID(), received, r.from, r.storedSubject, r.messageId, r.headers, r.body,
-                   qint64(r.body.size()), name.First() + QLatin1Char(' ') + name.Last(), name.First(),
+                   qint64(r.body.size()), p.firstName + QLatin1Char(' ') + p.lastName, p.firstName,
                    GetRecognizedEmail(collection, r.recognitionSender), collection, type,
                    m_list.m_lResponseConfirmation == 1 && (type == Removed || type == Subscribed),
                    m_list.m_lResponseNewsletter == 1 && type == Subscribed, false});

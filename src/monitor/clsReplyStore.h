@@ -4,6 +4,7 @@
 #include "shared/settings/Db.h"
 
 #include <QDateTime>
+#include <QSqlDatabase>
 #include <QString>
 
 #include <memory>
@@ -35,7 +36,17 @@ public:
         QString headers;
         QString addressText;      // where the address collection is taken from
         QString recognitionSender; // what GetRecognizedEmail falls back on
+
+        // Worked out from the above by Prepare(), on whichever thread reads the message, so
+        // that the store's own thread only looks up and writes; Store works them out itself
+        // for a reply that was not prepared.
+        bool prepared = false;
+        QString collection;       // the addresses found in addressText, joined by ";"
+        QString firstName;        // of displayName
+        QString lastName;
     };
+    // Fills in the worked-out values of a reply. Touches no database: any thread may call it.
+    static void Prepare(Reply &reply);
 
     enum Outcome { Stored, AlreadyStored, NotStored };
 
@@ -60,6 +71,27 @@ public:
     // The duplicate check, the classification and the row; NotStored for an ignored reply.
     // The category found is left in `category` (-1 when the message was stored before).
     Outcome Store(const Reply &reply, qint32 *category = nullptr);
+
+    // Says that the reply database's connection has begun a transaction that holds the file
+    // for writing (a batch of rows). Until it ends no other program can change the list's
+    // phrases, so they are read once for the batch instead of once for every reply.
+    void BatchBegun();
+
+    // The member look-ups of a run of replies in one read of the main database, so that its
+    // locks are taken once for the run rather than once for every address. A read keeps its
+    // view of the file while it lasts: a run that waits for the server never holds one.
+    class MemberReads
+    {
+    public:
+        explicit MemberReads(const clsReplyStore &store);
+        ~MemberReads();
+        MemberReads(const MemberReads &) = delete;
+        MemberReads &operator=(const MemberReads &) = delete;
+
+    private:
+        QSqlDatabase m_db;
+        bool m_open = false;
+    };
 
 private:
     struct Statements;

@@ -4,7 +4,6 @@
 #include "platform/Clock.h"
 #include "platform/Ipc.h"
 #include "platform/MessageBox.h"
-#include "platform/OnPool.h"
 #include "platform/net/ImapClient.h"
 #include "platform/net/MailMessage.h"
 #include "platform/net/PopClient.h"
@@ -26,9 +25,8 @@
 #include <QScopeGuard>
 #include <QtConcurrent/QtConcurrentMap>
 
-#include <deque>
 #include <exception>
-#include <future>
+#include <optional>
 
 namespace {
 
@@ -163,6 +161,7 @@ ImapReply imapReply(const QByteArray &raw)
         r.recipient = modExtLib::TextBefore(modExtLib::ExtractEmailAddresses(m.toList().value(0), kCrLf), kCrLf);
         r.headers = headerText(m);
         r.recognitionSender = r.from;
+        clsReplyStore::Prepare(r);
     } catch (...) {
         out.error = std::current_exception();
     }
@@ -200,7 +199,25 @@ clsReplyStore::Reply replyOf(const MailMessage &m)
     r.addressText = r.senderAddress + kCrLf + replyTo + kCrLf + from + kCrLf + r.body;
     r.from = r.senderAddress;
     r.recognitionSender = r.senderAddress;
+    clsReplyStore::Prepare(r);
     return r;
+}
+
+// A message read over POP3 as reply handling takes it; the error it raised instead, if any.
+struct MadeReply {
+    clsReplyStore::Reply reply;
+    std::exception_ptr error;
+};
+
+MadeReply popReply(const QByteArray &raw)
+{
+    MadeReply out;
+    try {
+        out.reply = replyOf(MailMessage::parse(raw));
+    } catch (...) {
+        out.error = std::current_exception();
+    }
+    return out;
 }
 
 }
@@ -235,6 +252,8 @@ bool clsResponseMonitor::Form_Load()
     m_labState = QStringLiteral("At rest");
     if (!trap.run([&] {
             m_oPOP = modBrevant::NewPopClient(true);
+            // The monitor makes its rows from the messages on threads of its own.
+            m_oPOP->setParseAhead(false);
             connect(m_oPOP.get(), &PopClient::progress, this,
                     [this](int index, int, qint64 received, qint64 total) { m_oPOP_Progress(index, received, total); });
             connect(m_oPOP.get(), &MailSessionClient::stateChanged, this, &clsResponseMonitor::m_oPOP_StateChanged);
@@ -478,7 +497,7 @@ clsResponseMonitor::Step clsResponseMonitor::popWalk(clsSettings &job)
     // Rows go in batches; a message is marked for deletion only once its row is committed (or
     // it is known stored, or ignored), and every batch is committed before the logout that
     // applies the marks.
-    std::unique_ptr<Db::Transaction> batch = beginBatch();
+    std::unique_ptr<Db::Transaction> batch = beginBatch(store);
     QList<int> settled;
     int inBatch = 0;
     const auto commit = [&](bool mark) {
@@ -494,41 +513,63 @@ clsResponseMonitor::Step clsResponseMonitor::popWalk(clsSettings &job)
         inBatch = 0;
     };
 
-    // The rows are made from the messages on other threads while the next messages come;
-    // they are stored here, in order.
-    struct Made {
-        int position;
-        std::future<clsReplyStore::Reply> reply;
+    // The messages come in chunks; the rows of a chunk are made on the thread pool while the
+    // next chunk comes, and stored here, in order.
+    struct Chunk {
+        QList<int> positions;
+        QList<QByteArray> raws;
+        QFuture<MadeReply> made;
     };
-    std::deque<Made> making;
+    Chunk coming;
+    std::optional<Chunk> waiting;
     bool marking = true;
-    const auto storeNext = [&] {
-        Made made = std::move(making.front());
-        making.pop_front();
-        if (ProcessMessages(store, [&made] { return made.reply.get(); }))
-            settled << made.position;
-        if (++inBatch >= CommitEvery) {
-            commit(marking);
-            batch = beginBatch();
+    const auto storeChunk = [&](Chunk &chunk) {
+        const QList<MadeReply> made = chunk.made.results();
+        // The marks of a batch go to the server: no read stays open over them.
+        std::optional<clsReplyStore::MemberReads> reads;
+        reads.emplace(store);
+        for (qsizetype i = 0; i < made.size(); ++i) {
+            const MadeReply &one = made.at(i);
+            if (ProcessMessages(store, [&one] {
+                    if (one.error)
+                        std::rethrow_exception(one.error);
+                    return one.reply;
+                }))
+                settled << chunk.positions.at(i);
+            if (++inBatch >= CommitEvery) {
+                reads.reset();
+                commit(marking);
+                batch = beginBatch(store);
+                reads.emplace(store);
+            }
         }
     };
     // The messages that came before a failure are stored, not marked.
     const auto storeMade = [&] {
         marking = false;
-        while (!making.empty())
-            storeNext();
+        if (waiting)
+            storeChunk(*waiting);
+        waiting.reset();
+        coming.made = QtConcurrent::mapped(std::move(coming.raws), &popReply);
+        storeChunk(coming);
     };
 
     try {
-        for (int position = 0; position <= last; ++position) {
-            m_lMessageIndex = position;
-            const MailMessage message = m_oPOP->retrieve(position);
-            making.push_back({position, onPool<clsReplyStore::Reply>([message] { return replyOf(message); })});
-            if (int(making.size()) > MakingAhead)
-                storeNext();
+        for (int position = 0; position <= last;) {
+            for (; position <= last && coming.positions.size() < ReadEvery; ++position) {
+                m_lMessageIndex = position;
+                coming.raws << m_oPOP->retrieveRaw(position);
+                coming.positions << position;
+            }
+            coming.made = QtConcurrent::mapped(std::move(coming.raws), &popReply);
+            if (waiting)
+                storeChunk(*waiting);
+            waiting = std::move(coming);
+            coming = Chunk();
         }
-        while (!making.empty())
-            storeNext();
+        if (waiting)
+            storeChunk(*waiting);
+        waiting.reset();
         commit(true);
     } catch (const BvnError &e) {
         // Nothing more can be stored: the rest stays on the server for a later run.
@@ -552,10 +593,12 @@ clsResponseMonitor::Step clsResponseMonitor::popWalk(clsSettings &job)
     return Step::Done;
 }
 
-std::unique_ptr<Db::Transaction> clsResponseMonitor::beginBatch()
+std::unique_ptr<Db::Transaction> clsResponseMonitor::beginBatch(clsReplyStore &store)
 {
     try {
-        return std::make_unique<Db::Transaction>(m_response);
+        auto batch = std::make_unique<Db::Transaction>(m_response);
+        store.BatchBegun();
+        return batch;
     } catch (const BvnError &e) {
         // A file that takes no row at all stops the run, told once.
         if (!clsReplyStore::IsReadOnly(e))
@@ -637,20 +680,25 @@ void clsResponseMonitor::readImap(clsSettings &job, const clsAccount &account)
 
 void clsResponseMonitor::ProcessIMAPMessages(ImapClient &imap, clsReplyStore &store, clsSettings &)
 {
-    std::unique_ptr<Db::Transaction> batch = beginBatch();
+    std::unique_ptr<Db::Transaction> batch = beginBatch(store);
     int inBatch = 0;
     const int count = imap.messageCount();
     const QString procedure = QStringLiteral("frmEmailReader_ProcessIMAPMessages");
 
     // The messages come in batches, each in one command, and are read on the thread pool
     // (each is a GMime object of its own) while the next batch comes in; they are stored in
-    // order. A batch whose fetch failed and was answered "continue" is passed over.
+    // order. Each batch's command goes out with the one before, so the server is at work
+    // while the monitor stores. A batch whose fetch failed and was answered "continue" is
+    // passed over.
     int next = 1;
     const auto fetchNext = [&](QFuture<ImapReply> &parsed) {
         const int first = next;
         next = qMin(count, first + FetchEvery - 1) + 1;
+        const int following = next <= count ? next : 0;
         QList<QByteArray> raws;
-        const bool goOn = ErrorTrap(procedure, m_reporter).run([&] { raws = imap.fetchRange(first, next - 1); });
+        const bool goOn = ErrorTrap(procedure, m_reporter).run([&] {
+            raws = imap.fetchRange(first, next - 1, following, qMin(count, following + FetchEvery - 1));
+        });
         parsed = QtConcurrent::mapped(std::move(raws), &imapReply);
         return goOn;
     };
@@ -666,6 +714,7 @@ void clsResponseMonitor::ProcessIMAPMessages(ImapClient &imap, clsReplyStore &st
             fetching = false;
         // What came before a fetch that failed is still stored.
         const QList<ImapReply> replies = current.results();
+        const clsReplyStore::MemberReads reads(store);
         for (const ImapReply &one : replies) {
             if (one.missing)
                 continue;
@@ -680,7 +729,7 @@ void clsResponseMonitor::ProcessIMAPMessages(ImapClient &imap, clsReplyStore &st
                 break;
             if (++inBatch >= CommitEvery) {
                 batch->commit();
-                batch = beginBatch();
+                batch = beginBatch(store);
                 inBatch = 0;
             }
         }

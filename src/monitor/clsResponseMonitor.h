@@ -76,8 +76,9 @@ public:
     static constexpr int CommitEvery = 500;
     // Messages asked of an IMAP server in one command.
     static constexpr int FetchEvery = 250;
-    // POP3 messages whose rows are being made on other threads while the next ones come.
-    static constexpr int MakingAhead = 8;
+    // POP3 messages read in one chunk: their rows are made on other threads while the next
+    // chunk comes.
+    static constexpr int ReadEvery = 50;
 
 Q_SIGNALS:
     void stateChanged(const QString &text); // labState
@@ -100,8 +101,9 @@ private:
     void ProcessIMAPMessages(ImapClient &imap, clsReplyStore &store, clsSettings &job);
     // Stores the reply that the function gives; false when it fails (the error is reported).
     bool ProcessMessages(clsReplyStore &store, const std::function<clsReplyStore::Reply()> &reply);
-    // The transaction of a batch of rows; throws clsReplyStore::CannotWrite for a read-only file.
-    std::unique_ptr<Db::Transaction> beginBatch();
+    // The transaction of a batch of rows of that store; throws clsReplyStore::CannotWrite for a
+    // read-only file.
+    std::unique_ptr<Db::Transaction> beginBatch(clsReplyStore &store);
     void IMAP1_MailboxList(QString &mailbox);
     void m_oPOP_Progress(int index, qint64 received, qint64 total);
     void m_oPOP_StateChanged(int state);

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 
 namespace VB {
@@ -463,7 +464,16 @@ bool IsDate(const QVariant &v)
 
 QString IsoDateTime(const QDateTime &when)
 {
-    return when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    // Field by field: the general formatter reads its pattern anew for every value, and every
+    // stored date goes through here.
+    const QDate day = when.date();
+    if (!when.isValid() || day.year() < 1 || day.year() > 9999)
+        return when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QTime time = when.time();
+    char text[24];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", day.year(), day.month(), day.day(), time.hour(),
+                  time.minute(), time.second());
+    return QString::fromLatin1(text, 19);
 }
 
 QDateTime FromIsoDateTime(const QString &text)

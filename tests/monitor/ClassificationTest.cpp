@@ -88,6 +88,26 @@ TEST_F(Classification, PhrasesAndTheListsOwnMailboxes)
     EXPECT_EQ(store().MatchPhrase("a@x.org", "", "", "", "", "leave@news.example"), 0);
 }
 
+TEST_F(Classification, PhrasesAreReadOncePerBatchAndAfreshOutsideOne)
+{
+    clsReplyStore s = store();
+    const auto match = [&](const char *subject) { return s.MatchPhrase("a@x.org", "", QString::fromLatin1(subject), "", "", ""); };
+    EXPECT_EQ(match("join"), 0);
+    addPhrase(3, QStringLiteral("join"), false, true, false, false);
+    EXPECT_EQ(match("join"), 3) << "outside a batch each reply reads the phrases";
+    {
+        Db::Transaction batch(reply);
+        s.BatchBegun();
+        EXPECT_EQ(match("enter"), 0);
+        batch.commit();
+    }
+    addPhrase(3, QStringLiteral("enter"), false, true, false, false);
+    EXPECT_EQ(match("enter"), 3) << "what a batch read is not kept beyond it";
+    Db::Transaction batch(reply);
+    s.BatchBegun();
+    EXPECT_EQ(match("enter"), 3) << "the next batch reads them again";
+}
+
 // A new data folder and a new list, no visit to the phrase editor: the replies the programs'
 // own links ask for and the usual delivery-failure reports are sorted, an ordinary reply is not.
 TEST_F(Classification, ANewListRecognisesItsFirstRepliesOutOfTheBox)

@@ -406,7 +406,6 @@ TEST_F(ResponseMonitor, ATickWhileThePop3ClientWorksLeavesItsWalkAlone)
 
 TEST_F(ResponseMonitor, AConnectionLostInThePop3WalkKeepsTheMessagesBeforeItStoredAndOnTheServer)
 {
-    // The server sends two messages whole and stops in the third.
     const auto sendLines = [](const QByteArray &message) {
         QStringList steps;
         for (const QByteArray &line : message.split('\n'))
@@ -414,35 +413,53 @@ TEST_F(ResponseMonitor, AConnectionLostInThePop3WalkKeepsTheMessagesBeforeItStor
         steps.removeLast(); // after the last line end
         return steps;
     };
-    const QByteArray one = mail("ann@x.org", "news@news.example", "one", "1\r\n", "1@x");
-    const QByteArray two = mail("bob@x.org", "news@news.example", "two", "2\r\n", "2@x");
-    QStringList script = {"send +OK ready", "recv", "send +OK", "send USER", "send PIPELINING", "send .", "recv",
-                          "send +OK", "recv", "send +OK logged in", "recv", "send +OK", "recv", "send +OK 3 messages",
-                          QStringLiteral("send 1 %1").arg(one.size()), QStringLiteral("send 2 %1").arg(two.size()),
-                          "send 3 5000", "send .", "recv", "recv", "recv", QStringLiteral("send +OK %1 octets").arg(one.size())};
-    script << sendLines(one) << "send ." << QStringLiteral("send +OK %1 octets").arg(two.size()) << sendLines(two)
-           << "send ." << "send +OK 5000 octets" << "send Subject: cut" << "send " << "send line one" << "close";
-    ScriptedServer server;
-    ASSERT_TRUE(server.start(script)) << server.errorString().toStdString();
-    saveList(1, [&](clsSettings &s) {
-        s.m_lSubscriptionUseBVN = 1;
-        s.m_sSendingPOPServer = QStringLiteral("127.0.0.1:%1").arg(server.port());
-        s.m_sSendingLoginName = QStringLiteral("alice");
-        s.m_sSendingPassword = QStringLiteral("secret");
-        s.m_lSendingIMAP = 0;
-        s.m_lAlwaysCleanServer = 1;
-    });
-    M monitor(reporter());
-    ASSERT_TRUE(monitor.Form_Load());
-    monitor.SubClass1_WndMessage(M::MailCheckMessage, 0, 1);
-    runToEnd(monitor);
-    ASSERT_EQ(errors.size(), 1) << errors.join("\n").toStdString();
-    EXPECT_TRUE(errors[0].startsWith(QString::number(NetErr::Disconnected))) << errors[0].toStdString();
-    const QList<QSqlRecord> rows = replies();
-    ASSERT_EQ(rows.size(), 2);
-    EXPECT_EQ(rows[0].value("Subject").toString(), "one");
-    EXPECT_EQ(rows[1].value("Subject").toString(), "two");
-    EXPECT_TRUE(server.received().filter(QRegularExpression("^(DELE|QUIT)")).isEmpty()) << "nothing marked, no logout";
+    // The server sends that many messages whole and stops in the next: a few, and more than the
+    // monitor reads in one go, so that messages of two reads wait to be stored.
+    for (const int whole : {2, M::ReadEvery + 3}) {
+        SCOPED_TRACE(whole);
+        errors.clear();
+        reply.exec(QStringLiteral("DELETE FROM [Activity]"));
+        QList<QByteArray> messages;
+        for (int i = 1; i <= whole; ++i)
+            messages << mail(QStringLiteral("r%1@x.org").arg(i), "news@news.example", QStringLiteral("m%1").arg(i), "text\r\n",
+                             QByteArray::number(i) + "@x");
+        QStringList script = {"send +OK ready", "recv", "send +OK", "send USER", "send PIPELINING", "send .", "recv",
+                              "send +OK", "recv", "send +OK logged in", "recv", "send +OK", "recv",
+                              QStringLiteral("send +OK %1 messages").arg(whole + 1)};
+        for (int i = 0; i < whole; ++i)
+            script << QStringLiteral("send %1 %2").arg(i + 1).arg(messages[i].size());
+        script << QStringLiteral("send %1 5000").arg(whole + 1) << "send .";
+        // Each answer goes out once its command has come (the client sends them ahead).
+        for (int i = 0; i < whole; ++i) {
+            script << QStringLiteral("recvuntil RETR %1").arg(i + 1);
+            script << QStringLiteral("send +OK %1 octets").arg(messages[i].size()) << sendLines(messages[i]) << "send .";
+        }
+        script << QStringLiteral("recvuntil RETR %1").arg(whole + 1) << "send +OK 5000 octets" << "send Subject: cut"
+               << "send " << "send line one" << "close";
+        ScriptedServer server;
+        ASSERT_TRUE(server.start(script)) << server.errorString().toStdString();
+        saveList(1, [&](clsSettings &s) {
+            s.m_lSubscriptionUseBVN = 1;
+            s.m_sSendingPOPServer = QStringLiteral("127.0.0.1:%1").arg(server.port());
+            s.m_sSendingLoginName = QStringLiteral("alice");
+            s.m_sSendingPassword = QStringLiteral("secret");
+            s.m_lSendingIMAP = 0;
+            s.m_lAlwaysCleanServer = 1;
+        });
+        M monitor(reporter());
+        ASSERT_TRUE(monitor.Form_Load());
+        monitor.SubClass1_WndMessage(M::MailCheckMessage, 0, 1);
+        runToEnd(monitor);
+        ASSERT_EQ(errors.size(), 1) << errors.join("\n").toStdString();
+        EXPECT_TRUE(errors[0].startsWith(QString::number(NetErr::Disconnected))) << errors[0].toStdString();
+        QStringList stored, expected;
+        for (const QSqlRecord &r : replies())
+            stored << r.value("Subject").toString();
+        for (int i = 1; i <= whole; ++i)
+            expected << QStringLiteral("m%1").arg(i);
+        EXPECT_EQ(stored, expected);
+        EXPECT_TRUE(server.received().filter(QRegularExpression("^(DELE|QUIT)")).isEmpty()) << "nothing marked, no logout";
+    }
 }
 
 // The monitor's window is hidden: an error of its run that would ask in a box there goes to

@@ -62,6 +62,26 @@ TEST(VBCompat, DateFormats)
     EXPECT_EQ(VB::GeneralDate(QDateTime(QDate(2026, 3, 7), QTime(0, 0))), "3/7/2026");
 }
 
+TEST(VBCompat, StoredDateTextIsTheGeneralFormattersText)
+{
+    // Stored dates are written field by field; each must read as the general formatter writes
+    // it, in the time's own zone, whatever the year.
+    const QDateTime cases[] = {
+        QDateTime(QDate(2026, 3, 7), QTime(14, 5, 9)),
+        QDateTime(QDate(2004, 12, 14), QTime(10, 11, 12), Qt::UTC),
+        QDateTime(QDate(2004, 12, 14), QTime(23, 59, 59, 999), Qt::OffsetFromUTC, -5 * 3600),
+        QDateTime(QDate(1899, 12, 30), QTime(0, 0)),
+        QDateTime(QDate(999, 1, 2), QTime(3, 4, 5)),
+        QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59)),
+        QDateTime(QDate(10000, 1, 1), QTime(0, 0)),
+        QDateTime(QDate(-44, 3, 15), QTime(12, 0)),
+        QDateTime(),
+    };
+    for (const QDateTime &when : cases)
+        EXPECT_EQ(VB::IsoDateTime(when), when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))) << when.toString().toStdString();
+    EXPECT_EQ(VB::IsoDateTime(QDateTime(QDate(999, 1, 2), QTime(3, 4, 5))), "0999-01-02 03:04:05");
+}
+
 TEST(VBCompat, ParsesTheDateFormsUsersType)
 {
     const struct { const char *in; QDate out; } cases[] = {

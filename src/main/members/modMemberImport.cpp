@@ -11,8 +11,11 @@
 #include <QFile>
 #include <QSaveFile>
 #include <QSqlError>
+#include <QSqlResult>
 
 #include <optional>
+
+#include <sqlite3.h>
 
 namespace modMemberImport {
 
@@ -487,6 +490,156 @@ std::optional<QDate> dateOf(QStringView text)
     return when.date();
 }
 
+// ---- The record's statements, run on the engine's own handles ----
+// Qt prepares the look-up, the read of the stored values and the writes once per run and keeps
+// their lifetime (they are finalized with their queries or when the connection closes). A record
+// runs them through SQLite itself: Qt's way formats a name for every bound value and rebuilds
+// the description of every column at every run of a statement: about a third of the record
+// step's instructions. Values are bound and read as Qt binds and reads them.
+
+sqlite3_stmt *engineStatement(const QSqlQuery &query)
+{
+    const QVariant handle = query.result() ? query.result()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3_stmt*") != 0)
+        throw BvnError(DbErr::General, QStringLiteral("The member import needs an SQLite connection."),
+                       QStringLiteral("frmBrevant_cmdImportMembers_Click"));
+    sqlite3_stmt *statement = *static_cast<sqlite3_stmt *const *>(handle.data());
+    if (!statement)
+        throw BvnError(DbErr::General, QStringLiteral("A statement of the member import is not prepared."),
+                       QStringLiteral("frmBrevant_cmdImportMembers_Click"));
+    return statement;
+}
+
+// One run of a statement: values bound from 1 on, the first row (if any) read, and the
+// statement reset when the run goes out of scope, so that no statement stays open over a commit.
+class EngineRun
+{
+public:
+    explicit EngineRun(sqlite3_stmt *statement) : m_statement(statement) {}
+    ~EngineRun() { sqlite3_reset(m_statement); }
+    EngineRun(const EngineRun &) = delete;
+    EngineRun &operator=(const EngineRun &) = delete;
+
+    // The value must live until the run ends (texts are not copied).
+    void bind(int place, const QVariant &value)
+    {
+        int result = SQLITE_OK;
+        // Null as Qt takes it: also a null text or byte array.
+        const bool null =
+            value.isNull()
+            || (value.typeId() == QMetaType::QString && static_cast<const QString *>(value.constData())->isNull())
+            || (value.typeId() == QMetaType::QByteArray && static_cast<const QByteArray *>(value.constData())->isNull());
+        if (null) {
+            result = sqlite3_bind_null(m_statement, place);
+        } else {
+            switch (value.typeId()) {
+            case QMetaType::Int:
+            case QMetaType::Bool:
+                result = sqlite3_bind_int(m_statement, place, value.toInt());
+                break;
+            case QMetaType::UInt:
+            case QMetaType::LongLong:
+                result = sqlite3_bind_int64(m_statement, place, value.toLongLong());
+                break;
+            case QMetaType::Double:
+                result = sqlite3_bind_double(m_statement, place, value.toDouble());
+                break;
+            case QMetaType::QByteArray: {
+                const QByteArray *bytes = static_cast<const QByteArray *>(value.constData());
+                result = sqlite3_bind_blob(m_statement, place, bytes->constData(), int(bytes->size()), SQLITE_STATIC);
+                break;
+            }
+            case QMetaType::QString: {
+                const QString *text = static_cast<const QString *>(value.constData());
+                result = sqlite3_bind_text16(m_statement, place, text->utf16(), int(text->size() * sizeof(QChar)),
+                                             SQLITE_STATIC);
+                break;
+            }
+            default: {
+                const QString text = value.toString();
+                result = sqlite3_bind_text16(m_statement, place, text.utf16(), int(text.size() * sizeof(QChar)),
+                                             SQLITE_TRANSIENT);
+                break;
+            }
+            }
+        }
+        if (result != SQLITE_OK)
+            fail();
+    }
+    void bindText(int place, const QString &text)
+    {
+        if (sqlite3_bind_text16(m_statement, place, text.utf16(), int(text.size() * sizeof(QChar)), SQLITE_STATIC) != SQLITE_OK)
+            fail();
+    }
+    void bindInteger(int place, qint64 value)
+    {
+        if (sqlite3_bind_int64(m_statement, place, value) != SQLITE_OK)
+            fail();
+    }
+    // True with a row to read.
+    bool step()
+    {
+        const int result = sqlite3_step(m_statement);
+        if (result == SQLITE_ROW)
+            return true;
+        if (result != SQLITE_DONE)
+            fail();
+        return false;
+    }
+    qint64 integer(int column) const { return sqlite3_column_int64(m_statement, column); }
+    // A column of the row as Qt reads it.
+    QVariant value(int column) const
+    {
+        switch (sqlite3_column_type(m_statement, column)) {
+        case SQLITE_INTEGER:
+            return qint64(sqlite3_column_int64(m_statement, column));
+        case SQLITE_FLOAT:
+            return sqlite3_column_double(m_statement, column);
+        case SQLITE_NULL:
+            return QVariant(QMetaType::fromType<QString>());
+        case SQLITE_BLOB: {
+            const void *bytes = sqlite3_column_blob(m_statement, column);
+            return QByteArray(static_cast<const char *>(bytes), sqlite3_column_bytes(m_statement, column));
+        }
+        default: {
+            const void *text = sqlite3_column_text16(m_statement, column);
+            return QString(static_cast<const QChar *>(text), sqlite3_column_bytes16(m_statement, column) / int(sizeof(QChar)));
+        }
+        }
+    }
+    qint64 lastInsertId() const { return sqlite3_last_insert_rowid(sqlite3_db_handle(m_statement)); }
+
+private:
+    [[noreturn]] void fail() const
+    {
+        const QString message = QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(m_statement)));
+        throw BvnError(DbErr::General, message, QStringLiteral("frmBrevant_cmdImportMembers_Click"));
+    }
+
+    sqlite3_stmt *m_statement;
+};
+
+// A day as it is stored ("1980-12-31 00:00:00"), its digits written in place: the general
+// formatter goes through a formatted print for every value. Years it would not write in four
+// digits go to it.
+QString storedDay(const QDate &day)
+{
+    int year = 0, month = 0, dayOfMonth = 0;
+    day.getDate(&year, &month, &dayOfMonth);
+    if (year < 1 || year > 9999)
+        return day.toString(Qt::ISODate) + QStringLiteral(" 00:00:00");
+    QString text = QStringLiteral("0000-00-00 00:00:00");
+    QChar *at = text.data();
+    const auto digits = [&](int value, int count, int from) {
+        for (int i = from + count - 1; i >= from; --i, value /= 10)
+            at[i] = QChar(u'0' + value % 10);
+    };
+    digits(year, 4, 0);
+    digits(month, 2, 5);
+    digits(dayOfMonth, 2, 8);
+    return text;
+}
+
 // Whether a stored value is the very value a write would store: the same kind (text, whole
 // number, decimal) and the same content, letter case included.
 bool sameStored(const QVariant &stored, const QVariant &value)
@@ -555,24 +708,23 @@ Run::Outcome Run::ImportRecord(const QString &record)
             "m.[_DateEntered] IS NULL OR m.[_DateEntered] = %2, m.[Email] = ? COLLATE BINARY "
             "FROM (SELECT 1) LEFT JOIN [Member] AS m ON m.[MailingListID] = %1 AND m.[Email] = ? LIMIT 1")
                                  .arg(m_literals.at(0), m_literals.at(2)));
-    QSqlQuery &lookup = *m_lookup;
-    for (int i = 0; i < 3; ++i)
-        lookup.bindValue(i, address);
-    if (!lookup.exec())
-        throw BvnError(DbErr::General, lookup.lastError().text(), QStringLiteral("frmBrevant_cmdImportMembers_Click"));
     bool excluded = false;
     qint64 memberId = 0;
     bool enteredToday = false;
     bool sameAddress = false;
-    if (lookup.next()) {
-        excluded = lookup.value(0).toInt() != 0;
-        memberId = lookup.value(1).toLongLong();
-        if (memberId != 0) {
-            enteredToday = lookup.value(2).toInt() != 0;
-            sameAddress = lookup.value(3).toInt() != 0;
+    {
+        EngineRun lookup(engineStatement(*m_lookup));
+        for (int i = 1; i <= 3; ++i)
+            lookup.bindText(i, address);
+        if (lookup.step()) {
+            excluded = lookup.integer(0) != 0;
+            memberId = lookup.integer(1);
+            if (memberId != 0) {
+                enteredToday = lookup.integer(2) != 0;
+                sameAddress = lookup.integer(3) != 0;
+            }
         }
     }
-    lookup.finish();
 
     if (memberId != 0) {
         if (enteredToday) {
@@ -651,7 +803,7 @@ Run::Outcome Run::ImportRecord(const QString &record)
             break;
         case Target::Date:
             if (const std::optional<QDate> day = dateOf(t))
-                put(target.slot, day->toString(Qt::ISODate) + QStringLiteral(" 00:00:00"));
+                put(target.slot, storedDay(*day));
             break;
         case Target::Text:
             if (!t.isEmpty())
@@ -700,14 +852,12 @@ Run::Outcome Run::ImportRecord(const QString &record)
                 columns << Db::quoteName(m_slots.at(i));
             m_stored = &prepared(QStringLiteral("SELECT %1 FROM [Member] WHERE [MemberID] = ?").arg(columns.join(QStringLiteral(", "))));
         }
-        m_stored->bindValue(0, memberId);
-        if (!m_stored->exec())
-            throw BvnError(DbErr::General, m_stored->lastError().text(), QStringLiteral("frmBrevant_cmdImportMembers_Click"));
-        if (m_stored->next())
+        EngineRun stored(engineStatement(*m_stored));
+        stored.bindInteger(1, memberId);
+        if (stored.step())
             for (int i = kStoredFrom; i < m_slots.size(); ++i)
-                if (m_written.at(i) && sameStored(m_stored->value(i - kStoredFrom), Db::toStored(m_values.at(i))))
+                if (m_written.at(i) && sameStored(stored.value(i - kStoredFrom), Db::toStored(m_values.at(i))))
                     m_written[i] = 0;
-        m_stored->finish();
     }
 
     // The statement for this set of columns is prepared once per run; a file's records mostly
@@ -735,16 +885,21 @@ Run::Outcome Run::ImportRecord(const QString &record)
         statement = &prepared(sql);
         m_statements.insert(m_written, statement);
     }
-    int at = 0;
-    for (int i = 0; i < m_slots.size(); ++i)
-        if (m_written.at(i) && m_literals.at(i).isEmpty())
-            statement->bindValue(at++, Db::toStored(m_values.at(i)));
-    if (memberId != 0)
-        statement->bindValue(at, memberId);
-    if (!statement->exec())
-        throw BvnError(DbErr::General, statement->lastError().text(), QStringLiteral("frmBrevant_cmdImportMembers_Click"));
-    if (memberId == 0 && m_groupId >= 1)
-        memberId = statement->lastInsertId().toLongLong();
+    {
+        EngineRun write(engineStatement(*statement));
+        m_bound.clear(); // the values as stored, kept until the write has run
+        for (int i = 0; i < m_slots.size(); ++i)
+            if (m_written.at(i) && m_literals.at(i).isEmpty())
+                m_bound << Db::toStored(m_values.at(i));
+        int at = 0;
+        for (const QVariant &value : std::as_const(m_bound))
+            write.bind(++at, value);
+        if (memberId != 0)
+            write.bindInteger(++at, memberId);
+        write.step();
+        if (memberId == 0 && m_groupId >= 1)
+            memberId = write.lastInsertId();
+    }
     linkGroup(memberId);
     m_batch->next();
     return Imported;

@@ -149,6 +149,7 @@ private:
     QStringList m_slots;
     QStringList m_literals; // per column: the run's own value, written into the statements
     QList<QVariant> m_values;
+    QList<QVariant> m_bound; // the values of the write in hand, as they are stored
     // From this place on, the columns are those of the file and the names; an update reads the
     // member's values of them (m_stored) and leaves out those it holds already.
     static constexpr int kStoredFrom = 6;

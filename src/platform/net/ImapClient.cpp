@@ -304,6 +304,7 @@ void ImapClient::ensureConnected(const QString &source)
 
 void ImapClient::closeConnection()
 {
+    m_ahead.reset();
     m_session->dropConnections();
     m_connected = false;
     m_examined.clear();
@@ -416,10 +417,34 @@ int ImapClient::readResponse(Response &response)
 void ImapClient::command(const QByteArray &command, const QString &source,
                          const std::function<void(const Response &)> &untagged)
 {
+    readAheadAway(source);
+    awaitCompletion(send(command, source), source, untagged);
+}
+
+QByteArray ImapClient::send(const QByteArray &command, const QString &source)
+{
     const auto alive = m_session->aliveToken();
     const QByteArray tag = m_tagLetter + QByteArray::number(++m_tagNumber).rightJustified(3, '0');
-    // While the command runs the session reads as busy: a call from a handler of a signal
+    // While the command goes out the session reads as busy: a call from a handler of a signal
     // raised meanwhile gets the busy error.
+    CurlSession::Hold hold(m_session);
+    m_cancelled = false;
+    int rc = m_session->sendRaw(tag + ' ' + command + "\r\n");
+    if (!*alive)
+        throw BvnError(NetErr::Interrupted, NetError::text(NetErr::Interrupted), source);
+    if (m_cancelled && rc == CURLE_OK)
+        rc = CURLE_ABORTED_BY_CALLBACK;
+    if (rc != CURLE_OK) {
+        hold.release();
+        raiseRaw(rc, source);
+    }
+    return tag;
+}
+
+void ImapClient::awaitCompletion(const QByteArray &tag, const QString &source,
+                                 const std::function<void(const Response &)> &untagged, bool raiseRefusal)
+{
+    const auto alive = m_session->aliveToken();
     CurlSession::Hold hold(m_session);
     m_cancelled = false;
     const auto check = [&](int rc) {
@@ -432,14 +457,13 @@ void ImapClient::command(const QByteArray &command, const QString &source,
             raiseRaw(rc, source);
         }
     };
-    check(m_session->sendRaw(tag + ' ' + command + "\r\n"));
     const QByteArray completion = tag + ' ';
     Response response;
     for (;;) {
         check(readResponse(response));
         if (response.text.startsWith(completion)) {
             const QByteArray status = response.text.mid(completion.size()).split(' ').value(0).toUpper();
-            if (status == "OK")
+            if (status == "OK" || !raiseRefusal)
                 return;
             const QString line = QString::fromUtf8(response.text);
             const QRegularExpressionMatch m = refusalLine().match(line);
@@ -452,6 +476,16 @@ void ImapClient::command(const QByteArray &command, const QString &source,
         if (!*alive)
             throw BvnError(NetErr::Interrupted, NetError::text(NetErr::Interrupted), source);
     }
+}
+
+void ImapClient::readAheadAway(const QString &source)
+{
+    if (!m_ahead)
+        return;
+    // Asked for, then not wanted: its answer is read and dropped, a refusal of it is nobody's.
+    const QByteArray tag = m_ahead->tag;
+    m_ahead.reset();
+    awaitCompletion(tag, source, {}, false);
 }
 
 QStringList ImapClient::listMailboxes()
@@ -518,27 +552,54 @@ void ImapClient::ensureExamined(const QString &source)
         examine(source);
 }
 
-QList<QByteArray> ImapClient::fetchRange(int first, int last)
+QList<QByteArray> ImapClient::fetchRange(int first, int last, int nextFirst, int nextLast)
 {
     const QString source = QStringLiteral("ImapClient_FetchRange");
     ensureConnected(source);
     if (first < 1 || last < first)
         raise({NetErr::InvalidArgument, NetError::text(NetErr::InvalidArgument)}, source);
     ensureExamined(source);
-    return fetchMessages(first, last, source);
+    return fetchMessages(first, last, source, nextFirst, nextLast);
 }
 
-QList<QByteArray> ImapClient::fetchMessages(int first, int last, const QString &source)
+QByteArray ImapClient::fetchCommand(int first, int last)
 {
-    ActionScope scope(m_action, Fetching);
-    QList<QByteArray> messages(last - first + 1);
     const QByteArray set = first == last ? QByteArray::number(first)
                                          : QByteArray::number(first) + ':' + QByteArray::number(last);
-    command("FETCH " + set + " (BODY.PEEK[])", source, [&](const Response &r) {
-        // * n FETCH (... BODY[] {size}<message> ...)
+    return "FETCH " + set + " (BODY.PEEK[])";
+}
+
+QList<QByteArray> ImapClient::fetchMessages(int first, int last, const QString &source, int nextFirst, int nextLast)
+{
+    ActionScope scope(m_action, Fetching);
+    QList<QByteArray> messages;
+    QByteArray tag;
+    if (m_ahead && m_ahead->first == first && m_ahead->last == last) {
+        tag = m_ahead->tag;
+        messages = std::move(m_ahead->messages);
+        m_ahead.reset();
+    } else {
+        readAheadAway(source);
+        tag = send(fetchCommand(first, last), source);
+        messages.resize(last - first + 1);
+    }
+    // The next batch is asked for at once: the server prepares it while this one is read and
+    // worked on.
+    if (nextFirst >= 1 && nextLast >= nextFirst) {
+        m_ahead = Ahead{send(fetchCommand(nextFirst, nextLast), source), nextFirst, nextLast, {}};
+        m_ahead->messages.resize(nextLast - nextFirst + 1);
+    }
+    awaitCompletion(tag, source, [&](const Response &r) {
+        // * n FETCH (... BODY[] {size}<message> ...). The server may answer the next batch's
+        // command before it has finished this one: those messages are kept for it.
         QByteArray rest;
         const int n = untaggedNumber(r.text, rest);
-        if (n < first || n > last || rest.left(6).compare("FETCH ", Qt::CaseInsensitive) != 0)
+        QByteArray *into = nullptr;
+        if (n >= first && n <= last)
+            into = &messages[n - first];
+        else if (m_ahead && n >= m_ahead->first && n <= m_ahead->last)
+            into = &m_ahead->messages[n - m_ahead->first];
+        if (!into || rest.left(6).compare("FETCH ", Qt::CaseInsensitive) != 0)
             return;
         Reader in(r.text, r.literals, r.text.size() - rest.size() + 6);
         if (!in.take('('))
@@ -551,7 +612,7 @@ QList<QByteArray> ImapClient::fetchMessages(int first, int last, const QString &
                 QByteArray body;
                 QByteArray raw;
                 if (in.string(body, &raw) && raw.compare("NIL", Qt::CaseInsensitive) != 0)
-                    messages[n - first] = body;
+                    *into = body;
             } else {
                 in.skip();
             }

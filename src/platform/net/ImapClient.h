@@ -4,6 +4,7 @@
 #include "platform/net/NetClient.h"
 
 #include <functional>
+#include <optional>
 
 // The IMAP client of the response monitor, the main window's mail check and the account
 // test. Its calls block until the server has answered (letting events run). A mailbox is
@@ -75,8 +76,11 @@ public:
 
     // The messages first to last (sequence numbers of the open mailbox) as the server
     // keeps them, whole, in one command; entry i is message first + i, empty for a number
-    // the server did not answer for (expunged meanwhile). Flags stay untouched.
-    QList<QByteArray> fetchRange(int first, int last);
+    // the server did not answer for (expunged meanwhile). Flags stay untouched. A caller
+    // that names the batch it asks for next (nextFirst to nextLast) has that command sent
+    // at once, so that the server prepares it while this one is read and worked on; the
+    // next call for that batch reads its answer, any other call first reads it away.
+    QList<QByteArray> fetchRange(int first, int last, int nextFirst = 0, int nextLast = 0);
 
     // The message of the last fetch.
     QString messageNetId() const { return m_message.messageId(); }
@@ -109,12 +113,20 @@ private:
     void ensureConnected(const QString &source);
     void ensureExamined(const QString &source);
     void examine(const QString &source);
-    QList<QByteArray> fetchMessages(int first, int last, const QString &source);
+    static QByteArray fetchCommand(int first, int last);
+    QList<QByteArray> fetchMessages(int first, int last, const QString &source, int nextFirst = 0, int nextLast = 0);
     // Sends a tagged command and reads until its completion, handing each untagged response
     // to `untagged`. Raises on a refusal (the connection stays) and on a failure of the
     // connection (which is then closed).
     void command(const QByteArray &command, const QString &source,
                  const std::function<void(const Response &)> &untagged = {});
+    // The two halves of a command: sending it (giving its tag), and reading until its
+    // completion; a refusal raises only when raiseRefusal is set.
+    QByteArray send(const QByteArray &command, const QString &source);
+    void awaitCompletion(const QByteArray &tag, const QString &source,
+                         const std::function<void(const Response &)> &untagged, bool raiseRefusal = true);
+    // Reads the answer of a fetch sent ahead that nobody asked for after all.
+    void readAheadAway(const QString &source);
     int readResponse(Response &response);
     [[noreturn]] void raiseRaw(int curlCode, const QString &source);
     void closeConnection();
@@ -133,6 +145,13 @@ private:
     QString m_fetchedSet; // the MessageSet of m_message
     MailMessage m_message;
     QString m_examined;   // the mailbox open on this connection
+    struct Ahead {
+        QByteArray tag;
+        int first = 0;
+        int last = 0;
+        QList<QByteArray> messages; // those that came before their turn
+    };
+    std::optional<Ahead> m_ahead; // the fetch sent before its turn, its answer unread
     bool m_cancelled = false;
     bool m_countTags = false; // while curl logs in: its tags are counted on from
     char m_tagLetter = 'A';

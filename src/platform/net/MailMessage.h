@@ -20,6 +20,11 @@ public:
 
     MailMessage() = default;
     static MailMessage parse(const QByteArray &raw);
+    // Always through GMime's parser, which parse() leaves out for the plain messages most
+    // replies are; both give the same values (tests hold them side by side).
+    static MailMessage parseWhole(const QByteArray &raw);
+    // Whether parse() reads the message without GMime's parser.
+    static bool readsPlain(const QByteArray &raw);
 
     bool isEmpty() const { return m_raw.isEmpty(); }
     QByteArray raw() const { return m_raw; }
@@ -31,14 +36,14 @@ public:
     QString headerText() const { return m_headerText; }
 
     QString from() const { return header(QStringLiteral("From")); }
-    QString fromAddress() const { return m_fromAddress; } // the first sender's bare address
+    QString fromAddress() const; // the first sender's bare address
     QString to() const { return header(QStringLiteral("To")); }
-    QStringList toList() const { return m_to; }           // each recipient of To as text
+    QStringList toList() const;  // each recipient of To as text
     QString replyTo() const { return header(QStringLiteral("Reply-To")); }
     QString subject() const { return header(QStringLiteral("Subject")); }
     QString messageId() const { return header(QStringLiteral("Message-ID")); }
     QString dateText() const { return header(QStringLiteral("Date")); }
-    QDateTime date() const { return m_date; }             // invalid when missing or unreadable
+    QDateTime date() const; // invalid when missing or unreadable
 
     // "type/subtype" as the Content-Type header gives it; empty without that header.
     QString contentType() const { return m_contentType; }
@@ -55,7 +60,17 @@ public:
     QString bodyText() const { return m_body; }
 
 private:
+    // The header block read by both roads; the rest of a plain message read without GMime's
+    // parser (false when the message is not that plain).
+    static MailMessage readHeaders(const QByteArray &raw, qsizetype *blockEnd, qsizetype *bodyStart);
+    static bool readPlain(MailMessage &m, const QByteArray &raw, qsizetype blockEnd, qsizetype bodyStart);
+    static void readWhole(MailMessage &m, const QByteArray &raw, qsizetype bodyStart);
+
     QByteArray m_raw;
+    // A message read the plain road keeps its From, To and Date fields as they stand and reads
+    // them when asked (most callers want one of them at most).
+    bool m_fieldsWhenAsked = false;
+    QByteArray m_fromField, m_toField, m_dateField;
     QList<Header> m_headers;
     QString m_headerText;
     QString m_fromAddress;

@@ -214,7 +214,7 @@ int PopClient::readPending()
 
 void PopClient::keepAhead(int position, Answer answer)
 {
-    if (!answer.refused) {
+    if (!answer.refused && m_parseAhead) {
         // GMime parses messages of its own on any thread; the caller takes the result when it
         // asks for the message.
         answer.parsed = onPool<MailMessage>([data = answer.data] { return MailMessage::parse(data); }).share();
@@ -243,6 +243,7 @@ void PopClient::fail(int rc, const QString &refusal, const QString &source)
 
 void PopClient::forgetConnection()
 {
+    m_lastAsked = -1;
     m_pending.clear();
     m_ahead.clear();
     m_broken = 0;
@@ -257,46 +258,63 @@ int PopClient::numberOf(int index, const QString &source) const
 
 MailMessage PopClient::retrieve(int index)
 {
-    const QString source = QStringLiteral("PopClient_Retrieve");
+    Answer answer = take(index, QStringLiteral("PopClient_Retrieve"));
+    // Nothing is kept: a walk over a large mailbox holds one message at a time.
+    return answer.parsed.valid() ? answer.parsed.get() : MailMessage::parse(answer.data);
+}
+
+QByteArray PopClient::retrieveRaw(int index)
+{
+    return take(index, QStringLiteral("PopClient_Retrieve")).data;
+}
+
+PopClient::Answer PopClient::take(int index, const QString &source)
+{
     ensureIdle(source);
     clearError();
-    // A message read ahead before the connection broke is still handed out.
-    const bool kept = m_broken != CURLE_OK && m_ahead.contains(index);
-    if (m_broken != CURLE_OK && !kept)
+    const bool ahead = m_ahead.contains(index);
+    const bool underWay = m_pending.contains(index);
+    // A message read ahead is handed out also after the connection broke; one whose command
+    // went out is read also when the server has hung up since (its answer may have come).
+    if (m_broken != CURLE_OK && !ahead)
         fail(m_broken, QString(), source);
-    if (!kept && state() != Connected)
+    if (!ahead && !underWay && state() != Connected)
         raise({NetErr::NotConnected, NetError::text(NetErr::NotConnected)}, source);
     numberOf(index, source);
     CurlSession::Hold hold(m_session);
     const auto alive = m_session->aliveToken();
+    QByteArray commands;
+    const auto add = [&](int position) {
+        commands += "RETR " + QByteArray::number(numberOf(position, source)) + "\r\n";
+        m_pending << position;
+        m_lastAsked = qMax(m_lastAsked, position);
+    };
+    int rc = CURLE_OK;
+    if (!ahead && !underWay) {
+        // Asked out of order: the answers under way come first, then this one's.
+        rc = readPending();
+        if (rc != CURLE_OK)
+            fail(rc, QString(), source);
+        add(index);
+    }
+    // While half the commands sent are still unanswered the next ones go out, so the server
+    // always has work; none go to a server that has hung up.
+    if (m_pipelining && m_listOnLogin && m_broken == CURLE_OK && m_pending.size() <= Window / 2
+        && m_lastAsked + 1 < m_numbers.size() && m_session->connectionAlive()) {
+        for (int next = m_lastAsked + 1; m_pending.size() < Window && next < m_numbers.size(); ++next) {
+            if (!m_deleted.contains(next) && !m_ahead.contains(next))
+                add(next);
+        }
+    }
+    if (!commands.isEmpty()) {
+        rc = m_session->sendRaw(commands);
+        if (rc != CURLE_OK)
+            fail(rc, QString(), source);
+    }
     Answer answer;
-    if (m_ahead.contains(index)) {
+    if (ahead) {
         answer = m_ahead.take(index);
     } else {
-        QByteArray commands;
-        const auto add = [&](int position) {
-            commands += "RETR " + QByteArray::number(numberOf(position, source)) + "\r\n";
-            m_pending << position;
-        };
-        int rc = CURLE_OK;
-        if (!m_pending.contains(index)) {
-            // Asked out of order: the answers under way come first, then this one's.
-            rc = readPending();
-            if (rc != CURLE_OK)
-                fail(rc, QString(), source);
-            add(index);
-        }
-        if (m_pipelining && m_listOnLogin && m_pending.size() <= Window / 2) {
-            for (int next = m_pending.last() + 1; m_pending.size() < Window && next < m_numbers.size(); ++next) {
-                if (!m_deleted.contains(next) && !m_ahead.contains(next))
-                    add(next);
-            }
-        }
-        if (!commands.isEmpty()) {
-            rc = m_session->sendRaw(commands);
-            if (rc != CURLE_OK)
-                fail(rc, QString(), source);
-        }
         for (;;) {
             const int position = m_pending.first();
             Answer next;
@@ -310,7 +328,7 @@ MailMessage PopClient::retrieve(int index)
             keepAhead(position, std::move(next));
         }
     }
-    // The next answers, already under way, are read and parsed meanwhile. A failure there
+    // The next answers, already under way, are read (and parsed) meanwhile. A failure there
     // belongs to the messages it cut: it is raised when one of them is asked for.
     while (m_broken == CURLE_OK && !m_pending.isEmpty() && m_ahead.size() < ReadAhead) {
         const int position = m_pending.first();
@@ -332,8 +350,7 @@ MailMessage PopClient::retrieve(int index)
     Q_EMIT progress(index, 100, answer.data.size(), total);
     if (!*alive)
         throw BvnError(NetErr::Interrupted, NetError::text(NetErr::Interrupted), source);
-    // Nothing is kept: a walk over a large mailbox holds one message at a time.
-    return answer.parsed.valid() ? answer.parsed.get() : MailMessage::parse(answer.data);
+    return answer;
 }
 
 void PopClient::deleteMessage(int index)

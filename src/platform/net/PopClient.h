@@ -58,6 +58,12 @@ public:
 
     // Fetches the message at that position; progress() reports while it arrives.
     MailMessage retrieve(int index);
+    // The same, the message as the server sent it (its dot-stuffing undone), for a caller
+    // that reads the messages on threads of its own.
+    QByteArray retrieveRaw(int index);
+    // Whether the messages read ahead are parsed on other threads meanwhile, for retrieve();
+    // a caller of retrieveRaw() turns it off. On at first.
+    void setParseAhead(bool on) { m_parseAhead = on; }
     // Marks the message at that position for deletion at logout.
     void deleteMessage(int index);
     bool isMarkedForDeletion(int index) const { return m_deleted.contains(index); }
@@ -85,6 +91,8 @@ private:
     };
 
     CURL *prepare(const QString &path);
+    // The answer for the message at that position, the ones after it sent for and read ahead.
+    Answer take(int index, const QString &source);
     NetFailure failureOf(int curlCode) const override;
     int goodbye() override;
     void afterGoodbye() override;
@@ -106,12 +114,14 @@ private:
     void forgetConnection();
 
     bool m_listOnLogin = true;
+    bool m_parseAhead = true;
     bool m_pipelining = false;
     bool m_readingCapabilities = false;
     QList<qint64> m_sizes;
     QList<int> m_numbers;
     QSet<int> m_deleted;
     QList<int> m_pending;         // positions whose RETR went out, their answers unread, in order
+    int m_lastAsked = -1;         // the highest position whose RETR went out on this connection
     QHash<int, Answer> m_ahead;   // answers read before their messages were asked for
     int m_broken = 0;             // the failure that cut the connection while reading ahead
 

@@ -103,8 +103,13 @@ QString ExtractEmailAddresses(const QString &textIn, const QString &separator)
     // A comma parts the addresses of a list as a semicolon or a blank does.
     static const char *const separators[] = {"/", "\\", "www.", ">", "<", "(", ")", "mailto:", "]", "[", "&", ":", ";",
                                              ",", "\t", "\"", "\r\n"};
-    for (const char *s : separators)
-        text.replace(QLatin1String(s), QLatin1String(" "));
+    for (const char *s : separators) {
+        // A single character in place: the same result without a search for a pattern.
+        if (s[1] == '\0')
+            text.replace(QLatin1Char(s[0]), u' ');
+        else
+            text.replace(QLatin1String(s), QLatin1String(" "));
+    }
 
     QStringList found;
     for (const QString &part : text.split(u' ')) {

@@ -319,6 +319,29 @@ TEST_F(ImportRecordTest, ExcludedAddressesBirthdatesTypedColumnsAndGroups)
     EXPECT_THROW(bad->ImportRecord(R("c@x.com|v")), BvnError);
 }
 
+TEST_F(ImportRecordTest, AWriteTheFileRefusesIsReportedAndTheRunGoesOn)
+{
+    // The engine refuses one member, as a full disk or a locked file would refuse any: the
+    // record fails with the engine's words, and the records after it and the commit still work.
+    db().exec("CREATE TRIGGER Refuse BEFORE INSERT ON Member WHEN NEW.Email = 'bad@x.com' "
+              "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END");
+    auto r = run({"Email", "First Name"});
+    EXPECT_EQ(r->ImportRecord(R("a@x.com|Ann")), ImportRun::Imported);
+    try {
+        r->ImportRecord(R("bad@x.com|Bob"));
+        ADD_FAILURE() << "the refused write was not reported";
+    } catch (const BvnError &e) {
+        EXPECT_TRUE(e.description().contains("refused by the test")) << qPrintable(e.description());
+    }
+    EXPECT_EQ(r->ImportRecord(R("c@x.com|Cy")), ImportRun::Imported);
+    r->Finish();
+    r.reset();
+    EXPECT_EQ(byEmail("a@x.com").value("FirstName").toString(), "Ann");
+    EXPECT_EQ(byEmail("c@x.com").value("FirstName").toString(), "Cy");
+    EXPECT_TRUE(byEmail("bad@x.com").isEmpty());
+    EXPECT_FALSE(db().inTransaction());
+}
+
 TEST_F(ImportRecordTest, DatesAndNumbersAreReadInTheirPlainAndOtherForms)
 {
     // The plain forms are read by the record step itself, every other one by the general

@@ -395,3 +395,41 @@ TEST(ImapClient, ReadsNamesAndMessagesInEveryFormTheServerMayUse)
     EXPECT_TRUE(scripted.received().contains(QStringLiteral("A003 LIST \"\" \"*\"")));
     EXPECT_TRUE(scripted.received().contains(QStringLiteral("A004 EXAMINE \"INBOX\"")));
 }
+
+TEST(ImapClient, TheNextBatchIsAskedForAtOnceAndKeptEvenWhenItsAnswersComeEarly)
+{
+    // The script takes both fetch commands before it answers either: a client that waited for
+    // the first answer before sending the second would wait for nothing. It answers the two
+    // interleaved, as a server may, and refuses a batch asked for ahead that the client then
+    // does not take.
+    ScriptedServer scripted;
+    ASSERT_TRUE(scripted.start({QStringLiteral("send * OK ready"), QStringLiteral("recv"),
+                                QStringLiteral("send * CAPABILITY IMAP4rev1"), QStringLiteral("send A001 OK done"),
+                                QStringLiteral("recv"), QStringLiteral("send A002 OK logged in"), QStringLiteral("recv"),
+                                QStringLiteral("send * 4 EXISTS"), QStringLiteral("send A003 OK done"),
+                                QStringLiteral("recv"), QStringLiteral("recv"),
+                                QStringLiteral("send * 1 FETCH (BODY[] \"one\")"),
+                                QStringLiteral("send * 3 FETCH (BODY[] {5}"), QStringLiteral("send three)"),
+                                QStringLiteral("send * 2 FETCH (BODY[] \"two\")"), QStringLiteral("send A004 OK done"),
+                                QStringLiteral("send * 4 FETCH (BODY[] \"four\")"), QStringLiteral("send A005 OK done"),
+                                QStringLiteral("recv"), QStringLiteral("recv"),
+                                QStringLiteral("send * 1 FETCH (BODY[] \"one\")"), QStringLiteral("send A006 OK done"),
+                                QStringLiteral("send A007 NO not now"), QStringLiteral("recv"),
+                                QStringLiteral("send * LIST () \"/\" INBOX"), QStringLiteral("send A008 OK done"),
+                                QStringLiteral("recv")}))
+        << scripted.errorString().toStdString();
+    Client c(scripted.port());
+    c.imap.connectToServer();
+    c.imap.setMailbox(QStringLiteral("INBOX"));
+    c.imap.selectMailbox();
+    EXPECT_EQ(c.imap.fetchRange(1, 2, 3, 4), (QList<QByteArray>{"one", "two"}));
+    EXPECT_EQ(c.imap.fetchRange(3, 4), (QList<QByteArray>{"three", "four"})) << "the early answer kept for its batch";
+    EXPECT_EQ(c.imap.fetchRange(1, 1, 2, 2), QList<QByteArray>{"one"});
+    EXPECT_EQ(c.imap.listMailboxes(), QStringList{QStringLiteral("INBOX")}) << "the unwanted batch read away first";
+    EXPECT_TRUE(c.imap.isConnected());
+    const QStringList sent = scripted.received();
+    EXPECT_TRUE(sent.contains(QStringLiteral("A004 FETCH 1:2 (BODY.PEEK[])"))) << sent.join(u'\n').toStdString();
+    EXPECT_TRUE(sent.contains(QStringLiteral("A005 FETCH 3:4 (BODY.PEEK[])")));
+    EXPECT_TRUE(sent.contains(QStringLiteral("A007 FETCH 2 (BODY.PEEK[])")));
+    EXPECT_TRUE(sent.contains(QStringLiteral("A008 LIST \"\" \"*\"")));
+}

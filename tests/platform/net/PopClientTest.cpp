@@ -443,3 +443,54 @@ TEST(PopClient, AConnectionDroppedInAMessageGivesTheSocketError)
         EXPECT_EQ(c.pop.state(), PopClient::Disconnected);
     }
 }
+
+TEST(PopClient, MoreCommandsGoOutWhileHalfTheWindowIsStillUnanswered)
+{
+    // The server answers part of the window, then waits for a command beyond it: a client that
+    // tops up its window only once it has run dry would wait for ever.
+    const int count = PopClient::Window + 10;
+    ScriptedServer server;
+    QStringList script = scriptedLogin(true, QList<int>(count, 40));
+    script << QStringLiteral("recvuntil RETR %1").arg(PopClient::Window);
+    for (int i = 1; i <= PopClient::Window / 2 + 5; ++i)
+        script << scriptedMessage(QStringLiteral("m%1").arg(i));
+    script << QStringLiteral("recvuntil RETR %1").arg(PopClient::Window + 1);
+    for (int i = PopClient::Window / 2 + 6; i <= count; ++i)
+        script << scriptedMessage(QStringLiteral("m%1").arg(i));
+    script << QStringLiteral("recvuntil QUIT") << QStringLiteral("send +OK bye");
+    ASSERT_TRUE(server.start(script)) << server.errorString().toStdString();
+    Client c(server.port());
+    c.pop.setUserName(QStringLiteral("alice"));
+    c.pop.setPassword(QStringLiteral("secret"));
+    c.pop.setTimeout(3);
+    ASSERT_TRUE(c.pop.connectToServer());
+    for (int i = 0; i < count; ++i)
+        ASSERT_EQ(c.pop.retrieve(i).subject(), QStringLiteral("m%1").arg(i + 1));
+    c.pop.disconnectFromServer();
+    EXPECT_EQ(c.pop.lastError(), 0);
+}
+
+TEST(PopClient, MessagesReadBeforeTheServerHungUpAreHandedOut)
+{
+    ScriptedServer server;
+    QStringList script = scriptedLogin(true, {40, 40, 40});
+    script << QStringLiteral("recvuntil RETR 3");
+    for (const char *subject : {"one", "two", "three"})
+        script << scriptedMessage(QString::fromLatin1(subject));
+    script << QStringLiteral("close");
+    ASSERT_TRUE(server.start(script)) << server.errorString().toStdString();
+    Client c(server.port());
+    c.pop.setUserName(QStringLiteral("alice"));
+    c.pop.setPassword(QStringLiteral("secret"));
+    ASSERT_TRUE(c.pop.connectToServer());
+    EXPECT_EQ(c.pop.retrieve(0).subject(), QStringLiteral("one"));
+    // The other two came with the first; then the server hung up.
+    QElapsedTimer waited;
+    waited.start();
+    while (c.pop.state() == PopClient::Connected && waited.elapsed() < 5000)
+        QThread::msleep(10);
+    ASSERT_EQ(c.pop.state(), PopClient::Disconnected);
+    EXPECT_EQ(c.pop.retrieve(1).subject(), QStringLiteral("two"));
+    EXPECT_EQ(c.pop.retrieve(2).subject(), QStringLiteral("three"));
+    EXPECT_EQ(errorOf([&] { c.pop.retrieve(0); }), NetErr::NotConnected) << "nothing more comes";
+}
