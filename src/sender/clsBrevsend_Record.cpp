@@ -2,15 +2,13 @@
 
 #include "shared/settings/modHandOver.h"
 #include "shared/settings/modSenderJobs.h"
-#include "platform/BvnError.h"
 #include "platform/Clock.h"
-#include "platform/Codec1252.h"
 #include "platform/MessageBox.h"
 #include "shared/settings/ErrorTrap.h"
 #include "shared/util/modExtLib_Text.h"
 
 #include <QDir>
-#include <QFile>
+#include <QScopeGuard>
 
 namespace {
 
@@ -103,15 +101,12 @@ void clsBrevsend::settleLeftBehind()
             m_data.recordIssueMember(n.issueID, n.address, Clock::now());
         m_settled.insert(settledKey(n.issueID, n.address));
     }
-    QString lines;
+    QStringList lines;
     for (const clsSendJournal::Note &n : notes)
-        lines += (lines.isEmpty() ? QString() : QStringLiteral("\r\n")) + n.address
-                 + QStringLiteral(": Delivery uncertain: the sender ended while the server was taking this message. "
-                                  "It is recorded as sent and is not sent again.");
-    const QString before = m_sErrors;
-    m_sErrors = lines;
-    appendErrorFile();
-    m_sErrors = before;
+        lines << n.address
+                     + QStringLiteral(": Delivery uncertain: the sender ended while the server was taking this message. "
+                                      "It is recorded as sent and is not sent again.");
+    modHandOver::appendErrorReport(m_sDataFolder, lines);
     m_journal.clear();
 }
 
@@ -239,15 +234,8 @@ void clsBrevsend::appendErrorFile()
 {
     if (m_sErrors.isEmpty())
         return;
-    QFile f(m_sDataFolder + QStringLiteral("email_errors.dat"));
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
-        throw BvnError(BvnErr::PermissionDenied, QStringLiteral("Permission denied: ") + f.fileName());
-    while (!m_sErrors.isEmpty()) {
-        const qsizetype at = m_sErrors.indexOf(QStringLiteral("\r\n"));
-        const QString one = at < 0 ? m_sErrors : m_sErrors.left(at);
-        const QByteArray bytes = Codec1252::fromUnicode(one + QStringLiteral("\r\n"));
-        if (f.write(bytes) != bytes.size())
-            throw BvnError(BvnErr::DiskFull, QStringLiteral("Disk full: ") + f.fileName());
-        m_sErrors = at < 0 ? QString() : m_sErrors.mid(at + 2);
-    }
+    // What could not be written stays for the next try.
+    QStringList rest = m_sErrors.split(QStringLiteral("\r\n"));
+    const auto keep = qScopeGuard([&] { m_sErrors = rest.join(QStringLiteral("\r\n")); });
+    modHandOver::appendErrorReport(m_sDataFolder, rest);
 }

@@ -286,8 +286,10 @@ void frmBrevant::PublishIt(bool p_bPreview)
                               settings.PublicationID(), p_bPreview);
             // Handed over (the hand-over took the recipients file): the members left out for
             // their address are named where the sender names the ones that failed.
-            if (!m_oPendingRecipients)
-                modHandOver::appendErrorReport(modExtLib::AddBackslash(m_sWorkingFolder), pass.LeftOut());
+            if (!m_oPendingRecipients) {
+                QStringList leftOut = pass.LeftOut();
+                modHandOver::appendErrorReport(modExtLib::AddBackslash(m_sWorkingFolder), leftOut);
+            }
             m_oPendingRecipients.reset();
             return;
         }

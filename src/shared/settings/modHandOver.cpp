@@ -299,18 +299,19 @@ QString shownValue(const QString &valueIn)
     return value.left(kShown) + QStringLiteral("... (%1 characters)").arg(valueIn.size());
 }
 
-void appendErrorReport(const QString &dataFolder, const QStringList &lines)
+void appendErrorReport(const QString &dataFolder, QStringList &lines)
 {
     if (lines.isEmpty())
         return;
     QFile f(dataFolder + QStringLiteral("email_errors.dat"));
     if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
         throw BvnError(BvnErr::PermissionDenied, QStringLiteral("Permission denied: ") + f.fileName());
-    // One write a line: the sender may append its own lines meanwhile.
-    for (const QString &line : lines) {
-        const QByteArray bytes = Codec1252::fromUnicode(line + kCrLf);
+    // One write a line: the other program may append its own lines meanwhile.
+    while (!lines.isEmpty()) {
+        const QByteArray bytes = Codec1252::fromUnicode(lines.first() + kCrLf);
         if (f.write(bytes) != bytes.size() || !f.flush())
             throw BvnError(BvnErr::DiskFull, QStringLiteral("Disk full: ") + f.fileName());
+        lines.removeFirst();
     }
 }
 

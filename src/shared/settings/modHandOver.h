@@ -126,7 +126,8 @@ QString addressFault(const QString &address);
 QString shownValue(const QString &value);
 
 // Appends lines to the report of the messages that did not go out (email_errors.dat in the
-// data folder, which ends with '/'), each as its own line. Throws BvnError when it cannot.
-void appendErrorReport(const QString &dataFolder, const QStringList &lines);
+// data folder, which ends with '/'), each as its own line, taking each off `lines` once it is
+// written: after a BvnError (the file cannot be opened or written) `lines` holds what is left.
+void appendErrorReport(const QString &dataFolder, QStringList &lines);
 
 }
