@@ -36,6 +36,16 @@ void initCurlOnce()
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+// Lets curl look at every transfer and every socket of the multi handle. Deprecated in favour
+// of the socket actions, and still the one call that wakes a transfer no socket speaks for.
+void lookAtEverything(CURLM *multi, int *running)
+{
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    curl_multi_socket_all(multi, running);
+#pragma GCC diagnostic pop
+}
+
 }
 
 CurlSession::CurlSession(QObject *parent) : QObject(parent), m_alive(std::make_shared<bool>(true))
@@ -316,10 +326,7 @@ void CurlSession::socketAction(int fd, int events)
     if (fd == AllSockets) {
         if (!m_running)
             return;
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-        curl_multi_socket_all(m_multi, &running);
-#pragma GCC diagnostic pop
+        lookAtEverything(m_multi, &running);
     } else {
         curl_multi_socket_action(m_multi, curl_socket_t(fd), events, &running);
     }
@@ -329,10 +336,7 @@ void CurlSession::socketAction(int fd, int events)
         // FTP server quick with its 229) and then leave the transfer waiting on nothing: the
         // data connection is not even opened until something makes curl look again. A
         // transfer that curl left without a socket to watch gets that look at once.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-        curl_multi_socket_all(m_multi, &running);
-#pragma GCC diagnostic pop
+        lookAtEverything(m_multi, &running);
         collectFinished();
     }
     flush();

@@ -3,6 +3,7 @@
 #include "platform/BvnError.h"
 #include "platform/net/CurlSession.h"
 #include "platform/net/FtpDirectStore.h"
+#include "platform/net/LineBuffer.h"
 #include "platform/net/NetUrl.h"
 
 #include <QFile>
@@ -326,12 +327,8 @@ void FtpClient::list()
     }
     m_session->setWriteSink([this](const char *data, size_t size) {
         m_partialLine.append(data, qsizetype(size));
-        qsizetype nl;
-        while ((nl = m_partialLine.indexOf('\n')) >= 0) {
-            QByteArray line = m_partialLine.left(nl);
-            m_partialLine.remove(0, nl + 1);
-            if (line.endsWith('\r'))
-                line.chop(1);
+        QByteArray line;
+        while (LineBuffer::takeLine(m_partialLine, line)) {
             const QString text = QString::fromUtf8(line);
             m_session->defer([this, text] { Q_EMIT dirItem(text); });
         }

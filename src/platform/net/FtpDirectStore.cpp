@@ -1,5 +1,7 @@
 #include "platform/net/FtpDirectStore.h"
 
+#include "platform/net/LineBuffer.h"
+
 #include <QPointer>
 #include <QSocketNotifier>
 
@@ -208,13 +210,10 @@ void FtpDirectStore::readReplies()
         break;
     }
     const QPointer<FtpDirectStore> self(this);
-    qsizetype nl;
-    while ((nl = m_in.indexOf('\n')) >= 0) {
-        // Taken off before it is handled: a handler may wait for the next answer and read it.
-        QByteArray line = m_in.left(nl);
-        m_in.remove(0, nl + 1);
-        if (line.endsWith('\r'))
-            line.chop(1);
+    QByteArray line;
+    // Each line is taken off before it is handled: a handler may wait for the next answer and
+    // read it.
+    while (LineBuffer::takeLine(m_in, line)) {
         if (line.isEmpty())
             continue;
         Q_EMIT lineReceived(line);

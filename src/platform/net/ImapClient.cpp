@@ -414,6 +414,15 @@ int ImapClient::readResponse(Response &response)
     }
 }
 
+int ImapClient::rawResult(int rc, const std::shared_ptr<bool> &alive, const QString &source) const
+{
+    if (!*alive)
+        throw BvnError(NetErr::Interrupted, NetError::text(NetErr::Interrupted), source);
+    if (m_cancelled && rc == CURLE_OK)
+        return CURLE_ABORTED_BY_CALLBACK;
+    return rc;
+}
+
 void ImapClient::command(const QByteArray &command, const QString &source,
                          const std::function<void(const Response &)> &untagged)
 {
@@ -429,11 +438,7 @@ QByteArray ImapClient::send(const QByteArray &command, const QString &source)
     // raised meanwhile gets the busy error.
     CurlSession::Hold hold(m_session);
     m_cancelled = false;
-    int rc = m_session->sendRaw(tag + ' ' + command + "\r\n");
-    if (!*alive)
-        throw BvnError(NetErr::Interrupted, NetError::text(NetErr::Interrupted), source);
-    if (m_cancelled && rc == CURLE_OK)
-        rc = CURLE_ABORTED_BY_CALLBACK;
+    const int rc = rawResult(m_session->sendRaw(tag + ' ' + command + "\r\n"), alive, source);
     if (rc != CURLE_OK) {
         hold.release();
         raiseRaw(rc, source);
@@ -447,20 +452,14 @@ void ImapClient::awaitCompletion(const QByteArray &tag, const QString &source,
     const auto alive = m_session->aliveToken();
     CurlSession::Hold hold(m_session);
     m_cancelled = false;
-    const auto check = [&](int rc) {
-        if (!*alive)
-            throw BvnError(NetErr::Interrupted, NetError::text(NetErr::Interrupted), source);
-        if (m_cancelled && rc == CURLE_OK)
-            rc = CURLE_ABORTED_BY_CALLBACK;
+    const QByteArray completion = tag + ' ';
+    Response response;
+    for (;;) {
+        const int rc = rawResult(readResponse(response), alive, source);
         if (rc != CURLE_OK) {
             hold.release();
             raiseRaw(rc, source);
         }
-    };
-    const QByteArray completion = tag + ' ';
-    Response response;
-    for (;;) {
-        check(readResponse(response));
         if (response.text.startsWith(completion)) {
             const QByteArray status = response.text.mid(completion.size()).split(' ').value(0).toUpper();
             if (status == "OK" || !raiseRefusal)

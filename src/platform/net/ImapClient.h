@@ -4,6 +4,7 @@
 #include "platform/net/NetClient.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 // The IMAP client of the response monitor, the main window's mail check and the account
@@ -128,6 +129,10 @@ private:
     // Reads the answer of a fetch sent ahead that nobody asked for after all.
     void readAheadAway(const QString &source);
     int readResponse(Response &response);
+    // The result of an exchange on the raw connection, looked at once it has returned (alive
+    // is read then): raises the interruption when the client was deleted meanwhile, and
+    // gives a cancel as an abort.
+    int rawResult(int rc, const std::shared_ptr<bool> &alive, const QString &source) const;
     [[noreturn]] void raiseRaw(int curlCode, const QString &source);
     void closeConnection();
 

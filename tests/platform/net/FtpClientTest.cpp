@@ -39,6 +39,12 @@ struct Client {
         ftp.setUserName(server.user());
         ftp.setPassword(password.isEmpty() ? server.password() : password);
     }
+    // A scripted server takes any name and password.
+    explicit Client(const ScriptedServer &scripted) : Client(scripted.port())
+    {
+        ftp.setUserName(QStringLiteral("web"));
+        ftp.setPassword(QStringLiteral("secret"));
+    }
     // Waits for the next Done and gives its code and error: {operation, errorCode}.
     QPair<int, int> next()
     {
@@ -224,9 +230,7 @@ TEST(FtpClient, AnAnswerThatIsThereAtOnceDoesNotLeaveTheTransferWaiting)
                                            QStringLiteral("dataclose"), QStringLiteral("send 226 done"),
                                            QStringLiteral("sleep 2000")})))
         << scripted.errorString().toStdString();
-    Client c(scripted.port());
-    c.ftp.setUserName(QStringLiteral("web"));
-    c.ftp.setPassword(QStringLiteral("secret"));
+    Client c(scripted);
     c.ftp.setTimeout(60);
     c.ftp.connectToServer();
     ASSERT_EQ(c.next(), op(FtpClient::OpConnect));
@@ -291,9 +295,7 @@ TEST(FtpClient, AStoreThatFailsOnTheWayTellsWhyAndKeepsTheConnectionOnlyAfterARe
         SCOPED_TRACE(k.why);
         ScriptedServer scripted;
         ASSERT_TRUE(scripted.start(afterLogOn(k.steps))) << scripted.errorString().toStdString();
-        Client c(scripted.port());
-        c.ftp.setUserName(QStringLiteral("web"));
-        c.ftp.setPassword(QStringLiteral("secret"));
+        Client c(scripted);
         c.ftp.setTimeout(1);
         c.ftp.connectToServer();
         ASSERT_EQ(c.next(), op(FtpClient::OpConnect));
@@ -468,16 +470,10 @@ TEST(FtpClient, UsesTlsWhenOfferedChecksTheCertificateAndTakesThePortFromTheHost
 TEST(FtpClient, AServerThatNeverAnswersTheGoodbyeHoldsTheDisconnectOnlyForTheTimeOut)
 {
     ScriptedServer scripted;
-    ASSERT_TRUE(scripted.start({QStringLiteral("send 220 ready"), QStringLiteral("recv"), QStringLiteral("send 500 no"),
-                                QStringLiteral("recv"), QStringLiteral("send 500 no"), QStringLiteral("recv"),
-                                QStringLiteral("send 331 go on"), QStringLiteral("recv"), QStringLiteral("send 230 in"),
-                                QStringLiteral("recv"), QStringLiteral("send 257 \"/\" here"), QStringLiteral("recv"),
-                                QStringLiteral("send 200 still here"), QStringLiteral("recv"),
-                                QStringLiteral("sleep 20000")}))
+    ASSERT_TRUE(scripted.start(afterLogOn({QStringLiteral("recv"), QStringLiteral("send 200 still here"),
+                                           QStringLiteral("recv"), QStringLiteral("sleep 20000")})))
         << scripted.errorString().toStdString();
-    Client c(scripted.port());
-    c.ftp.setUserName(QStringLiteral("web"));
-    c.ftp.setPassword(QStringLiteral("secret"));
+    Client c(scripted);
     c.ftp.setTimeout(1);
     c.ftp.connectToServer();
     ASSERT_EQ(c.next(), op(FtpClient::OpConnect));
