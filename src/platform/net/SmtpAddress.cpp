@@ -48,6 +48,11 @@ QString lengthFault(const QString &address)
     return lengthFaultOf(address.toUtf8());
 }
 
+QString refusalText(const QString &whose, const QString &fault)
+{
+    return whose + QStringLiteral(" cannot go to this mail server: ") + fault;
+}
+
 Envelope forServer(const QByteArray &address, bool utf8Offered)
 {
     // Lengths first: a domain too long for any server has no ASCII form to look for either.

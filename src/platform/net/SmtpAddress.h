@@ -32,4 +32,8 @@ Envelope forServer(const QString &address, bool utf8Offered);
 // a copy.
 Envelope forServer(const QByteArray &address, bool utf8Offered);
 
+// The error text of an envelope refused for its fault; whose names the address ("The sender's
+// address", "The address").
+QString refusalText(const QString &whose, const QString &fault);
+
 }

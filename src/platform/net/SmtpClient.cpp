@@ -134,8 +134,7 @@ void SmtpClient::sendMessage(const MimeMessage &message)
     auto envelope = [&](const QString &address, const QString &whose) {
         SmtpAddress::Envelope e = SmtpAddress::forServer(address, m_smtpUtf8);
         if (!e.fault.isEmpty())
-            raise({NetErr::InvalidArgument, whose + QStringLiteral(" cannot go to this mail server: ") + e.fault},
-                  source);
+            raise({NetErr::InvalidArgument, SmtpAddress::refusalText(whose, e.fault)}, source);
         return e.address;
     };
     const QByteArray envelopeFrom = sender.isEmpty() ? QByteArray() : envelope(sender, QStringLiteral("The sender's address"));

@@ -470,7 +470,7 @@ int SmtpPipeline::submit(const QByteArray &from, const QList<QByteArray> &recipi
     // the reason, before anything of the message goes out.
     auto refuse = [this](const QString &whose, const QString &why) {
         m_lastError = NetErr::InvalidArgument;
-        m_lastErrorText = whose + QStringLiteral(" cannot go to this mail server: ") + why;
+        m_lastErrorText = SmtpAddress::refusalText(whose, why);
         throw BvnError(m_lastError, m_lastErrorText, SubmitSource);
     };
     bool smtpUtf8 = false;
