@@ -6,7 +6,6 @@
 #include <QRegularExpression>
 
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 namespace VB {
@@ -462,18 +461,46 @@ bool IsDate(const QVariant &v)
     return ok;
 }
 
+namespace {
+
+// "yyyy-MM-dd HH:mm:ss", its digits written in place: the general formatter reads its pattern
+// anew for every value, and every stored date goes through here. The year has four digits.
+QString isoText(const QDate &day, const QTime &time)
+{
+    QString text = QStringLiteral("0000-00-00 00:00:00");
+    QChar *at = text.data();
+    const auto digits = [at](int value, int count, int from) {
+        for (int i = from + count - 1; i >= from; --i, value /= 10)
+            at[i] = QChar(u'0' + value % 10);
+    };
+    digits(day.year(), 4, 0);
+    digits(day.month(), 2, 5);
+    digits(day.day(), 2, 8);
+    digits(time.hour(), 2, 11);
+    digits(time.minute(), 2, 14);
+    digits(time.second(), 2, 17);
+    return text;
+}
+
+bool fourDigitYear(const QDate &day)
+{
+    return day.year() >= 1 && day.year() <= 9999;
+}
+
+}
+
 QString IsoDateTime(const QDateTime &when)
 {
-    // Field by field: the general formatter reads its pattern anew for every value, and every
-    // stored date goes through here.
-    const QDate day = when.date();
-    if (!when.isValid() || day.year() < 1 || day.year() > 9999)
+    if (!when.isValid() || !fourDigitYear(when.date()))
         return when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    const QTime time = when.time();
-    char text[24];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", day.year(), day.month(), day.day(), time.hour(),
-                  time.minute(), time.second());
-    return QString::fromLatin1(text, 19);
+    return isoText(when.date(), when.time());
+}
+
+QString IsoDay(const QDate &day)
+{
+    if (!fourDigitYear(day))
+        return day.toString(Qt::ISODate) + QStringLiteral(" 00:00:00");
+    return isoText(day, QTime(0, 0));
 }
 
 QDateTime FromIsoDateTime(const QString &text)

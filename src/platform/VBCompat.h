@@ -55,6 +55,8 @@ bool IsDate(const QVariant &v);
 
 // The ISO text the databases keep dates in.
 QString IsoDateTime(const QDateTime &when);
+// A day as they keep it: its midnight, written as it stands (no time zone is asked about it).
+QString IsoDay(const QDate &day);
 QDateTime FromIsoDateTime(const QString &text);
 
 }

@@ -80,6 +80,10 @@ TEST(VBCompat, StoredDateTextIsTheGeneralFormattersText)
     for (const QDateTime &when : cases)
         EXPECT_EQ(VB::IsoDateTime(when), when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))) << when.toString().toStdString();
     EXPECT_EQ(VB::IsoDateTime(QDateTime(QDate(999, 1, 2), QTime(3, 4, 5))), "0999-01-02 03:04:05");
+    // A day alone is its midnight as written, whatever the time zone makes of that hour.
+    for (const QDateTime &when : cases)
+        EXPECT_EQ(VB::IsoDay(when.date()), when.date().toString(Qt::ISODate) + QStringLiteral(" 00:00:00"))
+            << when.toString().toStdString();
 }
 
 TEST(VBCompat, ParsesTheDateFormsUsersType)

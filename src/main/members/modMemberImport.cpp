@@ -377,7 +377,7 @@ Run::Run(const Db &db, qint32 mailingListId, qint32 groupId, const QStringList &
     m_values.resize(m_slots.size());
     m_written.resize(m_slots.size() + 1);
 
-    m_todayText = today.toString(Qt::ISODate) + QStringLiteral(" 00:00:00");
+    m_todayText = VB::IsoDay(today);
     // The values that are the same for every record of the run, in the places set above.
     const QString todayLiteral = QLatin1Char('\'') + m_todayText + QLatin1Char('\'');
     m_literals = QStringList(m_slots.size());
@@ -619,27 +619,6 @@ private:
     sqlite3_stmt *m_statement;
 };
 
-// A day as it is stored ("1980-12-31 00:00:00"), its digits written in place: the general
-// formatter goes through a formatted print for every value. Years it would not write in four
-// digits go to it.
-QString storedDay(const QDate &day)
-{
-    int year = 0, month = 0, dayOfMonth = 0;
-    day.getDate(&year, &month, &dayOfMonth);
-    if (year < 1 || year > 9999)
-        return day.toString(Qt::ISODate) + QStringLiteral(" 00:00:00");
-    QString text = QStringLiteral("0000-00-00 00:00:00");
-    QChar *at = text.data();
-    const auto digits = [&](int value, int count, int from) {
-        for (int i = from + count - 1; i >= from; --i, value /= 10)
-            at[i] = QChar(u'0' + value % 10);
-    };
-    digits(year, 4, 0);
-    digits(month, 2, 5);
-    digits(dayOfMonth, 2, 8);
-    return text;
-}
-
 // Whether a stored value is the very value a write would store: the same kind (text, whole
 // number, decimal) and the same content, letter case included.
 bool sameStored(const QVariant &stored, const QVariant &value)
@@ -803,7 +782,7 @@ Run::Outcome Run::ImportRecord(const QString &record)
             break;
         case Target::Date:
             if (const std::optional<QDate> day = dateOf(t))
-                put(target.slot, storedDay(*day));
+                put(target.slot, VB::IsoDay(*day));
             break;
         case Target::Text:
             if (!t.isEmpty())

@@ -64,6 +64,18 @@ QDateTime fromGDateTime(GDateTime *dt)
     return QDateTime::fromSecsSinceEpoch(secs, Qt::OffsetFromUTC, offset);
 }
 
+// The first bare address among the list's mailboxes; empty when it holds none.
+QString firstMailbox(InternetAddressList *list)
+{
+    QString address;
+    for (int i = 0; list && i < internet_address_list_length(list) && address.isEmpty(); ++i) {
+        InternetAddress *a = internet_address_list_get_address(list, i);
+        if (INTERNET_ADDRESS_IS_MAILBOX(a))
+            address = QString::fromUtf8(internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(a)));
+    }
+    return address;
+}
+
 // The header fields in the order of the message, unfolded and decoded. Read from the
 // block itself: GMime files the Content- fields under the body part instead.
 QList<MailMessage::Header> headersOf(const QByteArray &block)
@@ -414,15 +426,10 @@ QString MailMessage::fromAddress() const
 {
     if (!m_fieldsWhenAsked)
         return m_fromAddress;
-    QString address;
     if (m_fromField.isEmpty())
-        return address;
+        return QString();
     InternetAddressList *list = internet_address_list_parse(nullptr, m_fromField.constData());
-    for (int i = 0; list && i < internet_address_list_length(list) && address.isEmpty(); ++i) {
-        InternetAddress *a = internet_address_list_get_address(list, i);
-        if (INTERNET_ADDRESS_IS_MAILBOX(a))
-            address = QString::fromUtf8(internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(a)));
-    }
+    const QString address = firstMailbox(list);
     if (list)
         g_object_unref(list);
     return address;
@@ -572,12 +579,7 @@ void MailMessage::readWhole(MailMessage &m, const QByteArray &raw, qsizetype bod
         return;
     }
 
-    InternetAddressList *from = g_mime_message_get_from(message);
-    for (int i = 0; from && i < internet_address_list_length(from) && m.m_fromAddress.isEmpty(); ++i) {
-        InternetAddress *a = internet_address_list_get_address(from, i);
-        if (INTERNET_ADDRESS_IS_MAILBOX(a))
-            m.m_fromAddress = QString::fromUtf8(internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(a)));
-    }
+    m.m_fromAddress = firstMailbox(g_mime_message_get_from(message));
     InternetAddressList *to = g_mime_message_get_to(message);
     for (int i = 0; to && i < internet_address_list_length(to); ++i) {
         char *text = internet_address_to_string(internet_address_list_get_address(to, i), nullptr, FALSE);
