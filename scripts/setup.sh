@@ -9,7 +9,7 @@ PACKAGES=(
   libcurl4-openssl-dev libssl-dev libgmime-3.0-dev zlib1g-dev
   libhunspell-dev hunspell-en-us libzip-dev libgtest-dev
   dovecot-imapd dovecot-pop3d isync python3-aiosmtpd python3-pyftpdlib python3-openssl curl
-  xvfb xauth sqlite3 postfix unrtf libxml2-utils w3m hunspell desktop-file-utils
+  xvfb xauth sqlite3 postfix unrtf libxml2-utils libxml2-dev w3m hunspell desktop-file-utils
 )
 
 missing=()

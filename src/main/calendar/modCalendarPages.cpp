@@ -68,10 +68,11 @@ struct Frame {
         templateText = CutSections(t);
     }
 
-    // The centred divisions and the name tag, in the template and in the body so far.
+    // The name tag, in the template and in the body so far. The template's centred divisions
+    // stay divisions, closed by their own end tags: the day and detail pages set their listing
+    // left in a division of their own instead of ending the template's.
     void nameTags(QString &body, const QString &name)
     {
-        modRender::ReplaceTag(templateText, QStringLiteral("<div align=\"center\">"), QStringLiteral("<center>"));
         modRender::ReplaceTag(templateText, QStringLiteral("[bvn_publicationname]"), name);
         modRender::ReplaceTag(body, QStringLiteral("[bvn_publicationname]"), name);
     }
@@ -110,6 +111,11 @@ QString plainHeader(const QString &title, const QString &font, const QString &he
     return QStringLiteral("<html><body><title>") + title + QStringLiteral("</title><p><center><font face=") + font
         + QStringLiteral(" size=5><b>") + heading + QStringLiteral("</b></font></center></p>");
 }
+
+// The day and detail pages set their lines from the left margin, also where the template
+// centres its content area.
+const QString kLeftOpen = QStringLiteral("<div align=\"left\">");
+const QString kLeftClose = QStringLiteral("</div>");
 
 QString weekdayShort(const QDate &date)
 {
@@ -298,7 +304,7 @@ void CreateYear(const Db &db, const Calendar &cal, const Run &run)
             if (!f->templated)
                 body = QStringLiteral("<html><body><title>") + name + QStringLiteral("</title><p><center><font face=") + f->font
                     + QStringLiteral(" size=5><b>bwr_calendar</b></font><br><font face=") + f->font
-                    + QStringLiteral(" size=2>(Click on the month to view the events of a given day)</center></p>");
+                    + QStringLiteral(" size=2>(Click on the month to view the events of a given day)</font></center></p>");
             f->nameTags(body, name);
         }))
         return;
@@ -367,9 +373,9 @@ void CreateCalendar(const Db &db, const Calendar &cal, const QDate &month, const
                     body += QStringLiteral("</td></tr></table></td>");
                     continue;
                 }
-                body += QStringLiteral("</font></td><td><center><font face=") + f.font + QStringLiteral(" size=1>(<a href=")
+                body += QStringLiteral("</td><td><center><font face=") + f.font + QStringLiteral(" size=1>(<a href=")
                     + quoted(f.prefix + QStringLiteral("day_") + day.toString(QStringLiteral("yyyyMMdd")) + u'.' + f.extension)
-                    + QStringLiteral(">day view</a>)</center></td></tr></table>");
+                    + QStringLiteral(">day view</a>)</font></center></td></tr></table>");
                 CreateDay(db, cal, day, run);
                 QString list;
                 for (const QSqlRecord &r : today) {
@@ -405,7 +411,7 @@ void CreateDay(const Db &db, const Calendar &cal, const QDate &day, const Run &r
         f.nameTags(body, esc(title));
         const QString monthLink = quoted(f.prefix + f.monthFile(monthStart(day)));
         const QString caption = VB::FormatDate(day, QStringLiteral("mmmm yyyy"));
-        body += QStringLiteral("</center><p><center><font face=") + f.font + QStringLiteral(" size=2><a href=") + monthLink
+        body += kLeftOpen + QStringLiteral("<p><center><font face=") + f.font + QStringLiteral(" size=2><a href=") + monthLink
             + QStringLiteral(">Back to ") + caption + QStringLiteral("</a></font></center></p>");
         for (const QSqlRecord &r : activityDates(db, cal.calendarId, day, day)) {
             body += QStringLiteral("<hr><p><font face=") + f.font + QStringLiteral(" size=2><b>") + esc(text(r, "ActivityName"))
@@ -422,7 +428,7 @@ void CreateDay(const Db &db, const Calendar &cal, const QDate &day, const Run &r
             body += contentHtml(db, r.value(QStringLiteral("ContentID")));
         }
         body += QStringLiteral("<hr><p><center><font face=") + f.font + QStringLiteral(" size=2><a href=") + monthLink
-            + QStringLiteral(">Back to ") + caption + QStringLiteral("</a></font></center></p>");
+            + QStringLiteral(">Back to ") + caption + QStringLiteral("</a></font></center></p>") + kLeftClose;
         f.write(cal, QStringLiteral("day_") + day.toString(QStringLiteral("yyyyMMdd")) + u'.' + f.extension,
                 f.complete(body, false));
     });
@@ -451,7 +457,7 @@ QString CreateDetail(const Db &db, const Calendar &cal, qint32 activityInstanceI
         f.nameTags(body, name);
         const QString monthLink = quoted(f.prefix + f.monthFile(monthStart(date)) + QStringLiteral("#day") + QString::number(date.day()));
         const QString caption = VB::FormatDate(date, QStringLiteral("mmmm yyyy"));
-        body += QStringLiteral("</center><p><font face=") + f.font + QStringLiteral(" size=2><a href=") + monthLink
+        body += kLeftOpen + QStringLiteral("<p><font face=") + f.font + QStringLiteral(" size=2><a href=") + monthLink
             + QStringLiteral(">Back to ") + caption + QStringLiteral("</a></font></p><hr>");
         body += QStringLiteral("<p><font face=") + f.font + QStringLiteral(" size=2><b>") + VB::FormatDate(date, QStringLiteral("dddd"))
             + QStringLiteral(", ") + modRender::DateText(date, cal.dateFormat, false) + QStringLiteral("</b></font></p>");
@@ -465,7 +471,7 @@ QString CreateDetail(const Db &db, const Calendar &cal, qint32 activityInstanceI
                 + (ends.isEmpty() ? QString() : QStringLiteral(" until ") + esc(ends)) + QStringLiteral("</font></p>");
         body += contentHtml(db, contentId);
         body += QStringLiteral("<hr><p><font face=") + f.font + QStringLiteral(" size=2><a href=") + monthLink
-            + QStringLiteral(">Back to ") + caption + QStringLiteral("</a></font></p>");
+            + QStringLiteral(">Back to ") + caption + QStringLiteral("</a></font></p>") + kLeftClose;
         const QString file = QStringLiteral("dtl_") + QString::number(activityInstanceId) + u'.' + f.extension;
         f.write(cal, file, f.complete(body, false));
         link = QStringLiteral("<a href=") + quoted(f.prefix + file) + u'>' + name

@@ -126,7 +126,7 @@ QString optionsRow(const Build &b, const QString &page, const Issue &issue)
     return row;
 }
 
-// The issue tags, the article list when the row asks for one, and the closing of the row.
+// The issue tags and the article list when the row asks for one.
 QString finishRow(const Archive &in, const Issue &issue, QString row)
 {
     const QString address = IssueAddress(issue, in);
@@ -140,7 +140,7 @@ QString finishRow(const Archive &in, const Issue &issue, QString row)
         row.replace(kContentPreviewLinks, list);
         row.replace(kContentList, list);
     }
-    return row + QStringLiteral("</blockquote>");
+    return row;
 }
 
 // The first 150 characters of the text, never half a character, each CR LF made one blank.
@@ -224,7 +224,8 @@ QString ArticleList(const QString &row, const QList<Article> &articles, const QS
         if (form == PreviewLinks)
             list += QStringLiteral("<br>") + preview(a.text).toHtmlEscaped() + QStringLiteral("...<br>");
     }
-    return list;
+    // The list closes its own indent, so that it nests wherever the row puts it.
+    return list + QStringLiteral("</blockquote>");
 }
 
 void DeleteEarlierPages(const QString &previewFolder, qint32 publicationId)

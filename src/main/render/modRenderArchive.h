@@ -62,7 +62,8 @@ QList<Article> LoadArticles(const Db &db, qint32 issueId);
 QString ArchiveFileName(const Archive &in);
 // The web address of the issue's page.
 QString IssueAddress(const Issue &issue, const Archive &in);
-// The article list of a row that asks for one, in the form the row's first content tag asks.
+// The article list of a row that asks for one, in the form the row's first content tag asks,
+// indented in a blockquote that it opens and closes.
 QString ArticleList(const QString &row, const QList<Article> &articles, const QString &address);
 
 // Deletes the earlier archive pages of the publication from Preview.

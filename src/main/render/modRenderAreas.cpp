@@ -137,7 +137,8 @@ void fillArea(QString &page, const Area &area, const Context &c)
     for (const Row &row : area.rows) {
         if (c.isCard) {
             modRender::ReplaceTag(page, QStringLiteral("[bvn_title]"), row.titleNull ? QString() : row.title.toHtmlEscaped());
-            areaHtml = QStringLiteral("</center>") + (row.keepFont ? row.html : ReplaceFontFamily(row.html, c.templateFont));
+            // The card's text stands where the template puts it, aligned as the template aligns it.
+            areaHtml = row.keepFont ? row.html : ReplaceFontFamily(row.html, c.templateFont);
             continue;
         }
         if (wantsList && row.listed) {

@@ -101,12 +101,13 @@ TEST_F(ArchiveTest, OptionsGiveTheRow)
     const struct { const char *options; QString row; } cases[] = {
         {"bvn_archive_issuedate bvn_archive_issuename bvn_archive_contentlist",
          open + "Winter</a><font style=\"font-family:'Arial';font-size:10pt;\">: Jan 15, 2003</font></b></font></p>" + para
-             + "<blockquote>Frost</font></p>"},
+             + "<blockquote>Frost</blockquote></font></p>"},
         {"bvn_archive_issuedate", open + "Jan 15, 2003</a></b></font></p>"},
         {"bvn_archive_issuename", open + "Winter</a></b></font></p>"},
         {"BVN_ARCHIVE_ISSUENAME bvn_archive_contentlist bvn_archive_contentlinks bvn_archive_contentpreviewlinks",
-         open + "Winter</a></b></font></p>" + para + "<blockquote>" + link + "<br>Cover &lt;them&gt;....<br></font></p>"},
-        {"bvn_archive_contentlist bvn_archive_contentlinks", open + "Jan 15, 2003</a></b></font></p>" + para + "<blockquote>" + link + "</font></p>"},
+         open + "Winter</a></b></font></p>" + para + "<blockquote>" + link + "<br>Cover &lt;them&gt;....<br></blockquote></font></p>"},
+        {"bvn_archive_contentlist bvn_archive_contentlinks",
+         open + "Jan 15, 2003</a></b></font></p>" + para + "<blockquote>" + link + "</blockquote></font></p>"},
         {"xbvn_archivey", open + "Jan 15, 2003</a></b></font></p>"},     // any word holding it
         {"", QStringLiteral("<p><font style=\"font-family:'Arial';font-size:10pt;\"><b><a href=\"http://example.org/news/winter.htm\">Winter</a></b></font></p>")},
     };
@@ -114,7 +115,7 @@ TEST_F(ArchiveTest, OptionsGiveTheRow)
         SCOPED_TRACE(c.options);
         const QString comment = QStringLiteral("<!-- %1 -->").arg(QString::fromLatin1(c.options));
         in.templateHtml = comment + QStringLiteral("[bvn_contentarea]");
-        EXPECT_EQ(modRenderArchive::BuildPage(in), comment + kTable + c.row + QStringLiteral("</blockquote>") + kTableEnd);
+        EXPECT_EQ(modRenderArchive::BuildPage(in), comment + kTable + c.row + kTableEnd);
     }
 }
 
@@ -127,16 +128,16 @@ TEST_F(ArchiveTest, RowsAndPlacement)
          "<!-- bvn_begin -->[bvn_issuename]<!-- bvn_end -->" + kTable + kTableEnd},
         {"subtemplate before row block", "<!-- bvn_begin -->x<!-- bvn_end -->|[bvn_contentarea]", true,
          QStringLiteral("<i>[bvn_issuename] [bvn_issuedate] [bvn_issueanchor]</i>"), false,
-         "<!-- bvn_begin -->x<!-- bvn_end -->|" + kTable + "<i>Winter Jan 15, 2003 http://example.org/news/winter.htm</i></blockquote>" + kTableEnd},
-        {"subtemplate file missing", "[bvn_contentarea]", true, QString(), false, kTable + "</blockquote>" + kTableEnd},
+         "<!-- bvn_begin -->x<!-- bvn_end -->|" + kTable + "<i>Winter Jan 15, 2003 http://example.org/news/winter.htm</i>" + kTableEnd},
+        {"subtemplate file missing", "[bvn_contentarea]", true, QString(), false, kTable + kTableEnd},
         {"no content areas: rows after the page", "<html>[bvn_contentarea]</html>", false, std::nullopt, false,
          "<html>[bvn_contentarea]</html>" + kTable
-             + "<p><font style=\"font-family:'Arial';font-size:10pt;\"><b><a href=\"http://example.org/news/winter.htm\">Winter</a></b></font></p></blockquote>"
+             + "<p><font style=\"font-family:'Arial';font-size:10pt;\"><b><a href=\"http://example.org/news/winter.htm\">Winter</a></b></font></p>"
              + kTableEnd},
         {"no content areas, row block", "a<!-- bvn_begin -->[bvn_issuename]<!-- bvn_end -->b", false, std::nullopt, false,
-         "a" + kTable + "Winter</blockquote>" + kTableEnd + "b"},
+         "a" + kTable + "Winter" + kTableEnd + "b"},
         {"end marker before the block", "<!-- bvn_end -->a<!-- bvn_begin -->[bvn_issuename]<!-- bvn_end -->b", true, std::nullopt, false,
-         "<!-- bvn_end -->a" + kTable + "Winter</blockquote>" + kTableEnd + "b"},
+         "<!-- bvn_end -->a" + kTable + "Winter" + kTableEnd + "b"},
         {"page tags", "[bvn_publicationname][BVN_PUBLICATIONNAME][BVN_RESPONSEEMAIL][bvn_responseactivity][bvn_issuesubtitle]",
          true, std::nullopt, true,
          "Garden &amp; Home[BVN_PUBLICATIONNAME]join@example.org?subject=Joinstart my subscription[bvn_issuesubtitle]"},
@@ -203,13 +204,13 @@ TEST_F(ArchiveTest, ArticleLists)
     const QString address = QStringLiteral("http://a.org/p.htm?a=1&b=2");
     const QString preview = QString(100, u'a') + QStringLiteral(" \rb\n") + QString(45, u'c');
     const struct { const char *row; QString expected; } cases[] = {
-        {"[bvn_contentlist]", "<blockquote>&lt;Six&gt;"},     // an empty first title: no <br> yet
+        {"[bvn_contentlist]", "<blockquote>&lt;Six&gt;</blockquote>"},     // an empty first title: no <br> yet
         {"[BVN_CONTENTLIST] [bvn_contentpreviewlinks] [bvn_contentlinks]",
          "<blockquote><a href=\"http://a.org/p.htm?a=1&amp;b=2#content5\"></a><br>"
-         "<a href=\"http://a.org/p.htm?a=1&amp;b=2#content6\">&lt;Six&gt;</a>"},
+         "<a href=\"http://a.org/p.htm?a=1&amp;b=2#content6\">&lt;Six&gt;</a></blockquote>"},
         {"[bvn_contentPreviewLinks] [bvn_contentlist]",
          "<blockquote><a href=\"http://a.org/p.htm?a=1&amp;b=2#content5\"></a><br>" + preview + "...<br><br>"
-             "<a href=\"http://a.org/p.htm?a=1&amp;b=2#content6\">&lt;Six&gt;</a><br>...<br>"},
+             "<a href=\"http://a.org/p.htm?a=1&amp;b=2#content6\">&lt;Six&gt;</a><br>...<br></blockquote>"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.row);
@@ -222,9 +223,9 @@ TEST_F(ArchiveTest, ContentTagsFilledInExactCaseOnly)
     in.issues = {in.issues.at(1)};
     in.templateHtml = QStringLiteral("<!-- bvn_begin -->[bvn_contentlist]|[BVN_CONTENTLIST]<!-- bvn_end -->");
     EXPECT_EQ(modRenderArchive::BuildPage(in),
-              kTable + "<blockquote>Frost|[BVN_CONTENTLIST]</blockquote>" + kTableEnd);
+              kTable + "<blockquote>Frost</blockquote>|[BVN_CONTENTLIST]" + kTableEnd);
     in.templateHtml = QStringLiteral("<!-- bvn_begin -->[BVN_CONTENTLIST]<!-- bvn_end -->");
-    EXPECT_EQ(modRenderArchive::BuildPage(in), kTable + "[BVN_CONTENTLIST]</blockquote>" + kTableEnd);
+    EXPECT_EQ(modRenderArchive::BuildPage(in), kTable + "[BVN_CONTENTLIST]" + kTableEnd);
     in.templateHtml = QStringLiteral("<!-- bvn_begin -->[bvn_issuename]<!-- bvn_end -->");
     modRenderArchive::BuildPage(in);
     EXPECT_EQ(queried, QList<qint32>({1, 1}));     // the row without a content tag asks for nothing

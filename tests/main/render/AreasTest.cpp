@@ -184,7 +184,7 @@ TEST_F(AreasTest, CardShowsItsContent)
     Row first = row(1, QStringLiteral("Happy <day>"), QStringLiteral("<p>first</p>"));
     Row second = row(2, QStringLiteral("Second"), QStringLiteral("<p>second</p>"));
     EXPECT_EQ(fill(QStringLiteral("[bvn_title]|[bvn_contentarea]"), {area(QStringLiteral("(default)"), {first, second})}),
-              QStringLiteral("Happy &lt;day&gt;|</center><p>second</p>"));
+              QStringLiteral("Happy &lt;day&gt;|<p>second</p>"));
 }
 
 TEST(AreaRows, SelectedByAreaName)
