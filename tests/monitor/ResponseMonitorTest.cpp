@@ -2,6 +2,7 @@
 
 #include "MonitorFixture.h"
 #include "shared/settings/clsAccounts.h"
+#include "shared/settings/clsHandOverLock.h"
 #include "platform/net/NetError.h"
 #include "platform/MessageBox.h"
 #include "shared/settings/modSetup.h"
@@ -10,13 +11,34 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QLockFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSqlRecord>
+#include <QThread>
+
+#include <cstdio>
+#include <iostream>
 
 namespace {
 
 using M = clsResponseMonitor;
+
+// What the other program of ResponseMonitor.AnotherProgramsWriteIsWaitedOut is told.
+const char *const kHoldFile = "BVN_MONITOR_HOLD_FILE";
+const char *const kHoldWrite = "BVN_MONITOR_HOLD_WRITE";
+const char *const kHoldMs = "BVN_MONITOR_HOLD_MS";
+const char *const kHoldHandOver = "BVN_MONITOR_HOLD_HANDOVER";
+
+// Reads the other program's next line, waiting for it as long as a loaded machine may need.
+QString nextLine(QProcess &child)
+{
+    while (!child.canReadLine()) {
+        if (!child.waitForReadyRead(60000))
+            return QString();
+    }
+    return QString::fromUtf8(child.readLine()).trimmed();
+}
 
 class ResponseMonitor : public MonitorFixture
 {
@@ -85,6 +107,33 @@ protected:
     DovecotServer dovecot;
 };
 
+}
+
+// Another program writing to a database (the main window processing replies, a backup tool):
+// it holds the file for writing for the time it is given, then writes a row and lets go. It
+// says "held" once it holds the file, and just before it lets go whether the hand-over lock
+// was free meanwhile. Run on its own it has nothing to do.
+TEST(ResponseMonitorOtherProgram, HoldsTheFileForWriting)
+{
+    const QString path = qEnvironmentVariable(kHoldFile);
+    if (path.isEmpty())
+        GTEST_SKIP() << "the other program of ResponseMonitor.AnotherProgramsWriteIsWaitedOut";
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    Db db = Db::open(path, QStringLiteral("other program"));
+    {
+        Db::Transaction hold(db);
+        std::cout << "held" << std::endl;
+        QThread::msleep(qEnvironmentVariableIntValue(kHoldMs));
+        QLockFile handOver(qEnvironmentVariable(kHoldHandOver));
+        handOver.setStaleLockTime(0);
+        const bool free = handOver.tryLock(0);
+        if (free)
+            handOver.unlock();
+        std::cout << (free ? "hand-over free" : "hand-over held") << std::endl;
+        db.exec(qEnvironmentVariable(kHoldWrite));
+        hold.commit();
+    }
+    db.close();
 }
 
 TEST_F(ResponseMonitor, Pop3WithCleanUpStoresThenDeletesAndReports)
@@ -553,5 +602,93 @@ TEST_F(ResponseMonitor, ADatabaseThatCannotBeReadEndsTheMonitorUntouched)
         f.close();
         QFile::remove(path);
         modSetup::CreateDatabaseFile(path, QLatin1String(name) == QLatin1String("bvn.mdb"));
+    }
+}
+
+// Another program holds a database for writing longer than the main window's writes wait for
+// one another: the monitor waits for the file as the sender does, then does its whole job, with
+// no question asked (no main window is there to show one) and the hand-over lock left free
+// meanwhile.
+TEST_F(ResponseMonitor, AnotherProgramsWriteIsWaitedOut)
+{
+    constexpr int kReplies = 50;
+    const int holdMs = 7500; // the main window's writes wait five seconds
+    struct Case {
+        const char *what;
+        const char *file;
+        bool process; // the list's replies are processed, else fetched
+        const char *write; // the other program's row, of another list
+    };
+    const Case cases[] = {
+        {"a fetch waits for response.mdb", "response.mdb", false,
+         "INSERT INTO [Activity] ([MailingListID], [Subject]) VALUES (2, 'other program')"},
+        {"processing waits for bvn.mdb", "bvn.mdb", true,
+         "INSERT INTO [Member] ([MailingListID], [Email]) VALUES (2, 'other@x.org')"},
+    };
+    const qint64 ann = main.add(QStringLiteral("Member"), {{QStringLiteral("MailingListID"), 1},
+                                                           {QStringLiteral("Email"), QStringLiteral("ann@x.org")},
+                                                           {QStringLiteral("_Status"), 0}});
+    saveListOn(dovecot, false, true);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        reply.exec(QStringLiteral("DELETE FROM [Activity]"));
+        if (c.process) {
+            // Ann leaves; Zed joins. Neither is confirmed, so no job for the sender is made.
+            for (const auto &[from, type] : {std::pair{"ann@x.org", 2}, {"Zed Kay <zed@x.org>", 3}})
+                reply.add(QStringLiteral("Activity"), {{QStringLiteral("MailingListID"), 1},
+                                                       {QStringLiteral("Received"), clock.current},
+                                                       {QStringLiteral("From"), QString::fromLatin1(from)},
+                                                       {QStringLiteral("SenderName"), QStringLiteral("Zed Kay")},
+                                                       {QStringLiteral("EmailTypeID"), type},
+                                                       {QStringLiteral("SendResponse"), 0},
+                                                       {QStringLiteral("Processed"), 0}});
+        } else {
+            for (int i = 1; i <= kReplies; ++i)
+                dovecot.addMessage(mail(QStringLiteral("r%1@x.org").arg(i), "news@news.example",
+                                        QStringLiteral("reply %1").arg(i), "text\r\n", QByteArray::number(i) + "@x"));
+        }
+
+        QProcess other;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QString::fromLatin1(kHoldFile), dataFolder + QLatin1String(c.file));
+        environment.insert(QString::fromLatin1(kHoldWrite), QString::fromLatin1(c.write));
+        environment.insert(QString::fromLatin1(kHoldMs), QString::number(holdMs));
+        environment.insert(QString::fromLatin1(kHoldHandOver), clsHandOverLock::path());
+        other.setProcessEnvironment(environment);
+        other.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        other.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=ResponseMonitorOtherProgram.HoldsTheFileForWriting")});
+        ASSERT_TRUE(other.waitForStarted(30000));
+        QString line;
+        do {
+            line = nextLine(other);
+        } while (!line.isNull() && line != QLatin1String("held"));
+        ASSERT_EQ(line, QStringLiteral("held"));
+
+        {
+            M monitor; // the program's own error reporter: a box would fail the test
+            ASSERT_TRUE(monitor.Form_Load());
+            monitor.SubClass1_WndMessage(M::MailCheckMessage, c.process ? 1 : 0, 1);
+            runToEnd(monitor);
+        }
+        // It may have ended while the run let events in.
+        ASSERT_TRUE(other.state() == QProcess::NotRunning || other.waitForFinished(60000));
+        EXPECT_EQ(other.exitCode(), 0);
+        EXPECT_EQ(nextLine(other).toStdString(), "hand-over free");
+        EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
+
+        if (c.process) {
+            EXPECT_EQ(reply.scalar(QStringLiteral("SELECT COUNT(*) FROM [Activity] WHERE [Processed] = 0")).toInt(), 0);
+            EXPECT_EQ(main.scalar(QStringLiteral("SELECT [_Status] FROM [Member] WHERE [MemberID] = ?"), {ann}).toInt(), -1);
+            EXPECT_EQ(main.scalar(QStringLiteral("SELECT COUNT(*) FROM [Member] WHERE [Email] = 'zed@x.org'")).toInt(), 1);
+            EXPECT_EQ(main.scalar(QStringLiteral("SELECT COUNT(*) FROM [Member] WHERE [MailingListID] = 2")).toInt(), 1)
+                << "the other program's row";
+        } else {
+            EXPECT_EQ(reply.scalar(QStringLiteral("SELECT COUNT(*) FROM [Activity] WHERE [MailingListID] = 1")).toInt(),
+                      kReplies);
+            EXPECT_EQ(reply.scalar(QStringLiteral("SELECT COUNT(*) FROM [Activity] WHERE [MailingListID] = 2")).toInt(), 1)
+                << "the other program's row";
+            EXPECT_TRUE(dovecot.messageFiles().isEmpty()) << "every reply stored, then deleted";
+        }
     }
 }

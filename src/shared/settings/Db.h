@@ -54,6 +54,10 @@ public:
         bool create = false;       // make the file when it is missing (only the set-up does)
         int busyTimeoutMs = 5000;  // how long a write waits for another program's write
     };
+    // How long a write of the programs that work unseen (Brevsend, Brevwatch) waits for another
+    // program's write: nobody waits at the screen for them, and the main window's batches or a
+    // backup may hold the file far longer than a moment. A write given up would end their run.
+    static constexpr int BackgroundBusyTimeoutMs = 60000;
 
     struct Field {
         QString name;

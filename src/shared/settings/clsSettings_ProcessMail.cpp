@@ -207,7 +207,11 @@ void clsSettings::ProcessMail()
     std::unique_ptr<Db::Transaction> transaction;
 
     if (!trapped(kProcedure, [&] {
-            db = Db::open(folder + mainName, kConnection);
+            // The run is the monitor's, which nobody waits for at the screen: it waits for
+            // another program's write as long as the sender does.
+            Db::OpenOptions patient;
+            patient.busyTimeoutMs = Db::BackgroundBusyTimeoutMs;
+            db = Db::open(folder + mainName, kConnection, patient);
             const QString replies = folder + modSchema::ReplyDatabaseName;
             // ATTACH would make an empty file where none is.
             if (!QFileInfo(replies).isFile())
@@ -217,6 +221,11 @@ void clsSettings::ProcessMail()
             statements = std::make_unique<Statements>(db);
         })
         || !statements)
+        return;
+
+    // Both files are held for writing before the hand-over lock is taken: a wait for another
+    // program's write never keeps a mailing or the sender from the hand-over folder.
+    if (!trapped(kProcedure, [&] { transaction = std::make_unique<Db::Transaction>(db); }) || !transaction)
         return;
 
     // A job still waiting in the hand-over folder (a mailing, or confirmations of an earlier
@@ -230,11 +239,7 @@ void clsSettings::ProcessMail()
         return;
 
     QList<Reply> replies;
-    if (!trapped(kProcedure, [&] {
-            replies = unprocessedReplies(db, list);
-            transaction = std::make_unique<Db::Transaction>(db);
-        })
-        || !transaction)
+    if (!trapped(kProcedure, [&] { replies = unprocessedReplies(db, list); }))
         return;
 
     Statements &s = *statements;
