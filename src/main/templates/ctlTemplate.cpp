@@ -150,6 +150,7 @@ ctlTemplate::ctlTemplate(QWidget *parent)
         w->installEventFilter(this);
         m_keyPreviewed.insert(w);
     }
+    watchTabKeys();
 }
 
 bool ctlTemplate::TakesF5(const QWidget *focus) const
@@ -204,6 +205,8 @@ void ctlTemplate::buildControls()
     Label2->setBuddy(txtTemplateName);
     tabTemplate = new MyTab(this);
     named(tabTemplate, "tabTemplate");
+    // A click on a tab strip leaves the focus on it, in the pane, where the pane's keys reach.
+    tabTemplate->setFocusPolicy(Qt::ClickFocus);
     mnuPopupMenu = new QMenu(this);
     named(mnuPopupMenu, "mnuPopupMenu");
     mnuPopupMenu->addAction(tr("Content Subtemplates"));
@@ -242,6 +245,7 @@ void ctlTemplate::buildControls()
     named(WebBrowser1, "WebBrowser1");
     tabHTML = new MyTab(h);
     named(tabHTML, "tabHTML");
+    tabHTML->setFocusPolicy(Qt::ClickFocus);
     fraColors = frame(h, "fraColors");
     fraPictures = frame(h, "fraPictures");
     fraContentAreas = frame(h, "fraContentAreas");

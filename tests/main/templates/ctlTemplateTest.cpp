@@ -602,6 +602,7 @@ TEST_F(TemplateEditor, CtrlTabStepsThroughTheTabsOnlyWhileShown)
         EXPECT_EQ(frameShown(), expected);
     }
     // F5 inside the pane redraws the preview once, whichever tab shows.
+    pane->txtTemplateName->setFocus();
     const int renders = pane->previewCount();
     QTest::keyClick(pane->txtTemplateName, Qt::Key_F5);
     EXPECT_EQ(pane->previewCount(), renders + 1);
@@ -654,6 +655,85 @@ TEST_F(TemplateEditor, FourCtrlTabsFromAnyTabComeBackToIt)
         const QStringList expected{QString::number((c.tab + 1) % 4), QString::number((c.tab + 2) % 4),
                                    QString::number((c.tab + 3) % 4), QString::number(c.tab)};
         EXPECT_EQ(visited, expected) << c.control->objectName().toStdString();
+    }
+}
+
+// Ctrl+Tab and Ctrl+Shift+Tab from wherever the focus is in the pane, its tab strips and the
+// preview's page included: one press moves one tab on or back, and the focus goes with it into
+// the tab now shown.
+TEST_F(TemplateEditor, CtrlTabFromAnyControlMovesOneTabAndTheFocusWithIt)
+{
+    const qint32 id = addTemplate(QStringLiteral("Everywhere"));
+    open(id);
+    chooseHtml(userFile(QStringLiteral("everywhere.htm"), AreasPage));
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    // The preview with a page loaded, so that its own page widget takes the focus and the keys.
+    auto *view = pane->WebBrowser1->findChild<QWebEngineView *>();
+    ASSERT_NE(view, nullptr);
+    QSignalSpy loaded(view, &QWebEngineView::loadFinished);
+    pane->ShowHTMLTemplate();
+    TRY_ASSERT_WITH_TIMEOUT(!loaded.isEmpty() && view->url() == pane->WebBrowser1->LocationURL(), 15000);
+    ASSERT_NE(view->focusProxy(), nullptr);
+    ASSERT_GT(pane->lvwMerge->topLevelItemCount(), 0);
+
+    const QList<QFrame *> frames{pane->fraHTMLTemplate, pane->fraTextTemplate, pane->fraRSSTemplate, pane->fraMerge};
+    // A click in the middle of a tab of a strip, as the mouse gives it.
+    const auto clickTab = [](MyTab *strip, int index) {
+        QTest::mouseClick(strip->tabStrip(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(strip->tabLeft(index) + strip->tabWidth(index) / 2, strip->tabStrip()->height() / 2));
+    };
+    const struct {
+        const char *start; // where the focus is when the key is pressed
+        int tab;
+        std::function<void()> focus;
+    } cases[] = {
+        {"the name box", 0, [&] { pane->txtTemplateName->setFocus(Qt::MouseFocusReason); }},
+        {"the name box on the merge tab", 3, [&] { pane->txtTemplateName->setFocus(Qt::MouseFocusReason); }},
+        {"the tab strip, HTML clicked", 0, [&] { clickTab(pane->tabTemplate, 0); }},
+        {"the tab strip, Merge Data Defaults clicked", 3, [&] { clickTab(pane->tabTemplate, 3); }},
+        {"the look tab strip", 0, [&] { clickTab(pane->tabHTML, 1); }},
+        {"the preview's page", 0, [&] { view->setFocus(Qt::MouseFocusReason); }},
+        {"the content area list", 0,
+         [&] {
+             pane->tabHTML->setActiveTab(0);
+             pane->lvwContentAreas->setFocus(Qt::MouseFocusReason);
+         }},
+        {"the text template box", 1, [&] { pane->txtTextFile->setFocus(Qt::MouseFocusReason); }},
+        {"the item template box", 2, [&] { pane->txtItemTemplate->setFocus(Qt::MouseFocusReason); }},
+        {"a cell of the merge grid", 3,
+         [&] {
+             pane->lvwMerge->setCurrentItem(pane->lvwMerge->topLevelItem(0));
+             pane->lvwMerge->setFocus(Qt::MouseFocusReason);
+         }},
+        {"a merge default being typed", 3,
+         [&] {
+             pane->lvwMerge->setCurrentItem(pane->lvwMerge->topLevelItem(0));
+             pane->EditMergeDefault();
+         }},
+    };
+    for (const auto &c : cases) {
+        for (const bool back : {false, true}) {
+            const std::string what = std::string(c.start) + (back ? ", Ctrl+Shift+Tab" : ", Ctrl+Tab");
+            pane->tabTemplate->setActiveTab(c.tab);
+            // From outside the pane, so that the focus is only in it where the case puts it.
+            w->TreeView1()->setFocus(Qt::MouseFocusReason);
+            c.focus();
+            QWidget *focus = QApplication::focusWidget();
+            ASSERT_NE(focus, nullptr) << what;
+            ASSERT_TRUE(pane->isAncestorOf(focus)) << what << ": the focus is not in the pane to begin with";
+            ASSERT_EQ(pane->tabTemplate->ActiveTab(), c.tab) << what;
+            // Shift+Tab comes as the back-tab key, as the keyboard gives it.
+            if (back)
+                QTest::keyClick(focus, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+            else
+                QTest::keyClick(focus, Qt::Key_Tab, Qt::ControlModifier);
+            const int expected = (c.tab + (back ? 3 : 1)) % 4;
+            EXPECT_EQ(pane->tabTemplate->ActiveTab(), expected) << what;
+            QWidget *now = QApplication::focusWidget();
+            EXPECT_TRUE(now && frames.at(expected)->isAncestorOf(now))
+                << what << ": the focus is on " << (now ? now->objectName().toStdString() : "nothing");
+        }
     }
 }
 
