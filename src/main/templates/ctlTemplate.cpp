@@ -141,9 +141,10 @@ ctlTemplate::ctlTemplate(QWidget *parent)
     buildControls();
     setUp();
     // The pane as a whole loses the focus when it moves from one of its controls to a control
-    // outside it; a window merely losing activation is no such move.
+    // outside it; a window merely losing activation is no such move, nor is the content area
+    // dialog the pane opens taking the focus while it is up (its Cancel writes nothing).
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
-        if (old && now && (old == this || isAncestorOf(old)) && now != this && !isAncestorOf(now))
+        if (old && now && !m_bDialogOpen && (old == this || isAncestorOf(old)) && now != this && !isAncestorOf(now))
             Q_EMIT LostFocus();
     });
     for (QWidget *w : findChildren<QWidget *>()) {

@@ -5,13 +5,16 @@
 #include "main/render/PreviewBrowser.h"
 #include "main/ground/MyTab.h"
 #include "main/ground/clsViews.h"
+#include "main/templates/frmNewTemplate.h"
 #include "main/templates/frmTemplateTextBody.h"
 #include "main/templates/modHtmlEditors.h"
 #include "platform/Twips.h"
 #include "shared/settings/clsContentArea.h"
 #include "shared/settings/clsContentAreas.h"
 #include "shared/settings/clsSettings.h"
+#include "shared/settings/modBrevant.h"
 #include "shared/settings/modBrevant_Folders.h"
+#include "support/ModalDialogs.h"
 #include "support/TryCheck.h"
 
 #include <QApplication>
@@ -19,6 +22,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -928,6 +932,71 @@ TEST_F(TemplateEditor, ContentAreaCellsShowTheAreasColours)
     EXPECT_EQ(colourAt(0, 3), QStringLiteral("#00ff00")); // the template's link colour
     EXPECT_EQ(colourAt(1, 3), QStringLiteral("#0000ff"));
     EXPECT_EQ(colourAt(1, 5), list->palette().color(QPalette::Base).name());
+}
+
+// The content area dialog of a template just made with the wizard from a page of the user's
+// own: Cancel leaves its settings file untouched, byte for byte and in its time, whether the
+// dialog took the focus from the pane or from elsewhere; OK still writes what was changed.
+TEST_F(TemplateEditor, ACancelledContentAreaDialogLeavesTheSettingsFileAlone)
+{
+    const QString page = userFile(QStringLiteral("fresh.htm"), AreasPage);
+    OnNextModal([page](QDialog *d) {
+        auto *wizard = qobject_cast<frmNewTemplate *>(d);
+        ASSERT_NE(wizard, nullptr);
+        wizard->TemplateName = QStringLiteral("Fresh");
+        wizard->TemplateInfo = page;
+        wizard->accept();
+    });
+    child<QToolButton>(w, "cmdAddTemplate")->click();
+    const qint32 id = db().scalar(QStringLiteral("SELECT MAX(TemplateID) FROM Template")).toInt();
+    ASSERT_EQ(pane->TemplateID(), id);
+    ASSERT_FALSE(pane->isHidden());
+    const QString path = w->m_sWorkingFolder + QStringLiteral("Settings/t%1.bvl").arg(id);
+    // A day back, so that any write shows in the file's time as well as in its bytes.
+    const QDateTime dayBack = QDateTime::currentDateTime().addDays(-1);
+    const auto setBack = [&] {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(dayBack, QFileDevice::FileModificationTime));
+    };
+    const auto written = [&] { return QFileInfo(path).lastModified().toSecsSinceEpoch(); };
+    QTreeWidget *list = pane->lvwContentAreas;
+    ASSERT_FALSE(list->isHidden()) << "the page is the user's own";
+    ASSERT_GT(list->topLevelItemCount(), 0);
+    list->setCurrentItem(list->topLevelItem(0));
+    const QString area = list->currentItem()->text(0);
+
+    for (const bool focusInPane : {true, false}) {
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        QWidget *focus = focusInPane ? static_cast<QWidget *>(list) : w->TreeView1();
+        focus->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(focus->hasFocus()) << "focus in the pane: " << focusInPane;
+        setBack();
+        const QByteArray before = read(path);
+        ASSERT_NE(before, QByteArray("<missing>"));
+        OnNextModal([](QDialog *d) {
+            // Up and with the focus, as the user sees it before pressing Cancel.
+            EXPECT_TRUE(QTest::qWaitForWindowActive(d));
+            d->findChild<QCheckBox *>(QStringLiteral("chkShowTitles"))->setFocus(Qt::TabFocusReason);
+            d->findChild<QCheckBox *>(QStringLiteral("chkShowTitles"))->toggle();
+            d->findChild<QPushButton *>(QStringLiteral("cmdCancel"))->click();
+        });
+        pane->lvwContentAreas_DblClick();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(read(path), before) << "focus in the pane: " << focusInPane;
+        EXPECT_EQ(written(), dayBack.toSecsSinceEpoch()) << "focus in the pane: " << focusInPane;
+    }
+
+    // OK writes the changed flag.
+    const qint32 titles = stored(id)->ContentAreas().Item(area)->ShowTitles;
+    OnNextModal([](QDialog *d) {
+        d->findChild<QCheckBox *>(QStringLiteral("chkShowTitles"))->toggle();
+        d->findChild<QPushButton *>(QStringLiteral("cmdOK"))->click();
+    });
+    pane->lvwContentAreas_DblClick();
+    EXPECT_NE(written(), dayBack.toSecsSinceEpoch());
+    EXPECT_EQ(stored(id)->ContentAreas().Item(area)->ShowTitles, titles == 1 ? 0 : 1);
 }
 
 // ---- The outside HTML editor -------------------------------------------------------------------
