@@ -141,15 +141,17 @@ ctlTemplate::ctlTemplate(QWidget *parent)
     buildControls();
     setUp();
     // The pane as a whole loses the focus when it moves from one of its controls to a control
-    // outside it; a window merely losing activation is no such move.
+    // outside it; a window merely losing activation is no such move, nor is the content area
+    // dialog the pane opens taking the focus while it is up (its Cancel writes nothing).
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *old, QWidget *now) {
-        if (old && now && (old == this || isAncestorOf(old)) && now != this && !isAncestorOf(now))
+        if (old && now && !m_bDialogOpen && (old == this || isAncestorOf(old)) && now != this && !isAncestorOf(now))
             Q_EMIT LostFocus();
     });
     for (QWidget *w : findChildren<QWidget *>()) {
         w->installEventFilter(this);
         m_keyPreviewed.insert(w);
     }
+    watchTabKeys();
 }
 
 bool ctlTemplate::TakesF5(const QWidget *focus) const
@@ -204,6 +206,8 @@ void ctlTemplate::buildControls()
     Label2->setBuddy(txtTemplateName);
     tabTemplate = new MyTab(this);
     named(tabTemplate, "tabTemplate");
+    // A click on a tab strip leaves the focus on it, in the pane, where the pane's keys reach.
+    tabTemplate->setFocusPolicy(Qt::ClickFocus);
     mnuPopupMenu = new QMenu(this);
     named(mnuPopupMenu, "mnuPopupMenu");
     mnuPopupMenu->addAction(tr("Content Subtemplates"));
@@ -242,6 +246,7 @@ void ctlTemplate::buildControls()
     named(WebBrowser1, "WebBrowser1");
     tabHTML = new MyTab(h);
     named(tabHTML, "tabHTML");
+    tabHTML->setFocusPolicy(Qt::ClickFocus);
     fraColors = frame(h, "fraColors");
     fraPictures = frame(h, "fraPictures");
     fraContentAreas = frame(h, "fraContentAreas");

@@ -145,7 +145,9 @@ public:
     void chkWrap_Click();
     void tabTemplate_AfterTabChange(int index);
     void tabHTML_AfterTabChange(int index);
-    // Ctrl+Tab and Tab before the focus moves on: true when the key was taken.
+    // Tab (shift 0), Ctrl+Tab (2) and Ctrl+Shift+Tab (3) before the focus moves on: true when
+    // the key was taken. Ctrl+Tab shows the next tab, Ctrl+Shift+Tab the one before, and the
+    // focus goes into the tab shown.
     bool WinHook1_KeyDownHook(int shift);
     // Opens the default-value editor on the selected row of lvwMerge.
     void EditMergeDefault();
@@ -217,6 +219,8 @@ private:
     void fillContentAreas(int minimumFontNameLength);
     // The frame's first control in tab order that takes the focus and whose keys the pane sees.
     QWidget *firstKeyControl(QWidget *frame) const;
+    // Ctrl+Tab and Ctrl+Shift+Tab from any control of the pane, the preview's page included.
+    void watchTabKeys();
     void chkBackground_Click();
     void chkLogo_Click();
     void connectLook();

@@ -94,9 +94,10 @@ void ctlTemplate::EditContentArea(const QString &areaName)
         [&] { takeSnapshot(host); },
         [&] { area = settings.ContentAreas().Item(areaName); },
     });
+    // Nothing is written before the dialog: what it shows comes from the settings held here, and
+    // a dialog closed with Cancel leaves the template's settings file as it was.
     if (area && !trap.hasLeft()) {
         trap.steps({
-            [&] { settings.SaveTemplate(); },
             [&] {
                 const auto rgb = [](const QColor &c) { return modExtLib::ColorFromQColor(c); };
                 const QString record = area->Settings();

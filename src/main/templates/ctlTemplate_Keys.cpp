@@ -15,6 +15,50 @@
 
 // ---- Tabs and keys -----------------------------------------------------------------------------
 
+namespace {
+
+// Ctrl+Tab and Ctrl+Shift+Tab reach the pane from every control in it before that control sees
+// them. The preview's page is one of those controls, though the browser engine adds its page
+// widget only when it loads and takes that widget's keys itself, passing none up to the pane;
+// so the keys are looked at on their way to any widget of the program.
+class PaneTabKeys : public QObject
+{
+public:
+    explicit PaneTabKeys(ctlTemplate *pane) : QObject(pane), m_pane(pane) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (!widget || (widget != m_pane && !m_pane->isAncestorOf(widget)))
+            return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        const Qt::KeyboardModifiers mods = key->modifiers();
+        if ((key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab) || !mods.testFlag(Qt::ControlModifier)
+            || mods.testFlag(Qt::AltModifier))
+            return false;
+        // With Shift the key comes as the back-tab key.
+        const bool back = key->key() == Qt::Key_Backtab || mods.testFlag(Qt::ShiftModifier);
+        // Taken at its first stop, the key goes no further up: one press, one tab.
+        if (!m_pane->WinHook1_KeyDownHook(back ? 3 : 2))
+            return false;
+        key->accept();
+        return true;
+    }
+
+private:
+    ctlTemplate *m_pane;
+};
+
+}
+
+void ctlTemplate::watchTabKeys()
+{
+    qApp->installEventFilter(new PaneTabKeys(this));
+}
+
 void ctlTemplate::tabTemplate_AfterTabChange(int index)
 {
     ErrorTrap::call(QStringLiteral("ctlTemplate_tabTemplate_AfterTabChange"), [&] {
@@ -79,12 +123,20 @@ bool ctlTemplate::WinHook1_KeyDownHook(int shift)
 {
     bool swallow = false;
     ErrorTrap::call(QStringLiteral("ctlTemplate_WinHook1_KeyDownHook"), [&] {
-        if (shift == 2) {
+        if (shift == 2 || shift == 3) {
             if (!Displayed || m_bDialogOpen)
                 return;
             swallow = true;
-            const int next = tabTemplate->ActiveTab() == tabTemplate->NumberOfTabs() - 1 ? 0 : tabTemplate->ActiveTab() + 1;
-            tabTemplate->setActiveTab(next);
+            const int count = tabTemplate->NumberOfTabs();
+            const int active = tabTemplate->ActiveTab();
+            tabTemplate->setActiveTab(shift == 2 ? (active == count - 1 ? 0 : active + 1) : (active == 0 ? count - 1 : active - 1));
+            // The focus goes into the tab now shown, from wherever in the pane it was.
+            const QList<QFrame *> frames{fraHTMLTemplate, fraTextTemplate, fraRSSTemplate, fraMerge};
+            QFrame *shown = frames.value(tabTemplate->ActiveTab());
+            QWidget *focus = QApplication::focusWidget();
+            if (shown && !(focus && shown->isAncestorOf(focus)))
+                if (QWidget *first = firstKeyControl(shown))
+                    first->setFocus(Qt::TabFocusReason);
         } else {
             if (!MergeEditing())
                 return;
@@ -110,8 +162,8 @@ bool ctlTemplate::eventFilter(QObject *watched, QEvent *event)
         auto *key = static_cast<QKeyEvent *>(event);
         const Qt::KeyboardModifiers mods = key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
         if (type == QEvent::KeyPress) {
-            if (key->key() == Qt::Key_Tab && (mods == Qt::NoModifier || mods == Qt::ControlModifier))
-                return WinHook1_KeyDownHook(mods == Qt::ControlModifier ? 2 : 0);
+            if (key->key() == Qt::Key_Tab && mods == Qt::NoModifier)
+                return WinHook1_KeyDownHook(0);
             if (key->key() == Qt::Key_A && mods == Qt::ControlModifier) {
                 if (qobject_cast<QLineEdit *>(widget) && !qobject_cast<QComboBox *>(widget->parentWidget())) {
                     modExtLib::SelectAllText(widget, true);

@@ -5,13 +5,16 @@
 #include "main/render/PreviewBrowser.h"
 #include "main/ground/MyTab.h"
 #include "main/ground/clsViews.h"
+#include "main/templates/frmNewTemplate.h"
 #include "main/templates/frmTemplateTextBody.h"
 #include "main/templates/modHtmlEditors.h"
 #include "platform/Twips.h"
 #include "shared/settings/clsContentArea.h"
 #include "shared/settings/clsContentAreas.h"
 #include "shared/settings/clsSettings.h"
+#include "shared/settings/modBrevant.h"
 #include "shared/settings/modBrevant_Folders.h"
+#include "support/ModalDialogs.h"
 #include "support/TryCheck.h"
 
 #include <QApplication>
@@ -19,6 +22,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -602,6 +606,7 @@ TEST_F(TemplateEditor, CtrlTabStepsThroughTheTabsOnlyWhileShown)
         EXPECT_EQ(frameShown(), expected);
     }
     // F5 inside the pane redraws the preview once, whichever tab shows.
+    pane->txtTemplateName->setFocus();
     const int renders = pane->previewCount();
     QTest::keyClick(pane->txtTemplateName, Qt::Key_F5);
     EXPECT_EQ(pane->previewCount(), renders + 1);
@@ -654,6 +659,85 @@ TEST_F(TemplateEditor, FourCtrlTabsFromAnyTabComeBackToIt)
         const QStringList expected{QString::number((c.tab + 1) % 4), QString::number((c.tab + 2) % 4),
                                    QString::number((c.tab + 3) % 4), QString::number(c.tab)};
         EXPECT_EQ(visited, expected) << c.control->objectName().toStdString();
+    }
+}
+
+// Ctrl+Tab and Ctrl+Shift+Tab from wherever the focus is in the pane, its tab strips and the
+// preview's page included: one press moves one tab on or back, and the focus goes with it into
+// the tab now shown.
+TEST_F(TemplateEditor, CtrlTabFromAnyControlMovesOneTabAndTheFocusWithIt)
+{
+    const qint32 id = addTemplate(QStringLiteral("Everywhere"));
+    open(id);
+    chooseHtml(userFile(QStringLiteral("everywhere.htm"), AreasPage));
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    // The preview with a page loaded, so that its own page widget takes the focus and the keys.
+    auto *view = pane->WebBrowser1->findChild<QWebEngineView *>();
+    ASSERT_NE(view, nullptr);
+    QSignalSpy loaded(view, &QWebEngineView::loadFinished);
+    pane->ShowHTMLTemplate();
+    TRY_ASSERT_WITH_TIMEOUT(!loaded.isEmpty() && view->url() == pane->WebBrowser1->LocationURL(), 15000);
+    ASSERT_NE(view->focusProxy(), nullptr);
+    ASSERT_GT(pane->lvwMerge->topLevelItemCount(), 0);
+
+    const QList<QFrame *> frames{pane->fraHTMLTemplate, pane->fraTextTemplate, pane->fraRSSTemplate, pane->fraMerge};
+    // A click in the middle of a tab of a strip, as the mouse gives it.
+    const auto clickTab = [](MyTab *strip, int index) {
+        QTest::mouseClick(strip->tabStrip(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(strip->tabLeft(index) + strip->tabWidth(index) / 2, strip->tabStrip()->height() / 2));
+    };
+    const struct {
+        const char *start; // where the focus is when the key is pressed
+        int tab;
+        std::function<void()> focus;
+    } cases[] = {
+        {"the name box", 0, [&] { pane->txtTemplateName->setFocus(Qt::MouseFocusReason); }},
+        {"the name box on the merge tab", 3, [&] { pane->txtTemplateName->setFocus(Qt::MouseFocusReason); }},
+        {"the tab strip, HTML clicked", 0, [&] { clickTab(pane->tabTemplate, 0); }},
+        {"the tab strip, Merge Data Defaults clicked", 3, [&] { clickTab(pane->tabTemplate, 3); }},
+        {"the look tab strip", 0, [&] { clickTab(pane->tabHTML, 1); }},
+        {"the preview's page", 0, [&] { view->setFocus(Qt::MouseFocusReason); }},
+        {"the content area list", 0,
+         [&] {
+             pane->tabHTML->setActiveTab(0);
+             pane->lvwContentAreas->setFocus(Qt::MouseFocusReason);
+         }},
+        {"the text template box", 1, [&] { pane->txtTextFile->setFocus(Qt::MouseFocusReason); }},
+        {"the item template box", 2, [&] { pane->txtItemTemplate->setFocus(Qt::MouseFocusReason); }},
+        {"a cell of the merge grid", 3,
+         [&] {
+             pane->lvwMerge->setCurrentItem(pane->lvwMerge->topLevelItem(0));
+             pane->lvwMerge->setFocus(Qt::MouseFocusReason);
+         }},
+        {"a merge default being typed", 3,
+         [&] {
+             pane->lvwMerge->setCurrentItem(pane->lvwMerge->topLevelItem(0));
+             pane->EditMergeDefault();
+         }},
+    };
+    for (const auto &c : cases) {
+        for (const bool back : {false, true}) {
+            const std::string what = std::string(c.start) + (back ? ", Ctrl+Shift+Tab" : ", Ctrl+Tab");
+            pane->tabTemplate->setActiveTab(c.tab);
+            // From outside the pane, so that the focus is only in it where the case puts it.
+            w->TreeView1()->setFocus(Qt::MouseFocusReason);
+            c.focus();
+            QWidget *focus = QApplication::focusWidget();
+            ASSERT_NE(focus, nullptr) << what;
+            ASSERT_TRUE(pane->isAncestorOf(focus)) << what << ": the focus is not in the pane to begin with";
+            ASSERT_EQ(pane->tabTemplate->ActiveTab(), c.tab) << what;
+            // Shift+Tab comes as the back-tab key, as the keyboard gives it.
+            if (back)
+                QTest::keyClick(focus, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+            else
+                QTest::keyClick(focus, Qt::Key_Tab, Qt::ControlModifier);
+            const int expected = (c.tab + (back ? 3 : 1)) % 4;
+            EXPECT_EQ(pane->tabTemplate->ActiveTab(), expected) << what;
+            QWidget *now = QApplication::focusWidget();
+            EXPECT_TRUE(now && frames.at(expected)->isAncestorOf(now))
+                << what << ": the focus is on " << (now ? now->objectName().toStdString() : "nothing");
+        }
     }
 }
 
@@ -848,6 +932,71 @@ TEST_F(TemplateEditor, ContentAreaCellsShowTheAreasColours)
     EXPECT_EQ(colourAt(0, 3), QStringLiteral("#00ff00")); // the template's link colour
     EXPECT_EQ(colourAt(1, 3), QStringLiteral("#0000ff"));
     EXPECT_EQ(colourAt(1, 5), list->palette().color(QPalette::Base).name());
+}
+
+// The content area dialog of a template just made with the wizard from a page of the user's
+// own: Cancel leaves its settings file untouched, byte for byte and in its time, whether the
+// dialog took the focus from the pane or from elsewhere; OK still writes what was changed.
+TEST_F(TemplateEditor, ACancelledContentAreaDialogLeavesTheSettingsFileAlone)
+{
+    const QString page = userFile(QStringLiteral("fresh.htm"), AreasPage);
+    OnNextModal([page](QDialog *d) {
+        auto *wizard = qobject_cast<frmNewTemplate *>(d);
+        ASSERT_NE(wizard, nullptr);
+        wizard->TemplateName = QStringLiteral("Fresh");
+        wizard->TemplateInfo = page;
+        wizard->accept();
+    });
+    child<QToolButton>(w, "cmdAddTemplate")->click();
+    const qint32 id = db().scalar(QStringLiteral("SELECT MAX(TemplateID) FROM Template")).toInt();
+    ASSERT_EQ(pane->TemplateID(), id);
+    ASSERT_FALSE(pane->isHidden());
+    const QString path = w->m_sWorkingFolder + QStringLiteral("Settings/t%1.bvl").arg(id);
+    // A day back, so that any write shows in the file's time as well as in its bytes.
+    const QDateTime dayBack = QDateTime::currentDateTime().addDays(-1);
+    const auto setBack = [&] {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(dayBack, QFileDevice::FileModificationTime));
+    };
+    const auto written = [&] { return QFileInfo(path).lastModified().toSecsSinceEpoch(); };
+    QTreeWidget *list = pane->lvwContentAreas;
+    ASSERT_FALSE(list->isHidden()) << "the page is the user's own";
+    ASSERT_GT(list->topLevelItemCount(), 0);
+    list->setCurrentItem(list->topLevelItem(0));
+    const QString area = list->currentItem()->text(0);
+
+    for (const bool focusInPane : {true, false}) {
+        w->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+        QWidget *focus = focusInPane ? static_cast<QWidget *>(list) : w->TreeView1();
+        focus->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(focus->hasFocus()) << "focus in the pane: " << focusInPane;
+        setBack();
+        const QByteArray before = read(path);
+        ASSERT_NE(before, QByteArray("<missing>"));
+        OnNextModal([](QDialog *d) {
+            // Up and with the focus, as the user sees it before pressing Cancel.
+            EXPECT_TRUE(QTest::qWaitForWindowActive(d));
+            d->findChild<QCheckBox *>(QStringLiteral("chkShowTitles"))->setFocus(Qt::TabFocusReason);
+            d->findChild<QCheckBox *>(QStringLiteral("chkShowTitles"))->toggle();
+            d->findChild<QPushButton *>(QStringLiteral("cmdCancel"))->click();
+        });
+        pane->lvwContentAreas_DblClick();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(read(path), before) << "focus in the pane: " << focusInPane;
+        EXPECT_EQ(written(), dayBack.toSecsSinceEpoch()) << "focus in the pane: " << focusInPane;
+    }
+
+    // OK writes the changed flag.
+    const qint32 titles = stored(id)->ContentAreas().Item(area)->ShowTitles;
+    OnNextModal([](QDialog *d) {
+        d->findChild<QCheckBox *>(QStringLiteral("chkShowTitles"))->toggle();
+        d->findChild<QPushButton *>(QStringLiteral("cmdOK"))->click();
+    });
+    pane->lvwContentAreas_DblClick();
+    EXPECT_NE(written(), dayBack.toSecsSinceEpoch());
+    EXPECT_EQ(stored(id)->ContentAreas().Item(area)->ShowTitles, titles == 1 ? 0 : 1);
 }
 
 // ---- The outside HTML editor -------------------------------------------------------------------
