@@ -182,14 +182,21 @@ void clsBrevsend::SendIt()
         bool connected = true;
         if (m_inFlight && (m_oSMTP->state() != SmtpLink::Connected || m_bServerError))
             stashInFlight(); // its answer is taken before the connection goes
-        if (trap([&] {
-                if (m_oSMTP->state() != SmtpLink::Connected || m_bServerError) {
-                    if (m_oSMTP->state() != SmtpLink::Closed)
-                        m_oSMTP->disconnectFromServer();
-                    connected = Connection();
-                    flushSmtpLog();
-                }
-            }) == Flow::Leave)
+        // Only a message about to go out needs the connection: not an empty or settled line, nor
+        // one handed on ahead whose answer is in. A connection is never opened with nothing to
+        // send, and the complaint stays until the next message, which goes on a new one.
+        const QString line = m_asLines.value(m_lLine);
+        const bool answered = m_inFlight && m_inFlight->line == m_lLine && m_inFlight->outcome;
+        const bool sends = !line.isEmpty() && !isSettled(line) && !answered;
+        if (sends
+            && trap([&] {
+                   if (m_oSMTP->state() != SmtpLink::Connected || m_bServerError) {
+                       if (m_oSMTP->state() != SmtpLink::Closed)
+                           m_oSMTP->disconnectFromServer();
+                       connected = Connection();
+                       flushSmtpLog();
+                   }
+               }) == Flow::Leave)
             return leave();
         if (m_unloaded)
             break;
@@ -199,7 +206,8 @@ void clsBrevsend::SendIt()
             connectionLost(m_lLine);
             return;
         }
-        m_bServerError = false;
+        if (sends)
+            m_bServerError = false;
 
         // A batch pause comes before a further line, never after the last one.
         if (m_lBatchNumber > 0 && m_lBatchCount >= m_lBatchNumber) {
@@ -223,7 +231,7 @@ void clsBrevsend::SendIt()
             }
         }
 
-        if (trap([&] {
+        if (sends && trap([&] {
                 if (m_oSMTP->state() != SmtpLink::Connected || m_bServerError) {
                     m_oSMTP->disconnectFromServer();
                     m_oSMTP->connectToServer();
@@ -231,7 +239,6 @@ void clsBrevsend::SendIt()
             }) == Flow::Leave)
             return leave();
 
-        const QString line = m_asLines.value(m_lLine);
         if (!line.isEmpty() && !isSettled(line)) {
             Prepared p;
             bool ready = false;
