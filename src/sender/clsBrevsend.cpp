@@ -1,6 +1,7 @@
 #include "sender/clsBrevsend.h"
 #include "sender/clsBrevsend_Private.h"
 
+#include "shared/settings/clsHandOverLock.h"
 #include "shared/settings/modHandOver.h"
 #include "platform/BvnError.h"
 #include "platform/Clock.h"
@@ -594,6 +595,17 @@ bool clsBrevsend::Form_Unload()
     }
     m_smtpLog.close();
     m_popLog.close();
+    // A run that finished its job and finds no other waiting leaves nothing of its own in the
+    // hand-over folder; any other end keeps the note file for the next start.
+    if (m_jobDone) {
+        try {
+            const clsHandOverLock handOver;
+            if (!clsSenderJob::waiting())
+                m_journal.removeIfSettled();
+        } catch (const std::exception &) {
+            // The file stays: the next start finds it settled.
+        }
+    }
     m_journal.close();
     m_unloaded = true;
     setBusy(false);

@@ -496,6 +496,21 @@ TEST_F(BrevsendProgram, TakesTheJobSendsAndEnds)
     EXPECT_EQ(sessions().size(), 1);
 }
 
+TEST_F(BrevsendProgram, FinishedRunLeavesNothingOfItsOwnInTheHandOverFolder)
+{
+    SmtpServer server;
+    ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    setList(server.port());
+    writeJob(job, lines(7, {"ann@example.org", "bob@example.org"}));
+    QProcess p;
+    start(p);
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_EQ(server.messages().size(), 2);
+    EXPECT_EQ(QDir(modHandOver::folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList());
+}
+
 TEST_F(BrevsendProgram, KilledMidRunTheRecordsTellWhoGotTheIssue)
 {
     SmtpServer server;
