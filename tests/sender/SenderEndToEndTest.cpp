@@ -575,6 +575,8 @@ TEST_F(BrevsendProgram, DamagedJobOrUnreachableServerKeepsTheMailingAndEndsWithO
          {"Line 2 of publish.dat: not sent, the line is cut short"}, {"ann@example.org"}, false},
         {"publish.dat of random bytes", noise, {}, {"Nothing was sent", "email_errors.dat"},
          {"Line 1 of publish.dat: not sent"}, {}, false},
+        {"publish.dat empty", "", {}, {"Nothing was sent", "no recipients", "email_errors.dat"},
+         {"publish.dat: not sent, the mailing has no recipient lines"}, {}, false},
         {"publish.dat with a bad id", ("x7\x02" "ann@example.org\r\n" + lines(7, {"bob@example.org"})).toUtf8(), {}, {},
          {"Line 1 of publish.dat: not sent, \"x7\" is no valid issue number"}, {"bob@example.org"}, false},
         {"publish.dat with a bad address", lines(7, {"me", "zoe@example.org"}).toUtf8(), {}, {},
