@@ -103,6 +103,10 @@ public:
     explicit PipelineLink(const NetProxy &stored) : m_proxy(stored)
     {
         connect(&m_pipe, &SmtpPipeline::protocolLine, this, &SmtpLink::protocolLine);
+        // The run renews the connection after any refusal: a message it handed on before the
+        // refusal was known must not go out on the old connection, but on the new one in its
+        // turn.
+        m_pipe.setHoldAfterRefusal(true);
     }
 
     void setProxy(int kind, const QString &host, const QString &login, const QString &password, int port) override

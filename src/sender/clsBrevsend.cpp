@@ -1,6 +1,7 @@
 #include "sender/clsBrevsend.h"
 #include "sender/clsBrevsend_Private.h"
 
+#include "shared/settings/clsHandOverLock.h"
 #include "shared/settings/modHandOver.h"
 #include "platform/BvnError.h"
 #include "platform/Clock.h"
@@ -182,14 +183,21 @@ void clsBrevsend::SendIt()
         bool connected = true;
         if (m_inFlight && (m_oSMTP->state() != SmtpLink::Connected || m_bServerError))
             stashInFlight(); // its answer is taken before the connection goes
-        if (trap([&] {
-                if (m_oSMTP->state() != SmtpLink::Connected || m_bServerError) {
-                    if (m_oSMTP->state() != SmtpLink::Closed)
-                        m_oSMTP->disconnectFromServer();
-                    connected = Connection();
-                    flushSmtpLog();
-                }
-            }) == Flow::Leave)
+        // Only a message about to go out needs the connection: not an empty or settled line, nor
+        // one handed on ahead whose answer is in. A connection is never opened with nothing to
+        // send, and the complaint stays until the next message, which goes on a new one.
+        const QString line = m_asLines.value(m_lLine);
+        const bool answered = m_inFlight && m_inFlight->line == m_lLine && m_inFlight->outcome;
+        const bool sends = !line.isEmpty() && !isSettled(line) && !answered;
+        if (sends
+            && trap([&] {
+                   if (m_oSMTP->state() != SmtpLink::Connected || m_bServerError) {
+                       if (m_oSMTP->state() != SmtpLink::Closed)
+                           m_oSMTP->disconnectFromServer();
+                       connected = Connection();
+                       flushSmtpLog();
+                   }
+               }) == Flow::Leave)
             return leave();
         if (m_unloaded)
             break;
@@ -199,7 +207,8 @@ void clsBrevsend::SendIt()
             connectionLost(m_lLine);
             return;
         }
-        m_bServerError = false;
+        if (sends)
+            m_bServerError = false;
 
         // A batch pause comes before a further line, never after the last one.
         if (m_lBatchNumber > 0 && m_lBatchCount >= m_lBatchNumber) {
@@ -223,7 +232,7 @@ void clsBrevsend::SendIt()
             }
         }
 
-        if (trap([&] {
+        if (sends && trap([&] {
                 if (m_oSMTP->state() != SmtpLink::Connected || m_bServerError) {
                     m_oSMTP->disconnectFromServer();
                     m_oSMTP->connectToServer();
@@ -231,7 +240,6 @@ void clsBrevsend::SendIt()
             }) == Flow::Leave)
             return leave();
 
-        const QString line = m_asLines.value(m_lLine);
         if (!line.isEmpty() && !isSettled(line)) {
             Prepared p;
             bool ready = false;
@@ -587,6 +595,17 @@ bool clsBrevsend::Form_Unload()
     }
     m_smtpLog.close();
     m_popLog.close();
+    // A run that finished its job and finds no other waiting leaves nothing of its own in the
+    // hand-over folder; any other end keeps the note file for the next start.
+    if (m_jobDone) {
+        try {
+            const clsHandOverLock handOver;
+            if (!clsSenderJob::waiting())
+                m_journal.removeIfSettled();
+        } catch (const std::exception &) {
+            // The file stays: the next start finds it settled.
+        }
+    }
     m_journal.close();
     m_unloaded = true;
     setBusy(false);

@@ -216,7 +216,8 @@ private:
     void waitBetweenMessages();
     void appendErrorFile();
     // At the end of a run in which no line reached the mail server because every one was
-    // refused (its address, its form): one box says so and where the reasons are.
+    // refused (its address, its form), or the job had none: one box says so and where the
+    // reasons are.
     void reportNothingSent();
     // The run's count when the server cannot be reached; the job is kept and the run ends.
     void connectionLost(qint32 fromLine);
@@ -300,6 +301,7 @@ private:
     bool m_bServerError = false;
     qint32 m_lRefusedLines = 0; // lines the run refused before the server saw them
     qint32 m_lTriedLines = 0;   // lines whose message the server answered (or the connection failed)
+    bool m_bNoLines = false;    // the job holds no recipient line at all
     bool m_bAccepted = false; // the server took the last message handed on
     QString m_sErrors;
     QString m_recordError; // why the last row could not be written

@@ -224,6 +224,17 @@ void clsBrevsend::ReadFile()
         return;
 
     m_sRecipients = recipients;
+    // A job of no lines is no damaged one: it ends as one whose every line was refused, noted in
+    // the error file and told in one box.
+    if (QString(recipients).remove(QLatin1Char('\r')).remove(QLatin1Char('\n')).isEmpty()) {
+        m_bNoLines = true;
+        if (step(proc, [&] {
+                m_sErrors = QStringLiteral("%1: not sent, the mailing has no recipient lines")
+                                .arg(QFileInfo(files.dat).fileName());
+                appendErrorFile();
+            }) == Flow::Leave)
+            return;
+    }
     if (m_sRecipients.isEmpty())
         return;
     m_asLines = modHandOver::splitRecipients(m_sRecipients);

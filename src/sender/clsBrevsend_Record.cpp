@@ -219,15 +219,19 @@ void clsBrevsend::endWithError(const QString &text)
 
 void clsBrevsend::reportNothingSent()
 {
-    if (m_lRefusedLines == 0 || m_lTriedLines > 0)
+    const QString errorFile = QDir::toNativeSeparators(m_sDataFolder + QStringLiteral("email_errors.dat"));
+    QString text;
+    if (m_bNoLines)
+        text = QStringLiteral("Nothing was sent: this mailing has no recipients.\r\n\r\nThis is noted in %1.").arg(errorFile);
+    else if (m_lRefusedLines > 0 && m_lTriedLines == 0)
+        text = QStringLiteral("Nothing was sent: none of the %1 %2 of this mailing could be sent to.\r\n\r\n"
+                              "The reasons are in %3.")
+                   .arg(m_lRefusedLines)
+                   .arg(modExtLib::Pluralize(m_lRefusedLines, QStringLiteral("recipient")), errorFile);
+    else
         return;
     setStatus(QStringLiteral("Nothing was sent."));
-    MessageBox::show(QStringLiteral("Nothing was sent: none of the %1 %2 of this mailing could be sent to.\r\n\r\n"
-                                    "The reasons are in %3.")
-                         .arg(m_lRefusedLines)
-                         .arg(modExtLib::Pluralize(m_lRefusedLines, QStringLiteral("recipient")),
-                              QDir::toNativeSeparators(m_sDataFolder + QStringLiteral("email_errors.dat"))),
-                     MessageBox::OKOnly | MessageBox::Exclamation, QStringLiteral("Unable to Send"));
+    MessageBox::show(text, MessageBox::OKOnly | MessageBox::Exclamation, QStringLiteral("Unable to Send"));
 }
 
 void clsBrevsend::appendErrorFile()

@@ -149,6 +149,18 @@ void clsSendJournal::clear()
     empty();
 }
 
+bool clsSendJournal::removeIfSettled()
+{
+    if (m_path.isEmpty() || !m_open.isEmpty())
+        return false;
+    close();
+    if (!leftBehind().isEmpty())
+        return false;
+    // A file made anew that never took the old one's name holds only notes the old one has.
+    QFile::remove(m_path + QStringLiteral(".new"));
+    return !QFile::exists(m_path) || QFile::remove(m_path);
+}
+
 void clsSendJournal::close()
 {
     if (m_fd >= 0)

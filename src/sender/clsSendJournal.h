@@ -45,6 +45,10 @@ public:
     // Settles every note, those left behind included.
     void clear();
     void close();
+    // Closes the file and removes it when it holds no open note, of this run or an earlier one,
+    // so that nothing is left of it once the sender has nothing more to do. Returns whether the
+    // file is gone.
+    bool removeIfSettled();
 
     int open() const { return int(m_open.size()); }
 

@@ -344,6 +344,41 @@ TEST_F(SendLoop, MessageTheServerTookIsRecordedWhateverFollows)
     EXPECT_EQ(sessions(), QStringList{"7 3 0"});
 }
 
+TEST_F(SendLoop, ConnectionIsRenewedOnlyForAMessageToSend)
+{
+    // After a complaint of the server the connection is renewed before the next message, but
+    // not for a line that sends nothing: no connection is opened only to say goodbye.
+    struct Case {
+        const char *why;
+        QString recipients;
+        QString complainedOf;
+        bool handedOnAhead; // the link takes prepared bytes, so the next message goes out early
+        int connects;
+        size_t sent;
+    };
+    const Case cases[] = {
+        {"a message follows", lines(7, {"ann@example.org", "bob@example.org"}), "ann@example.org", false, 2, 2},
+        {"the message handed on ahead was the last", lines(7, {"ann@example.org", "bob@example.org"}),
+         "bob@example.org", true, 1, 2},
+        {"only an empty line follows", lines(7, {"ann@example.org"}) + "\r\n", "ann@example.org", false, 1, 1},
+        {"an empty line, then a message", lines(7, {"ann@example.org"}) + "\r\n" + lines(7, {"bob@example.org"}),
+         "ann@example.org", false, 2, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        db.exec("DELETE FROM [IssueMember]");
+        scriptLinks = [&] {
+            smtp->replyWithError = {c.complainedOf};
+            smtp->wire = c.handedOnAhead;
+        };
+        auto run = start(c.recipients);
+        EXPECT_TRUE(run->isUnloaded());
+        EXPECT_EQ(smtp->connects, c.connects);
+        EXPECT_EQ(smtp->sent.size(), c.sent);
+        EXPECT_EQ(smtp->state(), int(SmtpLink::Closed));
+    }
+}
+
 TEST_F(SendLoop, ErrorWithoutAComponentNumberGoesToTheReporter)
 {
     scriptLinks = [&] { smtp->raiseWithoutNumber = {"bob@example.org"}; };

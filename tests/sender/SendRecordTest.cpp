@@ -7,6 +7,7 @@
 #include "sender/clsSenderJob.h"
 #include "shared/settings/clsSettings.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
@@ -154,6 +155,35 @@ TEST_F(SendRecord, NoteLeftBehindIsSettledAtTheNextStart)
             EXPECT_TRUE(errors[0].startsWith("bob@example.org: " + kUncertain)) << errors[0].toStdString();
         }
         EXPECT_TRUE(openNotes().isEmpty());
+    }
+}
+
+TEST_F(SendRecord, FinishedRunLeavesNoNoteFileBehind)
+{
+    // The note file lives only while it may be needed: once the job is done and no other waits,
+    // the hand-over folder holds nothing of the sender's.
+    struct Case {
+        const char *why;
+        QByteArray leftBehind; // the note file an earlier run left
+        QString recipients;
+    };
+    const Case cases[] = {
+        {"a run that sent its job", {}, lines(7, {"ann@example.org", "bob@example.org"})},
+        {"a run that refused a member", {}, lines(7, {"ann@example.org", "gone@example.org"})},
+        {"a run that settled a note left behind", "+7\x02" "bob@example.org\r\n",
+         lines(7, {"ann@example.org", "zoe@example.org"})},
+        {"a run that found its notes settled", "+7\x02" "bob@example.org\r\n-7\x02" "bob@example.org\r\n",
+         lines(7, {"zoe@example.org"})},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        if (!c.leftBehind.isEmpty())
+            leaveNotes(c.leftBehind);
+        auto run = start(c.recipients, [&] { smtp->refuse = {"gone@example.org"}; });
+        EXPECT_TRUE(run->isUnloaded());
+        EXPECT_TRUE(run->jobDone());
+        EXPECT_FALSE(smtp->sent.empty());
+        EXPECT_EQ(QDir(modHandOver::folder()).entryList({"sending*"}, QDir::Files | QDir::Hidden), QStringList());
     }
 }
 

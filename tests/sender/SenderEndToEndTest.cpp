@@ -196,6 +196,86 @@ TEST_F(SenderEndToEnd, RefusedRecipient)
     EXPECT_TRUE(log("smtplog.txt").contains("\"550 5.1.1 <gone@example.org>: Recipient address rejected\"\r\n"));
 }
 
+// A reply of 400 or above to a recipient ends its connection for the run, whether the server
+// offers PIPELINING or not and wherever the member stands in the job: no message goes out on
+// that connection after the reply, the next member goes on a new one, none is opened only to
+// say goodbye, and every other member gets the issue once.
+TEST_F(SenderEndToEnd, ReplyOfAnErrorToARecipientEndsItsConnection)
+{
+    const QStringList replies = {"421 4.3.2 Service shutting down", "450 4.2.1 Mailbox busy", "451 4.3.0 Try again later",
+                                 "452 4.3.1 Insufficient storage", "550 5.1.1 No such user", "554 5.7.1 Relay refused"};
+    QMap<QString, QString> byAddress;
+    for (const QString &reply : replies)
+        byAddress.insert(QStringLiteral("r%1@example.org").arg(reply.left(3)), reply);
+    for (const bool pipelining : {true, false}) {
+        SmtpServer server;
+        SmtpServer::Options options;
+        options.pipelining = pipelining;
+        options.replies = byAddress;
+        ASSERT_TRUE(server.start(options)) << server.errorString().toStdString();
+        setList(server.port());
+        for (const QString &reply : replies) {
+            const QString refused = byAddress.key(reply);
+            const QList<QStringList> jobs = {{refused, "ann@example.org", "bob@example.org"},
+                                             {"ann@example.org", refused, "bob@example.org"},
+                                             {"ann@example.org", "bob@example.org", refused}};
+            for (const QStringList &members : jobs) {
+                SCOPED_TRACE(QStringLiteral("%1, %2").arg(pipelining ? "pipelining" : "lock step", members.join(' ')).toStdString());
+                db.exec("DELETE FROM [IssueMember]");
+                db.exec("DELETE FROM [Session]");
+                QFile::remove(dataFolder() + "email_errors.dat");
+                const qsizetype sentBefore = server.messages().size();
+                int connectionsBefore = 0;
+                for (const QString &event : server.conversation())
+                    connectionsBefore = qMax(connectionsBefore, event.section(' ', 0, 0).toInt());
+
+                auto r = run(lines(7, members));
+                EXPECT_TRUE(r->isUnloaded());
+
+                // Nothing lost, nothing twice.
+                const QList<SmtpServer::Message> sent = server.messages().mid(sentBefore);
+                QStringList others = members;
+                others.removeOne(refused);
+                EXPECT_EQ(recipientsOf(sent), others);
+                QStringList recorded = issueMembers();
+                recorded.sort();
+                EXPECT_EQ(recorded, (QStringList{"7 ann@example.org", "7 bob@example.org"}));
+                EXPECT_EQ(sessions(), QStringList{"7 2 1"});
+                EXPECT_EQ(Codec1252::toUnicode(readFile(dataFolder() + "email_errors.dat")), refused + ": " + reply + "\r\n");
+
+                // What each connection of this run did.
+                QMap<int, QStringList> connections;
+                for (const QString &event : server.conversation()) {
+                    const int connection = event.section(' ', 0, 0).toInt();
+                    if (connection > connectionsBefore)
+                        connections[connection] << event.section(' ', 1);
+                }
+                int refusedOn = 0;
+                for (auto it = connections.cbegin(); it != connections.cend(); ++it) {
+                    const QStringList &events = it.value();
+                    EXPECT_TRUE(events.contains("MAIL")) << "connection " << it.key() << " sent nothing: "
+                                                         << events.join(", ").toStdString();
+                    const qsizetype at = events.indexOf(QStringLiteral("RCPT %1 %2").arg(refused, reply.left(3)));
+                    if (at < 0)
+                        continue;
+                    refusedOn = it.key();
+                    EXPECT_FALSE(events.mid(at).contains("MAIL")) << "a message after the refusal: "
+                                                                  << events.join(", ").toStdString();
+                }
+                ASSERT_NE(refusedOn, 0);
+                const qsizetype next = members.indexOf(refused) + 1;
+                EXPECT_EQ(connections.size(), next < members.size() ? 2 : 1);
+                for (const SmtpServer::Message &m : sent) {
+                    if (members.indexOf(m.recipients.value(0)) >= next)
+                        EXPECT_GT(m.connection, refusedOn) << m.recipients.value(0).toStdString();
+                    else
+                        EXPECT_LE(m.connection, refusedOn) << m.recipients.value(0).toStdString();
+                }
+            }
+        }
+    }
+}
+
 TEST_F(SenderEndToEnd, ServerThatCannotBeFound)
 {
     setList(25, [](clsSettings &s) { s.m_sSendingSMTPServer = "no-such-host.invalid"; });
@@ -416,6 +496,21 @@ TEST_F(BrevsendProgram, TakesTheJobSendsAndEnds)
     EXPECT_EQ(sessions().size(), 1);
 }
 
+TEST_F(BrevsendProgram, FinishedRunLeavesNothingOfItsOwnInTheHandOverFolder)
+{
+    SmtpServer server;
+    ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    setList(server.port());
+    writeJob(job, lines(7, {"ann@example.org", "bob@example.org"}));
+    QProcess p;
+    start(p);
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_EQ(server.messages().size(), 2);
+    EXPECT_EQ(QDir(modHandOver::folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList());
+}
+
 TEST_F(BrevsendProgram, KilledMidRunTheRecordsTellWhoGotTheIssue)
 {
     SmtpServer server;
@@ -480,6 +575,8 @@ TEST_F(BrevsendProgram, DamagedJobOrUnreachableServerKeepsTheMailingAndEndsWithO
          {"Line 2 of publish.dat: not sent, the line is cut short"}, {"ann@example.org"}, false},
         {"publish.dat of random bytes", noise, {}, {"Nothing was sent", "email_errors.dat"},
          {"Line 1 of publish.dat: not sent"}, {}, false},
+        {"publish.dat empty", "", {}, {"Nothing was sent", "no recipients", "email_errors.dat"},
+         {"publish.dat: not sent, the mailing has no recipient lines"}, {}, false},
         {"publish.dat with a bad id", ("x7\x02" "ann@example.org\r\n" + lines(7, {"bob@example.org"})).toUtf8(), {}, {},
          {"Line 1 of publish.dat: not sent, \"x7\" is no valid issue number"}, {"bob@example.org"}, false},
         {"publish.dat with a bad address", lines(7, {"me", "zoe@example.org"}).toUtf8(), {}, {},

@@ -3,6 +3,7 @@
 
 #include "platform/Codec1252.h"
 #include "platform/Folders.h"
+#include "platform/MessageBox.h"
 #include "sender/clsSenderJob.h"
 #include "shared/settings/clsSettings.h"
 #include "shared/util/modExtLib_Files.h"
@@ -59,19 +60,34 @@ TEST_F(SenderIntake, JobWithoutRecipientsFileStaysForTheNextStart)
     EXPECT_TRUE(sessions().isEmpty());
 }
 
-TEST_F(SenderIntake, EmptyRecipientsFileIsTakenAndRecorded)
+TEST_F(SenderIntake, EmptyRecipientsFileIsTakenRecordedAndTold)
 {
-    writeFile(appDataFolder() + "smtplog.txt", "\"older\"\r\n");
-    writeFile(appDataFolder() + "poplog.txt", "\"older\"\r\n");
-    writeJob(issueJob(5), QString());
-    auto run = start();
-    EXPECT_TRUE(run->isUnloaded());
-    EXPECT_FALSE(QFile::exists(modHandOver::defaultPubPath()));
-    EXPECT_FALSE(QFile::exists(modHandOver::publishDatPath()));
-    EXPECT_FALSE(QFile::exists(appDataFolder() + "smtplog.txt"));
-    EXPECT_FALSE(QFile::exists(appDataFolder() + "poplog.txt"));
-    EXPECT_EQ(sessions(), QStringList{"5 0 0"});
-    EXPECT_EQ(smtp->connects, 0);
+    // A job of no lines ends as one whose every line was refused: one box, and a line in the
+    // error file that says why.
+    for (const QString &recipients : {QString(), QStringLiteral("\r\n\r\n")}) {
+        SCOPED_TRACE(recipients.size());
+        db.exec("DELETE FROM [Session]");
+        QFile::remove(dataFolder() + "email_errors.dat");
+        writeFile(appDataFolder() + "smtplog.txt", "\"older\"\r\n");
+        writeFile(appDataFolder() + "poplog.txt", "\"older\"\r\n");
+        writeJob(issueJob(5), recipients);
+        ScopedAnswers answers;
+        answers.expect("Nothing was sent: this mailing has no recipients.", MessageBox::OK);
+        auto run = start();
+        EXPECT_TRUE(run->isUnloaded());
+        ASSERT_EQ(answers.count(), 1);
+        EXPECT_EQ(answers.seen()[0].title, "Unable to Send");
+        EXPECT_TRUE(answers.seen()[0].text.contains(QDir::toNativeSeparators(dataFolder() + "email_errors.dat")))
+            << answers.seen()[0].text.toStdString();
+        EXPECT_EQ(readFile(dataFolder() + "email_errors.dat"), "publish.dat: not sent, the mailing has no recipient lines\r\n");
+        EXPECT_FALSE(QFile::exists(modHandOver::defaultPubPath()));
+        EXPECT_FALSE(QFile::exists(modHandOver::publishDatPath()));
+        EXPECT_FALSE(clsSenderJob::waiting());
+        EXPECT_FALSE(QFile::exists(appDataFolder() + "smtplog.txt"));
+        EXPECT_FALSE(QFile::exists(appDataFolder() + "poplog.txt"));
+        EXPECT_EQ(sessions(), QStringList{"5 0 0"});
+        EXPECT_EQ(smtp->connects, 0);
+    }
 }
 
 TEST_F(SenderIntake, UpdateFolderDecidesTheMode)
@@ -94,6 +110,9 @@ TEST_F(SenderIntake, UpdateFolderDecidesTheMode)
             if (!f.isEmpty())
                 writeFile(update + f, "new");
         writeJob(issueJob(), lines(7, {}));
+        ScopedAnswers answers; // the job of no lines, taken in job mode, says so
+        if (!c.updateMode)
+            answers.expect("Nothing was sent", MessageBox::OK);
         auto run = start();
         EXPECT_EQ(run->updateMode(), c.updateMode) << c.name;
         if (c.updateMode) {
@@ -179,8 +198,9 @@ TEST_F(SenderIntake, ReadsTheJobDescription)
     for (const Case &c : cases) {
         modHandOver::JobDescription job = issueJob();
         c.edit(job);
-        // An empty recipient list: the job is taken in and the run ends at once.
+        // An empty recipient list: the job is taken in and the run ends at once, saying so.
         writeJob(job, QString());
+        ScopedAnswers answers({{"Nothing was sent", MessageBox::OK}});
         auto run = start();
         SCOPED_TRACE(c.name);
         c.check(*run);
@@ -192,6 +212,7 @@ TEST_F(SenderIntake, IssueIdThatIsNoNumberWritesNoSession)
 {
     writeJob(issueJob(), QString());
     modExtLib::WriteIniString("Publish", "IssueID", "seven", modHandOver::defaultPubPath());
+    ScopedAnswers answers({{"Nothing was sent", MessageBox::OK}});
     auto run = start();
     EXPECT_EQ(run->issueID(), 0);
     EXPECT_TRUE(sessions().isEmpty());

@@ -2,17 +2,23 @@
 """SMTP server for the tests: stores every message it accepts, byte for byte, in a
 Maildir (DIR/new), with its envelope beside it in DIR/envelopes/<name>.json.
 
-Usage: smtp_server.py DIR [--user U --password P] [--reject ADDRESS]... [--tls CERT KEY]
-                       [--pipelining] [--smtputf8]
+Usage: smtp_server.py DIR [--user U --password P] [--reject ADDRESS]... [--reply ADDRESS REPLY]...
+                       [--tls CERT KEY] [--pipelining] [--smtputf8]
 
 Listens on a free port of 127.0.0.1 and prints "PORT <n>" once it accepts connections.
 With --user, AUTH (PLAIN, LOGIN) is offered on the plain connection and required before
-MAIL. --reject makes RCPT TO of that address fail with 550. --tls offers STARTTLS.
+MAIL. --reject makes RCPT TO of that address fail with 550; --reply gives RCPT TO of that
+address the reply given (a reply of 421 closes the connection after it). --tls offers STARTTLS.
 --pipelining offers PIPELINING in the reply to EHLO (the server reads commands one by
 one either way, so a client may send them in groups). --smtputf8 offers SMTPUTF8 and, as
 real servers do, refuses an address outside ASCII in a transaction whose MAIL FROM did not
 say SMTPUTF8; without it a command line outside ASCII gets 500. The envelope file tells
-whether MAIL FROM said SMTPUTF8 ("smtputf8").
+whether MAIL FROM said SMTPUTF8 ("smtputf8") and the number of the connection it came on
+("connection", from 1 in the order the connections were made).
+
+DIR/conversation.txt records what each connection did, one line an event: "<connection>
+connect", "<connection> MAIL", "<connection> RCPT <address> <reply code>", "<connection>
+message" (a message taken), "<connection> RSET", "<connection> QUIT" and "<connection> closed".
 """
 import argparse
 import asyncio
@@ -26,13 +32,33 @@ from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
 
 
 class Store:
-    def __init__(self, root, rejected, pipelining=False):
+    def __init__(self, root, rejected, replies=(), pipelining=False):
         self.pipelining = pipelining
         self.root = root
         self.rejected = {a.lower() for a in rejected}
+        self.replies = {a.lower(): r for a, r in replies}
         self.count = 0
+        self.connections = 0
         for sub in ("tmp", "new", "cur", "envelopes"):
             os.makedirs(os.path.join(root, sub), exist_ok=True)
+
+    def record(self, server, event):
+        with open(os.path.join(self.root, "conversation.txt"), "a") as f:
+            f.write("%d %s\n" % (server.connection, event))
+
+    async def handle_MAIL(self, server, session, envelope, address, mail_options):
+        self.record(server, "MAIL")
+        envelope.mail_from = address
+        envelope.mail_options.extend(mail_options)
+        return "250 OK"
+
+    async def handle_RSET(self, server, session, envelope):
+        self.record(server, "RSET")
+        return "250 OK"
+
+    async def handle_QUIT(self, server, session, envelope):
+        self.record(server, "QUIT")
+        return "221 Bye"
 
     async def handle_EHLO(self, server, session, envelope, hostname, responses):
         session.host_name = hostname
@@ -41,11 +67,22 @@ class Store:
         return responses
 
     async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+        reply = self.rcpt_reply(envelope, address)
+        self.record(server, "RCPT %s %s" % (address, reply[:3]))
+        if reply.startswith("421"):
+            # The server goes: the reply is sent, then the connection closed.
+            asyncio.get_running_loop().call_soon(server.transport.close)
+        elif reply.startswith("250"):
+            envelope.rcpt_tos.append(address)
+        return reply
+
+    def rcpt_reply(self, envelope, address):
+        if address.lower() in self.replies:
+            return self.replies[address.lower()]
         if address.lower() in self.rejected:
             return "550 5.1.1 <%s>: Recipient address rejected" % address
         if not address.isascii() and not envelope.smtp_utf8:
             return "553 5.6.7 <%s>: SMTPUTF8 is required for this address" % address
-        envelope.rcpt_tos.append(address)
         return "250 OK"
 
     async def handle_DATA(self, server, session, envelope):
@@ -60,11 +97,32 @@ class Store:
             "smtputf8": bool(envelope.smtp_utf8),
             "login": (session.auth_data.login.decode() if isinstance(session.auth_data, LoginPassword)
                       else None),
+            "connection": server.connection,
         }
         with open(os.path.join(self.root, "envelopes", name + ".json"), "w") as f:
             json.dump(meta, f)
         os.rename(tmp, os.path.join(self.root, "new", name))
+        self.record(server, "message")
         return "250 2.0.0 Message accepted for delivery"
+
+
+class RecordingSMTP(SMTP):
+    """Numbers its connection and records when it is made and when it ends."""
+
+    connection = 0
+
+    def connection_made(self, transport):
+        first = self.transport is None  # STARTTLS calls this again for the same connection
+        super().connection_made(transport)
+        if first:
+            self.event_handler.connections += 1
+            self.connection = self.event_handler.connections
+            self.event_handler.record(self, "connect")
+
+    def connection_lost(self, error):
+        if self.connection:
+            self.event_handler.record(self, "closed")
+        super().connection_lost(error)
 
 
 def main():
@@ -73,12 +131,13 @@ def main():
     parser.add_argument("--user")
     parser.add_argument("--password")
     parser.add_argument("--reject", action="append", default=[])
+    parser.add_argument("--reply", action="append", nargs=2, default=[], metavar=("ADDRESS", "REPLY"))
     parser.add_argument("--tls", nargs=2, metavar=("CERT", "KEY"))
     parser.add_argument("--pipelining", action="store_true")
     parser.add_argument("--smtputf8", action="store_true")
     args = parser.parse_args()
 
-    store = Store(args.dir, args.reject, args.pipelining)
+    store = Store(args.dir, args.reject, args.reply, args.pipelining)
 
     def authenticator(server, session, envelope, mechanism, auth_data):
         ok = (isinstance(auth_data, LoginPassword)
@@ -95,7 +154,7 @@ def main():
         kwargs = dict(hostname="brevant-test", tls_context=tls_context, enable_SMTPUTF8=args.smtputf8)
         if args.user:
             kwargs.update(authenticator=authenticator, auth_required=True, auth_require_tls=False)
-        return SMTP(store, **kwargs)
+        return RecordingSMTP(store, **kwargs)
 
     loop = asyncio.new_event_loop()
     asyncio.set_event_loop(loop)

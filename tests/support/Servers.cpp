@@ -177,6 +177,8 @@ bool SmtpServer::start(const Options &options)
         args << QStringLiteral("--user") << options.user << QStringLiteral("--password") << options.password;
     for (const QString &r : options.rejectRecipients)
         args << QStringLiteral("--reject") << r;
+    for (auto it = options.replies.cbegin(); it != options.replies.cend(); ++it)
+        args << QStringLiteral("--reply") << it.key() << it.value();
     if (!options.tlsCertificate.isEmpty())
         args << QStringLiteral("--tls") << options.tlsCertificate << options.tlsKey;
     if (options.pipelining)
@@ -200,9 +202,17 @@ QList<SmtpServer::Message> SmtpServer::messages() const
             m.recipients << v.toString();
         m.login = meta.value(QStringLiteral("login")).toString();
         m.smtpUtf8 = meta.value(QStringLiteral("smtputf8")).toBool();
+        m.connection = meta.value(QStringLiteral("connection")).toInt();
         result << m;
     }
     return result;
+}
+
+QStringList SmtpServer::conversation() const
+{
+    QStringList events = QString::fromUtf8(readFile(folder() + QStringLiteral("maildir/conversation.txt"))).split(u'\n');
+    events.removeAll(QString());
+    return events;
 }
 
 bool SmtpServer::waitForMessages(int count, int timeoutMs) const

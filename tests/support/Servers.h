@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QJsonObject>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -71,6 +72,7 @@ public:
         QString user;      // with a user, AUTH is offered and required
         QString password;
         QStringList rejectRecipients; // RCPT TO of these addresses gets 550
+        QMap<QString, QString> replies; // RCPT TO of the address gets that reply (421 then closes)
         QString tlsCertificate;       // with both, STARTTLS is offered
         QString tlsKey;
         bool pipelining = false;      // PIPELINING is offered
@@ -82,12 +84,17 @@ public:
         QStringList recipients;
         QString login;          // the user name of the session's AUTH, if any
         bool smtpUtf8 = false;  // MAIL FROM said SMTPUTF8
+        int connection = 0;     // the connection it came on, from 1 in the order they were made
     };
 
     bool start() { return start(Options()); }
     bool start(const Options &options);
     QList<Message> messages() const; // in the order received
     bool waitForMessages(int count, int timeoutMs = 10000) const;
+    // What the connections did, in order, one event a line: "<connection> connect", "... MAIL",
+    // "... RCPT <address> <reply code>", "... message" (one taken), "... RSET", "... QUIT",
+    // "... closed".
+    QStringList conversation() const;
 };
 
 // FTP server with one user who may do everything in root().

@@ -457,7 +457,8 @@ const Window windows[] = {
          WindowWalk::showAndCheck(&w, check);
      }},
     // The sender as Process Mail starts it: a job of response processing, which names no
-    // publication (no lines to send, so the run ends at once and the window is shown again).
+    // publication (no lines to send, so the run says so in its one box, ends at once, and the
+    // window is shown again).
     {"frmBrevsend_ProcessMail",
      [](WindowWalk &t, const std::function<void(QWidget *)> &check) {
          modHandOver::JobDescription job;
@@ -468,7 +469,16 @@ const Window windows[] = {
          modHandOver::writeDefaultPub(job);
          clsBrevsend run;
          frmBrevsend w(&run);
+         int told = 0;
+         MessageBox::setAnswerer([&](const MessageBox::Request &r) -> QVariant {
+             if (!r.text.startsWith(QLatin1String("Nothing was sent")))
+                 return t.answer(r);
+             ++told;
+             return MessageBox::OK;
+         });
          run.Form_Load();
+         MessageBox::setAnswerer([&t](const MessageBox::Request &r) { return t.answer(r); });
+         EXPECT_EQ(told, 1);
          ASSERT_TRUE(run.isUnloaded());
          EXPECT_FALSE(QFile::exists(modHandOver::defaultPubPath())) << "the job was taken in";
          WindowWalk::showAndCheck(&w, check);

@@ -242,6 +242,7 @@ void SmtpPipeline::open()
 
     m_pipelining = false;
     m_smtpUtf8 = false;
+    m_refusedTicket = 0;
     m_sslErrorText.clear();
     m_in.resize(0);
     m_inPos = 0;
@@ -518,6 +519,11 @@ void SmtpPipeline::advance()
 {
     if (!m_open || !m_socket)
         return;
+    if (m_refusedTicket) {
+        holdBehind();
+        if (!m_open || !m_socket)
+            return;
+    }
     for (Message &m : m_messages) {
         if (m.stage == Stage::Queued) {
             if (!m_pipelining && !m_pending.empty())
@@ -569,6 +575,8 @@ void SmtpPipeline::handleMessageReply(Step step, Message &m, int code, const cha
             m.result.errorNumber = NetErr::ReplyBase + code;
             m.result.errorText = QString::fromUtf8(line, size);
         }
+        if (m_holdAfterRefusal && !m_refusedTicket)
+            m_refusedTicket = m.ticket;
     };
     auto cleanUp = [&] {
         m.stage = Stage::Cleanup;
@@ -638,6 +646,41 @@ void SmtpPipeline::handleMessageReply(Step step, Message &m, int code, const cha
     }
     if (m.awaiting == 0 && m.stage >= Stage::Content)
         finishMessage(m);
+    if (m_refusedTicket)
+        holdBehind();
+}
+
+void SmtpPipeline::holdBehind()
+{
+    // Replies come in the order of the messages, so those behind the refused one have had no
+    // answer yet that could have let their content go.
+    QList<int> held;
+    bool commandsOut = false;
+    for (const Message &m : m_messages) {
+        if (m.ticket > m_refusedTicket) {
+            held << m.ticket;
+            commandsOut = commandsOut || m.stage != Stage::Queued;
+        }
+    }
+    if (held.isEmpty())
+        return;
+    const QString why = QStringLiteral("Not sent: the server refused the message before it on this connection");
+    if (commandsOut) {
+        // Its transaction could only go on with its content: ended unfinished with the
+        // connection, it leaves the server nothing.
+        fail(NetErr::Interrupted, why);
+        return;
+    }
+    for (const int ticket : std::as_const(held)) {
+        Message *m = message(ticket);
+        if (!m)
+            continue;
+        m->result.errorNumber = NetErr::Interrupted;
+        m->result.errorText = why;
+        m->result.notSent = true;
+        m->delivered = false;
+        finishMessage(*m);
+    }
 }
 
 void SmtpPipeline::finishMessage(Message &m)

@@ -35,7 +35,8 @@ class QSslSocket;
 //   server that closes the connection), 20002 for TLS failures and replies that are
 //   not SMTP, 20007 when the server offers no login the client can do, 10022 for a value
 //   that cannot go on the wire, 10057 when nothing is open, 10004 when the caller ended
-//   the wait (abort() or the client deleted), 20010 for open() while another call waits.
+//   the wait (abort() or the client deleted) and for a message held back after a refusal
+//   (setHoldAfterRefusal), 20010 for open() while another call waits.
 //
 // Use from the window thread:
 //
@@ -156,6 +157,16 @@ public:
     using EndOfDataHook = std::function<bool(int ticket)>;
     void setBeforeEndOfData(EndOfDataHook hook) { m_beforeEndOfData = std::move(hook); }
 
+    // For a caller that leaves a connection once the server has refused something on it. On,
+    // a message the server refuses anything of (its MAIL FROM, a RCPT TO, DATA or its end of
+    // data) is the last whose content goes out on its connection: the messages behind it fail
+    // with 10004 and notSent, at once when their commands have not gone out (also one
+    // submitted later), else by dropping the connection before their content. The refused
+    // message itself is finished as usual (its RSET included) and the connection stays open
+    // for quit(). The next open() lifts the hold. Off (the default), the next message goes
+    // on the same connection.
+    void setHoldAfterRefusal(bool on) { m_holdAfterRefusal = on; }
+
     // Waits for the messages in flight, says QUIT and closes. Never throws; a failure is
     // kept as the last error.
     void quit();
@@ -225,6 +236,7 @@ private:
     void writeCommands(Message &m);
     void appendCommand(Message &m, Step step, const char *verb, qsizetype verbSize, const QByteArray &arg);
     void finishMessage(Message &m);
+    void holdBehind();
     void fail(long number, const QString &text);
     void emitLine(Message *m, const char *data, qsizetype size, bool outgoing);
     void sendLine(Step step, const QByteArray &line);
@@ -266,6 +278,8 @@ private:
     bool m_collect = false;
     bool m_endInOut = false; // m_out holds a message's end of data
     EndOfDataHook m_beforeEndOfData;
+    bool m_holdAfterRefusal = false;
+    int m_refusedTicket = 0; // with the hold on: the first message refused on this connection
     long m_lastError = 0;
     QString m_lastErrorText;
 

@@ -3,6 +3,7 @@
 #include "platform/net/NetError.h"
 #include "platform/net/NetProxy.h"
 #include "support/Servers.h"
+#include "support/TryCheck.h"
 #include "NetTestSupport.h"
 
 #include <QCoreApplication>
@@ -314,6 +315,74 @@ TEST(SmtpPipeline, RefusalsFailTheirMessageAndTheConnectionGoesOn)
         EXPECT_TRUE(got.contains(QStringLiteral("second")));
         EXPECT_FALSE(got.contains(QStringLiteral("first")) && k.expected != 20554) << "content sent without a recipient";
         EXPECT_EQ(got.last(), QStringLiteral("QUIT"));
+    }
+}
+
+TEST(SmtpPipeline, HeldAfterARefusalNothingMoreGoesOutOnTheConnection)
+{
+    // With the hold on, a refused message is the last on its connection: the message behind it
+    // fails as not sent, whether its commands were still waiting or had gone out with the
+    // refused one's content, and so does one submitted later. A new connection takes mail again.
+    struct Case {
+        const char *why;
+        QStringList script;
+        long refusal;
+        bool staysOpen; // for the goodbye; dropped when the next message's commands were out
+        int mailCommands; // the MAIL FROM commands the server got
+    };
+    const QList<Case> cases = {
+        {"recipient put off, pipelined",
+         Greeting + steps("recv|recv|recv|send 250 ok|send 450 4.2.1 busy|send 554 no valid recipients|recv|"
+                          "send 250 reset|recv|send 221 bye"),
+         20450, true, 1},
+        {"recipient refused, lock step",
+         LockStepGreeting + steps("recv|send 250 ok|recv|send 550 5.1.1 no such user|recv|send 250 reset|recv|"
+                                  "send 221 bye"),
+         20550, true, 1},
+        {"sender refused, pipelined",
+         Greeting + steps("recv|recv|recv|send 451 4.3.0 later|send 503 need MAIL|send 503 need MAIL|recv|"
+                          "send 250 reset|recv|send 221 bye"),
+         20451, true, 1},
+        {"content refused with the next message's commands out",
+         Greeting + steps("recv|recv|recv|send 250 ok|send 250 ok|send 354 go on|recvuntil .|send 452 4.3.1 no room|"
+                          "recv|recv|recv|send 250 ok|send 250 ok|send 354 go on|recvuntil ."),
+         20452, false, 2},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.why);
+        ScriptedServer server;
+        ASSERT_TRUE(server.start(k.script)) << server.errorString().toStdString();
+        Client c(server.port());
+        c.smtp.setHoldAfterRefusal(true);
+        c.smtp.open();
+        const int first = c.smtp.submit("news@example.org", {"a@example.org"}, message(1, "first\r\n"));
+        const int second = c.smtp.submit("news@example.org", {"b@example.org"}, message(2, "second\r\n"));
+        const SmtpPipeline::Result r1 = c.smtp.waitFor(first);
+        EXPECT_EQ(r1.errorNumber, k.refusal) << c.transcript().toStdString();
+        EXPECT_FALSE(r1.notSent);
+        const SmtpPipeline::Result r2 = c.smtp.waitFor(second);
+        EXPECT_FALSE(r2.ok);
+        EXPECT_EQ(r2.errorNumber, NetErr::Interrupted) << r2.errorText.toStdString();
+        EXPECT_TRUE(r2.notSent);
+        EXPECT_EQ(c.smtp.isOpen(), k.staysOpen);
+        if (k.staysOpen) {
+            const int later = c.smtp.submit("news@example.org", {"c@example.org"}, message(3, "third\r\n"));
+            const SmtpPipeline::Result r3 = c.smtp.waitFor(later);
+            EXPECT_EQ(r3.errorNumber, NetErr::Interrupted);
+            EXPECT_TRUE(r3.notSent);
+            c.smtp.quit();
+        }
+        TRY_ASSERT_EQ(server.received().filter(QStringLiteral("MAIL FROM")).size(), k.mailCommands)
+            << server.received().join('\n').toStdString();
+        const QStringList got = server.received();
+        EXPECT_EQ(got.last() == QStringLiteral("QUIT"), k.staysOpen);
+        EXPECT_FALSE(got.contains(QStringLiteral("second")));
+        EXPECT_FALSE(got.contains(QStringLiteral("third")));
+
+        // The next connection takes the next message (the script refuses it again).
+        c.smtp.open();
+        const int again = c.smtp.submit("news@example.org", {"d@example.org"}, message(4, "fourth\r\n"));
+        EXPECT_EQ(c.smtp.waitFor(again).errorNumber, k.refusal);
     }
 }
 
