@@ -741,20 +741,10 @@ void frmNewContent::changeEvent(QEvent *event)
 
 void frmNewContent::closeEvent(QCloseEvent *event)
 {
-    // Whatever closes the window: a changed text is offered for saving first. A save that
-    // cannot be done (no title given, or a failed write) keeps the window open with its text.
-    // Yes is the default, so Enter keeps the work: a text thrown away cannot be had back.
-    if (m_bChanged) {
-        const int answer = MessageBox::show(
-            QStringLiteral("You entered content into this window. Did you want to save your changes?"),
-            MessageBox::YesNo | MessageBox::Question | MessageBox::DefaultButton1, QStringLiteral("Save Changes"), this);
-        if (answer == MessageBox::Yes) {
-            if (!SaveContent()) {
-                event->ignore();
-                return;
-            }
-            OK = true;
-        }
+    // Whatever closes the window: a changed text is offered for saving first.
+    if (!OfferToSave()) {
+        event->ignore();
+        return;
     }
     Form_Unload();
     QMainWindow::closeEvent(event);

@@ -385,6 +385,9 @@ private:
     // The save proper: false when the text stays in the window (no title given), true when
     // it was stored.
     bool SaveContent();
+    // Typed work is offered for saving before the window closes, by whatever road: true when
+    // the window may close (the work saved, or given up), false when it stays with its work.
+    bool OfferToSave();
     void storeActivityFields();
     void Form_Activate();
     void Form_Unload();

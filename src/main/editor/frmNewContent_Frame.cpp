@@ -38,8 +38,11 @@ void frmNewContent::showModal()
         request.title = windowTitle();
         request.extra = QVariant::fromValue<QObject *>(this);
         MessageBox::askAnswerer(request);
-        if (isVisible())
-            cmdCancel_Click();
+        // A window the answerer left open goes without its work, asking nothing more.
+        if (isVisible()) {
+            m_bChanged = false;
+            close();
+        }
         return;
     }
     m_modalLoop = std::make_unique<QEventLoop>();

@@ -46,8 +46,35 @@ void frmNewContent::mnuSave_Click()
 
 void frmNewContent::cmdCancel_Click()
 {
+    // Cancel (and Esc) throws nothing away unasked: typed work gets the close box's question.
+    if (!OfferToSave())
+        return;
     m_bChanged = false;
     close();
+}
+
+bool frmNewContent::OfferToSave()
+{
+    // A save that cannot be done (no title given, or a failed write) keeps the window open
+    // with its text. Yes is the default, so Enter keeps the work: a text thrown away cannot be
+    // had back; Cancel, Esc and the box's own close box leave the window as it was.
+    if (!m_bChanged)
+        return true;
+    const int answer = MessageBox::show(
+        QStringLiteral("You entered content into this window. Did you want to save your changes?"),
+        MessageBox::YesNoCancel | MessageBox::Question | MessageBox::DefaultButton1, QStringLiteral("Save Changes"),
+        this);
+    if (answer == MessageBox::Yes) {
+        if (!SaveContent())
+            return false;
+        OK = true;
+        return true;
+    }
+    if (answer == MessageBox::No) {
+        m_bChanged = false;
+        return true;
+    }
+    return false;
 }
 
 void frmNewContent::mnuClose_Click()

@@ -55,13 +55,16 @@ clsPublishRecipients::clsPublishRecipients(const Db &db, clsRecipientWriter &wri
 {
 }
 
+QString clsPublishRecipients::AddressFault(const QString &address)
+{
+    if (!modExtLib::IsValidEmail(address))
+        return QStringLiteral("it is no valid e-mail address");
+    return modHandOver::addressFault(address);
+}
+
 bool clsPublishRecipients::keep(const QString &address, bool addressTest)
 {
-    QString why;
-    if (addressTest && !modExtLib::IsValidEmail(address))
-        why = QStringLiteral("it is no valid e-mail address");
-    else
-        why = modHandOver::addressFault(address);
+    const QString why = addressTest ? AddressFault(address) : modHandOver::addressFault(address);
     if (why.isEmpty())
         return true;
     const QString shown = modHandOver::shownValue(address);

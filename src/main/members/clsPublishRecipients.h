@@ -33,6 +33,11 @@ public:
     void Picked(const clsMembers &picked, bool addressTest, qint32 sentIssueID);
     bool Direct(const QString &address);
 
+    // Why a member with this address is left out of a mailing of its list, worded to follow
+    // "<address>: not sent, " (the members' address test, then the sender's); empty when the
+    // member is sent to. The member grids mark an address this refuses.
+    static QString AddressFault(const QString &address);
+
     qint32 Recipients() const { return m_lRecipients; }
     qint32 AlreadySent() const { return m_lAlreadySent; }
     // "<address>: not sent, <why>" for each recipient left out for its address.

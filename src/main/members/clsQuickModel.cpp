@@ -1,7 +1,7 @@
 #include "main/members/clsQuickModel.h"
 
+#include "main/members/clsPublishRecipients.h"
 #include "platform/BvnError.h"
-#include "shared/util/modExtLib_Address.h"
 
 #include <QColor>
 #include <QSqlField>
@@ -102,9 +102,10 @@ QVariant clsQuickModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
     case Qt::EditRole: return value.isNull() ? QVariant(QString()) : value;
     case Qt::ForegroundRole:
-        // A stored address that is not well formed shows in red.
-        if (index.column() == m_badEmailColumn && !isNewRow(index.row()) &&
-            !modExtLib::IsValidEmail(m_rows.at(index.row()).value(index.column()).toString()))
+        // An address a mailing would leave the member out for shows in red, stored or just
+        // typed into the row.
+        if (index.column() == m_badEmailColumn && !value.toString().isEmpty()
+            && !clsPublishRecipients::AddressFault(value.toString()).isEmpty())
             return QColor(255, 0, 0);
         return {};
     default: return {};

@@ -40,6 +40,7 @@ public:
     void setCheckColumn(int column) { m_checkColumn = column; }
     // The record source names a field by another name: written back under its own.
     void setAlias(const QString &alias, const QString &field) { m_aliases[alias] = field; }
+    // The column whose address shows in red when a mailing would leave the member out for it.
     void setBadEmailColumn(int column) { m_badEmailColumn = column; }
 
     // Writes the pending row. False when the check refused it or nothing was pending.

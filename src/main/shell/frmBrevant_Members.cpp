@@ -46,7 +46,8 @@ void frmBrevant::setupMemberColumns()
         {2, QStringLiteral("  ") + QString(11, QLatin1Char('X')) + QLatin1Char('@') + QString(11, QLatin1Char('X')) +
                 QStringLiteral("  ")},
         {3, QStringLiteral("  ") + QString(8, QLatin1Char('X')) + QStringLiteral("  ")},
-        {4, QStringLiteral("  Subscribed  ")},
+        // As wide as the longest status text, so that a member removed for returned mail shows whole.
+        {4, QStringLiteral("  %1  ").arg(clsMemberListModel::StatusText(2))},
     };
     QTableView *list = m_ui->lvwMembers;
     if (!m_oMemberList) {

@@ -70,17 +70,21 @@ int chosenEntry(const QComboBox *box)
     return i >= 0 && box->itemText(i) == box->currentText() ? i : -1;
 }
 
-// The members a mailing left out for their address, for a box that says no one is left.
+// The members a mailing leaves out for their address, for the box that confirms it or says
+// that no one is left: how many, the first few by name.
 QString leftOutText(const QStringList &leftOut)
 {
     if (leftOut.isEmpty())
         return QString();
     constexpr int kNamed = 5;
-    QString text = kCrLf + kCrLf + QStringLiteral("Left out for the address:");
-    for (int i = 0; i < qMin<int>(kNamed, leftOut.size()); ++i)
+    const qsizetype n = leftOut.size();
+    QString text = kCrLf + kCrLf
+                   + (n == 1 ? QStringLiteral("1 member is left out for the address:")
+                             : QStringLiteral("%1 members are left out for their addresses:").arg(n));
+    for (qsizetype i = 0; i < qMin<qsizetype>(kNamed, n); ++i)
         text += kCrLf + leftOut[i];
-    if (leftOut.size() > kNamed)
-        text += kCrLf + QStringLiteral("and %1 more").arg(leftOut.size() - kNamed);
+    if (n > kNamed)
+        text += kCrLf + QStringLiteral("and %1 more").arg(n - kNamed);
     return text;
 }
 
@@ -229,13 +233,13 @@ void frmBrevant::PublishIt(bool p_bPreview)
             // The publish summary: the count is of the lines written.
             const qint32 n = pass.Recipients();
             const qint32 k = pass.AlreadySent();
+            const QString leftOut = leftOutText(pass.LeftOut());
             const QString buttons = QStringLiteral("&Yes\t&No");
             const QString caption = QStringLiteral("Publish Summary - Resend Option");
             auto word = [](qint32 count) { return modExtLib::Pluralize(count, QStringLiteral("member")); };
             bool again = false;
             if (n == 0 && k == 0) {
-                MessageBox::show(QStringLiteral("No one has been selected to receive your message.")
-                                     + leftOutText(pass.LeftOut()),
+                MessageBox::show(QStringLiteral("No one has been selected to receive your message.") + leftOut,
                                  MessageBox::Exclamation, QStringLiteral("Unable to Send"), this);
                 return;
             }
@@ -243,7 +247,7 @@ void frmBrevant::PublishIt(bool p_bPreview)
                 const qint32 answer = modBrevant::ShowMessage(
                     QStringLiteral("ResendToEveryone"), buttons, caption,
                     QStringLiteral("All members have received this message.") + kCrLf + kCrLf
-                        + QStringLiteral("Did you want to resend the message to everyone?"),
+                        + QStringLiteral("Did you want to resend the message to everyone?") + leftOut,
                     3, 1, true, 5000);
                 if (answer != 0)
                     return;
@@ -253,8 +257,9 @@ void frmBrevant::PublishIt(bool p_bPreview)
                     const qint32 answer = modBrevant::ShowMessage(
                         QStringLiteral("PublishSummary"), buttons, QStringLiteral("Publish Summary"),
                         QStringLiteral("You've selected %1 %2 to receive this message. Would you like to continue?")
-                            .arg(n)
-                            .arg(word(n)),
+                                .arg(n)
+                                .arg(word(n))
+                            + leftOut,
                         3, 0, false, 0);
                     if (answer != 0)
                         return;
@@ -270,7 +275,8 @@ void frmBrevant::PublishIt(bool p_bPreview)
                                          "them. Did you want to resend the message to those that have already "
                                          "received it?")
                               .arg(k)
-                              .arg(word(k)),
+                              .arg(word(k))
+                        + leftOut,
                     3, 1, false, 0);
                 again = answer == 0;
             }

@@ -123,6 +123,12 @@ protected:
                 work(*w);
             return {};
         }
+        if (r.kind == MessageBox::Request::Custom && r.formName == QLatin1String("frmTableDlg")) {
+            // The table dialog's own choice, two rows by two columns.
+            if (auto *d = qobject_cast<QWidget *>(r.extra.value<QObject *>()))
+                d->findChild<QPushButton *>(QStringLiteral("cmdOK"))->click();
+            return {};
+        }
         seen << (r.title + QStringLiteral(": ") + r.text);
         styles << r.style;
         if (!expected.empty()) {
@@ -771,6 +777,7 @@ TEST_F(ContentEditor, AMissingTitleIsAskedForAndNeverDropsTheText)
             if (!c.stored) {
                 EXPECT_TRUE(e.m_bChanged) << "still unsaved";
                 EXPECT_EQ(e.TXTextControl1->text().trimmed(), QStringLiteral("Precious words"));
+                expect(QStringLiteral("Save Changes"), int(MessageBox::No));
                 e.cmdCancel->click();
             }
         });
@@ -828,10 +835,80 @@ TEST_F(ContentEditor, ClosingAChangedWindowOffersToSave)
             }
             if (!c.closed) {
                 EXPECT_EQ(e.TXTextControl1->text().trimmed(), QStringLiteral("x"));
-                e.cmdCancel->click(); // Cancel after changes asks nothing
+                expect(QStringLiteral("Save Changes"), int(MessageBox::No));
+                e.cmdCancel->click();
             }
         });
         EXPECT_EQ(w.OK, c.ok);
+    }
+}
+
+TEST_F(ContentEditor, CancelAndEscOfferTypedWorkForSavingAsTheCloseBoxDoes)
+{
+    const auto all = [](frmNewContent &e) {
+        e.txtTitle->setText(QStringLiteral("Plans"));
+        type(e, QStringLiteral("Some words"));
+        e.mnuTableInsertTable->trigger();
+    };
+    const struct {
+        std::function<void(frmNewContent &)> work;
+        QVariant answer; // invalid: no question at all
+        bool closed;
+        const char *why;
+    } cases[] = {
+        {[](frmNewContent &) {}, QVariant(), true, "nothing typed: closed at once"},
+        {all, int(MessageBox::Yes), true, "Yes: saved, then closed"},
+        {all, int(MessageBox::No), true, "No: given up, then closed"},
+        {all, int(MessageBox::Cancel), false, "Cancel: the window stays with its work"},
+        {[](frmNewContent &e) { e.txtTitle->setText(QStringLiteral("Plans")); }, int(MessageBox::Cancel), false,
+         "a title alone is work"},
+        {[](frmNewContent &e) { e.mnuTableInsertTable->trigger(); }, int(MessageBox::Cancel), false,
+         "so is a table alone"},
+    };
+    for (const bool esc : {false, true}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(esc ? "Esc, " : "Cancel button, ") + c.why);
+            db().exec(QStringLiteral("DELETE FROM Content"));
+            frmNewContent w;
+            asContentBankNew(w);
+            run(w, [&](frmNewContent &e) {
+                e.activateWindow();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(&e));
+                c.work(e);
+                const QString text = e.TXTextControl1->text();
+                const int table = e.TXTextControl1->tableNext(0);
+                if (c.answer.isValid())
+                    expect(QStringLiteral("Save Changes"), c.answer);
+                styles.clear();
+                // One question for one press: a second box would be unexpected.
+                if (esc)
+                    QTest::keyClick(e.TXTextControl1->editor(), Qt::Key_Escape);
+                else
+                    e.cmdCancel->click();
+                EXPECT_EQ(!e.isVisible(), c.closed);
+                if (c.answer.isValid()) {
+                    ASSERT_EQ(styles.size(), 1);
+                    EXPECT_EQ(styles.front() & 0x7, int(MessageBox::YesNoCancel));
+                    EXPECT_EQ(styles.front() & 0x300, int(MessageBox::DefaultButton1));
+                }
+                if (!c.closed) {
+                    EXPECT_TRUE(e.m_bChanged);
+                    EXPECT_EQ(e.TXTextControl1->text(), text);
+                    EXPECT_EQ(e.TXTextControl1->tableNext(0), table);
+                    expect(QStringLiteral("Save Changes"), int(MessageBox::No));
+                    e.cmdCancel->click();
+                    EXPECT_FALSE(e.isVisible());
+                }
+            });
+            const bool saved = c.answer == QVariant(int(MessageBox::Yes));
+            EXPECT_EQ(w.OK, saved);
+            EXPECT_EQ(count(QStringLiteral("Content")), saved ? 1 : 0);
+            if (saved) {
+                EXPECT_EQ(w.ContentName, QStringLiteral("Plans"));
+                EXPECT_TRUE(w.PlainText.contains(QStringLiteral("Some words")));
+                EXPECT_TRUE(w.HTML.contains(QStringLiteral("<table"), Qt::CaseInsensitive));
+            }
+        }
     }
 }
 
@@ -864,7 +941,7 @@ TEST_F(ContentEditor, ContentAndPlacementAreWrittenTogetherOrNotAtAll)
     EXPECT_EQ(count(QStringLiteral("IssueContent")), 1);
 }
 
-TEST_F(ContentEditor, CtrlSSavesAndEscCancelsWithoutAsking)
+TEST_F(ContentEditor, CtrlSSavesAndEscCancels)
 {
     frmNewContent saved;
     asContentBankNew(saved);
@@ -884,6 +961,7 @@ TEST_F(ContentEditor, CtrlSSavesAndEscCancelsWithoutAsking)
         e.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&e));
         type(e, QStringLiteral("typed"));
+        expect(QStringLiteral("Save Changes"), int(MessageBox::No));
         QTest::keyClick(e.TXTextControl1->editor(), Qt::Key_Escape);
         EXPECT_FALSE(e.isVisible());
     });

@@ -150,25 +150,52 @@ TEST_F(QuickEntryTest, TypedTextLosesLineBreaksTabsAndNuls)
     EXPECT_EQ(model()->cell(0, colFirstName).toString(), QStringLiteral("Ann"));
 }
 
-TEST_F(QuickEntryTest, AStoredMalformedAddressShowsRed)
+// An address a mailing would leave the member out for shows in red, stored or just typed.
+TEST_F(QuickEntryTest, AnAddressAMailingLeavesOutShowsRed)
 {
     struct Case {
-        const char *email;
+        QString email;
         bool bad;
+        const char *why;
     };
-    const Case cases[] = {{"ann@example.com", false}, {"annexample.com", true}, {"ann.x@examplecom", true}, {"ann@example.c0m", true}};
+    const Case cases[] = {
+        {QStringLiteral("ann@example.com"), false, "a good address"},
+        {QStringLiteral("annexample.com"), true, "no @"},
+        {QStringLiteral("ann.x@examplecom"), true, "no dot after the @"},
+        {QStringLiteral("ann@example.c0m"), true, "a digit in the top level"},
+        {QString(300, QLatin1Char('h')) + QStringLiteral("@example.org"), true, "longer than a mail server takes"},
+    };
+    const auto red = [&](int row) {
+        return model()->data(model()->index(row, colEmail), Qt::ForegroundRole).value<QColor>() == QColor(255, 0, 0);
+    };
     for (const Case &c : cases)
-        addMember(list, QString::fromLatin1(c.email));
+        addMember(list, c.email);
     open(true);
+    ASSERT_EQ(model()->storedRowCount(), int(std::size(cases)));
     for (int row = 0; row < model()->storedRowCount(); ++row) {
         const QString email = model()->cell(row, colEmail).toString();
-        const bool red = model()->data(model()->index(row, colEmail), Qt::ForegroundRole).value<QColor>() == QColor(255, 0, 0);
-        bool expected = false;
-        for (const Case &c : cases)
-            if (email == QLatin1String(c.email))
-                expected = c.bad;
-        EXPECT_EQ(red, expected) << email.toStdString();
+        const auto c = std::find_if(std::begin(cases), std::end(cases), [&](const Case &k) { return k.email == email; });
+        ASSERT_NE(c, std::end(cases));
+        SCOPED_TRACE(std::string("stored: ") + c->why);
+        EXPECT_EQ(red(row), c->bad);
     }
+
+    // Typed into the fresh row, before the member is written.
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string("typed: ") + c.why);
+        const int row = model()->storedRowCount();
+        type(row, colEmail, c.email);
+        ASSERT_TRUE(model()->newRowPending());
+        EXPECT_EQ(red(row), c.bad);
+        model()->abandon();
+    }
+    EXPECT_FALSE(red(model()->storedRowCount())) << "the empty \"*\" row";
+
+    // A stored address corrected in its row shows as it is typed.
+    type(0, colEmail, QStringLiteral("someone"));
+    EXPECT_TRUE(red(0));
+    type(0, colEmail, QStringLiteral("someone@example.com"));
+    EXPECT_FALSE(red(0));
 }
 
 TEST_F(QuickEntryTest, AHeaderClickOrdersByThatField)

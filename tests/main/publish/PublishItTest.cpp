@@ -204,11 +204,43 @@ TEST_F(PublishIt, MembersLeftOutForTheirAddressAreNamedNotCounted)
     w->Recipients()->Clear();
     w->Recipients()->Add(fay);
     chooseRecipients("cboPublishGroup", QStringLiteral("Selected Members"));
-    expect(QStringLiteral("No one has been selected to receive your message.\r\n\r\nLeft out for the address:\r\n")
+    expect(QStringLiteral("No one has been selected to receive your message.\r\n\r\n1 member is left out for the "
+                          "address:\r\n")
                + fayNamed,
            MessageBox::OK);
     w->PublishIt(false);
     EXPECT_EQ(senderStarts(1), 1);
+}
+
+// The box that confirms a mailing says how many members it leaves out for their address and
+// names the first five of them; one left out is named alone.
+TEST_F(PublishIt, TheSummaryCountsAndNamesTheMembersLeftOutForTheirAddress)
+{
+    const QString summary = QStringLiteral("You've selected 2 members to receive this message. Would you like to continue?");
+    const QString fayNamed = QStringLiteral("fay at example: not sent, it is no valid e-mail address");
+    chooseRecipients("cboPublishGroup", QStringLiteral("All Members"));
+    expectSummary(summary, 1);
+    w->PublishIt(false);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back().text, summary + QStringLiteral("\r\n\r\n1 member is left out for the address:\r\n") + fayNamed);
+
+    QStringList named{fayNamed};
+    for (const char *bad : {"hal.example.org", "ida@", "@example.org", "jo@example", "kim@@example.org", "lou example.org"}) {
+        addMember(QLatin1String(bad));
+        named << QLatin1String(bad) + QStringLiteral(": not sent, it is no valid e-mail address");
+    }
+    expectSummary(summary, 1);
+    w->PublishIt(false);
+    ASSERT_FALSE(seen.empty());
+    QStringList lines = seen.back().text.split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 9) << seen.back().text.toStdString();
+    EXPECT_EQ(lines[0], summary);
+    EXPECT_EQ(lines[1], QString());
+    EXPECT_EQ(lines[2], QStringLiteral("7 members are left out for their addresses:"));
+    for (int i = 3; i < 8; ++i)
+        EXPECT_TRUE(named.removeOne(lines[i])) << lines[i].toStdString() << " is named once, as a member left out";
+    EXPECT_EQ(lines[8], QStringLiteral("and 2 more"));
+    EXPECT_EQ(senderStarts(), 0) << "not confirmed: nothing handed over";
 }
 
 // A group, a typed address, and texts that are none of the entries.

@@ -1,5 +1,6 @@
 #include "main/shell/BrevantFixture.h"
 
+#include "main/members/clsMemberListModel.h"
 #include "main/replies/DataControl.h"
 #include "platform/Ipc.h"
 #include "shared/settings/clsSettings.h"
@@ -10,6 +11,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyleOptionViewItem>
+#include <QTableView>
 #include <QToolButton>
 
 #include <csignal>
@@ -404,4 +407,48 @@ TEST_F(MonitorLink, AnInboxIsFoundWhateverItsCaseOrQuotes)
     EXPECT_FALSE(w->m_bInboxFound);
 }
 
+}
+
+// The monitor changes members through its own connection; once it reports the list done the
+// grid shows each member's stored status, whole at the window's font.
+TEST_F(MonitorLink, TheMonitorsEndShowsEachMembersStoredStatusWhole)
+{
+    const auto member = [&](const QString &email) {
+        return qint32(db().add(QStringLiteral("Member"), {{QStringLiteral("MailingListID"), 1},
+                                                          {QStringLiteral("Email"), email},
+                                                          {QStringLiteral("LastName"), email.left(3)},
+                                                          {QStringLiteral("_Status"), 1}}));
+    };
+    const qint32 twice = member(QStringLiteral("zed@example.org"));
+    const qint32 once = member(QStringLiteral("yve@example.org"));
+    w->LoadMembers(QString(), 0);
+    auto *list = child<QTableView>(w, "lvwMembers");
+    const auto statusOf = [&](qint32 id) {
+        for (int r = 0; r < list->model()->rowCount(); ++r)
+            if (list->model()->index(r, 0).data(clsMemberListModel::MemberIdRole).toInt() == id)
+                return list->model()->index(r, clsMemberListModel::Status).data().toString();
+        return QStringLiteral("<not listed>");
+    };
+    ASSERT_EQ(statusOf(twice), QStringLiteral("Subscribed"));
+    {
+        Db monitor = Db::open(db().path(), QStringLiteral("test.monitor"));
+        monitor.exec(QStringLiteral("UPDATE Member SET _Status = 2 WHERE MemberID = ?"), {twice});
+        monitor.exec(QStringLiteral("UPDATE Member SET _Status = -1 WHERE MemberID = ?"), {once});
+        monitor.close();
+    }
+    w->SubClass1_WndMessage(0x8100, 0, 1);
+    EXPECT_EQ(statusOf(twice), QStringLiteral("Bounceback Removal"));
+    EXPECT_EQ(statusOf(once), QStringLiteral("Removed"));
+    // What the list's delegate needs to draw the longest status unclipped.
+    QStyleOptionViewItem option;
+    option.initFrom(list);
+    option.font = list->font();
+    option.fontMetrics = QFontMetrics(list->font());
+    for (int r = 0; r < list->model()->rowCount(); ++r) {
+        const QModelIndex cell = list->model()->index(r, clsMemberListModel::Status);
+        EXPECT_GE(list->columnWidth(clsMemberListModel::Status), list->itemDelegate()->sizeHint(option, cell).width())
+            << cell.data().toString().toStdString() << " shows whole";
+    }
+    EXPECT_GT(list->columnWidth(clsMemberListModel::Status),
+              QFontMetrics(list->font()).horizontalAdvance(QStringLiteral("Bounceback Removal")));
 }
