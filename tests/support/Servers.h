@@ -72,11 +72,11 @@ public:
         QString user;      // with a user, AUTH is offered and required
         QString password;
         QStringList rejectRecipients; // RCPT TO of these addresses gets 550
-        QMap<QString, QString> replies; // RCPT TO of the address gets that reply (421 then closes)
         QString tlsCertificate;       // with both, STARTTLS is offered
         QString tlsKey;
         bool pipelining = false;      // PIPELINING is offered
         bool smtpUtf8 = false;        // SMTPUTF8 is offered (else a command outside ASCII gets 500)
+        QMap<QString, QString> replies = {}; // RCPT TO of the address gets that reply (421 then closes)
     };
     struct Message {
         QByteArray data;        // as received after DATA, CR LF line ends
