@@ -52,12 +52,14 @@ Copy keep(const QString &path)
         return {QString(), QFile(path).errorString()};
     // The first name that is free or already holds these bytes. A name taken between the look
     // and the copy (another program keeping the same file) is looked at again.
-    for (int n = 0;; ++n) {
+    int n = 0;
+    for (;;) {
         const QString name = path + QStringLiteral(".damaged") + (n == 0 ? QString() : QStringLiteral(".%1").arg(n));
         const QFileInfo taken(name);
         if (taken.exists() || taken.isSymLink()) {
             if (taken.isFile() && !taken.isSymLink() && taken.size() == original.size() && digest(name) == bytes)
                 return {name, QString()};
+            ++n;
             continue;
         }
         QFile source(path);
@@ -66,7 +68,7 @@ Copy keep(const QString &path)
             QFile::setPermissions(name, QFile::ReadOwner | QFile::WriteOwner);
             return {name, QString()};
         }
-        if (!QFileInfo::exists(name))
+        if (!QFileInfo::exists(name) && !QFileInfo(name).isSymLink())
             return {QString(), source.errorString()};
     }
 }
