@@ -17,8 +17,7 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -135,17 +134,26 @@ TEST(Install, FromABuildTheUserCannotWriteOnlyCopies)
     const QStringList asNobody = {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
                                   QStringLiteral("--clear-groups")};
     const QString build = QStringLiteral(BVN_BUILD_DIR);
-    ASSERT_EQ(run(QStringLiteral("setpriv"), asNobody + QStringList{QStringLiteral("test"), QStringLiteral("-w"), build}).code, 1)
-        << "the build folder must be one the installing user cannot write";
+    const auto as = [&](const QString &test, const QString &path) {
+        return run(QStringLiteral("setpriv"), asNobody + QStringList{QStringLiteral("test"), test, path}).code;
+    };
+    ASSERT_EQ(as(QStringLiteral("-r"), build + QStringLiteral("/cmake_install.cmake")), 0)
+        << "the build folder must be one the installing user can read";
+    ASSERT_EQ(as(QStringLiteral("-w"), build), 1) << "the build folder must be one the installing user cannot write";
 
-    const QString manifest = build + QStringLiteral("/install_manifest.txt");
-    if (!QFileInfo::exists(manifest)) {
-        QFile made(manifest);
+    const QByteArray manifest = QFile::encodeName(build + QStringLiteral("/install_manifest.txt"));
+    if (!QFileInfo::exists(QFile::decodeName(manifest))) {
+        QFile made(QFile::decodeName(manifest));
         ASSERT_TRUE(made.open(QIODevice::WriteOnly));
     }
-    ASSERT_EQ(::chown(QFile::encodeName(manifest).constData(), 65534, 65534), 0);
-    const std::unique_ptr<const char, void (*)(const char *)> handBack(
-        "", [](const char *) { (void)::chown(BVN_BUILD_DIR "/install_manifest.txt", 0, 0); });
+    struct stat owner {};
+    ASSERT_EQ(::stat(manifest.constData(), &owner), 0);
+    ASSERT_EQ(::chown(manifest.constData(), 65534, 65534), 0);
+    const struct HandBack {
+        const QByteArray &path;
+        const struct stat &owner;
+        ~HandBack() { (void)::chown(path.constData(), owner.st_uid, owner.st_gid); }
+    } handBack{manifest, owner};
 
     QTemporaryDir prefix;
     ASSERT_TRUE(prefix.isValid());
