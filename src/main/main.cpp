@@ -2,6 +2,7 @@
 
 #include "main/render/PreviewBrowser.h"
 #include "main/shell/frmBrevant.h"
+#include "platform/CommandLine.h"
 #include "platform/WebEngineSandbox.h"
 #include "shared/util/modExtLib_Window.h"
 
@@ -12,12 +13,21 @@ namespace {
 
 constexpr int PrepareEngineDelayMs = 500;
 
+const CommandLine::Program kProgram = {
+    QStringLiteral("Brevant"),
+    QStringLiteral("Writes newsletters, greeting cards and calendars, mails them to the members of\n"
+                   "mailing lists and publishes them on the web.")};
+
 }
 
 int main(int argc, char *argv[])
 {
+    if (const int code = CommandLine::answerHelpOrVersion(argc, argv, kProgram); code != CommandLine::GoOn)
+        return code;
     WebEngineSandbox::prepare(); // before the first browser view's engine is made
     QApplication app(argc, argv);
+    if (const int code = CommandLine::check(QCoreApplication::arguments(), kProgram); code != CommandLine::GoOn)
+        return code;
     QApplication::setApplicationName(QStringLiteral("Brevant"));
     QApplication::setDesktopFileName(QStringLiteral("brevant")); // the installed desktop entry
     QApplication::setQuitOnLastWindowClosed(false); // the window's shut-down ends the program

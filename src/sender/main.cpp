@@ -1,3 +1,4 @@
+#include "platform/CommandLine.h"
 #include "platform/MessageBox.h"
 #include "platform/WebEngineSandbox.h"
 #include "sender/clsBrevsend.h"
@@ -10,8 +11,20 @@
 
 #include <malloc.h>
 
+namespace {
+
+const CommandLine::Program kProgram = {
+    QStringLiteral("Brevsend"),
+    QStringLiteral("Sends the mailing that Brevant or Brevwatch left in the hand-over folder, then\n"
+                   "ends; also installs an update that Brevant downloaded. Brevant and Brevwatch\n"
+                   "start it when there is something to send.")};
+
+}
+
 int main(int argc, char *argv[])
 {
+    if (const int code = CommandLine::answerHelpOrVersion(argc, argv, kProgram); code != CommandLine::GoOn)
+        return code;
     // A run builds and drops a message of tens of kilobytes (more with an attachment) for
     // every recipient. Left to itself glibc hands the top of the heap back to the system
     // after each message and maps it again for the next, paying page faults and TLB flushes
@@ -26,6 +39,8 @@ int main(int argc, char *argv[])
 
     WebEngineSandbox::prepare(); // its help opens in a browser view
     QApplication app(argc, argv);
+    if (const int code = CommandLine::check(QCoreApplication::arguments(), kProgram); code != CommandLine::GoOn)
+        return code;
     QApplication::setApplicationName(QStringLiteral("Brevsend"));
     QApplication::setQuitOnLastWindowClosed(false);
     MessageBox::setDefaultTitle(QStringLiteral("Brevsend"));

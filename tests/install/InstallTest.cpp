@@ -17,6 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 const QString kSettingsKey = QStringLiteral("Software\\BVN\\2.0\\Settings");
@@ -106,9 +109,11 @@ TEST_F(Installed, EverythingLandsInTheDesktopsPlaces)
     const Ran validated = run(QStringLiteral("desktop-file-validate"), {entry});
     EXPECT_EQ(validated.code, 0) << validated.output.toStdString();
     EXPECT_TRUE(validated.output.trimmed().isEmpty()) << validated.output.toStdString();
+    // By name, as the icon: the entry is made with the build, before any prefix is known, and the
+    // desktop finds the program on the PATH (bin/ of ~/.local and /usr/local is on it).
     const QStringList lines = QString::fromUtf8(contents(entry)).split(QLatin1Char('\n'));
-    EXPECT_TRUE(lines.contains(QStringLiteral("Exec=\"%1\"").arg(path(QStringLiteral("bin/Brevant")))))
-        << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("Exec=Brevant"))) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("TryExec=Brevant")));
     EXPECT_TRUE(lines.contains(QStringLiteral("Icon=brevant")));
 
     // The icon the entry names, scalable and in the sizes its folders promise.
@@ -117,6 +122,57 @@ TEST_F(Installed, EverythingLandsInTheDesktopsPlaces)
         const QImage icon(path(QStringLiteral("share/icons/hicolor/%1x%1/apps/brevant.png").arg(size)));
         EXPECT_EQ(icon.size(), QSize(size, size)) << size;
     }
+}
+
+// The build is made by one user and installed by another, who cannot write to it: installing only
+// copies what the build made. (CMake itself notes what it installed in install_manifest.txt in the
+// build folder; that one file is handed to the installing user for the run.)
+TEST(Install, FromABuildTheUserCannotWriteOnlyCopies)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "running the install as another user needs root";
+    const QStringList asNobody = {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                  QStringLiteral("--clear-groups")};
+    const QString build = QStringLiteral(BVN_BUILD_DIR);
+    const auto as = [&](const QString &test, const QString &path) {
+        return run(QStringLiteral("setpriv"), asNobody + QStringList{QStringLiteral("test"), test, path}).code;
+    };
+    ASSERT_EQ(as(QStringLiteral("-r"), build + QStringLiteral("/cmake_install.cmake")), 0)
+        << "the build folder must be one the installing user can read";
+    ASSERT_EQ(as(QStringLiteral("-w"), build), 1) << "the build folder must be one the installing user cannot write";
+
+    const QByteArray manifest = QFile::encodeName(build + QStringLiteral("/install_manifest.txt"));
+    if (!QFileInfo::exists(QFile::decodeName(manifest))) {
+        QFile made(QFile::decodeName(manifest));
+        ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+    }
+    struct stat owner {};
+    ASSERT_EQ(::stat(manifest.constData(), &owner), 0);
+    ASSERT_EQ(::chown(manifest.constData(), 65534, 65534), 0);
+    const struct HandBack {
+        const QByteArray &path;
+        const struct stat &owner;
+        ~HandBack() { (void)::chown(path.constData(), owner.st_uid, owner.st_gid); }
+    } handBack{manifest, owner};
+
+    QTemporaryDir prefix;
+    ASSERT_TRUE(prefix.isValid());
+    ASSERT_EQ(::chown(QFile::encodeName(prefix.path()).constData(), 65534, 65534), 0);
+    const Ran installed = run(QStringLiteral("setpriv"),
+                              asNobody + QStringList{QStringLiteral("cmake"), QStringLiteral("--install"), build,
+                                                     QStringLiteral("--prefix"), prefix.path()});
+    EXPECT_EQ(installed.code, 0) << installed.output.toStdString();
+
+    const QString entry = prefix.filePath(QStringLiteral("share/applications/brevant.desktop"));
+    const Ran validated = run(QStringLiteral("desktop-file-validate"), {entry});
+    EXPECT_EQ(validated.code, 0) << validated.output.toStdString();
+    EXPECT_TRUE(validated.output.trimmed().isEmpty()) << validated.output.toStdString();
+    EXPECT_TRUE(contents(prefix.filePath(QStringLiteral("share/icons/hicolor/scalable/apps/brevant.svg"))).contains("<svg"));
+    for (const int size : {48, 64, 128, 256})
+        EXPECT_EQ(QImage(prefix.filePath(QStringLiteral("share/icons/hicolor/%1x%1/apps/brevant.png").arg(size))).size(),
+                  QSize(size, size));
+    EXPECT_TRUE(QFileInfo(prefix.filePath(QStringLiteral("bin/Brevant"))).isExecutable());
+    EXPECT_TRUE(QFileInfo(prefix.filePath(QStringLiteral("share/brevant/help/index.htm"))).isFile());
 }
 
 TEST_F(Installed, TheProgramsStartFromThereOnANewDataFolderAndReadTheInstalledFiles)

@@ -5,6 +5,7 @@
 #include "platform/BvnError.h"
 #include "platform/Codec1252.h"
 #include "platform/VBCompat.h"
+#include "shared/settings/DamagedSettingsFiles.h"
 #include "shared/settings/SettingsErrors.h"
 #include "shared/settings/clsSettings_Fields.h"
 #include "shared/settings/modZlib.h"
@@ -241,11 +242,19 @@ clsSettings::Records clsSettings::readRecords(const QString &fileName) const
     const QFileInfo info(path);
     // A missing file is the defaults; a file that is there but cannot be read is damage the
     // user must hear of, with the file's name, since all three programs read these files.
-    if (!info.exists() || info.isDir())
+    if (!info.exists() || info.isDir()) {
+        DamagedSettingsFiles::readable(path);
         return records;
+    }
+    // The next save of the object writes over the file: its bytes are kept first, and the
+    // report says where.
     const auto damaged = [&path](long number, const QString &why) {
-        throw BvnError(number, QStringLiteral("The settings file %1 is damaged (%2) and cannot be read.").arg(path, why),
-                       QStringLiteral("UncompressString"));
+        QString description = QStringLiteral("The settings file %1 is damaged (%2) and cannot be read.").arg(path, why);
+        const DamagedSettingsFiles::Copy copy = DamagedSettingsFiles::keep(path);
+        description += copy.path.isEmpty() ? QStringLiteral(" No copy of it could be kept (%1).").arg(copy.error)
+                                           : QStringLiteral(" A copy of it is kept as %1.").arg(copy.path);
+        DamagedSettingsFiles::found(path, description);
+        throw BvnError(number, description, QStringLiteral("UncompressString"));
     };
     // The compressed form of the longest text a settings file holds, and its header.
     const qint64 largestFile = qint64(compressBound(uLong(modZlib::LargestText))) + 32;
@@ -291,6 +300,7 @@ clsSettings::Records clsSettings::readRecords(const QString &fileName) const
         records.append({key, value});
         start = next;
     }
+    DamagedSettingsFiles::readable(path);
     return records;
 }
 

@@ -307,7 +307,8 @@ private:
 
     QString settingsFile(const QString &name) const;
     // The records of a settings file in file order; none when the file is missing. Throws
-    // BvnError when the file cannot be read or does not decompress.
+    // BvnError when the file cannot be read or does not decompress; a file that does not
+    // decompress is first kept beside itself (DamagedSettingsFiles.h).
     Records readRecords(const QString &fileName) const;
     // Replaces the file with the records in their order. Throws BvnError on failure, leaving
     // the old file as it was.

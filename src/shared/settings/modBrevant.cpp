@@ -7,6 +7,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
 #include "platform/VBCompat.h"
+#include "shared/settings/DamagedSettingsFiles.h"
 #include "shared/settings/frmDontShow.h"
 
 #include <QDateTime>
@@ -115,9 +116,14 @@ std::optional<qint32> ruleMode(qint32 number)
     return std::nullopt;
 }
 
-// The error dialog; answers 1 abort, 2 retry, 3 ignore, 0 when closed without a button.
+// The error dialog; answers 1 abort, 2 retry, 3 ignore, 0 when closed without a button. A damaged
+// settings file is read by many procedures: once the user has been told of it, a later report
+// goes on as the box's default button, Ignore, would.
 qint32 askUser(const QString &description)
 {
+    if (DamagedSettingsFiles::toldBefore(description))
+        return modBrevant::ErrContinue;
+    DamagedSettingsFiles::told(description);
     const QString text = QStringLiteral("An error in Brevant has occurred:") + QStringLiteral("\n\n") + description;
     const QString title = QStringLiteral("Brevant Error");
     if (g_teller && g_teller(title, text))
@@ -200,6 +206,7 @@ void ResetErrorReporter()
     m_lErrorBurst = 0;
     m_dLastError = QDateTime();
     m_lRetryCount = 0;
+    DamagedSettingsFiles::reset();
 }
 
 qint32 ReportError(qint32 number, const QString &descriptionIn, const QString &procedureName, const QString &extra)

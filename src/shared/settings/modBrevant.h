@@ -21,7 +21,8 @@ enum ErrorAnswer : qint32 {
 // ask on every third automatic retry, 3 continue, anything else leave), or by asking the
 // user. Every error is appended to bumps.txt in the program folder. The 31st error of a
 // run in which each came within 10 s of the one before ends the program after saying so.
-// Never throws. Most code calls it through ErrorTrap (ErrorTrap.h).
+// The user is asked about a damaged settings file once a run: reported again, the same damage
+// answers 3 (continue) without a box (DamagedSettingsFiles.h). Never throws. Most code calls it through ErrorTrap (ErrorTrap.h).
 qint32 ReportError(qint32 number, const QString &description, const QString &procedureName,
                    const QString &extra = QString());
 
@@ -36,7 +37,8 @@ QString SocketErrorText(qint32 number);
 using ExitHook = std::function<void(int exitCode)>;
 void SetExitHook(ExitHook hook);
 
-// Starts the reporter's counters afresh, as a new program start does (tests call it).
+// Starts the reporter's counters afresh and forgets the damage told of, as a new program start
+// does (tests call it).
 void ResetErrorReporter();
 
 // Where ReportError's boxes go in a program whose own boxes the user does not see (the response

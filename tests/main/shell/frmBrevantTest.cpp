@@ -528,6 +528,26 @@ TEST_F(BrevantTest, AStartUpStepAnsweredWithAbortStopsThereAndTheWindowOpens)
     close(w);
 }
 
+// Every part of the window that reads the network settings finds a damaged w.bvl: the user hears
+// of it once, and the start goes on.
+TEST_F(BrevantTest, ADamagedNetworkSettingsFileIsReportedOnceAStart)
+{
+    prepareData();
+    const QString settings = Folders::withSlash(dataFolder()) + QStringLiteral("Settings/");
+    QDir().mkpath(settings);
+    QFile file(settings + QStringLiteral("w.bvl"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a settings file");
+    file.close();
+    expect(QStringLiteral("The settings file %1w.bvl is damaged").arg(settings), int(MessageBox::Ignore));
+    frmBrevant *w = start();
+    EXPECT_TRUE(seen.front().text.endsWith(QStringLiteral("A copy of it is kept as %1w.bvl.damaged.").arg(settings)))
+        << seen.front().text.toStdString();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_TRUE(w->Timer1()->isActive()) << "every step of the start ran";
+    close(w);
+}
+
 TEST_F(BrevantTest, AStoredPlaceOffEveryScreenCentresTheWindow)
 {
     prepareData();

@@ -448,6 +448,39 @@ TEST_F(FirstRun, FailureHalfWayLeavesNothing)
     }
 }
 
+// A settings file of an earlier database under the id a sample takes, damaged: the user hears of
+// it, and the sample's settings written over it leave the damaged bytes beside it, where the box
+// said they are.
+TEST_F(FirstRun, ADamagedSettingsFileUnderASamplesIdIsKeptBesideIt)
+{
+    const QString settings = data + "Settings/";
+    QDir().mkpath(settings);
+    const QByteArray damaged = "not a settings file";
+    for (const auto &[name, bytes] : {std::pair{"p1.bvl", damaged}, {"p1.bvl.damaged", QByteArray("an older copy")}}) {
+        QFile f(settings + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    std::vector<MessageBox::Request> boxes;
+    MessageBox::setAnswerer([&](const MessageBox::Request &r) {
+        boxes.push_back(r);
+        return QVariant(int(MessageBox::Ignore));
+    });
+    ASSERT_TRUE(initialSetup());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(boxes[0].text.contains("The settings file " + settings + "p1.bvl is damaged")) << boxes[0].text.toStdString();
+    EXPECT_TRUE(boxes[0].text.endsWith("A copy of it is kept as " + settings + "p1.bvl.damaged.1.")) << boxes[0].text.toStdString();
+    EXPECT_EQ(readAll(settings + "p1.bvl.damaged.1"), damaged);
+    EXPECT_EQ(readAll(settings + "p1.bvl.damaged"), "an older copy");
+    // The sample calendar's settings are in place.
+    clsSettings calendar;
+    calendar.setWorkingFolder(data);
+    calendar.setPublicationID(idOf("Publication", "PublicationID", "PublicationName", "My Calendar"));
+    EXPECT_EQ(calendar.PublicationID(), 1);
+    EXPECT_EQ(calendar.m_sWebFileName, "calendar.htm");
+    EXPECT_EQ(boxes.size(), 1u);
+}
+
 TEST_F(FirstRun, WelcomePageMakesOnlyTheList)
 {
     clsPreview preview;

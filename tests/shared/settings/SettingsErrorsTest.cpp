@@ -42,6 +42,7 @@ TEST(SettingsErrors, LoadErrorsGoToTheProgramsReporter)
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_TRUE(Codec1252::toUnicode(log.readAll())
                     .contains("\"ctlMailingListSettings_MailingListID\",-2147221501,\"The settings file " + settingsPath("m5.bvl") +
-                              " is damaged (cannot uncompress corrupt data) and cannot be read.\""));
+                              " is damaged (cannot uncompress corrupt data) and cannot be read. A copy of it is kept as " +
+                              settingsPath("m5.bvl.damaged") + ".\""));
     modBrevant::ResetErrorReporter();
 }
