@@ -483,13 +483,31 @@ bool NavigationTree::StartLabelEdit()
 
 void NavigationTree::mousePressEvent(QMouseEvent *event)
 {
+    m_pressComing = false;
     m_lTreeButton = VbInput::button(event->button());
     m_pressedIndex = indexAt(event->position().toPoint());
     QTreeWidget::mousePressEvent(event);
+    // The click this press began ends now, after the pane left has been saved.
+    if (const std::unique_ptr<QMouseEvent> release = std::move(m_earlyRelease); release && release->button() == event->button())
+        mouseReleaseEvent(release.get());
+}
+
+// A press gives the tree the focus before the press itself arrives. The pane that loses the
+// focus saves itself then, and saving lets waiting window events run: the press's own release
+// can reach the tree first.
+void NavigationTree::focusInEvent(QFocusEvent *event)
+{
+    m_pressComing = event->reason() == Qt::MouseFocusReason;
+    QTreeWidget::focusInEvent(event);
 }
 
 void NavigationTree::mouseReleaseEvent(QMouseEvent *event)
 {
+    if (m_pressComing) {
+        m_earlyRelease.reset(event->clone());
+        event->accept();
+        return;
+    }
     QTreeWidget::mouseReleaseEvent(event);
     const QPoint at = event->position().toPoint();
     QTreeWidgetItem *item = itemAt(at);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QMouseEvent>
 #include <QPersistentModelIndex>
 #include <QPointer>
 #include <QString>
@@ -105,6 +106,7 @@ public:
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
 
@@ -132,4 +134,6 @@ private:
     int m_lTreeButton = 0;
     int m_lMouseX = 0;
     QPersistentModelIndex m_pressedIndex; // the node under the last press, while it lasts
+    bool m_pressComing = false;            // a press gave the tree the focus and has yet to arrive
+    std::unique_ptr<QMouseEvent> m_earlyRelease; // that press's release, when it came first
 };

@@ -56,6 +56,7 @@ frmNewTemplate::frmNewTemplate(QWidget *parent)
     connect(cmdCancel, &QPushButton::clicked, this, &frmNewTemplate::cmdCancel_Click);
     connect(cmdLearnMoreCustom, &QPushButton::clicked, this, &frmNewTemplate::cmdLearnMoreCustom_Click);
     connect(cmdFile, &QPushButton::clicked, this, &frmNewTemplate::cmdFile_Click);
+    connect(txtLocation, &QLineEdit::editingFinished, this, &frmNewTemplate::txtLocation_LostFocus);
     connect(cmdAcquire, &QPushButton::clicked, this, &frmNewTemplate::cmdAcquire_Click);
     connect(cboAcquire, &QComboBox::editTextChanged, this,
             [this](const QString &text) { cmdAcquire->setEnabled(!text.isEmpty()); });

@@ -131,6 +131,7 @@ private:
     void m_oImages_NoContent(const QString &p_sResponse);
     void connectScanner();
     void pictureBox_LostFocus();
+    void txtLocation_LostFocus();
     bool takeLibraryPicture(QComboBox *box);
     QString sampleBody(const QString &font) const;
     QString sampleArticles(const QString &font) const;

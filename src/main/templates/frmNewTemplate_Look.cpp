@@ -16,6 +16,7 @@
 #include "shared/util/modExtLib_Text.h"
 
 #include <QComboBox>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -245,6 +246,19 @@ void frmNewTemplate::cmdFile_Click()
                                                                 QStringLiteral("Last Template Directory"), QString(), this);
         txtLocation->setText(path);
         if (!path.isEmpty() && modExtLib::FileExists(path) != 0)
+            WebBrowser1->Navigate(path);
+    });
+}
+
+// A path typed or pasted into the box counts as one picked: it is taken without the blanks
+// around it and shown when it names a file. A missing file is told when the template is made.
+void frmNewTemplate::txtLocation_LostFocus()
+{
+    ErrorTrap::call(QStringLiteral("frmNewTemplate_txtLocation_LostFocus"), [&] {
+        const QString path = txtLocation->text().trimmed();
+        if (path != txtLocation->text())
+            txtLocation->setText(path);
+        if (QFileInfo(path).isFile())
             WebBrowser1->Navigate(path);
     });
 }

@@ -162,3 +162,58 @@ TEST_F(Panes, AGreetingCardNodeShowsTheCardWithItsPreview)
     EXPECT_EQ(w->previewRenderCount(1), rendered + 1);
     EXPECT_EQ(w->m_oIssues.value(QStringLiteral("IssueID")).toInt(), cardIssue);
 }
+
+// One click on another node, made while the focus is in the template editor, saves the editor
+// and then shows the node clicked. Saving lets waiting window events run while the tree takes
+// the focus from the press, before the press itself reaches it: the press's release, waiting
+// in the queue here as it would come from the window system, then arrives first.
+TEST_F(Panes, OneClickLeavesTheTemplateEditorSavedForTheNodeClicked)
+{
+    const qint32 templateId = id("SELECT TemplateID FROM Template WHERE TemplateName = 'My Template'");
+    const QString templateKey = QStringLiteral("!template%1").arg(templateId);
+    const qint32 otherId = id("SELECT TemplateID FROM Template WHERE TemplateName = 'Thanks!'");
+    const struct {
+        QString key;
+        const char *pane;
+        QString header;
+    } cases[] = {
+        {QStringLiteral("!mailinglist%1").arg(id("SELECT MailingListID FROM MailingList")), "fraMailingList",
+         QStringLiteral("Mailing List - My Mailing List")},
+        // Another template: the one left is saved before the editor loads this one.
+        {QStringLiteral("!template%1").arg(otherId), "ctlTemplate1", QStringLiteral("Template - Thanks!")},
+    };
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    NavigationTree *tree = w->TreeView1();
+    auto *editor = child<ctlTemplate>(w, "ctlTemplate1");
+    auto *name = editor->findChild<QLineEdit *>(QStringLiteral("txtTemplateName"));
+    ASSERT_NE(name, nullptr);
+    const auto at = [&](const QString &key) {
+        tree->scrollToItem(w->node(key));
+        return tree->visualItemRect(w->node(key)).center();
+    };
+    for (const auto &c : cases) {
+        const QString typed = QStringLiteral("Left For ") + c.pane;
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, at(templateKey));
+        ASSERT_EQ(shownPane(), editor) << c.pane;
+        QTest::mouseClick(name, Qt::LeftButton);
+        ASSERT_TRUE(name->hasFocus()) << c.pane;
+        name->setText(typed);
+        const QPoint target = at(c.key);
+        QCoreApplication::postEvent(tree->viewport(),
+                                    new QMouseEvent(QEvent::MouseButtonRelease, target, tree->viewport()->mapToGlobal(target),
+                                                    Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+        QTest::mousePress(tree->viewport(), Qt::LeftButton, {}, target);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(NavigationTree::key(tree->currentItem()), c.key) << c.pane;
+        ASSERT_NE(shownPane(), nullptr) << c.pane;
+        EXPECT_EQ(shownPane()->objectName(), QString::fromLatin1(c.pane));
+        EXPECT_EQ(header(), c.header) << c.pane;
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT TemplateName FROM Template WHERE TemplateID = ?"), {templateId}).toString(),
+                  typed);
+        EXPECT_EQ(w->node(templateKey)->text(0), typed) << c.pane;
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT TemplateName FROM Template WHERE TemplateID = ?"), {otherId}).toString(),
+                  QStringLiteral("Thanks!"));
+    }
+    EXPECT_EQ(editor->TemplateName(), QStringLiteral("Thanks!"));
+}

@@ -771,4 +771,67 @@ TEST_F(NewTemplateWizard, ItsFinishedLookBecomesTheStoredTemplate)
     EXPECT_TRUE(cached.contains(QLatin1String("http://www.example.com/logo.gif")));
 }
 
+// A path typed into the file box counts as a picked one: an existing file is shown on leaving
+// the box and becomes the template; a missing one is named in the routine's message.
+TEST_F(NewTemplateWizard, ATypedFilePathIsTakenAsAPickedOne)
+{
+    const QString file = TestEnvironment::home() + QStringLiteral("typed.htm");
+    writeFile(file, "<html><head><title>Typed</title></head><body>typed</body></html>");
+    const QString missing = TestEnvironment::home() + QStringLiteral("missing.htm");
+    const struct {
+        const char *why;
+        QString typed;
+        QString path;
+        bool exists;
+    } cases[] = {
+        {"a file, with the blanks a paste brings", QStringLiteral(" ") + file + QStringLiteral(" "), file, true},
+        {"a missing file", missing, missing, false},
+    };
+    for (const auto &c : cases) {
+        if (!c.exists)
+            expect(QStringLiteral("The file, %1, cannot be found.").arg(c.path), int(MessageBox::Abort));
+        QString shown;
+        OnNextModal([&](QDialog *up) {
+            // The wizard closes whatever fails below, so that the routine returns.
+            const std::unique_ptr<QDialog, void (*)(QDialog *)> closer(up, [](QDialog *d) {
+                if (d->isVisible())
+                    d->reject();
+            });
+            auto *w = qobject_cast<frmNewTemplate *>(up);
+            ASSERT_NE(w, nullptr);
+            w->findChild<QLineEdit *>(QStringLiteral("txtName"))->setText(QStringLiteral("Typed"));
+            w->cmdNext_Click();
+            w->cmdNext_Click();
+            w->findChild<QRadioButton *>(QStringLiteral("optSource_0"))->setChecked(true);
+            w->cmdNext_Click();
+            w->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+            auto *box = w->findChild<QLineEdit *>(QStringLiteral("txtLocation"));
+            ASSERT_TRUE(box->hasFocus());
+            QTest::keyClicks(box, c.typed);
+            QTest::keyClick(box, Qt::Key_Tab);
+            ASSERT_FALSE(box->hasFocus());
+            if (c.exists) {
+                auto *view = w->findChild<QWebEngineView *>();
+                TRY_ASSERT_EQ_WITH_TIMEOUT(view->title(), QStringLiteral("Typed"), 15000);
+            }
+            shown = box->text();
+            w->cmdNext_Click();
+            w->cmdFinish_Click();
+            EXPECT_EQ(w->TemplateInfo, c.path) << c.why;
+        });
+        const qint32 id = modNewTemplate::CreateNewTemplate(modNewTemplate::Member::CalendarSettings);
+        EXPECT_EQ(shown, c.path) << c.why;
+        if (!c.exists) {
+            EXPECT_EQ(id, 0) << c.why;
+            continue;
+        }
+        ASSERT_GT(id, 0) << c.why;
+        clsSettings s;
+        s.setWorkingFolder(data);
+        s.setTemplateID(id);
+        EXPECT_EQ(readFile(data + QStringLiteral("Cache/") + s.m_sHTMLFile), readFile(file)) << c.why;
+    }
+}
+
 }
