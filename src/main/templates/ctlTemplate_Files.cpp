@@ -16,6 +16,7 @@
 #include "shared/util/modExtLib_Files.h"
 #include "shared/util/modExtLib_Registry.h"
 #include "shared/util/modExtLib_System.h"
+#include "shared/util/modExtLib_Window.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -132,15 +133,8 @@ void ctlTemplate::setTemplateID(qint32 id)
             setFontSize(s->m_lFontSize >= 8 ? s->m_lFontSize : 10);
         },
         [&] {
-            int found = -1;
-            for (const QString &name : {m_sFontName, QStringLiteral("Arial")}) {
-                for (int i = 0; i < cboFontName->count() && found < 0; ++i)
-                    if (cboFontName->itemText(i).compare(name, Qt::CaseInsensitive) == 0)
-                        found = i;
-                if (found >= 0)
-                    break;
-            }
-            cboFontName->setCurrentIndex(found >= 0 ? found : (cboFontName->count() > 0 ? 0 : -1));
+            // The template's font is shown as it is stored, also where this machine lacks it.
+            modExtLib::SelectFontName(cboFontName, m_sFontName);
         },
         [&] {
             const int found = cboFontSize->findText(QString::number(m_lFontSize));

@@ -292,10 +292,9 @@ void frmContentArea::Form_Load()
         [&] {
             modExtLib::LoadFontNames(cboFontName);
             cboFontName->model()->sort(0);
-            int at = cboFontName->findText(MyFontName, Qt::MatchFixedString);
-            if (at < 0)
-                at = cboFontName->findText(QStringLiteral("Arial"), Qt::MatchFixedString);
-            cboFontName->setCurrentIndex(at < 0 ? 0 : at);
+            // The area's font stays its font, also where this machine lacks it: OK never changes
+            // a font the user did not pick.
+            modExtLib::SelectFontName(cboFontName, MyFontName.isEmpty() ? QStringLiteral("Arial") : MyFontName);
         },
         [&] {
             cboFontSize->clear();

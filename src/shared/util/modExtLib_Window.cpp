@@ -498,6 +498,20 @@ void LoadFontNames(QComboBox *combo)
     combo->addItems(PlainFontFamilies(QFontDatabase::families()));
 }
 
+void SelectFontName(QComboBox *combo, const QString &name)
+{
+    if (!combo || name.isEmpty())
+        return;
+    int at = combo->findText(name, Qt::MatchFixedString);
+    if (at < 0) {
+        at = 0;
+        while (at < combo->count() && combo->itemText(at).compare(name, Qt::CaseInsensitive) < 0)
+            ++at;
+        combo->insertItem(at, name);
+    }
+    combo->setCurrentIndex(at);
+}
+
 QPixmap CaptureClientArea(QWidget *window, qint32 left, qint32 top, qint32 width, qint32 height)
 {
     return CaptureWindowArea(window, true, left, top, width, height);

@@ -123,6 +123,10 @@ void InstallKeyFilter(QWidget *control, qint32 mode);
 
 // Empties the combo box and fills it with the installed font families.
 void LoadFontNames(QComboBox *combo);
+// Selects the font family of that name, regardless of case. A family this machine lacks is
+// still a template's font for its readers: it is added to the list in its place and selected,
+// so that showing a template's font never changes it. An empty name selects nothing.
+void SelectFontName(QComboBox *combo, const QString &name);
 
 // Copies a rectangle of the window (pixels) into a picture: of its client area, or with
 // client false measured from the window's outer corner (the window manager's frame itself

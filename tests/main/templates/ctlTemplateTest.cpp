@@ -164,6 +164,7 @@ TEST_F(TemplateEditor, LoadShowsEveryTabFromTheSettingsFileAndTheCacheRow)
     EXPECT_EQ(pane->cboStyle->currentText(), QStringLiteral("Left and Right Bars"));
     EXPECT_EQ(pane->lvwContentAreas->topLevelItemCount(), 0);
     EXPECT_EQ(pane->FontName(), QStringLiteral("Arial"));
+    EXPECT_EQ(pane->cboFontName->currentText(), QStringLiteral("Arial")) << "shown as stored, installed here or not";
     EXPECT_EQ(pane->FontSize(), 10);
     EXPECT_FALSE(pane->chkWrap->isChecked());
 

@@ -88,18 +88,19 @@ TEST_F(ContentArea, OkWithoutChangesGivesBackTheValuesAsTheListsHoldThem)
 {
     frmContentArea d;
     given(d);
-    QString firstFont;
     run(d, [&](frmContentArea &up) {
         auto *fonts = up.findChild<QComboBox *>(QStringLiteral("cboFontName"));
-        const int arial = fonts->findText(QStringLiteral("Arial"), Qt::MatchFixedString);
-        firstFont = fonts->itemText(arial < 0 ? 0 : arial);
-        EXPECT_EQ(fonts->currentText(), firstFont) << "a font not installed gives Arial, else the first";
+        EXPECT_EQ(fonts->currentText(), QStringLiteral("no such font at all")) << "a font not installed here stays the area's";
+        const int at = fonts->currentIndex();
+        EXPECT_TRUE(at == 0 || fonts->itemText(at - 1).compare(fonts->currentText(), Qt::CaseInsensitive) < 0);
+        EXPECT_TRUE(at == fonts->count() - 1 || fonts->itemText(at + 1).compare(fonts->currentText(), Qt::CaseInsensitive) > 0)
+            << "in its place in the sorted list";
         EXPECT_EQ(up.findChild<QComboBox *>(QStringLiteral("cboFontSize"))->currentText(), QStringLiteral("10")) << "7 is not offered";
         EXPECT_EQ(up.findChild<QTreeWidget *>(QStringLiteral("lvwSubtemplates"))->topLevelItemCount(), 3) << "empty records are skipped";
         up.findChild<QPushButton *>(QStringLiteral("cmdOK"))->click();
     });
     EXPECT_EQ(d.result(), QDialog::Accepted);
-    EXPECT_EQ(d.MyFontName, firstFont);
+    EXPECT_EQ(d.MyFontName, QStringLiteral("no such font at all"));
     EXPECT_EQ(d.MyFontSize, 10);
     EXPECT_EQ(d.BackgroundColor, 16777215);
     EXPECT_EQ(d.LinkColor, 16711680);

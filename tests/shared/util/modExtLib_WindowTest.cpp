@@ -500,3 +500,30 @@ TEST(FontNames, ListedByThePlainNamesReadersKnow)
         EXPECT_FALSE(combo.itemText(i).endsWith(u']')) << combo.itemText(i).toStdString();
     EXPECT_EQ(combo.findText(QStringLiteral("left over")), -1);
 }
+
+TEST(FontNames, AFontNotInstalledIsSelectedInItsPlace)
+{
+    const struct {
+        const char *why;
+        QString name;
+        QStringList expected;
+        int selected;
+    } cases[] = {
+        {"an installed font in other capitals is the listed one", "dejavu sans", {"C059", "DejaVu Sans", "Nimbus Sans"}, 1},
+        {"a font missing here comes in its place", "Arial", {"Arial", "C059", "DejaVu Sans", "Nimbus Sans"}, 0},
+        {"in the middle", "Georgia", {"C059", "DejaVu Sans", "Georgia", "Nimbus Sans"}, 2},
+        {"at the end", "Verdana", {"C059", "DejaVu Sans", "Nimbus Sans", "Verdana"}, 3},
+        {"no name selects nothing", "", {"C059", "DejaVu Sans", "Nimbus Sans"}, -1},
+    };
+    for (const auto &c : cases) {
+        QComboBox combo;
+        combo.addItems({QStringLiteral("C059"), QStringLiteral("DejaVu Sans"), QStringLiteral("Nimbus Sans")});
+        combo.setCurrentIndex(-1);
+        modExtLib::SelectFontName(&combo, c.name);
+        QStringList listed;
+        for (int i = 0; i < combo.count(); ++i)
+            listed << combo.itemText(i);
+        EXPECT_EQ(listed, c.expected) << c.why;
+        EXPECT_EQ(combo.currentIndex(), c.selected) << c.why;
+    }
+}
