@@ -379,6 +379,7 @@ void FtpClient::store(const QString &localPath, const QString &remoteName)
     CURL *c = prepare(m_folder, remoteName);
     curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, curl_off_t(m_upload->size()));
+    m_session->setEndOnDroppedData();
     QFile *upload = m_upload.get();
     m_session->setReadSource([upload](char *buffer, size_t size) -> size_t {
         const qint64 n = upload->read(buffer, qint64(size));

@@ -170,6 +170,28 @@ TEST_F(Upload, EachFailureIsToldAndTheWindowClosesOrStaysAsItShould)
     EXPECT_TRUE(scripted.received().contains(QStringLiteral("PASV")));
 }
 
+TEST_F(Upload, AStoreTheServerCutsOffIsToldInTheServersWords)
+{
+    // A web site whose disk fills after 200,000 bytes, reached in active mode, and a page larger
+    // than the connection holds on its way: the box gives the server's reason, not the drop.
+    FtpServer full;
+    full.fillDiskAfter(200000);
+    ASSERT_TRUE(full.start()) << full.errorString().toStdString();
+    const qint32 site = addSite([&](clsSettings &s) {
+        s.m_sHost = QStringLiteral("127.0.0.1:%1").arg(full.port());
+        s.m_lPassiveConnection = 1;
+    });
+    setPublication(7, site, QString());
+    addPage(QStringLiteral("7_big.htm"), QByteArray(32 * 1024 * 1024, 'x'));
+    const size_t before = seen.size();
+    expect(QStringLiteral("426 No space left on device; transfer aborted."), int(MessageBox::OK));
+    const Outcome o = upload(7, 0, [&] { return seen.size() > before; });
+    ASSERT_EQ(seen.size(), before + 1);
+    EXPECT_EQ(seen.back().title, QStringLiteral("Upload Error"));
+    EXPECT_EQ(seen.back().text, QStringLiteral("426 No space left on device; transfer aborted."));
+    EXPECT_FALSE(o.closedByItself);
+}
+
 TEST_F(Upload, CancelEndsAnUploadThatWaitsOnAServerWithoutHoldingTheProgram)
 {
     // A server that takes the connection and never greets: the log-on would wait its whole time-out.
