@@ -180,7 +180,7 @@ TEST_F(MonitorLink, GetNewMailTestsTheLoginFirst)
 
 TEST_F(MonitorLink, AnImapListAtAPop3ServerCannotConnect)
 {
-    // On its own: the IMAP client waits its whole time-out for a greeting it understands.
+    // The IMAP client tells a POP3 greeting at once, without waiting for one it understands.
     DovecotServer dovecot;
     ASSERT_TRUE(dovecot.start()) << dovecot.errorString().toStdString();
     const std::initializer_list<Case> cases = {
