@@ -217,6 +217,8 @@ void FtpClient::connectToServer()
     }
     begin(Connecting, src);
     m_folder.clear();
+    // Named as tried also when it cannot be a host: the caller's message names it.
+    m_connection = {host, port, m_userName, m_password, m_account, m_passive, long(CURLUSESSL_TRY)};
     if (!NetUrl::isHostName(host)) {
         // A text that cannot name a host is not found, as a name no server knows; the caller
         // hears of it the same way, through Done.
@@ -236,7 +238,6 @@ void FtpClient::connectToServer()
             Qt::QueuedConnection);
         return;
     }
-    m_connection = {host, port, m_userName, m_password, m_account, m_passive, long(CURLUSESSL_TRY)};
     m_tlsAccepted = false;
     m_serverType = m_curlType = 0;
     m_epsvRefused = false;
