@@ -8,6 +8,7 @@
 #include <QVariant>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <mutex>
 #include <poll.h>
 #include <sys/socket.h>
@@ -200,7 +201,7 @@ bool CurlSession::mayLookAtTransfer()
 {
     if (m_drop == Drop::Waiting)
         return false;
-    if (!m_running || !m_endOnDroppedData || m_drop != Drop::None)
+    if (!m_running || !m_endOnDroppedData || m_drop != Drop::None || m_controlSocket < 0)
         return true;
     const int fd = droppedDataSocket();
     if (fd < 0)
@@ -260,12 +261,13 @@ void CurlSession::replaceDroppedConnection(int fd)
     int pair[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, pair) != 0)
         return;
-    if (::dup2(pair[0], fd) < 0) {
+    if (::dup3(pair[0], fd, O_CLOEXEC) < 0) {
         ::close(pair[0]);
         ::close(pair[1]);
         return;
     }
     ::close(pair[0]);
+    ::shutdown(pair[1], SHUT_WR); // whatever curl would still read there has ended
     m_dropSink = pair[1];
     m_drop = Drop::Replaced;
 }

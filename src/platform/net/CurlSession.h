@@ -57,11 +57,13 @@ public:
     void setWriteSink(std::function<bool(const char *data, size_t size)> sink);
     void setReadSource(std::function<size_t(char *buffer, size_t size)> source);
     void defer(std::function<void()> fn);
-    // For an FTP store, after prepare(): when the server drops the data connection before the
-    // file has gone (a full disk, a file it will not take), the store ends there as one whose
-    // file is complete, so that curl goes on to read the server's final reply, which says why.
-    // curl would otherwise fail on the dropped connection and close the control connection
-    // with that reply unread (inside TLS nobody else can read it).
+    // For an FTP store whose file has begun to go (the server has said to send it), until the next
+    // prepare(): when the server drops the data connection before the file has gone (a full
+    // disk, a file it will not take), the store ends there as one whose file is complete, so
+    // that curl goes on to read the server's final reply, which says why. curl would otherwise
+    // fail on the dropped connection and close the control connection with that reply unread
+    // (inside TLS nobody else can read it). A server that says nothing within the time-out
+    // leaves the drop to fail the store as before.
     void setEndOnDroppedData();
 
     // Starts the prepared transfer; onDone gets the CURLcode once it has ended.

@@ -86,6 +86,10 @@ void FtpClient::onLineReceived(const QString &line)
         setState(SendingData);
     else if ((m_state == Listing || m_state == Getting) && line.startsWith(QLatin1String("150")))
         setState(ReadingData);
+    // The server has said to send the file (150, 125): from now on, a data connection it drops
+    // is a store it ended, whose reason it gives.
+    if ((m_state == Storing || m_state == SendingData) && !m_directRunning && line.startsWith(QLatin1Char('1')))
+        m_session->setEndOnDroppedData();
 }
 
 CURL *FtpClient::prepare(const QStringList &folder, const QString &file)
@@ -380,7 +384,6 @@ void FtpClient::store(const QString &localPath, const QString &remoteName)
     CURL *c = prepare(m_folder, remoteName);
     curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, curl_off_t(m_upload->size()));
-    m_session->setEndOnDroppedData();
     QFile *upload = m_upload.get();
     m_session->setReadSource([upload](char *buffer, size_t size) -> size_t {
         const qint64 n = upload->read(buffer, qint64(size));
