@@ -237,6 +237,8 @@ bool FtpServer::start(const QString &user, const QString &password)
     QStringList args{root(), user, password};
     if (!m_tlsCertificate.isEmpty())
         args << QStringLiteral("--tls") << m_tlsCertificate << m_tlsKey;
+    if (m_fullAfter > 0)
+        args << QStringLiteral("--full-after") << QString::number(m_fullAfter);
     return launchScript(QStringLiteral("ftp_server.py"), args);
 }
 

@@ -107,6 +107,9 @@ public:
         m_tlsCertificate = certificate;
         m_tlsKey = key;
     }
+    // Before start(): every upload is cut off after this many bytes, as on a full disk, with
+    // "426 No space left on device; transfer aborted.".
+    void fillDiskAfter(qint64 bytes) { m_fullAfter = bytes; }
     bool start(const QString &user = QStringLiteral("web"), const QString &password = QStringLiteral("secret"));
     QString root() const; // the user's home folder on disk, with a trailing '/'
     QString user() const { return m_user; }
@@ -117,6 +120,7 @@ private:
     QString m_password;
     QString m_tlsCertificate;
     QString m_tlsKey;
+    qint64 m_fullAfter = 0;
 };
 
 // HTTP server: GET serves files put into root(), POST records its form fields.

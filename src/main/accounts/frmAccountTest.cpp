@@ -233,9 +233,9 @@ void frmAccountTest::TestIncomingServer()
         setResult(1, QStringLiteral("n/a (no server named)"));
     } else {
         m_sLog = QStringLiteral("--start of incoming mail server log--") + kCrLf + kCrLf;
+        const auto [host, port] = modBrevant::IncomingServer(POPServer, IMAP == 1 ? 143 : 110);
         try {
             if (IMAP == 1) {
-                const auto [host, port] = modBrevant::IncomingServer(POPServer, 143);
                 m_IMAP1->setMailServer(host);
                 m_IMAP1->setPort(port);
                 m_IMAP1->setUser(LoginName);
@@ -246,7 +246,6 @@ void frmAccountTest::TestIncomingServer()
                 m_IMAP1->setAction(ImapClient::Idle);
                 m_IMAP1->disconnectFromServer();
             } else {
-                const auto [host, port] = modBrevant::IncomingServer(POPServer, 110);
                 m_oPOP->setServer(host);
                 m_oPOP->setPort(port);
                 m_oPOP->setUserName(LoginName);
@@ -268,6 +267,10 @@ void frmAccountTest::TestIncomingServer()
                 text = QStringLiteral("No such server is known");
             else if (IMAP == 1 && e.number() == NetErr::ImapLoginRefused)
                 text = QStringLiteral("Invalid user name or password");
+            // A server that could not be reached is named with the port tried: a wrong one is a
+            // common cause, and the row does not say which the test used.
+            if (modBrevant::IsConnectionFailure(e.number()))
+                text += QLatin1Char('\n') + modBrevant::ServerTried(QStringLiteral("Mail server"), host, port);
             if (result(1) != kSuccess) {
                 setResult(1, text);
                 if (rowCount() > 1)

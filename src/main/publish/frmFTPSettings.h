@@ -107,7 +107,7 @@ private:
     void hideSnapshot();
     void hourglass();
     void normalPointer();
-    void cannotConnect();
+    void cannotConnect(const QString &host, int port);
 
     void m_oFTP_Done(int operation, int errorCode, const QString &errorText);
     void m_oFTP_StateChanged(int newState);

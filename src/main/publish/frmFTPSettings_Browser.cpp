@@ -115,13 +115,10 @@ void frmFTPSettings::hideSnapshot()
     m_picSnapshot->hide();
 }
 
-void frmFTPSettings::cannotConnect()
+void frmFTPSettings::cannotConnect(const QString &host, int port)
 {
-    MessageBox::show(QStringLiteral("It appears as though you can't connect to the server, which could be for a few "
-                                    "reasons.\r\n\r\nYou might not be connected to the Internet at the moment, or you "
-                                    "may have misspelled the name of your web site host.\r\n\r\nRe-check your Internet "
-                                    "connection and the settings that you've entered and try again."),
-                     MessageBox::OKOnly | MessageBox::Exclamation, QStringLiteral("Unable to Connect to Server"), this);
+    MessageBox::show(modFtpSites::HostNotFoundText(host, port), MessageBox::OKOnly | MessageBox::Exclamation,
+                     QStringLiteral("Unable to Connect to Server"), this);
 }
 
 // ---- Connecting -------------------------------------------------------------------------------
@@ -221,7 +218,8 @@ void frmFTPSettings::settingsOnce(bool &askAgain)
                 throw;
             // A host that cannot be a name: the wizard once more, filled as the editor now is.
             normalPointer();
-            cannotConnect();
+            const modFtpSites::HostAndPort server = modFtpSites::SplitHost(wizard.Host, 21);
+            cannotConnect(server.host, server.port);
             askAgain = true;
         }
     } else {
@@ -251,11 +249,15 @@ void frmFTPSettings::cmdFTPConnect_Click()
 void frmFTPSettings::m_oFTP_Done(int operation, int errorCode, const QString &errorText)
 {
     ErrorTrap trap(QStringLiteral("frmFTPSettings_m_oFTP_Done"));
-    const auto failed = [this](int number, const QString &text) {
+    const auto failed = [this, operation](int number, const QString &text) {
         normalPointer();
         hideSnapshot();
+        // A failed log-on names the server and port tried, as the upload's does.
         if (number == HostNotFound)
-            cannotConnect();
+            cannotConnect(m_oFTP->connectionHost(), m_oFTP->connectionPort());
+        else if (operation == FtpClient::OpConnect)
+            MessageBox::show(modFtpSites::LogOnFailureText(text, m_oFTP->connectionHost(), m_oFTP->connectionPort()),
+                             MessageBox::OKOnly | MessageBox::Exclamation, QStringLiteral("Upload Error"), this);
         else
             MessageBox::show(text, MessageBox::OKOnly | MessageBox::Exclamation, QStringLiteral("Upload Error"), this);
     };

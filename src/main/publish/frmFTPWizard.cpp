@@ -154,6 +154,13 @@ frmFTPWizard::frmFTPWizard(QWidget *parent) : QDialog(parent)
         field->addWidget(m_cboHost);
         field->addStretch();
         col->addLayout(field);
+        // The wizard has no box for the port: the host box takes it.
+        auto *port = wrapped(QStringLiteral("If your host takes FTP on a port other than 21, enter the port after the "
+                                            "host and a colon, such as 'www.example.com:2121'."),
+                             this);
+        port->setObjectName(QStringLiteral("labHostPort"));
+        port->setContentsMargins(fieldIndent, Twips::toPixelsY(135), 0, 0);
+        col->addWidget(port);
         m_fraTask << taskPage(QStringLiteral("Host Address"),
                               QStringLiteral("The host address is the URL of the Web site host."), content);
     }

@@ -1,6 +1,7 @@
 #include "main/publish/frmUploadProgress.h"
 
 #include "main/publish/clsVelm.h"
+#include "main/publish/modFtpSites.h"
 #include "platform/BvnError.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
@@ -59,14 +60,6 @@ const char *const kStateTexts[] = {
     "Setting the server's transfer mode.",
     "Sending a raw command.",
 };
-
-QString hostNotFoundText()
-{
-    return QStringLiteral("It appears as though you can't connect to the server, which could be for a few reasons.\r\n\r\n"
-                          "You might not be connected to the Internet at the moment, or you may have misspelled the name "
-                          "of your web site host.\r\n\r\n"
-                          "Re-check your Internet connection and the settings that you've entered and try again.");
-}
 
 QString refusedNameText(const QString &name)
 {
@@ -403,8 +396,10 @@ void frmUploadProgress::m_oFTP_Done(int operation, int errorCode, const QString 
     // A host not found, raised or reported, is told as such; the window stays for the user.
     const auto hostNotFound = [this] {
         QApplication::restoreOverrideCursor();
-        MessageBox::show(hostNotFoundText(), MessageBox::OKOnly | MessageBox::Exclamation,
-                         QStringLiteral("Unable to Connect to Server"), this);
+        const QString text = modFtpSites::HostNotFoundText(m_oFTP ? m_oFTP->connectionHost() : QString(),
+                                                           m_oFTP ? m_oFTP->connectionPort() : 0);
+        MessageBox::show(text, MessageBox::OKOnly | MessageBox::Exclamation, QStringLiteral("Unable to Connect to Server"),
+                         this);
         if (m_oQueue)
             m_oQueue->Delete(1);
         Stopped();
@@ -430,8 +425,7 @@ void frmUploadProgress::m_oFTP_Done(int operation, int errorCode, const QString 
             } else {
                 QString text = errorText;
                 if (operation == FtpClient::OpConnect && m_oFTP)
-                    // "Refused" or "timed out" alone does not say where: a wrong port is a common cause.
-                    text += QStringLiteral("\r\n\r\nWeb server: %1, port %2").arg(m_oFTP->connectionHost()).arg(m_oFTP->connectionPort());
+                    text = modFtpSites::LogOnFailureText(errorText, m_oFTP->connectionHost(), m_oFTP->connectionPort());
                 MessageBox::show(text, MessageBox::OKOnly | MessageBox::Exclamation, QStringLiteral("Upload Error"), this);
                 m_oQueue->Delete(1);
                 Stopped();

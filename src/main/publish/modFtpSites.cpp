@@ -1,5 +1,6 @@
 #include "main/publish/modFtpSites.h"
 
+#include "shared/settings/modBrevant_Network.h"
 #include "shared/util/modExtLib_Files.h"
 #include "shared/util/modExtLib_Text.h"
 
@@ -86,6 +87,21 @@ HostAndPort SplitHost(const QString &hostText, int defaultPort)
     if (out.port < 1 || out.port > 65535)
         out.port = defaultPort;
     return out;
+}
+
+QString HostNotFoundText(const QString &host, int port)
+{
+    return QStringLiteral("It appears as though you can't connect to the server, which could be for a few reasons.\r\n\r\n"
+                          "You might not be connected to the Internet at the moment, or you may have misspelled the name "
+                          "of your web site host.\r\n\r\n"
+                          "Re-check your Internet connection and the settings that you've entered and try again.")
+           + (host.isEmpty() ? QString()
+                             : QStringLiteral("\r\n\r\n") + modBrevant::ServerTried(QStringLiteral("Web server"), host, port));
+}
+
+QString LogOnFailureText(const QString &errorText, const QString &host, int port)
+{
+    return errorText + QStringLiteral("\r\n\r\n") + modBrevant::ServerTried(QStringLiteral("Web server"), host, port);
 }
 
 QString NextWalkPart(QString &rest)

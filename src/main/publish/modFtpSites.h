@@ -26,6 +26,12 @@ HostAndPort SplitHost(const QString &hostText, int defaultPort = 21);
 // The host text without anything up to and including its first "://".
 QString WithoutScheme(const QString &hostText);
 
+// What the web-site windows say when a log-on fails, naming the host and port tried: the box
+// "Unable to Connect to Server" for a host that cannot be found, and the client's own text for
+// every other failure of the log-on. Without a host, none is named.
+QString HostNotFoundText(const QString &host, int port);
+QString LogOnFailureText(const QString &errorText, const QString &host, int port);
+
 // One step of the walk to the home folder: the first part of the path left (the parts are
 // separated by "\" when the path holds one, else by "/"); `rest` becomes what follows it.
 QString NextWalkPart(QString &rest);

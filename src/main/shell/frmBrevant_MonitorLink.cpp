@@ -30,6 +30,8 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <tuple>
+
 namespace {
 
 const QString kCheckTitle = QStringLiteral("Unable to Check New Mail");
@@ -44,8 +46,18 @@ QString cannotConnectText(const QString &middle)
            + QStringLiteral("Re-check your Internet connection and your mailing list settings and try again.");
 }
 
+// What a failed Get New Mail adds to its box when the server could not be reached: which one,
+// on which port.
+QString serverTried(long number, const QString &host, int port)
+{
+    if (host.isEmpty() || !modBrevant::IsConnectionFailure(qint32(number)))
+        return QString();
+    return kCrLf + kCrLf + modBrevant::ServerTried(QStringLiteral("Mail server"), host, port);
+}
+
 // The one box with which a failed Get New Mail ends.
-void showCheckError(long number, const QString &description, bool imapList, QWidget *owner)
+void showCheckError(long number, const QString &description, bool imapList, const QString &host, int port,
+                    QWidget *owner)
 {
     // Our IMAP client names an unknown server with its own number; the user is told the same.
     if (number == NetErr::ImapHostNotFound)
@@ -67,7 +79,8 @@ void showCheckError(long number, const QString &description, bool imapList, QWid
             text = modExtLib::TextAfter(text, QStringLiteral("]"));
         text = text.trimmed();
     }
-    MessageBox::show(text, MessageBox::OKOnly | MessageBox::Exclamation, title, owner);
+    MessageBox::show(text + serverTried(number, host, port), MessageBox::OKOnly | MessageBox::Exclamation, title,
+                     owner);
 }
 
 }
@@ -145,6 +158,8 @@ void frmBrevant::cmdGetNewMail_Click()
     Ui::frmBrevant &ui = *m_ui;
     setMonitorStatus(QStringLiteral("Connecting to mail server..."));
     bool imapList = false;
+    QString host; // the server tested, for the box of a failure
+    int port = 0;
     ImapClient imap;
     connect(&imap, &ImapClient::mailboxList, this,
             [this](const QString &name, const QString &separator, const QString &flags) {
@@ -170,7 +185,7 @@ void frmBrevant::cmdGetNewMail_Click()
 
         if (imapList) {
             m_bInboxFound = false;
-            const auto [host, port] = modBrevant::IncomingServer(settings.m_sSendingPOPServer, 143);
+            std::tie(host, port) = modBrevant::IncomingServer(settings.m_sSendingPOPServer, 143);
             imap.setMailServer(host);
             imap.setPort(port);
             imap.setUser(settings.m_sSendingLoginName);
@@ -184,7 +199,7 @@ void frmBrevant::cmdGetNewMail_Click()
             imap.disconnectFromServer();
         } else {
             std::unique_ptr<PopClient> pop = modBrevant::NewPopClient(true);
-            const auto [host, port] = modBrevant::IncomingServer(settings.m_sSendingPOPServer, 110);
+            std::tie(host, port) = modBrevant::IncomingServer(settings.m_sSendingPOPServer, 110);
             pop->setUserName(settings.m_sSendingLoginName);
             pop->setServer(host);
             pop->setPort(port);
@@ -196,8 +211,8 @@ void frmBrevant::cmdGetNewMail_Click()
                 code = pop->lastError();
             if (code != 0) {
                 setMonitorStatus(QString());
-                MessageBox::show(modBrevant::SocketErrorText(code), MessageBox::OKOnly | MessageBox::Exclamation,
-                                 kCheckTitle, this);
+                MessageBox::show(modBrevant::SocketErrorText(code) + serverTried(code, host, port),
+                                 MessageBox::OKOnly | MessageBox::Exclamation, kCheckTitle, this);
                 return;
             }
         }
@@ -208,12 +223,12 @@ void frmBrevant::cmdGetNewMail_Click()
     } catch (const BvnError &e) {
         imap.disconnectFromServer(); // the session ends with the test, failed or not
         setMonitorStatus(QString()); // nothing connects any more
-        showCheckError(e.number(), e.description(), imapList, this);
+        showCheckError(e.number(), e.description(), imapList, host, port, this);
     } catch (const std::exception &e) {
         imap.disconnectFromServer();
         setMonitorStatus(QString());
         const ErrorTrap::Described d = ErrorTrap::describe(e);
-        showCheckError(d.number, d.description, imapList, this);
+        showCheckError(d.number, d.description, imapList, host, port, this);
     }
 }
 

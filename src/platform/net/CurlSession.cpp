@@ -8,6 +8,7 @@
 #include <QVariant>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <mutex>
 #include <poll.h>
 #include <sys/socket.h>
@@ -29,6 +30,8 @@ int &heartbeatMs()
 
 // Marks the one-shot watches of sockets that are still connecting (see openSocketCallback).
 constexpr const char *kConnectWatch = "bvnConnectWatch";
+// Whether the watch of a dropped data connection was on when it was held (see mayLookAtTransfer).
+constexpr const char *kHeldWatch = "bvnHeldWatch";
 
 void initCurlOnce()
 {
@@ -64,6 +67,8 @@ CurlSession::CurlSession(QObject *parent) : QObject(parent), m_alive(std::make_s
     // runs, curl gets to look at all of it now and then.
     m_heartbeat.setInterval(heartbeatMs());
     connect(&m_heartbeat, &QTimer::timeout, this, [this] { socketAction(AllSockets, 0); });
+    m_replyWait.setSingleShot(true);
+    connect(&m_replyWait, &QTimer::timeout, this, [this] { endWaitForReply(); });
 }
 
 CurlSession::~CurlSession()
@@ -74,6 +79,7 @@ CurlSession::~CurlSession()
     m_destroying = true;
     m_timer.stop();
     m_heartbeat.stop();
+    stopWatchingDrops();
     // Released without a goodbye: shutting the sockets first makes curl's own farewell
     // fail at once instead of waiting for a server that may not answer.
     for (int fd : std::as_const(m_openSockets))
@@ -107,6 +113,8 @@ CURL *CurlSession::prepare(const NetProxy &proxy, bool webRequest, int timeoutSe
 {
     detach();
     m_connectOnly = false;
+    m_endOnDroppedData = false;
+    stopWatchingDrops();
     m_timeoutSeconds = timeoutSeconds;
     curl_easy_reset(m_easy);
     m_errorBuffer[0] = '\0';
@@ -161,6 +169,123 @@ void CurlSession::defer(std::function<void()> fn)
     m_deferred.append(std::move(fn));
 }
 
+void CurlSession::setEndOnDroppedData()
+{
+    m_endOnDroppedData = true;
+}
+
+int CurlSession::droppedDataSocket() const
+{
+    for (auto it = m_watches.cbegin(); it != m_watches.cend(); ++it) {
+        const int fd = it.key();
+        if (fd == m_controlSocket)
+            continue;
+        // A server that takes an upload never writes on its data connection: an end of it, or
+        // an error, is the server having closed it.
+        pollfd p{fd, short(POLLRDHUP), 0};
+        if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0)
+            return fd;
+    }
+    return -1;
+}
+
+bool CurlSession::controlHasWords() const
+{
+    if (m_controlSocket < 0)
+        return false;
+    pollfd p{m_controlSocket, short(POLLIN), 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & POLLIN) != 0;
+}
+
+bool CurlSession::mayLookAtTransfer()
+{
+    if (m_drop == Drop::Waiting)
+        return false;
+    if (!m_running || !m_endOnDroppedData || m_drop != Drop::None || m_controlSocket < 0)
+        return true;
+    const int fd = droppedDataSocket();
+    if (fd < 0)
+        return true;
+    if (controlHasWords()) {
+        replaceDroppedConnection(fd);
+        return true;
+    }
+    // The server drops the connection first and then says why: curl gets to look at the
+    // transfer again once it has, or when it has not within the time-out (the drop then fails
+    // the store as it would have). The dropped socket stays readable meanwhile: unwatched.
+    m_drop = Drop::Waiting;
+    m_droppedSocket = fd;
+    for (QSocketNotifier *n : {m_watches[fd].read, m_watches[fd].write}) {
+        if (n) {
+            n->setProperty(kHeldWatch, n->isEnabled());
+            n->setEnabled(false);
+        }
+    }
+    m_replyWatch = new QSocketNotifier(qintptr(m_controlSocket), QSocketNotifier::Read, this);
+    connect(m_replyWatch, &QSocketNotifier::activated, this, [this] { endWaitForReply(); });
+    m_replyWait.start(std::max(m_timeoutSeconds, 1) * 1000);
+    return false;
+}
+
+void CurlSession::endWaitForReply()
+{
+    if (m_drop != Drop::Waiting)
+        return;
+    m_replyWait.stop();
+    if (m_replyWatch) {
+        m_replyWatch->setEnabled(false);
+        m_replyWatch->deleteLater(); // it may be the one whose signal is being delivered
+        m_replyWatch = nullptr;
+    }
+    const auto it = m_watches.find(m_droppedSocket);
+    if (it != m_watches.end()) {
+        for (QSocketNotifier *n : {it->read, it->write}) {
+            if (n)
+                n->setEnabled(n->property(kHeldWatch).toBool());
+        }
+    }
+    if (controlHasWords())
+        replaceDroppedConnection(m_droppedSocket);
+    else
+        m_drop = Drop::Unanswered;
+    socketAction(AllSockets, 0);
+}
+
+void CurlSession::replaceDroppedConnection(int fd)
+{
+    // curl may still hold part of the file for that connection, and sends it before it asks
+    // for more: a connection that takes it quietly stands in for the dropped one under the
+    // same descriptor, and the source then says the file has ended. curl then reads the
+    // server's reply (waiting for it in one call, as it does after every store).
+    m_drop = Drop::Unanswered;
+    int pair[2];
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, pair) != 0)
+        return;
+    if (::dup3(pair[0], fd, O_CLOEXEC) < 0) {
+        ::close(pair[0]);
+        ::close(pair[1]);
+        return;
+    }
+    ::close(pair[0]);
+    ::shutdown(pair[1], SHUT_WR); // whatever curl would still read there has ended
+    m_dropSink = pair[1];
+    m_drop = Drop::Replaced;
+}
+
+void CurlSession::stopWatchingDrops()
+{
+    m_drop = Drop::None;
+    m_replyWait.stop();
+    if (m_replyWatch) {
+        m_replyWatch->setEnabled(false);
+        m_replyWatch->deleteLater();
+        m_replyWatch = nullptr;
+    }
+    if (m_dropSink >= 0)
+        ::close(m_dropSink);
+    m_dropSink = -1;
+}
+
 void CurlSession::start(std::function<void(int)> onDone)
 {
     m_onDone = std::move(onDone);
@@ -170,6 +295,7 @@ void CurlSession::start(std::function<void(int)> onDone)
     m_responseCode = 0;
     m_osErrno = 0;
     m_errorDetail.clear();
+    stopWatchingDrops();
     m_progressDirty = false;
     std::fill(std::begin(m_progress), std::end(m_progress), 0);
     const CURLMcode rc = curl_multi_add_handle(m_multi, m_easy);
@@ -216,6 +342,7 @@ void CurlSession::abort()
         return;
     curl_multi_remove_handle(m_multi, m_easy);
     m_heartbeat.stop();
+    stopWatchingDrops();
     m_running = false;
     m_finished = true;
     m_result = CURLE_ABORTED_BY_CALLBACK;
@@ -323,6 +450,8 @@ void CurlSession::unwatch(int fd)
 void CurlSession::socketAction(int fd, int events)
 {
     int running = 0;
+    if (!mayLookAtTransfer())
+        return;
     if (fd == AllSockets) {
         if (!m_running)
             return;
@@ -379,6 +508,7 @@ void CurlSession::collectFinished()
         m_heartbeat.stop();
         m_running = false;
         m_finished = true;
+        stopWatchingDrops();
     }
 }
 
@@ -472,7 +602,7 @@ size_t CurlSession::writeCallback(char *data, size_t size, size_t count, void *u
 size_t CurlSession::readCallback(char *buffer, size_t size, size_t count, void *userp)
 {
     auto *self = static_cast<CurlSession *>(userp);
-    if (!self->m_readSource)
+    if (!self->m_readSource || self->m_drop == Drop::Replaced)
         return 0;
     return self->m_readSource(buffer, size * count);
 }
@@ -485,8 +615,10 @@ curl_socket_t CurlSession::openSocketCallback(void *userp, curlsocktype, struct 
         return CURL_SOCKET_BAD;
     const bool second = !self->m_openSockets.isEmpty();
     self->m_openSockets.insert(fd);
-    if (!second)
+    if (!second) {
+        self->m_controlSocket = fd;
         return fd; // a first connection curl watches itself
+    }
     // curl 7.88 does not always ask to hear when the data connection of an FTP transfer has
     // connected, so nothing woke it before the heartbeat: a wait of up to its interval for
     // every file. Once the new socket is writable, curl looks at the whole transfer once.
@@ -516,6 +648,8 @@ int CurlSession::closeSocketCallback(void *userp, curl_socket_t fd)
     self->m_openSockets.remove(int(fd));
     if (self->m_lastSocket == int(fd))
         self->m_lastSocket = -1;
+    if (self->m_controlSocket == int(fd))
+        self->m_controlSocket = -1;
     return ::close(fd);
 }
 

@@ -57,6 +57,14 @@ public:
     void setWriteSink(std::function<bool(const char *data, size_t size)> sink);
     void setReadSource(std::function<size_t(char *buffer, size_t size)> source);
     void defer(std::function<void()> fn);
+    // For an FTP store whose file has begun to go (the server has said to send it), until the next
+    // prepare(): when the server drops the data connection before the file has gone (a full
+    // disk, a file it will not take), the store ends there as one whose file is complete, so
+    // that curl goes on to read the server's final reply, which says why. curl would otherwise
+    // fail on the dropped connection and close the control connection with that reply unread
+    // (inside TLS nobody else can read it). A server that says nothing within the time-out
+    // leaves the drop to fail the store as before.
+    void setEndOnDroppedData();
 
     // Starts the prepared transfer; onDone gets the CURLcode once it has ended.
     void start(std::function<void(int curlCode)> onDone);
@@ -163,6 +171,13 @@ private:
 
     void watch(int fd, int what);
     void unwatch(int fd);
+    // The data connection of a store (see setEndOnDroppedData()).
+    int droppedDataSocket() const;
+    bool controlHasWords() const;
+    bool mayLookAtTransfer();
+    void endWaitForReply();
+    void replaceDroppedConnection(int fd);
+    void stopWatchingDrops();
     void socketAction(int fd, int events);
     bool waitsOnSocket() const;
     void collectFinished();
@@ -180,6 +195,7 @@ private:
     QHash<int, Watch> m_watches;
     QSet<int> m_openSockets;
     int m_lastSocket = -1;
+    int m_controlSocket = -1; // the first socket of the open connection: FTP's commands
 
     bool m_running = false;
     bool m_finished = false;
@@ -203,6 +219,15 @@ private:
     bool m_progressDirty = false;
     qint64 m_progress[4] = {0, 0, 0, 0};
 
+    // A store's data connection that the server dropped: not seen, waited on for the server's
+    // reply, replaced (the upload ends and curl reads the reply), or left to curl unanswered.
+    enum class Drop { None, Waiting, Replaced, Unanswered };
+    bool m_endOnDroppedData = false;
+    Drop m_drop = Drop::None;
+    int m_droppedSocket = -1;
+    int m_dropSink = -1;         // the far end of what took the dropped connection's place
+    QSocketNotifier *m_replyWatch = nullptr;
+    QTimer m_replyWait;
     bool m_connectOnly = false;
     bool m_attached = false;
     bool m_held = false;

@@ -86,6 +86,10 @@ void FtpClient::onLineReceived(const QString &line)
         setState(SendingData);
     else if ((m_state == Listing || m_state == Getting) && line.startsWith(QLatin1String("150")))
         setState(ReadingData);
+    // The server has said to send the file (150, 125): from now on, a data connection it drops
+    // is a store it ended, whose reason it gives.
+    if ((m_state == Storing || m_state == SendingData) && !m_directRunning && line.startsWith(QLatin1Char('1')))
+        m_session->setEndOnDroppedData();
 }
 
 CURL *FtpClient::prepare(const QStringList &folder, const QString &file)
@@ -217,6 +221,8 @@ void FtpClient::connectToServer()
     }
     begin(Connecting, src);
     m_folder.clear();
+    // Named as tried also when it cannot be a host: the caller's message names it.
+    m_connection = {host, port, m_userName, m_password, m_account, m_passive, long(CURLUSESSL_TRY)};
     if (!NetUrl::isHostName(host)) {
         // A text that cannot name a host is not found, as a name no server knows; the caller
         // hears of it the same way, through Done.
@@ -236,7 +242,6 @@ void FtpClient::connectToServer()
             Qt::QueuedConnection);
         return;
     }
-    m_connection = {host, port, m_userName, m_password, m_account, m_passive, long(CURLUSESSL_TRY)};
     m_tlsAccepted = false;
     m_serverType = m_curlType = 0;
     m_epsvRefused = false;

@@ -18,7 +18,8 @@ class QFile;
 // lands in) and checks each change on the server, so a folder that does not exist fails
 // its change. Errors in done(): socket errors with their socket numbers (11001 host not
 // found, 10061, 10060, 10101), a refusal of the server as 20000 plus its reply code
-// (20530 log-on refused, 20550 no such folder) with the reply as the text.
+// (20530 log-on refused, 20550 no such folder, 20426 a store it ended midway) with the reply
+// as the text.
 class FtpClient : public NetClient
 {
     Q_OBJECT

@@ -81,7 +81,13 @@ int pasvPort(const QByteArray &line)
 FtpDirectStore::FtpDirectStore(int controlSocket, QObject *parent) : QObject(parent), m_control(controlSocket)
 {
     m_timer.setSingleShot(true);
-    connect(&m_timer, &QTimer::timeout, this, [this] { fail(CURLE_OPERATION_TIMEDOUT); });
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+        // A dropped data connection without a word from the server stays what it was.
+        if (m_step == Cut)
+            fail(CURLE_SEND_ERROR, 0, m_cutErrno);
+        else
+            fail(CURLE_OPERATION_TIMEDOUT);
+    });
 }
 
 FtpDirectStore::~FtpDirectStore()
@@ -230,7 +236,7 @@ void FtpDirectStore::readReplies()
     if (m_in.size() > MaxReplyLine)
         fail(CURLE_FTP_WEIRD_SERVER_REPLY);
     else if (m_hungUp)
-        fail(CURLE_RECV_ERROR);
+        fail(m_step == Cut ? CURLE_SEND_ERROR : CURLE_RECV_ERROR, 0, m_step == Cut ? m_cutErrno : 0);
 }
 
 void FtpDirectStore::awaitReply()
@@ -292,6 +298,15 @@ void FtpDirectStore::onReply(int code, const QByteArray &line)
             end(CURLE_OK, code, 0);
         else if (code / 100 != 1)
             fail(CURLE_PARTIAL_FILE, code);
+        return;
+    case Cut:
+        // The reason the server gives for dropping the data connection, else the drop itself.
+        if (code / 100 == 1)
+            return;
+        if (code >= 400)
+            fail(CURLE_UPLOAD_FAILED, code);
+        else
+            fail(CURLE_SEND_ERROR, 0, m_cutErrno);
         return;
     case Connecting:
     case Sending:
@@ -416,6 +431,16 @@ void FtpDirectStore::sendData()
             if (errno == EAGAIN || errno == EWOULDBLOCK) {
                 watchData(true);
                 break;
+            }
+            if (errno == ECONNRESET || errno == EPIPE) {
+                // The server dropped the data connection: it says why on the control connection,
+                // usually a moment after.
+                m_cutErrno = errno;
+                closeData();
+                m_step = Cut;
+                armTimer();
+                awaitReply();
+                return;
             }
             fail(CURLE_SEND_ERROR, 0, errno);
             return;

@@ -57,7 +57,8 @@ Q_SIGNALS:
     void finished(int curlCode, long replyCode, long osErrno);
 
 private:
-    enum Step { Idle, AskingEpsv, AskingPasv, Connecting, SettingType, Storing, Sending, Closing };
+    // Cut: the server dropped the data connection while the file went; its reply says why.
+    enum Step { Idle, AskingEpsv, AskingPasv, Connecting, SettingType, Storing, Sending, Closing, Cut };
 
     void command(const QByteArray &line);
     void writeCommands();
@@ -97,6 +98,7 @@ private:
     QByteArray m_chunk;      // read from the source, not yet sent
     qsizetype m_chunkPos = 0;
     qint64 m_sent = 0;
+    int m_cutErrno = 0;      // what sending said when the data connection was dropped
 
     QSocketNotifier *m_controlRead = nullptr;
     QSocketNotifier *m_controlWrite = nullptr;

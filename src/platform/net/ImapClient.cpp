@@ -10,6 +10,10 @@
 
 namespace {
 
+// The longest wait for a server to connect, greet and take the login, whatever the time-out of
+// the commands after it: a server that says nothing is told as soon as a silent POP3 server is.
+constexpr long ConnectSeconds = 15;
+
 // A mailbox name as an IMAP quoted string.
 QByteArray quoted(const QString &name)
 {
@@ -257,6 +261,17 @@ void ImapClient::onLineSent(const QString &line)
     }
 }
 
+void ImapClient::onLineReceived(const QString &line)
+{
+    // An IMAP server's first words are an untagged greeting. Anything else comes from a server
+    // of another protocol (a POP3 "+OK", an SMTP "220"), which curl would wait on for the whole
+    // time-out: it is told at once. (A proxy's own answer would come first: not with one.)
+    if (m_countTags && !m_proxy.isSet() && replies().size() == 1 && !line.startsWith(QLatin1String("* "))) {
+        m_foreignGreeting = true;
+        m_session->abort();
+    }
+}
+
 NetFailure ImapClient::failureOf(int curlCode, bool loggingIn) const
 {
     // The server's last refusal, in its own words; empty when it refused nothing.
@@ -275,6 +290,8 @@ NetFailure ImapClient::failureOf(int curlCode, bool loggingIn) const
                             true);
     }
     // A greeting that is no IMAP greeting: something else (a POP3 server, say) listens there.
+    if (loggingIn && m_foreignGreeting)
+        return {NetErr::ImapCannotConnect, lastReply()};
     if (curlCode == CURLE_WEIRD_SERVER_REPLY && loggingIn && replies().size() <= 1)
         return {NetErr::ImapCannotConnect, lastReply().isEmpty() ? NetError::text(NetErr::InternalError) : lastReply()};
     if (curlCode == CURLE_LOGIN_DENIED || curlCode == CURLE_QUOTE_ERROR || curlCode == CURLE_REMOTE_FILE_NOT_FOUND
@@ -327,6 +344,9 @@ void ImapClient::connectToServer()
     // curl connects, reads the greeting, starts TLS when offered and logs in, then leaves
     // the connection to the client.
     CURL *c = m_session->prepare(m_proxy, false, m_timeout);
+    if (m_timeout <= 0 || m_timeout > ConnectSeconds)
+        curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, ConnectSeconds);
+    m_foreignGreeting = false;
     const QByteArray url = NetUrl::make(QStringLiteral("imap"), m_server, m_port > 0 ? m_port : 143);
     curl_easy_setopt(c, CURLOPT_URL, url.constData());
     curl_easy_setopt(c, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));

@@ -18,8 +18,8 @@
 //
 // Failures raise a BvnError with the IMAP client's own numbers where the callers tell
 // them apart: 26005 a server name that cannot be found, 20312 a refused login, 25062 no
-// IMAP server reached while connecting (refused, unreachable, silent, or something else
-// answering). Otherwise socket numbers (10060 a time-out after the login, 10101 closed by
+// IMAP server reached while connecting (refused, unreachable, silent for 15 seconds or the
+// time-out when shorter, or something else answering, told at its first words). Otherwise socket numbers (10060 a time-out after the login, 10101 closed by
 // the server), a refused command as 20002, a call while another runs as 20010, 10004 an
 // operation ended by setAction(0). A server's refusal gives its own words as the
 // description ("[AUTHENTICATIONFAILED] Authentication failed."); the connection stays
@@ -100,6 +100,7 @@ Q_SIGNALS:
 
 protected:
     void onLineSent(const QString &line) override;
+    void onLineReceived(const QString &line) override;
 
 private:
     // One response of the server: its lines joined, each literal left as its "{n}" in the
@@ -158,6 +159,7 @@ private:
     };
     std::optional<Ahead> m_ahead; // the fetch sent before its turn, its answer unread
     bool m_cancelled = false;
+    bool m_foreignGreeting = false; // the server greeted in another protocol
     bool m_countTags = false; // while curl logs in: its tags are counted on from
     char m_tagLetter = 'A';
     int m_tagNumber = 0;

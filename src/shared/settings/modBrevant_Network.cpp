@@ -81,4 +81,27 @@ std::pair<QString, int> IncomingServer(const QString &server, int defaultPort)
     return {server, defaultPort};
 }
 
+QString ServerTried(const QString &kind, const QString &host, int port)
+{
+    return QStringLiteral("%1: %2, port %3").arg(kind, host).arg(port);
+}
+
+bool IsConnectionFailure(qint32 number)
+{
+    switch (number) {
+    case NetErr::HostNotFound:
+    case NetErr::ImapHostNotFound:
+    case NetErr::ConnectionRefused:
+    case NetErr::TimedOut:
+    case NetErr::NetworkUnreachable:
+    case NetErr::HostUnreachable:
+    case NetErr::ConnectionReset:
+    case NetErr::Disconnected:
+    case NetErr::ImapCannotConnect:
+        return true;
+    default:
+        return false;
+    }
+}
+
 }

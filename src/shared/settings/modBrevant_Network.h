@@ -37,4 +37,13 @@ NetProxy StoredProxy(const clsSettings &settings, ProxyProtocol protocol);
 // port of a stored server text, the default port when it names none.
 std::pair<QString, int> IncomingServer(const QString &server, int defaultPort);
 
+// The server a failed connection went to, for the text that tells of the failure: "Web server:
+// ftp.example.com, port 21" for the kind "Web server". "Refused" or "timed out" alone does not
+// say where, and a wrong host or port is a common cause.
+QString ServerTried(const QString &kind, const QString &host, int port);
+// Whether an error number says that no server could be reached there, or that what answered did
+// not keep to the conversation (not found, refused, unreachable, silent, another protocol, the
+// connection dropped): the failures that name the server tried.
+bool IsConnectionFailure(qint32 number);
+
 }

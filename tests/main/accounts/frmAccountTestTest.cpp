@@ -3,6 +3,7 @@
 #include "main/accounts/frmAccountTest.h"
 #include "main/accounts/frmViewLog.h"
 #include "platform/net/MailMessage.h"
+#include "platform/net/NetError.h"
 #include "support/Servers.h"
 
 #include <QHeaderView>
@@ -271,7 +272,8 @@ TEST_F(AccountTest, IncomingFailuresStopTheRun)
         {"POP3 refuses the password", 0, "127.0.0.1:%1", "wrong", false,
          {"Incorrect password or account name.", "", ""}, true},
         {"IMAP refuses the password", 1, "127.0.0.1:%1", "wrong", false, {"Invalid user name or password", "n/a", ""}, true},
-        {"no IMAP server of that name", 1, "no-such-host.invalid", "secret", false, {"No such server is known", "n/a", ""}, true},
+        {"no IMAP server of that name", 1, "no-such-host.invalid", "secret", false,
+         {"No such server is known\nMail server: no-such-host.invalid, port 143", "n/a", ""}, true},
         {"no incoming server named, and no outgoing one", 0, "", "secret", false, {"n/a (no server named)", "", ""}, false},
         {"a receiving mailbox alone", 0, "127.0.0.1:%1", "secret", true, {kSuccess, "", ""}, false},
     };
@@ -312,6 +314,33 @@ TEST_F(AccountTest, APop3ServerThatCannotBeFoundIsNamedInTheFirstRow)
     EXPECT_NE(rows.incoming, QStringLiteral("Connecting..."));
     EXPECT_EQ(rows.outgoing, QStringLiteral("n/a"));
     EXPECT_EQ(rows.send, QString());
+}
+
+TEST_F(AccountTest, AnIncomingServerThatCannotBeReachedIsNamedWithThePortTried)
+{
+    // Neither the row's "refused" nor its "timed out" says which server and port the test used.
+    const ClosedPort closed;
+    ScriptedServer silent;
+    ASSERT_TRUE(silent.start({QStringLiteral("sleep 60000")})) << silent.errorString().toStdString();
+    const struct {
+        const char *why;
+        int imap;
+        int port;
+        QString text;
+    } cases[] = {
+        {"nothing listens on the POP3 port given", 0, closed.port(), NetError::text(NetErr::ConnectionRefused)},
+        {"a POP3 server that never answers", 0, silent.port(), NetError::text(NetErr::TimedOut)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        frmAccountTest t;
+        fill(t);
+        t.IMAP = c.imap;
+        t.POPServer = QStringLiteral("127.0.0.1:%1").arg(c.port);
+        const Rows rows = run(t);
+        EXPECT_EQ(rows.incoming, c.text + QStringLiteral("\nMail server: 127.0.0.1, port %1").arg(c.port));
+        EXPECT_EQ(rows.outgoing, QStringLiteral("n/a"));
+    }
 }
 
 TEST_F(AccountTest, AnOutgoingServerThatCannotBeFoundIsTriedUnderItsOtherNames)

@@ -499,6 +499,43 @@ TEST_F(Browser, FailuresAreShownAndTheUserMayTryAgain)
     EXPECT_TRUE(e->isVisible());
 }
 
+TEST_F(Browser, AFailedConnectionFromTheWizardNamesTheHostAndPortTried)
+{
+    // The wizard asks for no port: the host box may carry one, and a failure says which
+    // server and port were tried, as the upload's does.
+    const ClosedPort closed;
+    const struct {
+        const char *why;
+        QString host;  // as typed into the wizard
+        QString title; // of the box
+        QString text;  // a part of it
+        QString server;
+    } cases[] = {
+        {"nothing listens on the port given", QStringLiteral("127.0.0.1:%1").arg(closed.port()), QStringLiteral("Upload Error"),
+         QStringLiteral("refused"), QStringLiteral("Web server: 127.0.0.1, port %1").arg(closed.port())},
+        {"a host that does not exist, on the usual port", QStringLiteral("no-such-host.invalid"),
+         QStringLiteral("Unable to Connect to Server"), QStringLiteral("misspelled the name of your web site host"),
+         QStringLiteral("Web server: no-such-host.invalid, port 21")},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.why);
+        if (e)
+            e->reject();
+        e = std::make_unique<frmFTPSettings>();
+        e->m_sWorkingFolder = data;
+        open(false);
+        seen.clear();
+        finishWizard(k.host, ftp.user(), ftp.password());
+        expect(k.title, int(MessageBox::OK));
+        e->cmdFTPConnect_Click();
+        ASSERT_TRUE(waitFor([this] { return expected.empty(); }, 15000));
+        ASSERT_EQ(seen.size(), 1u);
+        EXPECT_EQ(seen.back().title, k.title);
+        EXPECT_TRUE(seen.back().text.contains(k.text)) << seen.back().text.toStdString();
+        EXPECT_TRUE(seen.back().text.endsWith(QStringLiteral("\r\n\r\n") + k.server)) << seen.back().text.toStdString();
+    }
+}
+
 TEST_F(Editor, ClosingWaitsForAGoodbyeNoLongerThanItsBound)
 {
     // A server that lists the home folder and never answers the goodbye.

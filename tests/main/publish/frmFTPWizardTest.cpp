@@ -3,6 +3,7 @@
 #include "platform/Folders.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -127,6 +128,21 @@ TEST_F(Wizard, NextAndBackWalkThePagesAndFinishStaysOnceReached)
     EXPECT_TRUE(w->OK);
     EXPECT_EQ(w->URL, QStringLiteral("http://www.example.org"));
     EXPECT_EQ(w->SettingsName, QStringLiteral("New Upload Settings"));
+}
+
+TEST_F(Wizard, TheHostPageSaysThatAPortMayFollowTheHost)
+{
+    // The wizard has no box for the port: the host page says how to give one, in full.
+    open();
+    next(3);
+    ASSERT_EQ(w->page(), frmFTPWizard::HostPage);
+    auto *hint = child<QLabel>(w.get(), "labHostPort");
+    ASSERT_NE(hint, nullptr);
+    EXPECT_TRUE(hint->isVisible());
+    EXPECT_TRUE(hint->text().contains(QStringLiteral("port other than 21"))) << hint->text().toStdString();
+    EXPECT_TRUE(hint->text().contains(QStringLiteral("'www.example.com:2121'"))) << hint->text().toStdString();
+    EXPECT_GE(hint->height(), hint->heightForWidth(hint->width())) << "the hint is cut off";
+    EXPECT_TRUE(w->rect().contains(hint->geometry().translated(hint->parentWidget()->mapTo(w.get(), QPoint()))));
 }
 
 TEST_F(Wizard, EnterMovesOnePageFromEveryField)

@@ -126,6 +126,9 @@ TEST_F(Upload, EachFailureIsToldAndTheWindowClosesOrStaysAsItShould)
          false, QStringLiteral("Unable to Connect"), QStringLiteral("Unable to connect to the web server."), false},
         {"a host that is not found is told, and the window stays", [](clsSettings &s) { s.m_sHost = QStringLiteral("no-such-host.invalid"); },
          QString(), false, QStringLiteral("Unable to Connect to Server"), QStringLiteral("misspelled the name of your web site host"), true},
+        {"a host that is not found is named with the port tried", [](clsSettings &s) { s.m_sHost = QStringLiteral("no-such-host.invalid:2121"); },
+         QString(), false, QStringLiteral("Unable to Connect to Server"),
+         QStringLiteral("try again.\r\n\r\nWeb server: no-such-host.invalid, port 2121"), true},
         {"a folder that does not exist ends the job with the server's words", [](clsSettings &s) { s.m_sHomeDirectory = QStringLiteral("missing"); },
          QString(), false, QStringLiteral("Upload Error"), QStringLiteral("550"), true},
         {"a server that is not running: the refusal says which server and port were tried",
@@ -168,6 +171,28 @@ TEST_F(Upload, EachFailureIsToldAndTheWindowClosesOrStaysAsItShould)
     }
     // The refusal reached the server only after the log-on and the data-connection request.
     EXPECT_TRUE(scripted.received().contains(QStringLiteral("PASV")));
+}
+
+TEST_F(Upload, AStoreTheServerCutsOffIsToldInTheServersWords)
+{
+    // A web site whose disk fills after 200,000 bytes, reached in active mode, and a page larger
+    // than the connection holds on its way: the box gives the server's reason, not the drop.
+    FtpServer full;
+    full.fillDiskAfter(200000);
+    ASSERT_TRUE(full.start()) << full.errorString().toStdString();
+    const qint32 site = addSite([&](clsSettings &s) {
+        s.m_sHost = QStringLiteral("127.0.0.1:%1").arg(full.port());
+        s.m_lPassiveConnection = 1;
+    });
+    setPublication(7, site, QString());
+    addPage(QStringLiteral("7_big.htm"), QByteArray(32 * 1024 * 1024, 'x'));
+    const size_t before = seen.size();
+    expect(QStringLiteral("426 No space left on device; transfer aborted."), int(MessageBox::OK));
+    const Outcome o = upload(7, 0, [&] { return seen.size() > before; });
+    ASSERT_EQ(seen.size(), before + 1);
+    EXPECT_EQ(seen.back().title, QStringLiteral("Upload Error"));
+    EXPECT_EQ(seen.back().text, QStringLiteral("426 No space left on device; transfer aborted."));
+    EXPECT_FALSE(o.closedByItself);
 }
 
 TEST_F(Upload, CancelEndsAnUploadThatWaitsOnAServerWithoutHoldingTheProgram)

@@ -146,6 +146,7 @@ protected:
         QString title;  // of the box; empty: no box, the request is posted
         QString text;   // a part of the box's text
         QString status; // afterwards
+        QString tried = {}; // the server the box names as tried, after its text; empty: not looked at
     };
     // Get New Mail for each case against the server, with a monitor listening.
     void checkNewMail(const DovecotServer &dovecot, const std::initializer_list<Case> &cases);
@@ -172,23 +173,29 @@ TEST_F(MonitorLink, GetNewMailTestsTheLoginFirst)
         {"a refused IMAP login shows the server's sentence", 1, imap, "wrong", "Unable to Check New Mail",
          "Authentication failed.", ""},
         // A failed test leaves no word of connecting on the pane.
-        {"an unknown IMAP server", 1, "no-such-host.invalid", "secret", "Unable to Connect to Server", misspelled, ""},
-        {"an unknown POP3 server", 0, "no-such-host.invalid", "secret", "Unable to Connect to Server", misspelled, ""},
+        {"an unknown IMAP server", 1, "no-such-host.invalid", "secret", "Unable to Connect to Server", misspelled, "",
+         "Mail server: no-such-host.invalid, port 143"},
+        {"an unknown POP3 server", 0, "no-such-host.invalid", "secret", "Unable to Connect to Server", misspelled, "",
+         "Mail server: no-such-host.invalid, port 110"},
         // Told within the client's time-out, and no word of connecting is left.
         {"a POP3 server that never answers", 0, QStringLiteral("127.0.0.1:%1").arg(silent.port()), "secret",
-         "Unable to Check New Mail", "timed out", ""},
+         "Unable to Check New Mail", "timed out", "", QStringLiteral("Mail server: 127.0.0.1, port %1").arg(silent.port())},
+        {"an IMAP server that never answers", 1, QStringLiteral("127.0.0.1:%1").arg(silent.port()), "secret",
+         "Unable to Connect to Server", "you might have selected IMAP", "",
+         QStringLiteral("Mail server: 127.0.0.1, port %1").arg(silent.port())},
     };
     checkNewMail(dovecot, cases);
 }
 
 TEST_F(MonitorLink, AnImapListAtAPop3ServerCannotConnect)
 {
-    // On its own: the IMAP client waits its whole time-out for a greeting it understands.
+    // The IMAP client tells a POP3 greeting at once, without waiting for one it understands.
     DovecotServer dovecot;
     ASSERT_TRUE(dovecot.start()) << dovecot.errorString().toStdString();
     const std::initializer_list<Case> cases = {
         {"an IMAP list whose server speaks POP3", 1, QStringLiteral("127.0.0.1:%1").arg(dovecot.pop3Port()), "secret",
-         "Unable to Connect to Server", "you might have selected IMAP as the type of incoming mail server", ""},
+         "Unable to Connect to Server", "you might have selected IMAP as the type of incoming mail server", "",
+         QStringLiteral("Mail server: 127.0.0.1, port %1").arg(dovecot.pop3Port())},
     };
     checkNewMail(dovecot, cases);
 }
@@ -222,6 +229,9 @@ void MonitorLink::checkNewMail(const DovecotServer &dovecot, const std::initiali
             EXPECT_EQ(seen[0].title, c.title);
             EXPECT_TRUE(seen[0].text.contains(c.text)) << seen[0].text.toStdString();
             EXPECT_FALSE(seen[0].text.contains('[')) << "no tag of the server's";
+            if (!c.tried.isEmpty()) {
+                EXPECT_TRUE(seen[0].text.endsWith("\r\n\r\n" + c.tried)) << seen[0].text.toStdString();
+            }
         }
     }
     EXPECT_FALSE(dovecot.log().contains("secret"));

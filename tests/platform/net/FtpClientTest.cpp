@@ -269,8 +269,10 @@ TEST(FtpClient, AStoreThatFailsOnTheWayTellsWhyAndKeepsTheConnectionOnlyAfterARe
 {
     FtpServer server; // only for its folder
     ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    // Larger than the connection holds on its way: a server that drops the data connection
+    // finds the client still sending.
     const QString local = server.folder() + QStringLiteral("page.htm");
-    writeFile(local, "<html></html>");
+    writeFile(local, QByteArray(16 * 1024 * 1024, 'x'));
     struct Case {
         const char *why;
         QStringList steps; // after the log-on
@@ -290,6 +292,15 @@ TEST(FtpClient, AStoreThatFailsOnTheWayTellsWhyAndKeepsTheConnectionOnlyAfterARe
         {"an answer to EPSV without a port", {QStringLiteral("recv"), QStringLiteral("send 229 Entering Extended Passive Mode"),
                                               QStringLiteral("sleep 3000")},
          NetErr::InternalError, FtpClient::NotConnected},
+        {"the server drops the data connection, then says why: its words, and the connection stays",
+         {QStringLiteral("recv"), QStringLiteral("epsv"), QStringLiteral("recv"), QStringLiteral("send 200 binary"),
+          QStringLiteral("recv"), QStringLiteral("send 150 go ahead"), QStringLiteral("dataclose"), QStringLiteral("sleep 200"),
+          QStringLiteral("send 426 No space left on device; transfer aborted."), QStringLiteral("sleep 3000")},
+         20426, FtpClient::Connected},
+        {"the server drops the data connection and says nothing: the drop, once the time-out has passed",
+         {QStringLiteral("recv"), QStringLiteral("epsv"), QStringLiteral("recv"), QStringLiteral("send 200 binary"),
+          QStringLiteral("recv"), QStringLiteral("send 150 go ahead"), QStringLiteral("dataclose"), QStringLiteral("sleep 5000")},
+         NetErr::ConnectionReset, FtpClient::NotConnected},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.why);
@@ -484,4 +495,41 @@ TEST(FtpClient, AServerThatNeverAnswersTheGoodbyeHoldsTheDisconnectOnlyForTheTim
     EXPECT_LT(waited.elapsed(), 5000);
     EXPECT_EQ(c.ftp.state(), FtpClient::NotConnected);
     EXPECT_TRUE(scripted.received().contains(QStringLiteral("QUIT")));
+}
+
+TEST(FtpClient, AStoreTheServerCutsOffGivesTheServersReasonInEveryMode)
+{
+    // The server drops the data connection and then gives its reason on the control connection:
+    // the store fails with that reply, whichever way the file goes, and the connection stays.
+    struct Mode {
+        const char *name;
+        bool tls;
+        bool passive;
+    };
+    const Mode modes[] = {{"plain, passive", false, true},
+                          {"plain, active", false, false},
+                          {"TLS, passive", true, true},
+                          {"TLS, active", true, false}};
+    CurlSession::setTrustedAuthorities(NetTest::fixture(QStringLiteral("selfsigned.crt")));
+    for (const Mode &m : modes) {
+        SCOPED_TRACE(m.name);
+        FtpServer server;
+        if (m.tls)
+            server.offerTls(NetTest::fixture(QStringLiteral("selfsigned.crt")), NetTest::fixture(QStringLiteral("selfsigned.key")));
+        server.fillDiskAfter(200000);
+        ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+        // More than the connection holds on its way, so the client is still sending.
+        const QString local = server.folder() + QStringLiteral("big.bin");
+        writeFile(local, QByteArray(32 * 1024 * 1024, 'x'));
+        Client c(server);
+        c.ftp.setPassive(m.passive);
+        c.ftp.connectToServer();
+        ASSERT_EQ(c.next(), op(FtpClient::OpConnect)) << c.ftp.lastErrorText().toStdString();
+        c.ftp.store(local, QStringLiteral("big.bin"));
+        EXPECT_EQ(c.next(), op(FtpClient::OpStore, NetErr::ReplyBase + 426)) << c.lines.join('\n').toStdString();
+        EXPECT_EQ(c.ftp.lastErrorText(), QStringLiteral("426 No space left on device; transfer aborted."));
+        EXPECT_EQ(c.ftp.state(), FtpClient::Connected);
+        EXPECT_EQ(m.tls, !c.lines.filter(QRegularExpression(QStringLiteral("^234 "))).isEmpty()); // AUTH taken
+    }
+    CurlSession::setTrustedAuthorities(QString());
 }

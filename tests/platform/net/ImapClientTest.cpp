@@ -6,6 +6,7 @@
 #include "NetTestSupport.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTimer>
@@ -189,6 +190,46 @@ TEST(ImapClient, FailuresCarryTheirNumbers)
         EXPECT_TRUE(NetTest::noLineHolds(c.lines, QString::fromLatin1(("\0alice\0" + k.password.toLatin1()).toBase64())));
         EXPECT_EQ(errorOf([&] { c.imap.listMailboxes(); }), NetErr::NotConnected);
     }
+}
+
+TEST(ImapClient, AServerOfAnotherProtocolOrOfNoneIsToldWithinTheConnectionTimeOut)
+{
+    // A client as the programs make it, with its own time-out: a server that greets in another
+    // protocol is told at its first words, one that says nothing once the 15 seconds a
+    // connection may take have passed. (The client's time-out of 30 seconds is the fault.)
+    DovecotServer dovecot;
+    ASSERT_TRUE(dovecot.start()) << dovecot.errorString().toStdString();
+    ScriptedServer smtp;
+    ASSERT_TRUE(smtp.start({QStringLiteral("send 220 mail.example.org ESMTP"), QStringLiteral("sleep 60000")}))
+        << smtp.errorString().toStdString();
+    ScriptedServer silent;
+    ASSERT_TRUE(silent.start({QStringLiteral("sleep 60000")})) << silent.errorString().toStdString();
+    struct Case {
+        const char *why;
+        int port;
+        QString text;  // the description begins with it
+        qint64 within; // ms
+    };
+    const Case cases[] = {
+        {"a POP3 server", dovecot.pop3Port(), QStringLiteral("+OK "), 5000},
+        {"an SMTP server", smtp.port(), QStringLiteral("220 mail.example.org ESMTP"), 5000},
+        {"a server that says nothing", silent.port(), NetError::text(NetErr::TimedOut), 25000},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.why);
+        ImapClient imap;
+        imap.setMailServer(QStringLiteral("127.0.0.1"));
+        imap.setPort(k.port);
+        imap.setUser(dovecot.user());
+        imap.setPassword(dovecot.password());
+        QElapsedTimer clock;
+        clock.start();
+        EXPECT_EQ(errorOf([&] { imap.connectToServer(); }), NetErr::ImapCannotConnect);
+        EXPECT_LT(clock.elapsed(), k.within);
+        EXPECT_TRUE(imap.lastErrorText().startsWith(k.text)) << imap.lastErrorText().toStdString();
+        EXPECT_FALSE(imap.isConnected());
+    }
+    EXPECT_FALSE(dovecot.log().contains(QStringLiteral("secret")));
 }
 
 TEST(ImapClient, ATimeOutAfterTheLoginStaysATimeOut)
