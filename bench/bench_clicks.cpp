@@ -323,6 +323,10 @@ qint64 preview()
     auto *browser = child<PreviewBrowser>(p.w, "webPreviewHTML");
     bool loaded = false;
     QUrl loadedUrl;
+    // A page the preview cannot show it says so (its page process ended, or the load did not
+    // finish in the preview's patience): the run reports that instead of waiting on.
+    QString failure;
+    QObject::connect(browser, &PreviewBrowser::LoadFailed, [&](const QString &why) { failure = why; });
     QElapsedTimer t;
     t.start();
     child<MyTab>(p.w, "tabIssue")->setActiveTab(2);
@@ -338,8 +342,10 @@ qint64 preview()
             loaded = true;
         loadedUrl = view->url();
     });
-    if (!waitUntil([&] { return loaded; }))
+    if (!waitUntil([&] { return loaded || !failure.isEmpty(); }))
         fail(QStringLiteral("the preview did not load %1 (last %2)").arg(page.toString(), loadedUrl.toString()));
+    if (!loaded)
+        fail(QStringLiteral("the preview could not load %1 after %2 ms: %3").arg(page.toString()).arg(t.elapsed()).arg(failure));
     return t.elapsed();
 }
 

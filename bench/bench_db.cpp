@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 
@@ -98,30 +99,45 @@ int main(int argc, char **argv)
         create.create = true;
         Db db = Db::open(folder + QStringLiteral("bvn.mdb"), QStringLiteral("bench"), create);
         modSchema::CreateMainDatabase(db);
-        QElapsedTimer t;
-        t.start();
+        // The rows are made in slices outside the timing, as the tool's file is made before its
+        // run: only the adding and the commit are timed.
+        QElapsedTimer t, making;
+        double made = 0; // seconds spent making the rows, not timed
         {
+            t.start();
             Db::Transaction transaction(db);
             Db::Adder adder(db, QStringLiteral("Member"), kFields);
-            QVariantList values;
-            for (int i = 0; i < members; ++i) {
-                const QStringList v = valuesOf(i);
-                values.clear();
-                values.reserve(v.size());
-                for (int f = 0; f < v.size(); ++f) {
-                    // Numbers as numbers and an empty removal date as Null, as the programs write them.
-                    if (f == 0 || f == 7 || f == 8 || f == 10 || f == 11 || f == 14)
-                        values << v.at(f).toInt();
-                    else if (f == 13)
-                        values << QVariant();
-                    else
-                        values << v.at(f);
+            insert.ours = t.nsecsElapsed() / 1e9;
+            constexpr int kSlice = 10000;
+            QList<QVariantList> slice;
+            for (int from = 0; from < members; from += kSlice) {
+                making.start();
+                slice.clear();
+                for (int i = from; i < std::min(members, from + kSlice); ++i) {
+                    const QStringList v = valuesOf(i);
+                    QVariantList values;
+                    values.reserve(v.size());
+                    for (int f = 0; f < v.size(); ++f) {
+                        // Numbers as numbers and an empty removal date as Null, as the programs write them.
+                        if (f == 0 || f == 7 || f == 8 || f == 10 || f == 11 || f == 14)
+                            values << v.at(f).toInt();
+                        else if (f == 13)
+                            values << QVariant();
+                        else
+                            values << v.at(f);
+                    }
+                    slice << values;
                 }
-                adder.add(values);
+                made += making.nsecsElapsed() / 1e9;
+                t.restart();
+                for (const QVariantList &values : std::as_const(slice))
+                    adder.add(values);
+                insert.ours += t.nsecsElapsed() / 1e9;
             }
+            t.restart();
             transaction.commit();
+            insert.ours += t.nsecsElapsed() / 1e9;
         }
-        insert.ours = t.nsecsElapsed() / 1e9;
 
         int found = 0;
         t.restart();
@@ -145,6 +161,7 @@ int main(int argc, char **argv)
         count.ours = best;
         db.close();
         out << "Members by status:" << counts << Qt::endl;
+        out << "Making the rows took " << seconds(made) << ", outside the insert's time." << Qt::endl;
 
         // --- the sqlite3 tool on a file with the same table and indexes ---
         if (!tool.isEmpty()) {
@@ -161,10 +178,12 @@ int main(int argc, char **argv)
                 csv += QByteArray::number(i + 1) + ',' + valuesOf(i).join(QLatin1Char(',')).toUtf8() + '\n';
             writeFile(folder + QStringLiteral("members.csv"), csv);
             csv.clear();
-            insert.tool = runTool(tool, {QStringLiteral("-batch"), file,
-                                         QStringLiteral(".import --csv %1 Member").arg(folder + QStringLiteral("members.csv"))});
-
+            // The tool's start (the process and the file opened) is no part of any figure: this
+            // program's connection is open before its timings start.
             const double startUp = runTool(tool, {QStringLiteral("-batch"), file, QStringLiteral("SELECT 1;")});
+            insert.tool = std::max(0.0, runTool(tool, {QStringLiteral("-batch"), file,
+                                                       QStringLiteral(".import --csv %1 Member").arg(folder + QStringLiteral("members.csv"))})
+                                            - startUp);
             QByteArray script;
             for (int i : picks)
                 script += QStringLiteral("SELECT MemberID FROM Member WHERE MailingListID = %1 AND Email = '%2';\n")

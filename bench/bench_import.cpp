@@ -12,6 +12,7 @@
 #include "main/members/modMemberImport.h"
 #include "platform/BvnError.h"
 #include "platform/MessageBox.h"
+#include "platform/VBCompat.h"
 #include "shared/settings/Db.h"
 #include "shared/settings/DbBatch.h"
 #include "shared/settings/modSchema.h"
@@ -106,7 +107,11 @@ Stages importOnce(const Db &db, const QString &file, qint32 list, bool newFields
 
 // The sqlite3 tool's side: a file with the same schema and the two new columns; the file's
 // members inserted through a staging table, then, from the same state the program's updates
-// start in (entry dates of 2020), the same file's values written over the same rows.
+// start in (entry dates of 2020), the values the program's update writes written over the same
+// rows. Each timed script starts with the terms the record step sets for its run: the same page
+// cache, the log in WAL mode and commits that do not wait for the disk (synchronous=NORMAL);
+// the tool copies the log into the file and sends it to the disk when it closes, as the run's
+// last copy does.
 struct ToolTimes {
     double insert = 0;
     double update = 0;
@@ -122,22 +127,31 @@ ToolTimes toolRun(const QString &tool, const QString &folder, const QString &fil
               "CREATE TABLE Staging (c1 TEXT, c2 TEXT, c3 TEXT, c4 TEXT, c5 TEXT);\n"; // the file's columns by position
     writeFile(folder + QStringLiteral("schema.sql"), schema);
     runTool(tool, {QStringLiteral("-batch"), cli}, folder + QStringLiteral("schema.sql"));
+    const QByteArray terms = "PRAGMA journal_mode = WAL;\nPRAGMA synchronous = NORMAL;\nPRAGMA cache_size = -65536;\n";
     const QByteArray load = QStringLiteral(".import --csv --skip 1 %1 Staging\n").arg(file).toUtf8();
+    // The entry date as the program writes it: the day of the run at midnight.
+    const QString today = VB::IsoDay(QDate::currentDate());
     writeFile(folder + QStringLiteral("insert.sql"),
-              load + "INSERT INTO Member (MailingListID, Email, FirstName, LastName, Greeting, Visits, Joined, _DateEntered, "
-                     "_SourceID) SELECT 1, c1, c2, c3, c2, c4, c5, date('now'), 2 FROM Staging;\n");
+              terms + load
+                  + QStringLiteral("INSERT INTO Member (MailingListID, Email, FirstName, LastName, Greeting, Visits, Joined, "
+                                   "_DateEntered, _SourceID) SELECT 1, c1, c2, c3, c2, c4, c5, '%1', 2 FROM Staging;\n")
+                        .arg(today)
+                        .toUtf8());
     ToolTimes t;
     t.insert = runTool(tool, {QStringLiteral("-batch"), cli}, folder + QStringLiteral("insert.sql"));
     runTool(tool, {QStringLiteral("-batch"), cli,
                    QStringLiteral("UPDATE Member SET _DateEntered = '2020-01-01 00:00:00'; DELETE FROM Staging;")});
-    // Every value of the file written over the member of its address, as the program's update
-    // of a member with the same values ends. The member is found by an index seek for each line
+    // The member of each address of the file gets what the program's update writes to it: the
+    // entry date and the source. The file's other values are the ones it holds, which the
+    // program compares and leaves alone. The member is found by an index seek for each line
     // of the file, as the program finds it: without the unary plus the planner, knowing nothing
     // of the file, walks the whole list for every line instead.
     writeFile(folder + QStringLiteral("update.sql"),
-              load + "UPDATE Member SET FirstName = s.c2, LastName = s.c3, Greeting = s.c2, Visits = s.c4, Joined = s.c5, "
-                     "_DateEntered = date('now'), _SourceID = 2 FROM Staging AS s "
-                     "WHERE +Member.MailingListID = 1 AND Member.Email = s.c1;\n");
+              terms + load
+                  + QStringLiteral("UPDATE Member SET _DateEntered = '%1', _SourceID = 2 FROM Staging AS s "
+                                   "WHERE +Member.MailingListID = 1 AND Member.Email = s.c1;\n")
+                        .arg(today)
+                        .toUtf8());
     t.update = runTool(tool, {QStringLiteral("-batch"), cli}, folder + QStringLiteral("update.sql"));
     return t;
 }
@@ -283,7 +297,7 @@ int main(int argc, char **argv)
                 << Qt::endl;
         };
         out << QStringLiteral("%1 %2 %3 %4").arg(QString(), -44).arg("min", 8).arg("median", 8).arg("max", 8) << Qt::endl;
-        summary(QStringLiteral("ratio new members (aim: 1.50 or less)"), ratios[0]);
+        summary(QStringLiteral("ratio new members (aim: 1.25 or less)"), ratios[0]);
         summary(QStringLiteral("ratio updates"), ratios[1]);
         summary(QStringLiteral("ratio new members, without the pauses"), without[0]);
         summary(QStringLiteral("ratio updates, without the pauses"), without[1]);

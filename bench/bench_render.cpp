@@ -13,7 +13,9 @@
 // best of the runs: the archive page with linked titles and previews of every issue's
 // articles, read from the database and written to Preview; and the sqlite3 program running the
 // issue query and every issue's article query on the same file, writing to a pipe. Prints both
-// and their ratio (aim: within 3x).
+// and their ratio (aim: within 3x). Neither side's start is timed: this program's connection is
+// open (the schema read) before its timing starts, as the main window's is, and the best time
+// of the tool reading the schema and nothing more is taken off the tool's.
 //
 // Last makes a main database with one issue of that many articles (default 300) over three
 // content areas, with authors and merge defaults, and times, best of the runs: the issue's
@@ -91,9 +93,49 @@ void makeArchiveDatabase(const QString &path, int issues)
     t.commit();
 }
 
+QByteArray runSqlite(const QString &sqlite3, const QString &dbPath, const QByteArray &script, qint64 &bytes)
+{
+    QProcess p;
+    p.start(sqlite3, {QStringLiteral("-readonly"), dbPath});
+    p.write(script);
+    p.closeWriteChannel();
+    QByteArray got;
+    while (p.waitForReadyRead(-1))
+        got += p.readAllStandardOutput();
+    p.waitForFinished(-1);
+    got += p.readAllStandardOutput();
+    bytes = got.size();
+    return got;
+}
+
+// The best time of the tool started on the file, reading its schema and nothing more: its
+// start, which the timings of this program have no counterpart of.
+double sqliteStart(const QString &sqlite3, const QString &dbPath, int runs)
+{
+    double best = 1e300;
+    qint64 bytes = 0;
+    for (int r = 0; r < runs; ++r) {
+        QElapsedTimer t;
+        t.start();
+        runSqlite(sqlite3, dbPath, "SELECT count(*) FROM sqlite_schema;\n", bytes);
+        best = std::min(best, t.nsecsElapsed() / 1e9);
+    }
+    return best;
+}
+
+// A connection of this program's, opened and its schema read before a timing starts, as the
+// main window's connection is open long before a page is built.
+Db openRead(const QString &dbPath, const QString &connection)
+{
+    Db db = Db::open(dbPath, connection);
+    db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_schema"));
+    return db;
+}
+
 struct ArchiveTimes {
     double page = 0;
     double peer = -1;
+    double peerStart = 0; // taken off peer
     qint64 pageBytes = 0;
     qint64 peerBytes = 0;
 };
@@ -121,9 +163,9 @@ ArchiveTimes timeArchive(const QString &folder, int issues, int runs)
     out.page = 1e300;
     for (int r = 0; r < runs; ++r) {
         QElapsedTimer t;
-        t.start();
         {
-            Db db = Db::open(dbPath, QStringLiteral("bench.render.archive.run"));
+            Db db = openRead(dbPath, QStringLiteral("bench.render.archive.run"));
+            t.start();
             in.issues = modRenderArchive::LoadIssues(db, 1);
             in.articles = [&db](qint32 issueId) { return modRenderArchive::LoadArticles(db, issueId); };
             const QString path = modRenderArchive::CreateArchive(in);
@@ -145,18 +187,11 @@ ArchiveTimes timeArchive(const QString &folder, int issues, int runs)
     for (int r = 0; r < runs; ++r) {
         QElapsedTimer t;
         t.start();
-        QProcess p;
-        p.start(sqlite3, {QStringLiteral("-readonly"), dbPath});
-        p.write(script);
-        p.closeWriteChannel();
-        QByteArray got;
-        while (p.waitForReadyRead(-1))
-            got += p.readAllStandardOutput();
-        p.waitForFinished(-1);
-        got += p.readAllStandardOutput();
-        out.peerBytes = got.size();
+        runSqlite(sqlite3, dbPath, script, out.peerBytes);
         out.peer = std::min(out.peer, t.nsecsElapsed() / 1e9);
     }
+    out.peerStart = sqliteStart(sqlite3, dbPath, runs);
+    out.peer = std::max(0.0, out.peer - out.peerStart);
     return out;
 }
 
@@ -195,24 +230,10 @@ void makeIssueDatabase(const QString &path, int articles)
 struct Times {
     double ours = 0;
     double peer = -1;
+    double peerStart = 0; // taken off peer
     qint64 ourBytes = 0;
     qint64 peerBytes = 0;
 };
-
-QByteArray runSqlite(const QString &sqlite3, const QString &dbPath, const QByteArray &script, qint64 &bytes)
-{
-    QProcess p;
-    p.start(sqlite3, {QStringLiteral("-readonly"), dbPath});
-    p.write(script);
-    p.closeWriteChannel();
-    QByteArray got;
-    while (p.waitForReadyRead(-1))
-        got += p.readAllStandardOutput();
-    p.waitForFinished(-1);
-    got += p.readAllStandardOutput();
-    bytes = got.size();
-    return got;
-}
 
 Times timeIssue(const QString &folder, int articles, int runs)
 {
@@ -245,9 +266,9 @@ Times timeIssue(const QString &folder, int articles, int runs)
     out.ours = 1e300;
     for (int r = 0; r < runs; ++r) {
         QElapsedTimer t;
-        t.start();
         {
-            Db db = Db::open(dbPath, QStringLiteral("bench.render.issue.run"));
+            Db db = openRead(dbPath, QStringLiteral("bench.render.issue.run"));
+            t.start();
             page.mergeFields = modRenderHtml::MergeFields(db);
             page.mergeDefaults = modRenderHtml::MergeDefaults(db, page.templateId);
             page.areas.clear();
@@ -285,6 +306,8 @@ Times timeIssue(const QString &folder, int articles, int runs)
         runSqlite(sqlite3, dbPath, script, out.peerBytes);
         out.peer = std::min(out.peer, t.nsecsElapsed() / 1e9);
     }
+    out.peerStart = sqliteStart(sqlite3, dbPath, runs);
+    out.peer = std::max(0.0, out.peer - out.peerStart);
     return out;
 }
 
@@ -349,7 +372,8 @@ int main(int argc, char **argv)
     std::printf("archive page: %d archived issues, four listed articles each\n", issues);
     std::printf("  archive page (this program) %8.3f s   %lld bytes written\n", archive.page, (long long)archive.pageBytes);
     if (archive.peer >= 0) {
-        std::printf("  sqlite3, the same queries   %8.3f s   %lld bytes of rows\n", archive.peer, (long long)archive.peerBytes);
+        std::printf("  sqlite3, the same queries   %8.3f s   %lld bytes of rows (its start, %.3f s, taken off)\n", archive.peer,
+                    (long long)archive.peerBytes, archive.peerStart);
         std::printf("  ratio                       %8.2f  (aim: 3.00 or less)\n", archive.page / archive.peer);
     } else {
         std::printf("  sqlite3 is not installed (scripts/setup.sh installs it)\n");
@@ -360,7 +384,8 @@ int main(int argc, char **argv)
     std::printf("issue page: one issue of %d articles in three content areas\n", articles);
     std::printf("  e-mail and web pages (this program) %8.3f s   %lld bytes written\n", issue.ours, (long long)issue.ourBytes);
     if (issue.peer >= 0) {
-        std::printf("  sqlite3, the same queries           %8.3f s   %lld bytes of rows\n", issue.peer, (long long)issue.peerBytes);
+        std::printf("  sqlite3, the same queries           %8.3f s   %lld bytes of rows (its start, %.3f s, taken off)\n", issue.peer,
+                    (long long)issue.peerBytes, issue.peerStart);
         std::printf("  ratio                               %8.2f  (aim: 3.00 or less)\n", issue.ours / issue.peer);
     } else {
         std::printf("  sqlite3 is not installed (scripts/setup.sh installs it)\n");

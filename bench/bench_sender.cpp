@@ -1,7 +1,7 @@
 // Sends a mailing of many members through the real Brevsend program into Postfix's
 // smtp-sink on loopback, with pacing off, and sets its rate beside smtp-source sending the
-// same number of messages of the size the sender sends (measured from a sink's dump) over one
-// connection, once before and once after.
+// same number of messages of the average size the sender sends (measured from a sink's dump of
+// members spread over the job) over one connection, once before and once after.
 //
 //   build/bin/bench_sender [messages=10000] [size of the two bodies together in bytes=20480]
 //   build/bin/bench_sender --kill-test [members=1000] [kills=20]
@@ -32,6 +32,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -133,6 +134,15 @@ struct Mailing {
         modHandOver::writeDefaultPub(job);
     }
 
+    // No trace of earlier sends of the job: its rows and runs go.
+    void forgetSends() const
+    {
+        Db db = Db::open(data + "bvn.mdb", "bench.forget");
+        db.exec("DELETE FROM [IssueMember] WHERE [IssueID] = 42");
+        db.exec("DELETE FROM [Session] WHERE [IssueID] = 42");
+        db.close();
+    }
+
     QStringList rows() const
     {
         Db db = Db::open(data + "bvn.mdb", "bench.check");
@@ -222,12 +232,19 @@ int rateTest(int count, int size)
     Mailing mailing;
     mailing.prepare(count, size, port);
 
-    // smtp-source is given messages of the size the sender really sends: one message of the
-    // sender and one of smtp-source with the least payload go to a sink that dumps them, and
-    // smtp-source's payload (which counts its line ends) is what its headers leave of that size.
+    // smtp-source is given messages of the average size the sender really sends. A member's
+    // message is as long as its merged name and address make it, so the sender sends the
+    // members in the middle of as many equal parts of the job (at most 200) to a sink that dumps
+    // them, and smtp-source one message with the least payload; smtp-source's payload (which
+    // counts its line ends) is what its headers leave of the sender's average.
     qint64 sent = 0;
     int payload = 0;
+    int sampled = 0;
     {
+        QList<int> sample;
+        const int parts = std::min(count, 200);
+        for (int k = 0; k < parts; ++k)
+            sample << int((2 * qint64(k) + 1) * count / (2 * parts));
         QTemporaryDir dumps;
         QFile::setPermissions(dumps.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadOther
                                                 | QFile::WriteOther | QFile::ExeOther);
@@ -236,19 +253,24 @@ int rateTest(int count, int size)
         probe.start(kSink, {"-u", "nobody", "-D", dump, QStringLiteral("127.0.0.1:%1").arg(port), "16"});
         if (!probe.waitForStarted() || !waitForPort(port))
             fail("smtp-sink did not start");
-        mailing.writeJob({0});
-        QProcess one;
-        startSender(one, home.path());
-        if (!one.waitForFinished(60 * 1000))
-            fail("Brevsend did not send its one message");
+        mailing.writeJob(sample);
+        QProcess some;
+        startSender(some, home.path());
+        if (!some.waitForFinished(5 * 60 * 1000))
+            fail("Brevsend did not send the sample of the job");
         runSource(1, 1, port); // its headers and one byte of payload ("X" and CR LF on the wire)
         probe.kill();
         probe.waitForFinished();
         const QList<qint64> sizes = dumpedSizes(dump);
-        if (sizes.size() != 2)
-            fail("smtp-sink's dump does not hold the two messages");
-        sent = sizes[0];
-        payload = int(qMax<qint64>(1, sizes[0] - (sizes[1] - 3)));
+        if (sizes.size() != sample.size() + 1)
+            fail("smtp-sink's dump does not hold the sample and smtp-source's message");
+        qint64 total = 0;
+        for (int i = 0; i < sample.size(); ++i)
+            total += sizes[i];
+        sampled = int(sample.size());
+        sent = (total + sampled / 2) / sampled;
+        payload = int(qMax<qint64>(1, sent - (sizes.last() - 3)));
+        mailing.forgetSends();
     }
 
     QProcess sink;
@@ -278,9 +300,9 @@ int rateTest(int count, int size)
 
     const double senderRate = count / senderSeconds;
     const double sourceRate = count / ((before + after) / 2);
-    std::printf("%d messages of %lld bytes as sent (bodies of %d bytes; smtp-source: %d bytes of payload), pacing off, "
-                "one connection (load %s)\n",
-                count, static_cast<long long>(sent), size, payload, qPrintable(load()));
+    std::printf("%d messages of %lld bytes on average as sent (over %d members spread over the job; bodies of %d bytes; "
+                "smtp-source: %d bytes of payload), pacing off, one connection (load %s)\n",
+                count, static_cast<long long>(sent), sampled, size, payload, qPrintable(load()));
     std::printf("  smtp-source   %8.2f s  %8.0f messages/s\n", before, count / before);
     std::printf("  Brevsend      %8.2f s  %8.0f messages/s  (%lld recorded)\n", senderSeconds, senderRate,
                 static_cast<long long>(recorded));

@@ -8,6 +8,7 @@
 #include "shared/settings/modSetup.h"
 #include "support/Servers.h"
 #include "support/TestEnvironment.h"
+#include "support/TryCheck.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -74,7 +75,8 @@ protected:
                 monitor.timStart_Timer();
         }
         ASSERT_TRUE(monitor.isUnloaded());
-        settle();
+        // With a main window listening, the run's list-done report is read, and all before it.
+        TRY_ASSERT_WITH_TIMEOUT(monitor.mainWindow() < 0 || received.contains(Posted{M::MonitorStateMessage, 0, 1001}), 10000);
     }
 
     void seedReplies()
@@ -249,7 +251,7 @@ TEST_F(ResponseMonitor, ARequestThatComesWhileFinishingIsWorked)
     monitor.SubClass1_WndMessage(M::MailCheckMessage, 0, 1);
     runToEnd(monitor);
     EXPECT_TRUE(asked);
-    EXPECT_EQ(posted(M::MonitorStateMessage).count(Posted{M::MonitorStateMessage, 0, 1001}), 2)
+    TRY_ASSERT_EQ_WITH_TIMEOUT(posted(M::MonitorStateMessage).count(Posted{M::MonitorStateMessage, 0, 1001}), 2, 10000)
         << "the process job ran after the first finish and finished again";
     EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
 }
@@ -271,7 +273,7 @@ TEST_F(ResponseMonitor, ExitWhileJobsWaitSendsNoReports)
     M idle(reporter());
     ASSERT_TRUE(idle.Form_Load());
     idle.Form_Unload();
-    settle();
+    TRY_ASSERT_WITH_TIMEOUT(received.size() >= 3, 10000);
     EXPECT_EQ(received, (QList<Posted>{{M::MonitorStateMessage, 0, 1000}, {M::MailCheckMessage, 0, 0},
                                        {M::MonitorStateMessage, 0, 1001}}));
 }
@@ -342,7 +344,7 @@ TEST_F(ResponseMonitor, TheProgramFromRequestToFinishingReport)
     for (int i = 0; i < 400 && program.state() != QProcess::NotRunning; ++i)
         settle(50);
     EXPECT_EQ(program.state(), QProcess::NotRunning) << "the program ends with its queue";
-    settle();
+    TRY_ASSERT_WITH_TIMEOUT(received.size() >= 3, 10000);
     checkStored();
     EXPECT_EQ(received, (QList<Posted>{{M::MonitorStateMessage, 0, 1000}, {M::MailCheckMessage, 0, 1},
                                        {M::MonitorStateMessage, 0, 1001}}));
@@ -593,7 +595,7 @@ TEST_F(ResponseMonitor, ADatabaseThatCannotBeReadEndsTheMonitorUntouched)
         M monitor(reporter());
         EXPECT_FALSE(monitor.Form_Load());
         EXPECT_TRUE(monitor.isUnloaded());
-        settle();
+        TRY_ASSERT_WITH_TIMEOUT(!withMainWindow || !texts.isEmpty(), 10000);
         EXPECT_EQ(boxes.count(), withMainWindow ? 0 : 1);
         EXPECT_EQ(texts, withMainWindow ? QStringList{"8400 Shutting Down\n" + message} : QStringList());
         EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();

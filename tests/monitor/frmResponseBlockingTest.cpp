@@ -2,6 +2,7 @@
 
 #include "MonitorFixture.h"
 #include "monitor/clsResponseMonitor.h"
+#include "support/TryCheck.h"
 
 #include <QAction>
 #include <QLabel>
@@ -30,7 +31,7 @@ TEST_F(frmResponseBlockingTest, TrayAndExit)
     bool ended = false;
     QObject::connect(&monitor, &clsResponseMonitor::unloaded, [&] { ended = true; });
     items[0]->trigger();
-    settle();
+    TRY_ASSERT_WITH_TIMEOUT(ended && received.size() >= 3, 10000);
     EXPECT_TRUE(ended);
     EXPECT_EQ(window.trayIcon(), nullptr) << "the icon goes with the run";
     EXPECT_EQ(received.size(), 3);

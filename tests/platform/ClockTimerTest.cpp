@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 #include "support/TestEnvironment.h"
+#include "support/TryCheck.h"
 
 #include <QTest>
 
@@ -9,7 +10,9 @@
 
 namespace {
 
-// A timer of minutes goes off when a test moves its clock, not before.
+// A timer of minutes goes off when a test moves its clock, not before. The timer looks at the
+// clock a few times a second: a firing is waited for, a quiet stretch is shown by letting a few
+// looks pass.
 TEST(ClockTimer, FiresWhenTheClockHasMovedOnByItsInterval)
 {
     Clock::TestClock clock;
@@ -25,8 +28,7 @@ TEST(ClockTimer, FiresWhenTheClockHasMovedOnByItsInterval)
     QTest::qWait(250);
     EXPECT_EQ(fired, 0);
     clock.advance(1);
-    QTest::qWait(250);
-    EXPECT_EQ(fired, 1);
+    TRY_ASSERT_EQ_WITH_TIMEOUT(fired, 1, 30000);
     // Switched off, it stays quiet; switched on again, its interval starts anew.
     timer.setEnabled(false);
     clock.advance(60000);
@@ -37,8 +39,7 @@ TEST(ClockTimer, FiresWhenTheClockHasMovedOnByItsInterval)
     QTest::qWait(250);
     EXPECT_EQ(fired, 1);
     clock.advance(5000);
-    QTest::qWait(250);
-    EXPECT_EQ(fired, 2);
+    TRY_ASSERT_EQ_WITH_TIMEOUT(fired, 2, 30000);
     Clock::install(nullptr);
 }
 

@@ -525,7 +525,12 @@ TEST_F(BrevsendProgram, KilledMidRunTheRecordsTellWhoGotTheIssue)
     QProcess p;
     start(p);
     ASSERT_TRUE(server.waitForMessages(3, 20000));
-    QThread::msleep(300); // inside the pause after a message, long before the next one
+    // The kill falls inside the pause after a message, once the sender has recorded what the
+    // server took, long before the next one.
+    QElapsedTimer recording;
+    recording.start();
+    while (issueMembers().size() < server.messages().size() && recording.elapsed() < 20000)
+        QThread::msleep(20);
     p.kill();
     p.waitForFinished();
 

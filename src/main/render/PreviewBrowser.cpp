@@ -1,8 +1,12 @@
 #include "main/render/PreviewBrowser.h"
 
+#include "platform/ClockTimer.h"
 #include "platform/Folders.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QLabel>
+#include <QWebEngineLoadingInfo>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QWebEngineUrlRequestInterceptor>
@@ -89,14 +93,77 @@ void PreviewBrowser::Navigate(const QString &target)
 {
     m_url = target.contains(QLatin1String("://")) ? QUrl(target) : QUrl::fromLocalFile(target);
     if (m_view)
-        m_view->setUrl(m_url);
+        load();
 }
 
 void PreviewBrowser::Stop()
 {
     ++m_stops;
+    if (m_patience)
+        m_patience->setEnabled(false);
     if (m_view)
         m_view->stop();
+}
+
+// Each navigation is watched from the moment it is asked for: an engine that never starts the
+// load is caught as well as one that never ends it.
+void PreviewBrowser::load()
+{
+    m_processGone = false;
+    m_loadError.clear();
+    m_failure->hide();
+    m_view->show();
+    m_patience->setEnabled(true);
+    m_view->setUrl(m_url);
+}
+
+void PreviewBrowser::loadingChanged(const QWebEngineLoadingInfo &info)
+{
+    switch (info.status()) {
+    case QWebEngineLoadingInfo::LoadStartedStatus:
+        if (info.isErrorPage())
+            break; // the engine's own page about a failure, which the preview's message replaces
+        m_processGone = false;
+        if (!m_loadError.isEmpty()) {
+            m_loadError.clear();
+            m_failure->hide();
+            m_view->show();
+        }
+        m_patience->setEnabled(true);
+        break;
+    case QWebEngineLoadingInfo::LoadSucceededStatus:
+        // The end of a load that the engine reports after the page's process has gone shows
+        // nothing: the message stays until the next load.
+        if (info.isErrorPage() || m_processGone)
+            break;
+        m_patience->setEnabled(false);
+        m_loadError.clear();
+        m_failure->hide();
+        m_view->show();
+        break;
+    case QWebEngineLoadingInfo::LoadStoppedStatus:
+        // Stop has put the watch away; a load left for another page hands it to that one.
+        break;
+    case QWebEngineLoadingInfo::LoadFailedStatus:
+        fail(info.url().isLocalFile() && !QFileInfo::exists(info.url().toLocalFile())
+                 ? QStringLiteral("The page's file is not there.")
+                 : QStringLiteral("The page could not be loaded (error %1).").arg(info.errorCode()));
+        break;
+    }
+}
+
+void PreviewBrowser::fail(const QString &why)
+{
+    m_patience->setEnabled(false);
+    m_loadError = why;
+    // A long path may break after any of its slashes, so that a narrow preview shows it whole.
+    QString where = m_url.isLocalFile() ? m_url.toLocalFile() : m_url.toString();
+    where.replace(QLatin1Char('/'), QStringLiteral("/\u200B"));
+    m_failure->setText(QStringLiteral("The preview cannot be shown.\n\n") + why + QStringLiteral("\n\n") + where);
+    m_failure->setGeometry(rect());
+    m_view->hide();
+    m_failure->show();
+    Q_EMIT LoadFailed(why);
 }
 
 void PreviewBrowser::showEvent(QShowEvent *event)
@@ -110,6 +177,8 @@ void PreviewBrowser::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     if (m_view)
         m_view->setGeometry(rect());
+    if (m_failure)
+        m_failure->setGeometry(rect());
 }
 
 void PreviewBrowser::startEngine()
@@ -127,6 +196,29 @@ void PreviewBrowser::startEngine()
     m_view->setPage(page);
     m_view->setGeometry(rect());
     m_view->show();
+
+    m_failure = new QLabel(this);
+    m_failure->setObjectName(QStringLiteral("labLoadError"));
+    m_failure->setTextFormat(Qt::PlainText);
+    m_failure->setWordWrap(true);
+    m_failure->setAlignment(Qt::AlignCenter);
+    m_failure->setMargin(12);
+    m_failure->setAutoFillBackground(true);
+    m_failure->setBackgroundRole(QPalette::Base);
+    m_failure->hide();
+    m_patience = new ClockTimer(this);
+    m_patience->setInterval(LoadPatienceMs);
+    connect(m_patience, &ClockTimer::timeout, this, [this] {
+        fail(QStringLiteral("The page did not finish loading within %1 seconds.").arg(LoadPatienceMs / 1000));
+    });
+    connect(page, &QWebEnginePage::loadingChanged, this, &PreviewBrowser::loadingChanged);
+    connect(page, &QWebEnginePage::renderProcessTerminated, this,
+            [this](QWebEnginePage::RenderProcessTerminationStatus status, int) {
+                if (status == QWebEnginePage::NormalTerminationStatus)
+                    return;
+                m_processGone = true;
+                fail(QStringLiteral("The browser's process of the page ended unexpectedly."));
+            });
     if (m_url.isValid())
-        m_view->setUrl(m_url);
+        load();
 }

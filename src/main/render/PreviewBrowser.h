@@ -3,6 +3,9 @@
 #include <QUrl>
 #include <QWidget>
 
+class ClockTimer;
+class QLabel;
+class QWebEngineLoadingInfo;
 class QWebEngineView;
 
 // The web preview of an issue or a greeting card. It shows local pages the program wrote,
@@ -10,7 +13,9 @@ class QWebEngineView;
 // preview is first shown: until then a navigation is remembered and loaded at that moment, so
 // a window that never shows a preview never pays for the engine. The main program starts the
 // engine ahead (PrepareEngine) once its window is up, so that the user's first preview does not
-// wait for it.
+// wait for it. A page that cannot be shown (the engine refuses it, its page process ends, or it
+// has not finished loading after LoadPatienceMs) is never left as a blank preview: the preview
+// says so in the page's place and raises LoadFailed; a later load that succeeds shows its page.
 class PreviewBrowser : public QWidget
 {
     Q_OBJECT
@@ -37,6 +42,14 @@ public:
     QUrl LocationURL() const { return m_url; }
     int stopCount() const { return m_stops; }
     bool engineStarted() const { return m_view != nullptr; }
+    // Why the page of the last navigation is not shown; empty while it loads or shows.
+    QString LoadError() const { return m_loadError; }
+
+    // How long a page may take, on the Clock's time, before the preview calls it failed.
+    static constexpr int LoadPatienceMs = 20000;
+
+Q_SIGNALS:
+    void LoadFailed(const QString &why);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -44,8 +57,15 @@ protected:
 
 private:
     void startEngine();
+    void load();
+    void loadingChanged(const QWebEngineLoadingInfo &info);
+    void fail(const QString &why);
 
     QWebEngineView *m_view = nullptr;
+    QLabel *m_failure = nullptr;
+    ClockTimer *m_patience = nullptr;
+    QString m_loadError;
+    bool m_processGone = false;
     Remote m_remote = LocalOnly;
     QUrl m_url;
     int m_stops = 0;

@@ -39,7 +39,7 @@ TEST_F(SampleAddress, AValidPresetIsShownSelectedAndEnterReturnsIt)
     EXPECT_EQ(run(d, [](frmEmail *f, Email *picker, QLineEdit *edit) {
                   EXPECT_EQ(f->windowTitle(), QStringLiteral("Sample Issue Email Address"));
                   EXPECT_EQ(picker->Text(), QStringLiteral("proof@example.com"));
-                  EXPECT_EQ(edit->selectedText(), QStringLiteral("proof@example.com"));
+                  TRY_ASSERT_EQ(edit->selectedText(), QStringLiteral("proof@example.com"));
                   EXPECT_TRUE(f->findChild<QPushButton *>("cmdClose")->isEnabled());
                   QTest::keyClick(edit, Qt::Key_Return);
               }),

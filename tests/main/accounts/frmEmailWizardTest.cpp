@@ -419,7 +419,7 @@ TEST_F(EmailWizard, KeysSelectTextsAndOpenTheHelp)
         auto *name = in<QLineEdit>(d, "txtName");
         TRY_ASSERT(name->hasFocus() || !d->isActiveWindow());
         name->setFocus();
-        QTest::qWait(20);
+        TRY_ASSERT(name->selectedText() == name->text() || !name->hasFocus());
         // Entered by the keyboard or by code, the whole name is selected; Ctrl+A selects it again.
         name->deselect();
         QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);

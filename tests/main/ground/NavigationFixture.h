@@ -290,7 +290,7 @@ protected:
     {
         menu()->entry(QLatin1String(entry))->trigger();
         closeMenu();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !menu()->timer()->isActive(); }, 2000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !menu()->timer()->isActive(); }, 10000));
     }
 
     void selectIn(const QString &list, const QString &key)

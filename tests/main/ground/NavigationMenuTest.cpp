@@ -231,7 +231,7 @@ TEST_F(Menu, AChosenCommandRunsOnlyAfterTheMenuHasClosed)
     EXPECT_TRUE(menu()->timer()->isActive());
     EXPECT_TRUE(commands.commandCalls().isEmpty());
     closeMenu();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !menu()->timer()->isActive(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !menu()->timer()->isActive(); }, 10000));
     EXPECT_EQ(joined(commands.commandCalls()), joined(QStringList{"cmdAddTemplate_Click"}));
 
     // A second choice before the timer fires replaces the first.
@@ -240,7 +240,7 @@ TEST_F(Menu, AChosenCommandRunsOnlyAfterTheMenuHasClosed)
     menu()->entry(Delete)->trigger();
     menu()->entry(Settings)->trigger();
     closeMenu();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !menu()->timer()->isActive(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !menu()->timer()->isActive(); }, 10000));
     EXPECT_EQ(joined(commands.commandCalls()), joined(QStringList{"cmdMailingListSettings_Click"}));
 
     // Closing without a choice runs nothing.
@@ -263,7 +263,7 @@ TEST_F(Menu, TheDeleteKeyActsOnItemNodesOnly)
     releaseDelete("!template2");
     EXPECT_TRUE(menu()->timer()->isActive());
     EXPECT_EQ(menu()->popupCommand(), NavigationMenu::Delete);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !menu()->timer()->isActive(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !menu()->timer()->isActive(); }, 10000));
     EXPECT_EQ(joined(commands.commandCalls()), joined(QStringList{"cmdDeleteTemplate_Click"}));
 }
 

@@ -9,6 +9,7 @@
 #include "main/ground/NavigationTree.h"
 #include "main/ground/clsViews.h"
 #include "shared/settings/clsSettings.h"
+#include "support/TryCheck.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -198,12 +199,10 @@ TEST_F(Cards, EnterInEitherBoxMovesOnAndStoresItsText)
         // The card pane's own box: the issue panels have a hidden box of the same name.
         auto *box = child<QLineEdit>(child(w, "fraGreetingCard"), c.box);
         box->setFocus();
-        QTest::qWait(20);
-        EXPECT_EQ(box->selectedText(), box->text()); // by keyboard: the whole text
+        TRY_ASSERT_EQ(box->selectedText(), box->text()); // by keyboard: the whole text
         QTest::keyClicks(box, QLatin1String(c.typed));
         QTest::keyClick(box, Qt::Key_Return);
-        QTest::qWait(50);
-        EXPECT_FALSE(box->hasFocus());
+        TRY_ASSERT(!box->hasFocus());
         EXPECT_EQ(box->text(), QLatin1String(c.typed));
         EXPECT_EQ(field(birthday, c.field), QVariant(QLatin1String(c.typed)));
     }

@@ -252,12 +252,10 @@ TEST_F(Publications, EnterInTheTitleBoxMovesOnAndStoresTheTitle)
     click(w, key("!publication", gazette));
     auto *title = child<QLineEdit>(w, "txtPublicationTitle");
     title->setFocus();
-    QTest::qWait(20);
-    EXPECT_EQ(title->selectedText(), QStringLiteral("Gazette")); // by keyboard: the whole title
+    TRY_ASSERT_EQ(title->selectedText(), QStringLiteral("Gazette")); // by keyboard: the whole title
     QTest::keyClicks(title, QStringLiteral("Weekly"));
     QTest::keyClick(title, Qt::Key_Return);
-    QTest::qWait(50);
-    EXPECT_FALSE(title->hasFocus());
+    TRY_ASSERT(!title->hasFocus());
     EXPECT_EQ(title->text(), QStringLiteral("Weekly"));
     EXPECT_EQ(row(gazette), QVariant(QStringLiteral("Weekly")));
     EXPECT_EQ(child<QLabel>(w, "labActive")->text(), QStringLiteral("Weekly"));

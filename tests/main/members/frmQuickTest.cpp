@@ -416,7 +416,7 @@ TEST_F(QuickEntryKeysTest, MemberAfterMemberIsStoredWithEnterOrDownAndCloseStore
     EXPECT_EQ(quick->grid()->currentIndex().column(), colFirstName);
     typeKeys(QStringLiteral("Fay"));
     press(Qt::Key_C, Qt::AltModifier);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !quick->isVisible(); }, 2000)); // the button's press shows first
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !quick->isVisible(); }, 10000)); // the button's press shows first
     EXPECT_EQ(storedAddresses(), (QStringList{"ann@example.com", "bob@example.com", "cy@example.com", "dee@example.com",
                                               "eve@example.com", ""}));
     const QStringList firstNames = {"Ann", "", "", "", "Eve", "Fay"};

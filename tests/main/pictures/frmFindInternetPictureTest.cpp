@@ -539,8 +539,7 @@ TEST_F(WebPicture, EnterOpensTheAddressInTheBoxAndPressesOKElsewhere)
         EXPECT_TRUE(ok->isDefault());
         focus(w, box);
         EXPECT_FALSE(ok->isDefault());
-        QTest::qWait(50);
-        EXPECT_EQ(box->lineEdit()->selectedText(), QStringLiteral("http://"));
+        TRY_ASSERT_EQ(box->lineEdit()->selectedText(), QStringLiteral("http://"));
         QTest::keyClicks(box, photo);
         QTest::keyClick(box, Qt::Key_Return);
         TRY_ASSERT_WITH_TIMEOUT(ok->isEnabled(), 20000);

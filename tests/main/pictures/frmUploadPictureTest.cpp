@@ -195,7 +195,7 @@ TEST_F(UploadPicture, NameBoxSelectsAllWhenTabbedIntoButNotWhenClicked)
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
         focusBy([&] { box->setFocus(Qt::TabFocusReason); });
-        EXPECT_EQ(box->selectedText(), QStringLiteral("summer"));
+        TRY_ASSERT_EQ(box->selectedText(), QStringLiteral("summer"));
         focusBy([&] { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 4, box->height() / 2)); });
         EXPECT_EQ(box->selectedText(), QString());
         EXPECT_EQ(box->cursorPosition(), 6);

@@ -71,7 +71,7 @@ protected:
     // Starts of the stand-in, waited for a moment since the script runs on its own.
     int senderStarts(int expected = 0) const
     {
-        for (int i = 0; i < 100; ++i) {
+        for (int i = 0; i < 750; ++i) {
             const int n = int(readFile(startsPath()).count("started"));
             if (n >= expected)
                 return n;

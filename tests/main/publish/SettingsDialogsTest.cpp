@@ -478,7 +478,8 @@ TEST_F(SettingsDialogs, EveryWayOutButOKHandsBackNothing)
             EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
             control<QComboBox>(d, "cboCalendarMonths")->setFocus();
             QTest::keyClick(control<QComboBox>(d, "cboCalendarMonths"), Qt::Key_Backtab);
-            QTest::qWait(1);
+            for (int i = 0; i < 1000 && name->selectedText() != QStringLiteral("Town"); ++i)
+                QTest::qWait(10);
             EXPECT_EQ(name->selectedText(), QStringLiteral("Town"));
             control<QComboBox>(d, "cboCalendarMonths")->setFocus();
             QTest::mouseClick(name, Qt::LeftButton, {}, QPoint(2, name->height() / 2));

@@ -213,7 +213,7 @@ TEST_F(Upload, CancelEndsAnUploadThatWaitsOnAServerWithoutHoldingTheProgram)
     QElapsedTimer t;
     t.start();
     cancel->click();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.isVisible(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !w.isVisible(); }, 10000));
     EXPECT_LT(t.elapsed(), 2000);
     EXPECT_TRUE(seen.empty()) << "a cancelled upload is not an error";
     EXPECT_TRUE(stored().isEmpty());

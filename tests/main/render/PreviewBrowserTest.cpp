@@ -1,13 +1,24 @@
 #include "main/render/PreviewBrowser.h"
 
+#include "platform/Clock.h"
 #include "support/TestEnvironment.h"
+#include "support/TryCheck.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWebEngineView>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <functional>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // A preview's own page and the page the program prepares ahead of the first preview (which
 // that preview takes over) keep the same rules.
@@ -40,5 +51,88 @@ TEST(PreviewBrowser, AnArticlesScriptDoesNotRun)
         ASSERT_TRUE(QTest::qWaitFor([&] { return loaded; }, 15000));
         QTest::qWait(200);
         EXPECT_EQ(view->title(), QStringLiteral("before"));
+    }
+}
+
+// A page that cannot be shown is never a blank preview: the preview says why in the page's
+// place and tells its owner; the next page that loads takes its place again.
+TEST(PreviewBrowser, APageThatCannotBeShownSaysSo)
+{
+    const QString good = TestEnvironment::home() + QStringLiteral("good.htm");
+    QFile f(good);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<html><head><title>good</title></head><body><p>text</p></body></html>");
+    f.close();
+    // A named pipe nobody writes into: its load starts and never ends. The engine's reader still
+    // waiting on it at the end is let go, so that the engine can end with the test.
+    const QString endless = TestEnvironment::home() + QStringLiteral("endless.htm");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(endless).constData(), 0600), 0);
+    const std::unique_ptr<void, std::function<void(void *)>> letGo(reinterpret_cast<void *>(1), [&](void *) {
+        const int writer = ::open(QFile::encodeName(endless).constData(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0)
+            ::close(writer);
+    });
+
+    struct Case {
+        const char *why;
+        QString page;
+        std::function<void(PreviewBrowser &, QWebEngineView *, Clock::TestClock &)> after; // what then happens
+        const char *told;
+    };
+    const Case cases[] = {
+        {"a file that is not there", TestEnvironment::home() + QStringLiteral("missing.htm"), {}, "file is not there"},
+        {"a load that never ends, once the preview's patience is over", endless,
+         [](PreviewBrowser &, QWebEngineView *view, Clock::TestClock &clock) {
+             QSignalSpy started(view, &QWebEngineView::loadStarted);
+             TRY_ASSERT_WITH_TIMEOUT(!started.isEmpty(), 15000);
+             clock.advance(PreviewBrowser::LoadPatienceMs);
+         },
+         "did not finish loading within 20 seconds"},
+        {"the page's process killed once the page is shown", good,
+         [](PreviewBrowser &, QWebEngineView *view, Clock::TestClock &) {
+             QSignalSpy loaded(view, &QWebEngineView::loadFinished);
+             TRY_ASSERT_WITH_TIMEOUT(!loaded.isEmpty(), 15000);
+             ASSERT_EQ(loaded.first().at(0), QVariant(true));
+             ASSERT_GT(view->page()->renderProcessPid(), 0);
+             ::kill(pid_t(view->page()->renderProcessPid()), SIGKILL);
+         },
+         "process of the page ended"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        Clock::TestClock clock;
+        Clock::install(&clock);
+        PreviewBrowser browser;
+        browser.resize(400, 300);
+        browser.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&browser));
+        auto *view = browser.findChild<QWebEngineView *>();
+        ASSERT_NE(view, nullptr);
+        QSignalSpy failed(&browser, SIGNAL(LoadFailed(QString)));
+        browser.Navigate(c.page);
+        if (c.after)
+            c.after(browser, view, clock);
+        TRY_ASSERT_WITH_TIMEOUT(failed.count() == 1, 15000);
+        EXPECT_TRUE(failed.first().at(0).toString().contains(QLatin1String(c.told))) << failed.first().at(0).toString().toStdString();
+        auto *message = browser.findChild<QLabel *>(QStringLiteral("labLoadError"));
+        ASSERT_NE(message, nullptr);
+        EXPECT_TRUE(message->isVisible());
+        EXPECT_FALSE(view->isVisible()) << "the message takes the page's place";
+        EXPECT_TRUE(message->text().contains(QLatin1String(c.told))) << message->text().toStdString();
+        EXPECT_TRUE(message->text().contains(QFileInfo(c.page).fileName())) << message->text().toStdString();
+        EXPECT_EQ(browser.LoadError(), failed.first().at(0).toString());
+
+        // The next page that loads is shown again.
+        bool loaded = false;
+        QObject::connect(view, &QWebEngineView::loadFinished, &browser, [&](bool ok) {
+            loaded = loaded || (ok && view->url() == QUrl::fromLocalFile(good));
+        });
+        browser.Navigate(good);
+        TRY_ASSERT_WITH_TIMEOUT(loaded, 15000);
+        EXPECT_FALSE(message->isVisible());
+        EXPECT_TRUE(view->isVisible());
+        EXPECT_EQ(browser.LoadError(), QString());
+        EXPECT_EQ(failed.count(), 1);
+        Clock::install(nullptr);
     }
 }

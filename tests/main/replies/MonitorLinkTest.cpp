@@ -5,6 +5,7 @@
 #include "platform/Ipc.h"
 #include "shared/settings/clsSettings.h"
 #include "support/Servers.h"
+#include "support/TryCheck.h"
 #include "main/ground/MyTab.h"
 
 #include <QCryptographicHash>
@@ -217,7 +218,11 @@ void MonitorLink::checkNewMail(const DovecotServer &dovecot, const std::initiali
             expect(c.title, int(MessageBox::OK));
         child<MyTab>(w, "tabMailingList")->setActiveTab(0);
         w->cmdGetNewMail_Click();
-        QTest::qWait(100);
+        if (c.title.isEmpty()) {
+            TRY_ASSERT_WITH_TIMEOUT(!received.empty(), 10000) << "the request reaches the monitor";
+        } else {
+            QTest::qWait(100); // time for a request that must not come
+        }
         EXPECT_EQ(child<MyTab>(w, "tabMailingList")->ActiveTab(), 2) << "shows the New Mail tab";
         EXPECT_EQ(status(), c.status);
         if (c.title.isEmpty()) {
@@ -299,7 +304,7 @@ TEST_F(MonitorLink, ProcessBringsForwardAHiddenMonitor)
     QWidget monitorWindow;
     listenAsMonitor(&monitorWindow);
     w->cmdProcess_Click();
-    QTest::qWait(100);
+    TRY_ASSERT_WITH_TIMEOUT(!received.empty() && monitorWindow.isVisible(), 10000);
     EXPECT_TRUE(monitorWindow.isVisible()) << "its hidden window is shown";
     EXPECT_EQ(received, std::vector<Posted>({{0x8100, 1, 1}}));
     EXPECT_EQ(status(), "") << "Process writes no status text";
@@ -340,7 +345,7 @@ TEST_F(MonitorLink, AMonitorNotRunningIsStarted)
     f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     w->cmdProcess_Click();
-    for (int i = 0; i < 100 && !QFile::exists(log); ++i)
+    for (QDeadlineTimer deadline(20000); !QFile::exists(log) && !deadline.hasExpired();)
         QTest::qWait(20);
     QFile got(log);
     ASSERT_TRUE(got.open(QIODevice::ReadOnly)) << "the started monitor got no request";
@@ -384,7 +389,7 @@ TEST_F(MonitorLink, StatusLineFollowsThePostedReports)
     for (const Step &s : steps) {
         SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(s.id, 0, 16).arg(s.wParam).arg(s.lParam).toStdString());
         ASSERT_TRUE(Ipc::postMessage(mainWindow, s.id, s.wParam, s.lParam));
-        for (int i = 0; i < 50 && status() != s.status; ++i)
+        for (QDeadlineTimer deadline(10000); status() != s.status && !deadline.hasExpired();)
             QTest::qWait(10);
         EXPECT_EQ(status(), s.status);
         EXPECT_GE(child<QLabel>(w, "labState")->width(), child<QLabel>(w, "labState")->sizeHint().width()) << "the whole text shows";

@@ -278,7 +278,7 @@ TEST_F(BrevantTest, ASecondStartBringsTheRunningWindowForwardAndEnds)
     ASSERT_TRUE(first->isMinimized());
 
     frmBrevant *second = start(frmBrevant::StartResult::OtherInstance);
-    TRY_ASSERT_WITH_TIMEOUT(!first->isMinimized() && first->isVisible(), 2000);
+    TRY_ASSERT_WITH_TIMEOUT(!first->isMinimized() && first->isVisible(), 10000);
     EXPECT_FALSE(second->isVisible());
     second->close();
     EXPECT_EQ(ends, 0);

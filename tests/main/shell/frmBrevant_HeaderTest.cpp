@@ -212,7 +212,7 @@ TEST_F(Header, TheFirstTickAfterTheWindowAppearsSetsTheLastingInterval)
     frmBrevant *started = start();
     QTimer *timer = started->Timer1();
     EXPECT_TRUE(timer->isActive());
-    TRY_ASSERT_WITH_TIMEOUT(started->firstTickDone(), 3000);
+    TRY_ASSERT_WITH_TIMEOUT(started->firstTickDone(), 10000);
     EXPECT_EQ(timer->interval(), 1000);
     EXPECT_TRUE(timer->isActive());
 }

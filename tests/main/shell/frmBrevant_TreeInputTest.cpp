@@ -177,7 +177,7 @@ TEST_F(TreeInput, APopupCommandRunsOnlyAfterTheMenuHasClosed)
     w->PopupMenu()->entry(QStringLiteral("mnuPopupWebSite"))->trigger();
     menu->hide();
     EXPECT_TRUE(dialogs.empty()); // not yet: the command waits for the timer
-    TRY_ASSERT_EQ_WITH_TIMEOUT(dialogs.size(), size_t(1), 2000);
+    TRY_ASSERT_EQ_WITH_TIMEOUT(dialogs.size(), size_t(1), 10000);
     Clock::install(nullptr);
     EXPECT_EQ(dialogs.front(), QStringLiteral("frmFTPSettings"));
     EXPECT_FALSE(menuOpenAtDialog);

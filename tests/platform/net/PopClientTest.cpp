@@ -67,7 +67,7 @@ QByteArray dottedMessage(int i)
 // Dovecot notices a dropped connection on its own time; wait for the files to settle.
 QStringList filesAfterSettling(const DovecotServer &server, int expected)
 {
-    for (int i = 0; i < 50 && server.messageFiles().size() != expected; ++i)
+    for (int i = 0; i < 500 && server.messageFiles().size() != expected; ++i)
         QThread::msleep(20);
     return server.messageFiles();
 }

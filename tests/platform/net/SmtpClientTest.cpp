@@ -595,7 +595,7 @@ TEST(SmtpClient, AConnectionTheServerClosedReadsAsClosed)
     c.smtp.connectToServer();
     EXPECT_EQ(c.smtp.state(), SmtpClient::Connected);
     QSignalSpy states(&c.smtp, &SmtpClient::stateChanged);
-    for (int i = 0; i < 100 && c.smtp.state() == SmtpClient::Connected; ++i)
+    for (int i = 0; i < 500 && c.smtp.state() == SmtpClient::Connected; ++i)
         QThread::msleep(20);
     EXPECT_EQ(c.smtp.state(), SmtpClient::Disconnected);
     ASSERT_EQ(states.size(), 1);

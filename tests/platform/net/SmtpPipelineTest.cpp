@@ -752,7 +752,7 @@ TEST(SmtpPipeline, AServerThatHungUpWhileIdleReadsAsClosed)
     c.smtp.open();
     EXPECT_TRUE(c.smtp.isOpen());
     bool open = true;
-    for (int i = 0; i < 100 && open; ++i) {
+    for (int i = 0; i < 500 && open; ++i) {
         QThread::msleep(20);
         open = c.smtp.isOpen();
     }

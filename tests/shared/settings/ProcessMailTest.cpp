@@ -103,7 +103,7 @@ protected:
     static int senderStarts(int expected)
     {
         const QString path = TestEnvironment::home() + "sender-starts";
-        for (int i = 0; i < 100 && readFile(path).count('\n') < expected; ++i)
+        for (int i = 0; i < 750 && readFile(path).count('\n') < expected; ++i)
             QTest::qWait(20);
         if (expected == 0)
             QTest::qWait(200);
