@@ -13,7 +13,9 @@
 #include <QSqlError>
 #include <QSqlResult>
 
+#include <algorithm>
 #include <optional>
+#include <utility>
 
 #include <sqlite3.h>
 
@@ -306,6 +308,24 @@ void AddNewColumns(const Db &db, QStringList &mapping)
 
 // ---- The records ----
 
+namespace {
+
+// New members go in this many to a statement: the engine then keeps the table's count of ids
+// and does its own work for a statement once for all of them, not once a member.
+constexpr int kRowsPerInsert = 64;
+
+// An address as the list's index of addresses compares it: letters A to Z in either case alike.
+QString indexKey(const QString &address)
+{
+    QString key = address;
+    for (QChar &c : key)
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + 32);
+    return key;
+}
+
+}
+
 Run::Run(const Db &db, qint32 mailingListId, qint32 groupId, const QStringList &mapping, const QDate &today)
     : m_db(db), m_listId(mailingListId), m_groupId(groupId), m_mapping(mapping), m_today(today)
 {
@@ -390,7 +410,19 @@ Run::Run(const Db &db, qint32 mailingListId, qint32 groupId, const QStringList &
     // the run keeps their pages in memory instead of reading them again and again.
     m_cacheSize = db.scalar(QStringLiteral("PRAGMA cache_size"));
     db.exec(QStringLiteral("PRAGMA cache_size = -65536"));
+    beginBatches();
+}
+
+void Run::beginBatches()
+{
+    // However many columns a file brings, a statement stays within the engine's number of values.
+    if (sqlite3 *engine = m_db.engine()) {
+        const int places = int(std::count(m_literals.cbegin(), m_literals.cend(), QString()));
+        m_rowsPerInsert = std::clamp(sqlite3_limit(engine, SQLITE_LIMIT_VARIABLE_NUMBER, -1) / std::max(places, 1), 1,
+                                     kRowsPerInsert);
+    }
     m_batch = std::make_unique<DbBatch>(m_db);
+    m_batch->setBeforeCommit([this] { flushInserts(); });
 }
 
 int Run::slotOf(const QString &column)
@@ -418,11 +450,20 @@ Run::~Run()
 
 void Run::Finish()
 {
-    if (m_batch) {
-        m_batch->commit();
-        m_batches += m_batch->committed();
-        m_batch.reset();
+    if (!m_batch)
+        return;
+    // A member the engine refuses is told after the others are committed.
+    std::optional<BvnError> refusal;
+    try {
+        flushInserts();
+    } catch (const BvnError &e) {
+        refusal = e;
     }
+    m_batch->commit();
+    m_batches += m_batch->committed();
+    m_batch.reset();
+    if (refusal)
+        throw *refusal;
 }
 
 QSqlQuery &Run::prepared(const QString &sql)
@@ -677,6 +718,12 @@ Run::Outcome Run::ImportRecord(const QString &record)
 
     if (!modExtLib::IsValidEmail(address))
         return Rejected;
+    // A new member held back for its insert is not in the table yet: its address met again goes
+    // in first, so that the look-up finds it.
+    if (m_heldRows > 0 && m_heldKeys.contains(indexKey(address)))
+        flushInserts();
+    if (!m_batch)
+        beginBatches(); // a commit before the update question failed
 
     // The exclusion and the member in one look-up: two index seeks inside SQLite. Whether the
     // member was entered today and whether its stored address has the file's letter case are
@@ -715,7 +762,7 @@ Run::Outcome Run::ImportRecord(const QString &record)
             Finish();
             m_answer = AskUpdate ? AskUpdate() : false;
             m_asked = true;
-            m_batch = std::make_unique<DbBatch>(m_db);
+            beginBatches();
         }
         if (!m_answer) {
             linkGroup(memberId);
@@ -842,34 +889,32 @@ Run::Outcome Run::ImportRecord(const QString &record)
     // The statement for this set of columns is prepared once per run; a file's records mostly
     // share one set.
     m_written[m_slots.size()] = memberId == 0 ? '+' : '=';
+    m_bound.clear(); // the values as stored, kept until the write has run
+    for (int i = 0; i < m_slots.size(); ++i)
+        if (m_written.at(i) && m_literals.at(i).isEmpty())
+            m_bound << Db::toStored(m_values.at(i));
+    // A new member is held back and goes in with the next ones of the same columns, before the
+    // batch whose look-ups found it new commits. A member joining a group goes in at once: its
+    // link needs its id.
+    if (memberId == 0 && m_groupId < 1) {
+        if (m_heldRows > 0 && m_heldMarks != m_written)
+            flushInserts();
+        m_heldMarks = m_written;
+        m_heldValues += m_bound;
+        m_heldAddresses << address;
+        m_heldKeys.insert(indexKey(address));
+        if (++m_heldRows == m_rowsPerInsert)
+            flushInserts();
+        m_batch->next();
+        return Imported;
+    }
     QSqlQuery *statement = m_statements.value(m_written);
     if (!statement) {
-        QStringList quoted, places;
-        for (int i = 0; i < m_slots.size(); ++i) {
-            if (!m_written.at(i))
-                continue;
-            quoted << Db::quoteName(m_slots.at(i));
-            places << (m_literals.at(i).isEmpty() ? QStringLiteral("?") : m_literals.at(i));
-        }
-        QString sql;
-        if (memberId == 0) {
-            sql = QStringLiteral("INSERT INTO [Member] (%1) VALUES (%2)")
-                      .arg(quoted.join(QStringLiteral(", ")), places.join(QStringLiteral(", ")));
-        } else {
-            QStringList sets;
-            for (int i = 0; i < quoted.size(); ++i)
-                sets << quoted.at(i) + QStringLiteral(" = ") + places.at(i);
-            sql = QStringLiteral("UPDATE [Member] SET %1 WHERE [MemberID] = ?").arg(sets.join(QStringLiteral(", ")));
-        }
-        statement = &prepared(sql);
+        statement = &prepared(writeSql(m_written, 1));
         m_statements.insert(m_written, statement);
     }
     {
         EngineRun write(engineStatement(*statement));
-        m_bound.clear(); // the values as stored, kept until the write has run
-        for (int i = 0; i < m_slots.size(); ++i)
-            if (m_written.at(i) && m_literals.at(i).isEmpty())
-                m_bound << Db::toStored(m_values.at(i));
         int at = 0;
         for (const QVariant &value : std::as_const(m_bound))
             write.bind(++at, value);
@@ -882,6 +927,84 @@ Run::Outcome Run::ImportRecord(const QString &record)
     linkGroup(memberId);
     m_batch->next();
     return Imported;
+}
+
+QString Run::writeSql(const QByteArray &marks, int rows) const
+{
+    QStringList quoted, places;
+    for (int i = 0; i < m_slots.size(); ++i) {
+        if (!marks.at(i))
+            continue;
+        quoted << Db::quoteName(m_slots.at(i));
+        places << (m_literals.at(i).isEmpty() ? QStringLiteral("?") : m_literals.at(i));
+    }
+    if (marks.at(m_slots.size()) == '+') {
+        const QString row = QLatin1Char('(') + places.join(QStringLiteral(", ")) + QLatin1Char(')');
+        return QStringLiteral("INSERT INTO [Member] (%1) VALUES %2")
+            .arg(quoted.join(QStringLiteral(", ")), QStringList(rows, row).join(QStringLiteral(", ")));
+    }
+    QStringList sets;
+    for (int i = 0; i < quoted.size(); ++i)
+        sets << quoted.at(i) + QStringLiteral(" = ") + places.at(i);
+    return QStringLiteral("UPDATE [Member] SET %1 WHERE [MemberID] = ?").arg(sets.join(QStringLiteral(", ")));
+}
+
+void Run::insertHeld(const QList<QVariant> &values, int rows)
+{
+    const QByteArray key = m_heldMarks + QByteArray::number(rows);
+    QSqlQuery *statement = m_inserts.value(key);
+    if (!statement) {
+        statement = &prepared(writeSql(m_heldMarks, rows));
+        m_inserts.insert(key, statement);
+    }
+    EngineRun write(engineStatement(*statement));
+    int at = 0;
+    for (const QVariant &value : values)
+        write.bind(++at, value);
+    write.step();
+}
+
+void Run::flushInserts()
+{
+    if (m_heldRows == 0)
+        return;
+    // The held members are let go whatever happens: written, or named in the error.
+    const QList<QVariant> values = std::exchange(m_heldValues, {});
+    const QStringList addresses = std::exchange(m_heldAddresses, {});
+    const int rows = std::exchange(m_heldRows, 0);
+    m_heldKeys.clear();
+    std::optional<BvnError> refusal;
+    try {
+        insertHeld(values, rows);
+        return;
+    } catch (const BvnError &e) {
+        refusal = e;
+    }
+    // The engine refused the statement: each member goes in on its own, so that every member
+    // it takes is written and those it refuses are named.
+    QStringList refused;
+    if (rows > 1) {
+        refusal.reset();
+        const qsizetype perRow = values.size() / rows;
+        for (int r = 0; r < rows; ++r) {
+            try {
+                insertHeld(values.mid(r * perRow, perRow), 1);
+            } catch (const BvnError &e) {
+                refused << addresses.at(r);
+                if (!refusal)
+                    refusal = e;
+            }
+        }
+        if (!refusal)
+            return;
+    } else {
+        refused = addresses;
+    }
+    const QString who = refused.size() == 1
+                            ? refused.first()
+                            : QStringLiteral("%1 and %2 more").arg(refused.first()).arg(refused.size() - 1);
+    throw BvnError(refusal->number(), QStringLiteral("%1 could not be added: %2").arg(who, refusal->description()),
+                   refusal->source());
 }
 
 void Run::linkGroup(qint64 memberId)

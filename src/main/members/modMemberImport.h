@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QList>
 #include <QSqlQuery>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -120,6 +121,14 @@ public:
 private:
     QSqlQuery &prepared(const QString &sql);
     void linkGroup(qint64 memberId);
+    // Batches of writes, each ending with the held members written.
+    void beginBatches();
+    // The insert of that many rows or the update, of the columns the marks name.
+    QString writeSql(const QByteArray &marks, int rows) const;
+    // Writes the members held back for their insert; those the engine refuses are named in the
+    // error it throws, the others written.
+    void flushInserts();
+    void insertHeld(const QList<QVariant> &values, int rows);
     // The place of a column among the values a record writes, added at the end when new.
     int slotOf(const QString &column);
     void put(int slot, const QVariant &value);
@@ -160,6 +169,15 @@ private:
     QSqlQuery *m_lookup = nullptr;
     QSqlQuery *m_stored = nullptr;
     QSqlQuery *m_link = nullptr;
+    // New members held back to go in several to a statement: their values (as stored, the
+    // same columns for each), addresses and the addresses as the index compares them.
+    QList<QVariant> m_heldValues;
+    QByteArray m_heldMarks;
+    int m_heldRows = 0;
+    int m_rowsPerInsert = 1;
+    QStringList m_heldAddresses;
+    QSet<QString> m_heldKeys;
+    QHash<QByteArray, QSqlQuery *> m_inserts; // by marks and number of rows
     int m_batches = 0;
     QVariant m_cacheSize; // the connection's own, put back at the end of the run
     std::unique_ptr<DbBatch> m_batch;

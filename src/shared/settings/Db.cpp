@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QHash>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QUrl>
 
@@ -234,6 +235,14 @@ bool Db::isOpen() const
 {
     return !m_connection.isEmpty() && QSqlDatabase::contains(m_connection)
         && QSqlDatabase::database(m_connection, false).isOpen();
+}
+
+sqlite3 *Db::engine() const
+{
+    const QVariant handle = database().driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.data());
 }
 
 QSqlDatabase Db::database() const

@@ -11,6 +11,8 @@
 #include <optional>
 #include <utility>
 
+struct sqlite3;
+
 // Error numbers of database failures, as the error rules in err.dat know them.
 namespace DbErr {
 constexpr long General = 3000;     // any other failure the engine reports
@@ -83,6 +85,9 @@ public:
     QString connectionName() const { return m_connection; }
     QString path() const;
     QSqlDatabase database() const;
+    // The engine's own handle of the connection, for the few calls the driver does not offer;
+    // null when the connection is no SQLite one.
+    sqlite3 *engine() const;
 
     // A statement with '?' placeholders, bound in order. The query is positioned before its first
     // row. Let it go (or finish() it) once read: while it is open it holds its snapshot of the

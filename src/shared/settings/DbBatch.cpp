@@ -1,7 +1,6 @@
 #include "shared/settings/DbBatch.h"
 
 #include <QElapsedTimer>
-#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QThread>
 
@@ -39,10 +38,7 @@ void checkpoint(const Db &db)
 // descriptor drops the locks the connections hold.
 void syncLog(const Db &db)
 {
-    const QVariant handle = db.database().driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return;
-    sqlite3 *connection = *static_cast<sqlite3 *const *>(handle.data());
+    sqlite3 *connection = db.engine();
     sqlite3_file *log = nullptr;
     if (!connection || sqlite3_file_control(connection, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) != SQLITE_OK)
         return;
@@ -112,6 +108,8 @@ void DbBatch::next()
     ++m_units;
     if (m_units < g_units && m_clock.elapsed() < g_milliseconds)
         return;
+    if (m_beforeCommit)
+        m_beforeCommit();
     m_transaction->commit();
     m_transaction.reset();
     ++m_committed;
@@ -136,6 +134,8 @@ void DbBatch::commit()
 {
     if (!m_transaction)
         return;
+    if (m_beforeCommit)
+        m_beforeCommit();
     m_transaction->commit();
     m_transaction.reset();
     ++m_committed;

@@ -38,6 +38,10 @@ public:
     void next();
     // Commits the batch in progress; nothing more is written through this object.
     void commit();
+    // Runs before each commit, inside the batch: work the caller holds back (rows gathered for
+    // one statement) lands in the batch whose look-ups decided it. When it throws, nothing is
+    // committed and the batch stays open.
+    void setBeforeCommit(std::function<void()> hook) { m_beforeCommit = std::move(hook); }
     // The pause after a batch, in seconds.
     static double pauseSeconds();
     // Batches committed so far, the last one included once commit() has run.
@@ -58,6 +62,7 @@ private:
     void pause();
 
     Db m_db;
+    std::function<void()> m_beforeCommit;
     std::optional<Db::Transaction> m_transaction;
     QElapsedTimer m_clock;
     int m_units = 0;

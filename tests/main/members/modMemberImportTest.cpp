@@ -1,4 +1,5 @@
 #include "main/members/modMemberImport.h"
+#include "shared/settings/DbBatch.h"
 
 #include "PanesFixture.h"
 
@@ -321,24 +322,74 @@ TEST_F(ImportRecordTest, ExcludedAddressesBirthdatesTypedColumnsAndGroups)
 
 TEST_F(ImportRecordTest, AWriteTheFileRefusesIsReportedAndTheRunGoesOn)
 {
-    // The engine refuses one member, as a full disk or a locked file would refuse any: the
-    // record fails with the engine's words, and the records after it and the commit still work.
-    db().exec("CREATE TRIGGER Refuse BEFORE INSERT ON Member WHEN NEW.Email = 'bad@x.com' "
+    // The engine refuses one member, as a full disk or a locked file would refuse any. New
+    // members go in several to a statement: the refusal names the member with the engine's
+    // words when they are written, and the members beside it, the records after it and the
+    // commit still go in.
+    db().exec("CREATE TRIGGER Refuse BEFORE INSERT ON Member WHEN NEW.Email LIKE 'bad%' "
               "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END");
+    const auto refusedAt = [](const std::function<void()> &step, const char *address) {
+        try {
+            step();
+            ADD_FAILURE() << "the refused write of " << address << " was not reported";
+        } catch (const BvnError &e) {
+            EXPECT_TRUE(e.description().contains("refused by the test")) << qPrintable(e.description());
+            EXPECT_TRUE(e.description().contains(QLatin1String(address))) << qPrintable(e.description());
+        }
+    };
     auto r = run({"Email", "First Name"});
     EXPECT_EQ(r->ImportRecord(R("a@x.com|Ann")), ImportRun::Imported);
-    try {
-        r->ImportRecord(R("bad@x.com|Bob"));
-        ADD_FAILURE() << "the refused write was not reported";
-    } catch (const BvnError &e) {
-        EXPECT_TRUE(e.description().contains("refused by the test")) << qPrintable(e.description());
-    }
+    EXPECT_EQ(r->ImportRecord(R("bad@x.com|Bob")), ImportRun::Imported);
+    // The address met again writes the members held so far, the refused one told there.
+    refusedAt([&] { r->ImportRecord(R("BAD@x.com|Bob")); }, "bad@x.com");
     EXPECT_EQ(r->ImportRecord(R("c@x.com|Cy")), ImportRun::Imported);
-    r->Finish();
+    EXPECT_EQ(r->ImportRecord(R("bad2@x.com|Bo")), ImportRun::Imported);
+    EXPECT_EQ(r->ImportRecord(R("d@x.com|Dot")), ImportRun::Imported);
+    // The last ones are written when the run ends, and committed before the refusal is told.
+    refusedAt([&] { r->Finish(); }, "bad2@x.com");
     r.reset();
-    EXPECT_EQ(byEmail("a@x.com").value("FirstName").toString(), "Ann");
-    EXPECT_EQ(byEmail("c@x.com").value("FirstName").toString(), "Cy");
+    for (const auto &[address, first] : {std::pair{"a@x.com", "Ann"}, {"c@x.com", "Cy"}, {"d@x.com", "Dot"}})
+        EXPECT_EQ(byEmail(address).value("FirstName").toString(), first) << address;
     EXPECT_TRUE(byEmail("bad@x.com").isEmpty());
+    EXPECT_TRUE(byEmail("bad2@x.com").isEmpty());
+    EXPECT_FALSE(db().inTransaction());
+}
+
+TEST_F(ImportRecordTest, NewMembersWrittenSeveralToAStatementLandOnceInFileOrder)
+{
+    // More members than go into one statement, over batches of a few members each, with another
+    // program writing between the batches; an address comes again in other capitals while its
+    // first member still waits to be written.
+    DbBatch::setLimits(-1, 7, 0);
+    int between = 0;
+    DbBatch::setBetweenBatches([&] {
+        Db::OpenOptions quick;
+        quick.busyTimeoutMs = 50;
+        Db other = Db::open(db().path(), QStringLiteral("other"), quick);
+        other.add("Removal", {{"MailingListID", list}, {"Email", QStringLiteral("late%1@x.com").arg(++between)}});
+        other.close();
+    });
+    auto r = run({"Email", "First Name"});
+    QStringList expected;
+    for (int i = 0; i < 150; ++i) {
+        const QString address = QStringLiteral("m%1@x.com").arg(i, 3, 10, QLatin1Char('0'));
+        EXPECT_EQ(r->ImportRecord(address + ValueSeparator + QStringLiteral("N%1").arg(i)), ImportRun::Imported) << i;
+        expected << address;
+        if (i == 70) {
+            EXPECT_EQ(r->ImportRecord(QStringLiteral("M069@X.COM") + ValueSeparator + QStringLiteral("Again")), ImportRun::LeftAlone);
+        }
+    }
+    r->Finish();
+    DbBatch::setLimits();
+    DbBatch::setBetweenBatches({});
+    QSqlDatabase::removeDatabase(QStringLiteral("other"));
+    QStringList stored;
+    for (const QSqlRecord &m : db().rows("SELECT Email FROM Member WHERE MailingListID = ? ORDER BY MemberID", {list}))
+        stored << m.value("Email").toString();
+    EXPECT_EQ(stored, expected);
+    EXPECT_EQ(byEmail("m069@x.com").value("FirstName").toString(), "N69");
+    EXPECT_GT(between, 10);
+    EXPECT_EQ(excluded(list).size(), between);
     EXPECT_FALSE(db().inTransaction());
 }
 
