@@ -20,6 +20,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace {
+
+// The preview on the screen, with the view its engine made; null when either is missing.
+QWebEngineView *shown(PreviewBrowser &browser)
+{
+    browser.resize(400, 300);
+    browser.show();
+    if (!QTest::qWaitForWindowExposed(&browser))
+        return nullptr;
+    return browser.findChild<QWebEngineView *>();
+}
+
+}
+
 // A preview's own page and the page the program prepares ahead of the first preview (which
 // that preview takes over) keep the same rules.
 TEST(PreviewBrowser, AnArticlesScriptDoesNotRun)
@@ -36,10 +50,7 @@ TEST(PreviewBrowser, AnArticlesScriptDoesNotRun)
         if (prepared)
             PreviewBrowser::PrepareEngine();
         PreviewBrowser browser;
-        browser.resize(400, 300);
-        browser.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&browser));
-        auto *view = browser.findChild<QWebEngineView *>();
+        QWebEngineView *view = shown(browser);
         ASSERT_NE(view, nullptr);
         // The prepared page comes with the blank page it started on.
         EXPECT_EQ(view->page()->requestedUrl(), prepared ? QUrl::fromLocalFile(PreviewBrowser::BlankPage()) : QUrl());
@@ -103,10 +114,7 @@ TEST(PreviewBrowser, APageThatCannotBeShownSaysSo)
         Clock::TestClock clock;
         Clock::install(&clock);
         PreviewBrowser browser;
-        browser.resize(400, 300);
-        browser.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&browser));
-        auto *view = browser.findChild<QWebEngineView *>();
+        QWebEngineView *view = shown(browser);
         ASSERT_NE(view, nullptr);
         QSignalSpy failed(&browser, SIGNAL(LoadFailed(QString)));
         browser.Navigate(c.page);
