@@ -2,6 +2,7 @@
 
 #include "main/publish/clsVelm.h"
 #include "main/publish/frmResponse.h"
+#include "main/publish/modFtpSites.h"
 #include "main/publish/modSettingsFrame.h"
 #include "platform/BvnError.h"
 #include "platform/Clock.h"
@@ -39,10 +40,6 @@
 namespace {
 
 const QString HelpTopic = QStringLiteral("v2/pictures.htm");
-const QString CannotConnectText = QStringLiteral(
-    "It appears as though you can't connect to the server, which could be for a few reasons.\r\n\r\n"
-    "You might not be connected to the Internet at the moment, or you may have misspelled the name of your web "
-    "site host.\r\n\r\nRe-check your Internet connection and the settings that you've entered and try again.");
 
 std::function<void(const QString &)> &helpHook()
 {
@@ -559,7 +556,9 @@ void frmUploadPicture::ShowFailure(int errorCode, const QString &errorText)
 {
     SetHourglass(false);
     if (errorCode == 11001)
-        MessageBox::show(CannotConnectText, MessageBox::OKOnly | MessageBox::Exclamation,
+        MessageBox::show(modFtpSites::HostNotFoundText(m_oFTP ? m_oFTP->connectionHost() : QString(),
+                                                       m_oFTP ? m_oFTP->connectionPort() : 0),
+                         MessageBox::OKOnly | MessageBox::Exclamation,
                          QStringLiteral("Unable to Connect to Server"), this);
     else if (errorCode == 20530)
         MessageBox::show(QStringLiteral("Unable to connect to the web server."), MessageBox::OKOnly | MessageBox::Exclamation,

@@ -46,15 +46,6 @@ QString cannotConnectText(const QString &middle)
            + QStringLiteral("Re-check your Internet connection and your mailing list settings and try again.");
 }
 
-// What a failed Get New Mail adds to its box when the server could not be reached: which one,
-// on which port.
-QString serverTried(long number, const QString &host, int port)
-{
-    if (host.isEmpty() || !modBrevant::IsConnectionFailure(qint32(number)))
-        return QString();
-    return kCrLf + kCrLf + modBrevant::ServerTried(QStringLiteral("Mail server"), host, port);
-}
-
 // The one box with which a failed Get New Mail ends.
 void showCheckError(long number, const QString &description, bool imapList, const QString &host, int port,
                     QWidget *owner)
@@ -79,7 +70,7 @@ void showCheckError(long number, const QString &description, bool imapList, cons
             text = modExtLib::TextAfter(text, QStringLiteral("]"));
         text = text.trimmed();
     }
-    MessageBox::show(text + serverTried(number, host, port), MessageBox::OKOnly | MessageBox::Exclamation, title,
+    MessageBox::show(text + modBrevant::MailServerTried(qint32(number), host, port), MessageBox::OKOnly | MessageBox::Exclamation, title,
                      owner);
 }
 
@@ -211,7 +202,7 @@ void frmBrevant::cmdGetNewMail_Click()
                 code = pop->lastError();
             if (code != 0) {
                 setMonitorStatus(QString());
-                MessageBox::show(modBrevant::SocketErrorText(code) + serverTried(code, host, port),
+                MessageBox::show(modBrevant::SocketErrorText(code) + modBrevant::MailServerTried(code, host, port),
                                  MessageBox::OKOnly | MessageBox::Exclamation, kCheckTitle, this);
                 return;
             }

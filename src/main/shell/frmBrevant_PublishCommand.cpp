@@ -46,6 +46,13 @@ void setPopServer(PopClient &pop, const QString &server)
     pop.setPort(port);
 }
 
+// What a failed check of the list's account adds to its box when the server could not be
+// reached: which one, on which port.
+QString serverTried(const MailSessionClient *client, int error)
+{
+    return client ? modBrevant::MailServerTried(error, client->server(), client->port()) : QString();
+}
+
 void warn(QWidget *owner, const QString &caption, const QString &text)
 {
     MessageBox::show(text, MessageBox::OKOnly | MessageBox::Exclamation, caption, owner);
@@ -233,9 +240,11 @@ bool frmBrevant::VerifyPublishSettings(clsSettings &settings, bool p_bPreview)
             if (pop->lastError() != 0 || (smtp->lastError() != 0 && !failed)) {
                 QApplication::restoreOverrideCursor();
                 if (pop->lastError() != 0)
-                    warn(this, QStringLiteral("POP Settings Error"), modBrevant::SocketErrorText(pop->lastError()));
+                    warn(this, QStringLiteral("POP Settings Error"),
+                         modBrevant::SocketErrorText(pop->lastError()) + serverTried(pop.get(), pop->lastError()));
                 else
-                    warn(this, QStringLiteral("SMTP Settings Error"), smtp->lastErrorText());
+                    warn(this, QStringLiteral("SMTP Settings Error"),
+                         smtp->lastErrorText() + serverTried(smtp.get(), smtp->lastError()));
                 QApplication::setOverrideCursor(Qt::WaitCursor);
                 failed = true;
             }
@@ -256,14 +265,17 @@ bool frmBrevant::VerifyPublishSettings(clsSettings &settings, bool p_bPreview)
                                           "misspelled the name of your mail server.")
                          + kCrLf + kCrLf
                          + QStringLiteral("Re-check your Internet connection and your mailing list settings and try "
-                                          "again."));
+                                          "again.")
+                         + (popError == 11001 ? serverTried(pop.get(), popError) : serverTried(smtp.get(), 11001)));
             } else if (smtpError > 0) {
                 warn(this, QStringLiteral("Publishing Error"),
                      smtp->lastErrorText() + kCrLf + kCrLf
                          + QStringLiteral("Please double-check your connection to the Internet and your email settings "
-                                          "- your user name or password may be entered incorrectly."));
+                                          "- your user name or password may be entered incorrectly.")
+                         + serverTried(smtp.get(), smtpError));
             } else if (popError > 0) {
-                warn(this, QStringLiteral("Publishing Error"), modBrevant::SocketErrorText(popError));
+                warn(this, QStringLiteral("Publishing Error"),
+                     modBrevant::SocketErrorText(popError) + serverTried(pop.get(), popError));
             } else {
                 shown = false;
             }

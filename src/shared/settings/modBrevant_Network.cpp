@@ -86,6 +86,13 @@ QString ServerTried(const QString &kind, const QString &host, int port)
     return QStringLiteral("%1: %2, port %3").arg(kind, host).arg(port);
 }
 
+QString MailServerTried(qint32 number, const QString &host, int port)
+{
+    if (host.isEmpty() || !IsConnectionFailure(number))
+        return QString();
+    return QStringLiteral("\r\n\r\n") + ServerTried(QStringLiteral("Mail server"), host, port);
+}
+
 bool IsConnectionFailure(qint32 number)
 {
     switch (number) {

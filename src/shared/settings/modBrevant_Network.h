@@ -45,5 +45,8 @@ QString ServerTried(const QString &kind, const QString &host, int port);
 // not keep to the conversation (not found, refused, unreachable, silent, another protocol, the
 // connection dropped): the failures that name the server tried.
 bool IsConnectionFailure(qint32 number);
+// The lines a box about a failed connection to a mail server ends with: a blank line and the
+// server tried, when the error says it could not be reached; else nothing.
+QString MailServerTried(qint32 number, const QString &host, int port);
 
 }

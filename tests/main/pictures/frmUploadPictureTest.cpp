@@ -329,7 +329,7 @@ TEST_F(UploadPicture, FailuresLeaveTheWindowOpenWithoutResults)
         QString box;
     } cases[] = {
         {[](clsSettings &s) { s.m_sFolders = QStringLiteral("http://www.example.org/missing"); }, "Upload Error"},
-        {[](clsSettings &s) { s.m_sHost = QStringLiteral("nosuchhost.invalid"); }, "can't connect to the server"},
+        {[](clsSettings &s) { s.m_sHost = QStringLiteral("nosuchhost.invalid"); }, "Web server: nosuchhost.invalid, port "},
         {[](clsSettings &s) { s.m_sPassword = QStringLiteral("wrong"); }, "Unable to connect to the web server."},
         {[](clsSettings &s) { s.m_sPassword.clear(); }, "You'll need to enter your web site settings"},
     };
