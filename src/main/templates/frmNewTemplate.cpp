@@ -80,7 +80,12 @@ frmNewTemplate::frmNewTemplate(QWidget *parent)
         control->installEventFilter(this);
 }
 
-frmNewTemplate::~frmNewTemplate() = default;
+frmNewTemplate::~frmNewTemplate()
+{
+    // Hiding the window as it closes takes the focus from the file box, whose end of editing
+    // must not reach a window that is going.
+    txtLocation->disconnect(this);
+}
 
 void frmNewTemplate::setHelpHook(std::function<void(const QString &)> hook)
 {
