@@ -280,14 +280,12 @@ bool clsResponseMonitor::Form_Load()
     // A database that is there but cannot be read is left as it is, and the monitor does not
     // run on it: the user hears it once, as from the main program.
     QString unreadable;
-    // The main window's batches and a backup may hold a file for writing a while: the run waits
-    // for them as the sender does, rather than lose its replies beside them.
-    Db::OpenOptions patient;
-    patient.busyTimeoutMs = Db::BackgroundBusyTimeoutMs;
     const auto open = [&](const QString &name, bool mainDatabase, Db &db, const QString &connection) {
         try {
             modDatabaseCheck::CheckDatabaseFile(m_sDataFolder + name, mainDatabase);
-            db = Db::open(m_sDataFolder + name, connection, patient);
+            // The main window's batches and a backup may hold a file for writing a while: the run
+            // waits for them as the sender does, rather than lose its replies beside them.
+            db = Db::open(m_sDataFolder + name, connection, Db::OpenOptions::background());
         } catch (const BvnError &e) {
             if (e.number() != DbErr::CannotOpen || !QFileInfo::exists(m_sDataFolder + name))
                 throw;

@@ -1,6 +1,7 @@
 #include "main/templates/ctlTemplate.h"
 
 #include "main/ground/MyTab.h"
+#include "main/members/PaneEventHook.h"
 #include "shared/settings/ErrorTrap.h"
 #include "shared/util/modExtLib_Window.h"
 
@@ -21,42 +22,32 @@ namespace {
 // them. The preview's page is one of those controls, though the browser engine adds its page
 // widget only when it loads and takes that widget's keys itself, passing none up to the pane;
 // so the keys are looked at on their way to any widget of the program.
-class PaneTabKeys : public QObject
+bool paneTabKey(ctlTemplate *pane, QObject *watched, QEvent *event)
 {
-public:
-    explicit PaneTabKeys(ctlTemplate *pane) : QObject(pane), m_pane(pane) {}
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() != QEvent::KeyPress)
-            return false;
-        auto *widget = qobject_cast<QWidget *>(watched);
-        if (!widget || (widget != m_pane && !m_pane->isAncestorOf(widget)))
-            return false;
-        auto *key = static_cast<QKeyEvent *>(event);
-        const Qt::KeyboardModifiers mods = key->modifiers();
-        if ((key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab) || !mods.testFlag(Qt::ControlModifier)
-            || mods.testFlag(Qt::AltModifier))
-            return false;
-        // With Shift the key comes as the back-tab key.
-        const bool back = key->key() == Qt::Key_Backtab || mods.testFlag(Qt::ShiftModifier);
-        // Taken at its first stop, the key goes no further up: one press, one tab.
-        if (!m_pane->WinHook1_KeyDownHook(back ? 3 : 2))
-            return false;
-        key->accept();
-        return true;
-    }
-
-private:
-    ctlTemplate *m_pane;
-};
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    auto *widget = qobject_cast<QWidget *>(watched);
+    if (!widget || (widget != pane && !pane->isAncestorOf(widget)))
+        return false;
+    auto *key = static_cast<QKeyEvent *>(event);
+    const Qt::KeyboardModifiers mods = key->modifiers();
+    if ((key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab) || !mods.testFlag(Qt::ControlModifier)
+        || mods.testFlag(Qt::AltModifier))
+        return false;
+    // With Shift the key comes as the back-tab key.
+    const bool back = key->key() == Qt::Key_Backtab || mods.testFlag(Qt::ShiftModifier);
+    // Taken at its first stop, the key goes no further up: one press, one tab.
+    if (!pane->WinHook1_KeyDownHook(back ? 3 : 2))
+        return false;
+    key->accept();
+    return true;
+}
 
 }
 
 void ctlTemplate::watchTabKeys()
 {
-    qApp->installEventFilter(new PaneTabKeys(this));
+    PaneEventHook::attach(this, qApp, [this](QObject *watched, QEvent *event) { return paneTabKey(this, watched, event); });
 }
 
 void ctlTemplate::tabTemplate_AfterTabChange(int index)

@@ -231,12 +231,7 @@ void CurlSession::endWaitForReply()
 {
     if (m_drop != Drop::Waiting)
         return;
-    m_replyWait.stop();
-    if (m_replyWatch) {
-        m_replyWatch->setEnabled(false);
-        m_replyWatch->deleteLater(); // it may be the one whose signal is being delivered
-        m_replyWatch = nullptr;
-    }
+    stopReplyWait();
     const auto it = m_watches.find(m_droppedSocket);
     if (it != m_watches.end()) {
         for (QSocketNotifier *n : {it->read, it->write}) {
@@ -249,6 +244,16 @@ void CurlSession::endWaitForReply()
     else
         m_drop = Drop::Unanswered;
     socketAction(AllSockets, 0);
+}
+
+void CurlSession::stopReplyWait()
+{
+    m_replyWait.stop();
+    if (m_replyWatch) {
+        m_replyWatch->setEnabled(false);
+        m_replyWatch->deleteLater(); // it may be the one whose signal is being delivered
+        m_replyWatch = nullptr;
+    }
 }
 
 void CurlSession::replaceDroppedConnection(int fd)
@@ -275,12 +280,7 @@ void CurlSession::replaceDroppedConnection(int fd)
 void CurlSession::stopWatchingDrops()
 {
     m_drop = Drop::None;
-    m_replyWait.stop();
-    if (m_replyWatch) {
-        m_replyWatch->setEnabled(false);
-        m_replyWatch->deleteLater();
-        m_replyWatch = nullptr;
-    }
+    stopReplyWait();
     if (m_dropSink >= 0)
         ::close(m_dropSink);
     m_dropSink = -1;

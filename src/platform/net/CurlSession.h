@@ -176,6 +176,7 @@ private:
     bool controlHasWords() const;
     bool mayLookAtTransfer();
     void endWaitForReply();
+    void stopReplyWait();
     void replaceDroppedConnection(int fd);
     void stopWatchingDrops();
     void socketAction(int fd, int events);

@@ -19,11 +19,12 @@
 // Failures raise a BvnError with the IMAP client's own numbers where the callers tell
 // them apart: 26005 a server name that cannot be found, 20312 a refused login, 25062 no
 // IMAP server reached while connecting (refused, unreachable, silent for 15 seconds or the
-// time-out when shorter, or something else answering, told at its first words). Otherwise socket numbers (10060 a time-out after the login, 10101 closed by
-// the server), a refused command as 20002, a call while another runs as 20010, 10004 an
-// operation ended by setAction(0). A server's refusal gives its own words as the
-// description ("[AUTHENTICATIONFAILED] Authentication failed."); the connection stays
-// open after a refused command. After a time-out, a hang-up or an ended operation the
+// time-out when shorter, or something else answering, told at its first words). Otherwise
+// socket numbers (10060 a time-out after the login, 10101 closed by the server), a refused
+// command as 20002, a call while another runs as 20010, 10004 an operation ended by
+// setAction(0). A server's refusal gives its own words as the description
+// ("[AUTHENTICATIONFAILED] Authentication failed."); the connection stays open after a
+// refused command. After a time-out, a hang-up or an ended operation the
 // connection is closed and isConnected() reads false.
 class ImapClient : public NetClient
 {

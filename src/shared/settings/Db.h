@@ -55,11 +55,13 @@ public:
     struct OpenOptions {
         bool create = false;       // make the file when it is missing (only the set-up does)
         int busyTimeoutMs = 5000;  // how long a write waits for another program's write
+
+        // For the programs that work unseen (Brevsend, Brevwatch): a write waits a minute for
+        // another program's write. Nobody waits at the screen for them, and the main window's
+        // batches or a backup may hold the file far longer than a moment; a write given up
+        // would end their run.
+        static OpenOptions background() { return {false, 60000}; }
     };
-    // How long a write of the programs that work unseen (Brevsend, Brevwatch) waits for another
-    // program's write: nobody waits at the screen for them, and the main window's batches or a
-    // backup may hold the file far longer than a moment. A write given up would end their run.
-    static constexpr int BackgroundBusyTimeoutMs = 60000;
 
     struct Field {
         QString name;

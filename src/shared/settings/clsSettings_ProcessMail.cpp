@@ -209,9 +209,7 @@ void clsSettings::ProcessMail()
     if (!trapped(kProcedure, [&] {
             // The run is the monitor's, which nobody waits for at the screen: it waits for
             // another program's write as long as the sender does.
-            Db::OpenOptions patient;
-            patient.busyTimeoutMs = Db::BackgroundBusyTimeoutMs;
-            db = Db::open(folder + mainName, kConnection, patient);
+            db = Db::open(folder + mainName, kConnection, Db::OpenOptions::background());
             const QString replies = folder + modSchema::ReplyDatabaseName;
             // ATTACH would make an empty file where none is.
             if (!QFileInfo(replies).isFile())

@@ -22,7 +22,8 @@ enum ErrorAnswer : qint32 {
 // user. Every error is appended to bumps.txt in the program folder. The 31st error of a
 // run in which each came within 10 s of the one before ends the program after saying so.
 // The user is asked about a damaged settings file once a run: reported again, the same damage
-// answers 3 (continue) without a box (DamagedSettingsFiles.h). Never throws. Most code calls it through ErrorTrap (ErrorTrap.h).
+// answers 3 (continue) without a box (DamagedSettingsFiles.h). Never throws. Most code calls it
+// through ErrorTrap (ErrorTrap.h).
 qint32 ReportError(qint32 number, const QString &description, const QString &procedureName,
                    const QString &extra = QString());
 
