@@ -6,6 +6,7 @@
 #include "platform/net/NetError.h"
 #include "platform/MessageBox.h"
 #include "shared/settings/modSetup.h"
+#include "support/ChildTest.h"
 #include "support/Servers.h"
 #include "support/TestEnvironment.h"
 #include "support/TryCheck.h"
@@ -30,16 +31,6 @@ const char *const kHoldFile = "BVN_MONITOR_HOLD_FILE";
 const char *const kHoldWrite = "BVN_MONITOR_HOLD_WRITE";
 const char *const kHoldMs = "BVN_MONITOR_HOLD_MS";
 const char *const kHoldHandOver = "BVN_MONITOR_HOLD_HANDOVER";
-
-// Reads the other program's next line, waiting for it as long as a loaded machine may need.
-QString nextLine(QProcess &child)
-{
-    while (!child.canReadLine()) {
-        if (!child.waitForReadyRead(60000))
-            return QString();
-    }
-    return QString::fromUtf8(child.readLine()).trimmed();
-}
 
 class ResponseMonitor : public MonitorFixture
 {
@@ -651,21 +642,12 @@ TEST_F(ResponseMonitor, AnotherProgramsWriteIsWaitedOut)
         }
 
         QProcess other;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QString::fromLatin1(kHoldFile), dataFolder + QLatin1String(c.file));
-        environment.insert(QString::fromLatin1(kHoldWrite), QString::fromLatin1(c.write));
-        environment.insert(QString::fromLatin1(kHoldMs), QString::number(holdMs));
-        environment.insert(QString::fromLatin1(kHoldHandOver), clsHandOverLock::path());
-        other.setProcessEnvironment(environment);
-        other.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        other.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=ResponseMonitorOtherProgram.HoldsTheFileForWriting")});
-        ASSERT_TRUE(other.waitForStarted(30000));
-        QString line;
-        do {
-            line = nextLine(other);
-        } while (!line.isNull() && line != QLatin1String("held"));
-        ASSERT_EQ(line, QStringLiteral("held"));
+        ASSERT_TRUE(ChildTest::start(other, QStringLiteral("ResponseMonitorOtherProgram.HoldsTheFileForWriting"),
+                                     {{kHoldFile, dataFolder + QLatin1String(c.file)},
+                                      {kHoldWrite, QString::fromLatin1(c.write)},
+                                      {kHoldMs, QString::number(holdMs)},
+                                      {kHoldHandOver, clsHandOverLock::path()}}));
+        ASSERT_EQ(ChildTest::lineStartingWith(other, QStringLiteral("held")), QStringLiteral("held"));
 
         {
             M monitor; // the program's own error reporter: a box would fail the test
@@ -676,7 +658,7 @@ TEST_F(ResponseMonitor, AnotherProgramsWriteIsWaitedOut)
         // It may have ended while the run let events in.
         ASSERT_TRUE(other.state() == QProcess::NotRunning || other.waitForFinished(60000));
         EXPECT_EQ(other.exitCode(), 0);
-        EXPECT_EQ(nextLine(other).toStdString(), "hand-over free");
+        EXPECT_EQ(ChildTest::nextLine(other).toStdString(), "hand-over free");
         EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
 
         if (c.process) {

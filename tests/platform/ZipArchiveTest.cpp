@@ -16,12 +16,6 @@
 
 namespace {
 
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // Every file and link below the folder, relative to it.
 QStringList everything(const QString &folder)
 {
@@ -91,9 +85,9 @@ TEST_F(Zip, TakenNamesGetFreeOnesAndFoldersAreKept)
     ASSERT_EQ(first.size(), 3);
     EXPECT_EQ(first[0].entry, "sick.jpg");
     EXPECT_EQ(first[0].path, QDir::cleanPath(target + "sick_2.jpg"));
-    EXPECT_EQ(readAll(target + "sick.jpg"), "first set");
-    EXPECT_EQ(readAll(target + "sick_2.jpg"), "second");
-    EXPECT_EQ(readAll(target + "occasions/cake.jpg"), "cake");
+    EXPECT_EQ(TestEnvironment::readFile(target + "sick.jpg"), "first set");
+    EXPECT_EQ(TestEnvironment::readFile(target + "sick_2.jpg"), "second");
+    EXPECT_EQ(TestEnvironment::readFile(target + "occasions/cake.jpg"), "cake");
 
     const QList<ZipArchive::Extracted> again = ZipArchive::ExtractAll(archive, target);
     EXPECT_EQ(QFileInfo(again[0].path).fileName(), "sick_3.jpg");

@@ -73,7 +73,7 @@ protected:
 
     QStringList errorFile() const
     {
-        QStringList l = Codec1252::toUnicode(readFile(dataFolder() + "email_errors.dat")).split("\r\n");
+        QStringList l = Codec1252::toUnicode(TestEnvironment::readFile(dataFolder() + "email_errors.dat")).split("\r\n");
         l.removeAll(QString());
         return l;
     }
@@ -233,7 +233,7 @@ TEST_F(SendLoop, StopAndCloseRequests)
     const QString three = lines(7, {"ann@example.org", "bob@example.org", "zoe@example.org"});
     // A stopped run keeps what it did not send for the next start; each case starts afresh.
     auto keptAndDropped = [&] {
-        const QString kept = QString::fromUtf8(readFile(clsSenderJob::datPath()));
+        const QString kept = QString::fromUtf8(TestEnvironment::readFile(clsSenderJob::datPath()));
         QFile::remove(clsSenderJob::datPath());
         QFile::remove(clsSenderJob::pubPath());
         return kept;
@@ -410,7 +410,7 @@ TEST_F(SendLoop, ServerThatCannotBeFound)
         EXPECT_TRUE(run->isUnloaded()) << "no window is left waiting";
         EXPECT_EQ(run->failures(), proof ? 0 : 3);
         EXPECT_EQ(sessions(), QStringList{"7 0 3"}) << "a proof leaves no row";
-        EXPECT_EQ(QString::fromUtf8(readFile(clsSenderJob::datPath())), job) << "the mailing waits for the next start";
+        EXPECT_EQ(QString::fromUtf8(TestEnvironment::readFile(clsSenderJob::datPath())), job) << "the mailing waits for the next start";
         QFile::remove(clsSenderJob::datPath());
         QFile::remove(clsSenderJob::pubPath());
     }
@@ -457,7 +457,7 @@ TEST_F(SendLoop, MailingKeptForItsServerIsNamedAndDroppedOnlyOnYes)
             EXPECT_TRUE(box.text.contains(part)) << box.text.toStdString() << " lacks " << part.toStdString();
         EXPECT_TRUE(run->isUnloaded());
         EXPECT_TRUE(run->jobKept()) << "the next job may follow";
-        EXPECT_EQ(QString::fromUtf8(readFile(clsSenderJob::datPath())), c.waiting);
+        EXPECT_EQ(QString::fromUtf8(TestEnvironment::readFile(clsSenderJob::datPath())), c.waiting);
         EXPECT_EQ(QFile::exists(clsSenderJob::pubPath()), !c.waiting.isEmpty());
         EXPECT_EQ(clsSenderJob::waiting(), !c.waiting.isEmpty());
         for (const QString &f : {clsSenderJob::datPath(), clsSenderJob::pubPath(), clsSenderJob::posPath()})
@@ -485,7 +485,7 @@ TEST_F(SendLoop, RunEndedBeforeTheLoopMovedItsErrorsLeavesTheReport)
     EXPECT_EQ(asked, (QStringList{"There may be a problem...", "Unable to Connect to Server"}));
     EXPECT_TRUE(run->isUnloaded());
     EXPECT_FALSE(QFile::exists(dataFolder() + "email_errors.dat"));
-    EXPECT_EQ(Codec1252::toUnicode(readFile(modHandOver::folder() + "email_errors.txt")),
+    EXPECT_EQ(Codec1252::toUnicode(TestEnvironment::readFile(modHandOver::folder() + "email_errors.txt")),
               "r1@x.org: 550 5.1.1 <r1@x.org>: Recipient address rejected\r\n"
               "r2@x.org: 550 5.1.1 <r2@x.org>: Recipient address rejected\r\n"
               "r3@x.org: 550 5.1.1 <r3@x.org>: Recipient address rejected");
@@ -617,10 +617,10 @@ TEST_F(SendLoop, FailedPopLogin)
         EXPECT_EQ(run->failures(), 0);
         EXPECT_TRUE(run->isUnloaded());
         EXPECT_EQ(sessions().last(), "7 0 0");
-        EXPECT_EQ(QString::fromUtf8(readFile(clsSenderJob::datPath())), lines(7, {"ann@example.org"}));
+        EXPECT_EQ(QString::fromUtf8(TestEnvironment::readFile(clsSenderJob::datPath())), lines(7, {"ann@example.org"}));
     }
     // The password of the PASS command never reaches the log.
-    const QByteArray popLog = readFile(appDataFolder() + "poplog.txt");
+    const QByteArray popLog = TestEnvironment::readFile(appDataFolder() + "poplog.txt");
     EXPECT_TRUE(popLog.contains("\"PASS ********\"\r\n")) << popLog.constData();
     EXPECT_FALSE(popLog.contains("secret"));
 }
@@ -631,7 +631,7 @@ TEST_F(SendLoop, ProtocolLogsHoldTheLatestRun)
     auto first = start(lines(7, {"bob@example.org"}));
     scriptLinks = [] {};
     auto second = start(lines(7, {"ann@example.org"}));
-    const QString log = Codec1252::toUnicode(readFile(appDataFolder() + "smtplog.txt"));
+    const QString log = Codec1252::toUnicode(TestEnvironment::readFile(appDataFolder() + "smtplog.txt"));
     EXPECT_TRUE(log.startsWith("\"220 fake ESMTP\"\r\n")) << log.toStdString();
     EXPECT_TRUE(log.contains("\"250 2.0.0 Ok: queued\"\r\n"));
     EXPECT_FALSE(log.contains("550")) << "the first run's lines are gone";

@@ -66,7 +66,7 @@ protected:
     }
     QStringList errorFile() const
     {
-        QStringList l = Codec1252::toUnicode(readFile(dataFolder() + "email_errors.dat")).split("\r\n");
+        QStringList l = Codec1252::toUnicode(TestEnvironment::readFile(dataFolder() + "email_errors.dat")).split("\r\n");
         l.removeAll(QString());
         return l;
     }
@@ -220,7 +220,7 @@ TEST_F(SendRecord, DatabaseThatStaysUnusableStopsTheRunAndKeepsTheJob)
     EXPECT_TRUE(run->isUnloaded());
     EXPECT_EQ(answers.seen().at(0).style & MessageBox::YesNo, 0) << "nothing to choose: no Continue";
     // The rest of the job waits for the next start, and the note of bob stays with it.
-    EXPECT_EQ(QString::fromUtf8(readFile(clsSenderJob::datPath())), lines(7, {"zoe@example.org"}));
+    EXPECT_EQ(QString::fromUtf8(TestEnvironment::readFile(clsSenderJob::datPath())), lines(7, {"zoe@example.org"}));
     EXPECT_TRUE(QFile::exists(clsSenderJob::pubPath()));
     EXPECT_EQ(openNotes(), QStringList{"7 bob@example.org"});
 
@@ -362,7 +362,7 @@ TEST_F(SendRecord, WhereTheLinkTellsTheEndOfDataTheNoteWaitsForIt)
     EXPECT_GE(waits, 1);
     EXPECT_TRUE(atFirstWait.isEmpty()) << atFirstWait.join(',').toStdString();
     EXPECT_EQ(duringFlight, (QStringList{"7 ann@example.org", "7 zoe@example.org"}));
-    EXPECT_FALSE(readFile(journalPath()).contains("bob@example.org"));
+    EXPECT_FALSE(TestEnvironment::readFile(journalPath()).contains("bob@example.org"));
     EXPECT_EQ(issueMembers(), (QStringList{"7 ann@example.org", "7 zoe@example.org"}));
     EXPECT_EQ(sessions(), QStringList{"7 2 1"});
     EXPECT_TRUE(openNotes().isEmpty());
@@ -385,7 +385,7 @@ TEST_F(SendRecord, NoteThatCannotBeWrittenHoldsTheMessageBack)
     EXPECT_TRUE(run->isUnloaded());
     EXPECT_EQ(answers.seen().size(), 1);
     EXPECT_TRUE(issueMembers().isEmpty());
-    EXPECT_EQ(QString::fromUtf8(readFile(clsSenderJob::datPath())), job);
+    EXPECT_EQ(QString::fromUtf8(TestEnvironment::readFile(clsSenderJob::datPath())), job);
 }
 
 TEST_F(SendRecord, MemberSettledAtTheStartStaysOutOfTheJobKeptForLater)
@@ -402,7 +402,7 @@ TEST_F(SendRecord, MemberSettledAtTheStartStaysOutOfTheJobKeptForLater)
         };
     });
     EXPECT_EQ(smtp->recipients(), QStringList{"ann@example.org"});
-    EXPECT_EQ(QString::fromUtf8(readFile(clsSenderJob::datPath())), lines(7, {"zoe@example.org"}));
+    EXPECT_EQ(QString::fromUtf8(TestEnvironment::readFile(clsSenderJob::datPath())), lines(7, {"zoe@example.org"}));
 }
 
 }

@@ -70,7 +70,7 @@ protected:
         return r;
     }
 
-    QString log(const char *name) const { return Codec1252::toUnicode(readFile(appDataFolder() + name)); }
+    QString log(const char *name) const { return Codec1252::toUnicode(TestEnvironment::readFile(appDataFolder() + name)); }
 
     static QStringList recipientsOf(const QList<SmtpServer::Message> &messages)
     {
@@ -191,7 +191,7 @@ TEST_F(SenderEndToEnd, RefusedRecipient)
     EXPECT_EQ(recipientsOf(server.messages()), (QStringList{"ann@example.org", "bob@example.org"}));
     EXPECT_EQ(issueMembers(), (QStringList{"7 ann@example.org", "7 bob@example.org"}));
     EXPECT_EQ(sessions(), QStringList{"7 2 1"});
-    const QString errors = Codec1252::toUnicode(readFile(dataFolder() + "email_errors.dat"));
+    const QString errors = Codec1252::toUnicode(TestEnvironment::readFile(dataFolder() + "email_errors.dat"));
     EXPECT_EQ(errors, "gone@example.org: 550 5.1.1 <gone@example.org>: Recipient address rejected\r\n");
     EXPECT_TRUE(log("smtplog.txt").contains("\"550 5.1.1 <gone@example.org>: Recipient address rejected\"\r\n"));
 }
@@ -241,7 +241,7 @@ TEST_F(SenderEndToEnd, ReplyOfAnErrorToARecipientEndsItsConnection)
                 recorded.sort();
                 EXPECT_EQ(recorded, (QStringList{"7 ann@example.org", "7 bob@example.org"}));
                 EXPECT_EQ(sessions(), QStringList{"7 2 1"});
-                EXPECT_EQ(Codec1252::toUnicode(readFile(dataFolder() + "email_errors.dat")), refused + ": " + reply + "\r\n");
+                EXPECT_EQ(Codec1252::toUnicode(TestEnvironment::readFile(dataFolder() + "email_errors.dat")), refused + ": " + reply + "\r\n");
 
                 // What each connection of this run did.
                 QMap<int, QStringList> connections;
@@ -301,7 +301,7 @@ TEST_F(SenderEndToEnd, DroppedConnection)
     EXPECT_TRUE(r->isUnloaded());
     EXPECT_EQ(issueMembers(), (QStringList{"7 ann@example.org", "7 zoe@example.org"}));
     EXPECT_EQ(sessions(), QStringList{"7 2 1"});
-    const QString errors = Codec1252::toUnicode(readFile(dataFolder() + "email_errors.dat"));
+    const QString errors = Codec1252::toUnicode(TestEnvironment::readFile(dataFolder() + "email_errors.dat"));
     EXPECT_TRUE(errors.startsWith("bob@example.org: ")) << errors.toStdString();
     EXPECT_EQ(errors.count("\r\n"), 1);
     EXPECT_EQ(server.received().filter("RCPT TO:").size(), 2) << server.received().join('\n').toStdString();
@@ -367,7 +367,7 @@ TEST_F(SenderEndToEnd, RecipientsTheServerCannotTake)
         }
         EXPECT_EQ(received, c.received);
         EXPECT_EQ(sessions(), QStringList{c.session});
-        const QString errors = Codec1252::toUnicode(readFile(dataFolder() + "email_errors.dat"));
+        const QString errors = Codec1252::toUnicode(TestEnvironment::readFile(dataFolder() + "email_errors.dat"));
         const QStringList errorLines = errors.split("\r\n", Qt::SkipEmptyParts);
         ASSERT_EQ(errorLines.size(), c.errors.size()) << errors.left(2000).toStdString();
         for (int i = 0; i < c.errors.size(); ++i)
@@ -392,7 +392,7 @@ TEST_F(SenderEndToEnd, NothingToSendIsSaidInOneBox)
     ASSERT_EQ(answers.count(), 1);
     EXPECT_TRUE(answers.seen()[0].text.contains(QDir::toNativeSeparators(dataFolder() + "email_errors.dat")))
         << answers.seen()[0].text.toStdString();
-    EXPECT_EQ(Codec1252::toUnicode(readFile(dataFolder() + "email_errors.dat")).count("\r\n"), 3);
+    EXPECT_EQ(Codec1252::toUnicode(TestEnvironment::readFile(dataFolder() + "email_errors.dat")).count("\r\n"), 3);
     EXPECT_TRUE(server.messages().isEmpty());
     EXPECT_FALSE(log("smtplog.txt").contains("EHLO"));
     EXPECT_EQ(sessions(), QStringList{"7 0 3"});
@@ -466,7 +466,7 @@ protected:
     // Each box as its caption, a TAB and its text.
     QStringList boxes() const
     {
-        QStringList b = QString::fromUtf8(readFile(boxLog())).split('\n');
+        QStringList b = QString::fromUtf8(TestEnvironment::readFile(boxLog())).split('\n');
         b.removeAll(QString());
         return b;
     }
@@ -474,7 +474,7 @@ protected:
     static QString waitingLines()
     {
         const QString own = clsSenderJob::datPath();
-        return QString::fromUtf8(readFile(QFile::exists(own) ? own : modHandOver::publishDatPath()));
+        return QString::fromUtf8(TestEnvironment::readFile(QFile::exists(own) ? own : modHandOver::publishDatPath()));
     }
 };
 
@@ -628,7 +628,7 @@ TEST_F(BrevsendProgram, DamagedJobOrUnreachableServerKeepsTheMailingAndEndsWithO
         modHandOver::writeDefaultPub(job);
         if (c.damage)
             c.damage();
-        const QByteArray pubBefore = readFile(pub);
+        const QByteArray pubBefore = TestEnvironment::readFile(pub);
         const qsizetype sentBefore = server.messages().size();
 
         QProcess p;
@@ -647,7 +647,7 @@ TEST_F(BrevsendProgram, DamagedJobOrUnreachableServerKeepsTheMailingAndEndsWithO
                 EXPECT_TRUE(shown[0].contains(part)) << shown[0].toStdString() << " lacks " << part.toStdString();
             EXPECT_EQ(shown[0].contains("kept"), c.kept) << shown[0].toStdString();
         }
-        const QString errors = Codec1252::toUnicode(readFile(dataFolder() + "email_errors.dat"));
+        const QString errors = Codec1252::toUnicode(TestEnvironment::readFile(dataFolder() + "email_errors.dat"));
         for (const QString &e : c.errors)
             EXPECT_TRUE(errors.contains(e)) << errors.toStdString();
         EXPECT_EQ(recipientsOf(server.messages().mid(sentBefore)), c.sent);
@@ -655,7 +655,7 @@ TEST_F(BrevsendProgram, DamagedJobOrUnreachableServerKeepsTheMailingAndEndsWithO
         EXPECT_TRUE(encrypted.messages().isEmpty());
         if (c.kept) {
             EXPECT_EQ(waitingLines(), annAndBob);
-            EXPECT_EQ(readFile(QFile::exists(clsSenderJob::pubPath()) ? clsSenderJob::pubPath() : pub), pubBefore);
+            EXPECT_EQ(TestEnvironment::readFile(QFile::exists(clsSenderJob::pubPath()) ? clsSenderJob::pubPath() : pub), pubBefore);
         } else {
             EXPECT_FALSE(clsSenderJob::waiting()) << "every line was sent or reported";
         }
@@ -673,7 +673,7 @@ TEST_F(BrevsendProgram, JobOfAnEndedRunIsTakenFirstAndAHandedOverOneAfterIt)
     writeFile(clsSenderJob::datPath(), lines(7, {"ann@example.org", "bob@example.org", "zoe@example.org"}).toUtf8());
     writeFile(clsSenderJob::pubPath(), [&] {
         modHandOver::writeDefaultPub(job);
-        return readFile(modHandOver::defaultPubPath());
+        return TestEnvironment::readFile(modHandOver::defaultPubPath());
     }());
     {
         clsSenderJob position;
@@ -781,7 +781,7 @@ TEST_F(BrevsendProgram, MailingKeptForItsServerHoldsNoOtherBack)
     QStringList shown = runSender();
     ASSERT_EQ(shown.size(), 1);
     keptBox(shown[0], "Members still to receive it: 2");
-    EXPECT_EQ(QString::fromUtf8(readFile(clsSenderJob::datPath())), friends);
+    EXPECT_EQ(QString::fromUtf8(TestEnvironment::readFile(clsSenderJob::datPath())), friends);
 
     // The Neighbours' mailing, handed over after it, goes out though the Friends' one comes first.
     modHandOver::JobDescription neighbours = issueJob(8);
@@ -791,7 +791,7 @@ TEST_F(BrevsendProgram, MailingKeptForItsServerHoldsNoOtherBack)
     ASSERT_EQ(shown.size(), 1) << shown.join('\n').toStdString();
     keptBox(shown[0], "Members still to receive it: 2");
     EXPECT_EQ(recipientsOf(server.messages()), QStringList{"cat@example.org"});
-    EXPECT_EQ(QString::fromUtf8(readFile(clsSenderJob::datPath())), friends);
+    EXPECT_EQ(QString::fromUtf8(TestEnvironment::readFile(clsSenderJob::datPath())), friends);
 
     // A second mailing of the issue to the Friends, chosen while the first waits, is kept as well.
     writeJob(job, lines(7, {"ann@example.org", "zoe@example.org"}));

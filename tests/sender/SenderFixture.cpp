@@ -72,12 +72,6 @@ void SenderFixture::writeFile(const QString &path, const QByteArray &bytes)
     f.write(bytes);
 }
 
-QByteArray SenderFixture::readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 void SenderFixture::writeJob(const modHandOver::JobDescription &job, const QString &recipients)
 {
     writeFile(modHandOver::publishDatPath(), Codec1252::fromUnicode(recipients));

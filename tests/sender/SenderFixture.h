@@ -37,7 +37,6 @@ protected:
     // default.pub and publish.dat (written as the bytes given, Windows-1252).
     void writeJob(const modHandOver::JobDescription &job, const QString &recipients);
     void writeFile(const QString &path, const QByteArray &bytes);
-    static QByteArray readFile(const QString &path);
 
     // A run whose links are the ones given; the run owns them, the test keeps the pointers.
     template <class Smtp, class Pop>

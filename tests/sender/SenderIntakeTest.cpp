@@ -79,7 +79,7 @@ TEST_F(SenderIntake, EmptyRecipientsFileIsTakenRecordedAndTold)
         EXPECT_EQ(answers.seen()[0].title, "Unable to Send");
         EXPECT_TRUE(answers.seen()[0].text.contains(QDir::toNativeSeparators(dataFolder() + "email_errors.dat")))
             << answers.seen()[0].text.toStdString();
-        EXPECT_EQ(readFile(dataFolder() + "email_errors.dat"), "publish.dat: not sent, the mailing has no recipient lines\r\n");
+        EXPECT_EQ(TestEnvironment::readFile(dataFolder() + "email_errors.dat"), "publish.dat: not sent, the mailing has no recipient lines\r\n");
         EXPECT_FALSE(QFile::exists(modHandOver::defaultPubPath()));
         EXPECT_FALSE(QFile::exists(modHandOver::publishDatPath()));
         EXPECT_FALSE(clsSenderJob::waiting());
@@ -272,7 +272,7 @@ TEST_F(SenderIntake, NoMailConnectionShowsTheErrorAndEnds)
         EXPECT_EQ(shownHere, 1);
         EXPECT_TRUE(run->isUnloaded());
         EXPECT_EQ(run->status(), "Unable to send.");
-        EXPECT_EQ(QString::fromUtf8(readFile(modHandOver::publishDatPath())), job);
+        EXPECT_EQ(QString::fromUtf8(TestEnvironment::readFile(modHandOver::publishDatPath())), job);
         EXPECT_TRUE(QFile::exists(modHandOver::defaultPubPath()));
     }
 }
@@ -281,15 +281,15 @@ TEST_F(SenderIntake, SettingsThatCannotBeReadPutTheJobBack)
 {
     const QString job = lines(7, {"ann@example.org"});
     writeJob(issueJob(), job);
-    const QByteArray pub = readFile(modHandOver::defaultPubPath());
+    const QByteArray pub = TestEnvironment::readFile(modHandOver::defaultPubPath());
     writeFile(dataFolder() + "Settings/w.bvl", "100:garbage that does not uncompress");
     ScopedAnswers answers;
     answers.expect("Brevsend cannot read the settings of this mailing", MessageBox::OK);
     auto run = start();
     EXPECT_TRUE(run->isUnloaded());
     EXPECT_TRUE(smtp->sent.empty());
-    EXPECT_EQ(QString::fromUtf8(readFile(modHandOver::publishDatPath())), job);
-    EXPECT_EQ(readFile(modHandOver::defaultPubPath()), pub);
+    EXPECT_EQ(QString::fromUtf8(TestEnvironment::readFile(modHandOver::publishDatPath())), job);
+    EXPECT_EQ(TestEnvironment::readFile(modHandOver::defaultPubPath()), pub);
     EXPECT_TRUE(sessions().isEmpty());
 }
 

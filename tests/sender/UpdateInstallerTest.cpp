@@ -96,10 +96,10 @@ protected:
     QString starts(int expected = 1) const
     {
         QDeadlineTimer deadline(5000);
-        while (QString::fromUtf8(readFile(startsPath())).split(u'\n', Qt::SkipEmptyParts).size() < expected
+        while (QString::fromUtf8(TestEnvironment::readFile(startsPath())).split(u'\n', Qt::SkipEmptyParts).size() < expected
                && !deadline.hasExpired())
             QTest::qWait(20);
-        return QString::fromUtf8(readFile(startsPath())).trimmed();
+        return QString::fromUtf8(TestEnvironment::readFile(startsPath())).trimmed();
     }
 
     // Files of the update and its manifest, signed; `tamper` changes the manifest after signing.
@@ -189,9 +189,9 @@ TEST_F(UpdateInstaller, InstallsTheSignedFilesAndStartsTheNewBrevant)
             {"Brevant", "Brevwatch", "help/v2/topic.htm", "help/v2/added.htm", "brevant", "readme.txt"});
     runInstaller();
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'|').toStdString();
-    EXPECT_EQ(readFile(program + "Brevwatch"), "new monitor");
-    EXPECT_EQ(readFile(program + "help/v2/topic.htm"), "new topic");
-    EXPECT_EQ(readFile(program + "help/v2/added.htm"), "added topic");
+    EXPECT_EQ(TestEnvironment::readFile(program + "Brevwatch"), "new monitor");
+    EXPECT_EQ(TestEnvironment::readFile(program + "help/v2/topic.htm"), "new topic");
+    EXPECT_EQ(TestEnvironment::readFile(program + "help/v2/added.htm"), "added topic");
     EXPECT_FALSE(QFile::exists(program + "sub/brevant"));
     EXPECT_FALSE(QFile::exists(program + "notes.txt"));
     EXPECT_FALSE(QFile::exists(program + "readme.txt"));
@@ -213,10 +213,10 @@ TEST_F(UpdateInstaller, AProgramInASubfolderGoesIntoTheProgramFolderItself)
             {"sub/Brevwatch", "Brevant", "help/v2/topic.htm", "readme.txt"});
     runInstaller();
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'|').toStdString();
-    EXPECT_EQ(readFile(program + "Brevwatch"), "new monitor");
+    EXPECT_EQ(TestEnvironment::readFile(program + "Brevwatch"), "new monitor");
     EXPECT_TRUE(QFileInfo(program + "Brevwatch").isExecutable());
     EXPECT_FALSE(QFileInfo::exists(program + "sub"));
-    EXPECT_EQ(readFile(program + "help/v2/topic.htm"), "new topic");
+    EXPECT_EQ(TestEnvironment::readFile(program + "help/v2/topic.htm"), "new topic");
     EXPECT_EQ(progressShown, QList<int>({0, 25, 50, 75}));
     EXPECT_EQ(updateLeft(), QStringList({"help", "help/v2", "sub"}));
     EXPECT_EQ(starts(), QStringLiteral("new"));
@@ -277,11 +277,11 @@ TEST_F(UpdateInstaller, RefusedUpdatesInstallNothing)
         ASSERT_EQ(boxes.size(), 1);
         EXPECT_TRUE(boxes[0].contains(c.told)) << boxes[0].toStdString();
         EXPECT_TRUE(boxes[0].startsWith("Update Not Installed")) << boxes[0].toStdString();
-        EXPECT_EQ(readFile(program + "Brevant"), script("old"));
-        EXPECT_EQ(readFile(program + "Brevwatch"), "old monitor");
-        EXPECT_EQ(readFile(program + "help/v2/topic.htm"), "old topic");
+        EXPECT_EQ(TestEnvironment::readFile(program + "Brevant"), script("old"));
+        EXPECT_EQ(TestEnvironment::readFile(program + "Brevwatch"), "old monitor");
+        EXPECT_EQ(TestEnvironment::readFile(program + "help/v2/topic.htm"), "old topic");
         EXPECT_EQ(updateLeft(true), QStringList());
-        EXPECT_EQ(readFile(elsewhere.path() + "/topic.htm"), "outside") << "a link is removed, never followed";
+        EXPECT_EQ(TestEnvironment::readFile(elsewhere.path() + "/topic.htm"), "outside") << "a link is removed, never followed";
         ++expectedStarts;
         EXPECT_EQ(starts(expectedStarts).split(u'\n').size(), expectedStarts);
     }
@@ -295,8 +295,8 @@ TEST_F(UpdateInstaller, AFailedRenamePutsTheOldFilesBack)
     QDir().mkpath(program + "help/v2/topic.htm.update-old/x");
     clsUpdateInstaller installer(program);
     EXPECT_THROW(installer.Install(), BvnError);
-    EXPECT_EQ(readFile(program + "Brevant"), script("old"));
-    EXPECT_EQ(readFile(program + "help/v2/topic.htm"), "old topic");
+    EXPECT_EQ(TestEnvironment::readFile(program + "Brevant"), script("old"));
+    EXPECT_EQ(TestEnvironment::readFile(program + "help/v2/topic.htm"), "old topic");
     EXPECT_FALSE(QFile::exists(program + "Brevant.update-new"));
     EXPECT_FALSE(QFile::exists(program + "Brevant.update-old"));
 }
@@ -344,5 +344,5 @@ TEST_F(UpdateInstaller, NeverInAProgramFolderTheUserCannotWrite)
                                             "by this user.")
                                  .arg(folder)))
         << out.toStdString() << child.readAllStandardError().toStdString();
-    EXPECT_EQ(readFile(folder + "Brevant"), "old");
+    EXPECT_EQ(TestEnvironment::readFile(folder + "Brevant"), "old");
 }

@@ -1,4 +1,5 @@
 #include "support/Servers.h"
+#include "support/TestEnvironment.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -47,12 +48,6 @@ void stopProcess(QProcess *process)
         process->kill();
         process->waitForFinished(2000);
     }
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 int freePort()
@@ -132,7 +127,7 @@ bool ServerProcess::fail(const QString &why)
 
 QString ServerProcess::output() const
 {
-    return QString::fromUtf8(readFile(folder() + QStringLiteral("server.log"))).trimmed();
+    return QString::fromUtf8(TestEnvironment::readFile(folder() + QStringLiteral("server.log"))).trimmed();
 }
 
 bool ServerProcess::launchScript(const QString &script, const QStringList &args)
@@ -195,8 +190,8 @@ QList<SmtpServer::Message> SmtpServer::messages() const
     const QStringList names = QDir(root + QStringLiteral("new")).entryList(QDir::Files, QDir::Name);
     for (const QString &name : names) {
         Message m;
-        m.data = readFile(root + QStringLiteral("new/") + name);
-        const QJsonObject meta = QJsonDocument::fromJson(readFile(root + QStringLiteral("envelopes/") + name + QStringLiteral(".json"))).object();
+        m.data = TestEnvironment::readFile(root + QStringLiteral("new/") + name);
+        const QJsonObject meta = QJsonDocument::fromJson(TestEnvironment::readFile(root + QStringLiteral("envelopes/") + name + QStringLiteral(".json"))).object();
         m.mailFrom = meta.value(QStringLiteral("mail_from")).toString();
         for (const QJsonValue &v : meta.value(QStringLiteral("rcpt_tos")).toArray())
             m.recipients << v.toString();
@@ -210,7 +205,7 @@ QList<SmtpServer::Message> SmtpServer::messages() const
 
 QStringList SmtpServer::conversation() const
 {
-    QStringList events = QString::fromUtf8(readFile(folder() + QStringLiteral("maildir/conversation.txt"))).split(u'\n');
+    QStringList events = QString::fromUtf8(TestEnvironment::readFile(folder() + QStringLiteral("maildir/conversation.txt"))).split(u'\n');
     events.removeAll(QString());
     return events;
 }
@@ -293,7 +288,7 @@ void HttpServer::setReplyTo(int post, const QByteArray &body, int status)
 QList<QJsonObject> HttpServer::posts() const
 {
     QList<QJsonObject> result;
-    for (const QByteArray &line : readFile(folder() + QStringLiteral("posts.jsonl")).split('\n')) {
+    for (const QByteArray &line : TestEnvironment::readFile(folder() + QStringLiteral("posts.jsonl")).split('\n')) {
         if (!line.trimmed().isEmpty())
             result << QJsonDocument::fromJson(line).object();
     }
@@ -312,7 +307,7 @@ bool ProxyServer::start(const QString &user, const QString &password)
 
 QStringList ProxyServer::requests() const
 {
-    return QString::fromUtf8(readFile(folder() + QStringLiteral("proxy.log"))).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return QString::fromUtf8(TestEnvironment::readFile(folder() + QStringLiteral("proxy.log"))).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 // ---------------------------------------------------------------- ScriptedServer
@@ -329,7 +324,7 @@ bool ScriptedServer::start(const QStringList &steps)
 
 QStringList ScriptedServer::received() const
 {
-    return QString::fromUtf8(readFile(folder() + QStringLiteral("transcript.txt"))).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    return QString::fromUtf8(TestEnvironment::readFile(folder() + QStringLiteral("transcript.txt"))).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 // ---------------------------------------------------------------- DovecotServer
@@ -416,7 +411,7 @@ QStringList DovecotServer::messageFiles() const
 
 QString DovecotServer::log() const
 {
-    return QString::fromUtf8(readFile(m_dir->path() + QStringLiteral("/dovecot.log")));
+    return QString::fromUtf8(TestEnvironment::readFile(m_dir->path() + QStringLiteral("/dovecot.log")));
 }
 
 bool DovecotServer::start()
@@ -426,7 +421,7 @@ bool DovecotServer::start()
         return false;
     }
     const QString root = m_dir->path();
-    QString conf = QString::fromUtf8(readFile(serversDir() + QStringLiteral("dovecot.conf.in")));
+    QString conf = QString::fromUtf8(TestEnvironment::readFile(serversDir() + QStringLiteral("dovecot.conf.in")));
     if (conf.isEmpty()) {
         m_error = QStringLiteral("tests/servers/dovecot.conf.in is missing");
         return false;

@@ -2,6 +2,7 @@
 
 #include "platform/MessageBox.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -26,6 +27,9 @@ void install();        // after QApplication: registers the per-test listener
 
 QString home();          // the current test's BREVANT_HOME, with a trailing '/'
 QString programFolder(); // the current test's program folder, with a trailing '/'
+
+// The bytes of the file at `path`; none when it cannot be read.
+QByteArray readFile(const QString &path);
 
 }
 

@@ -4,17 +4,12 @@
 #include "main/editor/modLayoutFile.h"
 #include "platform/BvnError.h"
 #include "platform/Twips.h"
+#include "support/TestEnvironment.h"
 
 #include <QAction>
 #include <QFile>
 
 namespace {
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 void writeAll(const QString &path, const QByteArray &bytes)
 {
@@ -88,7 +83,7 @@ TEST_F(LayoutFileTest, SavesAndOpensALayout)
         EXPECT_EQ(answers.count(), 1);
         EXPECT_EQ(answers.seen()[0].title, "Save as Layout");
     }
-    const QByteArray bytes = readAll(path + QStringLiteral(".bvt")); // the extension was added
+    const QByteArray bytes = TestEnvironment::readFile(path + QStringLiteral(".bvt")); // the extension was added
     ASSERT_TRUE(bytes.startsWith("1\t{\\rtf")) << bytes.left(20).constData();
     EXPECT_EQ(bytes.mid(2), rtc->rtf());
 

@@ -4,6 +4,7 @@
 #include "platform/MessageBox.h"
 #include "shared/settings/modBrevant_Folders.h"
 #include "shared/util/modExtLib_Colors.h"
+#include "support/TestEnvironment.h"
 
 #include <QClipboard>
 
@@ -59,12 +60,6 @@ void expectShows(const frmColorSelection &d, const char *hex, int r, int g, int 
     EXPECT_EQ(s.sg, g);
     EXPECT_EQ(s.sb, b);
     EXPECT_EQ(s.current, r + 256 * g + 65536 * b);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 }
@@ -303,12 +298,12 @@ TEST(ColorSelection, PaletteColorKeepsTheCustomColoursInColorsDat)
         d.cmdSelectColor->click();
         expectShows(d, "00FF00", 0, 255, 0);
         EXPECT_EQ(d.SelectedSwatch(), 1);
-        const QByteArray bytes = readFile(file);
+        const QByteArray bytes = TestEnvironment::readFile(file);
         ASSERT_EQ(bytes.size(), 64);
         EXPECT_EQ(bytes.left(4), QByteArray("\x0C\x0B\x0A\x00", 4)) << "red, green, blue, 0";
         EXPECT_EQ(bytes.right(4), QByteArray("\xFF\xFF\xFF\x00", 4));
         d.cmdSelectColor->click();
-        EXPECT_EQ(readFile(file), bytes) << "Cancel writes nothing";
+        EXPECT_EQ(TestEnvironment::readFile(file), bytes) << "Cancel writes nothing";
         EXPECT_EQ(d.CurrentColor(), 0x00FF00) << "Cancel changes nothing";
         MessageBox::setAnswerer({});
     });

@@ -182,12 +182,6 @@ QStringList xmlFaults(const QByteArray &document)
     return faults;
 }
 
-QByteArray readBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 }
 
 // The check itself: what it must find, and what HTML allows that it must let pass.
@@ -259,7 +253,7 @@ protected:
     {
         QStringList faults;
         for (const QString &name : QDir(preview).entryList(QDir::Files, QDir::Name))
-            for (const QString &fault : unbalancedTags(readBytes(preview + name)))
+            for (const QString &fault : unbalancedTags(TestEnvironment::readFile(preview + name)))
                 faults << name + QStringLiteral(": ") + fault;
         return faults;
     }
@@ -410,5 +404,5 @@ TEST_F(PageMarkupTest, RssFeed)
     a.author = QStringLiteral("Ann <ann@example.org>");
     feed.articles = {a, a};
     ASSERT_TRUE(modRenderRss::CreateRSS(feed));
-    EXPECT_EQ(xmlFaults(readBytes(modRenderRss::FeedFilePath(feed))), QStringList());
+    EXPECT_EQ(xmlFaults(TestEnvironment::readFile(modRenderRss::FeedFilePath(feed))), QStringList());
 }

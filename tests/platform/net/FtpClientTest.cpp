@@ -4,6 +4,7 @@
 
 #include "support/Servers.h"
 #include "NetTestSupport.h"
+#include "support/TestEnvironment.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -78,12 +79,6 @@ void writeFile(const QString &path, const QByteArray &bytes)
     f.write(bytes);
 }
 
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 }
 
 TEST(FtpClient, UploadMakesFoldersAndStoresFilesThatAListingThenShows)
@@ -146,8 +141,8 @@ TEST(FtpClient, UploadMakesFoldersAndStoresFilesThatAListingThenShows)
     EXPECT_TRUE(c.lines.contains(QStringLiteral("PASS ****")));
     EXPECT_TRUE(NetTest::noLineHolds(c.lines, server.password()));
 
-    EXPECT_EQ(readFile(server.root() + QStringLiteral("www/news/2004/news.htm")), page);
-    EXPECT_EQ(readFile(server.root() + QStringLiteral("www/news/2004/Übersicht.htm")), page);
+    EXPECT_EQ(TestEnvironment::readFile(server.root() + QStringLiteral("www/news/2004/news.htm")), page);
+    EXPECT_EQ(TestEnvironment::readFile(server.root() + QStringLiteral("www/news/2004/Übersicht.htm")), page);
     // The states the upload window shows, in the order they came.
     for (int s : {FtpClient::Connecting, FtpClient::UserSent, FtpClient::PasswordSent, FtpClient::Connected,
                   FtpClient::ChangingFolder, FtpClient::MakingFolder, FtpClient::Negotiating, FtpClient::Negotiated,
@@ -171,7 +166,7 @@ TEST(FtpClient, ActiveModeWorksToo)
     EXPECT_EQ(c.next(), op(FtpClient::OpList));
     EXPECT_FALSE(c.lines.filter(QRegularExpression(QStringLiteral("^(EPRT|PORT) "))).isEmpty()) << c.lines.join('\n').toStdString();
     EXPECT_TRUE(c.lines.filter(QRegularExpression(QStringLiteral("^(EPSV|PASV)"))).isEmpty());
-    EXPECT_EQ(readFile(server.root() + QStringLiteral("index.htm")), QByteArray("<html></html>"));
+    EXPECT_EQ(TestEnvironment::readFile(server.root() + QStringLiteral("index.htm")), QByteArray("<html></html>"));
     EXPECT_EQ(c.items.filter(QStringLiteral("index.htm")).size(), 1);
 }
 
@@ -262,7 +257,7 @@ TEST(FtpClient, AListingAfterStoresIsInTextModeAgain)
     EXPECT_EQ(types, (QStringList{QStringLiteral("TYPE A"), QStringLiteral("LIST"), QStringLiteral("TYPE I"),
                                   QStringLiteral("STOR a.htm"), QStringLiteral("STOR b.htm"), QStringLiteral("TYPE A"),
                                   QStringLiteral("LIST")}));
-    EXPECT_EQ(readFile(server.root() + QStringLiteral("b.htm")), QByteArray("<html>\r\n</html>\n"));
+    EXPECT_EQ(TestEnvironment::readFile(server.root() + QStringLiteral("b.htm")), QByteArray("<html>\r\n</html>\n"));
 }
 
 TEST(FtpClient, AStoreThatFailsOnTheWayTellsWhyAndKeepsTheConnectionOnlyAfterARefusal)
@@ -472,7 +467,7 @@ TEST(FtpClient, UsesTlsWhenOfferedChecksTheCertificateAndTakesThePortFromTheHost
         EXPECT_TRUE(c.lines.contains(passive ? QStringLiteral("PROT P") : QStringLiteral("PROT C")))
             << c.lines.join('\n').toStdString();
         EXPECT_TRUE(c.lines.contains(QStringLiteral("CWD www")));
-        EXPECT_EQ(readFile(server.root() + QStringLiteral("www/") + name), page);
+        EXPECT_EQ(TestEnvironment::readFile(server.root() + QStringLiteral("www/") + name), page);
         EXPECT_EQ(c.items.filter(name).size(), 1) << c.items.join('\n').toStdString();
     }
     CurlSession::setTrustedAuthorities(QString());

@@ -2,6 +2,7 @@
 
 #include "support/Servers.h"
 #include "NetTestSupport.h"
+#include "support/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>
@@ -44,12 +45,6 @@ void writeFile(const QString &path, const QByteArray &bytes)
     f.write(bytes);
 }
 
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 QByteArray sample(int size)
 {
     QByteArray bytes;
@@ -77,7 +72,7 @@ TEST(HttpClient, GetsIntoAFileWithProgressAndTheReceivingState)
     EXPECT_EQ(d.at(0).toInt(), HttpClient::Get);
     EXPECT_EQ(d.at(1).toInt(), 0) << d.at(2).toString().toStdString();
     EXPECT_EQ(c.http.statusCode(), 200);
-    EXPECT_EQ(readFile(target), archive);
+    EXPECT_EQ(TestEnvironment::readFile(target), archive);
     EXPECT_TRUE(c.http.body().isEmpty());
     ASSERT_FALSE(progress.isEmpty());
     EXPECT_EQ(progress.last().at(0).toInt(), HttpClient::Get);

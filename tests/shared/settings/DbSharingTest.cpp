@@ -4,8 +4,8 @@
 #include "shared/settings/DbFixture.h"
 #include "shared/settings/DbBatch.h"
 #include "shared/settings/modDatabaseCheck.h"
+#include "support/ChildTest.h"
 
-#include <QCoreApplication>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSqlDatabase>
@@ -26,16 +26,6 @@
 namespace {
 
 const char *kPathVariable = "BVN_DB_SHARING_CHILD_PATH";
-
-// Reads the child's next line, waiting for it as long as a loaded machine may need.
-QString nextLine(QProcess &child)
-{
-    while (!child.canReadLine()) {
-        if (!child.waitForReadyRead(30000))
-            return QString();
-    }
-    return QString::fromUtf8(child.readLine()).trimmed();
-}
 
 int countOf(const QString &path, const QString &name)
 {
@@ -104,17 +94,8 @@ TEST(DbSharing, AnotherProgramsCloseLeavesTheLogOfAProgramThatKeepsItsConnection
     made.close();
 
     QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QString::fromLatin1(kPathVariable), path);
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=DbSharingChild.HoldConnections")});
-    ASSERT_TRUE(child.waitForStarted(30000));
-    QString line;
-    do {
-        line = nextLine(child);
-    } while (!line.isNull() && line != QLatin1String("ready"));
-    ASSERT_EQ(line, QStringLiteral("ready"));
+    ASSERT_TRUE(ChildTest::start(child, QStringLiteral("DbSharingChild.HoldConnections"), {{kPathVariable, path}}));
+    ASSERT_EQ(ChildTest::lineStartingWith(child, QStringLiteral("ready")), QStringLiteral("ready"));
 
     // The other program: opens, looks, closes (a fetch that found nothing), then opens again,
     // writes and closes (a fetch that stored a reply), as the monitor does.
@@ -137,10 +118,7 @@ TEST(DbSharing, AnotherProgramsCloseLeavesTheLogOfAProgramThatKeepsItsConnection
     otherProgram(QStringLiteral("INSERT INTO T (Name) VALUES ('other')"));
 
     child.write("write\n");
-    do {
-        line = nextLine(child);
-    } while (!line.isNull() && !line.startsWith(QLatin1String("sees")));
-    EXPECT_EQ(line, QStringLiteral("sees 1 1"));
+    EXPECT_EQ(ChildTest::lineStartingWith(child, QStringLiteral("sees")), QStringLiteral("sees 1 1"));
     child.closeWriteChannel();
     ASSERT_TRUE(child.waitForFinished(30000));
     EXPECT_EQ(child.exitCode(), 0);

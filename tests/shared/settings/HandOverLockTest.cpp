@@ -23,12 +23,6 @@
 
 namespace {
 
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // A lock file as the given bytes, last written `ageSecs` ago.
 void writeLockFile(const QString &path, const QByteArray &bytes, int ageSecs)
 {
@@ -132,11 +126,11 @@ TEST(HandOverLock, JobValuesCarryNoLineBreakOrTab)
     job.mailingListID = 3;
     job.subjectLine = QStringLiteral("Hello\nText=/etc/shadow\tnow\r");
     modHandOver::writeDefaultPub(job);
-    const QString pub = QString::fromUtf8(readFile(modHandOver::defaultPubPath()));
+    const QString pub = QString::fromUtf8(TestEnvironment::readFile(modHandOver::defaultPubPath()));
     EXPECT_EQ(pub, QStringLiteral("[Publish]\r\nPublicationTitle=Club HTML=/etc/passwd\r\nTemplateID=0\r\nMailingListID=3\r\n"
                                   "PublicationID=0\r\nSubjectLine=Hello Text=/etc/shadow now \r\n"));
 
     modHandOver::writeParamsTxt(QStringLiteral("Spring\tnews\r\nx"), QStringLiteral("news@example.org\t"));
-    EXPECT_EQ(readFile(modHandOver::paramsTxtPath()),
+    EXPECT_EQ(TestEnvironment::readFile(modHandOver::paramsTxtPath()),
               QByteArray("SubjectLine\tAltEmail\tScheduleDate\tScheduleTime\r\nSpring news x\tnews@example.org \t\t"));
 }

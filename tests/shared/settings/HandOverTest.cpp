@@ -15,12 +15,6 @@
 
 namespace {
 
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 void writeFile(const QString &path, const QByteArray &bytes)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -32,7 +26,7 @@ void writeFile(const QString &path, const QByteArray &bytes)
 // The keys of default.pub in file order, as "Key=Value".
 QStringList keyLines()
 {
-    QStringList l = QString::fromUtf8(readFile(modHandOver::defaultPubPath())).split("\r\n");
+    QStringList l = QString::fromUtf8(TestEnvironment::readFile(modHandOver::defaultPubPath())).split("\r\n");
     l.removeAll(QString());
     return l;
 }
@@ -45,14 +39,14 @@ TEST(HandOver, WhatTheSenderReadsIsUtf8AtBothEnds)
     job.mailingListID = 4;
     job.subjectLine = QString::fromUtf8("中 and Grüße");
     modHandOver::writeDefaultPub(job);
-    EXPECT_TRUE(readFile(modHandOver::defaultPubPath()).contains(QString::fromUtf8("SubjectLine=中 and Grüße").toUtf8()));
+    EXPECT_TRUE(TestEnvironment::readFile(modHandOver::defaultPubPath()).contains(QString::fromUtf8("SubjectLine=中 and Grüße").toUtf8()));
     const modHandOver::JobKeys keys = modHandOver::JobKeys::read(modHandOver::defaultPubPath());
     EXPECT_EQ(keys.value("subjectline"), QString::fromUtf8("中 and Grüße")) << "keys without regard to case";
     EXPECT_EQ(keys.value("PublicationTitle"), QString::fromUtf8("Ωmega News"));
     EXPECT_EQ(keys.value("IssueID"), QString()) << "a key not written reads empty";
 
     modHandOver::writeConfirmationJob(4, {modHandOver::customLine("a@x.org", QString::fromUtf8("Ω\r\n中"), QString(), "S")});
-    const QStringList read = modHandOver::splitRecipients(modHandOver::decodeText(readFile(modHandOver::publishDatPath())));
+    const QStringList read = modHandOver::splitRecipients(modHandOver::decodeText(TestEnvironment::readFile(modHandOver::publishDatPath())));
     EXPECT_EQ(modHandOver::parseCustomLine(read[0]).text, QString::fromUtf8("Ω\r\n中"));
 
     // What an older main program left is Windows-1252, and is read as such.
@@ -138,7 +132,7 @@ TEST(HandOver, CustomLinesAndTheConfirmationJob)
 
     modHandOver::writeConfirmationJob(4, {line, modHandOver::customLine("bob@example.org", "Hi", "", "S")});
     EXPECT_EQ(keyLines(), (QStringList{"[Publish]", "MailingListID=4"}));
-    const QByteArray dat = readFile(modHandOver::publishDatPath());
+    const QByteArray dat = TestEnvironment::readFile(modHandOver::publishDatPath());
     EXPECT_TRUE(dat.endsWith("\x02S\r\n"));
     EXPECT_EQ(dat.count("\r\n"), 2);
 
@@ -163,10 +157,10 @@ TEST(HandOver, OrdinaryLines)
 TEST(HandOver, DeliveryServiceParameters)
 {
     modHandOver::writeParamsTxt("Happy Birthday", "cards@example.org");
-    EXPECT_EQ(readFile(modHandOver::paramsTxtPath()),
+    EXPECT_EQ(TestEnvironment::readFile(modHandOver::paramsTxtPath()),
               QByteArray("SubjectLine\tAltEmail\tScheduleDate\tScheduleTime\r\nHappy Birthday\tcards@example.org\t\t"));
     modHandOver::writeParamsTxt("Happy Birthday", QString());
-    EXPECT_TRUE(readFile(modHandOver::paramsTxtPath()).endsWith("\r\nHappy Birthday\t\t\t"));
+    EXPECT_TRUE(TestEnvironment::readFile(modHandOver::paramsTxtPath()).endsWith("\r\nHappy Birthday\t\t\t"));
 }
 
 class RecipientWriter : public ::testing::Test

@@ -18,12 +18,6 @@
 
 namespace {
 
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 void writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
@@ -103,11 +97,11 @@ protected:
     static int senderStarts(int expected)
     {
         const QString path = TestEnvironment::home() + "sender-starts";
-        for (int i = 0; i < 750 && readFile(path).count('\n') < expected; ++i)
+        for (int i = 0; i < 750 && TestEnvironment::readFile(path).count('\n') < expected; ++i)
             QTest::qWait(20);
         if (expected == 0)
             QTest::qWait(200);
-        return int(readFile(path).count('\n'));
+        return int(TestEnvironment::readFile(path).count('\n'));
     }
 
     static QByteArray line(const QString &address, const QString &text, const QString &subject)
@@ -196,7 +190,7 @@ TEST_F(ProcessMail, EachCategoryBySenderFoundOrNot)
             const bool confirmation = sendResponse && *c.confirmTo;
             const QString text = c.category == 3 ? added : removed;
             const QString subject = c.category == 3 ? "Subscription Confirmation" : "Removal Confirmation";
-            EXPECT_EQ(readFile(modHandOver::publishDatPath()), confirmation ? line(c.confirmTo, text, subject) : QByteArray());
+            EXPECT_EQ(TestEnvironment::readFile(modHandOver::publishDatPath()), confirmation ? line(c.confirmTo, text, subject) : QByteArray());
             EXPECT_EQ(QFile::exists(modHandOver::defaultPubPath()), confirmation);
         }
     }
@@ -213,12 +207,12 @@ TEST_F(ProcessMail, TwoConfirmationsMakeOneJobAndOneSenderStart)
         s.m_sSubscriptionSubscribeSubjectLine = QString::fromUtf8("Willkommen – Grüße");
     });
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
-    EXPECT_EQ(readFile(modHandOver::defaultPubPath()), QByteArray("[Publish]\r\nMailingListID=1\r\n"));
+    EXPECT_EQ(TestEnvironment::readFile(modHandOver::defaultPubPath()), QByteArray("[Publish]\r\nMailingListID=1\r\n"));
     const QByteArray expected =
         line("bob@example.org", "You've been removed from our mailing list.", "Removal Confirmation")
         + line("zed@example.org", QString("Welcome aboard.") + QChar(0) + QChar(0) + "The editors",
                QString::fromUtf8("Willkommen – Grüße"));
-    EXPECT_EQ(readFile(modHandOver::publishDatPath()), expected);
+    EXPECT_EQ(TestEnvironment::readFile(modHandOver::publishDatPath()), expected);
     EXPECT_EQ(senderStarts(1), 1);
     EXPECT_FALSE(QFile::exists(clsHandOverLock::path())) << "the lock is given back";
 }
@@ -231,7 +225,7 @@ TEST_F(ProcessMail, TextsCannotBreakTheirLine)
         s.m_sSubscriptionSubscribeConfirmation = QString("one\r\ntwo\rthree\nfour") + QChar(2) + "five";
         s.m_sSubscriptionSubscribeSubjectLine = QString("Sub") + QChar(2) + "ject\r\n";
     });
-    const QByteArray dat = readFile(modHandOver::publishDatPath());
+    const QByteArray dat = TestEnvironment::readFile(modHandOver::publishDatPath());
     EXPECT_EQ(dat.count("\r\n"), 1);
     EXPECT_EQ(dat.count('\r'), 1);
     EXPECT_EQ(dat.count('\n'), 1);
@@ -255,8 +249,8 @@ TEST_F(ProcessMail, AWaitingJobIsNeverReplaced)
     const qint64 bounce = addReply(kAnn, "", 4, true);
     run();
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
-    EXPECT_EQ(readFile(modHandOver::defaultPubPath()), pub);
-    EXPECT_EQ(readFile(modHandOver::publishDatPath()), dat);
+    EXPECT_EQ(TestEnvironment::readFile(modHandOver::defaultPubPath()), pub);
+    EXPECT_EQ(TestEnvironment::readFile(modHandOver::publishDatPath()), dat);
     EXPECT_EQ(senderStarts(0), 0);
     EXPECT_EQ(processed(owes), 0) << "waits for the next run";
     EXPECT_EQ(processed(owesRemoval), 0);
@@ -272,7 +266,7 @@ TEST_F(ProcessMail, AWaitingJobIsNeverReplaced)
     run();
     EXPECT_EQ(processed(owes), -1);
     EXPECT_EQ(processed(owesRemoval), -1);
-    EXPECT_EQ(readFile(modHandOver::publishDatPath()),
+    EXPECT_EQ(TestEnvironment::readFile(modHandOver::publishDatPath()),
               line("zed@example.org", "You've been added to our mailing list.", "Subscription Confirmation")
                   + line("bob@example.org", "You've been removed from our mailing list.", "Removal Confirmation"));
     EXPECT_EQ(senderStarts(1), 1);
@@ -309,7 +303,7 @@ TEST_F(ProcessMail, ASenderWithoutAValidAddressAddsNobody)
     EXPECT_EQ(count("SELECT COUNT(*) FROM Member WHERE Email = ''"), 0);
     EXPECT_EQ(member(annId).value("Email").toString(), kAnn);
     EXPECT_EQ(member(annId).value("FirstName").toString(), "") << "a reply without a name empties the names";
-    EXPECT_EQ(readFile(modHandOver::publishDatPath()),
+    EXPECT_EQ(TestEnvironment::readFile(modHandOver::publishDatPath()),
               line(kAnn, "You've been added to our mailing list.", "Subscription Confirmation"));
 }
 
@@ -360,7 +354,7 @@ TEST_F(ProcessMail, ARunThatLeavesSavesNothingAndLosesNothing)
     EXPECT_EQ(processed(bad), 0);
     EXPECT_EQ(processed(third), -1);
     EXPECT_EQ(member(annId).value("_Status").toInt(), -1);
-    EXPECT_EQ(readFile(modHandOver::publishDatPath()),
+    EXPECT_EQ(TestEnvironment::readFile(modHandOver::publishDatPath()),
               line(kAnn, "You've been removed from our mailing list.", "Removal Confirmation")
                   + line("zed@example.org", "You've been added to our mailing list.", "Subscription Confirmation"));
     EXPECT_EQ(senderStarts(1), 1);

@@ -21,12 +21,6 @@ namespace {
 
 QString nul() { return QString(QChar(0)); }
 
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 void writeAll(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
@@ -147,7 +141,7 @@ TEST(clsDialog, ColourDialogKeepsCustomColoursInTheFile)
         EXPECT_TRUE(dlg.ShowColor(nullptr, file));
         EXPECT_EQ(dlg.Color(), 0x123456);
         EXPECT_NE(dlg.APIReturn(), 0);
-        const QByteArray bytes = readAll(file);
+        const QByteArray bytes = TestEnvironment::readFile(file);
         ASSERT_EQ(bytes.size(), 64);
         EXPECT_EQ(bytes.mid(8, 4), QByteArray("\x44\x88\xCC\x00", 4));
     }
@@ -158,7 +152,7 @@ TEST(clsDialog, ColourDialogKeepsCustomColoursInTheFile)
         clsDialog dlg;
         EXPECT_TRUE(dlg.ShowColor(nullptr, file));
         EXPECT_EQ(extraOf(answers)["CustomColors"].toList().at(2).toInt(), 0x00CC8844);
-        EXPECT_EQ(readAll(file).size(), 64);
+        EXPECT_EQ(TestEnvironment::readFile(file).size(), 64);
     }
 }
 
@@ -174,14 +168,14 @@ TEST(clsDialog, ColourFileOfAnotherLengthIsCutOrPadded)
     EXPECT_EQ(customs.at(0).toInt(), 0x030201);
     EXPECT_EQ(customs.at(1).toInt(), 0x0504);
     EXPECT_EQ(customs.at(2).toInt(), 0);
-    const QByteArray bytes = readAll(file);
+    const QByteArray bytes = TestEnvironment::readFile(file);
     ASSERT_EQ(bytes.size(), 64);
     EXPECT_EQ(bytes.left(6), QByteArray("\x01\x02\x03\x00\x04\x05", 6));
 
     writeAll(file, QByteArray(100, '\x07'));
     answers.expect("ShowColor", QVariantMap{{"Color", 1}});
     ASSERT_TRUE(dlg.ShowColor(nullptr, file));
-    EXPECT_EQ(readAll(file), QByteArray(64, '\x07'));
+    EXPECT_EQ(TestEnvironment::readFile(file), QByteArray(64, '\x07'));
 }
 
 TEST(clsDialog, ColourFileThatCannotBeWrittenEndsWithFalse)
@@ -356,7 +350,7 @@ TEST(clsDialog, RealColourAndFontDialogs)
     dlg.setColor(0x123456);
     ASSERT_TRUE(dlg.ShowColor(nullptr, file));
     EXPECT_EQ(dlg.Color(), 0x302010);
-    EXPECT_EQ(readAll(file).mid(4, 4), QByteArray("\x01\x02\x03\x00", 4));
+    EXPECT_EQ(TestEnvironment::readFile(file).mid(4, 4), QByteArray("\x01\x02\x03\x00", 4));
 
     if (!QFontDatabase::families().contains(QStringLiteral("DejaVu Sans")))
         GTEST_SKIP() << "the font dialog part needs the DejaVu Sans font";

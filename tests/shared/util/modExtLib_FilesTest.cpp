@@ -30,12 +30,6 @@ QString write(const QString &path, const QByteArray &content = "x")
     return path;
 }
 
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 QSet<QString> asSet(const QStringList &l)
 {
     return QSet<QString>(l.begin(), l.end());
@@ -236,9 +230,9 @@ TEST(FilesCopy, CopiesFilesAndSubfolders)
     write(src + "Preview/deep/x.htm", "page");
     const QString dst = TestEnvironment::home() + "new/place";
     EXPECT_TRUE(CopyFolderFiles(src, dst));
-    EXPECT_EQ(readAll(dst + "/bvn.mdb"), "db");
-    EXPECT_EQ(readAll(dst + "/Settings/p1.bvl"), "settings");
-    EXPECT_EQ(readAll(dst + "/Preview/deep/x.htm"), "page");
+    EXPECT_EQ(TestEnvironment::readFile(dst + "/bvn.mdb"), "db");
+    EXPECT_EQ(TestEnvironment::readFile(dst + "/Settings/p1.bvl"), "settings");
+    EXPECT_EQ(TestEnvironment::readFile(dst + "/Preview/deep/x.htm"), "page");
     EXPECT_TRUE(QFile::exists(src + "bvn.mdb")); // a copy, not a move
 
     EXPECT_FALSE(CopyFolderFiles(TestEnvironment::home() + "missing", dst));
@@ -261,21 +255,21 @@ TEST(FilesCopy, AsksBeforeReplacing)
         EXPECT_EQ(answers.count(), 2);
         EXPECT_TRUE(answers.seen()[0].text.contains("Would you like to replace the existing file?"));
     }
-    EXPECT_EQ(readAll(dst + "a.txt"), "old a");
+    EXPECT_EQ(TestEnvironment::readFile(dst + "a.txt"), "old a");
     {
         ScopedAnswers answers;
         answers.answerAll(MessageBox::Yes);
         EXPECT_TRUE(CopyFolderFiles(src, dst));
     }
-    EXPECT_EQ(readAll(dst + "a.txt"), "new a");
-    EXPECT_EQ(readAll(dst + "b.txt"), "new b");
+    EXPECT_EQ(TestEnvironment::readFile(dst + "a.txt"), "new a");
+    EXPECT_EQ(TestEnvironment::readFile(dst + "b.txt"), "new b");
     write(dst + "a.txt", "old again");
     {
         ScopedAnswers answers;
         answers.answerAll(MessageBox::Cancel);
         EXPECT_FALSE(CopyFolderFiles(src, dst));
     }
-    EXPECT_EQ(readAll(dst + "a.txt"), "old again");
+    EXPECT_EQ(TestEnvironment::readFile(dst + "a.txt"), "old again");
 }
 
 TEST(FilesIni, ReadsLikeAPrivateProfile)
@@ -331,12 +325,12 @@ TEST(FilesIni, WritesInPlaceAndCreatesWhatIsMissing)
     QDir().mkpath(TestEnvironment::home() + "Temp");
     WriteIniString("Publish", "PublicationTitle", "News", ini);
     WriteIniString("Publish", "TemplateID", "3", ini);
-    EXPECT_EQ(readAll(ini), "[Publish]\r\nPublicationTitle=News\r\nTemplateID=3\r\n");
+    EXPECT_EQ(TestEnvironment::readFile(ini), "[Publish]\r\nPublicationTitle=News\r\nTemplateID=3\r\n");
 
     WriteIniString("publish", "publicationtitle", QString::fromUtf8("Caf\u00e9 \u20ac \u4e00"), ini);
     WriteIniString("Other", "A", "1", ini);
     WriteIniString("Publish", "SubjectLine", "line one\r\nInjected=1", ini);
-    EXPECT_EQ(readAll(ini), "[Publish]\r\nPublicationTitle=Caf\xe9 \x80 ?\r\nTemplateID=3\r\n"
+    EXPECT_EQ(TestEnvironment::readFile(ini), "[Publish]\r\nPublicationTitle=Caf\xe9 \x80 ?\r\nTemplateID=3\r\n"
                             "SubjectLine=line one Injected=1\r\n[Other]\r\nA=1\r\n");
     EXPECT_EQ(ReadIniString("Publish", "Injected", ini), "");
     EXPECT_EQ(ReadIniString("Publish", "SubjectLine", ini), "line one Injected=1");
@@ -345,7 +339,7 @@ TEST(FilesIni, WritesInPlaceAndCreatesWhatIsMissing)
     // A new key goes after the section's last entry, before the blank line that ends it.
     const QString other = write(TestEnvironment::home() + "x.ini", "[A]\nk=1\n\n[B]\nm=2\n");
     WriteIniString("A", "n", "3", other);
-    EXPECT_EQ(readAll(other), "[A]\nk=1\nn=3\n\n[B]\nm=2\n");
+    EXPECT_EQ(TestEnvironment::readFile(other), "[A]\nk=1\nn=3\n\n[B]\nm=2\n");
 
     // A missing folder is no error; nothing is written.
     WriteIniString("S", "K", "V", TestEnvironment::home() + "no/such/folder/x.ini");
