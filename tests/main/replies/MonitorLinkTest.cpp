@@ -345,11 +345,11 @@ TEST_F(MonitorLink, AMonitorNotRunningIsStarted)
     f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     w->cmdProcess_Click();
-    for (QDeadlineTimer deadline(20000); !QFile::exists(log) && !deadline.hasExpired();)
+    // The file is there a moment before its line is: the wait is for the whole line.
+    for (QDeadlineTimer deadline(20000); !TestEnvironment::readFile(log).endsWith('\n') && !deadline.hasExpired();)
         QTest::qWait(20);
-    QFile got(log);
-    ASSERT_TRUE(got.open(QIODevice::ReadOnly)) << "the started monitor got no request";
-    EXPECT_EQ(got.readAll(), QByteArray("33024 1 1\n"));
+    ASSERT_TRUE(QFile::exists(log)) << "the started monitor got no request";
+    EXPECT_EQ(TestEnvironment::readFile(log), QByteArray("33024 1 1\n"));
 }
 
 TEST_F(MonitorLink, NoMonitorWindowMeansNothingPosted)
