@@ -3,6 +3,7 @@
 #include "platform/BvnError.h"
 #include "platform/net/MimeMessage.h"
 #include "shared/settings/ErrorTrap.h"
+#include "platform/net/NetError.h"
 #include "platform/net/NetProxy.h"
 #include "platform/net/PopClient.h"
 #include "platform/net/SmtpPipeline.h"
@@ -24,6 +25,12 @@ int SmtpLink::submit(const OutgoingMail &mail)
         const ErrorTrap::Described d = ErrorTrap::describe(e);
         outcome.raisedNumber = d.number;
         outcome.raisedDescription = d.description;
+        // A failure of the connection rather than a word of the server's: what became of the
+        // message depends on whether its content had gone.
+        if (NetError::isConnectionFailure(outcome.errorNumber)) {
+            outcome.uncertain = lastContentWent();
+            outcome.notSent = !outcome.uncertain;
+        }
     }
     m_outcomes.insert(++m_lastTicket, outcome);
     return m_lastTicket;
@@ -88,6 +95,9 @@ public:
     long lastErrorNumber() const override { return m_client.lastError(); }
     // A refusal gives the server's reply, never the goodbye that followed it.
     QString lastErrorText() const override { return m_client.lastErrorText(); }
+
+protected:
+    bool lastContentWent() const override { return m_client.lastContentWent(); }
 
 private:
     std::unique_ptr<SmtpClient> m_owned;
@@ -202,6 +212,7 @@ public:
         o.errorNumber = r.errorNumber;
         o.errorText = r.errorText;
         o.notSent = !r.ok && r.notSent;
+        o.uncertain = !r.ok && r.mayHaveArrived;
         return o;
     }
     bool wantsWire() const override { return !usesCurl(); }

@@ -39,6 +39,9 @@ struct SendOutcome {
     long errorNumber = 0;  // the link's last error number when it was not taken (0: none)
     QString errorText;     // the link's last error text
     bool notSent = false;  // not taken, and the server cannot have taken it: the connection went first
+    // Not taken, and the server may have taken it: its content went whole and the connection was
+    // lost (or timed out) before the answer came. Never with notSent.
+    bool uncertain = false;
     // When the attempt ended in an error the link does not number (errorNumber 0): what it raised.
     long raisedNumber = 0;
     QString raisedDescription;
@@ -85,6 +88,11 @@ public:
 
     virtual long lastErrorNumber() const = 0;
     virtual QString lastErrorText() const = 0;
+
+protected:
+    // For the submit here: whether the content of the last message send() failed on had gone
+    // out whole, so that a connection lost then may have left it with the server.
+    virtual bool lastContentWent() const { return false; }
 
 Q_SIGNALS:
     // Every line of the conversation, both ways, with credentials already masked.

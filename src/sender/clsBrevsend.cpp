@@ -3,9 +3,7 @@
 
 #include "shared/settings/clsHandOverLock.h"
 #include "shared/settings/modHandOver.h"
-#include "platform/BvnError.h"
 #include "platform/Clock.h"
-#include "platform/Codec1252.h"
 #include "platform/MessageBox.h"
 #include "platform/VBCompat.h"
 #include "shared/settings/clsSettings.h"
@@ -14,7 +12,6 @@
 #include "shared/util/modExtLib_Text.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QThread>
 
 #include <algorithm>
@@ -178,39 +175,23 @@ void clsBrevsend::SendIt()
         }) == Flow::Leave)
         return leave();
 
+    // Each line in turn. A message goes through these states: waiting (its line in turn, or made
+    // ahead in m_ahead), handed to the server (m_inFlight, or the one in turn), answered, and
+    // recorded once what the answer means is done (noteDone). A message whose connection went
+    // before its content did is back to waiting; one whose content went is never sent again.
     while (m_lLine < m_lEndLine && !m_bStop) {
-        // Renew a connection that is gone, or that the server complained on.
-        bool connected = true;
-        if (m_inFlight && (m_oSMTP->state() != SmtpLink::Connected || m_bServerError))
-            stashInFlight(); // its answer is taken before the connection goes
-        // Only a message about to go out needs the connection: not an empty or settled line, nor
-        // one handed on ahead whose answer is in. A connection is never opened with nothing to
-        // send, and the complaint stays until the next message, which goes on a new one.
         const QString line = m_asLines.value(m_lLine);
-        const bool answered = m_inFlight && m_inFlight->line == m_lLine && m_inFlight->outcome;
-        const bool sends = !line.isEmpty() && !isSettled(line) && !answered;
-        if (sends
-            && trap([&] {
-                   if (m_oSMTP->state() != SmtpLink::Connected || m_bServerError) {
-                       if (m_oSMTP->state() != SmtpLink::Closed)
-                           m_oSMTP->disconnectFromServer();
-                       connected = Connection();
-                       flushSmtpLog();
-                   }
-               }) == Flow::Leave)
-            return leave();
-        if (m_unloaded)
-            break;
-        if (!connected) {
-            // Nothing more can go out now: the rest of the job waits for the next start, and
-            // the window does not stay behind.
-            connectionLost(m_lLine);
-            return;
+        if (line.isEmpty() || isSettled(line)) {
+            ++m_lLine;
+            QCoreApplication::processEvents();
+            continue;
         }
-        if (sends)
-            m_bServerError = false;
+        // A message handed on ahead whose connection is to go has its answer taken first.
+        if (m_inFlight && (m_oSMTP->state() != SmtpLink::Connected || m_bServerError))
+            stashInFlight();
 
-        // A batch pause comes before a further line, never after the last one.
+        // Before a message goes out: the batch pause, then the question after three failures in
+        // a row, and only then the connection, so that none is opened that carries nothing.
         if (m_lBatchNumber > 0 && m_lBatchCount >= m_lBatchNumber) {
             setStatus(pauseText(m_lBatchMinutes));
             m_lBatchCount = 0;
@@ -218,125 +199,108 @@ void clsBrevsend::SendIt()
             m_timer2.start();
             break;
         }
-
         if (m_lFailuresInRow > 2) {
-            const int answer = MessageBox::show(
-                QStringLiteral("The last 3 emails sent encountered errors. This is unusual and you may want to consider "
-                               "stopping the process and wait until later as there may be a problem with the Internet "
-                               "at the moment.\r\n\r\nWould you like to stop now? You can resume the process later."),
-                MessageBox::YesNo | MessageBox::DefaultButton1, QStringLiteral("There may be a problem..."));
-            if (answer == MessageBox::Yes) {
-                m_bStop = true;
-                Q_EMIT viewChanged();
-                break;
+            // No connection idles while the user reads: the one the failures came on is not
+            // used again, and a new one is made only if the run goes on.
+            if (m_oSMTP->state() != SmtpLink::Closed) {
+                stashInFlight();
+                m_oSMTP->disconnectFromServer();
+                flushSmtpLog();
             }
+            if (userStops())
+                break;
         }
 
-        if (sends && trap([&] {
-                if (m_oSMTP->state() != SmtpLink::Connected || m_bServerError) {
-                    m_oSMTP->disconnectFromServer();
-                    m_oSMTP->connectToServer();
-                }
-            }) == Flow::Leave)
-            return leave();
-
-        if (!line.isEmpty() && !isSettled(line)) {
-            Prepared p;
-            bool ready = false;
-            std::optional<InFlight> flight;
-            if (m_inFlight && m_inFlight->line == m_lLine) {
-                flight = std::move(m_inFlight);
-                m_inFlight.reset();
-                p.line = flight->line;
-                p.message = flight->message;
-                ready = true;
-            } else if (m_ahead && m_ahead->line == m_lLine) {
-                p = std::move(*m_ahead);
-                takeWire(p);
-                ready = true;
-            }
-            m_ahead.reset();
-            if (!ready && trap([&] {
-                    p = prepare(m_lLine);
-                    ready = true;
+        // Renew a connection that is gone, or that the server complained on: the complaint stays
+        // until a message is to go, which then goes on a new one. A message handed on ahead whose
+        // answer is in needs none.
+        const bool answered = m_inFlight && m_inFlight->line == m_lLine && m_inFlight->outcome;
+        if (!answered) {
+            bool connected = true;
+            if (trap([&] {
+                    if (m_oSMTP->state() != SmtpLink::Connected || m_bServerError) {
+                        if (m_oSMTP->state() != SmtpLink::Closed)
+                            m_oSMTP->disconnectFromServer();
+                        connected = Connection();
+                        flushSmtpLog();
+                    }
                 }) == Flow::Leave)
                 return leave();
-            if (ready) {
-                const Message &message = p.message;
-                SendOutcome outcome;
-                if (flight) {
-                    // Handed on while the line before was answered: the next one goes out now,
-                    // then this one's answer is taken.
-                    if (!flight->outcome)
-                        sendAhead(m_lLine);
-                    outcome = flight->outcome ? *flight->outcome : takeOutcome(flight->ticket);
-                } else {
-                    // A message that gets a row is noted before its data ends, so a run that
-                    // ends before the row is written leaves word of it for the next start: by
-                    // the link's hook just before the end of data goes out where the link tells
-                    // that moment (the server cannot have the message before), else here.
-                    if (!m_oSMTP->tellsEndOfData() && !noteMessage(message))
-                        return;
-                    if (p.composeFailure) {
-                        outcome = *p.composeFailure;
-                    } else {
-                        const int ticket = submitMail(p);
-                        sendAhead(m_lLine);
-                        if (!m_inFlight)
-                            prepareAhead(m_lLine);
-                        outcome = takeOutcome(ticket);
-                    }
-                }
-                if (!m_noteError.isEmpty() && stopForNote(message, outcome, m_lLine))
-                    return;
-                if (!completeMessage(message, outcome, m_lLine))
-                    return leave();
-                if (m_unloaded)
-                    return;
-                if (!m_noteError.isEmpty()) {
-                    keepJobAndStop(noteFailureText(m_noteError), m_lLine + 1);
-                    return;
-                }
-                // After a failure the next message goes on a connection made anew: one handed on
-                // ahead that the server never got is sent again in its turn.
-                if (!m_bAccepted && m_inFlight) {
-                    stashInFlight();
-                    if (!m_inFlight->outcome->accepted && m_inFlight->outcome->notSent) {
-                        settleNote(m_inFlight->message);
-                        m_inFlight.reset();
-                    }
-                }
+            if (m_unloaded)
+                break;
+            if (!connected) {
+                // Nothing more can go out now: the rest of the job, this line with it, waits for
+                // the next start, and the window does not stay behind.
+                connectionLost(m_lLine);
+                return;
             }
-
-            ++m_lBatchCount;
-            setStatus(QStringLiteral("Sent: %1 out of %2").arg(m_lLine + 1).arg(m_progressMax));
-            setProgress(m_progressValue + 1);
-            waitBetweenMessages();
+            m_bServerError = false;
         }
+
+        // The line's message: handed on ahead already, made ahead, or made now.
+        std::optional<InFlight> flight;
+        std::optional<Prepared> p = takeAhead(flight);
+        if (!p && trap([&] { p = prepare(m_lLine); }) == Flow::Leave)
+            return leave();
+        if (p) {
+            const Message &message = p->message;
+            SendOutcome outcome;
+            if (!handOn(*p, flight, outcome))
+                return;
+            if (!m_noteError.isEmpty() && stopForNote(message, outcome, m_lLine))
+                return;
+            if (fateOf(outcome) == Fate::Returned) {
+                returnToWaiting(message);
+                continue; // the same line, on a new connection
+            }
+            if (!completeMessage(message, outcome, m_lLine))
+                return leave();
+            if (m_unloaded)
+                return;
+            if (!m_noteError.isEmpty()) {
+                keepJobAndStop(noteFailureText(m_noteError), m_lLine + 1);
+                return;
+            }
+            // After a failure the next message goes on a connection made anew: one handed on
+            // ahead that the server never got is sent again in its turn.
+            if (fateOf(outcome) != Fate::Taken)
+                returnInFlight();
+        }
+
+        ++m_lBatchCount;
+        setStatus(QStringLiteral("Sent: %1 out of %2").arg(m_lLine + 1).arg(m_progressMax));
+        setProgress(m_progressValue + 1);
+        waitBetweenMessages();
 
         ++m_lLine;
         QCoreApplication::processEvents();
     }
     if (m_unloaded)
         return;
-    // A message handed on ahead has gone out: its answer counts in this pass.
+    // A message handed on ahead when the pass ended: its answer counts in this pass, unless the
+    // server never got it, when it waits for its turn again.
     if (m_inFlight) {
         stashInFlight();
         const InFlight flight = std::move(*m_inFlight);
         m_inFlight.reset();
         if (!m_noteError.isEmpty() && stopForNote(flight.message, *flight.outcome, flight.line))
             return;
-        if (!completeMessage(flight.message, *flight.outcome, flight.line))
-            return leave();
-        if (m_unloaded)
-            return;
-        if (!m_noteError.isEmpty()) {
-            keepJobAndStop(noteFailureText(m_noteError), flight.line + 1);
-            return;
+        if (fateOf(*flight.outcome) == Fate::Returned) {
+            settleNote(flight.message);
+        } else {
+            if (!completeMessage(flight.message, *flight.outcome, flight.line))
+                return leave();
+            if (m_unloaded)
+                return;
+            if (!m_noteError.isEmpty()) {
+                keepJobAndStop(noteFailureText(m_noteError), flight.line + 1);
+                return;
+            }
+            ++m_lBatchCount;
+            setStatus(QStringLiteral("Sent: %1 out of %2").arg(flight.line + 1).arg(m_progressMax));
+            setProgress(m_progressValue + 1);
+            m_lLine = qMax(m_lLine, flight.line + 1);
         }
-        ++m_lBatchCount;
-        setStatus(QStringLiteral("Sent: %1 out of %2").arg(flight.line + 1).arg(m_progressMax));
-        setProgress(m_progressValue + 1);
     }
 
     // End of the pass.
@@ -363,6 +327,89 @@ void clsBrevsend::SendIt()
         if (m_jobDone)
             reportNothingSent();
         unloadWindow();
+    }
+}
+
+std::optional<clsBrevsend::Prepared> clsBrevsend::takeAhead(std::optional<InFlight> &flight)
+{
+    std::optional<Prepared> p;
+    if (m_inFlight && m_inFlight->line == m_lLine) {
+        flight = std::move(m_inFlight);
+        m_inFlight.reset();
+        p.emplace();
+        p->line = flight->line;
+        p->message = flight->message;
+    } else if (m_ahead && m_ahead->line == m_lLine) {
+        p = std::move(m_ahead);
+        takeWire(*p);
+    }
+    m_ahead.reset();
+    return p;
+}
+
+bool clsBrevsend::handOn(Prepared &p, const std::optional<InFlight> &flight, SendOutcome &outcome)
+{
+    if (flight) {
+        // Handed on while the line before was answered: the next one goes out now, then this
+        // one's answer is taken.
+        if (!flight->outcome)
+            sendAhead(m_lLine);
+        outcome = flight->outcome ? *flight->outcome : takeOutcome(flight->ticket);
+        return true;
+    }
+    // A message that gets a row is noted before its data ends, so a run that ends before the
+    // row is written leaves word of it for the next start: by the link's hook just before the
+    // end of data goes out where the link tells that moment (the server cannot have the message
+    // before), else here.
+    if (!m_oSMTP->tellsEndOfData() && !noteMessage(p.message))
+        return false;
+    if (p.composeFailure) {
+        outcome = *p.composeFailure;
+        return true;
+    }
+    const int ticket = submitMail(p);
+    sendAhead(m_lLine);
+    if (!m_inFlight)
+        prepareAhead(m_lLine);
+    outcome = takeOutcome(ticket);
+    return true;
+}
+
+bool clsBrevsend::userStops()
+{
+    const int answer = MessageBox::show(
+        QStringLiteral("The last 3 emails sent encountered errors. This is unusual and you may want to consider "
+                       "stopping the process and wait until later as there may be a problem with the Internet "
+                       "at the moment.\r\n\r\nWould you like to stop now? You can resume the process later."),
+        MessageBox::YesNo | MessageBox::DefaultButton1, QStringLiteral("There may be a problem..."));
+    if (answer != MessageBox::Yes)
+        return false;
+    m_bStop = true;
+    Q_EMIT viewChanged();
+    return true;
+}
+
+void clsBrevsend::returnToWaiting(const Message &message)
+{
+    // The connection went before the message's content did, so the server cannot have it: it
+    // is sent again on a new connection, or kept with the rest of the mailing when none can be
+    // made. Lost connections in a row count as failures in a row, so that a server that keeps
+    // dropping them brings the question whether to stop.
+    settleNote(message);
+    ++m_lFailuresInRow;
+    m_bServerError = true;
+    returnInFlight();
+    flushSmtpLog();
+}
+
+void clsBrevsend::returnInFlight()
+{
+    if (!m_inFlight)
+        return;
+    stashInFlight();
+    if (fateOf(*m_inFlight->outcome) == Fate::Returned) {
+        settleNote(m_inFlight->message);
+        m_inFlight.reset();
     }
 }
 
@@ -440,9 +487,10 @@ bool clsBrevsend::completeMessage(const Message &message, const SendOutcome &out
         ++m_lRefusedLines;
     else
         ++m_lTriedLines;
-    finishMail(outcome, message.to);
+    finishMail(outcome, message);
     flushSmtpLog();
-    if (!message.custom && m_bAccepted && !m_bPreview && !recordAccepted(message)) {
+    // A message that may have arrived gets its row as one taken does: it is never sent again.
+    if (!message.custom && (m_bAccepted || outcome.uncertain) && !m_bPreview && !recordAccepted(message)) {
         keepJobAndStop(QStringLiteral("The message to %1 went out, but the database (bvn.mdb) cannot record it: "
                                       "%2\r\n\r\nSending stops here. The message is recorded at the next start, "
                                       "and the rest of the mailing stays to be sent then.")
@@ -575,14 +623,7 @@ bool clsBrevsend::Form_Unload()
                m_asLines.clear();
                m_data.close();
            }) == Flow::Next) {
-        step(proc, [&] {
-            if (!m_sDataFolder.isEmpty() && !m_sErrors.isEmpty()) {
-                QFile f(modHandOver::folder() + QStringLiteral("email_errors.txt"));
-                if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                    throw BvnError(BvnErr::PermissionDenied, QStringLiteral("Permission denied: ") + f.fileName());
-                f.write(Codec1252::fromUnicode(m_sErrors));
-            }
-        });
+        step(proc, [&] { settleErrorReport(); });
     }
     m_data.close();
     if (m_oPOP) {

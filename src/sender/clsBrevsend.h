@@ -136,7 +136,6 @@ private:
     // them), the link's submit and wait (in the loop), and what the outcome means for the run.
     OutgoingMail composeMail(const QString &from, const QString &to, const QString &subject, const QString &textBody,
                              const QString &htmlBody, bool textOnly, const QString &attachment, bool wireLater = false);
-    bool finishMail(const SendOutcome &outcome, const QString &to);
     // One recipient line made ready to go: the personalised message, or the custom one.
     struct Message {
         bool custom = false;
@@ -144,6 +143,7 @@ private:
         QString from, to, subject, text, html, attachment;
         bool textOnly = false;
     };
+    bool finishMail(const SendOutcome &outcome, const Message &message);
     Message prepareLine(const QString &line);
     // A line made ready to hand on: its message and the mail composed from it.
     struct Prepared {
@@ -167,6 +167,19 @@ private:
     };
     void sendAhead(qint32 afterLine);
     void stashInFlight();
+    // The message of the line in turn when it was handed on (flight then holds it) or made
+    // ahead; none when it is to be made now.
+    std::optional<Prepared> takeAhead(std::optional<InFlight> &flight);
+    // Hands the line's message on, unless it went ahead, hands the next one on behind it and
+    // takes this one's answer. False when the run has stopped: its note could not be kept.
+    bool handOn(Prepared &p, const std::optional<InFlight> &flight, SendOutcome &outcome);
+    // After three failures in a row: true when the user chooses to stop.
+    bool userStops();
+    // A message whose connection went before its content did waits to be sent again, and so
+    // does the one handed on behind it.
+    void returnToWaiting(const Message &message);
+    // The message handed on ahead, when the server never got it, goes again in its turn.
+    void returnInFlight();
     bool noteMessage(const Message &message); // false: the run has stopped
     void settleNote(const Message &message);
     bool needsNote(const Message &message) const { return !message.custom && !m_bPreview; }
@@ -188,7 +201,8 @@ private:
     bool recordAccepted(const Message &message);
     // Settles what an earlier run left in flight: each member recorded once, the uncertain
     // delivery written to email_errors.dat, the member never sent again in this run.
-    void settleLeftBehind();
+    // runEnded: a run of the job taken ended without its end, so the note file should be there.
+    void settleLeftBehind(bool runEnded);
     bool isSettled(const QString &line) const;
     // The first line after afterLine that still waits to be sent; m_lEndLine when none.
     qint32 nextLineToSend(qint32 afterLine) const;
@@ -215,6 +229,9 @@ private:
     QString fromField() const;
     void waitBetweenMessages();
     void appendErrorFile();
+    // At the close: the run's errors still unwritten, and the report an earlier run could not
+    // move into email_errors.dat, go there; what cannot stays in the report for the next start.
+    void settleErrorReport();
     // At the end of a run in which no line reached the mail server because every one was
     // refused (its address, its form), or the job had none: one box says so and where the
     // reasons are.
@@ -312,6 +329,7 @@ private:
     bool m_jobDone = false; // every line is sent or reported
     bool m_jobKept = false; // kept (or dropped) after its server could not be reached
     QList<int> m_passOver;  // jobs held that this start leaves alone
+    bool m_claimed = false; // this start is the data folder's sender
     bool m_posBroken = false; // the position note could not be written: a killed run resends
     qint64 m_datSize = 0;
     qint32 m_lDone = 0;

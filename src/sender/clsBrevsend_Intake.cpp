@@ -115,6 +115,7 @@ void clsBrevsend::Form_Load()
     bool claimed = false;
     if (step(proc, [&] { claimed = modSenderInstance::claim(); }) == Flow::Leave)
         return;
+    m_claimed = claimed;
     if (step(proc, [&] { noJob = !claimed || !clsSenderJob::waiting(m_passOver); }) == Flow::Leave)
         return;
     if (noJob) {
@@ -176,6 +177,20 @@ void clsBrevsend::ReadFile()
     QByteArray bytes;
     if (step(proc, [&] { bytes = readWhole(files.dat); }) == Flow::Leave)
         return;
+    // A note of how far a run came that tells of another recipients file: the file was changed or
+    // damaged since, so who is still to receive the mailing cannot be told. Nothing of it is
+    // sent and it stays as it is; the jobs after it may go.
+    if (files.own && m_job.noteDisagrees(bytes.size())) {
+        m_jobKept = true;
+        endWithError(QStringLiteral("The recipients file of this mailing, %1, does not agree with the note of how far it "
+                                    "was sent, %2: it was changed or damaged after Brevsend last sent from it, so it "
+                                    "cannot tell who is still to receive the mailing.\r\n\r\nNothing was sent. The "
+                                    "mailing is kept in %3.")
+                         .arg(QDir::toNativeSeparators(files.dat),
+                              QFileInfo(clsSenderJob::posPath(files.number)).fileName(),
+                              QDir::toNativeSeparators(modHandOver::folder())));
+        return;
+    }
     const QString recipients = modHandOver::decodeText(bytes);
     if (!AttachmentFile(files.pub))
         return;
@@ -183,7 +198,7 @@ void clsBrevsend::ReadFile()
     // begin, and the job stays for the next start.
     if (step(proc, [&] { m_data.open(m_sDataFolder + m_sDatabaseName); }, false) == Flow::Leave)
         return;
-    if (step(proc, [&] { settleLeftBehind(); }, false) == Flow::Leave) {
+    if (step(proc, [&] { settleLeftBehind(files.own && m_job.hasNote()); }, false) == Flow::Leave) {
         m_data.close();
         return;
     }
@@ -197,6 +212,13 @@ void clsBrevsend::ReadFile()
                          .arg(QDir::toNativeSeparators(settingsFile), why, QDir::toNativeSeparators(modHandOver::folder())));
         return;
     }
+    // The members recorded since the job was handed over are its own: whatever its files say
+    // later, they are never sent again. Its description keeps the time of the hand-over (the
+    // take renames it), and its recipients file the time the sender last wrote it.
+    QDateTime written = QFileInfo(files.pub).lastModified();
+    const QDateTime datWritten = QFileInfo(files.dat).lastModified();
+    if (!written.isValid() || (datWritten.isValid() && datWritten < written))
+        written = datWritten;
     QString takeError;
     try {
         clsSenderJob::take(files);
@@ -212,7 +234,11 @@ void clsBrevsend::ReadFile()
     }
     m_bTaken = true;
     m_datSize = bytes.size();
-    const QDateTime written = QFileInfo(clsSenderJob::datPath(files.number)).lastModified();
+    try {
+        m_journal.ensureFile();
+    } catch (const std::exception &) {
+        // The first note tried stops the run and tells why.
+    }
     // A run that was killed is picked up after the last line it finished.
     const qint32 resume = files.own ? m_job.resumeLine(m_datSize) : 0;
     handOver.reset();
@@ -311,7 +337,7 @@ void clsBrevsend::checkLines(const QString &fileName)
     const auto shown = modHandOver::shownValue;
     auto addressFault = [&](const QString &address) {
         if (!modHandOver::isUsableAddress(address))
-            return QStringLiteral("\"%1\" is no valid e-mail address").arg(shown(address));
+            return QStringLiteral("\"%1\" is not a valid e-mail address").arg(shown(address));
         const QString fault = modHandOver::addressFault(address);
         return fault.isEmpty() ? fault : QStringLiteral("\"%1\": %2").arg(shown(address), fault);
     };
@@ -330,7 +356,7 @@ void clsBrevsend::checkLines(const QString &fileName)
             const qint32 id = parsed.issueID.toInt(&ok);
             if (!line.contains(QChar(modHandOver::FieldSeparator)) || !ok || id < 0
                 || parsed.issueID != QString::number(id)) {
-                fault = QStringLiteral("\"%1\" is no valid issue number").arg(shown(parsed.issueID));
+                fault = QStringLiteral("\"%1\" is not a valid issue number").arg(shown(parsed.issueID));
             } else {
                 fault = addressFault(parsed.address);
                 if (!fault.isEmpty())

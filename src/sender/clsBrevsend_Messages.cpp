@@ -118,17 +118,27 @@ OutgoingMail clsBrevsend::composeMail(const QString &from, const QString &to, co
     return mail;
 }
 
-bool clsBrevsend::finishMail(const SendOutcome &outcome, const QString &to)
+bool clsBrevsend::finishMail(const SendOutcome &outcome, const Message &message)
 {
     m_bAccepted = false;
     if (!outcome.accepted) {
         // An address the link would not put into an envelope tells nothing of the connection.
         if (!isRefusedAddress(outcome))
             ++m_lFailuresInRow;
-        if (outcome.errorNumber > 0) {
+        auto report = [this](const QString &line) {
             if (!m_sErrors.isEmpty())
                 m_sErrors += QStringLiteral("\r\n");
-            m_sErrors += to + QStringLiteral(": ") + outcome.errorText;
+            m_sErrors += line;
+        };
+        if (outcome.uncertain) {
+            const bool recorded = !message.custom && !m_bPreview;
+            report(message.to
+                   + QStringLiteral(": Delivery uncertain: the connection was lost after the message went out, before "
+                                    "the server confirmed it (%1). It may have arrived; it %2 not sent again.")
+                         .arg(outcome.errorText.isEmpty() ? QStringLiteral("no answer") : outcome.errorText,
+                              recorded ? QStringLiteral("is recorded as sent and is") : QStringLiteral("is")));
+        } else if (outcome.errorNumber > 0) {
+            report(message.to + QStringLiteral(": ") + outcome.errorText);
         } else {
             modBrevant::ReportError(qint32(outcome.raisedNumber), outcome.raisedDescription,
                                     QStringLiteral("frmPublish_SendHTMLEmail"), QString());

@@ -1,13 +1,18 @@
 #include "sender/clsBrevsend.h"
+#include "sender/clsBrevsend_Private.h"
 
 #include "shared/settings/modHandOver.h"
 #include "shared/settings/modSenderJobs.h"
+#include "platform/BvnError.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "shared/settings/ErrorTrap.h"
 #include "shared/util/modExtLib_Text.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 #include <QScopeGuard>
 
 namespace {
@@ -86,10 +91,28 @@ bool clsBrevsend::isSettled(const QString &line) const
     return ok && m_settled.contains(settledKey(issueID, parsed.address));
 }
 
-void clsBrevsend::settleLeftBehind()
+void clsBrevsend::settleLeftBehind(bool runEnded)
 {
     m_journal.setPath(clsSendJournal::defaultPath());
-    const QList<clsSendJournal::Note> notes = m_journal.leftBehind();
+    bool damaged = false;
+    const QList<clsSendJournal::Note> notes = m_journal.leftBehind(&damaged);
+    // Without the note whole, a message that was on its way when the run ended may go again.
+    QStringList lost;
+    const QString why = damaged ? QStringLiteral("it cannot be read whole")
+                        : runEnded && !QFile::exists(m_journal.path()) ? QStringLiteral("it is missing")
+                                                                      : QString();
+    if (!why.isEmpty())
+        lost << QStringLiteral("%1: %2. It is Brevsend's note of the messages on their way when it last ended, so a "
+                               "member whose message was then on its way may receive it a second time.")
+                    .arg(QFileInfo(m_journal.path()).fileName(), why);
+    modHandOver::appendErrorReport(m_sDataFolder, lost);
+    if (!why.isEmpty()) {
+        try {
+            m_journal.ensureFile(); // told once: the file stands again, settled below
+        } catch (const std::exception &) {
+            // The first note the run tries stops it and tells why.
+        }
+    }
     if (notes.isEmpty()) {
         m_journal.clear(); // what is there is settled, or a note cut short
         return;
@@ -146,11 +169,13 @@ QString clsBrevsend::settleJob(qint32 fromLine)
 void clsBrevsend::keepJobAndStop(const QString &text, qint32 fromLine, const QString &title, bool mayDrop)
 {
     setBusy(false);
-    // A message handed on ahead: taken, its note stays for the next start to record it (and its
-    // line is then passed over); not taken, its note goes and its line is sent next time.
+    // A message handed on ahead: taken, or perhaps taken, its note stays for the next start to
+    // record it (and its line is then passed over); not taken, its note goes and its line is sent
+    // next time.
     if (m_inFlight) {
         stashInFlight();
-        if (!m_inFlight->outcome->accepted)
+        const Fate fate = fateOf(*m_inFlight->outcome);
+        if (fate != Fate::Taken && fate != Fate::Uncertain)
             settleNote(m_inFlight->message);
         m_inFlight.reset();
     }
@@ -232,6 +257,37 @@ void clsBrevsend::reportNothingSent()
         return;
     setStatus(QStringLiteral("Nothing was sent."));
     MessageBox::show(text, MessageBox::OKOnly | MessageBox::Exclamation, QStringLiteral("Unable to Send"));
+}
+
+void clsBrevsend::settleErrorReport()
+{
+    if (m_sDataFolder.isEmpty())
+        return;
+    // The report is the place of last resort: only this data folder's sender moves it.
+    const QString report = modHandOver::folder() + QStringLiteral("email_errors.txt");
+    QStringList lines;
+    if (m_claimed && QFile::exists(report)) {
+        QFile f(report);
+        if (!f.open(QIODevice::ReadOnly))
+            throw BvnError(BvnErr::PermissionDenied, QStringLiteral("Permission denied: ") + report);
+        lines = modHandOver::decodeText(f.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    }
+    const bool hadReport = !lines.isEmpty() || (m_claimed && QFile::exists(report));
+    if (!m_sErrors.isEmpty())
+        lines += m_sErrors.split(QStringLiteral("\r\n"));
+    m_sErrors.clear();
+    try {
+        modHandOver::appendErrorReport(m_sDataFolder, lines);
+    } catch (const std::exception &) {
+        // What could not be written waits in the report, whole, for the next start.
+        QSaveFile f(report);
+        const QByteArray bytes = lines.join(QStringLiteral("\r\n")).toUtf8();
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+            throw BvnError(BvnErr::PermissionDenied, QStringLiteral("Permission denied: ") + report);
+        throw;
+    }
+    if (hadReport && !QFile::remove(report) && QFile::exists(report))
+        throw BvnError(BvnErr::PermissionDenied, QStringLiteral("Permission denied: ") + report);
 }
 
 void clsBrevsend::appendErrorFile()

@@ -4,6 +4,7 @@
 #include "shared/settings/modHandOver.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -18,6 +19,28 @@ QByteArray lineOf(char kind, const clsSendJournal::Note &note)
 {
     return (QLatin1Char(kind) + QString::number(note.issueID) + QChar(kSeparator) + note.address + QStringLiteral("\r\n"))
         .toUtf8();
+}
+
+// What a note line cut short by the end of the program can be: a beginning of "+<IssueID>",
+// the separator and the address (nothing at all included).
+bool isCutNote(const QByteArray &tail)
+{
+    if (tail.isEmpty())
+        return true;
+    if (tail[0] != '+' && tail[0] != '-')
+        return false;
+    qsizetype i = 1;
+    while (i < tail.size() && tail[i] >= '0' && tail[i] <= '9')
+        ++i;
+    if (i == tail.size())
+        return true;
+    if (i == 1 || tail[i] != char(kSeparator))
+        return false;
+    for (++i; i < tail.size(); ++i) {
+        if (uchar(tail[i]) < 0x20 && !(tail[i] == '\r' && i == tail.size() - 1))
+            return false;
+    }
+    return true;
 }
 
 [[noreturn]] void failWrite(const QString &path)
@@ -44,29 +67,40 @@ void clsSendJournal::setPath(const QString &path)
     m_path = path;
 }
 
-QList<clsSendJournal::Note> clsSendJournal::leftBehind() const
+QList<clsSendJournal::Note> clsSendJournal::leftBehind(bool *damaged) const
 {
     QList<Note> notes;
+    if (damaged)
+        *damaged = false;
     QFile f(m_path);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (damaged)
+            *damaged = QFileInfo::exists(m_path);
         return notes;
+    }
     // Only complete lines count: a note cut short by the end of the program was still being
     // written, so its message had not gone out.
     QByteArray all = f.readAll();
     const qsizetype end = all.lastIndexOf("\r\n");
+    if (damaged && !isCutNote(all.mid(end < 0 ? 0 : end + 2)))
+        *damaged = true;
     all.truncate(end < 0 ? 0 : end + 2);
     // Each "+" line notes a message, each "-" line settles the note of the same message.
-    for (const QString &line : modHandOver::decodeText(all).split(QStringLiteral("\r\n"))) {
+    QStringList lines = modHandOver::decodeText(all).split(QStringLiteral("\r\n"));
+    lines.removeLast(); // what follows the last line end: nothing, or a line cut short
+    for (const QString &line : std::as_const(lines)) {
         const qsizetype sep = line.indexOf(QChar(kSeparator));
-        if (sep <= 1 || sep + 1 >= line.size())
-            continue;
         bool ok = false;
-        const Note note{line.mid(1, sep - 1).toInt(&ok), line.mid(sep + 1)};
-        if (!ok)
+        const Note note{sep > 1 ? line.mid(1, sep - 1).toInt(&ok) : 0, line.mid(sep + 1)};
+        const bool noted = line.startsWith(QLatin1Char('+'));
+        if (!ok || (!noted && !line.startsWith(QLatin1Char('-'))) || sep + 1 >= line.size()) {
+            if (damaged)
+                *damaged = true;
             continue;
-        if (line.startsWith(QLatin1Char('+')))
+        }
+        if (noted)
             notes.append(note);
-        else if (line.startsWith(QLatin1Char('-')))
+        else
             notes.removeOne(note);
     }
     return notes;
@@ -80,6 +114,11 @@ void clsSendJournal::ensureOpen()
     if (m_fd < 0)
         failWrite(m_path);
     m_size = ::lseek(m_fd, 0, SEEK_END);
+}
+
+void clsSendJournal::ensureFile()
+{
+    ensureOpen();
 }
 
 void clsSendJournal::append(const QByteArray &line)

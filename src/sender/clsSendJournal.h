@@ -35,8 +35,14 @@ public:
     void setPath(const QString &path);
     const QString &path() const { return m_path; }
 
-    // The notes an earlier run left behind, oldest first (empty when there is no file).
-    QList<Note> leftBehind() const;
+    // The notes an earlier run left behind, oldest first (empty when there is no file). With
+    // damaged given, it tells whether the file could not be read whole: it cannot be opened, or
+    // a complete line of it is no note (the last line a run ended in the middle of is not).
+    QList<Note> leftBehind(bool *damaged = nullptr) const;
+
+    // Makes the file when it is not there, so that a run which does not end in order always
+    // leaves one behind: a job whose run was killed and that has none lost it since.
+    void ensureFile();
 
     // Throw BvnError when the file cannot be written.
     void noteInFlight(qint32 issueID, const QString &address);

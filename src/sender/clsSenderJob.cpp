@@ -98,6 +98,17 @@ qint32 clsSenderJob::resumeLine(qint64 datSize) const
     return modSenderJobs::notedLine(m_number, datSize);
 }
 
+bool clsSenderJob::noteDisagrees(qint64 datSize) const
+{
+    const qint64 noted = modSenderJobs::notedSize(m_number);
+    return noted >= 0 && noted != datSize;
+}
+
+bool clsSenderJob::hasNote() const
+{
+    return QFile::exists(posPath(m_number));
+}
+
 void clsSenderJob::notePosition(qint32 line, qint64 datSize)
 {
     if (!m_pos.isOpen()) {
@@ -122,12 +133,16 @@ void clsSenderJob::keepRest(const QString &rest)
         finish();
         return;
     }
+    // The note tells of the file as it is; the rest starts at its first line. It goes first, so
+    // that a note of another file than the one there always means a damaged job: a run that
+    // ends between the two finds the old file without a note and sends none of the members
+    // recorded since the job was handed over.
+    close();
+    removeFile(posPath(m_number));
     QSaveFile f(datPath(m_number));
     const QByteArray bytes = rest.toUtf8();
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
         throw BvnError(BvnErr::PathFileAccess, QStringLiteral("Path/File access error: ") + datPath(m_number));
-    // The note told of the whole file; the rest starts at its first line.
-    QFile::remove(posPath(m_number));
 }
 
 void clsSenderJob::finish()

@@ -49,6 +49,12 @@ public:
     // The line to go on from: the one after the last finished line a killed run noted, when the
     // note belongs to this recipients file; else 0.
     qint32 resumeLine(qint64 datSize) const;
+    // The position note tells of a recipients file of another size than this one: the file was
+    // changed or damaged after a run noted how far it came, so it cannot tell who is still to
+    // receive the mailing. False without a note, or with one that cannot be read.
+    bool noteDisagrees(qint64 datSize) const;
+    // A run of this job noted how far it came and did not end in order (it was killed).
+    bool hasNote() const;
 
     // Notes that every line before `line` is done; the note is written in place.
     void notePosition(qint32 line, qint64 datSize);

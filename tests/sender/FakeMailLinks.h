@@ -25,8 +25,16 @@ public:
     bool hostNotFound = false;         // connect raises 11001
     bool refuseConnect = false;        // connect raises 10061
     QSet<QString> refuse;              // send raises 550 for these addresses
+    QSet<QString> refuseAndStay;       // the same, with the connection left open, as by a real server
     QSet<QString> replyWithError;      // a 450 line comes during the message, which still goes out
     QSet<QString> dropAfter;           // the connection is gone after the message was taken
+    // The connection is lost before the message's content goes (once for each address: its
+    // next try goes through).
+    QSet<QString> dropBefore;
+    // The message's content goes whole and the connection is lost before the answer (once for
+    // each address); such a message is in maybeArrived, not in sent.
+    QSet<QString> dropAfterDot;
+    bool goneAfterDrop = false;        // after such a drop no connection can be made
     QSet<QString> raiseWithoutNumber;  // send raises an error whose last error number is 0
     std::function<void(const OutgoingMail &)> onSend; // runs while the message is in flight
     bool wire = false;                 // takes the prepared bytes, as the pipelining link does
@@ -38,6 +46,7 @@ public:
 
     // Record
     std::vector<OutgoingMail> sent;
+    QStringList maybeArrived;
     std::vector<Call> calls;
     int connects = 0;
 
@@ -77,6 +86,7 @@ public:
     {
         m_lastError = 0;
         m_lastText.clear();
+        m_contentWent = false;
         if (m_state != Connected)
             fail(10057, "Socket is not connected");
         Q_EMIT protocolLine("MAIL FROM:<" + mail.from + ">");
@@ -87,8 +97,24 @@ public:
             Q_EMIT protocolLine("550 5.1.1 <" + mail.to + ">: Recipient address rejected");
             fail(550, "550 5.1.1 <" + mail.to + ">: Recipient address rejected");
         }
+        if (refuseAndStay.contains(mail.to)) {
+            Q_EMIT protocolLine("550 5.1.1 <" + mail.to + ">: Recipient address rejected");
+            m_lastError = 20550;
+            m_lastText = "550 5.1.1 <" + mail.to + ">: Recipient address rejected";
+            throw BvnError(m_lastError, m_lastText);
+        }
         if (raiseWithoutNumber.contains(mail.to))
             throw BvnError(5, "Invalid procedure call");
+        if (dropBefore.remove(mail.to)) {
+            refuseConnect = refuseConnect || goneAfterDrop;
+            fail(10101, "Socket has been disconnected");
+        }
+        if (dropAfterDot.remove(mail.to)) {
+            maybeArrived << mail.to;
+            m_contentWent = true;
+            refuseConnect = refuseConnect || goneAfterDrop;
+            fail(10101, "Socket has been disconnected");
+        }
         if (replyWithError.contains(mail.to))
             Q_EMIT protocolLine("450 4.7.1 try later");
         sent.push_back(mail);
@@ -139,9 +165,23 @@ public:
     }
 
 private:
+    bool lastContentWent() const override { return m_contentWent; }
+
     SendOutcome sendHeld(int ticket, const OutgoingMail &mail)
     {
         SendOutcome o;
+        if (m_state == Connected && (dropBefore.remove(mail.to) || dropAfterDot.contains(mail.to))) {
+            // The connection goes with this message and fails every one behind it.
+            o.errorNumber = 10101;
+            o.errorText = "Socket has been disconnected";
+            o.uncertain = dropAfterDot.remove(mail.to) && (!m_beforeEnd || m_beforeEnd(ticket));
+            o.notSent = !o.uncertain;
+            if (o.uncertain)
+                maybeArrived << mail.to;
+            m_state = Closed;
+            refuseConnect = refuseConnect || goneAfterDrop;
+            return o;
+        }
         if (m_state != Connected || refuse.contains(mail.to) || (m_beforeEnd && !m_beforeEnd(ticket))) {
             const bool refused = m_state == Connected && refuse.contains(mail.to);
             o.errorNumber = refused ? 550 : 10004;
@@ -167,6 +207,7 @@ private:
     }
 
     int m_state = Closed;
+    bool m_contentWent = false;
     long m_lastError = 0;
     QString m_lastText;
     std::function<bool(int)> m_beforeEnd;

@@ -73,7 +73,7 @@ protected:
 
     QStringList errorFile() const
     {
-        QStringList l = Codec1252::toUnicode(TestEnvironment::readFile(dataFolder() + "email_errors.dat")).split("\r\n");
+        QStringList l = QString::fromUtf8(TestEnvironment::readFile(dataFolder() + "email_errors.dat")).split("\r\n");
         l.removeAll(QString());
         return l;
     }
@@ -329,6 +329,22 @@ TEST_F(SendLoop, RefusedMessagesAndFailuresInARow)
     }
 }
 
+TEST_F(SendLoop, RefusedAddressIsNamedAsItIsWhateverItsScript)
+{
+    const QStringList addresses = {QString::fromUtf8("пётр@пример.рф"), QString::fromUtf8("李@例子.中国"),
+                                   QString::fromUtf8("zoë@example.org")};
+    // The main program writes the job in UTF-8.
+    modHandOver::writeDefaultPub(job);
+    writeFile(modHandOver::publishDatPath(), lines(7, addresses).toUtf8());
+    auto run = makeRun(smtp, pop);
+    smtp->refuse = QSet<QString>(addresses.begin(), addresses.end());
+    run->Form_Load();
+    QStringList expected;
+    for (const QString &a : addresses)
+        expected << a + ": 550 5.1.1 <" + a + ">: Recipient address rejected";
+    EXPECT_EQ(errorFile(), expected);
+}
+
 TEST_F(SendLoop, MessageTheServerTookIsRecordedWhateverFollows)
 {
     // A 450 line during the exchange, and a connection that is gone after the message: the
@@ -465,17 +481,19 @@ TEST_F(SendLoop, MailingKeptForItsServerIsNamedAndDroppedOnlyOnYes)
     }
 }
 
-TEST_F(SendLoop, RunEndedBeforeTheLoopMovedItsErrorsLeavesTheReport)
+TEST_F(SendLoop, ErrorsOfARunThatEndsEarlyReachTheErrorFile)
 {
-    // Three refusals, then, while the user is asked whether to stop, the connection goes and
-    // the server's name no longer resolves: the run ends at once, before the refused
-    // addresses reach email_errors.dat, so they make the run's report.
+    // Three refusals, then, while the user is asked whether to stop, the server's name no
+    // longer resolves: the run ends at once, before the pass moved the refused addresses to
+    // email_errors.dat. They go there at the close all the same, after the report an earlier run
+    // could not move, which is then gone.
+    const QString report = modHandOver::folder() + "email_errors.txt";
+    writeFile(report, "old@x.org: 550 left by an earlier run");
     scriptLinks = [&] { smtp->refuse = {"r1@x.org", "r2@x.org", "r3@x.org"}; };
     QStringList asked;
     MessageBox::setAnswerer([&](const MessageBox::Request &r) -> QVariant {
         asked << r.title;
         if (r.text.contains(kStopQuestion)) {
-            smtp->disconnectFromServer();
             smtp->hostNotFound = true;
             return MessageBox::No;
         }
@@ -484,12 +502,103 @@ TEST_F(SendLoop, RunEndedBeforeTheLoopMovedItsErrorsLeavesTheReport)
     auto run = start(lines(7, {"r1@x.org", "r2@x.org", "r3@x.org", "ann@example.org"}));
     EXPECT_EQ(asked, (QStringList{"There may be a problem...", "Unable to Connect to Server"}));
     EXPECT_TRUE(run->isUnloaded());
-    EXPECT_FALSE(QFile::exists(dataFolder() + "email_errors.dat"));
-    EXPECT_EQ(Codec1252::toUnicode(TestEnvironment::readFile(modHandOver::folder() + "email_errors.txt")),
-              "r1@x.org: 550 5.1.1 <r1@x.org>: Recipient address rejected\r\n"
-              "r2@x.org: 550 5.1.1 <r2@x.org>: Recipient address rejected\r\n"
-              "r3@x.org: 550 5.1.1 <r3@x.org>: Recipient address rejected");
+    EXPECT_EQ(errorFile(), (QStringList{"old@x.org: 550 left by an earlier run",
+                                        "r1@x.org: 550 5.1.1 <r1@x.org>: Recipient address rejected",
+                                        "r2@x.org: 550 5.1.1 <r2@x.org>: Recipient address rejected",
+                                        "r3@x.org: 550 5.1.1 <r3@x.org>: Recipient address rejected"}));
+    EXPECT_FALSE(QFile::exists(report));
     EXPECT_EQ(sessions(), QStringList{"7 0 4"});
+}
+
+// A connection lost in the middle of a message: before its content went, the message goes
+// again, on a new connection or with the rest of the mailing kept when none can be made; once
+// its content went whole, it may have arrived, so it is recorded, named and never sent again.
+TEST_F(SendLoop, MessageOfALostConnectionGoesAgainUnlessItMayHaveArrived)
+{
+    const QString kept = "Do you want to drop this mailing instead?";
+    struct Case {
+        const char *why;
+        bool afterDot;  // the connection goes once bob's content went, else before it did
+        bool gone;      // no connection can be made afterwards
+        QStringList sent;
+        QStringList rows;
+        QString keptJob; // the job's recipients file afterwards; empty: done and gone
+    };
+    const Case cases[] = {
+        {"before the content, the server answers again", false, false,
+         {"ann@example.org", "bob@example.org", "zoe@example.org"},
+         {"7 ann@example.org", "7 bob@example.org", "7 zoe@example.org"}, QString()},
+        {"after the content, the server answers again", true, false, {"ann@example.org", "zoe@example.org"},
+         {"7 ann@example.org", "7 bob@example.org", "7 zoe@example.org"}, QString()},
+        {"before the content, the server is gone", false, true, {"ann@example.org"}, {"7 ann@example.org"},
+         lines(7, {"bob@example.org", "zoe@example.org"})},
+        {"after the content, the server is gone", true, true, {"ann@example.org"},
+         {"7 ann@example.org", "7 bob@example.org"}, lines(7, {"zoe@example.org"})},
+    };
+    for (const bool endOfData : {false, true}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(QString("%1, %2").arg(c.why, endOfData ? "note at the end of data" : "note before").toStdString());
+            db.exec("DELETE FROM [IssueMember]");
+            db.exec("DELETE FROM [Session]");
+            QFile::remove(dataFolder() + "email_errors.dat");
+            scriptLinks = [&] {
+                smtp->endOfData = endOfData;
+                smtp->wire = endOfData;
+                (c.afterDot ? smtp->dropAfterDot : smtp->dropBefore) = {"bob@example.org"};
+                smtp->goneAfterDrop = c.gone;
+            };
+            ScopedAnswers answers;
+            if (c.gone)
+                answers.expect(kept, MessageBox::No);
+            auto run = start(lines(7, {"ann@example.org", "bob@example.org", "zoe@example.org"}));
+            EXPECT_TRUE(run->isUnloaded());
+            EXPECT_EQ(answers.count(), c.gone ? 1 : 0);
+            EXPECT_EQ(smtp->recipients(), c.sent);
+            EXPECT_EQ(smtp->maybeArrived, c.afterDot ? QStringList{"bob@example.org"} : QStringList());
+            EXPECT_EQ(issueMembers(), c.rows);
+            const QStringList errors = errorFile();
+            if (c.afterDot) {
+                ASSERT_EQ(errors.size(), 1);
+                EXPECT_TRUE(errors[0].startsWith("bob@example.org: Delivery uncertain")) << errors[0].toStdString();
+                EXPECT_TRUE(errors[0].contains("not sent again")) << errors[0].toStdString();
+            } else {
+                EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+            }
+            EXPECT_EQ(QString::fromUtf8(TestEnvironment::readFile(clsSenderJob::datPath())), c.keptJob);
+            EXPECT_FALSE(QFile::exists(modHandOver::folder() + "email_errors.txt"));
+            for (const QString &f : {clsSenderJob::datPath(), clsSenderJob::pubPath(), clsSenderJob::posPath()})
+                QFile::remove(f);
+        }
+    }
+}
+
+// After three failures in a row the user is asked before anything more goes to the server:
+// the connection they came on is closed, and a new one is made only when the run goes on.
+TEST_F(SendLoop, QuestionAfterThreeFailuresComesBeforeAnyNewConnection)
+{
+    for (const int answer : {MessageBox::Yes, MessageBox::No}) {
+        SCOPED_TRACE(answer == MessageBox::Yes ? "stop" : "go on");
+        // Three messages refused by a reply of the server that keeps the connection open.
+        scriptLinks = [&] { smtp->refuseAndStay = {"r1@x.org", "r2@x.org", "r3@x.org"}; };
+        int connectsWhenAsked = -1;
+        int stateWhenAsked = 0;
+        MessageBox::setAnswerer([&](const MessageBox::Request &r) -> QVariant {
+            EXPECT_TRUE(r.text.contains(kStopQuestion)) << r.text.toStdString();
+            connectsWhenAsked = smtp->connects;
+            stateWhenAsked = smtp->state();
+            return answer;
+        });
+        auto run = start(lines(7, {"r1@x.org", "r2@x.org", "r3@x.org", "ann@example.org"}));
+        EXPECT_TRUE(run->isUnloaded());
+        EXPECT_EQ(connectsWhenAsked, 3) << "the connection of the third failure is the last before the question";
+        EXPECT_EQ(stateWhenAsked, int(SmtpLink::Closed)) << "no connection waits while the user reads";
+        EXPECT_EQ(smtp->connects, answer == MessageBox::Yes ? 3 : 4);
+        EXPECT_EQ(smtp->recipients(), answer == MessageBox::Yes ? QStringList() : QStringList{"ann@example.org"});
+        MessageBox::setAnswerer({});
+        for (const QString &f : {clsSenderJob::datPath(), clsSenderJob::pubPath(), clsSenderJob::posPath()})
+            QFile::remove(f);
+        db.exec("DELETE FROM [IssueMember]");
+    }
 }
 
 TEST_F(SendLoop, ProofCopiesAreNeitherCountedNorRecorded)

@@ -12,6 +12,8 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include <optional>
+
 namespace {
 
 const QString kUncertain = "Delivery uncertain";
@@ -66,7 +68,7 @@ protected:
     }
     QStringList errorFile() const
     {
-        QStringList l = Codec1252::toUnicode(TestEnvironment::readFile(dataFolder() + "email_errors.dat")).split("\r\n");
+        QStringList l = QString::fromUtf8(TestEnvironment::readFile(dataFolder() + "email_errors.dat")).split("\r\n");
         l.removeAll(QString());
         return l;
     }
@@ -155,6 +157,66 @@ TEST_F(SendRecord, NoteLeftBehindIsSettledAtTheNextStart)
             EXPECT_TRUE(errors[0].startsWith("bob@example.org: " + kUncertain)) << errors[0].toStdString();
         }
         EXPECT_TRUE(openNotes().isEmpty());
+    }
+}
+
+// The note file of a run that was killed cannot be read whole, or is gone: the message that
+// was then on its way may go a second time, and email_errors.dat says so once. The job goes on.
+TEST_F(SendRecord, NoteFileThatCannotBeReadIsToldInTheErrorFile)
+{
+    const QString damaged = "sending.jnl: it cannot be read whole.";
+    const QString missing = "sending.jnl: it is missing.";
+    struct Case {
+        const char *why;
+        std::optional<QByteArray> journal; // none: no file
+        bool killedRun;                    // the job is the rest of a run that did not end in order
+        QStringList errors;                // the beginnings of the lines of email_errors.dat
+    };
+    const Case cases[] = {
+        {"bytes of something else", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\x01", 16), true, {damaged}},
+        {"a line among the notes that is none", "+7\x02" "ann@example.org\r\n%%garbage\r\n", true,
+         {damaged, "ann@example.org: " + kUncertain}},
+        {"a last line that no note begins with", "+7\x02" "ann@example.org\r\n-7\x02" "ann@example.org\r\nzz\x03", true,
+         {damaged}},
+        {"gone after a killed run", std::nullopt, true, {missing}},
+        {"none before the job's first run", std::nullopt, false, {}},
+        {"whole after a killed run", "+7\x02" "ann@example.org\r\n-7\x02" "ann@example.org\r\n", true, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        db.exec("DELETE FROM [IssueMember]");
+        QFile::remove(dataFolder() + "email_errors.dat");
+        QFile::remove(journalPath());
+        if (c.journal)
+            leaveNotes(*c.journal);
+        const QString job = lines(7, {"bob@example.org", "zoe@example.org"});
+        std::unique_ptr<clsBrevsend> run;
+        if (c.killedRun) {
+            // The rest of a job under the sender's names, with the note of the run that ended.
+            modHandOver::writeDefaultPub(issueJob(7));
+            ASSERT_TRUE(QFile::rename(modHandOver::defaultPubPath(), clsSenderJob::pubPath()));
+            writeFile(clsSenderJob::datPath(), job.toUtf8());
+            clsSenderJob note;
+            note.notePosition(0, job.toUtf8().size());
+            run = makeRun(smtp, pop);
+            run->Form_Load();
+        } else {
+            run = start(job);
+        }
+        EXPECT_TRUE(run->isUnloaded());
+        EXPECT_EQ(smtp->recipients(), (QStringList{"bob@example.org", "zoe@example.org"}));
+        const QStringList errors = errorFile();
+        ASSERT_EQ(errors.size(), c.errors.size()) << errors.join('\n').toStdString();
+        for (int i = 0; i < errors.size(); ++i)
+            EXPECT_TRUE(errors[i].startsWith(c.errors[i])) << errors[i].toStdString();
+        if (!c.errors.isEmpty()) {
+            EXPECT_TRUE(errors[0].contains("may receive it a second time")) << errors[0].toStdString();
+        }
+
+        // Told once: the next start finds the file whole.
+        QFile::remove(dataFolder() + "email_errors.dat");
+        auto next = start(lines(7, {"max@example.org"}));
+        EXPECT_TRUE(errorFile().isEmpty()) << errorFile().join('\n').toStdString();
     }
 }
 

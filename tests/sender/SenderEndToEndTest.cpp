@@ -191,7 +191,7 @@ TEST_F(SenderEndToEnd, RefusedRecipient)
     EXPECT_EQ(recipientsOf(server.messages()), (QStringList{"ann@example.org", "bob@example.org"}));
     EXPECT_EQ(issueMembers(), (QStringList{"7 ann@example.org", "7 bob@example.org"}));
     EXPECT_EQ(sessions(), QStringList{"7 2 1"});
-    const QString errors = Codec1252::toUnicode(TestEnvironment::readFile(dataFolder() + "email_errors.dat"));
+    const QString errors = QString::fromUtf8(TestEnvironment::readFile(dataFolder() + "email_errors.dat"));
     EXPECT_EQ(errors, "gone@example.org: 550 5.1.1 <gone@example.org>: Recipient address rejected\r\n");
     EXPECT_TRUE(log("smtplog.txt").contains("\"550 5.1.1 <gone@example.org>: Recipient address rejected\"\r\n"));
 }
@@ -241,7 +241,7 @@ TEST_F(SenderEndToEnd, ReplyOfAnErrorToARecipientEndsItsConnection)
                 recorded.sort();
                 EXPECT_EQ(recorded, (QStringList{"7 ann@example.org", "7 bob@example.org"}));
                 EXPECT_EQ(sessions(), QStringList{"7 2 1"});
-                EXPECT_EQ(Codec1252::toUnicode(TestEnvironment::readFile(dataFolder() + "email_errors.dat")), refused + ": " + reply + "\r\n");
+                EXPECT_EQ(QString::fromUtf8(TestEnvironment::readFile(dataFolder() + "email_errors.dat")), refused + ": " + reply + "\r\n");
 
                 // What each connection of this run did.
                 QMap<int, QStringList> connections;
@@ -290,7 +290,8 @@ TEST_F(SenderEndToEnd, ServerThatCannotBeFound)
 
 TEST_F(SenderEndToEnd, DroppedConnection)
 {
-    // Every connection takes one message and is cut when the next one begins.
+    // Every connection takes one message and is cut when the next one begins: the next one goes
+    // again on a new connection, and every member gets the issue once.
     ScriptedServer server;
     ASSERT_TRUE(server.start({"send 220 scripted ESMTP", "recv", "send 250 scripted", "recv", "send 250 ok", "recv",
                               "send 250 ok", "recv", "send 354 go ahead", "recvuntil .", "send 250 queued", "recv",
@@ -299,12 +300,145 @@ TEST_F(SenderEndToEnd, DroppedConnection)
     setList(server.port());
     auto r = run(lines(7, {"ann@example.org", "bob@example.org", "zoe@example.org"}));
     EXPECT_TRUE(r->isUnloaded());
-    EXPECT_EQ(issueMembers(), (QStringList{"7 ann@example.org", "7 zoe@example.org"}));
-    EXPECT_EQ(sessions(), QStringList{"7 2 1"});
-    const QString errors = Codec1252::toUnicode(TestEnvironment::readFile(dataFolder() + "email_errors.dat"));
-    EXPECT_TRUE(errors.startsWith("bob@example.org: ")) << errors.toStdString();
-    EXPECT_EQ(errors.count("\r\n"), 1);
-    EXPECT_EQ(server.received().filter("RCPT TO:").size(), 2) << server.received().join('\n').toStdString();
+    EXPECT_EQ(issueMembers(), (QStringList{"7 ann@example.org", "7 bob@example.org", "7 zoe@example.org"}));
+    EXPECT_EQ(sessions(), QStringList{"7 3 0"});
+    EXPECT_FALSE(QFile::exists(dataFolder() + "email_errors.dat"));
+    EXPECT_EQ(server.received().filter("RCPT TO:").size(), 3) << server.received().join('\n').toStdString();
+}
+
+// A connection lost in the middle of a member's message, through both links of the sender and
+// with or without PIPELINING. Lost before the message's content went (at its RCPT), the message
+// goes again: on a new connection when the server answers, else in the rest of the mailing that
+// is kept, which the next start sends. Lost after its end of data, before the answer, it may
+// have arrived: it is recorded, named in email_errors.dat and never sent again. Every other
+// member gets the issue exactly once.
+TEST_F(SenderEndToEnd, ConnectionLostInTheMiddleOfAMessage)
+{
+    const QStringList members = {"ann@example.org", "bob@example.org", "zoe@example.org", "max@example.org"};
+    struct Link {
+        const char *name;
+        bool curl;
+        bool pipelining;
+    };
+    const Link links[] = {{"pipelining link, PIPELINING", false, true},
+                          {"pipelining link, lock step", false, false},
+                          {"libcurl link", true, false}};
+    for (const Link &link : links) {
+        for (const char *when : {"rcpt", "dot"}) {
+            for (const bool exits : {false, true}) {
+                const bool afterDot = QString(when) == "dot";
+                SCOPED_TRACE(QString("%1, cut at %2%3").arg(link.name, when, exits ? ", server gone" : "").toStdString());
+                db.exec("DELETE FROM [IssueMember]");
+                db.exec("DELETE FROM [Session]");
+                QFile::remove(dataFolder() + "email_errors.dat");
+                clsBrevsend::SmtpFactory factory;
+                if (link.curl)
+                    factory = [] { return MailLinks::newCurlSmtpLink(); };
+
+                SmtpServer server;
+                SmtpServer::Options options;
+                options.pipelining = link.pipelining;
+                options.cuts = {{"bob@example.org", when}};
+                options.exitAtCut = exits;
+                ASSERT_TRUE(server.start(options)) << server.errorString().toStdString();
+                setList(server.port());
+                writeJob(job, lines(7, members));
+                ScopedAnswers answers;
+                if (exits)
+                    answers.expect("Do you want to drop this mailing instead?", MessageBox::No);
+                {
+                    auto r = std::make_unique<clsBrevsend>(factory);
+                    r->Form_Load();
+                    EXPECT_TRUE(r->isUnloaded());
+                }
+                QStringList received = recipientsOf(server.messages());
+
+                // The server that went comes back (on another port): the next start sends the rest.
+                QString kept;
+                SmtpServer again;
+                if (exits) {
+                    EXPECT_EQ(answers.count(), 1);
+                    kept = QString::fromUtf8(TestEnvironment::readFile(clsSenderJob::datPath()));
+                    ASSERT_TRUE(again.start()) << again.errorString().toStdString();
+                    setList(again.port());
+                    auto r = std::make_unique<clsBrevsend>(factory);
+                    r->Form_Load();
+                    EXPECT_TRUE(r->isUnloaded());
+                    received += recipientsOf(again.messages());
+                }
+
+                QStringList expected = members;
+                if (afterDot)
+                    expected.removeOne("bob@example.org");
+                QStringList sorted = received;
+                sorted.sort();
+                expected.sort();
+                EXPECT_EQ(sorted, expected) << "received: " << received.join(", ").toStdString();
+                if (exits) {
+                    EXPECT_EQ(kept, lines(7, afterDot ? QStringList{"zoe@example.org", "max@example.org"}
+                                                      : QStringList{"bob@example.org", "zoe@example.org", "max@example.org"}));
+                }
+                QStringList recorded = issueMembers();
+                recorded.sort();
+                QStringList all;
+                for (const QString &m : members)
+                    all << "7 " + m;
+                all.sort();
+                EXPECT_EQ(recorded, all) << "the one that may have arrived is recorded too";
+                const QString errors = QString::fromUtf8(TestEnvironment::readFile(dataFolder() + "email_errors.dat"));
+                if (afterDot) {
+                    EXPECT_TRUE(errors.startsWith("bob@example.org: Delivery uncertain")) << errors.toStdString();
+                    EXPECT_EQ(errors.count("\r\n"), 1) << errors.toStdString();
+                } else {
+                    EXPECT_TRUE(errors.isEmpty()) << errors.toStdString();
+                }
+                EXPECT_FALSE(QFile::exists(modHandOver::folder() + "email_errors.txt"));
+                EXPECT_FALSE(clsSenderJob::waiting());
+            }
+        }
+    }
+}
+
+// After three refusals in a row the user is asked before anything more goes to the server: no
+// connection waits while the question is read, and none is opened unless the run goes on.
+TEST_F(SenderEndToEnd, QuestionAfterThreeRefusalsComesBeforeAnyConnection)
+{
+    for (const int answer : {MessageBox::Yes, MessageBox::No}) {
+        SCOPED_TRACE(answer == MessageBox::Yes ? "stop" : "go on");
+        SmtpServer server;
+        SmtpServer::Options options;
+        options.rejectRecipients = {"r1@example.org", "r2@example.org", "r3@example.org"};
+        ASSERT_TRUE(server.start(options)) << server.errorString().toStdString();
+        setList(server.port());
+        auto connections = [&](const QString &event) {
+            return server.conversation().filter(QRegularExpression("^\\d+ " + event + "$")).size();
+        };
+        bool openWhenAsked = true;
+        qsizetype connectionsWhenAsked = 0;
+        MessageBox::setAnswerer([&](const MessageBox::Request &r) -> QVariant {
+            EXPECT_TRUE(r.text.contains("The last 3 emails sent encountered errors.")) << r.text.toStdString();
+            // The server tells of a connection's end a moment after the client ends it.
+            QElapsedTimer waited;
+            waited.start();
+            while (connections("closed") < connections("connect") && waited.elapsed() < 5000)
+                QThread::msleep(20);
+            connectionsWhenAsked = connections("connect");
+            openWhenAsked = connections("closed") < connectionsWhenAsked;
+            return answer;
+        });
+        auto r = run(lines(7, {"r1@example.org", "r2@example.org", "r3@example.org", "ann@example.org"}));
+        MessageBox::setAnswerer({});
+        EXPECT_TRUE(r->isUnloaded());
+        EXPECT_FALSE(openWhenAsked) << "a connection was left waiting while the user read";
+        EXPECT_EQ(connectionsWhenAsked, 3);
+        EXPECT_EQ(connections("connect"), answer == MessageBox::Yes ? 3 : 4);
+        // Every connection carried a message.
+        EXPECT_EQ(connections("MAIL"), connections("connect")) << server.conversation().join('\n').toStdString();
+        EXPECT_EQ(recipientsOf(server.messages()),
+                  answer == MessageBox::Yes ? QStringList() : QStringList{"ann@example.org"});
+        for (const QString &f : {clsSenderJob::datPath(), clsSenderJob::pubPath(), clsSenderJob::posPath()})
+            QFile::remove(f);
+    }
 }
 
 // Recipients no mail server takes as they stand, through both links of the sender: an address
@@ -367,7 +501,7 @@ TEST_F(SenderEndToEnd, RecipientsTheServerCannotTake)
         }
         EXPECT_EQ(received, c.received);
         EXPECT_EQ(sessions(), QStringList{c.session});
-        const QString errors = Codec1252::toUnicode(TestEnvironment::readFile(dataFolder() + "email_errors.dat"));
+        const QString errors = QString::fromUtf8(TestEnvironment::readFile(dataFolder() + "email_errors.dat"));
         const QStringList errorLines = errors.split("\r\n", Qt::SkipEmptyParts);
         ASSERT_EQ(errorLines.size(), c.errors.size()) << errors.left(2000).toStdString();
         for (int i = 0; i < c.errors.size(); ++i)
@@ -392,7 +526,7 @@ TEST_F(SenderEndToEnd, NothingToSendIsSaidInOneBox)
     ASSERT_EQ(answers.count(), 1);
     EXPECT_TRUE(answers.seen()[0].text.contains(QDir::toNativeSeparators(dataFolder() + "email_errors.dat")))
         << answers.seen()[0].text.toStdString();
-    EXPECT_EQ(Codec1252::toUnicode(TestEnvironment::readFile(dataFolder() + "email_errors.dat")).count("\r\n"), 3);
+    EXPECT_EQ(QString::fromUtf8(TestEnvironment::readFile(dataFolder() + "email_errors.dat")).count("\r\n"), 3);
     EXPECT_TRUE(server.messages().isEmpty());
     EXPECT_FALSE(log("smtplog.txt").contains("EHLO"));
     EXPECT_EQ(sessions(), QStringList{"7 0 3"});
@@ -583,9 +717,9 @@ TEST_F(BrevsendProgram, DamagedJobOrUnreachableServerKeepsTheMailingAndEndsWithO
         {"publish.dat empty", "", {}, {"Nothing was sent", "no recipients", "email_errors.dat"},
          {"publish.dat: not sent, the mailing has no recipient lines"}, {}, false},
         {"publish.dat with a bad id", ("x7\x02" "ann@example.org\r\n" + lines(7, {"bob@example.org"})).toUtf8(), {}, {},
-         {"Line 1 of publish.dat: not sent, \"x7\" is no valid issue number"}, {"bob@example.org"}, false},
+         {"Line 1 of publish.dat: not sent, \"x7\" is not a valid issue number"}, {"bob@example.org"}, false},
         {"publish.dat with a bad address", lines(7, {"me", "zoe@example.org"}).toUtf8(), {}, {},
-         {"Line 1 of publish.dat: not sent, \"me\" is no valid e-mail address"}, {"zoe@example.org"}, false},
+         {"Line 1 of publish.dat: not sent, \"me\" is not a valid e-mail address"}, {"zoe@example.org"}, false},
         {"default.pub empty", annAndBob.toUtf8(), [&] { writeFile(pub, ""); }, {"default.pub", "MailingListID"}, {}, {},
          true},
         {"default.pub without the list", annAndBob.toUtf8(),
@@ -647,7 +781,7 @@ TEST_F(BrevsendProgram, DamagedJobOrUnreachableServerKeepsTheMailingAndEndsWithO
                 EXPECT_TRUE(shown[0].contains(part)) << shown[0].toStdString() << " lacks " << part.toStdString();
             EXPECT_EQ(shown[0].contains("kept"), c.kept) << shown[0].toStdString();
         }
-        const QString errors = Codec1252::toUnicode(TestEnvironment::readFile(dataFolder() + "email_errors.dat"));
+        const QString errors = QString::fromUtf8(TestEnvironment::readFile(dataFolder() + "email_errors.dat"));
         for (const QString &e : c.errors)
             EXPECT_TRUE(errors.contains(e)) << errors.toStdString();
         EXPECT_EQ(recipientsOf(server.messages().mid(sentBefore)), c.sent);

@@ -8,6 +8,7 @@
 #include "shared/settings/clsSettings.h"
 #include "shared/util/modExtLib_Files.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 
@@ -306,9 +307,6 @@ TEST_F(SenderIntake, JobLeftUnderTheSendersNamesGoesOnWhereItStood)
     };
     const Case cases[] = {
         {"killed after two lines", size, 2, true, {"zoe@example.org"}},
-        // The rest was written, the note of the whole job not yet gone: it must not skip any.
-        {"note of the file before its rest was written", size + 40, 2, true,
-         {"ann@example.org", "bob@example.org", "zoe@example.org"}},
         {"no note", 0, 0, true, {"ann@example.org", "bob@example.org", "zoe@example.org"}},
         // Killed between the two renames of the take.
         {"description not yet renamed", 0, 0, false, {"ann@example.org", "bob@example.org", "zoe@example.org"}},
@@ -329,6 +327,71 @@ TEST_F(SenderIntake, JobLeftUnderTheSendersNamesGoesOnWhereItStood)
         EXPECT_TRUE(run->isUnloaded());
         EXPECT_FALSE(clsSenderJob::waiting()) << "the job is done and gone";
         EXPECT_FALSE(QFile::exists(clsSenderJob::posPath()));
+    }
+}
+
+// A run was killed after ann and bob: both have their rows. What its files say afterwards never
+// sends them again; a recipients file that no longer agrees with the note of how far the run came
+// is named in a box and kept as it is, nothing of it sent.
+TEST_F(SenderIntake, JobFilesChangedAfterAKilledRunSendNoMemberTwice)
+{
+    for (const char *a : {"ann@example.org", "bob@example.org", "zoe@example.org", "max@example.org"})
+        addMember(1, a);
+    const QString four = lines(7, {"ann@example.org", "bob@example.org", "zoe@example.org", "max@example.org"});
+    const QByteArray whole = four.toUtf8();
+    const QDateTime handedOver = QDateTime::currentDateTime().addSecs(-600);
+    const QDateTime killed = handedOver.addSecs(60);
+    struct Case {
+        const char *why;
+        QByteArray dat;   // the recipients file as the next start finds it
+        bool note;        // the killed run's note of how far it came (two lines of the whole file)
+        QStringList sent;
+        bool box;
+    };
+    const Case cases[] = {
+        {"cut to half its size", whole.left(whole.size() / 2), true, {}, true},
+        {"written again whole, its note gone", whole, false, {"zoe@example.org", "max@example.org"}, false},
+        {"as the killed run left it", whole, true, {"zoe@example.org", "max@example.org"}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        db.exec("DELETE FROM [IssueMember]");
+        for (const char *a : {"ann@example.org", "bob@example.org"})
+            db.add("IssueMember", {{"IssueID", 7}, {"Email", a}, {"When", killed}});
+        modHandOver::writeDefaultPub(issueJob());
+        ASSERT_TRUE(QFile::rename(modHandOver::defaultPubPath(), clsSenderJob::pubPath()));
+        writeFile(clsSenderJob::datPath(), c.dat);
+        {
+            QFile pub(clsSenderJob::pubPath());
+            ASSERT_TRUE(pub.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(pub.setFileTime(handedOver, QFileDevice::FileModificationTime));
+        }
+        QFile::remove(clsSenderJob::posPath());
+        if (c.note) {
+            clsSenderJob note;
+            note.notePosition(2, whole.size());
+        }
+        ScopedAnswers answers;
+        if (c.box)
+            answers.expect("does not agree with the note of how far it was sent", MessageBox::OK);
+        auto run = start();
+        EXPECT_TRUE(run->isUnloaded());
+        EXPECT_EQ(smtp->recipients(), c.sent);
+        if (c.box) {
+            ASSERT_EQ(answers.count(), 1);
+            EXPECT_TRUE(answers.seen()[0].text.contains(QDir::toNativeSeparators(clsSenderJob::datPath())))
+                << answers.seen()[0].text.toStdString();
+            EXPECT_TRUE(answers.seen()[0].text.contains("sending.pos"));
+            EXPECT_TRUE(run->jobKept()) << "the jobs after it may go";
+            EXPECT_EQ(TestEnvironment::readFile(clsSenderJob::datPath()), c.dat) << "kept as it is";
+            EXPECT_TRUE(QFile::exists(clsSenderJob::posPath()));
+            EXPECT_TRUE(QFile::exists(clsSenderJob::pubPath()));
+        } else {
+            EXPECT_FALSE(clsSenderJob::waiting());
+        }
+        for (const QString &f : {clsSenderJob::datPath(), clsSenderJob::pubPath(), clsSenderJob::posPath()})
+            QFile::remove(f);
+        smtp->sent.clear();
     }
 }
 

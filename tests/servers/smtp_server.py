@@ -3,12 +3,17 @@
 Maildir (DIR/new), with its envelope beside it in DIR/envelopes/<name>.json.
 
 Usage: smtp_server.py DIR [--user U --password P] [--reject ADDRESS]... [--reply ADDRESS REPLY]...
-                       [--tls CERT KEY] [--pipelining] [--smtputf8]
+                       [--cut ADDRESS WHEN]... [--exit-at-cut] [--tls CERT KEY] [--pipelining] [--smtputf8]
 
 Listens on a free port of 127.0.0.1 and prints "PORT <n>" once it accepts connections.
 With --user, AUTH (PLAIN, LOGIN) is offered on the plain connection and required before
 MAIL. --reject makes RCPT TO of that address fail with 550; --reply gives RCPT TO of that
-address the reply given (a reply of 421 closes the connection after it). --tls offers STARTTLS.
+address the reply given (a reply of 421 closes the connection after it). --cut loses the
+connection the first time that address comes, without a word: at its RCPT TO (WHEN "rcpt"),
+or once its content has come whole, before the answer to its end of data (WHEN "dot"; the
+message is not stored). The replies already given reach the client first. With --exit-at-cut
+the server also stops taking connections at the cut and ends once the cut one has closed.
+--tls offers STARTTLS.
 --pipelining offers PIPELINING in the reply to EHLO (the server reads commands one by
 one either way, so a client may send them in groups). --smtputf8 offers SMTPUTF8 and, as
 real servers do, refuses an address outside ASCII in a transaction whose MAIL FROM did not
@@ -18,7 +23,8 @@ whether MAIL FROM said SMTPUTF8 ("smtputf8") and the number of the connection it
 
 DIR/conversation.txt records what each connection did, one line an event: "<connection>
 connect", "<connection> MAIL", "<connection> RCPT <address> <reply code>", "<connection>
-message" (a message taken), "<connection> RSET", "<connection> QUIT" and "<connection> closed".
+message" (a message taken), "<connection> RSET", "<connection> QUIT", "<connection> cut <address>"
+and "<connection> closed".
 """
 import argparse
 import asyncio
@@ -32,8 +38,11 @@ from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
 
 
 class Store:
-    def __init__(self, root, rejected, replies=(), pipelining=False):
+    def __init__(self, root, rejected, replies=(), pipelining=False, cuts=(), exit_at_cut=False):
         self.pipelining = pipelining
+        self.cuts = {a.lower(): when for a, when in cuts}
+        self.exit_at_cut = exit_at_cut
+        self.listener = None
         self.root = root
         self.rejected = {a.lower() for a in rejected}
         self.replies = {a.lower(): r for a, r in replies}
@@ -43,6 +52,8 @@ class Store:
             os.makedirs(os.path.join(root, sub), exist_ok=True)
 
     def record(self, server, event):
+        if server.cut and event != "closed" and not event.startswith("cut "):
+            return  # what comes after the cut never reached the server
         with open(os.path.join(self.root, "conversation.txt"), "a") as f:
             f.write("%d %s\n" % (server.connection, event))
 
@@ -66,7 +77,23 @@ class Store:
             responses.insert(len(responses) - 1, "250-PIPELINING")
         return responses
 
+    def cut(self, server, address, when):
+        """Loses the connection at this point, the first time the address comes here."""
+        if self.cuts.get(address.lower()) != when:
+            return False
+        del self.cuts[address.lower()]
+        self.record(server, "cut %s" % address)
+        server.cut = True
+        # What was answered before goes out; then the server's side ends, without a reply.
+        server.transport.write_eof()
+        if self.exit_at_cut:
+            self.listener.close()
+            server.exit_when_closed = True
+        return True
+
     async def handle_RCPT(self, server, session, envelope, address, rcpt_options):
+        if self.cut(server, address, "rcpt"):
+            return "250 OK"  # never sent
         reply = self.rcpt_reply(envelope, address)
         self.record(server, "RCPT %s %s" % (address, reply[:3]))
         if reply.startswith("421"):
@@ -86,6 +113,9 @@ class Store:
         return "250 OK"
 
     async def handle_DATA(self, server, session, envelope):
+        for address in envelope.rcpt_tos:
+            if self.cut(server, address, "dot"):
+                return "250 OK"  # never sent
         self.count += 1
         name = "%d.%06d.smtp" % (int(time.time()), self.count)
         tmp = os.path.join(self.root, "tmp", name)
@@ -110,6 +140,17 @@ class RecordingSMTP(SMTP):
     """Numbers its connection and records when it is made and when it ends."""
 
     connection = 0
+    cut = False
+    exit_when_closed = False
+
+    async def push(self, status):
+        if not self.cut:
+            await super().push(status)
+
+    def eof_received(self):
+        # After the cut, the client's end of the connection ends it.
+        keep_open = super().eof_received()
+        return keep_open and not self.cut
 
     def connection_made(self, transport):
         first = self.transport is None  # STARTTLS calls this again for the same connection
@@ -123,6 +164,8 @@ class RecordingSMTP(SMTP):
         if self.connection:
             self.event_handler.record(self, "closed")
         super().connection_lost(error)
+        if self.exit_when_closed:
+            os._exit(0)
 
 
 def main():
@@ -132,12 +175,14 @@ def main():
     parser.add_argument("--password")
     parser.add_argument("--reject", action="append", default=[])
     parser.add_argument("--reply", action="append", nargs=2, default=[], metavar=("ADDRESS", "REPLY"))
+    parser.add_argument("--cut", action="append", nargs=2, default=[], metavar=("ADDRESS", "WHEN"))
+    parser.add_argument("--exit-at-cut", action="store_true")
     parser.add_argument("--tls", nargs=2, metavar=("CERT", "KEY"))
     parser.add_argument("--pipelining", action="store_true")
     parser.add_argument("--smtputf8", action="store_true")
     args = parser.parse_args()
 
-    store = Store(args.dir, args.reject, args.reply, args.pipelining)
+    store = Store(args.dir, args.reject, args.reply, args.pipelining, args.cut, args.exit_at_cut)
 
     def authenticator(server, session, envelope, mechanism, auth_data):
         ok = (isinstance(auth_data, LoginPassword)
@@ -159,6 +204,7 @@ def main():
     loop = asyncio.new_event_loop()
     asyncio.set_event_loop(loop)
     server = loop.run_until_complete(loop.create_server(factory, host="127.0.0.1", port=0))
+    store.listener = server
     print("PORT %d" % server.sockets[0].getsockname()[1], flush=True)
     try:
         loop.run_forever()

@@ -174,6 +174,10 @@ bool SmtpServer::start(const Options &options)
         args << QStringLiteral("--reject") << r;
     for (auto it = options.replies.cbegin(); it != options.replies.cend(); ++it)
         args << QStringLiteral("--reply") << it.key() << it.value();
+    for (auto it = options.cuts.cbegin(); it != options.cuts.cend(); ++it)
+        args << QStringLiteral("--cut") << it.key() << it.value();
+    if (options.exitAtCut)
+        args << QStringLiteral("--exit-at-cut");
     if (!options.tlsCertificate.isEmpty())
         args << QStringLiteral("--tls") << options.tlsCertificate << options.tlsKey;
     if (options.pipelining)

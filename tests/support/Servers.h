@@ -77,6 +77,11 @@ public:
         bool pipelining = false;      // PIPELINING is offered
         bool smtpUtf8 = false;        // SMTPUTF8 is offered (else a command outside ASCII gets 500)
         QMap<QString, QString> replies = {}; // RCPT TO of the address gets that reply (421 then closes)
+        // The connection is lost, without a word, the first time the address comes: at its RCPT
+        // TO ("rcpt"), or after its content, before the answer to its end of data ("dot"; the
+        // message is not stored).
+        QMap<QString, QString> cuts = {};
+        bool exitAtCut = false; // the server also goes at the cut: nothing can connect afterwards
     };
     struct Message {
         QByteArray data;        // as received after DATA, CR LF line ends

@@ -28,6 +28,23 @@ QString text(int number)
     }
 }
 
+bool isConnectionFailure(int number)
+{
+    switch (number) {
+    case NetErr::NotConnected:
+    case NetErr::NetworkUnreachable:
+    case NetErr::ConnectionReset:
+    case NetErr::TimedOut:
+    case NetErr::ConnectionRefused:
+    case NetErr::HostUnreachable:
+    case NetErr::Disconnected:
+    case NetErr::HostNotFound:
+        return true;
+    default:
+        return false;
+    }
+}
+
 static NetFailure numbered(int number)
 {
     return {number, text(number)};

@@ -43,6 +43,10 @@ namespace NetError {
 // The text of a socket or client error number (the texts the error reporter shows for them).
 QString text(int number);
 
+// A failure of the connection itself (not found, refused, unreachable, reset, closed, timed
+// out, not open), as against a refusal by the server or a value the client would not send.
+bool isConnectionFailure(int number);
+
 // The failure for a finished curl transfer, for the errors that do not depend on the protocol.
 // curlCode is a CURLcode, osErrno the system error curl saw, detail curl's own message.
 NetFailure fromCurl(int curlCode, long osErrno, const QString &detail);

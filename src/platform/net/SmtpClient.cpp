@@ -142,6 +142,7 @@ void SmtpClient::sendMessage(const MimeMessage &message)
     for (const QString &r : recipients)
         envelopeTo << envelope(r, QStringLiteral("The address"));
 
+    m_contentWent = false;
     const QByteArray data = message.toBytes();
     qsizetype offset = 0;
     CURL *c = prepare(m_connection);
@@ -152,10 +153,13 @@ void SmtpClient::sendMessage(const MimeMessage &message)
     curl_easy_setopt(c, CURLOPT_MAIL_RCPT, rcpt);
     curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, curl_off_t(data.size()));
-    m_session->setReadSource([&data, &offset](char *buffer, size_t size) {
+    m_session->setReadSource([this, &data, &offset](char *buffer, size_t size) {
         const size_t n = std::min(size, size_t(data.size() - offset));
         memcpy(buffer, data.constData() + offset, n);
         offset += qsizetype(n);
+        // curl has the whole content: it sends it and the end of data without asking again.
+        if (offset == data.size())
+            m_contentWent = true;
         return n;
     });
     const auto alive = m_session->aliveToken();

@@ -50,6 +50,10 @@ public:
     // What the server's greeting (EHLO) of the open connection offered.
     bool offersSmtpUtf8() const { return m_smtpUtf8; }
 
+    // Whether the whole content of the last message sent went to the transfer: after a
+    // connection lost then, the server may have the message; before, it cannot.
+    bool lastContentWent() const { return m_contentWent; }
+
 private:
     struct Login {
         QString server;
@@ -71,5 +75,6 @@ private:
     bool m_requireTls = false;
     bool m_smtpUtf8 = false;
     bool m_inEhlo = false; // the server's lines answer an EHLO
+    bool m_contentWent = false;
     Login m_connection; // the settings the open connection was made with
 };

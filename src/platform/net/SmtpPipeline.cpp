@@ -397,6 +397,7 @@ void SmtpPipeline::fail(long number, const QString &text)
             m.result.errorText = text;
             m.result.notSent = m.stage < Stage::Content || m.accepted == 0
                 || (m.stage == Stage::Content && !m.endWritten);
+            m.result.mayHaveArrived = !m.result.notSent;
         }
         m.delivered = false;
         finishMessage(m);
@@ -904,7 +905,12 @@ void SmtpPipeline::handleLine(const char *p, qsizetype size)
     const int code = (p[0] - '0') * 100 + (p[1] - '0') * 10 + (p[2] - '0');
     const bool last = size == 3 || p[3] == ' ';
     if (code == 421 && last) {
-        // The server is closing the connection, whatever was asked.
+        // The server is closing the connection, whatever was asked. The message whose command it
+        // answers is refused by it; the ones behind fail with the connection.
+        if (m && !m->result.errorNumber) {
+            m->result.errorNumber = NetErr::ReplyBase + code;
+            m->result.errorText = QString::fromUtf8(p, size);
+        }
         fail(NetErr::ReplyBase + code, QString::fromUtf8(p, size));
         return;
     }

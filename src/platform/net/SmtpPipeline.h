@@ -83,6 +83,9 @@ public:
         // ended before its end of data went out. The caller may submit it again on a new
         // connection; a message refused by the server has this false.
         bool notSent = false;
+        // True when the connection was lost (or timed out) after the message's end of data went
+        // out and before its answer came: the server may have taken it. Never with notSent.
+        bool mayHaveArrived = false;
     };
 
     explicit SmtpPipeline(QObject *parent = nullptr);

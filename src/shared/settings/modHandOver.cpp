@@ -9,7 +9,14 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QStringDecoder>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -303,15 +310,48 @@ void appendErrorReport(const QString &dataFolder, QStringList &lines)
 {
     if (lines.isEmpty())
         return;
-    QFile f(dataFolder + QStringLiteral("email_errors.dat"));
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
-        throw BvnError(BvnErr::PermissionDenied, QStringLiteral("Permission denied: ") + f.fileName());
-    // One write a line: the other program may append its own lines meanwhile.
-    while (!lines.isEmpty()) {
-        const QByteArray bytes = Codec1252::fromUnicode(lines.first() + kCrLf);
-        if (f.write(bytes) != bytes.size() || !f.flush())
-            throw BvnError(BvnErr::DiskFull, QStringLiteral("Disk full: ") + f.fileName());
-        lines.removeFirst();
+    const QString path = dataFolder + QStringLiteral("email_errors.dat");
+    const QByteArray name = QFile::encodeName(path);
+    auto fail = [&path](int number, const QString &why) { throw BvnError(number, why + path); };
+    for (;;) {
+        const int fd = ::open(name.constData(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0)
+            fail(BvnErr::PermissionDenied, QStringLiteral("Permission denied: "));
+        const auto closeFile = qScopeGuard([fd] { ::close(fd); });
+        // Both programs append here: one at a time, each line whole.
+        while (::flock(fd, LOCK_EX) != 0) {
+            if (errno != EINTR)
+                fail(BvnErr::PermissionDenied, QStringLiteral("Permission denied: "));
+        }
+        // The file may have been made anew while this one waited (an older file put into
+        // UTF-8, below): the lines then go into the new one.
+        struct stat opened {};
+        struct stat named {};
+        if (::fstat(fd, &opened) != 0 || ::stat(name.constData(), &named) != 0 || opened.st_ino != named.st_ino
+            || opened.st_dev != named.st_dev)
+            continue;
+        // The lines are UTF-8, so that every address reads as it is whatever its letters. A
+        // file of an earlier version holds Windows-1252: it is put into UTF-8 first, whole, so
+        // that the file is read in one encoding.
+        if (opened.st_size > 0) {
+            QByteArray old(qsizetype(opened.st_size), Qt::Uninitialized);
+            if (::pread(fd, old.data(), size_t(old.size()), 0) != old.size())
+                fail(BvnErr::PathFileAccess, QStringLiteral("Path/File access error: "));
+            QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            const QString decoded = utf8.decode(old); // to learn whether it is UTF-8
+            if (utf8.hasError()) {
+                writeWhole(path, Codec1252::toUnicode(old).toUtf8());
+                continue;
+            }
+        }
+        // One write a line: a program that ends meanwhile leaves whole lines.
+        while (!lines.isEmpty()) {
+            const QByteArray bytes = (lines.first() + kCrLf).toUtf8();
+            if (::write(fd, bytes.constData(), size_t(bytes.size())) != bytes.size())
+                fail(BvnErr::DiskFull, QStringLiteral("Disk full: "));
+            lines.removeFirst();
+        }
+        return;
     }
 }
 

@@ -126,8 +126,9 @@ QString addressFault(const QString &address);
 QString shownValue(const QString &value);
 
 // Appends lines to the report of the messages that did not go out (email_errors.dat in the
-// data folder, which ends with '/'), each as its own line, taking each off `lines` once it is
-// written: after a BvnError (the file cannot be opened or written) `lines` holds what is left.
+// data folder, which ends with '/'), each as its own line in UTF-8, taking each off `lines` once
+// it is written: after a BvnError (the file cannot be opened or written) `lines` holds what is
+// left. A report of an earlier version, in Windows-1252, is put into UTF-8 first.
 void appendErrorReport(const QString &dataFolder, QStringList &lines);
 
 }

@@ -67,18 +67,41 @@ QList<int> allNumbers()
     return numbersWith(QStringLiteral("pub dat pos"));
 }
 
-qint32 notedLine(int number, qint64 datSize)
+namespace {
+
+struct PositionNote {
+    qint64 size = -1;
+    qint32 line = 0;
+};
+
+PositionNote readNote(int number)
 {
+    PositionNote note;
     QFile f(path(number, QStringLiteral("pos")));
     if (!f.open(QIODevice::ReadOnly))
-        return 0;
+        return note;
     const QList<QByteArray> parts = f.read(64).simplified().split(' ');
     bool sizeOk = false;
     bool lineOk = false;
     const qint64 size = parts.value(0).toLongLong(&sizeOk);
     const qint32 line = parts.value(1).toInt(&lineOk);
-    // A note of another recipients file (the rest of a job written since) counts for nothing.
-    return sizeOk && lineOk && size == datSize && line > 0 ? line : 0;
+    if (sizeOk && lineOk && size >= 0 && line >= 0)
+        note = {size, line};
+    return note;
+}
+
+}
+
+qint32 notedLine(int number, qint64 datSize)
+{
+    const PositionNote note = readNote(number);
+    // A note of another recipients file counts for nothing.
+    return note.size == datSize && note.line > 0 ? note.line : 0;
+}
+
+qint64 notedSize(int number)
+{
+    return readNote(number).size;
 }
 
 Summary summarize(const QString &pub, const QString &dat, int number)

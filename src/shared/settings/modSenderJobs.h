@@ -26,6 +26,9 @@ QList<int> allNumbers();
 // The line to go on from that job's position note gives, when the note belongs to a recipients
 // file of datSize bytes; else 0.
 qint32 notedLine(int number, qint64 datSize);
+// The size of the recipients file that job's position note belongs to; -1 without a note, or
+// with one that cannot be read.
+qint64 notedSize(int number);
 
 // What a box tells of a mailing.
 struct Summary {

@@ -402,10 +402,12 @@ TEST(SmtpPipeline, ALostConnectionFailsEveryMessageUnderWay)
     EXPECT_EQ(r1.errorNumber, NetErr::Disconnected);
     EXPECT_FALSE(r1.errorText.isEmpty());
     EXPECT_FALSE(r1.notSent);
+    EXPECT_TRUE(r1.mayHaveArrived);
     for (int t : {second, third}) {
         const SmtpPipeline::Result r = c.smtp.waitFor(t);
         EXPECT_EQ(r.errorNumber, NetErr::Disconnected);
         EXPECT_TRUE(r.notSent);
+        EXPECT_FALSE(r.mayHaveArrived);
     }
     EXPECT_FALSE(c.smtp.isOpen());
     EXPECT_EQ(c.smtp.lastErrorNumber(), NetErr::Disconnected);
@@ -417,21 +419,26 @@ TEST(SmtpPipeline, ALostConnectionFailsEveryMessageUnderWay)
 
 TEST(SmtpPipeline, SlowAndGarbledRepliesEndTheConnection)
 {
+    // What became of the message: the server cannot have it (notSent), it may have it (its
+    // content went), or the server refused it.
+    enum Fate { NotSent, MayHaveArrived, Refused };
     struct Case {
         const char *why;
         QStringList script;
         int expected;
+        Fate fate;
     };
     const QList<Case> cases = {
         {"no answer to the end of data",
-         Greeting + steps("recv|recv|recv|send 250 ok|send 250 ok|send 354 go on|recvuntil .|sleep 5000"), NetErr::TimedOut},
-        {"no answer to the commands", Greeting + steps("recv|recv|recv|sleep 5000"), NetErr::TimedOut},
+         Greeting + steps("recv|recv|recv|send 250 ok|send 250 ok|send 354 go on|recvuntil .|sleep 5000"), NetErr::TimedOut,
+         MayHaveArrived},
+        {"no answer to the commands", Greeting + steps("recv|recv|recv|sleep 5000"), NetErr::TimedOut, NotSent},
         {"garbage for a reply", Greeting + steps("recv|recv|recv|send 250 ok|send hello there|sleep 2000"),
-         NetErr::InternalError},
+         NetErr::InternalError, NotSent},
         {"a reply code out of range", Greeting + steps("recv|recv|recv|send 250 ok|send 699 what|sleep 2000"),
-         NetErr::InternalError},
+         NetErr::InternalError, NotSent},
         {"the server closes with 421",
-         Greeting + steps("recv|recv|recv|send 421 4.3.2 shutting down|close"), 20421},
+         Greeting + steps("recv|recv|recv|send 421 4.3.2 shutting down|close"), 20421, Refused},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.why);
@@ -445,6 +452,8 @@ TEST(SmtpPipeline, SlowAndGarbledRepliesEndTheConnection)
         const SmtpPipeline::Result r = c.smtp.waitFor(c.smtp.submit("news@example.org", {"a@example.org"}, "x\r\n"));
         EXPECT_FALSE(r.ok);
         EXPECT_EQ(r.errorNumber, k.expected) << r.errorText.toStdString() << "\n" << c.transcript().toStdString();
+        EXPECT_EQ(r.notSent, k.fate == NotSent);
+        EXPECT_EQ(r.mayHaveArrived, k.fate == MayHaveArrived);
         EXPECT_LT(clock.elapsed(), 1900);
         EXPECT_FALSE(c.smtp.isOpen());
         EXPECT_EQ(c.smtp.lastErrorNumber(), k.expected);

@@ -62,6 +62,41 @@ TEST(HandOver, WhatTheSenderReadsIsUtf8AtBothEnds)
         EXPECT_EQ(modHandOver::decodeText(c.bytes), c.text) << c.bytes.toStdString();
 }
 
+// The report of the messages that did not go out names every member readably, whatever the
+// letters of the address: it is UTF-8, and a report an earlier version wrote in Windows-1252 is
+// put into UTF-8 whole before a line is added.
+TEST(HandOver, ErrorReportNamesEveryAddressReadably)
+{
+    const QString folder = modBrevant::GetFolder(modBrevant::DataFolder);
+    QDir().mkpath(folder);
+    const QString report = folder + "email_errors.dat";
+    const QString cyrillic = QString::fromUtf8("пётр@пример.рф: 550 5.1.1 Recipient address rejected");
+    const QString chinese = QString::fromUtf8("中@例子.中国: not sent, it is not a valid e-mail address");
+    const QString added = cyrillic + "\r\n" + chinese + "\r\n";
+    struct Case {
+        const char *why;
+        QByteArray before;
+        QString after;
+    };
+    const Case cases[] = {
+        {"no report yet", {}, added},
+        {"a report in UTF-8", QString::fromUtf8("zoë@example.org: 550\r\n").toUtf8(),
+         QString::fromUtf8("zoë@example.org: 550\r\n") + added},
+        {"a report of an earlier version", "zo\xEB@example.org: 550 \x80\r\n",
+         QString::fromUtf8("zoë@example.org: 550 €\r\n") + added},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        QFile::remove(report);
+        if (!c.before.isEmpty())
+            writeFile(report, c.before);
+        QStringList lines{cyrillic, chinese};
+        modHandOver::appendErrorReport(folder, lines);
+        EXPECT_TRUE(lines.isEmpty()) << "every line written is taken off";
+        EXPECT_EQ(TestEnvironment::readFile(report), c.after.toUtf8());
+    }
+}
+
 TEST(HandOver, JobDescriptionKeysInTheirOrder)
 {
     const QString data = modBrevant::GetFolder(modBrevant::DataFolder);
