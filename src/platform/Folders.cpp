@@ -100,4 +100,16 @@ QString documentsFolder()
     return withSlash(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/Brevant");
 }
 
+QString stateFolder()
+{
+    const QString h = home();
+    if (!h.isEmpty())
+        return ensure(h + "/state", true);
+    // The base directory specification ignores a relative path, as it does an unset one.
+    QString base = QString::fromLocal8Bit(qgetenv("XDG_STATE_HOME"));
+    if (!QDir::isAbsolutePath(base))
+        base = QDir::homePath() + "/.local/state";
+    return ensure(base + "/Brevant", true);
+}
+
 }

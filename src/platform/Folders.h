@@ -3,11 +3,13 @@
 #include <QString>
 
 // Where the programs keep things on Linux. BREVANT_HOME, when set, roots the config,
-// data and documents folders under it (tests always set it).
+// data, documents and state folders under it (tests always set it).
 namespace Folders {
 
-// Folder of the running executable, with a trailing '/'. Tests may point it elsewhere
-// so that files the programs write beside themselves (err.dat, bumps.txt) stay private.
+// Folder of the running executable, with a trailing '/'. The programs read from it and start
+// each other from it, but write nothing there that belongs to one user: installed, it is not
+// the user's to write, and a build that several users run is shared by all of them. Tests
+// point it elsewhere so that what they put beside the programs stays their own.
 QString programFolder();
 void overrideProgramFolder(const QString &folder); // empty restores the real one
 
@@ -28,6 +30,11 @@ QString defaultDataFolder();
 
 // The user's documents folder + Brevant (stands in for the application data folder).
 QString documentsFolder();
+
+// What the programs note for this user alone, the error log bumps.txt and its rule file
+// err.dat: $XDG_STATE_HOME/Brevant (~/.local/state/Brevant), or $BREVANT_HOME/state.
+// Created on demand, readable by the user alone.
+QString stateFolder();
 
 // Appends '/' when missing.
 QString withSlash(const QString &path);

@@ -31,6 +31,10 @@ QString programFolder(); // the current test's program folder, with a trailing '
 // The bytes of the file at `path`; none when it cannot be read.
 QByteArray readFile(const QString &path);
 
+// The permission bits of the file or folder at `path` (0600, 0755, ...), a link not followed;
+// -1 when there is none.
+int fileMode(const QString &path);
+
 }
 
 // Answers the boxes of one test in order. Each expected box is matched on a part of its
