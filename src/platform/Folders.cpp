@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <sys/stat.h>
+
 namespace {
 
 QString g_programOverride;
@@ -110,6 +112,11 @@ QString stateFolder()
     if (!QDir::isAbsolutePath(base))
         base = QDir::homePath() + "/.local/state";
     return ensure(base + "/Brevant", true);
+}
+
+void makeNewFilesPrivate()
+{
+    ::umask(S_IRWXG | S_IRWXO);
 }
 
 }

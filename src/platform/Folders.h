@@ -36,6 +36,13 @@ QString documentsFolder();
 // Created on demand, readable by the user alone.
 QString stateFolder();
 
+// Every file and folder this process creates from now on is the user's alone (0600 and
+// 0700): the member list, replies, logs and passwords are in what the programs write, none of
+// it for other local users to read. Each program calls it first thing; what it starts (the
+// other programs, a browser, an HTML editor) begins with the same default. Files that must
+// stay readable by others (the program files an update installs) get their modes explicitly.
+void makeNewFilesPrivate();
+
 // Appends '/' when missing.
 QString withSlash(const QString &path);
 

@@ -6,6 +6,7 @@
 #include "platform/Twips.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -101,6 +102,27 @@ int fileMode(const QString &path)
     return int(st.st_mode & 07777);
 }
 
+QStringList openToOthers(const QString &root)
+{
+    QStringList open;
+    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (fileMode(path) & 077)
+            open << QDir(root).relativeFilePath(path);
+    }
+    open.sort();
+    return open;
+}
+
+}
+
+ScopedUmask::ScopedUmask(unsigned mask) : m_before(::umask(mode_t(mask))) {}
+
+ScopedUmask::~ScopedUmask()
+{
+    ::umask(mode_t(m_before));
 }
 
 ScopedAnswers::ScopedAnswers()
