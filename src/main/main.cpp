@@ -3,6 +3,7 @@
 #include "main/render/PreviewBrowser.h"
 #include "main/shell/frmBrevant.h"
 #include "platform/CommandLine.h"
+#include "platform/Folders.h"
 #include "platform/WebEngineSandbox.h"
 #include "shared/util/modExtLib_Window.h"
 
@@ -24,6 +25,7 @@ int main(int argc, char *argv[])
 {
     if (const int code = CommandLine::answerHelpOrVersion(argc, argv, kProgram); code != CommandLine::GoOn)
         return code;
+    Folders::makeNewFilesPrivate(); // before anything is written
     WebEngineSandbox::prepare(); // before the first browser view's engine is made
     QApplication app(argc, argv);
     if (const int code = CommandLine::check(QCoreApplication::arguments(), kProgram); code != CommandLine::GoOn)

@@ -1,6 +1,7 @@
 #include "monitor/clsResponseMonitor.h"
 #include "monitor/frmResponseBlocking.h"
 #include "platform/CommandLine.h"
+#include "platform/Folders.h"
 #include "platform/MessageBox.h"
 #include "platform/WebEngineSandbox.h"
 
@@ -21,6 +22,7 @@ int main(int argc, char *argv[])
 {
     if (const int code = CommandLine::answerHelpOrVersion(argc, argv, kProgram); code != CommandLine::GoOn)
         return code;
+    Folders::makeNewFilesPrivate(); // before anything is written
     WebEngineSandbox::prepare(); // its help opens in a browser view
     QApplication app(argc, argv);
     if (const int code = CommandLine::check(QCoreApplication::arguments(), kProgram); code != CommandLine::GoOn)

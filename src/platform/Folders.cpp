@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <sys/stat.h>
+
 namespace {
 
 QString g_programOverride;
@@ -98,6 +100,23 @@ QString documentsFolder()
     if (!h.isEmpty())
         return withSlash(h + "/documents/Brevant");
     return withSlash(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/Brevant");
+}
+
+QString stateFolder()
+{
+    const QString h = home();
+    if (!h.isEmpty())
+        return ensure(h + "/state", true);
+    // The base directory specification ignores a relative path, as it does an unset one.
+    QString base = QString::fromLocal8Bit(qgetenv("XDG_STATE_HOME"));
+    if (!QDir::isAbsolutePath(base))
+        base = QDir::homePath() + "/.local/state";
+    return ensure(base + "/Brevant", true);
+}
+
+void makeNewFilesPrivate()
+{
+    ::umask(S_IRWXG | S_IRWXO);
 }
 
 }

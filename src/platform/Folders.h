@@ -3,11 +3,13 @@
 #include <QString>
 
 // Where the programs keep things on Linux. BREVANT_HOME, when set, roots the config,
-// data and documents folders under it (tests always set it).
+// data, documents and state folders under it (tests always set it).
 namespace Folders {
 
-// Folder of the running executable, with a trailing '/'. Tests may point it elsewhere
-// so that files the programs write beside themselves (err.dat, bumps.txt) stay private.
+// Folder of the running executable, with a trailing '/'. The programs read from it and start
+// each other from it, but write nothing there that belongs to one user: installed, it is not
+// the user's to write, and a build that several users run is shared by all of them. Tests
+// point it elsewhere so that what they put beside the programs stays their own.
 QString programFolder();
 void overrideProgramFolder(const QString &folder); // empty restores the real one
 
@@ -28,6 +30,18 @@ QString defaultDataFolder();
 
 // The user's documents folder + Brevant (stands in for the application data folder).
 QString documentsFolder();
+
+// What the programs note for this user alone, the error log bumps.txt and its rule file
+// err.dat: $XDG_STATE_HOME/Brevant (~/.local/state/Brevant), or $BREVANT_HOME/state.
+// Created on demand, readable by the user alone.
+QString stateFolder();
+
+// Every file and folder this process creates from now on is the user's alone (0600 and
+// 0700): the member list, replies, logs and passwords are in what the programs write, none of
+// it for other local users to read. Each program calls it first thing; what it starts (the
+// other programs, a browser, an HTML editor) begins with the same default. Files that must
+// stay readable by others (the program files an update installs) get their modes explicitly.
+void makeNewFilesPrivate();
 
 // Appends '/' when missing.
 QString withSlash(const QString &path);

@@ -129,8 +129,9 @@ void clsProtocolLog::write(const QByteArray &record)
     if (m_fd >= 0 && (::fstat(m_fd, &st) != 0 || st.st_nlink == 0))
         close();
     if (m_fd < 0) {
+        // The user's alone, as the send journal is: it names every member the run wrote to.
         const QByteArray path = QFile::encodeName(m_path);
-        m_fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+        m_fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
         if (m_fd < 0)
             throw BvnError(BvnErr::PermissionDenied, QStringLiteral("Permission denied: ") + m_path);
     }

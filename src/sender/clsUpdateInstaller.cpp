@@ -52,6 +52,23 @@ bool removeFiles(const QFileInfo &info)
     return QFile::remove(info.filePath());
 }
 
+// Makes the missing levels of a folder in the program folder. They hold program files that
+// every user of the installation reads, so they get an installation's folder modes (0755),
+// not the programs' own private default for what they create.
+bool makeSharedFolder(const QString &folder)
+{
+    QStringList missing;
+    for (QString level = folder; !QFileInfo::exists(level); level = QFileInfo(level).path())
+        missing.prepend(level);
+    if (!QDir().mkpath(folder))
+        return false;
+    for (const QString &level : std::as_const(missing))
+        if (!QFile::setPermissions(level, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                              | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther))
+            return false;
+    return true;
+}
+
 struct Placed {
     QString target;
     QString temporary;
@@ -108,7 +125,7 @@ void clsUpdateInstaller::Install()
             p.target = m_sProgramFolder + e.target;
             p.temporary = p.target + QStringLiteral(".update-new");
             const QString folder = QFileInfo(p.target).absolutePath();
-            if (!QDir().mkpath(folder))
+            if (!makeSharedFolder(folder))
                 refuse(QStringLiteral("the folder %1 cannot be made.").arg(folder));
             QFile::remove(p.temporary);
             placed << p;

@@ -1,4 +1,5 @@
 #include "platform/CommandLine.h"
+#include "platform/Folders.h"
 #include "platform/MessageBox.h"
 #include "platform/WebEngineSandbox.h"
 #include "sender/clsBrevsend.h"
@@ -25,6 +26,7 @@ int main(int argc, char *argv[])
 {
     if (const int code = CommandLine::answerHelpOrVersion(argc, argv, kProgram); code != CommandLine::GoOn)
         return code;
+    Folders::makeNewFilesPrivate(); // before anything is written
     // A run builds and drops a message of tens of kilobytes (more with an attachment) for
     // every recipient. Left to itself glibc hands the top of the heap back to the system
     // after each message and maps it again for the next, paying page faults and TLB flushes

@@ -3,6 +3,7 @@
 
 #include "platform/BvnError.h"
 #include "platform/CommandLine.h"
+#include "platform/Folders.h"
 #include "shared/settings/modSetup.h"
 
 #include <QCoreApplication>
@@ -23,6 +24,7 @@ int main(int argc, char **argv)
 {
     if (const int code = CommandLine::answerHelpOrVersion(argc, argv, kProgram); code != CommandLine::GoOn)
         return code;
+    Folders::makeNewFilesPrivate(); // before anything is written
     QCoreApplication app(argc, argv);
     if (const int code = CommandLine::check(QCoreApplication::arguments(), kProgram); code != CommandLine::GoOn)
         return code;

@@ -56,6 +56,17 @@ TEST(ProtocolLog, AppendsQuotedRecords)
     EXPECT_EQ(f.readAll(), QByteArray("\"220 ready\"\r\n\"250 \"quoted\" text\"\r\n"));
 }
 
+// The log names every member the run wrote to: another local user may not read it, whatever
+// the default for new files of the process that writes it.
+TEST(ProtocolLog, ANewLogIsTheUsersAlone)
+{
+    const ScopedUmask usual(022);
+    const QString path = TestEnvironment::home() + "smtplog.txt";
+    clsProtocolLog log(clsProtocolLog::Smtp, path);
+    log.append("220 ready");
+    EXPECT_EQ(TestEnvironment::fileMode(path), 0600);
+}
+
 TEST(ProtocolLog, AFileRemovedBetweenLinesIsMadeAgain)
 {
     const QString path = TestEnvironment::home() + "smtplog.txt";

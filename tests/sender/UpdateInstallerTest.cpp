@@ -222,6 +222,33 @@ TEST_F(UpdateInstaller, AProgramInASubfolderGoesIntoTheProgramFolderItself)
     EXPECT_EQ(starts(), QStringLiteral("new"));
 }
 
+// Brevsend runs with its new files private to the user (Folders::makeNewFilesPrivate), yet the
+// program files it installs are read by every user of the installation: programs 0755, other
+// files 0644, and each folder it makes for them 0755.
+TEST_F(UpdateInstaller, TheInstalledFilesAndTheFoldersMadeForThemAreReadableByEveryUser)
+{
+    prepare({{"Brevant", script("new")}, {"help/v2/topic.htm", "new topic"}, {"help/v3/cards/thanks.htm", "new card"}},
+            {"Brevant", "help/v2/topic.htm", "help/v3/cards/thanks.htm"});
+    {
+        const ScopedUmask asBrevsendRuns(077);
+        runInstaller();
+    }
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'|').toStdString();
+    const struct {
+        const char *path;
+        int mode;
+    } cases[] = {
+        {"Brevant", 0755},
+        {"help/v2/topic.htm", 0644},
+        {"help/v3", 0755},
+        {"help/v3/cards", 0755},
+        {"help/v3/cards/thanks.htm", 0644},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TestEnvironment::fileMode(program + c.path), c.mode) << c.path;
+    EXPECT_EQ(TestEnvironment::readFile(program + "help/v3/cards/thanks.htm"), "new card");
+}
+
 // What is refused installs nothing, all files or none, says why, empties the update folder and
 // still starts the Brevant there was.
 TEST_F(UpdateInstaller, RefusedUpdatesInstallNothing)

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <ostream>
@@ -31,7 +32,30 @@ QString programFolder(); // the current test's program folder, with a trailing '
 // The bytes of the file at `path`; none when it cannot be read.
 QByteArray readFile(const QString &path);
 
+// The permission bits of the file or folder at `path` (0600, 0755, ...), a link not followed;
+// -1 when there is none.
+int fileMode(const QString &path);
+
+// The files and folders below `root`, as paths relative to it, that users other than their
+// owner may read, write or enter.
+QStringList openToOthers(const QString &root);
+
 }
+
+// The default for new files (the umask) of this process, and of the programs it starts, while it
+// lives: a test of what the programs make starts from what a desktop session commonly has (022),
+// whatever the test run itself was started with.
+class ScopedUmask
+{
+public:
+    explicit ScopedUmask(unsigned mask);
+    ~ScopedUmask();
+    ScopedUmask(const ScopedUmask &) = delete;
+    ScopedUmask &operator=(const ScopedUmask &) = delete;
+
+private:
+    unsigned m_before;
+};
 
 // Answers the boxes of one test in order. Each expected box is matched on a part of its
 // text; the answer is given back. Boxes left unanswered at the end fail the test.

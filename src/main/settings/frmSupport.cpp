@@ -12,6 +12,7 @@
 #include "platform/net/SmtpClient.h"
 #include "shared/settings/ErrorTrap.h"
 #include "shared/settings/clsSettings.h"
+#include "shared/settings/modBrevant.h"
 #include "shared/settings/modBrevant_Folders.h"
 #include "shared/settings/modBrevant_Network.h"
 #include "shared/util/clsSystem.h"
@@ -218,7 +219,7 @@ void frmSupport::Form_Load()
         },
         [&] { m_cboTimeZone->setEditText(clsTimeZone().GetTimeZoneName()); },
         [&] {
-            if (modExtLib::FileExists(Folders::programFolder() + QStringLiteral("bumps.txt"))) {
+            if (modExtLib::FileExists(modBrevant::ErrorLogPath())) {
                 auto *item = new QListWidgetItem(QStringLiteral("Error file (bumps.txt)"), m_lboFiles);
                 item->setData(Qt::UserRole, -1);
                 item->setCheckState(Qt::Unchecked);
@@ -341,7 +342,7 @@ void frmSupport::cmdOK_Click()
                 const QListWidgetItem *first = m_lboFiles->item(0);
                 const bool logTicked = first && first->data(Qt::UserRole).toInt() == -1 && first->checkState() == Qt::Checked;
                 const QListWidgetItem *settingsItem = first && first->data(Qt::UserRole).toInt() == -1 ? m_lboFiles->item(1) : first;
-                const QString log = Folders::programFolder() + QStringLiteral("bumps.txt");
+                const QString log = modBrevant::ErrorLogPath();
                 if (logTicked && modExtLib::FileExists(log))
                     members.append({log, QStringLiteral("bumps.txt")});
                 if (settingsItem && settingsItem->checkState() == Qt::Checked) {

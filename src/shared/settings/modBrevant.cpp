@@ -96,7 +96,7 @@ const SocketError *findSocketError(qint32 number)
 // mode that is no whole number counts as "any other mode" (leave quietly).
 std::optional<qint32> ruleMode(qint32 number)
 {
-    QFile file(Folders::programFolder() + QStringLiteral("err.dat"));
+    QFile file(Folders::stateFolder() + QStringLiteral("err.dat"));
     if (!file.exists() || !file.open(QIODevice::ReadOnly))
         return std::nullopt;
     const QString text = Codec1252::toUnicode(file.readAll());
@@ -152,7 +152,7 @@ QString quoted(const QString &text)
 void logError(const QDateTime &when, const QString &procedureName, qint32 number, const QString &description,
               const QString &extra)
 {
-    QFile file(Folders::programFolder() + QStringLiteral("bumps.txt"));
+    QFile file(modBrevant::ErrorLogPath());
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
         return;
     const QString line = quoted(VB::GeneralDate(when)) + ',' + quoted(procedureName) + ',' + QString::number(number)
@@ -179,6 +179,11 @@ QDateTime wholeSeconds(const QDateTime &when)
 }
 
 namespace modBrevant {
+
+QString ErrorLogPath()
+{
+    return Folders::stateFolder() + QStringLiteral("bumps.txt");
+}
 
 bool IsSocketError(qint32 number)
 {

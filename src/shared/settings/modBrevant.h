@@ -17,15 +17,21 @@ enum ErrorAnswer : qint32 {
 };
 
 // Reports one error and answers 0, 1, 2 or 3 (see ErrorAnswer). The answer comes from the
-// rule file err.dat in the program folder (number TAB mode: 1 ask, 2 retry after 2 s and
-// ask on every third automatic retry, 3 continue, anything else leave), or by asking the
-// user. Every error is appended to bumps.txt in the program folder. The 31st error of a
+// rule file err.dat (number TAB mode: 1 ask, 2 retry after 2 s and ask on every third
+// automatic retry, 3 continue, anything else leave), or by asking the user. Every error is
+// appended to bumps.txt. Both files are the user's own, in the state folder
+// (Folders::stateFolder()), never beside the programs: an installed program could not write
+// there, and a build that several users run would mix their errors. The 31st error of a
 // run in which each came within 10 s of the one before ends the program after saying so.
 // The user is asked about a damaged settings file once a run: reported again, the same damage
 // answers 3 (continue) without a box (DamagedSettingsFiles.h). Never throws. Most code calls it
 // through ErrorTrap (ErrorTrap.h).
 qint32 ReportError(qint32 number, const QString &description, const QString &procedureName,
                    const QString &extra = QString());
+
+// Where ReportError appends its log (bumps.txt in the user's state folder); the support
+// request attaches it from there.
+QString ErrorLogPath();
 
 // True exactly for the numbers of the network layer's errors (socket and mail components).
 bool IsSocketError(qint32 number);

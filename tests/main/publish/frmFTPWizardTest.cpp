@@ -1,6 +1,6 @@
 #include "SitesFixture.h"
 
-#include "platform/Folders.h"
+#include "shared/settings/modBrevant.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -277,7 +277,7 @@ TEST_F(Wizard, AFieldThatCannotTakeTheFocusIsReportedAndThePageStays)
     next();
     EXPECT_EQ(errorsSeen, 1);
     EXPECT_EQ(w->page(), frmFTPWizard::NamePage);
-    QFile log(Folders::programFolder() + QStringLiteral("bumps.txt"));
+    QFile log(modBrevant::ErrorLogPath());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_TRUE(log.readAll().contains("frmFTPWizard_SetMyFocus"));
 }

@@ -2,12 +2,12 @@
 
 #include "main/accounts/Email.h"
 #include "main/settings/frmSupport.h"
-#include "platform/Folders.h"
 #include "platform/ZipArchive.h"
 #include "platform/net/CurlSession.h"
 #include "platform/net/GMimeInit.h"
 #include "platform/net/MailMessage.h"
 #include "shared/settings/clsSettings.h"
+#include "shared/settings/modBrevant.h"
 #include "shared/settings/modBrevant_Folders.h"
 #include "shared/util/modExtLib_Registry.h"
 #include "support/ModalDialogs.h"
@@ -109,8 +109,13 @@ protected:
     SmtpServer smtp;
 };
 
+// The log offered is the user's own: one beside the programs holds the errors of whoever ran
+// them there before, in a build that several users share.
 TEST_F(SupportRequest, TheFileListShowsTheErrorLogOnlyWhenThereIsOne)
 {
+    QFile beside(TestEnvironment::programFolder() + QStringLiteral("bumps.txt"));
+    ASSERT_TRUE(beside.open(QIODevice::WriteOnly));
+    beside.close();
     {
         frmSupport d;
         auto *files = control<QListWidget>(d, "lboFiles");
@@ -118,7 +123,7 @@ TEST_F(SupportRequest, TheFileListShowsTheErrorLogOnlyWhenThereIsOne)
         EXPECT_EQ(files->item(0)->text(), QStringLiteral("Settings Files (*.bvl)"));
         EXPECT_EQ(files->item(0)->data(Qt::UserRole).toInt(), 0);
     }
-    QFile log(Folders::programFolder() + QStringLiteral("bumps.txt"));
+    QFile log(modBrevant::ErrorLogPath());
     ASSERT_TRUE(log.open(QIODevice::WriteOnly));
     log.close();
     frmSupport d;
@@ -224,7 +229,7 @@ TEST_F(SupportRequest, ARequestGoesOverTlsWithTheArchiveOfTheTickedFilesAndNoPas
     }
     SettingsFileFixture::writeRecords(QStringLiteral("list1.bvl"), {{QStringLiteral("SendingPassword"), QStringLiteral("list-secret")},
                                                                      {QStringLiteral("SendingLogin"), QStringLiteral("ann")}});
-    QFile log(Folders::programFolder() + QStringLiteral("bumps.txt"));
+    QFile log(modBrevant::ErrorLogPath());
     ASSERT_TRUE(log.open(QIODevice::WriteOnly));
     log.write("an earlier error\r\n");
     log.close();
@@ -263,6 +268,7 @@ TEST_F(SupportRequest, ARequestGoesOverTlsWithTheArchiveOfTheTickedFilesAndNoPas
               QStringList({QStringLiteral("bumps.txt"), QStringLiteral("list1.bvl"), QStringLiteral("w.bvl")}));
     QDir().mkpath(unpacked.filePath(QStringLiteral("x/Settings")));
     ZipArchive::extractAll(zip.fileName(), unpacked.filePath(QStringLiteral("x/Settings")), 1 << 20);
+    EXPECT_EQ(TestEnvironment::readFile(unpacked.filePath(QStringLiteral("x/Settings/bumps.txt"))), "an earlier error\r\n");
     clsSettings sent;
     sent.setWorkingFolder(unpacked.filePath(QStringLiteral("x")));
     EXPECT_EQ(sent.m_sHTTPFirewallHost, QStringLiteral("proxy.example"));
@@ -294,7 +300,7 @@ TEST_F(SupportRequest, ARefusedLoginIsShownNeverReportedAsSentAndTheArchiveGoes)
     EXPECT_TRUE(control<QPushButton>(d, "cmdOK")->isEnabled());
     EXPECT_TRUE(smtp.messages().isEmpty());
     EXPECT_EQ(archivesLeft(), QStringList());
-    QFile log(Folders::programFolder() + QStringLiteral("bumps.txt"));
+    QFile log(modBrevant::ErrorLogPath());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_FALSE(log.readAll().contains("wrong-one"));
 }

@@ -5,7 +5,6 @@
 #include "support/SettingsFileFixture.h"
 
 #include "platform/BvnError.h"
-#include "platform/Folders.h"
 #include "shared/settings/ErrorTrap.h"
 #include "shared/settings/clsSettings.h"
 #include "shared/settings/modBrevant.h"
@@ -140,7 +139,7 @@ TEST(DamagedSettingsFile, TheProgramsReporterAsksAboutOneDamageOnceARun)
     EXPECT_EQ(answers.count(), 1);
     EXPECT_EQ(boxesNaming("w.bvl.damaged"), 1);
     // Each report is still logged.
-    QFile log(Folders::programFolder() + "bumps.txt");
+    QFile log(modBrevant::ErrorLogPath());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_EQ(log.readAll().count("test_Load"), 4);
     log.close();

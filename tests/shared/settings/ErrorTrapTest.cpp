@@ -2,7 +2,6 @@
 
 #include "platform/BvnError.h"
 #include "platform/Codec1252.h"
-#include "platform/Folders.h"
 #include "shared/settings/modBrevant.h"
 #include "support/TestEnvironment.h"
 
@@ -25,7 +24,7 @@ protected:
 
     static QString log()
     {
-        QFile f(Folders::programFolder() + "bumps.txt");
+        QFile f(modBrevant::ErrorLogPath());
         return f.open(QIODevice::ReadOnly) ? Codec1252::toUnicode(f.readAll()) : QString();
     }
 };

@@ -1,7 +1,6 @@
 #include "support/SettingsFileFixture.h"
 
 #include "platform/Codec1252.h"
-#include "platform/Folders.h"
 #include "shared/settings/clsSettings.h"
 #include "shared/settings/modBrevant.h"
 #include "support/TestEnvironment.h"
@@ -38,7 +37,7 @@ TEST(SettingsErrors, LoadErrorsGoToTheProgramsReporter)
     while (QGuiApplication::overrideCursor())
         QGuiApplication::restoreOverrideCursor();
 
-    QFile log(Folders::programFolder() + "bumps.txt");
+    QFile log(modBrevant::ErrorLogPath());
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_TRUE(Codec1252::toUnicode(log.readAll())
                     .contains("\"ctlMailingListSettings_MailingListID\",-2147221501,\"The settings file " + settingsPath("m5.bvl") +

@@ -9,6 +9,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QVariantMap>
 
 #include <gtest/gtest.h>
@@ -40,14 +42,14 @@ protected:
 
     static void writeRules(const QByteArray &content)
     {
-        QFile f(Folders::programFolder() + "err.dat");
+        QFile f(Folders::stateFolder() + "err.dat");
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(content);
     }
 
     static QByteArray logBytes()
     {
-        QFile f(Folders::programFolder() + "bumps.txt");
+        QFile f(modBrevant::ErrorLogPath());
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
@@ -155,6 +157,44 @@ TEST_F(ReportErrorTest, FillsInNetworkErrorTextsAndLogsEveryError)
     EXPECT_TRUE(lines[0].contains(",10060,")); // the number stands bare
     EXPECT_EQ(fields(lines[1]).mid(1), (QStringList{"modPublish_Send", "10060", "Server said \"no\"", "line 12"}));
     EXPECT_EQ(fields(lines[2]).mid(1), (QStringList{"a,b", "5", QStringLiteral("Caf\u00E9 closed"), ""}));
+}
+
+// The log and its rules are each user's own, never beside the programs: an installed program
+// cannot write there, and a build that several users run would gather everyone's errors in one
+// file. Two users of one program folder each find only their own error, in their own state
+// folder, and a rule file beside the programs decides nothing.
+TEST_F(ReportErrorTest, TheLogAndItsRulesAreTheUsersOwnNotBesideThePrograms)
+{
+    const QString program = TestEnvironment::programFolder();
+    QFile besideRules(program + "err.dat");
+    ASSERT_TRUE(besideRules.open(QIODevice::WriteOnly));
+    besideRules.write("71\t3\r\n");
+    besideRules.close();
+
+    const QByteArray firstHome = qgetenv("BREVANT_HOME");
+    QTemporaryDir secondHome;
+    ASSERT_TRUE(secondHome.isValid());
+    const struct {
+        QByteArray home;
+        const char *error;
+    } users[] = {{firstHome, "Ann's disk not ready"}, {QFile::encodeName(secondHome.path()), "Bob's disk not ready"}};
+    QStringList logs;
+    for (const auto &user : users) {
+        qputenv("BREVANT_HOME", user.home);
+        ScopedAnswers answers;
+        answers.expect(user.error, MessageBox::Ignore);
+        EXPECT_EQ(ReportError(71, user.error, "frmMain_Form_Load"), modBrevant::ErrContinue);
+        EXPECT_EQ(modBrevant::ErrorLogPath(), QFile::decodeName(user.home) + "/state/bumps.txt");
+        logs << modBrevant::ErrorLogPath();
+    }
+    qputenv("BREVANT_HOME", firstHome);
+    for (int i = 0; i < 2; ++i) {
+        const QStringList lines = Codec1252::toUnicode(TestEnvironment::readFile(logs[i])).split("\r\n", Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), 1) << logs[i].toStdString();
+        EXPECT_EQ(fields(lines[0])[3], QString::fromLatin1(users[i].error));
+        EXPECT_EQ(TestEnvironment::fileMode(QFileInfo(logs[i]).path()), 0700) << "the state folder is the user's alone";
+    }
+    EXPECT_FALSE(QFileInfo::exists(program + "bumps.txt"));
 }
 
 TEST_F(ReportErrorTest, RulesOfErrDatDecideTheAnswer)
@@ -269,7 +309,7 @@ TEST_F(ReportErrorTest, APauseOrAnAnsweredDialogWithoutARuleStartsANewRun)
 
 TEST_F(ReportErrorTest, AnswersEvenWhenTheLogCannotBeWritten)
 {
-    ASSERT_TRUE(QDir().mkpath(Folders::programFolder() + "bumps.txt")); // a folder in the log's place
+    ASSERT_TRUE(QDir().mkpath(modBrevant::ErrorLogPath())); // a folder in the log's place
     writeRules("5\t3\r\n");
     EXPECT_EQ(ReportError(5, "x", "modTest_Log"), modBrevant::ErrContinue);
 }
