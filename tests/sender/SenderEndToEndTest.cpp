@@ -554,6 +554,27 @@ TEST_F(SenderEndToEnd, SmtpAuthentication)
     EXPECT_FALSE(smtpLog.contains(QByteArray("s3cret-pw").toBase64()));
 }
 
+TEST_F(SenderEndToEnd, StartTlsOfferedWithACertificateNothingVouchesForCarriesTheMailAndTheLogSaysSo)
+{
+    // A stock server's self-signed certificate: the mail goes, encrypted.
+    SmtpServer server;
+    SmtpServer::Options options;
+    options.tlsCertificate = QStringLiteral(BVN_TEST_FIXTURES_DIR "/net/selfsigned.crt");
+    options.tlsKey = QStringLiteral(BVN_TEST_FIXTURES_DIR "/net/selfsigned.key");
+    ASSERT_TRUE(server.start(options)) << server.errorString().toStdString();
+    setList(server.port());
+    auto r = run(lines(7, {"ann@example.org", "bob@example.org"}));
+    EXPECT_TRUE(r->isUnloaded());
+    EXPECT_EQ(recipientsOf(server.messages()), (QStringList{"ann@example.org", "bob@example.org"}));
+    EXPECT_EQ(issueMembers(), (QStringList{"7 ann@example.org", "7 bob@example.org"}));
+    const QString smtpLog = log("smtplog.txt");
+    const qsizetype startTls = smtpLog.indexOf("\"STARTTLS\"\r\n");
+    const qsizetype unverified = smtpLog.indexOf("\"TLS: the server's certificate did not verify (");
+    EXPECT_GE(startTls, 0) << smtpLog.toStdString();
+    EXPECT_GT(unverified, startTls) << smtpLog.toStdString();
+    EXPECT_LT(unverified, smtpLog.indexOf("\"MAIL FROM:")) << smtpLog.toStdString();
+}
+
 TEST_F(SenderEndToEnd, PopBeforeSmtp)
 {
     SmtpServer smtp;
@@ -688,11 +709,6 @@ TEST_F(BrevsendProgram, DamagedJobOrUnreachableServerKeepsTheMailingAndEndsWithO
     login.user = "alice";
     login.password = "right";
     ASSERT_TRUE(guarded.start(login)) << guarded.errorString().toStdString();
-    SmtpServer encrypted; // offers STARTTLS with a certificate nobody vouches for
-    SmtpServer::Options tls;
-    tls.tlsCertificate = QStringLiteral(BVN_TEST_FIXTURES_DIR "/net/selfsigned.crt");
-    tls.tlsKey = QStringLiteral(BVN_TEST_FIXTURES_DIR "/net/selfsigned.key");
-    ASSERT_TRUE(encrypted.start(tls)) << encrypted.errorString().toStdString();
     const QString pub = modHandOver::defaultPubPath();
     const QString annAndBob = lines(7, {"ann@example.org", "bob@example.org"});
     QByteArray noise(600, 0);
@@ -745,8 +761,6 @@ TEST_F(BrevsendProgram, DamagedJobOrUnreachableServerKeepsTheMailingAndEndsWithO
              });
          },
          {QStringLiteral("127.0.0.1, port %1").arg(guarded.port())}, {}, {}, true},
-        {"encryption refused", annAndBob.toUtf8(), [&] { setList(encrypted.port()); },
-         {QStringLiteral("127.0.0.1, port %1").arg(encrypted.port())}, {}, {}, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -786,7 +800,6 @@ TEST_F(BrevsendProgram, DamagedJobOrUnreachableServerKeepsTheMailingAndEndsWithO
             EXPECT_TRUE(errors.contains(e)) << errors.toStdString();
         EXPECT_EQ(recipientsOf(server.messages().mid(sentBefore)), c.sent);
         EXPECT_TRUE(guarded.messages().isEmpty());
-        EXPECT_TRUE(encrypted.messages().isEmpty());
         if (c.kept) {
             EXPECT_EQ(waitingLines(), annAndBob);
             EXPECT_EQ(TestEnvironment::readFile(QFile::exists(clsSenderJob::pubPath()) ? clsSenderJob::pubPath() : pub), pubBefore);

@@ -1,5 +1,7 @@
 #include "platform/net/CurlSession.h"
 
+#include "platform/net/TlsCheck.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
@@ -116,6 +118,7 @@ CURL *CurlSession::prepare(const NetProxy &proxy, bool webRequest, int timeoutSe
     m_endOnDroppedData = false;
     stopWatchingDrops();
     m_timeoutSeconds = timeoutSeconds;
+    m_opportunisticTls = false;
     curl_easy_reset(m_easy);
     m_errorBuffer[0] = '\0';
     m_writeSink = {};
@@ -152,6 +155,55 @@ CURL *CurlSession::prepare(const NetProxy &proxy, bool webRequest, int timeoutSe
         curl_easy_setopt(m_easy, CURLOPT_CAINFO, QFile::encodeName(authorities()).constData());
     proxy.applyTo(m_easy, webRequest);
     return m_easy;
+}
+
+void CurlSession::setOpportunisticTls()
+{
+    m_opportunisticTls = true;
+    // Every transfer of a client sets this alike: curl keeps a connection for the next transfer
+    // only when its TLS settings are the same.
+    curl_easy_setopt(m_easy, CURLOPT_SSL_VERIFYPEER, 0L);
+    curl_easy_setopt(m_easy, CURLOPT_SSL_VERIFYHOST, 0L);
+}
+
+void CurlSession::checkOpportunisticTls(CURL *easy)
+{
+    // The first command after the handshake: the connection's TLS is complete. For FTP this is
+    // the command connection's; its data connections hold the same server's certificate.
+    const curl_tlssessioninfo *info = nullptr;
+    if (curl_easy_getinfo(easy, CURLINFO_TLS_SSL_PTR, &info) != CURLE_OK || !info || !info->internals
+        || info->internals == m_checkedTls)
+        return;
+    m_checkedTls = info->internals;
+    QString why;
+    if (info->backend == CURLSSLBACKEND_OPENSSL) {
+        const char *address = nullptr;
+        curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &address);
+        QByteArray host;
+        if (CURLU *url = curl_url()) {
+            char *part = nullptr;
+            if (address && curl_url_set(url, CURLUPART_URL, address, CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK
+                && curl_url_get(url, CURLUPART_HOST, &part, 0) == CURLUE_OK) {
+                host = part;
+                curl_free(part);
+            }
+            curl_url_cleanup(url);
+        }
+        if (host.startsWith('[') && host.endsWith(']'))
+            host = host.mid(1, host.size() - 2);
+        // The authorities curl itself would check against: ours, or its own built-in bundle,
+        // and its built-in folder beside either.
+        const char *builtInFile = nullptr;
+        const char *builtInPath = nullptr;
+        curl_easy_getinfo(easy, CURLINFO_CAINFO, &builtInFile);
+        curl_easy_getinfo(easy, CURLINFO_CAPATH, &builtInPath);
+        const QByteArray caFile = authorities().isEmpty() ? QByteArray(builtInFile) : QFile::encodeName(authorities());
+        why = TlsCheck::whyUnverified(static_cast<SSL *>(info->internals), host, caFile, QByteArray(builtInPath));
+    } else {
+        why = QStringLiteral("this TLS library's connections cannot be checked");
+    }
+    if (!why.isEmpty())
+        m_lines.append({false, TlsCheck::unverifiedLine(why).toUtf8(), true});
 }
 
 void CurlSession::setWriteSink(std::function<bool(const char *, size_t)> sink)
@@ -387,6 +439,7 @@ void CurlSession::dropConnections()
     curl_multi_setopt(m_multi, CURLMOPT_TIMERDATA, this);
     m_timer.stop();
     m_lastSocket = -1;
+    m_checkedTls = nullptr;
 }
 
 int CurlSession::socketCallback(CURL *, curl_socket_t fd, int what, void *userp, void *)
@@ -517,7 +570,9 @@ void CurlSession::flush()
     QPointer<CurlSession> self(this);
     while (!m_lines.isEmpty()) {
         const PendingLine l = m_lines.takeFirst();
-        if (l.outgoing)
+        if (l.note)
+            Q_EMIT noteRaised(QString::fromUtf8(l.line));
+        else if (l.outgoing)
             Q_EMIT lineSent(l.line);
         else
             Q_EMIT lineReceived(l.line);
@@ -571,9 +626,11 @@ void CurlSession::collectLines(bool outgoing, const char *data, size_t size)
     }
 }
 
-int CurlSession::debugCallback(CURL *, curl_infotype type, char *data, size_t size, void *userp)
+int CurlSession::debugCallback(CURL *easy, curl_infotype type, char *data, size_t size, void *userp)
 {
     auto *self = static_cast<CurlSession *>(userp);
+    if (type == CURLINFO_HEADER_OUT && self->m_opportunisticTls)
+        self->checkOpportunisticTls(easy);
     if (type == CURLINFO_HEADER_IN || type == CURLINFO_HEADER_OUT)
         self->collectLines(type == CURLINFO_HEADER_OUT, data, size);
     return 0;
@@ -617,6 +674,7 @@ curl_socket_t CurlSession::openSocketCallback(void *userp, curlsocktype, struct 
     self->m_openSockets.insert(fd);
     if (!second) {
         self->m_controlSocket = fd;
+        self->m_checkedTls = nullptr;
         return fd; // a first connection curl watches itself
     }
     // curl 7.88 does not always ask to hear when the data connection of an FTP transfer has
@@ -648,8 +706,10 @@ int CurlSession::closeSocketCallback(void *userp, curl_socket_t fd)
     self->m_openSockets.remove(int(fd));
     if (self->m_lastSocket == int(fd))
         self->m_lastSocket = -1;
-    if (self->m_controlSocket == int(fd))
+    if (self->m_controlSocket == int(fd)) {
         self->m_controlSocket = -1;
+        self->m_checkedTls = nullptr;
+    }
     return ::close(fd);
 }
 

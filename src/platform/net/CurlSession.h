@@ -66,6 +66,13 @@ public:
     // leaves the drop to fail the store as before.
     void setEndOnDroppedData();
 
+    // For TLS taken only because the server offers it (STARTTLS, AUTH TLS), until the next
+    // prepare(): a certificate that does not verify does not end the transfer (see TlsCheck).
+    // It is still checked, name and chain, against the same authorities, and when it does
+    // not verify, noteRaised() says why, once for each connection, after its handshake. TLS
+    // that the caller requires, or that the address asks for (https), stays verified.
+    void setOpportunisticTls();
+
     // Starts the prepared transfer; onDone gets the CURLcode once it has ended.
     void start(std::function<void(int curlCode)> onDone);
     // Starts it and waits, letting events run, until it has ended. Returns the CURLcode.
@@ -152,6 +159,9 @@ Q_SIGNALS:
     // the owning client listens; it masks credentials before it hands lines on.
     void lineReceived(const QByteArray &line);
     void lineSent(const QByteArray &line);
+    // A line of the session's own, in its place among the protocol lines: that the server's
+    // certificate did not verify, on a connection with opportunistic TLS.
+    void noteRaised(const QString &line);
     void transferProgress(qint64 downloaded, qint64 downloadTotal, qint64 uploaded, qint64 uploadTotal);
 
 private:
@@ -184,6 +194,7 @@ private:
     void collectFinished();
     void flush();
     void collectLines(bool outgoing, const char *data, size_t size);
+    void checkOpportunisticTls(CURL *easy);
     int fillRaw();
     int waitForSocket(bool forWriting);
     void detach();
@@ -197,6 +208,9 @@ private:
     QSet<int> m_openSockets;
     int m_lastSocket = -1;
     int m_controlSocket = -1; // the first socket of the open connection: FTP's commands
+
+    bool m_opportunisticTls = false;
+    const void *m_checkedTls = nullptr; // the TLS of the open connection, once checked
 
     bool m_running = false;
     bool m_finished = false;
@@ -213,6 +227,7 @@ private:
     struct PendingLine {
         bool outgoing;
         QByteArray line;
+        bool note = false; // the session's own (noteRaised())
     };
     QList<PendingLine> m_lines;
     QByteArray m_partialIn;

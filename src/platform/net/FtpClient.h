@@ -65,8 +65,8 @@ public:
     // The server text may carry a port after a colon ("host:port"), which then wins over
     // port(). A host that cannot be found, or a text that names none, comes back through
     // done(5) with 11001 like every other failure of the log-on. TLS is used whenever
-    // the server offers it (AUTH TLS), with its certificate checked; a server that offers
-    // it with a certificate that fails the check is not talked to in the clear instead.
+    // the server offers it (AUTH TLS), also with a certificate that does not verify (then a
+    // line of the conversation says why; see TlsCheck).
     void connectToServer();                       // done(5)
     // One folder name, or several joined by "/", relative to the current folder (a
     // leading "/" starts at the server's root); ".." goes up. An empty name changes nothing.

@@ -350,6 +350,7 @@ void ImapClient::connectToServer()
     const QByteArray url = NetUrl::make(QStringLiteral("imap"), m_server, m_port > 0 ? m_port : 143);
     curl_easy_setopt(c, CURLOPT_URL, url.constData());
     curl_easy_setopt(c, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
+    m_session->setOpportunisticTls();
     curl_easy_setopt(c, CURLOPT_USERNAME, m_user.toUtf8().constData());
     curl_easy_setopt(c, CURLOPT_PASSWORD, m_password.toUtf8().constData());
     m_session->setConnectOnly();

@@ -11,7 +11,8 @@
 // test. Its calls block until the server has answered (letting events run). A mailbox is
 // opened read-only, so reading never flags or removes a message.
 //
-// curl connects, starts TLS where the server offers it and logs in; the client then speaks
+// curl connects, starts TLS where the server offers it (also with a certificate that does
+// not verify: see TlsCheck) and logs in; the client then speaks
 // IMAP itself over that connection, tagged commands and their answers, so that one command
 // can fetch many messages whole. The message of MessageSet is fetched once, whole, and read
 // here: info, headers, parts and text then come from that one fetch.

@@ -8,6 +8,8 @@ NetClient::NetClient(ProtocolMasker::Protocol protocol, const NetProxy &proxy, Q
 {
     connect(m_session, &CurlSession::lineSent, this, &NetClient::takeLineSent);
     connect(m_session, &CurlSession::lineReceived, this, &NetClient::takeLineReceived);
+    // The session's own lines are no reply of the server's: they are handed on as they are.
+    connect(m_session, &CurlSession::noteRaised, this, &NetClient::protocolLine);
 }
 
 void NetClient::takeLineSent(const QByteArray &raw)

@@ -33,7 +33,8 @@ public:
 
 Q_SIGNALS:
     // One line of the conversation with the server: what the client sent (credentials
-    // masked) and what the server answered, without line ends.
+    // masked) and what the server answered, without line ends; and, after the handshake of
+    // TLS the server offered, a line of the client's own when its certificate did not verify.
     void protocolLine(const QString &line);
 
 protected:

@@ -30,6 +30,7 @@ CURL *PopClient::prepare(const QString &path)
     const QStringList segments = path.isEmpty() ? QStringList() : QStringList{path};
     curl_easy_setopt(c, CURLOPT_URL, NetUrl::make(QStringLiteral("pop3"), m_server, m_port > 0 ? m_port : 110, segments).constData());
     curl_easy_setopt(c, CURLOPT_USE_SSL, long(CURLUSESSL_TRY));
+    m_session->setOpportunisticTls();
     curl_easy_setopt(c, CURLOPT_USERNAME, m_userName.toUtf8().constData());
     curl_easy_setopt(c, CURLOPT_PASSWORD, m_password.toUtf8().constData());
     return c;

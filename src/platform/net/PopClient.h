@@ -22,7 +22,8 @@
 // another runs as 20010. A refused command ends the session (with a QUIT, so the marks
 // made so far take effect); the state then reads 1.
 //
-// curl connects (STLS or TLS as the server offers) and logs in; the client then speaks
+// curl connects (STLS when the server offers it, also with a certificate that does not
+// verify: see TlsCheck) and logs in; the client then speaks
 // POP3 itself over that connection. When the server's CAPA lists PIPELINING, retrieve()
 // sends the RETR commands of the next messages ahead (Window of them) and reads their
 // answers in order, so that fetching the mailbox in order waits for no round trips; a

@@ -29,6 +29,8 @@ CURL *SmtpClient::prepare(const Login &login)
     }();
     curl_easy_setopt(c, CURLOPT_URL, NetUrl::make(QStringLiteral("smtp"), login.server, login.port, helo).constData());
     curl_easy_setopt(c, CURLOPT_USE_SSL, long(m_requireTls ? CURLUSESSL_ALL : CURLUSESSL_TRY));
+    if (!m_requireTls)
+        m_session->setOpportunisticTls();
     if (login.authenticate) {
         curl_easy_setopt(c, CURLOPT_USERNAME, login.user.toUtf8().constData());
         curl_easy_setopt(c, CURLOPT_PASSWORD, login.password.toUtf8().constData());

@@ -6,7 +6,7 @@
 // The SMTP client through which the sender, the publish check and the account test send
 // mail. Its calls block until the exchange with the server is over (letting events run);
 // protocol lines arrive meanwhile through protocolLine(). One connection carries any
-// number of messages. STARTTLS is used when the server offers it.
+// number of messages. STARTTLS is used when the server offers it (see setRequireTls()).
 //
 // Failures raise a BvnError and are kept as the last error: socket errors with their
 // socket numbers (11001 host not found, 10061 refused, 10060 timed out, 10101 closed by
@@ -31,7 +31,9 @@ public:
     void setAuthenticationMode(int mode) { m_authenticationMode = mode; }
 
     // With TLS required, a server that offers no STARTTLS is left before anything else is
-    // said: for accounts whose login must never cross the network in the clear.
+    // said, and one whose certificate does not verify likewise: for accounts whose login
+    // must never cross the network in the clear. Without, STARTTLS is taken when offered,
+    // also with a certificate that does not verify (see TlsCheck).
     bool requiresTls() const { return m_requireTls; }
     void setRequireTls(bool on) { m_requireTls = on; }
 

@@ -5,6 +5,7 @@
 #include "platform/net/NetProxy.h"
 #include "platform/net/NetUrl.h"
 #include "platform/net/SmtpAddress.h"
+#include "platform/net/TlsCheck.h"
 
 #include <QEventLoop>
 #include <QMessageAuthenticationCode>
@@ -231,10 +232,20 @@ void SmtpPipeline::open()
         for (const QSslError &e : errors)
             texts << e.errorString();
         m_sslErrorText = texts.join(QStringLiteral("; "));
+        // STARTTLS is taken only because the server offers it: the handshake goes on, and the
+        // conversation says that the certificate did not verify (see TlsCheck).
+        m_socket->ignoreSslErrors();
     });
     connect(m_socket, &QSslSocket::encrypted, this, [this] {
         m_handshaking = false;
         m_lastActivity.restart();
+        if (!m_sslErrorText.isEmpty()) {
+            const QString line = TlsCheck::unverifiedLine(m_sslErrorText);
+            if (m_collect)
+                m_sessionLines.append(line);
+            if (isSignalConnected(protocolLineSignal()))
+                m_events.push_back({0, line, false});
+        }
         sendEhlo();
         flushOut();
         flushEvents();

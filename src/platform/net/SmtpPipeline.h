@@ -108,7 +108,9 @@ public:
     // Seconds to wait for the connection and for each reply; 0 waits for ever. Default 30.
     void setTimeout(int seconds);
     // Extra TLS settings for STARTTLS (the tests add their own CA here). Certificates are
-    // always checked against the server's name; an error is never ignored.
+    // checked against the server's name; one that does not verify does not end the
+    // connection, since STARTTLS is taken only because the server offers it: the conversation
+    // then says why (see TlsCheck).
     void setSslConfiguration(const QSslConfiguration &configuration);
 
     // Connects, waits for the greeting, EHLO (HELO when EHLO is refused), STARTTLS when

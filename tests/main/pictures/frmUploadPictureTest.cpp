@@ -406,27 +406,35 @@ TEST_F(UploadPicture, ConnectsAsTheSiteSays)
 }
 
 // A server that offers TLS gets the log-on inside it, in passive and in active mode, and the
-// picture arrives whole.
-TEST_F(UploadPicture, UploadsOverTlsWhenTheServerOffersIt)
+// picture arrives whole: also where its certificate does not verify (self-signed, as a stock
+// server's), and the log then says so.
+TEST_F(UploadPicture, UploadsOverTlsWhenTheServerOffersItWhateverItsCertificate)
 {
     ftp.stop();
     ftp.offerTls(fixture("selfsigned.crt"), fixture("selfsigned.key"));
     ASSERT_TRUE(ftp.start()) << ftp.errorString().toStdString();
-    CurlSession::setTrustedAuthorities(fixture("selfsigned.crt"));
-    for (const qint32 passiveSetting : {0, 1}) {
-        SCOPED_TRACE(passiveSetting);
-        QFile::remove(ftp.root() + QStringLiteral("logo.jpg"));
-        const qint32 id = site(QStringLiteral("Site"), QStringLiteral("http://www.example.org"),
-                               [&](clsSettings &s) { s.m_lPassiveConnection = passiveSetting; });
-        auto w = open();
-        w->setDefaultFTPID(id);
-        ASSERT_TRUE(runUpload(w.get(), [&] { return !seen.empty(); }));
-        EXPECT_TRUE(seen.empty());
-        EXPECT_FALSE(w->isVisible());
-        EXPECT_EQ(readFile(ftp.root() + QStringLiteral("logo.jpg")), pictureBytes);
-        const QByteArray log = readFile(frmUploadPicture::LogPath());
-        EXPECT_TRUE(log.contains("\"AUTH TLS\"\r\n") || log.contains("\"AUTH SSL\"\r\n")) << log.constData();
-        EXPECT_LT(log.indexOf("\"AUTH "), log.indexOf("\"USER ")) << log.constData();
+    for (const bool trusted : {false, true}) {
+        CurlSession::setTrustedAuthorities(trusted ? fixture("selfsigned.crt") : QString());
+        for (const qint32 passiveSetting : {0, 1}) {
+            SCOPED_TRACE(std::string(trusted ? "trusted, " : "untrusted, ") + (passiveSetting ? "passive" : "active"));
+            QFile::remove(ftp.root() + QStringLiteral("logo.jpg"));
+            const qint32 id = site(QStringLiteral("Site"), QStringLiteral("http://www.example.org"),
+                                   [&](clsSettings &s) { s.m_lPassiveConnection = passiveSetting; });
+            auto w = open();
+            w->setDefaultFTPID(id);
+            ASSERT_TRUE(runUpload(w.get(), [&] { return !seen.empty(); }));
+            EXPECT_TRUE(seen.empty());
+            EXPECT_FALSE(w->isVisible());
+            EXPECT_EQ(readFile(ftp.root() + QStringLiteral("logo.jpg")), pictureBytes);
+            const QByteArray log = readFile(frmUploadPicture::LogPath());
+            EXPECT_TRUE(log.contains("\"AUTH TLS\"\r\n") || log.contains("\"AUTH SSL\"\r\n")) << log.constData();
+            EXPECT_LT(log.indexOf("\"AUTH "), log.indexOf("\"USER ")) << log.constData();
+            const qsizetype unverified = log.indexOf("\"TLS: the server's certificate did not verify (self-signed certificate)");
+            EXPECT_EQ(unverified >= 0, !trusted) << log.constData();
+            if (unverified >= 0) {
+                EXPECT_LT(unverified, log.indexOf("\"USER ")) << log.constData();
+            }
+        }
     }
     CurlSession::setTrustedAuthorities(QString());
 }

@@ -676,39 +676,29 @@ TEST_F(Editor, TheWatchdogTurnsAStalledPassiveSiteToZeroAndAsksAgain)
 }
 
 
-// A server that offers TLS: the browser takes it up and checks the certificate, so a site whose
-// certificate nobody vouches for is refused, never browsed in the clear.
-class FtpsServer : public ServerProcess
+// A server that offers TLS: the browser takes it up, also where nothing vouches for its
+// certificate (a stock server's self-signed one), and the conversation then says so.
+TEST_F(Editor, TakesUpTheServersTlsWhateverItsCertificate)
 {
-public:
-    bool start()
-    {
-        QDir().mkpath(folder() + QStringLiteral("home"));
-        const QString fixtures = QStringLiteral(BVN_TEST_FIXTURES_DIR "/net/");
-        return launchScript(QStringLiteral("ftps_server.py"),
-                            {folder() + QStringLiteral("home"), QStringLiteral("web"), QStringLiteral("secret"),
-                             fixtures + QStringLiteral("selfsigned.crt"), fixtures + QStringLiteral("selfsigned.key")});
-    }
-};
-
-TEST_F(Editor, TakesUpTheServersTlsAndChecksItsCertificate)
-{
-    FtpsServer server;
+    FtpServer server;
+    const QString fixtures = QStringLiteral(BVN_TEST_FIXTURES_DIR "/net/");
+    server.offerTls(fixtures + QStringLiteral("selfsigned.crt"), fixtures + QStringLiteral("selfsigned.key"));
     ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    ASSERT_TRUE(QDir().mkpath(server.root() + QStringLiteral("news")));
     QStringList conversation;
     QObject::connect(e->ftp(), &FtpClient::protocolLine, [&](const QString &line) { conversation << line; });
-    e->m_sHost = QStringLiteral("127.0.0.1:%1").arg(server.port());
-    e->m_sLogin = QStringLiteral("web");
-    e->m_sPassword = QStringLiteral("secret");
-    expect(QStringLiteral("Upload Error"), int(MessageBox::OK));
+    site(server);
     open();
-    ASSERT_TRUE(waitFor([this] { return expected.empty(); }, 15000));
-    EXPECT_TRUE(conversation.filter(QRegularExpression(QStringLiteral("^AUTH "))).size() >= 1)
-        << conversation.join('|').toStdString();
-    EXPECT_TRUE(conversation.filter(QRegularExpression(QStringLiteral("^(USER|PASS) "))).isEmpty())
-        << conversation.join('|').toStdString();
-    EXPECT_TRUE(seen.back().text.contains(QStringLiteral("certificate"))) << seen.back().text.toStdString();
-    EXPECT_EQ(e->tree()->topLevelItemCount(), 0);
+    ASSERT_TRUE(settled()) << conversation.join('|').toStdString();
+    EXPECT_TRUE(seen.empty());
+    EXPECT_EQ(children(root()), QStringList{QStringLiteral("news")});
+    const qsizetype auth = conversation.indexOf(QRegularExpression(QStringLiteral("AUTH .*")));
+    const qsizetype unverified = conversation.indexOf(QRegularExpression(
+        QStringLiteral("TLS: the server's certificate did not verify \\(self-signed certificate\\).*")));
+    const qsizetype user = conversation.indexOf(QRegularExpression(QStringLiteral("USER .*")));
+    EXPECT_GE(auth, 0) << conversation.join('|').toStdString();
+    EXPECT_GT(unverified, auth) << conversation.join('|').toStdString();
+    EXPECT_GT(user, unverified) << conversation.join('|').toStdString();
 }
 
 }

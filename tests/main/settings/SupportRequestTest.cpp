@@ -305,14 +305,23 @@ TEST_F(SupportRequest, ARefusedLoginIsShownNeverReportedAsSentAndTheArchiveGoes)
     EXPECT_FALSE(log.readAll().contains("wrong-one"));
 }
 
-TEST_F(SupportRequest, ALoginIsNeverOfferedToAServerWithoutTls)
+TEST_F(SupportRequest, ALoginIsNeverOfferedToAServerWithoutTlsOrWithACertificateThatDoesNotVerify)
 {
-    startServer(false);
-    frmSupport d;
-    fill(d, QStringLiteral("Ann"), QStringLiteral("ann@example.com"));
-    ScopedAnswers answers({{QStringLiteral("An error in Brevant has occurred"), int(MessageBox::Abort)}});
-    control<QPushButton>(d, "cmdOK")->click();
-    EXPECT_TRUE(smtp.messages().isEmpty());
+    // The support account requires TLS: unlike TLS a server merely offers, a certificate that
+    // does not verify ends the request.
+    for (const bool tls : {false, true}) {
+        SCOPED_TRACE(tls ? "a certificate nothing vouches for" : "no TLS offered");
+        smtp.stop();
+        startServer(tls);
+        CurlSession::setTrustedAuthorities(QString());
+        frmSupport d;
+        fill(d, QStringLiteral("Ann"), QStringLiteral("ann@example.com"));
+        ScopedAnswers answers({{QStringLiteral("An error in Brevant has occurred"), int(MessageBox::Abort)}});
+        control<QPushButton>(d, "cmdOK")->click();
+        EXPECT_EQ(answers.count(), 1);
+        EXPECT_TRUE(smtp.messages().isEmpty());
+        EXPECT_TRUE(smtp.conversation().filter(QStringLiteral(" MAIL")).isEmpty()) << smtp.conversation().join('\n').toStdString();
+    }
 }
 
 TEST_F(SupportRequest, WithoutASupportAccountNothingIsSent)

@@ -417,58 +417,61 @@ TEST(FtpClient, DisconnectEndsARunningOperationWithOnlyItsOwnDone)
     }
 }
 
-TEST(FtpClient, UsesTlsWhenOfferedChecksTheCertificateAndTakesThePortFromTheHostText)
+TEST(FtpClient, UsesTlsWhenOfferedWhateverItsCertificateAndTakesThePortFromTheHostText)
 {
     FtpServer server;
     server.offerTls(NetTest::fixture(QStringLiteral("selfsigned.crt")), NetTest::fixture(QStringLiteral("selfsigned.key")));
     ASSERT_TRUE(server.start()) << server.errorString().toStdString();
-
-    // A certificate that no trusted authority signed ends the log-on before the name and
-    // password go out, and the client does not fall back to a plain connection.
-    {
-        Client c(server);
-        c.ftp.connectToServer();
-        const QPair<int, int> result = c.next();
-        EXPECT_EQ(result.first, int(FtpClient::OpConnect));
-        EXPECT_NE(result.second, 0);
-        EXPECT_FALSE(c.lines.filter(QRegularExpression(QStringLiteral("^AUTH (TLS|SSL)$"))).isEmpty()) << c.lines.join('\n').toStdString();
-        EXPECT_TRUE(c.lines.filter(QRegularExpression(QStringLiteral("^(USER|PASS) "))).isEmpty()) << c.lines.join('\n').toStdString();
-        EXPECT_EQ(c.ftp.state(), FtpClient::NotConnected);
-    }
-
-    // Trusted, the log-on and the commands run inside TLS, with the data channel protected
-    // too in passive mode (a file stored and the folder listed); the port comes
-    // with the host text.
-    CurlSession::setTrustedAuthorities(NetTest::fixture(QStringLiteral("selfsigned.crt")));
     QDir().mkpath(server.root() + QStringLiteral("www"));
     const QString local = server.folder() + QStringLiteral("page.htm");
     const QByteArray page = QByteArray("<html><body>").append(QByteArray(70000, 'x')).append("</body></html>");
     writeFile(local, page);
-    for (const bool passive : {true, false}) {
-        SCOPED_TRACE(passive ? "passive" : "active");
-        const QString name = passive ? QStringLiteral("passive.htm") : QStringLiteral("active.htm");
-        Client c(server);
-        c.ftp.setServer(QStringLiteral("127.0.0.1:%1").arg(server.port()));
-        c.ftp.setPort(21);
-        c.ftp.setPassive(passive);
-        c.ftp.connectToServer();
-        EXPECT_EQ(c.next(), op(FtpClient::OpConnect)) << c.ftp.lastErrorText().toStdString();
-        c.ftp.changeFolder(QStringLiteral("www"));
-        EXPECT_EQ(c.next(), op(FtpClient::OpChangeFolder));
-        c.ftp.store(local, name);
-        EXPECT_EQ(c.next(), op(FtpClient::OpStore)) << c.ftp.lastErrorText().toStdString();
-        c.ftp.list();
-        EXPECT_EQ(c.next(), op(FtpClient::OpList)) << c.ftp.lastErrorText().toStdString();
-        c.ftp.disconnectFromServer();
-        EXPECT_EQ(c.next(), op(FtpClient::OpDisconnect));
-        EXPECT_FALSE(c.lines.filter(QRegularExpression(QStringLiteral("^AUTH (TLS|SSL)$"))).isEmpty());
-        // A data connection the server opens cannot be protected by curl: the files go in
-        // the clear, asked for as such, while the log-on stays inside TLS.
-        EXPECT_TRUE(c.lines.contains(passive ? QStringLiteral("PROT P") : QStringLiteral("PROT C")))
-            << c.lines.join('\n').toStdString();
-        EXPECT_TRUE(c.lines.contains(QStringLiteral("CWD www")));
-        EXPECT_EQ(TestEnvironment::readFile(server.root() + QStringLiteral("www/") + name), page);
-        EXPECT_EQ(c.items.filter(name).size(), 1) << c.items.join('\n').toStdString();
+
+    // The log-on and the commands run inside TLS, with the data channel protected too in
+    // passive mode (a file stored and the folder listed), also where the certificate does not
+    // verify: then a line after the handshake says why, once for each connection (active mode
+    // logs on twice, see below). The port comes with the host text.
+    for (const NetTest::OfferedTls &k : NetTest::offeredTlsCases()) {
+        CurlSession::setTrustedAuthorities(k.trusted ? NetTest::fixture(QStringLiteral("selfsigned.crt")) : QString());
+        for (const bool passive : {true, false}) {
+            SCOPED_TRACE(std::string(k.name) + (passive ? ", passive" : ", active"));
+            const QString name = QStringLiteral("%1-%2.htm").arg(k.host).arg(passive);
+            Client c(server);
+            c.ftp.setServer(QStringLiteral("%1:%2").arg(k.host).arg(server.port()));
+            c.ftp.setPort(21);
+            c.ftp.setPassive(passive);
+            c.ftp.connectToServer();
+            EXPECT_EQ(c.next(), op(FtpClient::OpConnect)) << c.ftp.lastErrorText().toStdString();
+            c.ftp.changeFolder(QStringLiteral("www"));
+            EXPECT_EQ(c.next(), op(FtpClient::OpChangeFolder));
+            c.ftp.store(local, name);
+            EXPECT_EQ(c.next(), op(FtpClient::OpStore)) << c.ftp.lastErrorText().toStdString();
+            c.ftp.list();
+            EXPECT_EQ(c.next(), op(FtpClient::OpList)) << c.ftp.lastErrorText().toStdString();
+            c.ftp.disconnectFromServer();
+            EXPECT_EQ(c.next(), op(FtpClient::OpDisconnect));
+            const QString conversation = c.lines.join('\n');
+            EXPECT_FALSE(c.lines.filter(QRegularExpression(QStringLiteral("^AUTH (TLS|SSL)$"))).isEmpty());
+            // A data connection the server opens cannot be protected by curl: the files go in
+            // the clear, asked for as such, while the log-on stays inside TLS.
+            EXPECT_TRUE(c.lines.contains(passive ? QStringLiteral("PROT P") : QStringLiteral("PROT C")))
+                << conversation.toStdString();
+            EXPECT_TRUE(c.lines.contains(QStringLiteral("CWD www")));
+            EXPECT_EQ(TestEnvironment::readFile(server.root() + QStringLiteral("www/") + name), page);
+            EXPECT_EQ(c.items.filter(name).size(), 1) << c.items.join('\n').toStdString();
+
+            const QStringList unverified = NetTest::unverifiedTlsLines(c.lines);
+            EXPECT_EQ(unverified.size(), k.unverified.isEmpty() ? 0 : passive ? 1 : 2) << conversation.toStdString();
+            for (const QString &line : unverified)
+                EXPECT_TRUE(line.contains(k.unverified)) << line.toStdString();
+            if (!unverified.isEmpty()) {
+                // Right after the handshake, before the name goes out.
+                const qsizetype note = c.lines.indexOf(unverified.first());
+                ASSERT_GT(note, 0);
+                EXPECT_TRUE(c.lines.at(note - 1).startsWith(QLatin1String("234 "))) << conversation.toStdString();
+                EXPECT_TRUE(c.lines.at(note + 1).startsWith(QLatin1String("USER "))) << conversation.toStdString();
+            }
+        }
     }
     CurlSession::setTrustedAuthorities(QString());
 }

@@ -1,5 +1,7 @@
 #include "platform/net/HttpClient.h"
 
+#include "platform/net/CurlSession.h"
+
 #include "support/Servers.h"
 #include "NetTestSupport.h"
 #include "support/TestEnvironment.h"
@@ -200,6 +202,33 @@ TEST(HttpClient, FailuresCarryTheirNumbers)
     HttpClient http;
     for (const char *url : {"file:///etc/passwd", "ftp://127.0.0.1/x", "http://", "gopher://x/"})
         EXPECT_EQ(errorOf([&] { http.get(QString::fromLatin1(url)); }), NetErr::InvalidArgument) << url;
+}
+
+TEST(HttpClient, AnHttpsAddressIsFetchedOnlyFromAServerWhoseCertificateVerifies)
+{
+    // The address asks for TLS: unlike TLS a mail or FTP server merely offers, a certificate
+    // that does not verify ends the request.
+    HttpServer server;
+    ASSERT_TRUE(server.startTls(NetTest::fixture(QStringLiteral("selfsigned.crt")), NetTest::fixture(QStringLiteral("selfsigned.key"))))
+        << server.errorString().toStdString();
+    writeFile(server.root() + QStringLiteral("page.htm"), "<p>hello</p>");
+    for (const NetTest::OfferedTls &k : NetTest::offeredTlsCases()) {
+        SCOPED_TRACE(k.name);
+        CurlSession::setTrustedAuthorities(k.trusted ? NetTest::fixture(QStringLiteral("selfsigned.crt")) : QString());
+        Client c;
+        c.http.get(QStringLiteral("https://%1:%2/page.htm").arg(k.host).arg(server.port()));
+        const QList<QVariant> d = c.next();
+        if (k.unverified.isEmpty()) {
+            EXPECT_EQ(d.at(1).toInt(), 0) << d.at(2).toString().toStdString();
+            EXPECT_EQ(c.http.body(), QByteArray("<p>hello</p>"));
+        } else {
+            EXPECT_EQ(d.at(1).toInt(), NetErr::InternalError);
+            EXPECT_TRUE(d.at(2).toString().contains(QStringLiteral("certificate"))) << d.at(2).toString().toStdString();
+            EXPECT_TRUE(c.http.body().isEmpty());
+        }
+        EXPECT_TRUE(NetTest::unverifiedTlsLines(c.lines).isEmpty()) << c.lines.join('\n').toStdString();
+    }
+    CurlSession::setTrustedAuthorities(QString());
 }
 
 TEST(HttpClient, RedirectsAreFollowedOnlyToWebAddresses)

@@ -309,32 +309,40 @@ TEST(ImapClient, FetchesARangeWholeInOneCommand)
         EXPECT_FALSE(file.section(QLatin1Char(','), -1).contains(QLatin1Char('S'))) << file.toStdString();
 }
 
-TEST(ImapClient, LogsInOverStartTls)
+TEST(ImapClient, LogsInOverStartTlsWhateverTheCertificateAndSaysWhenItDidNotVerify)
 {
     DovecotServer server;
     server.offerTls(NetTest::fixture(QStringLiteral("selfsigned.crt")), NetTest::fixture(QStringLiteral("selfsigned.key")));
     server.addMessage(NetTest::bigReply());
     server.addMessage(NetTest::plainReply());
     ASSERT_TRUE(server.start()) << server.errorString().toStdString();
-    {
-        // A certificate that nobody vouches for is refused before any login.
+    for (const NetTest::OfferedTls &k : NetTest::offeredTlsCases()) {
+        SCOPED_TRACE(k.name);
+        CurlSession::setTrustedAuthorities(k.trusted ? NetTest::fixture(QStringLiteral("selfsigned.crt")) : QString());
         Client c(server);
-        EXPECT_NE(errorOf([&] { c.imap.connectToServer(); }), 0);
-        EXPECT_FALSE(c.imap.isConnected());
-        EXPECT_TRUE(c.lines.filter(QRegularExpression(QStringLiteral("^A\\d+ (LOGIN|AUTHENTICATE)"))).isEmpty())
-            << c.lines.join(QLatin1Char('\n')).toStdString();
+        c.imap.setMailServer(k.host);
+        c.imap.connectToServer();
+        const QString conversation = c.lines.join(QLatin1Char('\n'));
+        EXPECT_EQ(c.lines.filter(QRegularExpression(QStringLiteral("^A\\d+ STARTTLS$"))).size(), 1) << conversation.toStdString();
+        EXPECT_EQ(c.imap.listMailboxes(), QStringList{QStringLiteral("INBOX")});
+        c.imap.setMailbox(QStringLiteral("INBOX"));
+        EXPECT_EQ(c.imap.fetchRange(1, 2), (QList<QByteArray>{NetTest::bigReply(), NetTest::plainReply()}));
+        c.imap.disconnectFromServer();
+        EXPECT_EQ(c.lines.filter(QRegularExpression(QStringLiteral("^A\\d+ LOGOUT$"))).size(), 1);
+
+        const QStringList unverified = NetTest::unverifiedTlsLines(c.lines);
+        ASSERT_EQ(unverified.size(), k.unverified.isEmpty() ? 0 : 1) << conversation.toStdString();
+        if (!unverified.isEmpty()) {
+            EXPECT_TRUE(unverified.first().contains(k.unverified)) << unverified.first().toStdString();
+            // Right after the server's go-ahead for the handshake, before the login.
+            const qsizetype note = c.lines.indexOf(unverified.first());
+            ASSERT_GT(note, 1);
+            EXPECT_TRUE(c.lines.at(note - 2).endsWith(QLatin1String(" STARTTLS"))) << conversation.toStdString();
+            EXPECT_TRUE(c.lines.filter(QRegularExpression(QStringLiteral("^A\\d+ (LOGIN|AUTHENTICATE)"))).size() == 1);
+            EXPECT_LT(note, c.lines.indexOf(c.lines.filter(QRegularExpression(QStringLiteral("^A\\d+ (LOGIN|AUTHENTICATE)"))).first()));
+        }
     }
-    CurlSession::setTrustedAuthorities(NetTest::fixture(QStringLiteral("selfsigned.crt")));
-    Client c(server);
-    c.imap.connectToServer();
     CurlSession::setTrustedAuthorities(QString());
-    EXPECT_EQ(c.lines.filter(QRegularExpression(QStringLiteral("^A\\d+ STARTTLS$"))).size(), 1)
-        << c.lines.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(c.imap.listMailboxes(), QStringList{QStringLiteral("INBOX")});
-    c.imap.setMailbox(QStringLiteral("INBOX"));
-    EXPECT_EQ(c.imap.fetchRange(1, 2), (QList<QByteArray>{NetTest::bigReply(), NetTest::plainReply()}));
-    c.imap.disconnectFromServer();
-    EXPECT_EQ(c.lines.filter(QRegularExpression(QStringLiteral("^A\\d+ LOGOUT$"))).size(), 1);
     EXPECT_TRUE(server.log().contains(QStringLiteral("TLS"))) << server.log().toStdString();
 }
 

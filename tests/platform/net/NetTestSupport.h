@@ -2,6 +2,8 @@
 
 #include "platform/BvnError.h"
 
+#include <QList>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
@@ -76,6 +78,32 @@ inline QByteArray bigReply()
 inline QString fixture(const QString &name)
 {
     return QStringLiteral(BVN_TEST_FIXTURES_DIR) + QStringLiteral("/net/") + name;
+}
+
+// The certificate a server that offers TLS presents, as the clients' cases: the tests'
+// self-signed one as nothing trusts it, the same made a trusted authority, and trusted but
+// reached under a name it is not made out to. unverified is what the line that says the
+// certificate did not verify gives as the reason; empty when there is no such line.
+struct OfferedTls {
+    const char *name;
+    bool trusted;
+    QString host;
+    QString unverified;
+};
+
+inline QList<OfferedTls> offeredTlsCases()
+{
+    return {{"untrusted", false, QStringLiteral("127.0.0.1"), QStringLiteral("(self-signed certificate)")},
+            {"trusted", true, QStringLiteral("127.0.0.1"), QString()},
+            {"trusted, named for another host", true, QStringLiteral("localhost"),
+             QStringLiteral("(it is not made out to localhost)")}};
+}
+
+// The lines of a conversation that say a certificate did not verify.
+inline QStringList unverifiedTlsLines(const QStringList &lines)
+{
+    return lines.filter(QRegularExpression(QStringLiteral("^TLS: the server's certificate did not verify \\(.+\\): "
+                                                          "the connection is encrypted, but the server is not authenticated$")));
 }
 
 // True when no line holds the secret.

@@ -1,5 +1,7 @@
 #include "platform/net/PopClient.h"
 
+#include "platform/net/CurlSession.h"
+
 #include "support/Servers.h"
 #include "NetTestSupport.h"
 
@@ -163,6 +165,41 @@ TEST(PopClient, DeletionsTakeEffectAtLogoutOnly)
     ASSERT_TRUE(again.pop.connectToServer());
     ASSERT_EQ(again.pop.messageCount(), 1);
     EXPECT_EQ(again.pop.retrieve(0).subject(), QStringLiteral("Subscribe"));
+}
+
+TEST(PopClient, ReadsOverStlsWhateverTheCertificateAndSaysWhenItDidNotVerify)
+{
+    DovecotServer server;
+    server.offerTls(NetTest::fixture(QStringLiteral("selfsigned.crt")), NetTest::fixture(QStringLiteral("selfsigned.key")));
+    server.addMessage(NetTest::plainReply());
+    server.addMessage(NetTest::alternativeReply());
+    ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    for (const NetTest::OfferedTls &k : NetTest::offeredTlsCases()) {
+        SCOPED_TRACE(k.name);
+        CurlSession::setTrustedAuthorities(k.trusted ? NetTest::fixture(QStringLiteral("selfsigned.crt")) : QString());
+        Client c(server);
+        c.pop.setServer(k.host);
+        ASSERT_TRUE(c.pop.connectToServer()) << c.pop.lastErrorText().toStdString();
+        ASSERT_EQ(c.pop.messageCount(), 2);
+        EXPECT_EQ(c.pop.retrieve(1).subject(), QStringLiteral("Subscribe"));
+        c.pop.disconnectFromServer();
+        const QString conversation = c.lines.join(QLatin1Char('\n'));
+        // Offered among the capabilities, then taken once.
+        EXPECT_EQ(c.lines.count(QStringLiteral("STLS")), 2) << conversation.toStdString();
+        EXPECT_TRUE(c.lines.contains(QStringLiteral("QUIT")));
+
+        const QStringList unverified = NetTest::unverifiedTlsLines(c.lines);
+        ASSERT_EQ(unverified.size(), k.unverified.isEmpty() ? 0 : 1) << conversation.toStdString();
+        if (!unverified.isEmpty()) {
+            EXPECT_TRUE(unverified.first().contains(k.unverified)) << unverified.first().toStdString();
+            // Right after the server's go-ahead for the handshake, before the login.
+            const qsizetype note = c.lines.indexOf(unverified.first());
+            ASSERT_GT(note, 1);
+            EXPECT_EQ(c.lines.at(note - 2), QStringLiteral("STLS")) << conversation.toStdString();
+            EXPECT_LT(note, c.lines.indexOf(QRegularExpression(QStringLiteral("(USER|AUTH) .*")))) << conversation.toStdString();
+        }
+    }
+    CurlSession::setTrustedAuthorities(QString());
 }
 
 TEST(PopClient, RefusedLoginReturnsFalseWithoutRaising)

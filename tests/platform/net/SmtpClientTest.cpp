@@ -1,5 +1,6 @@
 #include "platform/net/SmtpClient.h"
 
+#include "platform/net/CurlSession.h"
 #include "platform/net/MailMessage.h"
 #include "support/Servers.h"
 #include "NetTestSupport.h"
@@ -481,19 +482,51 @@ TEST(SmtpClient, AddressesGoInTheFormTheServerTakes)
     }
 }
 
-TEST(SmtpClient, UsesStartTlsWhenOfferedAndNeverFallsBackToPlainOnABadCertificate)
+TEST(SmtpClient, OfferedStartTlsIsTakenWhateverTheCertificateRequiredTlsOnlyWithOneThatVerifies)
 {
     SmtpServer server;
     SmtpServer::Options options;
     options.tlsCertificate = NetTest::fixture(QStringLiteral("selfsigned.crt"));
     options.tlsKey = NetTest::fixture(QStringLiteral("selfsigned.key"));
     ASSERT_TRUE(server.start(options)) << server.errorString().toStdString();
-    Client c(server.port());
-    const int error = errorOf([&] { c.smtp.connectToServer(); });
-    EXPECT_EQ(error, NetErr::InternalError) << c.smtp.lastErrorText().toStdString();
-    EXPECT_TRUE(c.lines.contains(QStringLiteral("STARTTLS"))) << c.lines.join('\n').toStdString();
-    EXPECT_TRUE(c.lines.filter(QRegularExpression(QStringLiteral("^MAIL "))).isEmpty());
-    EXPECT_EQ(c.smtp.state(), SmtpClient::Disconnected);
+    int sent = 0;
+    for (const NetTest::OfferedTls &k : NetTest::offeredTlsCases()) {
+        CurlSession::setTrustedAuthorities(k.trusted ? NetTest::fixture(QStringLiteral("selfsigned.crt")) : QString());
+        for (const bool required : {false, true}) {
+            SCOPED_TRACE(std::string(k.name) + (required ? ", required" : ", offered"));
+            Client c(server.port());
+            c.smtp.setServer(k.host);
+            c.smtp.setRequireTls(required);
+            const bool verifies = k.unverified.isEmpty();
+            if (required && !verifies) {
+                // Never in the clear instead, nor over TLS whose certificate did not verify.
+                EXPECT_EQ(errorOf([&] { c.smtp.connectToServer(); }), NetErr::InternalError) << c.smtp.lastErrorText().toStdString();
+                EXPECT_TRUE(c.smtp.lastErrorText().contains(QStringLiteral("certificate"))) << c.smtp.lastErrorText().toStdString();
+                EXPECT_TRUE(c.lines.contains(QStringLiteral("STARTTLS"))) << c.lines.join('\n').toStdString();
+                EXPECT_EQ(c.smtp.state(), SmtpClient::Disconnected);
+                EXPECT_TRUE(NetTest::unverifiedTlsLines(c.lines).isEmpty());
+                continue;
+            }
+            c.smtp.connectToServer();
+            c.smtp.sendMail(QStringLiteral("news@example.org"), QStringLiteral("m@example.org"), QStringLiteral("s"),
+                            QStringLiteral("b"));
+            c.smtp.disconnectFromServer();
+            ASSERT_TRUE(server.waitForMessages(++sent));
+            const QString conversation = c.lines.join('\n');
+            EXPECT_EQ(c.lines.count(QStringLiteral("STARTTLS")), 1) << conversation.toStdString();
+            const QStringList unverified = NetTest::unverifiedTlsLines(c.lines);
+            ASSERT_EQ(unverified.size(), verifies ? 0 : 1) << conversation.toStdString();
+            if (!unverified.isEmpty()) {
+                EXPECT_TRUE(unverified.first().contains(k.unverified)) << unverified.first().toStdString();
+                // Right after the server's go-ahead for the handshake, before the greeting inside TLS.
+                const qsizetype note = c.lines.indexOf(unverified.first());
+                ASSERT_GT(note, 1);
+                EXPECT_EQ(c.lines.at(note - 2), QStringLiteral("STARTTLS")) << conversation.toStdString();
+                EXPECT_TRUE(c.lines.at(note + 1).startsWith(QLatin1String("EHLO "))) << conversation.toStdString();
+            }
+        }
+    }
+    CurlSession::setTrustedAuthorities(QString());
 }
 
 TEST(SmtpClient, GoesThroughTheProxyOfEachKind)

@@ -611,7 +611,7 @@ TEST(SmtpPipeline, AddressesGoInTheFormTheServerTakes)
     }
 }
 
-TEST(SmtpPipeline, StartTlsKeepsTheCertificateCheck)
+TEST(SmtpPipeline, OfferedStartTlsIsTakenWhateverTheCertificateAndTheLogSaysWhenItDidNotVerify)
 {
     SmtpServer server;
     SmtpServer::Options options;
@@ -621,37 +621,53 @@ TEST(SmtpPipeline, StartTlsKeepsTheCertificateCheck)
     options.user = QStringLiteral("sender");
     options.password = QStringLiteral("s3cret");
     ASSERT_TRUE(server.start(options)) << server.errorString().toStdString();
+    QSslConfiguration trusting = QSslConfiguration::defaultConfiguration();
+    trusting.addCaCertificates(QSslCertificate::fromPath(options.tlsCertificate));
 
-    // A certificate nobody vouches for: no fall-back to the plain connection.
-    Client untrusted(server.port());
-    EXPECT_EQ(errorOf([&] { untrusted.smtp.open(); }), NetErr::InternalError);
-    EXPECT_TRUE(untrusted.lines.contains(QStringLiteral("STARTTLS"))) << untrusted.transcript().toStdString();
-    EXPECT_FALSE(untrusted.smtp.isOpen());
-    EXPECT_FALSE(untrusted.smtp.lastErrorText().isEmpty());
+    const struct {
+        const char *name;
+        bool trusted;
+        QString host;
+        QString unverified; // the reason the line gives; empty: no such line
+    } cases[] = {
+        {"untrusted", false, QStringLiteral("127.0.0.1"), QStringLiteral("(The certificate is self-signed, and untrusted)")},
+        {"trusted", true, QStringLiteral("127.0.0.1"), QString()},
+        {"trusted, named for another host", true, QStringLiteral("localhost"),
+         QStringLiteral("(The host name did not match any of the valid hosts for this certificate)")},
+    };
+    int sent = 0;
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.name);
+        Client c(server.port());
+        c.smtp.setServer(k.host, server.port());
+        if (k.trusted)
+            c.smtp.setSslConfiguration(trusting);
+        c.smtp.setAuthentication(true, QStringLiteral("sender"), QStringLiteral("s3cret"));
+        c.smtp.setCollectLines(true);
+        c.smtp.open();
+        EXPECT_TRUE(c.smtp.encrypted());
+        EXPECT_TRUE(c.smtp.pipelining());
+        EXPECT_EQ(c.lines.filter(QRegularExpression(QStringLiteral("^EHLO "))).size(), 2) << c.transcript().toStdString();
+        const int t = c.smtp.submit("news@example.org", {"m@example.org"}, message(1, ".dot\r\n"));
+        EXPECT_TRUE(c.smtp.waitFor(t).ok);
+        c.smtp.quit();
+        ASSERT_TRUE(server.waitForMessages(++sent));
+        EXPECT_EQ(server.messages().last().data, message(1, ".dot\r\n"));
+        EXPECT_EQ(server.messages().last().login, QStringLiteral("sender")); // logged in over TLS
+        EXPECT_TRUE(NetTest::noLineHolds(c.lines, QStringLiteral("s3cret")));
 
-    // The same certificate as a trusted authority: the conversation goes on encrypted.
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.addCaCertificates(QSslCertificate::fromPath(options.tlsCertificate));
-    Client trusted(server.port());
-    trusted.smtp.setSslConfiguration(tls);
-    trusted.smtp.setAuthentication(true, QStringLiteral("sender"), QStringLiteral("s3cret"));
-    trusted.smtp.open();
-    EXPECT_TRUE(trusted.smtp.encrypted());
-    EXPECT_TRUE(trusted.smtp.pipelining());
-    EXPECT_EQ(trusted.lines.filter(QRegularExpression(QStringLiteral("^EHLO "))).size(), 2) << trusted.transcript().toStdString();
-    const int t = trusted.smtp.submit("news@example.org", {"m@example.org"}, message(1, ".dot\r\n"));
-    EXPECT_TRUE(trusted.smtp.waitFor(t).ok);
-    trusted.smtp.quit();
-    ASSERT_TRUE(server.waitForMessages(1));
-    EXPECT_EQ(server.messages().first().data, message(1, ".dot\r\n"));
-    EXPECT_EQ(server.messages().first().login, QStringLiteral("sender")); // logged in over TLS
-    EXPECT_TRUE(NetTest::noLineHolds(trusted.lines, QStringLiteral("s3cret")));
-
-    // Trusted, but the certificate names another host.
-    Client misnamed(server.port());
-    misnamed.smtp.setServer(QStringLiteral("localhost"), server.port());
-    misnamed.smtp.setSslConfiguration(tls);
-    EXPECT_EQ(errorOf([&] { misnamed.smtp.open(); }), NetErr::InternalError);
+        const QStringList unverified = NetTest::unverifiedTlsLines(c.lines);
+        ASSERT_EQ(unverified.size(), k.unverified.isEmpty() ? 0 : 1) << c.transcript().toStdString();
+        EXPECT_EQ(NetTest::unverifiedTlsLines(c.smtp.takeLines(0)), unverified);
+        if (!unverified.isEmpty()) {
+            EXPECT_TRUE(unverified.first().contains(k.unverified)) << unverified.first().toStdString();
+            // Right after the server's go-ahead for the handshake, before the greeting inside TLS.
+            const qsizetype note = c.lines.indexOf(unverified.first());
+            ASSERT_GT(note, 1);
+            EXPECT_EQ(c.lines.at(note - 2), QStringLiteral("STARTTLS")) << c.transcript().toStdString();
+            EXPECT_TRUE(c.lines.at(note + 1).startsWith(QLatin1String("EHLO "))) << c.transcript().toStdString();
+        }
+    }
 }
 
 TEST(SmtpPipeline, GoesThroughSocks5AndConnectProxies)
