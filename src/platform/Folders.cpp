@@ -107,16 +107,32 @@ QString stateFolder()
     const QString h = home();
     if (!h.isEmpty())
         return ensure(h + "/state", true);
-    // The base directory specification ignores a relative path, as it does an unset one.
+    // The desktop's base directory rules ignore a relative path, as they do an unset one.
     QString base = QString::fromLocal8Bit(qgetenv("XDG_STATE_HOME"));
     if (!QDir::isAbsolutePath(base))
         base = QDir::homePath() + "/.local/state";
     return ensure(base + "/Brevant", true);
 }
 
+namespace {
+mode_t g_usersDefault = 022;
+bool g_private = false;
+}
+
 void makeNewFilesPrivate()
 {
-    ::umask(S_IRWXG | S_IRWXO);
+    const mode_t before = ::umask(S_IRWXG | S_IRWXO);
+    if (!g_private)
+        g_usersDefault = before;
+    g_private = true;
+}
+
+UsersDefaultForNewFiles::UsersDefaultForNewFiles() : m_private(g_private ? int(::umask(g_usersDefault)) : -1) {}
+
+UsersDefaultForNewFiles::~UsersDefaultForNewFiles()
+{
+    if (m_private >= 0)
+        ::umask(mode_t(m_private));
 }
 
 }

@@ -38,10 +38,24 @@ QString stateFolder();
 
 // Every file and folder this process creates from now on is the user's alone (0600 and
 // 0700): the member list, replies, logs and passwords are in what the programs write, none of
-// it for other local users to read. Each program calls it first thing; what it starts (the
-// other programs, a browser, an HTML editor) begins with the same default. Files that must
-// stay readable by others (the program files an update installs) get their modes explicitly.
+// it for other local users to read. Each program calls it first thing; the other programs it
+// starts do the same. Files that must stay readable by others (the program files an update
+// installs) get their modes explicitly.
 void makeNewFilesPrivate();
+
+// While one lives, new files get the user's own default again: for the user's programs that
+// this one starts (a browser, a mail program, an HTML editor), which then keep it.
+class UsersDefaultForNewFiles
+{
+public:
+    UsersDefaultForNewFiles();
+    ~UsersDefaultForNewFiles();
+    UsersDefaultForNewFiles(const UsersDefaultForNewFiles &) = delete;
+    UsersDefaultForNewFiles &operator=(const UsersDefaultForNewFiles &) = delete;
+
+private:
+    int m_private; // the default to go back to; -1: this process kept the user's
+};
 
 // Appends '/' when missing.
 QString withSlash(const QString &path);

@@ -129,6 +129,7 @@ bool open(const QString &target)
         return g_opener(url);
     if (handlerMissing(handlerKind(url)))
         return false;
+    const Folders::UsersDefaultForNewFiles usersDefault;
     return QDesktopServices::openUrl(url);
 }
 

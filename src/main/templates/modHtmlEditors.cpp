@@ -1,6 +1,7 @@
 #include "main/templates/modHtmlEditors.h"
 
 #include "platform/BvnError.h"
+#include "platform/Folders.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -227,6 +228,7 @@ void Start(const Editor &editor, const QString &file)
     if (args.isEmpty())
         throw BvnError(53, QStringLiteral("File not found"));
     const QString program = args.takeFirst();
+    const Folders::UsersDefaultForNewFiles usersDefault;
     if (!QProcess::startDetached(program, args))
         throw BvnError(53, QStringLiteral("File not found: ") + program);
 }
