@@ -537,6 +537,68 @@ TEST_F(ResponseMonitor, ErrorsOfTheRunAreToldToTheMainWindowWhichTheRunDoesNotWa
     EXPECT_EQ(tail, (QList<Posted>{{M::MonitorStateMessage, 0, 1000}, {M::MailCheckMessage, 0, 1}, {M::MonitorStateMessage, 0, 1001}}));
 }
 
+// Network settings that cannot be read are reported; answered Ignore, the monitor goes on without
+// a proxy, as the default settings have it, and fetches over either protocol and processes as
+// with readable settings.
+TEST_F(ResponseMonitor, DamagedNetworkSettingsAnsweredIgnoreLeaveTheDefaults)
+{
+    const QString networkSettings = dataFolder + QStringLiteral("Settings/w.bvl");
+    const qint64 ann = main.add(QStringLiteral("Member"), {{QStringLiteral("MailingListID"), 1},
+                                                           {QStringLiteral("Email"), QStringLiteral("ann@x.org")},
+                                                           {QStringLiteral("_Status"), 0}});
+    seedReplies();
+    struct Case {
+        const char *what;
+        bool imap;
+        bool process; // Process Mail, else Get New Mail
+    };
+    const Case cases[] = {
+        {"a fetch over IMAP", true, false}, // first: IMAP leaves the replies on the server for POP3
+        {"a fetch over POP3", false, false},
+        {"Process Mail", false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(networkSettings);
+        saveListOn(dovecot, c.imap, true);
+        QFile damaged(networkSettings);
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+        damaged.write("not a settings file");
+        damaged.close();
+        reply.exec(QStringLiteral("DELETE FROM [Activity]"));
+        if (c.process) {
+            // Ann leaves; Zed joins. Neither is confirmed, so no job for the sender is made.
+            for (const auto &[from, type] : {std::pair{"ann@x.org", 2}, {"Zed Kay <zed@x.org>", 3}})
+                reply.add(QStringLiteral("Activity"), {{QStringLiteral("MailingListID"), 1},
+                                                       {QStringLiteral("Received"), clock.current},
+                                                       {QStringLiteral("From"), QString::fromLatin1(from)},
+                                                       {QStringLiteral("SenderName"), QStringLiteral("Zed Kay")},
+                                                       {QStringLiteral("EmailTypeID"), type},
+                                                       {QStringLiteral("SendResponse"), 0},
+                                                       {QStringLiteral("Processed"), 0}});
+        }
+        errors.clear();
+        answer = 3; // Ignore
+        M monitor(reporter());
+        ASSERT_TRUE(monitor.Form_Load());
+        ASSERT_FALSE(errors.isEmpty());
+        EXPECT_TRUE(errors[0].contains(QStringLiteral("frmResponseBlocking_Form_Load"))) << errors[0].toStdString();
+        monitor.SubClass1_WndMessage(M::MailCheckMessage, c.process ? 1 : 0, 1);
+        runToEnd(monitor);
+        for (const QString &error : std::as_const(errors))
+            EXPECT_TRUE(error.contains(QStringLiteral("The settings file %1 is damaged").arg(networkSettings)))
+                << error.toStdString();
+        if (c.process) {
+            EXPECT_EQ(reply.scalar(QStringLiteral("SELECT COUNT(*) FROM [Activity] WHERE [Processed] = 0")).toInt(), 0);
+            EXPECT_EQ(main.scalar(QStringLiteral("SELECT [_Status] FROM [Member] WHERE [MemberID] = ?"), {ann}).toInt(), -1);
+            EXPECT_EQ(main.scalar(QStringLiteral("SELECT COUNT(*) FROM [Member] WHERE [Email] = 'zed@x.org'")).toInt(), 1);
+        } else {
+            checkStored();
+        }
+    }
+    EXPECT_TRUE(dovecot.messageFiles().isEmpty()) << "the POP3 fetch stored and deleted what IMAP left";
+}
+
 // A reply database that takes no row stops the run with one error naming it, over either mail
 // route; the replies stay on the server for a run that can store them.
 TEST_F(ResponseMonitor, AReplyDatabaseThatCannotBeWrittenStopsTheRunWithOneMessage)
