@@ -56,11 +56,12 @@ public:
         bool create = false;       // make the file when it is missing (only the set-up does)
         int busyTimeoutMs = 5000;  // how long a write waits for another program's write
 
-        // For the programs that work unseen (Brevsend, Brevwatch): a write waits a minute for
-        // another program's write. Nobody waits at the screen for them, and the main window's
-        // batches or a backup may hold the file far longer than a moment; a write given up
-        // would end their run.
-        static OpenOptions background() { return {false, 60000}; }
+        // For the programs that work unseen (Brevsend, Brevwatch): a write waits two minutes
+        // for another program's write, the same in both. Nobody waits at the screen for them,
+        // and the main window's batches or a backup may hold the file far longer than a moment
+        // (a minute and a half is seen); a write given up would end their run or ask the user.
+        static constexpr int BackgroundBusyTimeoutMs = 120000;
+        static OpenOptions background() { return {false, BackgroundBusyTimeoutMs}; }
     };
 
     struct Field {
