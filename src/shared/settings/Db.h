@@ -47,6 +47,11 @@ constexpr int Memo = 12;
 // Values bound: an invalid QVariant (Empty) and a null QVariant store Null; a QString, null or
 // not, stores text ("" for a null one, as a Basic string is never Null); true/false store -1/0;
 // QDateTime and QDate store ISO text "yyyy-MM-dd HH:mm:ss" (a QDate at midnight).
+//
+// Values read (rows, seek, find, scalar): a Null stored in an id field of the schema (a whole
+// number named "...ID", such as Issue.TemplateID) reads as 0, "none", as the programs store it
+// themselves; every other Null reads as a null QVariant. A query run through exec is read as the
+// engine gives it.
 class Db
 {
 public:
