@@ -250,8 +250,14 @@ bool clsResponseMonitor::Form_Load()
     ErrorTrap trap(QStringLiteral("frmResponseBlocking_Form_Load"), m_reporter);
     m_loaded = true;
     m_labState = QStringLiteral("At rest");
+    // Network settings that cannot be read are the user's to hear of; answered Ignore, the run
+    // goes on without a proxy, as the default settings have it. The client is made either way:
+    // every fetch and every Process Mail works through it.
+    NetProxy proxy;
+    if (!trap.run([&] { proxy = modBrevant::StoredProxy(modBrevant::ProxyProtocol::Pop); }))
+        return false;
     if (!trap.run([&] {
-            m_oPOP = modBrevant::NewPopClient(true);
+            m_oPOP = modBrevant::NewPopClient(true, proxy);
             // The monitor makes its rows from the messages on threads of its own.
             m_oPOP->setParseAhead(false);
             connect(m_oPOP.get(), &PopClient::progress, this,
@@ -451,7 +457,7 @@ clsResponseMonitor::Step clsResponseMonitor::fetchMailbox(clsSettings &job, cons
     }
     // A tick that comes while the client still works (its events let the timer in) leaves
     // the client to that work and comes again.
-    if (m_oPOP->isBusy())
+    if (m_oPOP && m_oPOP->isBusy())
         return Step::Busy;
     ErrorTrap trap(QStringLiteral("frmResponseBlocking_SetPOP"), m_reporter);
     if (!trap.run([&] { SetPOP(account); }))
@@ -462,6 +468,10 @@ clsResponseMonitor::Step clsResponseMonitor::fetchMailbox(clsSettings &job, cons
 void clsResponseMonitor::SetPOP(const clsAccount &account)
 {
     m_bStarted = true;
+    // A start-up that could not make the client says so here rather than fail unseen.
+    if (!m_oPOP)
+        throw BvnError(91, QStringLiteral("Object variable or With block variable not set"),
+                       QStringLiteral("m_oPOP"));
     m_oPOP->setTimeout(15);
     const auto [host, port] = modBrevant::IncomingServer(account.m_sSendingPOPServer, 110);
     m_oPOP->setUserName(account.m_sSendingLoginName);

@@ -26,7 +26,7 @@ namespace {
 
 using M = clsResponseMonitor;
 
-// What the other program of ResponseMonitor.AnotherProgramsWriteIsWaitedOut is told.
+// What the other program of ResponseMonitorLock.AnotherProgramsWriteIsWaitedOut is told.
 const char *const kHoldFile = "BVN_MONITOR_HOLD_FILE";
 const char *const kHoldWrite = "BVN_MONITOR_HOLD_WRITE";
 const char *const kHoldMs = "BVN_MONITOR_HOLD_MS";
@@ -110,7 +110,7 @@ TEST(ResponseMonitorOtherProgram, HoldsTheFileForWriting)
 {
     const QString path = qEnvironmentVariable(kHoldFile);
     if (path.isEmpty())
-        GTEST_SKIP() << "the other program of ResponseMonitor.AnotherProgramsWriteIsWaitedOut";
+        GTEST_SKIP() << "the other program of ResponseMonitorLock.AnotherProgramsWriteIsWaitedOut";
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     Db db = Db::open(path, QStringLiteral("other program"));
     {
@@ -537,6 +537,68 @@ TEST_F(ResponseMonitor, ErrorsOfTheRunAreToldToTheMainWindowWhichTheRunDoesNotWa
     EXPECT_EQ(tail, (QList<Posted>{{M::MonitorStateMessage, 0, 1000}, {M::MailCheckMessage, 0, 1}, {M::MonitorStateMessage, 0, 1001}}));
 }
 
+// Network settings that cannot be read are reported; answered Ignore, the monitor goes on without
+// a proxy, as the default settings have it, and fetches over either protocol and processes as
+// with readable settings.
+TEST_F(ResponseMonitor, DamagedNetworkSettingsAnsweredIgnoreLeaveTheDefaults)
+{
+    const QString networkSettings = dataFolder + QStringLiteral("Settings/w.bvl");
+    const qint64 ann = main.add(QStringLiteral("Member"), {{QStringLiteral("MailingListID"), 1},
+                                                           {QStringLiteral("Email"), QStringLiteral("ann@x.org")},
+                                                           {QStringLiteral("_Status"), 0}});
+    seedReplies();
+    struct Case {
+        const char *what;
+        bool imap;
+        bool process; // Process Mail, else Get New Mail
+    };
+    const Case cases[] = {
+        {"a fetch over IMAP", true, false}, // first: IMAP leaves the replies on the server for POP3
+        {"a fetch over POP3", false, false},
+        {"Process Mail", false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(networkSettings);
+        saveListOn(dovecot, c.imap, true);
+        QFile damaged(networkSettings);
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+        damaged.write("not a settings file");
+        damaged.close();
+        reply.exec(QStringLiteral("DELETE FROM [Activity]"));
+        if (c.process) {
+            // Ann leaves; Zed joins. Neither is confirmed, so no job for the sender is made.
+            for (const auto &[from, type] : {std::pair{"ann@x.org", 2}, {"Zed Kay <zed@x.org>", 3}})
+                reply.add(QStringLiteral("Activity"), {{QStringLiteral("MailingListID"), 1},
+                                                       {QStringLiteral("Received"), clock.current},
+                                                       {QStringLiteral("From"), QString::fromLatin1(from)},
+                                                       {QStringLiteral("SenderName"), QStringLiteral("Zed Kay")},
+                                                       {QStringLiteral("EmailTypeID"), type},
+                                                       {QStringLiteral("SendResponse"), 0},
+                                                       {QStringLiteral("Processed"), 0}});
+        }
+        errors.clear();
+        answer = 3; // Ignore
+        M monitor(reporter());
+        ASSERT_TRUE(monitor.Form_Load());
+        ASSERT_FALSE(errors.isEmpty());
+        EXPECT_TRUE(errors[0].contains(QStringLiteral("frmResponseBlocking_Form_Load"))) << errors[0].toStdString();
+        monitor.SubClass1_WndMessage(M::MailCheckMessage, c.process ? 1 : 0, 1);
+        runToEnd(monitor);
+        for (const QString &error : std::as_const(errors))
+            EXPECT_TRUE(error.contains(QStringLiteral("The settings file %1 is damaged").arg(networkSettings)))
+                << error.toStdString();
+        if (c.process) {
+            EXPECT_EQ(reply.scalar(QStringLiteral("SELECT COUNT(*) FROM [Activity] WHERE [Processed] = 0")).toInt(), 0);
+            EXPECT_EQ(main.scalar(QStringLiteral("SELECT [_Status] FROM [Member] WHERE [MemberID] = ?"), {ann}).toInt(), -1);
+            EXPECT_EQ(main.scalar(QStringLiteral("SELECT COUNT(*) FROM [Member] WHERE [Email] = 'zed@x.org'")).toInt(), 1);
+        } else {
+            checkStored();
+        }
+    }
+    EXPECT_TRUE(dovecot.messageFiles().isEmpty()) << "the POP3 fetch stored and deleted what IMAP left";
+}
+
 // A reply database that takes no row stops the run with one error naming it, over either mail
 // route; the replies stay on the server for a run that can store them.
 TEST_F(ResponseMonitor, AReplyDatabaseThatCannotBeWrittenStopsTheRunWithOneMessage)
@@ -598,81 +660,112 @@ TEST_F(ResponseMonitor, ADatabaseThatCannotBeReadEndsTheMonitorUntouched)
     }
 }
 
+namespace {
+
+// A lock of another program on one file, and what the monitor does meanwhile.
+struct OtherProgramsLock {
+    const char *name; // the case's name among the tests
+    const char *file;
+    bool process;      // the list's replies are processed, else fetched
+    const char *write; // the other program's row, of another list
+    int holdMs;
+};
+
+// The main window's writes wait five seconds; both background programs wait far longer. A lock
+// a little longer than the minute they once waited shows that the longer wait holds without
+// making the test wait the whole of it.
+const OtherProgramsLock kOtherProgramsLocks[] = {
+    {"AFetchWaitsForResponseMdb", "response.mdb", false,
+     "INSERT INTO [Activity] ([MailingListID], [Subject]) VALUES (2, 'other program')", 7500},
+    {"ProcessingWaitsForBvnMdb", "bvn.mdb", true,
+     "INSERT INTO [Member] ([MailingListID], [Email]) VALUES (2, 'other@x.org')", 7500},
+    {"AFetchWaitsOutALockLongerThanAMinute", "response.mdb", false,
+     "INSERT INTO [Activity] ([MailingListID], [Subject]) VALUES (2, 'other program')", 65000},
+};
+
+void PrintTo(const OtherProgramsLock &lock, std::ostream *os)
+{
+    *os << lock.name;
+}
+
+class ResponseMonitorLock : public ResponseMonitor, public ::testing::WithParamInterface<OtherProgramsLock>
+{
+};
+
+}
+
 // Another program holds a database for writing longer than the main window's writes wait for
 // one another: the monitor waits for the file as the sender does, then does its whole job, with
 // no question asked (no main window is there to show one) and the hand-over lock left free
 // meanwhile.
-TEST_F(ResponseMonitor, AnotherProgramsWriteIsWaitedOut)
+TEST_P(ResponseMonitorLock, AnotherProgramsWriteIsWaitedOut)
 {
     constexpr int kReplies = 50;
-    const int holdMs = 7500; // the main window's writes wait five seconds
-    struct Case {
-        const char *what;
-        const char *file;
-        bool process; // the list's replies are processed, else fetched
-        const char *write; // the other program's row, of another list
-    };
-    const Case cases[] = {
-        {"a fetch waits for response.mdb", "response.mdb", false,
-         "INSERT INTO [Activity] ([MailingListID], [Subject]) VALUES (2, 'other program')"},
-        {"processing waits for bvn.mdb", "bvn.mdb", true,
-         "INSERT INTO [Member] ([MailingListID], [Email]) VALUES (2, 'other@x.org')"},
-    };
+    const OtherProgramsLock &c = GetParam();
+    // Both background programs open the files with this one wait; a lock of a minute and a half
+    // is within it, and so is each case's, with room for a loaded machine.
+    const int wait = Db::OpenOptions::background().busyTimeoutMs;
+    ASSERT_GE(wait, 90000);
+    ASSERT_LE(c.holdMs + 30000, wait);
     const qint64 ann = main.add(QStringLiteral("Member"), {{QStringLiteral("MailingListID"), 1},
                                                            {QStringLiteral("Email"), QStringLiteral("ann@x.org")},
                                                            {QStringLiteral("_Status"), 0}});
     saveListOn(dovecot, false, true);
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        reply.exec(QStringLiteral("DELETE FROM [Activity]"));
-        if (c.process) {
-            // Ann leaves; Zed joins. Neither is confirmed, so no job for the sender is made.
-            for (const auto &[from, type] : {std::pair{"ann@x.org", 2}, {"Zed Kay <zed@x.org>", 3}})
-                reply.add(QStringLiteral("Activity"), {{QStringLiteral("MailingListID"), 1},
-                                                       {QStringLiteral("Received"), clock.current},
-                                                       {QStringLiteral("From"), QString::fromLatin1(from)},
-                                                       {QStringLiteral("SenderName"), QStringLiteral("Zed Kay")},
-                                                       {QStringLiteral("EmailTypeID"), type},
-                                                       {QStringLiteral("SendResponse"), 0},
-                                                       {QStringLiteral("Processed"), 0}});
-        } else {
-            for (int i = 1; i <= kReplies; ++i)
-                dovecot.addMessage(mail(QStringLiteral("r%1@x.org").arg(i), "news@news.example",
-                                        QStringLiteral("reply %1").arg(i), "text\r\n", QByteArray::number(i) + "@x"));
-        }
+    if (c.process) {
+        // Ann leaves; Zed joins. Neither is confirmed, so no job for the sender is made.
+        for (const auto &[from, type] : {std::pair{"ann@x.org", 2}, {"Zed Kay <zed@x.org>", 3}})
+            reply.add(QStringLiteral("Activity"), {{QStringLiteral("MailingListID"), 1},
+                                                   {QStringLiteral("Received"), clock.current},
+                                                   {QStringLiteral("From"), QString::fromLatin1(from)},
+                                                   {QStringLiteral("SenderName"), QStringLiteral("Zed Kay")},
+                                                   {QStringLiteral("EmailTypeID"), type},
+                                                   {QStringLiteral("SendResponse"), 0},
+                                                   {QStringLiteral("Processed"), 0}});
+    } else {
+        for (int i = 1; i <= kReplies; ++i)
+            dovecot.addMessage(mail(QStringLiteral("r%1@x.org").arg(i), "news@news.example",
+                                    QStringLiteral("reply %1").arg(i), "text\r\n", QByteArray::number(i) + "@x"));
+    }
 
-        QProcess other;
-        ASSERT_TRUE(ChildTest::start(other, QStringLiteral("ResponseMonitorOtherProgram.HoldsTheFileForWriting"),
-                                     {{kHoldFile, dataFolder + QLatin1String(c.file)},
-                                      {kHoldWrite, QString::fromLatin1(c.write)},
-                                      {kHoldMs, QString::number(holdMs)},
-                                      {kHoldHandOver, clsHandOverLock::path()}}));
-        ASSERT_EQ(ChildTest::lineStartingWith(other, QStringLiteral("held")), QStringLiteral("held"));
+    QProcess other;
+    ASSERT_TRUE(ChildTest::start(other, QStringLiteral("ResponseMonitorOtherProgram.HoldsTheFileForWriting"),
+                                 {{kHoldFile, dataFolder + QLatin1String(c.file)},
+                                  {kHoldWrite, QString::fromLatin1(c.write)},
+                                  {kHoldMs, QString::number(c.holdMs)},
+                                  {kHoldHandOver, clsHandOverLock::path()}}));
+    ASSERT_EQ(ChildTest::lineStartingWith(other, QStringLiteral("held")), QStringLiteral("held"));
 
-        {
-            M monitor; // the program's own error reporter: a box would fail the test
-            ASSERT_TRUE(monitor.Form_Load());
-            monitor.SubClass1_WndMessage(M::MailCheckMessage, c.process ? 1 : 0, 1);
-            runToEnd(monitor);
-        }
-        // It may have ended while the run let events in.
-        ASSERT_TRUE(other.state() == QProcess::NotRunning || other.waitForFinished(60000));
-        EXPECT_EQ(other.exitCode(), 0);
-        EXPECT_EQ(ChildTest::nextLine(other).toStdString(), "hand-over free");
-        EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
+    {
+        M monitor; // the program's own error reporter: a box would fail the test
+        ASSERT_TRUE(monitor.Form_Load());
+        for (const char *connection : {"Brevwatch.response", "Brevwatch.main"})
+            EXPECT_EQ(Db(QLatin1String(connection)).scalar(QStringLiteral("PRAGMA busy_timeout")).toInt(), wait)
+                << connection;
+        monitor.SubClass1_WndMessage(M::MailCheckMessage, c.process ? 1 : 0, 1);
+        runToEnd(monitor);
+    }
+    // It may have ended while the run let events in.
+    ASSERT_TRUE(other.state() == QProcess::NotRunning || other.waitForFinished(60000));
+    EXPECT_EQ(other.exitCode(), 0);
+    EXPECT_EQ(ChildTest::nextLine(other).toStdString(), "hand-over free");
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
 
-        if (c.process) {
-            EXPECT_EQ(reply.scalar(QStringLiteral("SELECT COUNT(*) FROM [Activity] WHERE [Processed] = 0")).toInt(), 0);
-            EXPECT_EQ(main.scalar(QStringLiteral("SELECT [_Status] FROM [Member] WHERE [MemberID] = ?"), {ann}).toInt(), -1);
-            EXPECT_EQ(main.scalar(QStringLiteral("SELECT COUNT(*) FROM [Member] WHERE [Email] = 'zed@x.org'")).toInt(), 1);
-            EXPECT_EQ(main.scalar(QStringLiteral("SELECT COUNT(*) FROM [Member] WHERE [MailingListID] = 2")).toInt(), 1)
-                << "the other program's row";
-        } else {
-            EXPECT_EQ(reply.scalar(QStringLiteral("SELECT COUNT(*) FROM [Activity] WHERE [MailingListID] = 1")).toInt(),
-                      kReplies);
-            EXPECT_EQ(reply.scalar(QStringLiteral("SELECT COUNT(*) FROM [Activity] WHERE [MailingListID] = 2")).toInt(), 1)
-                << "the other program's row";
-            EXPECT_TRUE(dovecot.messageFiles().isEmpty()) << "every reply stored, then deleted";
-        }
+    if (c.process) {
+        EXPECT_EQ(reply.scalar(QStringLiteral("SELECT COUNT(*) FROM [Activity] WHERE [Processed] = 0")).toInt(), 0);
+        EXPECT_EQ(main.scalar(QStringLiteral("SELECT [_Status] FROM [Member] WHERE [MemberID] = ?"), {ann}).toInt(), -1);
+        EXPECT_EQ(main.scalar(QStringLiteral("SELECT COUNT(*) FROM [Member] WHERE [Email] = 'zed@x.org'")).toInt(), 1);
+        EXPECT_EQ(main.scalar(QStringLiteral("SELECT COUNT(*) FROM [Member] WHERE [MailingListID] = 2")).toInt(), 1)
+            << "the other program's row";
+    } else {
+        EXPECT_EQ(reply.scalar(QStringLiteral("SELECT COUNT(*) FROM [Activity] WHERE [MailingListID] = 1")).toInt(),
+                  kReplies);
+        EXPECT_EQ(reply.scalar(QStringLiteral("SELECT COUNT(*) FROM [Activity] WHERE [MailingListID] = 2")).toInt(), 1)
+            << "the other program's row";
+        EXPECT_TRUE(dovecot.messageFiles().isEmpty()) << "every reply stored, then deleted";
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Locks, ResponseMonitorLock, ::testing::ValuesIn(kOtherProgramsLocks),
+                         [](const ::testing::TestParamInfo<OtherProgramsLock> &info) {
+                             return std::string(info.param.name);
+                         });

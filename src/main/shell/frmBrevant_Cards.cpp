@@ -78,8 +78,8 @@ void frmBrevant::LoadCard()
         Recipients()->Clear();
         ProofRecipients()->Clear();
 
-        const QVariant templateId = m_oIssues.value(QStringLiteral("TemplateID"));
-        TreeView1()->BoldTreeItem(QStringLiteral("!template") + (templateId.isNull() ? QString() : templateId.toString()));
+        TreeView1()->BoldTreeItem(QStringLiteral("!template")
+                                  + QString::number(m_oIssues.value(QStringLiteral("TemplateID")).toInt()));
 
         const qint32 issueId = NavigationTree::tag(selectedCard(m_ui->lvwGreetingCards)).toInt();
         const Db &db = modBrevant::m_oMainDatabase;

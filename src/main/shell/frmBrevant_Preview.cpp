@@ -153,14 +153,13 @@ static QString renderIssue(QTreeWidgetItem *publication, qint32 issueId, Dynaset
 }
 
 // The greeting card on view: the card publication's row and the card's issue row, which the
-// tree's click positioned. A card row without a template cannot be rendered.
+// tree's click positioned. A card without a template (0, or a Null that reads as 0) is drawn
+// without one.
 static QString renderCard(Dynaset &cards, Dynaset &issues, qint32 issueId, const QString &dataFolder)
 {
     if (!cards.isOpen() || cards.EOF_() || !issues.isOpen() || !issues.FindFirst(QStringLiteral("IssueID"), issueId))
         throw BvnError(3021, QStringLiteral("No current record."), QStringLiteral("frmBrevant"));
-    const QVariant templateValue = issues.value(QStringLiteral("TemplateID"));
-    if (templateValue.isNull())
-        throw BvnError(94, QStringLiteral("Invalid use of Null"), QStringLiteral("frmBrevant"));
+    const qint32 templateId = issues.value(QStringLiteral("TemplateID")).toInt();
     IssueOnView card;
     card.publicationId = cards.value(QStringLiteral("PublicationID")).toInt();
     card.publicationName = text(cards.value(QStringLiteral("PublicationName")));
@@ -169,7 +168,7 @@ static QString renderCard(Dynaset &cards, Dynaset &issues, qint32 issueId, const
     card.issueName = text(issues.value(QStringLiteral("IssueName")));
     card.webFileName = text(issues.value(QStringLiteral("WebFileName")));
     card.contentStyle = 0;
-    return renderPage(card, issues, dataFolder, templateValue.toInt(), true);
+    return renderPage(card, issues, dataFolder, templateId, true);
 }
 
 void frmBrevant::CreateHTML(qint32 kind)

@@ -3,13 +3,16 @@
 #include "platform/BvnError.h"
 #include "platform/VBCompat.h"
 #include "shared/settings/modDatabaseCheck.h"
+#include "shared/settings/modSchema.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
 #include <QUrl>
 
 namespace modBrevant {
@@ -93,6 +96,45 @@ void bindAll(QSqlQuery &q, const QVariantList &values)
         q.bindValue(i, Db::toStored(values.at(i)));
 }
 
+// The id fields of the schema's tables (lower case): the whole-number fields whose names end in
+// "ID". A row written by another program or an older file may hold Null in one; every reader of
+// an id takes it as 0, "none", as the programs themselves store it.
+const QSet<QString> &idFields()
+{
+    static const QSet<QString> names = [] {
+        QSet<QString> out;
+        for (const QList<modSchema::TableDef> *tables : {&modSchema::MainTables(), &modSchema::ReplyTables()})
+            for (const modSchema::TableDef &table : *tables)
+                for (const modSchema::ColumnDef &column : table.columns)
+                    if (column.name.endsWith(QLatin1String("ID"), Qt::CaseInsensitive)
+                        && column.definition.startsWith(QLatin1String("INTEGER"), Qt::CaseInsensitive))
+                        out.insert(column.name.toLower());
+        return out;
+    }();
+    return names;
+}
+
+// The positions of the stored id fields among a query's columns. A column the engine knows no
+// stored type of (a count, a maximum) is no stored field, and its Null stays.
+QList<int> idPositions(const QSqlRecord &columns)
+{
+    QList<int> positions;
+    for (int i = 0; i < columns.count(); ++i) {
+        const int type = columns.field(i).metaType().id();
+        if ((type == QMetaType::Int || type == QMetaType::LongLong) && idFields().contains(columns.fieldName(i).toLower()))
+            positions << i;
+    }
+    return positions;
+}
+
+QSqlRecord withIds(QSqlRecord row, const QList<int> &idColumns)
+{
+    for (const int i : idColumns)
+        if (row.isNull(i))
+            row.setValue(i, 0);
+    return row;
+}
+
 // Runs a kept statement and gives its first row; the statement is reset at once so that it
 // holds no read snapshot of the file.
 std::optional<QSqlRecord> firstRow(const Db &db, const QString &sql, const QVariantList &values, const QString &source)
@@ -120,7 +162,7 @@ std::optional<QSqlRecord> firstRow(const Db &db, const QString &sql, const QVari
     }
     std::optional<QSqlRecord> row;
     if (q.next())
-        row = q.record();
+        row = withIds(q.record(), idPositions(q.record()));
     const QSqlError error = q.lastError();
     q.finish();
     if (error.isValid())
@@ -273,7 +315,7 @@ QVariant Db::scalar(const QString &sql, const QVariantList &values) const
 {
     QSqlQuery q = exec(sql, values);
     if (q.next())
-        return q.value(0);
+        return withIds(q.record(), idPositions(q.record())).value(0);
     if (q.lastError().isValid())
         fail(q.lastError(), QStringLiteral("Db_scalar"));
     return QVariant();
@@ -282,9 +324,10 @@ QVariant Db::scalar(const QString &sql, const QVariantList &values) const
 QList<QSqlRecord> Db::rows(const QString &sql, const QVariantList &values) const
 {
     QSqlQuery q = exec(sql, values);
+    const QList<int> idColumns = idPositions(q.record());
     QList<QSqlRecord> result;
     while (q.next())
-        result << q.record();
+        result << withIds(q.record(), idColumns);
     if (q.lastError().isValid())
         fail(q.lastError(), QStringLiteral("Db_rows"));
     return result;

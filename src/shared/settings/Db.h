@@ -47,6 +47,11 @@ constexpr int Memo = 12;
 // Values bound: an invalid QVariant (Empty) and a null QVariant store Null; a QString, null or
 // not, stores text ("" for a null one, as a Basic string is never Null); true/false store -1/0;
 // QDateTime and QDate store ISO text "yyyy-MM-dd HH:mm:ss" (a QDate at midnight).
+//
+// Values read (rows, seek, find, scalar): a Null stored in an id field of the schema (a whole
+// number named "...ID", such as Issue.TemplateID) reads as 0, "none", as the programs store it
+// themselves; every other Null reads as a null QVariant. A query run through exec is read as the
+// engine gives it.
 class Db
 {
 public:
@@ -56,11 +61,12 @@ public:
         bool create = false;       // make the file when it is missing (only the set-up does)
         int busyTimeoutMs = 5000;  // how long a write waits for another program's write
 
-        // For the programs that work unseen (Brevsend, Brevwatch): a write waits a minute for
-        // another program's write. Nobody waits at the screen for them, and the main window's
-        // batches or a backup may hold the file far longer than a moment; a write given up
-        // would end their run.
-        static OpenOptions background() { return {false, 60000}; }
+        // For the programs that work unseen (Brevsend, Brevwatch): a write waits two minutes
+        // for another program's write, the same in both. Nobody waits at the screen for them,
+        // and the main window's batches or a backup may hold the file far longer than a moment
+        // (a minute and a half is seen); a write given up would end their run or ask the user.
+        static constexpr int BackgroundBusyTimeoutMs = 120000;
+        static OpenOptions background() { return {false, BackgroundBusyTimeoutMs}; }
     };
 
     struct Field {

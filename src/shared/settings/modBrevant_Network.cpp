@@ -7,22 +7,18 @@
 
 namespace modBrevant {
 
-namespace {
-
-NetProxy storedProxyOf(ProxyProtocol protocol)
-{
-    clsSettings s;
-    s.setWorkingFolder(GetFolder(DataFolder)); // loads w.bvl
-    return StoredProxy(s, protocol);
-}
-
-}
-
 NetProxy ProxyOf(qint32 kind, const QString &host, qint32 port, const QString &login, const QString &password)
 {
     if (kind <= NetProxy::None)
         return NetProxy();
     return NetProxy{kind, host, port, login, password};
+}
+
+NetProxy StoredProxy(ProxyProtocol protocol)
+{
+    clsSettings s;
+    s.setWorkingFolder(GetFolder(DataFolder)); // loads w.bvl
+    return StoredProxy(s, protocol);
 }
 
 NetProxy StoredProxy(const clsSettings &s, ProxyProtocol protocol)
@@ -46,7 +42,7 @@ NetProxy StoredProxy(const clsSettings &s, ProxyProtocol protocol)
 
 std::unique_ptr<FtpClient> NewFtpClient()
 {
-    auto client = std::make_unique<FtpClient>(storedProxyOf(ProxyProtocol::Ftp));
+    auto client = std::make_unique<FtpClient>(StoredProxy(ProxyProtocol::Ftp));
     // Every FTP conversation of the program waits 15 s for a reply before it gives up.
     client->setTimeout(15);
     return client;
@@ -54,12 +50,17 @@ std::unique_ptr<FtpClient> NewFtpClient()
 
 std::unique_ptr<HttpClient> NewHttpClient()
 {
-    return std::make_unique<HttpClient>(storedProxyOf(ProxyProtocol::Http));
+    return std::make_unique<HttpClient>(StoredProxy(ProxyProtocol::Http));
 }
 
 std::unique_ptr<PopClient> NewPopClient(bool listOnLogin)
 {
-    auto client = std::make_unique<PopClient>(storedProxyOf(ProxyProtocol::Pop));
+    return NewPopClient(listOnLogin, StoredProxy(ProxyProtocol::Pop));
+}
+
+std::unique_ptr<PopClient> NewPopClient(bool listOnLogin, const NetProxy &proxy)
+{
+    auto client = std::make_unique<PopClient>(proxy);
     client->setListOnLogin(listOnLogin);
     // A server that takes the connection and says nothing is given up on after this long,
     // and the user told, in every program's login.
@@ -69,7 +70,7 @@ std::unique_ptr<PopClient> NewPopClient(bool listOnLogin)
 
 std::unique_ptr<SmtpClient> NewSmtpClient()
 {
-    return std::make_unique<SmtpClient>(storedProxyOf(ProxyProtocol::Smtp));
+    return std::make_unique<SmtpClient>(StoredProxy(ProxyProtocol::Smtp));
 }
 
 std::pair<QString, int> IncomingServer(const QString &server, int defaultPort)

@@ -23,15 +23,20 @@ std::unique_ptr<HttpClient> NewHttpClient();
 // program and the response monitor want it; the sender only checks the account). The client
 // waits 15 seconds for a server.
 std::unique_ptr<PopClient> NewPopClient(bool listOnLogin);
+// The same with the proxy given: a program that must go on when w.bvl cannot be read makes its
+// client with the proxy it could read, or none.
+std::unique_ptr<PopClient> NewPopClient(bool listOnLogin, const NetProxy &proxy);
 std::unique_ptr<SmtpClient> NewSmtpClient();
 
 // The proxy of five stored values: none unless the kind is above 0 (a host and port filled
 // in under kind 0 stay unused). The port is handed over as stored, also above 32767.
 NetProxy ProxyOf(qint32 kind, const QString &host, qint32 port, const QString &login, const QString &password);
 
-// The stored proxy of each protocol in a loaded settings object.
+// The stored proxy of each protocol in a loaded settings object, or as w.bvl holds it now (a
+// damaged w.bvl raises its BvnError).
 enum class ProxyProtocol { Http, Ftp, Pop, Smtp };
 NetProxy StoredProxy(const clsSettings &settings, ProxyProtocol protocol);
+NetProxy StoredProxy(ProxyProtocol protocol);
 
 // A mailing list keeps no port of its incoming server: "host:port" names one. The host and the
 // port of a stored server text, the default port when it names none.

@@ -8,6 +8,7 @@
 #include "main/ground/ImageList1.h"
 #include "main/ground/NavigationTree.h"
 #include "main/ground/clsViews.h"
+#include "main/render/PreviewBrowser.h"
 #include "shared/settings/clsSettings.h"
 #include "support/TryCheck.h"
 
@@ -147,6 +148,28 @@ TEST_F(Cards, OpeningACardMakesItsContentOnceAndForgetsPickedMembers)
     EXPECT_EQ(placements(unnamed), 1);
     EXPECT_EQ(placements(birthday), 1);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Content")).toInt(), 2);
+}
+
+// A card whose template id another program or an older file left Null opens as one with 0 does:
+// no error, and the same preview, drawn without a template.
+TEST_F(Cards, ACardWhoseTemplateIdIsNullOpensAsOneWithNone)
+{
+    w->LoadCards();
+    const size_t boxes = seen.size();
+    const auto open = [&](const QVariant &templateId) {
+        db().exec(QStringLiteral("UPDATE Issue SET TemplateID = ? WHERE IssueID = ?"), {templateId, birthday});
+        click(w, QStringLiteral("_cards"));
+        const int renders = w->previewRenderCount(1);
+        click(w, key(birthday));
+        EXPECT_EQ(w->previewRenderCount(1), renders + 1);
+        EXPECT_FALSE(child(w, "fraGreetingCard")->isHidden());
+        EXPECT_EQ(child<QLineEdit>(w, "txtCardName")->text(), QStringLiteral("Birthday"));
+        return child<PreviewBrowser>(w, "webPreviewCard")->LocationURL();
+    };
+    const QUrl withNone = open(0);
+    const QUrl withNull = open(QVariant());
+    EXPECT_EQ(withNull, withNone);
+    EXPECT_EQ(seen.size(), boxes) << "no error box";
 }
 
 TEST_F(Cards, TheNameBoxRenamesOnLeavingButNeverStoresAnEmptyName)

@@ -112,9 +112,11 @@ protected:
         Q_EMIT areas->itemClicked(item, 0);
     }
     QComboBox *combo() { return child<QComboBox>(panel, "cboTemplate"); }
+    // The field as stored, a Null as Null (the rows the programs read give a Null id as 0).
     QVariant stored(const char *field, qint32 issue)
     {
-        return db().scalar(QStringLiteral("SELECT %1 FROM Issue WHERE IssueID = ?").arg(QLatin1String(field)), {issue});
+        QSqlQuery q = db().exec(QStringLiteral("SELECT %1 FROM Issue WHERE IssueID = ?").arg(QLatin1String(field)), {issue});
+        return q.next() ? q.value(0) : QVariant();
     }
     bool shown(const char *name) { return child<QWidget>(panel, name)->isVisibleTo(panel); }
 

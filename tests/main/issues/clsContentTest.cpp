@@ -49,7 +49,9 @@ TEST_F(ContentRecord, SaveAddsContentAloneForTheContentBank)
     EXPECT_EQ(r.value("UseWidths").toInt(), -1);
     EXPECT_EQ(r.value("KeepFont").toInt(), 0);
     EXPECT_EQ(r.value("AuthorID").toInt(), 4);
-    EXPECT_TRUE(r.value("ContentTypeID").isNull()); // only activities get a type
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Content WHERE ContentID = ? AND ContentTypeID IS NULL"),
+                    {c.ContentID()}),
+              1); // only activities get a type
     EXPECT_FALSE(r.value("DateCreated").isNull());  // the table dates a new row
 }
 

@@ -79,9 +79,11 @@ protected:
         return out;
     }
 
+    // The category as stored, a Null as Null (the rows the programs read give a Null id as 0).
     static QVariant typeOf(qint32 emailId)
     {
-        return replies().scalar(QStringLiteral("SELECT EmailTypeID FROM Activity WHERE EmailID = ?"), {emailId});
+        QSqlQuery q = replies().exec(QStringLiteral("SELECT EmailTypeID FROM Activity WHERE EmailID = ?"), {emailId});
+        return q.next() ? q.value(0) : QVariant();
     }
 
     // Chooses the filter entry of that text.

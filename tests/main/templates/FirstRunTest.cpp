@@ -185,7 +185,7 @@ TEST_F(FirstRun, FirstStartMakesTheWholeSet)
         const QString rtf = content.value("RTF").toString();
         EXPECT_TRUE(rtf.startsWith("{\\rtf1\\ansi\\ansicpg1252\\uc0\\deff0{\\fonttbl\r\n{\\f0\\fswiss\\fcharset0\\fprq2 bvn_fontname;}\r\n"));
         EXPECT_TRUE(rtf.endsWith(p.card ? "\\qc\\plain\\f0\\fs20 " + p.text + "\\par\\pard\\par }" : "\\plain\\f0\\fs20 " + p.text + "\\par }"));
-        EXPECT_TRUE(content.value("AuthorID").isNull());
+        EXPECT_EQ(db.scalar("SELECT AuthorID IS NULL FROM Content WHERE ContentID = ?", {ic.value("ContentID")}).toInt(), 1);
 
         // The settings files: exactly the ten keys; the list and the template named.
         EXPECT_EQ(SettingsFileFixture::keysInFile(QStringLiteral("p%1.bvl").arg(id)), kPublicationKeys);

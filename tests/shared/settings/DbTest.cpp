@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlRecord>
 
 #include <functional>
 
@@ -173,6 +174,69 @@ TEST(Db, ValuesAreStoredAsEveryProgramReadsThem)
         }
     }
     EXPECT_TRUE(db.hasTable("T"));
+}
+
+// A row written by another program or an older file may hold Null in an id field: every read
+// of the row gives 0, "none", as the programs store it themselves, so that no reader of an id
+// meets a Null. Every other Null stays Null, and so does a figure the engine works out.
+TEST(Db, ANullIdReadsAsZero)
+{
+    const Db main = DbFixture::createMain();
+    const Db reply = DbFixture::createReply();
+    const struct {
+        const Db &db;
+        const char *table;
+        const char *field;
+        const char *readBy; // one place the id is read
+    } ids[] = {
+        {main, "Issue", "TemplateID", "a card or an issue drawn with its template"},
+        {main, "Issue", "PublicationID", "the tree's card and issue nodes"},
+        {main, "IssueContent", "IssueID", "the articles of an issue"},
+        {main, "IssueContent", "ContentID", "an article's text"},
+        {main, "Content", "AuthorID", "the editor's author"},
+        {main, "Content", "ContentTypeID", "the kind of a content item"},
+        {main, "Publication", "PublicationTypeID", "the newsletters, calendars and cards of the tree"},
+        {main, "MergeDefault", "TemplateID", "a template's merge defaults"},
+        {main, "Member", "MailingListID", "the member lists"},
+        {main, "Member", "_SourceID", "the member dialog's source"},
+        {main, "Group", "MailingListID", "the groups of a list"},
+        {main, "GroupMember", "GroupID", "a member's groups"},
+        {main, "Session", "IssueID", "an issue's sending runs"},
+        {main, "Activity", "ContentID", "a calendar event's text"},
+        {main, "ActivityInstance", "ActivityID", "an event's dates"},
+        {reply, "Activity", "EmailTypeID", "a reply's category"},
+        {reply, "Phrase", "MailingListID", "the recognition phrases of a list"},
+    };
+    // A Null read as a whole number compares equal to 0: the Null itself must be gone.
+    const auto zero = [](const QVariant &v) { return v.isValid() && !v.isNull() && v.toInt() == 0; };
+    for (const auto &c : ids) {
+        SCOPED_TRACE(std::string(c.table) + "." + c.field + ": " + c.readBy);
+        const QString table = Db::quoteName(QLatin1String(c.table));
+        const QString field = Db::quoteName(QLatin1String(c.field));
+        const qint64 row = c.db.add(QLatin1String(c.table), {{QLatin1String(c.field), QVariant()}});
+        ASSERT_EQ(c.db.scalar("SELECT " + field + " IS NULL FROM " + table + " WHERE rowid = ?", {row}).toInt(), 1);
+        const QList<QSqlRecord> rows = c.db.rows("SELECT * FROM " + table + " WHERE rowid = ?", {row});
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_TRUE(zero(rows[0].value(QLatin1String(c.field))));
+        const std::optional<QSqlRecord> found = c.db.find(QLatin1String(c.table), {QLatin1String(c.field)}, {QVariant()});
+        ASSERT_TRUE(found);
+        EXPECT_TRUE(zero(found->value(QLatin1String(c.field))));
+        EXPECT_TRUE(zero(c.db.scalar("SELECT " + field + " FROM " + table + " WHERE rowid = ?", {row})));
+    }
+
+    const qint64 issue = main.add("Issue", {{"IssueName", QVariant()}, {"TemplateID", QVariant()}});
+    const std::optional<QSqlRecord> sought = main.seek("Issue", "IssueID", {issue});
+    ASSERT_TRUE(sought);
+    EXPECT_TRUE(zero(sought->value("TemplateID")));
+    EXPECT_TRUE(sought->value("IssueName").isNull()) << "no id";
+    EXPECT_TRUE(main.scalar("SELECT MAX(TemplateID) AS TemplateID FROM Issue WHERE IssueID < 0").isNull())
+        << "a figure worked out of no row";
+    const qint64 member = main.add("Member", {{"BirthMonth", QVariant()}});
+    EXPECT_TRUE(main.rows("SELECT * FROM Member WHERE MemberID = ?", {member}).value(0).value("BirthMonth").isNull())
+        << "a whole number that is no id";
+    const qint64 answer = reply.add("Activity", {{"MessageID", QVariant()}});
+    EXPECT_TRUE(reply.rows("SELECT * FROM Activity WHERE EmailID = ?", {answer}).value(0).value("MessageID").isNull())
+        << "a text named as an id";
 }
 
 TEST(Db, SeekFindsByIndexWithoutRegardToCase)
