@@ -233,7 +233,7 @@ bool FtpServer::start(const QString &user, const QString &password)
     m_user = user;
     m_password = password;
     QDir().mkpath(root());
-    QStringList args{root(), user, password};
+    QStringList args{root(), user, password, QStringLiteral("--commands"), folder() + QStringLiteral("commands.txt")};
     if (!m_tlsCertificate.isEmpty())
         args << QStringLiteral("--tls") << m_tlsCertificate << m_tlsKey;
     if (m_fullAfter > 0)
@@ -244,6 +244,27 @@ bool FtpServer::start(const QString &user, const QString &password)
 QString FtpServer::root() const
 {
     return folder() + QStringLiteral("home/");
+}
+
+QStringList FtpServer::commands() const
+{
+    return QString::fromUtf8(TestEnvironment::readFile(folder() + QStringLiteral("commands.txt"))).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+bool FtpServer::dropConnections()
+{
+    if (!isRunning())
+        return false;
+    const qsizetype before = commands().count(QStringLiteral("-- dropped"));
+    ::kill(pid_t(m_process->processId()), SIGUSR1);
+    QElapsedTimer waited;
+    waited.start();
+    while (commands().count(QStringLiteral("-- dropped")) == before) {
+        if (waited.elapsed() > 5000)
+            return false;
+        QThread::msleep(5);
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------- HttpServer

@@ -117,6 +117,12 @@ public:
     void fillDiskAfter(qint64 bytes) { m_fullAfter = bytes; }
     bool start(const QString &user = QStringLiteral("web"), const QString &password = QStringLiteral("secret"));
     QString root() const; // the user's home folder on disk, with a trailing '/'
+    // Every command the clients sent, in order, one a line as it came in ("PASS ****" for a
+    // password), and "-- dropped" where dropConnections() came in.
+    QStringList commands() const;
+    // Closes every client connection at once, as a server does that drops idle ones; returns
+    // once they are closed (false when the server did not get to it within seconds).
+    bool dropConnections();
     QString user() const { return m_user; }
     QString password() const { return m_password; }
 

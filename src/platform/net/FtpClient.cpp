@@ -45,7 +45,10 @@ FtpClient::FtpClient(QObject *parent) : FtpClient(NetProxy(), parent) {}
 
 FtpClient::FtpClient(const NetProxy &proxy, QObject *parent) : NetClient(ProtocolMasker::Ftp, proxy, parent) {}
 
-FtpClient::~FtpClient() = default;
+FtpClient::~FtpClient()
+{
+    curl_slist_free_all(m_commands);
+}
 
 QString FtpClient::currentFolder() const
 {
@@ -92,24 +95,20 @@ void FtpClient::onLineReceived(const QString &line)
         m_session->setEndOnDroppedData();
 }
 
-CURL *FtpClient::prepare(const QStringList &folder, const QString &file)
+CURL *FtpClient::prepare(const QString &file, const QList<QByteArray> &commands)
 {
+    // curl is always sent to the log-on folder, where its first transfer went: on the kept
+    // connection it then finds each transfer in the folder of the one before and sends no CWD
+    // of its own, so the server stays where the client's own commands put it. A connection
+    // that curl has to open afresh starts in the log-on folder and is walked back first.
+    QList<QByteArray> before;
+    if (!m_session->connectionAlive())
+        before = walkFromLogOn(m_folder);
+    before += commands;
     retireDirect(); // curl talks on the connection now
     CURL *c = m_session->prepare(m_proxy, false, m_timeout);
     const Login &l = m_connection;
     QByteArray url = NetUrl::make(QStringLiteral("ftp"), l.server, l.port);
-    QStringList segments = folder;
-    QByteArray path;
-    if (!segments.isEmpty() && segments.first().isEmpty()) {
-        // An absolute folder: the first CWD goes to the server's root.
-        segments.removeFirst();
-        path = segments.isEmpty() ? QByteArray("%2F") : "%2F" + QUrl::toPercentEncoding(segments.takeFirst());
-        if (!segments.isEmpty() || !path.isEmpty())
-            path += '/';
-    }
-    for (const QString &s : std::as_const(segments))
-        path += QUrl::toPercentEncoding(s) + '/';
-    url += path;
     if (!file.isEmpty())
         url += QUrl::toPercentEncoding(file);
     curl_easy_setopt(c, CURLOPT_URL, url.constData());
@@ -122,7 +121,27 @@ CURL *FtpClient::prepare(const QStringList &folder, const QString &file)
         curl_easy_setopt(c, CURLOPT_FTP_ACCOUNT, l.account.toUtf8().constData());
     if (!l.passive)
         curl_easy_setopt(c, CURLOPT_FTPPORT, "-");
+    curl_slist_free_all(m_commands);
+    m_commands = nullptr;
+    for (const QByteArray &command : std::as_const(before))
+        m_commands = curl_slist_append(m_commands, command.constData());
+    if (m_commands)
+        curl_easy_setopt(c, CURLOPT_QUOTE, m_commands);
     return c;
+}
+
+QList<QByteArray> FtpClient::walkFromLogOn(const QStringList &folder)
+{
+    QList<QByteArray> commands;
+    for (qsizetype i = 0; i < folder.size(); ++i) {
+        if (i == 0 && folder.at(i).isEmpty())
+            commands << "CWD /";
+        else if (folder.at(i) == QLatin1String(".."))
+            commands << "CDUP";
+        else
+            commands << "CWD " + folder.at(i).toUtf8();
+    }
+    return commands;
 }
 
 NetFailure FtpClient::failureOf(int curlCode) const
@@ -162,7 +181,8 @@ void FtpClient::finish(int operation, int curlCode, const std::function<void()> 
         m_partialLine.clear();
         Q_EMIT dirItem(last);
     }
-    // Each of curl's transfers walks to its folder first; one that failed may have stopped on the way.
+    // After a transfer that failed the server may stand elsewhere than the client believes (a
+    // walk back on a new connection refused midway).
     m_walked = curlCode == CURLE_OK;
     complete(operation, curlCode == CURLE_OK ? NetFailure() : failureOf(curlCode), onSuccess);
 }
@@ -251,7 +271,7 @@ void FtpClient::connectToServer()
 
 void FtpClient::startConnect()
 {
-    CURL *c = prepare({});
+    CURL *c = prepare();
     curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
     m_session->start([this](int rc) {
         if (rc == CURLE_OK && m_tlsAccepted && !m_connection.passive && m_connection.useSsl == CURLUSESSL_TRY) {
@@ -288,7 +308,7 @@ QStringList FtpClient::resolve(const QString &path) const
     return folder;
 }
 
-void FtpClient::changeTo(int operation, const QStringList &folder)
+void FtpClient::changeTo(int operation, const QStringList &folder, const QByteArray &command)
 {
     const QString src = source(operation == OpParentFolder ? "ChangeToParent" : "ChangeFolder");
     if (m_state == NotConnected)
@@ -298,22 +318,28 @@ void FtpClient::changeTo(int operation, const QStringList &folder)
         doneLater(operation);
         return;
     }
-    // Walking to the folder (and nothing more) shows whether it exists.
-    CURL *c = prepare(folder);
+    // The change is one command of the client's own. Marked to let curl go on after a refusal,
+    // which would otherwise cost the connection: the server's answer, the last one of the
+    // transfer, says whether the folder exists.
+    CURL *c = prepare(QString(), {'*' + command});
     curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
-    m_session->start([this, operation, folder](int rc) { finish(operation, rc, [this, folder] { m_folder = folder; }); });
+    m_session->start([this, operation, folder](int rc) {
+        if (rc == CURLE_OK && m_session->responseCode() >= 400)
+            rc = CURLE_QUOTE_ERROR;
+        finish(operation, rc, [this, folder] { m_folder = folder; });
+    });
 }
 
 void FtpClient::changeFolder(const QString &path)
 {
     if (!NetUrl::isOneLine(path))
         raise({NetErr::InvalidArgument, NetError::text(NetErr::InvalidArgument)}, source("ChangeFolder"));
-    changeTo(OpChangeFolder, resolve(path));
+    changeTo(OpChangeFolder, resolve(path), "CWD " + path.toUtf8());
 }
 
 void FtpClient::changeToParent()
 {
-    changeTo(OpParentFolder, resolve(QStringLiteral("..")));
+    changeTo(OpParentFolder, resolve(QStringLiteral("..")), "CDUP");
 }
 
 void FtpClient::list()
@@ -323,14 +349,12 @@ void FtpClient::list()
         raise({NetErr::NotConnected, NetError::text(NetErr::NotConnected)}, src);
     begin(Listing, src);
     m_partialLine.clear();
-    CURL *c = prepare(m_folder);
     // curl sends TYPE A only when it believes the server in binary mode, which a store of the
     // client's own may have set behind its back.
-    curl_slist *ascii = nullptr;
-    if (m_curlType == 'A' && m_serverType == 'I') {
-        ascii = curl_slist_append(nullptr, "TYPE A");
-        curl_easy_setopt(c, CURLOPT_QUOTE, ascii);
-    }
+    QList<QByteArray> commands;
+    if (m_curlType == 'A' && m_serverType == 'I')
+        commands << "TYPE A";
+    prepare(QString(), commands);
     m_session->setWriteSink([this](const char *data, size_t size) {
         m_partialLine.append(data, qsizetype(size));
         QByteArray line;
@@ -340,10 +364,7 @@ void FtpClient::list()
         }
         return true;
     });
-    m_session->start([this, ascii](int rc) {
-        curl_slist_free_all(ascii);
-        finish(OpList, rc, {});
-    });
+    m_session->start([this](int rc) { finish(OpList, rc, {}); });
 }
 
 void FtpClient::makeFolder(const QString &name)
@@ -354,9 +375,9 @@ void FtpClient::makeFolder(const QString &name)
     if (m_state == NotConnected)
         raise({NetErr::NotConnected, NetError::text(NetErr::NotConnected)}, src);
     begin(MakingFolder, src);
-    CURL *c = prepare(m_folder);
+    CURL *c = prepare();
     curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
-    // Sent in the current folder, after the walk to it.
+    // Sent in the current folder, after a walk back to it on a new connection.
     curl_slist *commands = curl_slist_append(nullptr, QByteArray("MKD " + name.toUtf8()).constData());
     curl_easy_setopt(c, CURLOPT_POSTQUOTE, commands);
     m_session->start([this, commands](int rc) {
@@ -382,7 +403,7 @@ void FtpClient::store(const QString &localPath, const QString &remoteName)
         storeDirectly(socket, remoteName);
         return;
     }
-    CURL *c = prepare(m_folder, remoteName);
+    CURL *c = prepare(remoteName);
     curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, curl_off_t(m_upload->size()));
     QFile *upload = m_upload.get();
@@ -493,14 +514,11 @@ void FtpClient::disconnectFromServer()
     // thread, so that wait is kept short: a server that never answers it cannot freeze the window.
     // A NOOP first: curl measures its wait for a reply from the last command it sent, and on a
     // connection left idle longer than the time-out a goodbye without one would fail at once.
-    CURL *c = prepare(m_folder);
+    CURL *c = prepare(QString(), {"NOOP"});
     curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
     curl_easy_setopt(c, CURLOPT_FORBID_REUSE, 1L);
     curl_easy_setopt(c, CURLOPT_SERVER_RESPONSE_TIMEOUT, 1L);
-    curl_slist *noop = curl_slist_append(nullptr, "NOOP");
-    curl_easy_setopt(c, CURLOPT_QUOTE, noop);
-    m_session->start([this, noop](int rc) {
-        curl_slist_free_all(noop);
+    m_session->start([this](int rc) {
         m_session->dropConnections();
         finish(OpDisconnect, rc, {});
     });

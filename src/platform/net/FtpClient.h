@@ -8,6 +8,7 @@
 
 class FtpDirectStore;
 class QFile;
+struct curl_slist;
 
 // The FTP client of the upload window and the web-site editor. Its operations return at
 // once; done() reports the end of each with its operation code, so the next one is
@@ -69,9 +70,10 @@ public:
     // line of the conversation says why; see TlsCheck).
     void connectToServer();                       // done(5)
     // One folder name, or several joined by "/", relative to the current folder (a
-    // leading "/" starts at the server's root); ".." goes up. An empty name changes nothing.
+    // leading "/" starts at the server's root); ".." goes up. The path goes to the server as
+    // it is, in one CWD; an empty name changes nothing and sends nothing.
     void changeFolder(const QString &path);       // done(4)
-    void changeToParent();                        // done(14)
+    void changeToParent();                        // done(14), with CDUP
     void list();                                  // dirItem() per line, then done(11)
     void makeFolder(const QString &name);         // done(6)
     // Stores a local file under the remote name in the current folder; raises error 53
@@ -97,7 +99,9 @@ private:
         long useSsl = 0; // a CURLUSESSL_ value
     };
 
-    CURL *prepare(const QStringList &folder, const QString &file = QString());
+    // A transfer on the file (none: the current folder), after these commands.
+    CURL *prepare(const QString &file = QString(), const QList<QByteArray> &commands = {});
+    static QList<QByteArray> walkFromLogOn(const QStringList &folder);
     void begin(int state, const QString &source);
     void finish(int operation, int curlCode, const std::function<void()> &onSuccess);
     void complete(int operation, const NetFailure &failure, const std::function<void()> &onSuccess);
@@ -112,7 +116,7 @@ private:
     void onLineSent(const QString &line) override;
     void onLineReceived(const QString &line) override;
     QStringList resolve(const QString &path) const;
-    void changeTo(int operation, const QStringList &folder);
+    void changeTo(int operation, const QStringList &folder, const QByteArray &command);
     void startConnect();
 
     QString m_server;
@@ -124,6 +128,7 @@ private:
     int m_state = NotConnected;
     Login m_connection;
     QStringList m_folder;   // segments below the log-on folder; a leading "" marks the root
+    curl_slist *m_commands = nullptr; // of the transfer under way
     QByteArray m_partialLine;
     std::unique_ptr<QFile> m_upload;
     qint64 m_uploadSize = 0;

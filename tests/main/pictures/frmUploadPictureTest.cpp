@@ -13,6 +13,7 @@
 #include <QJsonArray>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <memory>
@@ -254,18 +255,21 @@ TEST_F(UploadPicture, WalksIntoTheChosenFolderOneNameAtATime)
         QString homeDirectory;
         QString homePage;
         QString folder;
-        QStringList names; // asked for after the log-on, "" passed over without a request
-        QString landsIn;   // below the server's root
+        QStringList names;    // asked for after the log-on, "" passed over without a request
+        QString landsIn;      // below the server's root
+        QStringList commands; // what the server gets after the log-on: one change a name, then the store
     } cases[] = {
-        {"", H, H, {}, ""},
-        {"", H, H + "/pics/new", {"", "pics", "new"}, "pics/new/"},
-        {"", H + "/", H + "/pics", {"pics"}, "pics/"},
-        {"www", H, H + "/pics", {"www", "pics"}, "www/pics/"},
-        {"www", H, "HTTP://WWW.EXAMPLE.ORG/pics/", {"www", "pics"}, "www/pics/"},
-        {"\\web", H, H + "/pics", {"", "web", "pics"}, "web/pics/"},
-        {"www", H, "http://elsewhere.example/x", {"www"}, "www/"},
-        {"", H, "http://elsewhere.example/x", {}, ""},
-        {"www/a/../b", H, H, {"www", "a", "..", "b"}, "www/b/"},
+        {"", H, H, {}, "", {"STOR logo.jpg"}},
+        {"", H, H + "/pics/new", {"", "pics", "new"}, "pics/new/", {"CWD pics", "CWD new", "STOR logo.jpg"}},
+        {"", H + "/", H + "/pics", {"pics"}, "pics/", {"CWD pics", "STOR logo.jpg"}},
+        {"www", H, H + "/pics", {"www", "pics"}, "www/pics/", {"CWD www", "CWD pics", "STOR logo.jpg"}},
+        {"www", H, "HTTP://WWW.EXAMPLE.ORG/pics/", {"www", "pics"}, "www/pics/", {"CWD www", "CWD pics", "STOR logo.jpg"}},
+        // The test server keeps a client that climbs above its home folder in that folder.
+        {"../../html", H, H, {"..", "..", "html"}, "html/", {"CDUP", "CDUP", "CWD html", "STOR logo.jpg"}},
+        {"\\web", H, H + "/pics", {"", "web", "pics"}, "web/pics/", {"CWD web", "CWD pics", "STOR logo.jpg"}},
+        {"www", H, "http://elsewhere.example/x", {"www"}, "www/", {"CWD www", "STOR logo.jpg"}},
+        {"", H, "http://elsewhere.example/x", {}, "", {"STOR logo.jpg"}},
+        {"www/a/../b", H, H, {"www", "a", "..", "b"}, "www/b/", {"CWD www", "CWD a", "CDUP", "CWD b", "STOR logo.jpg"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(QStringLiteral("%1 | %2 | %3").arg(c.homeDirectory, c.homePage, c.folder).toStdString());
@@ -285,10 +289,12 @@ TEST_F(UploadPicture, WalksIntoTheChosenFolderOneNameAtATime)
         EXPECT_EQ(readFile(ftp.root() + c.landsIn + QStringLiteral("logo.jpg")), pictureBytes);
         EXPECT_EQ(w->PublishName, QStringLiteral("logo.jpg"));
         EXPECT_EQ(w->PublishLocation, modExtLib::RemoveSlash(c.folder));
+        const QStringList all = ftp.commands();
+        const QStringList afterLogOn = all.mid(all.lastIndexOf(QStringLiteral("PASS ****")) + 1);
+        EXPECT_EQ(afterLogOn.filter(QRegularExpression(QStringLiteral("^(CWD|XCWD|CDUP|XCUP|STOR|MKD)( |$)"))), c.commands)
+            << afterLogOn.join(QLatin1Char('|')).toStdString();
     }
-    // Walks that climb above the log-on folder (the test server has no folder there to land in),
-    // and a separator at the start.
-    EXPECT_EQ(frmUploadPicture::WalkOf("../../html", H, H), QStringList({"..", "..", "html"}));
+    // Backslashes are used up before any slash.
     EXPECT_EQ(frmUploadPicture::WalkOf("\\web\\pics/new", H, QString()), QStringList({"", "web", "pics", "new"}));
 }
 

@@ -592,8 +592,6 @@ TEST_F(Editor, ReadsDosListingsAndShowsRefusals)
            << "dataclose"
            << "send 226 Transfer complete."
            << "recv"
-           << "send 250 Back at the start."
-           << "recv"
            << "send 550 Failed to change directory."
            << "sleep 3000";
     ASSERT_TRUE(server.start(script)) << server.errorString().toStdString();

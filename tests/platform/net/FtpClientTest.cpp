@@ -72,6 +72,14 @@ QStringList afterLogOn(const QStringList &steps)
            + steps;
 }
 
+// The folder changes, stores, listings and new folders the server got after the last log-on.
+QStringList folderCommands(const FtpServer &server)
+{
+    const QStringList all = server.commands();
+    return all.mid(all.lastIndexOf(QStringLiteral("PASS ****")) + 1)
+        .filter(QRegularExpression(QStringLiteral("^(CWD|XCWD|CDUP|XCUP|MKD|STOR|LIST)( |$)")));
+}
+
 void writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
@@ -141,6 +149,10 @@ TEST(FtpClient, UploadMakesFoldersAndStoresFilesThatAListingThenShows)
     EXPECT_TRUE(c.lines.contains(QStringLiteral("PASS ****")));
     EXPECT_TRUE(NetTest::noLineHolds(c.lines, server.password()));
 
+    // Each step goes from where the one before left the server.
+    EXPECT_EQ(folderCommands(server),
+              QStringList({"CWD www", "MKD news", "CWD news", "MKD 2004", "CWD 2004", "STOR news.htm",
+                           "STOR Übersicht.htm", "CDUP", "LIST", "CWD 2004", "LIST"}));
     EXPECT_EQ(TestEnvironment::readFile(server.root() + QStringLiteral("www/news/2004/news.htm")), page);
     EXPECT_EQ(TestEnvironment::readFile(server.root() + QStringLiteral("www/news/2004/Übersicht.htm")), page);
     // The states the upload window shows, in the order they came.
@@ -205,6 +217,35 @@ TEST(FtpClient, FolderChangesFollowTheServerAndAMissingFolderFailsOnlyThatStep)
     EXPECT_EQ(c.next(), op(FtpClient::OpList));
     ASSERT_EQ(c.items.size(), 1);
     EXPECT_TRUE(c.items.first().endsWith(QStringLiteral(" b")));
+    // One command a change, the path as given; nothing for the empty name.
+    EXPECT_EQ(folderCommands(server), QStringList({"CWD a/b/c", "CDUP", "CWD missing", "CWD /a", "LIST"}));
+}
+
+TEST(FtpClient, ANewConnectionIsWalkedBackToTheCurrentFolderFirst)
+{
+    // The server drops the connection between two operations; the next one logs on again.
+    FtpServer server;
+    ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    QDir().mkpath(server.root() + QStringLiteral("www/pics"));
+    const QString local = server.folder() + QStringLiteral("logo.jpg");
+    writeFile(local, "picture");
+    Client c(server);
+    c.ftp.connectToServer();
+    EXPECT_EQ(c.next(), op(FtpClient::OpConnect));
+    c.ftp.changeFolder(QStringLiteral("www"));
+    EXPECT_EQ(c.next(), op(FtpClient::OpChangeFolder));
+    ASSERT_TRUE(server.dropConnections());
+    c.ftp.store(local, QStringLiteral("logo.jpg"));
+    EXPECT_EQ(c.next(), op(FtpClient::OpStore)) << c.ftp.lastErrorText().toStdString();
+    EXPECT_EQ(folderCommands(server), QStringList({"CWD www", "STOR logo.jpg"}));
+    EXPECT_EQ(TestEnvironment::readFile(server.root() + QStringLiteral("www/logo.jpg")), QByteArray("picture"));
+
+    // A change goes from the current folder too.
+    ASSERT_TRUE(server.dropConnections());
+    c.ftp.changeFolder(QStringLiteral("pics"));
+    EXPECT_EQ(c.next(), op(FtpClient::OpChangeFolder)) << c.ftp.lastErrorText().toStdString();
+    EXPECT_EQ(folderCommands(server), QStringList({"CWD www", "CWD pics"}));
+    EXPECT_EQ(c.ftp.currentFolder(), QStringLiteral("www/pics"));
 }
 
 TEST(FtpClient, AnAnswerThatIsThereAtOnceDoesNotLeaveTheTransferWaiting)
