@@ -6,6 +6,7 @@
 #include "platform/BvnError.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
+#include "shared/settings/Db.h"
 #include "shared/settings/ErrorTrap.h"
 #include "shared/util/modExtLib_Text.h"
 
@@ -17,8 +18,9 @@
 
 namespace {
 
-// How often the row of an accepted message is tried, and the wait between tries, on top of the
-// busy timeout each try waits for another program's write.
+// How often the row of an accepted message is tried while the database fails, and the wait
+// between tries. Another program's write is waited out by the busy timeout alone, the same as
+// the monitor's.
 constexpr int kRecordAttempts = 5;
 constexpr int kRecordRetryMs = 2000;
 
@@ -66,8 +68,8 @@ void clsBrevsend::noteDone(qint32 line)
 bool clsBrevsend::recordAccepted(const Message &message)
 {
     // What the server took is on record the moment it took it: the row is never passed over.
-    // A database busy with another program's work is waited for (the busy timeout, then a
-    // few more tries); one that stays unusable ends the run.
+    // A database busy with another program's work is waited for (the busy timeout); one that
+    // fails is tried a few more times; one that stays unusable ends the run.
     for (int attempt = 0; attempt < kRecordAttempts; ++attempt) {
         if (attempt > 0)
             Clock::waitMs(kRecordRetryMs);
@@ -75,7 +77,10 @@ bool clsBrevsend::recordAccepted(const Message &message)
             m_data.recordIssueMember(message.issueID, message.to, Clock::now());
             return true;
         } catch (const std::exception &e) {
-            m_recordError = ErrorTrap::describe(e).description;
+            const ErrorTrap::Described d = ErrorTrap::describe(e);
+            m_recordError = d.description;
+            if (d.number == DbErr::Locked)
+                break; // held all the busy timeout long: tries more would only hold the run
         }
     }
     return false;
