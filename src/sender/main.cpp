@@ -22,7 +22,7 @@ const CommandLine::Program kProgram = {
 
 int main(int argc, char *argv[])
 {
-    if (const int code = CommandLine::answerHelpOrVersion(argc, argv, kProgram); code != CommandLine::GoOn)
+    if (const int code = CommandLine::check(argc, argv, kProgram); code != CommandLine::GoOn)
         return code;
     // A run builds and drops a message of tens of kilobytes (more with an attachment) for
     // every recipient. Left to itself glibc hands the top of the heap back to the system
@@ -38,8 +38,6 @@ int main(int argc, char *argv[])
 
     WebEngineSandbox::prepare(); // its help opens in a browser view
     QApplication app(argc, argv);
-    if (const int code = CommandLine::check(QCoreApplication::arguments(), kProgram); code != CommandLine::GoOn)
-        return code;
     QApplication::setApplicationName(QStringLiteral("Brevsend"));
     QApplication::setQuitOnLastWindowClosed(false);
     MessageBox::setDefaultTitle(QStringLiteral("Brevsend"));
