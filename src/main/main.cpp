@@ -23,13 +23,11 @@ const CommandLine::Program kProgram = {
 
 int main(int argc, char *argv[])
 {
-    if (const int code = CommandLine::answerHelpOrVersion(argc, argv, kProgram); code != CommandLine::GoOn)
+    if (const int code = CommandLine::check(argc, argv, kProgram); code != CommandLine::GoOn)
         return code;
     Folders::makeNewFilesPrivate(); // before anything is written
     WebEngineSandbox::prepare(); // before the first browser view's engine is made
     QApplication app(argc, argv);
-    if (const int code = CommandLine::check(QCoreApplication::arguments(), kProgram); code != CommandLine::GoOn)
-        return code;
     QApplication::setApplicationName(QStringLiteral("Brevant"));
     QApplication::setDesktopFileName(QStringLiteral("brevant")); // the installed desktop entry
     QApplication::setQuitOnLastWindowClosed(false); // the window's shut-down ends the program

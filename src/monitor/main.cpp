@@ -20,13 +20,11 @@ const CommandLine::Program kProgram = {
 
 int main(int argc, char *argv[])
 {
-    if (const int code = CommandLine::answerHelpOrVersion(argc, argv, kProgram); code != CommandLine::GoOn)
+    if (const int code = CommandLine::check(argc, argv, kProgram); code != CommandLine::GoOn)
         return code;
     Folders::makeNewFilesPrivate(); // before anything is written
     WebEngineSandbox::prepare(); // its help opens in a browser view
     QApplication app(argc, argv);
-    if (const int code = CommandLine::check(QCoreApplication::arguments(), kProgram); code != CommandLine::GoOn)
-        return code;
     QApplication::setApplicationName(QStringLiteral("Brevwatch"));
     // The window is hidden all its life: the run, not the last window, ends the program.
     QApplication::setQuitOnLastWindowClosed(false);

@@ -1,7 +1,8 @@
 #include "platform/MessageBox.h"
 
-#include <QDialog>
 #include <QApplication>
+#include <QDialog>
+#include <QFile>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
@@ -11,6 +12,39 @@ namespace {
 
 MessageBox::Answerer g_answerer;
 QString g_title = QStringLiteral("Brevant");
+
+struct Button {
+    const char *caption;
+    int answer;
+    QMessageBox::ButtonRole role;
+};
+
+// The buttons of a box, left to right: DefaultButton1 is the first of them.
+QList<Button> buttonsOf(int style)
+{
+    using namespace MessageBox;
+    switch (style & 0x7) {
+    case OKCancel: return {{"OK", OK, QMessageBox::AcceptRole}, {"Cancel", Cancel, QMessageBox::RejectRole}};
+    case AbortRetryIgnore:
+        return {{"&Abort", Abort, QMessageBox::RejectRole}, {"&Retry", Retry, QMessageBox::AcceptRole},
+                {"Ig&nore", Ignore, QMessageBox::AcceptRole}};
+    case YesNoCancel:
+        return {{"&Yes", Yes, QMessageBox::YesRole}, {"&No", No, QMessageBox::NoRole},
+                {"Cancel", Cancel, QMessageBox::RejectRole}};
+    case YesNo: return {{"&Yes", Yes, QMessageBox::YesRole}, {"&No", No, QMessageBox::NoRole}};
+    case RetryCancel: return {{"&Retry", Retry, QMessageBox::AcceptRole}, {"Cancel", Cancel, QMessageBox::RejectRole}};
+    default: return {{"OK", OK, QMessageBox::AcceptRole}};
+    }
+}
+
+// The place of the default button among a box's buttons; a default beyond the last button
+// falls back to the first, as it does in the system's own boxes.
+int defaultIndex(int style, int buttonCount)
+{
+    using namespace MessageBox;
+    const int index = (style & 0x300) == DefaultButton3 ? 2 : (style & 0x300) == DefaultButton2 ? 1 : 0;
+    return index < buttonCount ? index : 0;
+}
 
 }
 
@@ -44,33 +78,36 @@ int show(const QString &text, int style, const QString &title, QWidget *parent)
     case Information: box.setIcon(QMessageBox::Information); break;
     default: break;
     }
-    struct B { const char *caption; int answer; QMessageBox::ButtonRole role; };
-    QList<B> buttons;
-    switch (style & 0x7) {
-    case OKCancel: buttons = {{"OK", OK, QMessageBox::AcceptRole}, {"Cancel", Cancel, QMessageBox::RejectRole}}; break;
-    case AbortRetryIgnore:
-        buttons = {{"&Abort", Abort, QMessageBox::RejectRole}, {"&Retry", Retry, QMessageBox::AcceptRole},
-                   {"Ig&nore", Ignore, QMessageBox::AcceptRole}};
-        break;
-    case YesNoCancel:
-        buttons = {{"&Yes", Yes, QMessageBox::YesRole}, {"&No", No, QMessageBox::NoRole},
-                   {"Cancel", Cancel, QMessageBox::RejectRole}};
-        break;
-    case YesNo: buttons = {{"&Yes", Yes, QMessageBox::YesRole}, {"&No", No, QMessageBox::NoRole}}; break;
-    case RetryCancel: buttons = {{"&Retry", Retry, QMessageBox::AcceptRole}, {"Cancel", Cancel, QMessageBox::RejectRole}}; break;
-    default: buttons = {{"OK", OK, QMessageBox::AcceptRole}}; break;
-    }
+    const QList<Button> buttons = buttonsOf(style);
     QList<QPushButton *> made;
-    for (const B &b : buttons)
+    for (const Button &b : buttons)
         made << box.addButton(QString::fromLatin1(b.caption), b.role);
-    const int def = (style & 0x300) == DefaultButton3 ? 2 : (style & 0x300) == DefaultButton2 ? 1 : 0;
-    if (def < made.size())
-        box.setDefaultButton(made[def]);
+    box.setDefaultButton(made[defaultIndex(style, int(buttons.size()))]);
     box.exec();
     const int idx = made.indexOf(qobject_cast<QPushButton *>(box.clickedButton()));
     if (idx < 0) // closed by the title bar: Cancel where offered, else the only button
         return (style & 0x7) == OKOnly ? OK : (style & 0x7) == YesNo ? No : (style & 0x7) == AbortRetryIgnore ? Abort : Cancel;
     return buttons[idx].answer;
+}
+
+int defaultAnswer(int style)
+{
+    const QList<Button> buttons = buttonsOf(style);
+    return buttons[defaultIndex(style, int(buttons.size()))].answer;
+}
+
+void logBoxesTo(const QString &file)
+{
+    setAnswerer([file](const Request &r) -> QVariant {
+        QFile f(file);
+        if (f.open(QIODevice::WriteOnly | QIODevice::Append))
+            f.write((r.title + QLatin1Char('\t') + QString(r.text).replace(QLatin1Char('\n'), QLatin1Char(' '))
+                     + QLatin1Char('\n'))
+                        .toUtf8());
+        if (r.kind != Request::Message)
+            return QVariant();
+        return defaultAnswer(r.style);
+    });
 }
 
 void execOrAnswer(QDialog *dialog)

@@ -51,6 +51,15 @@ void execOrAnswer(QDialog *dialog);
 // MsgBox: shows the box (or asks the answerer) and gives the button pressed.
 int show(const QString &text, int style = OKOnly, const QString &title = QString(), QWidget *parent = nullptr);
 
+// The answer of the box's default button (DefaultButton1, 2 or 3 of the style, counted among
+// the buttons of its set from the left), which Enter gives the real box.
+int defaultAnswer(int style);
+
+// For a run that no one watches: each box and input box is appended to the file as its caption,
+// a TAB and its text on one line, and answered as Enter would answer it: a message box by its
+// default button, an input box as cancelled.
+void logBoxesTo(const QString &file);
+
 // InputBox: the text typed, or an empty string when cancelled (ok says which).
 QString input(const QString &prompt, const QString &title = QString(), const QString &defaultText = QString(),
               bool *ok = nullptr, QWidget *parent = nullptr);

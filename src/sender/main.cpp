@@ -7,7 +7,6 @@
 #include "sender/modSenderInstance.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QTimer>
 
 #include <malloc.h>
@@ -24,7 +23,7 @@ const CommandLine::Program kProgram = {
 
 int main(int argc, char *argv[])
 {
-    if (const int code = CommandLine::answerHelpOrVersion(argc, argv, kProgram); code != CommandLine::GoOn)
+    if (const int code = CommandLine::check(argc, argv, kProgram); code != CommandLine::GoOn)
         return code;
     Folders::makeNewFilesPrivate(); // before anything is written
     // A run builds and drops a message of tens of kilobytes (more with an attachment) for
@@ -41,37 +40,16 @@ int main(int argc, char *argv[])
 
     WebEngineSandbox::prepare(); // its help opens in a browser view
     QApplication app(argc, argv);
-    if (const int code = CommandLine::check(QCoreApplication::arguments(), kProgram); code != CommandLine::GoOn)
-        return code;
     QApplication::setApplicationName(QStringLiteral("Brevsend"));
     QApplication::setQuitOnLastWindowClosed(false);
     MessageBox::setDefaultTitle(QStringLiteral("Brevsend"));
 
     // Where no one can answer a box (a run checked by the test suite on a display nobody sees),
-    // BREVANT_BOX_LOG names a file that takes each box's caption and text, and the box is given
-    // its default answer.
+    // BREVANT_BOX_LOG names a file that takes each box's caption and text, and each box is given
+    // the answer of its own default button.
     const QString boxLog = QString::fromLocal8Bit(qgetenv("BREVANT_BOX_LOG"));
     if (!boxLog.isEmpty())
-        MessageBox::setAnswerer([boxLog](const MessageBox::Request &r) -> QVariant {
-            QFile f(boxLog);
-            if (f.open(QIODevice::WriteOnly | QIODevice::Append))
-                f.write((r.title + QLatin1Char('\t') + QString(r.text).replace(QLatin1Char('\n'), QLatin1Char(' '))
-                         + QLatin1Char('\n'))
-                            .toUtf8());
-            if (r.kind != MessageBox::Request::Message)
-                return QVariant();
-            switch (r.style & 7) {
-            case MessageBox::AbortRetryIgnore:
-                return MessageBox::Abort;
-            case MessageBox::YesNo:
-            case MessageBox::YesNoCancel:
-                return (r.style & MessageBox::DefaultButton2) ? MessageBox::No : MessageBox::Yes;
-            case MessageBox::RetryCancel:
-                return MessageBox::Cancel;
-            default:
-                return MessageBox::OK;
-            }
-        });
+        MessageBox::logBoxesTo(boxLog);
 
     int code = 0;
     QList<int> kept; // jobs whose server could not be reached: tried again at the next start

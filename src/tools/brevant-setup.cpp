@@ -16,18 +16,17 @@ const CommandLine::Program kProgram = {
     QStringLiteral("Prepares the data folder for the programs, as an installer would: the folder,\n"
                    "both databases at the current schema and the clip art, each when it is missing.\n"
                    "The folder is the one Brevant was last pointed at, else ~/.local/share/Brevant\n"
-                   "($BREVANT_HOME/data when BREVANT_HOME is set). Running it again changes nothing.")};
+                   "($BREVANT_HOME/data when BREVANT_HOME is set). Running it again changes nothing."),
+    true};
 
 }
 
 int main(int argc, char **argv)
 {
-    if (const int code = CommandLine::answerHelpOrVersion(argc, argv, kProgram); code != CommandLine::GoOn)
+    if (const int code = CommandLine::check(argc, argv, kProgram); code != CommandLine::GoOn)
         return code;
     Folders::makeNewFilesPrivate(); // before anything is written
     QCoreApplication app(argc, argv);
-    if (const int code = CommandLine::check(QCoreApplication::arguments(), kProgram); code != CommandLine::GoOn)
-        return code;
     QTextStream out(stdout);
     QTextStream err(stderr);
     try {

@@ -55,6 +55,12 @@ TEST(CommandLine, HelpAndVersionChangeNothingAndAnythingElseIsRefused)
         {"an unknown option", {"--bogus"}, true, 2, "", "%1: unknown option '--bogus'\n\nUsage: %1 [options]\n\n"},
         {"an unknown word option", {"-bogus"}, true, 2, "", "%1: unknown option '-bogus'\n\nUsage: %1 [options]\n\n"},
         {"an argument", {"letter.txt"}, true, 2, "", "%1: unexpected argument 'letter.txt'\n\nUsage: %1 [options]\n\n"},
+        // Refused before anything needs a display, as from a text console with no screen.
+        {"an unknown option, no display", {"--bogus"}, false, 2, "", "%1: unknown option '--bogus'\n\nUsage: %1 [options]\n\n"},
+        {"an unknown word option, no display", {"-bogus"}, false, 2, "",
+         "%1: unknown option '-bogus'\n\nUsage: %1 [options]\n\n"},
+        {"an argument, no display", {"letter.txt"}, false, 2, "",
+         "%1: unexpected argument 'letter.txt'\n\nUsage: %1 [options]\n\n"},
     };
     for (const QString program : {"Brevant", "Brevsend", "Brevwatch", "brevant-setup"}) {
         for (const auto &c : cases) {
@@ -90,8 +96,9 @@ TEST(CommandLine, HelpAndVersionChangeNothingAndAnythingElseIsRefused)
     }
 }
 
-// Qt's own options are Qt's, and what follows --webEngineArgs is the browser engine's: neither is
-// refused. Brevsend with no job waiting starts and ends by itself.
+// Qt's own options are Qt's, those of X11 included on any platform, and what follows
+// --webEngineArgs is the browser engine's: neither is refused. Brevsend with no job waiting
+// starts and ends by itself.
 TEST(CommandLine, QtsOwnOptionsAndTheEnginesArgumentsAreNotRefused)
 {
     QTemporaryDir home;
@@ -102,7 +109,8 @@ TEST(CommandLine, QtsOwnOptionsAndTheEnginesArgumentsAreNotRefused)
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     env.insert(QStringLiteral("BREVANT_BOX_LOG"), home.filePath(QStringLiteral("boxes.log")));
     const Ran ran = run(QStringLiteral("Brevsend"),
-                        {"-platform", "offscreen", "-style", "fusion", "--webEngineArgs", "--disable-gpu"}, env);
+                        {"-platform", "offscreen", "-style", "fusion", "--reverse", "-qwindowtitle", "Sender", "-geometry",
+                         "640x480", "--webEngineArgs", "--disable-gpu"}, env);
     EXPECT_EQ(ran.code, 0) << ran.err.toStdString();
     EXPECT_FALSE(ran.err.contains(QLatin1String("Usage"))) << ran.err.toStdString();
 }

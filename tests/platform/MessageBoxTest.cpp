@@ -3,9 +3,11 @@
 #include "support/TestEnvironment.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -52,6 +54,51 @@ TEST_F(RealBoxes, ShowMarkupAsText)
                       QString(), &ok);
     EXPECT_FALSE(ok);
     EXPECT_TRUE(prompts.contains(QStringLiteral("Create under ") + reply + QStringLiteral("."))) << prompts.join('|').toStdString();
+}
+
+// A run that no one watches writes each box to a file and answers it with its own default
+// button, the one Enter presses in the real box: the error box goes on as Ignore.
+TEST_F(RealBoxes, ABoxWrittenToTheLogGetsTheAnswerOfItsOwnDefaultButton)
+{
+    using namespace MessageBox;
+    const struct {
+        const char *why;
+        int style;
+        int answer;
+    } cases[] = {
+        {"the error box", AbortRetryIgnore | Exclamation | DefaultButton3, Ignore},
+        {"abort, retry or ignore, the first", AbortRetryIgnore, Abort},
+        {"abort, retry or ignore, the second", AbortRetryIgnore | DefaultButton2, Retry},
+        {"yes or no, the second", YesNo | DefaultButton2 | Critical, No},
+        {"yes or no, the first", YesNo | DefaultButton1, Yes},
+        {"yes, no or cancel, the third", YesNoCancel | Question | DefaultButton3, Cancel},
+        {"retry or cancel, the first", RetryCancel, Retry},
+        {"OK or cancel, the second", OKCancel | DefaultButton2, Cancel},
+        {"a default beyond the buttons: the first", YesNo | DefaultButton3, Yes},
+        {"OK only", OKOnly | Information, OK},
+    };
+    const QString log = TestEnvironment::home() + QStringLiteral("boxes.txt");
+    QStringList written;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        const QString text = QStringLiteral("The box of %1\nand its second line").arg(QLatin1String(c.why));
+        written << QStringLiteral("Caption\t") + QString(text).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        logBoxesTo(log);
+        EXPECT_EQ(show(text, c.style, QStringLiteral("Caption")), c.answer);
+
+        setAnswerer({});
+        whenUp([](QDialog *d) { QTest::keyClick(d, Qt::Key_Return); });
+        EXPECT_EQ(show(text, c.style, QStringLiteral("Caption")), c.answer) << "Enter in the real box";
+    }
+    logBoxesTo(log);
+    bool ok = true;
+    EXPECT_EQ(input(QStringLiteral("Name the folder"), QStringLiteral("New Folder"), QStringLiteral("pics"), &ok), QString());
+    EXPECT_FALSE(ok) << "an input box is cancelled";
+    written << QStringLiteral("New Folder\tName the folder");
+    setAnswerer({});
+    QFile file(log);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(file.readAll()), written.join(QLatin1Char('\n')) + QLatin1Char('\n'));
 }
 
 }

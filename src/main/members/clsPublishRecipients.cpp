@@ -58,7 +58,7 @@ clsPublishRecipients::clsPublishRecipients(const Db &db, clsRecipientWriter &wri
 QString clsPublishRecipients::AddressFault(const QString &address)
 {
     if (!modExtLib::IsValidEmail(address))
-        return QStringLiteral("it is no valid e-mail address");
+        return QStringLiteral("it is not a valid e-mail address");
     return modHandOver::addressFault(address);
 }
 

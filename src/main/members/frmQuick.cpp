@@ -42,11 +42,16 @@ enum Column { colMemberID = 0, colMailingListID, colSourceID, colDateEntered, co
 }
 
 // Enter in a cell ends its edit and hands the move on to the window, never breaking the line.
-// The open editor is known, so that the window can take its text before a row is written.
+// F1 in a cell opens the window's help: the editor takes the key's release for itself, so the
+// window would never see it. The open editor is known, so that the window can take its text
+// before a row is written.
 class frmQuick::QuickDelegate : public QStyledItemDelegate
 {
 public:
-    QuickDelegate(QObject *parent, std::function<void()> enter) : QStyledItemDelegate(parent), m_enter(std::move(enter)) {}
+    QuickDelegate(QObject *parent, std::function<void()> enter, std::function<void()> help)
+        : QStyledItemDelegate(parent), m_enter(std::move(enter)), m_help(std::move(help))
+    {
+    }
 
     // What is typed in the open editor goes into the row, the editor staying open.
     void commitOpenEditor()
@@ -60,26 +65,36 @@ public:
         QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
         m_editor = editor;
         // Each change of the text reaches the row at once, cleaned as it is typed: a
-        // member begun in the "*" row shows a fresh "*" row below it while it is typed.
+        // member begun in the "*" row shows a fresh "*" row below it while it is typed, and
+        // the text shows in the colour the row gives it (an address a mailing would leave
+        // out in red) while it is typed, not only once the cell is left.
         if (auto *line = qobject_cast<QLineEdit *>(editor)) {
             auto *self = const_cast<QuickDelegate *>(this);
-            connect(line, &QLineEdit::textEdited, self, [self, line] { Q_EMIT self->commitData(line); });
+            const QPersistentModelIndex cell(index);
+            connect(line, &QLineEdit::textEdited, self, [self, line, cell] {
+                Q_EMIT self->commitData(line);
+                showInCellColour(line, cell);
+            });
         }
         return editor;
     }
 
     void setEditorData(QWidget *editor, const QModelIndex &index) const override
     {
+        auto *line = qobject_cast<QLineEdit *>(editor);
         // The row's own echo of what is being typed leaves the editor and its cursor alone; a
         // text that the row cleaned of line breaks, TABs or NULs is shown cleaned.
-        if (auto *line = qobject_cast<QLineEdit *>(editor); line && line->text() == index.data(Qt::EditRole).toString())
-            return;
-        QStyledItemDelegate::setEditorData(editor, index);
+        if (!line || line->text() != index.data(Qt::EditRole).toString())
+            QStyledItemDelegate::setEditorData(editor, index);
+        if (line)
+            showInCellColour(line, index);
     }
 
 protected:
     bool eventFilter(QObject *editor, QEvent *event) override
     {
+        if (modExtLib::HelpOnF1Release(event, m_help))
+            return true;
         if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent *>(event)->key();
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {
@@ -94,7 +109,22 @@ protected:
     }
 
 private:
+    static void showInCellColour(QLineEdit *line, const QModelIndex &index)
+    {
+        const QVariant foreground = index.data(Qt::ForegroundRole);
+        QColor colour = foreground.typeId() == QMetaType::QBrush ? foreground.value<QBrush>().color()
+                                                                 : foreground.value<QColor>();
+        if (!colour.isValid())
+            colour = line->parentWidget()->palette().color(QPalette::Text);
+        QPalette palette = line->palette();
+        if (palette.color(QPalette::Text) == colour)
+            return;
+        palette.setColor(QPalette::Text, colour);
+        line->setPalette(palette);
+    }
+
     std::function<void()> m_enter;
+    std::function<void()> m_help;
     mutable QPointer<QWidget> m_editor;
 };
 
@@ -160,7 +190,7 @@ frmQuick::frmQuick(QWidget *parent)
     m_model->setHeaderCaption(colTextOnly, QStringLiteral("Text Only"));
     m_model->setBeforeUpdate([this](int row, QVariantList &cells, bool &cancel) { ssgQuick_BeforeUpdate(row, cells, cancel); });
     m_grid->setModel(m_model);
-    m_delegate = new QuickDelegate(m_grid, [this] { ssgQuick_KeyPress(); });
+    m_delegate = new QuickDelegate(m_grid, [this] { ssgQuick_KeyPress(); }, [this] { cmdHelp_Click(); });
     m_grid->setItemDelegate(m_delegate);
     m_grid->setSortingEnabled(false);
     m_grid->horizontalHeader()->setSectionsClickable(true);

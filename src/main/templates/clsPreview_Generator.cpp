@@ -141,7 +141,10 @@ QString clsPreview::TemplateText() const
     html += BVNArchiveOptions();
     html += QStringLiteral("<!-- bvn_startarchive:") + BVNHTMLArchiveBody() + QStringLiteral(":bvn_endarchive -->");
     html += QStringLiteral("<!-- bvn_startcard:") + BVNHTMLCardBody() + QStringLiteral(":bvn_endcard -->");
-    html += QStringLiteral("</p>");
+    // Only the bare paragraph of a page without a logo is still open here: a logo's paragraph
+    // closes itself, and a </p> after it would close nothing on every page made from the template.
+    if (logo.isEmpty())
+        html += QStringLiteral("</p>");
 
     if (BVNIncludeLink == 1)
         html += QStringLiteral(R"(<p align="center"><font style="font-family:'bvn_fontname';font-size:%1pt;">Published with <a href="http://www.%2" target="_blank">Brevant</a></font></p>)")

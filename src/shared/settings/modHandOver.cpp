@@ -289,7 +289,7 @@ bool isUsableAddress(const QString &address)
 QString addressFault(const QString &address)
 {
     if (!isUsableAddress(address))
-        return QStringLiteral("it is no valid e-mail address");
+        return QStringLiteral("it is not a valid e-mail address");
     return SmtpAddress::lengthFault(address);
 }
 

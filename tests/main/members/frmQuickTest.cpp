@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
@@ -449,6 +450,81 @@ TEST_F(QuickEntryKeysTest, AFreshRowLeftEmptyOrAbandonedLeavesNothingBehind)
     QCoreApplication::processEvents();
     EXPECT_EQ(quick->grid()->currentIndex().row(), 1);
     EXPECT_EQ(storedAddresses(), QStringList{"ann@example.com"});
+}
+
+// The cell's editor shows an address that a mailing would leave out in red while it is typed,
+// as the row shows it once the cell is left.
+TEST_F(QuickEntryKeysTest, AnAddressAMailingLeavesOutShowsRedWhileItIsTyped)
+{
+    const QString red = QColor(255, 0, 0).name();
+    const auto editorText = [] {
+        auto *line = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        return line ? line->palette().color(QPalette::Text).name() : QString();
+    };
+    addMember(list, QStringLiteral("zoe.example.org"));
+    openActive();
+    const QString plain = quick->grid()->palette().color(QPalette::Text).name();
+    ASSERT_NE(plain, red);
+    const struct {
+        const char *keys; // typed after what the steps before typed; '<' takes back a character
+        const char *shown;
+        bool bad;
+    } steps[] = {
+        {"ann", "ann", true},
+        {"@example.co", "ann@example.co", false},
+        {"<<c0m", "ann@example.c0m", true},
+        {"<<om", "ann@example.com", false},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.shown);
+        for (const char *k = step.keys; *k; ++k) {
+            if (*k == '<')
+                press(Qt::Key_Backspace);
+            else
+                typeKeys(QString(QLatin1Char(*k)));
+        }
+        auto *line = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        ASSERT_NE(line, nullptr) << "the cell is still being typed in";
+        EXPECT_EQ(line->text(), QLatin1String(step.shown));
+        EXPECT_EQ(editorText(), step.bad ? red : plain);
+    }
+
+    // A stored address opened for correcting shows red at once, and loses it as it is mended.
+    press(Qt::Key_Escape);
+    press(Qt::Key_Escape);
+    openActive(true);
+    ASSERT_EQ(model()->cell(0, colEmail).toString(), QStringLiteral("zoe.example.org"));
+    quick->grid()->setCurrentIndex(model()->index(0, colEmail));
+    press(Qt::Key_F2);
+    ASSERT_NE(qobject_cast<QLineEdit *>(QApplication::focusWidget()), nullptr);
+    EXPECT_EQ(editorText(), red);
+    press(Qt::Key_Home);
+    press(Qt::Key_Right);
+    press(Qt::Key_Right);
+    press(Qt::Key_Right);
+    press(Qt::Key_Delete);
+    typeKeys(QStringLiteral("@"));
+    EXPECT_EQ(qobject_cast<QLineEdit *>(QApplication::focusWidget())->text(), QStringLiteral("zoe@example.org"));
+    EXPECT_EQ(editorText(), plain);
+}
+
+// F1 opens the help of Quick Entry whatever has the focus, the editor of a cell being typed in
+// (the usual state) included.
+TEST_F(QuickEntryKeysTest, F1InACellBeingTypedInOpensTheHelp)
+{
+    QStringList topics;
+    frmQuick::setHelpHook([&](const QString &topic) { topics << topic; });
+    openActive();
+    typeKeys(QStringLiteral("ann"));
+    ASSERT_NE(qobject_cast<QLineEdit *>(QApplication::focusWidget()), nullptr);
+    press(Qt::Key_F1);
+    EXPECT_EQ(topics, QStringList{"v2/member_data_entry.htm#quick_entry"});
+    EXPECT_EQ(qobject_cast<QLineEdit *>(QApplication::focusWidget())->text(), QStringLiteral("ann"))
+        << "the cell stays in edit";
+    press(Qt::Key_Escape);
+    press(Qt::Key_F1);
+    frmQuick::setHelpHook({});
+    EXPECT_EQ(topics.size(), 2) << "and with the grid itself in focus";
 }
 
 TEST_F(QuickEntryKeysTest, EditModeOpensScrolledLeftWithTheAddressWhole)

@@ -180,7 +180,7 @@ TEST_F(PublishIt, MembersLeftOutForTheirAddressAreNamedNotCounted)
     const QString report = w->m_sWorkingFolder + QStringLiteral("email_errors.dat");
     const qint32 huge = addMember(QString(300, QLatin1Char('h')) + QStringLiteral("@example.org"));
     auto named = [&] { return QString::fromLatin1(readFile(report)).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts); };
-    const QString fayNamed = QStringLiteral("fay at example: not sent, it is no valid e-mail address");
+    const QString fayNamed = QStringLiteral("fay at example: not sent, it is not a valid e-mail address");
     const QString hugeNamed = QString(60, QLatin1Char('h')) + QStringLiteral("... (312 characters): not sent, its part "
                                                                              "before the @ has 300 octets");
     child<QCheckBox>(w, "chkDupes")->setChecked(true); // picked members then get no address test of their own
@@ -217,7 +217,7 @@ TEST_F(PublishIt, MembersLeftOutForTheirAddressAreNamedNotCounted)
 TEST_F(PublishIt, TheSummaryCountsAndNamesTheMembersLeftOutForTheirAddress)
 {
     const QString summary = QStringLiteral("You've selected 2 members to receive this message. Would you like to continue?");
-    const QString fayNamed = QStringLiteral("fay at example: not sent, it is no valid e-mail address");
+    const QString fayNamed = QStringLiteral("fay at example: not sent, it is not a valid e-mail address");
     chooseRecipients("cboPublishGroup", QStringLiteral("All Members"));
     expectSummary(summary, 1);
     w->PublishIt(false);
@@ -227,7 +227,7 @@ TEST_F(PublishIt, TheSummaryCountsAndNamesTheMembersLeftOutForTheirAddress)
     QStringList named{fayNamed};
     for (const char *bad : {"hal.example.org", "ida@", "@example.org", "jo@example", "kim@@example.org", "lou example.org"}) {
         addMember(QLatin1String(bad));
-        named << QLatin1String(bad) + QStringLiteral(": not sent, it is no valid e-mail address");
+        named << QLatin1String(bad) + QStringLiteral(": not sent, it is not a valid e-mail address");
     }
     expectSummary(summary, 1);
     w->PublishIt(false);

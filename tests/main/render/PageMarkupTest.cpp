@@ -6,7 +6,9 @@
 
 #include "support/TestEnvironment.h"
 #include "shared/settings/Db.h"
+#include "shared/settings/modBrevant_Folders.h"
 #include "shared/settings/modSchema.h"
+#include "shared/settings/modSetup.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,7 +37,8 @@ namespace {
 // where the parser's content rules end an element at a later start tag (a <p> before a <table>,
 // a <font> before a <center>), the element's own end tag that follows is still its own. Such an
 // element is owed its end tag: a close tag of that name is taken as its, and one never written
-// by the end of the page is a fault.
+// by the end of the page is a fault. An element that a start tag of its own name ends (<p> at
+// the next <p>) is owed nothing, so a </p> after both closes nothing, as a browser reads it.
 
 bool mayEndUnwritten(const QByteArray &name)
 {
@@ -95,15 +98,23 @@ QByteArray endTagBefore(const xmlParserInput *in)
     return QByteArray(reinterpret_cast<const char *>(p), nameEnd - p).toLower();
 }
 
-// Whether the parser stands at a start tag, or right after a start tag's name.
-bool atStartTag(const xmlParserInput *in)
+// The name of the start tag the parser stands at, or right after whose name it stands, lower
+// case; empty when it stands at none.
+QByteArray startTagName(const xmlParserInput *in)
 {
-    const xmlChar *p = in->cur;
-    if (p + 1 < in->end && p[0] == '<' && std::isalpha(p[1]))
-        return true;
-    while (p > in->base && nameChar(p[-1]))
-        --p;
-    return p != in->cur && p > in->base && p[-1] == '<';
+    const xmlChar *from = in->cur;
+    if (from + 1 < in->end && from[0] == '<' && std::isalpha(from[1])) {
+        ++from;
+    } else {
+        while (from > in->base && nameChar(from[-1]))
+            --from;
+        if (from == in->cur || from == in->base || from[-1] != '<')
+            return {};
+    }
+    const xmlChar *to = from;
+    while (to < in->end && nameChar(*to))
+        ++to;
+    return QByteArray(reinterpret_cast<const char *>(from), to - from).toLower();
 }
 
 void onEndElement(void *ctx, const xmlChar *name)
@@ -114,9 +125,15 @@ void onEndElement(void *ctx, const xmlChar *name)
     const QByteArray element = lowerName(name);
     if (!isVoid(name)) {
         const QByteArray endTag = endTagBefore(in);
+        // An element closed by an outer end tag is reported once the parser has read on to
+        // the next tag: the end tag just read is what closed it.
+        const QByteArray startTag = endTag.isEmpty() ? startTagName(in) : QByteArray();
         if (endTag == element) {
             // Its own end tag.
-        } else if (atStartTag(in)) {
+        } else if (startTag == element) {
+            // A <p> that the next <p> ends (an <li> the next <li>, ...) was ended by the page
+            // itself: an end tag of its name after that closes nothing.
+        } else if (!startTag.isEmpty()) {
             ++check->owed[element];
         } else if (!mayEndUnwritten(element)) {
             check->faults << (endTag.isEmpty() ? QStringLiteral("<%1> is never closed").arg(QString::fromUtf8(element))
@@ -198,6 +215,9 @@ TEST(PageMarkupCheck, FindsUnbalancedTagsOnly)
         {"a tag left open inside its parent", "<html><body><center><font>x</center></body></html>", false},
         {"crossed nesting", "<html><body><p><font><blockquote>x</font></p></blockquote></body></html>", false},
         {"ended early by a block and never closed", "<html><body><font><center>y</center></body></html>", false},
+        {"paragraphs and items the next one ends", "<html><body><p>a<p>b</p><ul><li>c<li>d</li></ul></body></html>", true},
+        {"a </p> after a paragraph the next one ended", "<html><body><p>a<p>b</p></p></body></html>", false},
+        {"a </p> after the paragraph a font closed", "<html><body><font><p>a<p></font></p></body></html>", false},
     };
     for (const auto &c : cases) {
         const QStringList faults = unbalancedTags(c.html);
@@ -243,9 +263,14 @@ protected:
         QDir().mkpath(TestEnvironment::home() + QStringLiteral("Cache"));
         QDir().mkpath(TestEnvironment::home() + QStringLiteral("Temp"));
         wizard = wizardTemplate();
-        // With every section's markers taken out, each section stands as its page shows it.
+        ASSERT_EQ(templateFaults(wizard), QStringList());
+    }
+
+    // With every section's markers taken out, each section stands as its page shows it.
+    static QStringList templateFaults(const QString &html)
+    {
         static const QRegularExpression markers(QStringLiteral("<!-- bvn_start[a-z]+:|:bvn_end[a-z]+ -->"));
-        ASSERT_EQ(unbalancedTags(QString(wizard).remove(markers).toUtf8()), QStringList());
+        return unbalancedTags(QString(html).remove(markers).toUtf8());
     }
 
     // The faults of every page the run wrote into Preview, by file.
@@ -315,6 +340,32 @@ TEST_F(PageMarkupTest, IssueAndCardPages)
         ASSERT_FALSE(modRenderHtml::CreateHTML(issuePage(card)).isEmpty());
         EXPECT_EQ(QDir(preview).entryList(QDir::Files).size(), 2);
         EXPECT_EQ(faultsOfPreview(), QStringList()) << (card ? "card" : "issue");
+    }
+}
+
+// The card templates that the first start writes, each on its own and as the card page made
+// from it.
+TEST_F(PageMarkupTest, FirstStartSampleCards)
+{
+    const QString data = modSetup::PrepareDataFolder().folder;
+    modBrevant::m_oMainDatabase = Db::open(data + modSchema::MainDatabaseName, QStringLiteral("test.page.markup.cards"));
+    clsPreview firstStart;
+    firstStart.WorkingFolder = data;
+    const bool made = firstStart.InitialSetup();
+    modBrevant::m_oMainDatabase.close();
+    ASSERT_TRUE(made);
+    const QString appData = modBrevant::GetFolder(modBrevant::AppDataFolder);
+    for (const char *file : {"birthday.htm", "thanks.htm", "getwell.htm"}) {
+        SCOPED_TRACE(file);
+        const QString html = QString::fromUtf8(TestEnvironment::readFile(appData + QLatin1String(file)));
+        ASSERT_TRUE(html.contains(QLatin1String("bvn_startcard"))) << html.toStdString();
+        EXPECT_EQ(templateFaults(html), QStringList());
+        QDir(preview).removeRecursively();
+        QDir().mkpath(preview);
+        modRenderHtml::Page card = issuePage(true);
+        card.templateHtml = html;
+        ASSERT_FALSE(modRenderHtml::CreateHTML(card).isEmpty());
+        EXPECT_EQ(faultsOfPreview(), QStringList());
     }
 }
 

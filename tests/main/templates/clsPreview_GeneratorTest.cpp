@@ -24,8 +24,8 @@ constexpr qint32 Green = 0x00FF00; // 00FF00
 constexpr qint32 Blue = 0xFF0000;  // 0000FF
 constexpr qint32 Grey = 0x808080;
 
-// The sections and the tail every page shares: the four default bodies filled with Verdana at
-// 10 points, the archive options before the archive section.
+// The sections every page shares: the four default bodies filled with Verdana at 10 points, the
+// archive options before the archive section.
 QString sections()
 {
     auto fill = [](QString s) {
@@ -35,7 +35,7 @@ QString sections()
            + QStringLiteral("<!-- bvn_startcalendar:") + fill(TemplateDefaults::HTMLCalendarBody()) + QStringLiteral(":bvn_endcalendar -->")
            + TemplateDefaults::ArchiveOptions() + QStringLiteral("<!-- bvn_startarchive:") + fill(TemplateDefaults::HTMLArchiveBody())
            + QStringLiteral(":bvn_endarchive -->") + QStringLiteral("<!-- bvn_startcard:") + fill(TemplateDefaults::HTMLCardBody())
-           + QStringLiteral(":bvn_endcard -->") + QStringLiteral("</p>");
+           + QStringLiteral(":bvn_endcard -->");
 }
 
 const QString kHead = QStringLiteral(R"(<html><head><meta charset="utf-8"><title>[bvn_publicationname]</title></head><!-- bvn_templatewizard -->)");
@@ -77,14 +77,16 @@ protected:
 
 TEST_F(Generator, EachBorderStyleGivesItsWholePage)
 {
-    const QString plain = kHead + kBodyPlain + kFrame + kCell + QStringLiteral("<p>") + sections() + kPublished + kPlainEnd;
-    const QString leftBar = kHead + kBodyPlain + kFrame + kLeftBar + kCell + QStringLiteral("<p>") + sections() + kPublished + kPlainEnd;
-    const QString rightBar = kHead + kBodyPlain + kFrame + kCell + QStringLiteral("<p>") + sections() + kPublished + kRightBarEnd;
-    const QString bothBars = kHead + kBodyPlain + kFrame + kLeftBar + kCell + QStringLiteral("<p>") + sections() + kPublished + kRightBarEnd;
+    // Without a logo the sections stand in a paragraph of their own.
+    const QString paragraph = QStringLiteral("<p>") + sections() + QStringLiteral("</p>");
+    const QString plain = kHead + kBodyPlain + kFrame + kCell + paragraph + kPublished + kPlainEnd;
+    const QString leftBar = kHead + kBodyPlain + kFrame + kLeftBar + kCell + paragraph + kPublished + kPlainEnd;
+    const QString rightBar = kHead + kBodyPlain + kFrame + kCell + paragraph + kPublished + kRightBarEnd;
+    const QString bothBars = kHead + kBodyPlain + kFrame + kLeftBar + kCell + paragraph + kPublished + kRightBarEnd;
     QString boxBody = kBodyPlain;
     boxBody.replace(QStringLiteral("bgcolor=\"#FF0000\""), QStringLiteral("bgcolor=\"#00FF00\""));
     const QString box = kHead + boxBody + kStripe + kFrame + kLeftBar + QStringLiteral(R"(<td valign="top" bgcolor="FF0000">)")
-                        + QStringLiteral("<p>") + sections() + kPublished
+                        + paragraph + kPublished
                         + QStringLiteral(R"(</td><td valign="top" width="20" bgcolor="#00FF00">&nbsp;</td></tr></table>)") + kStripe
                         + QStringLiteral("</body></html>");
     const struct {
@@ -108,6 +110,8 @@ TEST_F(Generator, EachBorderStyleGivesItsWholePage)
     }
 }
 
+// A logo stands in a paragraph of its own, or in sections of its own: no paragraph is left open
+// for the sections, and none is closed after them.
 TEST_F(Generator, LogoPositionsAndLink)
 {
     g.BVNSelection = 1;
