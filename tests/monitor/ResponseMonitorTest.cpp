@@ -83,6 +83,20 @@ protected:
         dovecot.addMessage(mail("spammer@x.org", "news@news.example", "spam", "buy\r\n", "c@x"));
     }
 
+    // Replies to process: Ann leaves, Zed joins. Neither is confirmed, so no job for the sender
+    // is made.
+    void addLeaveAndJoin()
+    {
+        for (const auto &[from, type] : {std::pair{"ann@x.org", 2}, {"Zed Kay <zed@x.org>", 3}})
+            reply.add(QStringLiteral("Activity"), {{QStringLiteral("MailingListID"), 1},
+                                                   {QStringLiteral("Received"), clock.current},
+                                                   {QStringLiteral("From"), QString::fromLatin1(from)},
+                                                   {QStringLiteral("SenderName"), QStringLiteral("Zed Kay")},
+                                                   {QStringLiteral("EmailTypeID"), type},
+                                                   {QStringLiteral("SendResponse"), 0},
+                                                   {QStringLiteral("Processed"), 0}});
+    }
+
     void checkStored()
     {
         const QList<QSqlRecord> rows = replies();
@@ -567,15 +581,7 @@ TEST_F(ResponseMonitor, DamagedNetworkSettingsAnsweredIgnoreLeaveTheDefaults)
         damaged.close();
         reply.exec(QStringLiteral("DELETE FROM [Activity]"));
         if (c.process) {
-            // Ann leaves; Zed joins. Neither is confirmed, so no job for the sender is made.
-            for (const auto &[from, type] : {std::pair{"ann@x.org", 2}, {"Zed Kay <zed@x.org>", 3}})
-                reply.add(QStringLiteral("Activity"), {{QStringLiteral("MailingListID"), 1},
-                                                       {QStringLiteral("Received"), clock.current},
-                                                       {QStringLiteral("From"), QString::fromLatin1(from)},
-                                                       {QStringLiteral("SenderName"), QStringLiteral("Zed Kay")},
-                                                       {QStringLiteral("EmailTypeID"), type},
-                                                       {QStringLiteral("SendResponse"), 0},
-                                                       {QStringLiteral("Processed"), 0}});
+            addLeaveAndJoin();
         }
         errors.clear();
         answer = 3; // Ignore
@@ -712,15 +718,7 @@ TEST_P(ResponseMonitorLock, AnotherProgramsWriteIsWaitedOut)
                                                            {QStringLiteral("_Status"), 0}});
     saveListOn(dovecot, false, true);
     if (c.process) {
-        // Ann leaves; Zed joins. Neither is confirmed, so no job for the sender is made.
-        for (const auto &[from, type] : {std::pair{"ann@x.org", 2}, {"Zed Kay <zed@x.org>", 3}})
-            reply.add(QStringLiteral("Activity"), {{QStringLiteral("MailingListID"), 1},
-                                                   {QStringLiteral("Received"), clock.current},
-                                                   {QStringLiteral("From"), QString::fromLatin1(from)},
-                                                   {QStringLiteral("SenderName"), QStringLiteral("Zed Kay")},
-                                                   {QStringLiteral("EmailTypeID"), type},
-                                                   {QStringLiteral("SendResponse"), 0},
-                                                   {QStringLiteral("Processed"), 0}});
+        addLeaveAndJoin();
     } else {
         for (int i = 1; i <= kReplies; ++i)
             dovecot.addMessage(mail(QStringLiteral("r%1@x.org").arg(i), "news@news.example",

@@ -330,17 +330,8 @@ TEST(ImapClient, LogsInOverStartTlsWhateverTheCertificateAndSaysWhenItDidNotVeri
         c.imap.disconnectFromServer();
         EXPECT_EQ(c.lines.filter(QRegularExpression(QStringLiteral("^A\\d+ LOGOUT$"))).size(), 1);
 
-        const QStringList unverified = NetTest::unverifiedTlsLines(c.lines);
-        ASSERT_EQ(unverified.size(), k.unverified.isEmpty() ? 0 : 1) << conversation.toStdString();
-        if (!unverified.isEmpty()) {
-            EXPECT_TRUE(unverified.first().contains(k.unverified)) << unverified.first().toStdString();
-            // Right after the server's go-ahead for the handshake, before the login.
-            const qsizetype note = c.lines.indexOf(unverified.first());
-            ASSERT_GT(note, 1);
-            EXPECT_TRUE(c.lines.at(note - 2).endsWith(QLatin1String(" STARTTLS"))) << conversation.toStdString();
-            EXPECT_TRUE(c.lines.filter(QRegularExpression(QStringLiteral("^A\\d+ (LOGIN|AUTHENTICATE)"))).size() == 1);
-            EXPECT_LT(note, c.lines.indexOf(c.lines.filter(QRegularExpression(QStringLiteral("^A\\d+ (LOGIN|AUTHENTICATE)"))).first()));
-        }
+        NetTest::expectUnverifiedNote(c.lines, k.unverified, QRegularExpression(QStringLiteral("^A\\d+ STARTTLS$")),
+                                      QRegularExpression(QStringLiteral("^A\\d+ (LOGIN|AUTHENTICATE)")));
     }
     CurlSession::setTrustedAuthorities(QString());
     EXPECT_TRUE(server.log().contains(QStringLiteral("TLS"))) << server.log().toStdString();

@@ -9,6 +9,8 @@
 
 #include <functional>
 
+#include <gtest/gtest.h>
+
 namespace NetTest {
 
 // The number of the BvnError the call raises; 0 when it raises none.
@@ -104,6 +106,28 @@ inline QStringList unverifiedTlsLines(const QStringList &lines)
 {
     return lines.filter(QRegularExpression(QStringLiteral("^TLS: the server's certificate did not verify \\(.+\\): "
                                                           "the connection is encrypted, but the server is not authenticated$")));
+}
+
+// A conversation says once that the certificate did not verify, and why, exactly when `why` is
+// given: right after the server's go-ahead for the handshake (asked for by the line matching
+// `handshake`), before the first line of the login (matching `login`).
+inline void expectUnverifiedNote(const QStringList &lines, const QString &why, const QRegularExpression &handshake,
+                                 const QRegularExpression &login)
+{
+    const std::string conversation = lines.join(QLatin1Char('\n')).toStdString();
+    const QStringList unverified = unverifiedTlsLines(lines);
+    ASSERT_EQ(unverified.size(), why.isEmpty() ? 0 : 1) << conversation;
+    if (unverified.isEmpty())
+        return;
+    EXPECT_TRUE(unverified.first().contains(why)) << unverified.first().toStdString();
+    const qsizetype note = lines.indexOf(unverified.first());
+    ASSERT_GT(note, 1);
+    EXPECT_TRUE(handshake.match(lines.at(note - 2)).hasMatch()) << conversation;
+    qsizetype loginAt = 0;
+    while (loginAt < lines.size() && !login.match(lines.at(loginAt)).hasMatch())
+        ++loginAt;
+    EXPECT_LT(note, loginAt) << conversation;
+    EXPECT_LT(loginAt, lines.size()) << "no login: " << conversation;
 }
 
 // True when no line holds the secret.

@@ -188,16 +188,8 @@ TEST(PopClient, ReadsOverStlsWhateverTheCertificateAndSaysWhenItDidNotVerify)
         EXPECT_EQ(c.lines.count(QStringLiteral("STLS")), 2) << conversation.toStdString();
         EXPECT_TRUE(c.lines.contains(QStringLiteral("QUIT")));
 
-        const QStringList unverified = NetTest::unverifiedTlsLines(c.lines);
-        ASSERT_EQ(unverified.size(), k.unverified.isEmpty() ? 0 : 1) << conversation.toStdString();
-        if (!unverified.isEmpty()) {
-            EXPECT_TRUE(unverified.first().contains(k.unverified)) << unverified.first().toStdString();
-            // Right after the server's go-ahead for the handshake, before the login.
-            const qsizetype note = c.lines.indexOf(unverified.first());
-            ASSERT_GT(note, 1);
-            EXPECT_EQ(c.lines.at(note - 2), QStringLiteral("STLS")) << conversation.toStdString();
-            EXPECT_LT(note, c.lines.indexOf(QRegularExpression(QStringLiteral("(USER|AUTH) .*")))) << conversation.toStdString();
-        }
+        NetTest::expectUnverifiedNote(c.lines, k.unverified, QRegularExpression(QStringLiteral("^STLS$")),
+                                      QRegularExpression(QStringLiteral("^(USER|AUTH) .*")));
     }
     CurlSession::setTrustedAuthorities(QString());
 }
