@@ -182,6 +182,7 @@ void clsBrevsend::ReadFile()
     // sent and it stays as it is; the jobs after it may go.
     if (files.own && m_job.noteDisagrees(bytes.size())) {
         m_jobKept = true;
+        handOver.reset(); // nothing is taken: the box holds nobody else up
         endWithError(QStringLiteral("The recipients file of this mailing, %1, does not agree with the note of how far it "
                                     "was sent, %2: it was changed or damaged after Brevsend last sent from it, so it "
                                     "cannot tell who is still to receive the mailing.\r\n\r\nNothing was sent. The "
