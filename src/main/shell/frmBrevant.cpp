@@ -365,6 +365,12 @@ frmBrevant::StartResult frmBrevant::Form_Load()
         [&] { openKeptRecordsets(); },
         [&] { setupReplyControls(); },
         [&] { initUserControls(); },
+        // The calendar pane reads the network settings as it takes its folder. A damaged w.bvl
+        // answered Ignore gives up that step alone: the calendar's tables and the issue content
+        // pane's folder are set in steps of their own.
+        [&] { m_ui->ctlActivities1->setWorkingFolder(m_sWorkingFolder); },
+        [&] { m_ui->ctlActivities1->Init(); },
+        [&] { m_ui->ctlIssueContent1->setWorkingFolder(m_sWorkingFolder); },
         [&] { runFirstRunSetup(); },
         [&] { loadLists(); },
         [&] { Timer1_Timer(); },
@@ -578,9 +584,6 @@ void frmBrevant::initUserControls()
     m_ui->ctlIssueContent1->Init();
     m_ui->ctlTemplate1->setWorkingFolder(m_sWorkingFolder);
     m_ui->ctlTemplate1->Init();
-    m_ui->ctlActivities1->setWorkingFolder(m_sWorkingFolder);
-    m_ui->ctlActivities1->Init();
-    m_ui->ctlIssueContent1->setWorkingFolder(m_sWorkingFolder);
 }
 
 void frmBrevant::runFirstRunSetup()

@@ -548,6 +548,50 @@ TEST_F(BrevantTest, ADamagedNetworkSettingsFileIsReportedOnceAStart)
     close(w);
 }
 
+// The calendar pane reads w.bvl as it takes the data folder. Answered Ignore on its damage, the
+// panes set up after it get their folder all the same: the issue content pane reads the issue's
+// template from the data folder and lists its areas, not the default area alone.
+TEST_F(BrevantTest, ADamagedNetworkSettingsFileLeavesTheIssueContentPaneItsDataFolder)
+{
+    prepareData();
+    const QString folder = Folders::withSlash(dataFolder());
+    frmBrevant *w = start();
+    const qint32 publication =
+        db().scalar(QStringLiteral("SELECT PublicationID FROM Publication WHERE PublicationName = 'My Newsletter'")).toInt();
+    const auto areas = qint32(db().add(QStringLiteral("Template"), {{QStringLiteral("TemplateName"), QStringLiteral("Two Areas")}}));
+    const auto issue = qint32(db().add(QStringLiteral("Issue"), {{QStringLiteral("IssueName"), QStringLiteral("Spring")},
+                                                                 {QStringLiteral("PublicationID"), publication},
+                                                                 {QStringLiteral("TemplateID"), areas},
+                                                                 {QStringLiteral("ContentStyle"), 0}}));
+    QFile cached(folder + QStringLiteral("Cache/two.htm"));
+    ASSERT_TRUE(cached.open(QIODevice::WriteOnly));
+    cached.write("<html><body>[bvn_contentarea] [bvn_contentarea_Sidebar]</body></html>");
+    cached.close();
+    clsSettings s;
+    s.setWorkingFolder(dataFolder());
+    s.setTemplateID(areas);
+    s.m_sHTMLFile = QStringLiteral("two.htm");
+    s.SaveTemplate();
+    close(w);
+
+    QFile damaged(folder + QStringLiteral("Settings/w.bvl"));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write("not a settings file");
+    damaged.close();
+    expect(QStringLiteral("The settings file %1Settings/w.bvl is damaged").arg(folder), int(MessageBox::Ignore));
+    frmBrevant *again = start();
+    EXPECT_TRUE(again->Timer1()->isActive()) << "every step of the start ran";
+    click(again, QStringLiteral("!issue%1").arg(issue));
+    child<MyTab>(again, "tabIssue")->setActiveTab(1);
+    auto *list = child<QTreeWidget>(again, "lvwContentAreas");
+    ASSERT_NE(list, nullptr);
+    QStringList shown;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        shown << list->topLevelItem(i)->text(0);
+    EXPECT_EQ(shown, QStringList({QStringLiteral("(default)"), QStringLiteral("Sidebar")}));
+    close(again);
+}
+
 TEST_F(BrevantTest, AStoredPlaceOffEveryScreenCentresTheWindow)
 {
     prepareData();
