@@ -5,14 +5,22 @@
 //
 //   build/bin/bench_sender [messages=10000] [size of the two bodies together in bytes=20480]
 //   build/bin/bench_sender --kill-test [members=1000] [kills=20]
+//   build/bin/bench_sender --drop-test [members=500] [drops=60]
 //
 // The kill test ends Brevsend at random moments of a run against a server that records every
 // recipient it accepted before it answers, starts it again with the members that have no
 // IssueMember row (as the main program's resend does), and at the end compares the rows with
 // what the server took.
+//
+// The drop test sends one mailing to a server that loses the connection without a word at
+// random points of the conversation, many times over, and checks what a mail queue keeps: a
+// message the server never took is sent again, one that may have arrived is recorded and named
+// "Delivery uncertain" and never sent twice. It runs once with PIPELINING offered and once
+// without.
 
 #include "BenchPostfix.h"
 
+#include "sender/clsSenderJob.h"
 #include "shared/settings/modHandOver.h"
 #include "platform/Folders.h"
 #include "shared/settings/Db.h"
@@ -24,6 +32,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
+#include <QMap>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSet>
@@ -55,10 +65,13 @@ QString body(int size, bool html)
 }
 
 QProcess *g_server = nullptr; // a server of ours that must not outlive the bench
+QString g_keep;               // a folder left for a look when the bench fails in it
 
 [[noreturn]] void fail(const char *what)
 {
     std::fprintf(stderr, "bench_sender: %s\n", what);
+    if (!g_keep.isEmpty())
+        std::fprintf(stderr, "bench_sender: the run's folder is kept: %s\n", qPrintable(g_keep));
     if (g_server)
         g_server->kill();
     std::exit(1);
@@ -411,11 +424,243 @@ int killTest(int count, int kills)
     return safe ? 0 : 1;
 }
 
+// Each line of a file, without its line end; none when there is no file.
+QStringList fileLines(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    QStringList out;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        const QString text = QString::fromUtf8(line).trimmed();
+        if (!text.isEmpty())
+            out << text;
+    }
+    return out;
+}
+
+// One mailing of all `count` members against dropping_smtp.py, which loses `drops`
+// connections; true when the rule held.
+bool dropRun(int count, int drops, bool pipelining)
+{
+    QTemporaryDir home;
+    home.setAutoRemove(false); // removed below once the rule is seen to hold
+    g_keep = home.path();
+    qputenv("BREVANT_HOME", home.path().toLocal8Bit());
+    // Nobody answers the sender's boxes here: each gets its default button (after three failures
+    // in a row: stop; a server that cannot be reached: keep the mailing) and is listed.
+    const QString boxes = home.path() + "/boxes.txt";
+    qputenv("BREVANT_BOX_LOG", boxes.toLocal8Bit());
+    const QString record = home.path() + "/accepted.txt";
+    const QString dropped = home.path() + "/dropped.txt";
+    const int port = freePort();
+    QProcess server;
+    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QStringList args = {QStringLiteral(BVN_BENCH_DIR "/dropping_smtp.py"), QString::number(port), record, dropped,
+                        "--members", QString::number(count), "--drops", QString::number(drops)};
+    if (pipelining)
+        args << "--pipelining";
+    server.start(kPython, args);
+    g_server = &server;
+    if (!server.waitForStarted() || !waitForPort(port))
+        fail("the dropping server did not start");
+
+    Mailing mailing;
+    mailing.prepare(count, 4096, port);
+    QList<int> all;
+    for (int i = 0; i < count; ++i)
+        all << i;
+    mailing.writeJob(all);
+
+    // Every run the sender ends with the job kept (a connection it could not make, or the stop
+    // after three failures in a row) is followed by another start, as the next start of the
+    // main program or the monitor would make; an ehlo drop ends a run, the others need not.
+    const int maxStarts = drops + 20;
+    int starts = 0;
+    QElapsedTimer timer;
+    timer.start();
+    const QString smtpLog = modBrevant::GetFolder(modBrevant::AppDataFolder) + "smtplog.txt";
+    while (starts < maxStarts) {
+        QProcess sender;
+        startSender(sender, home.path());
+        ++starts;
+        if (!sender.waitForFinished(10 * 60 * 1000)) {
+            sender.kill();
+            sender.waitForFinished();
+            fail("Brevsend did not run to its end");
+        }
+        // Each start begins its protocol log anew: the run's log is kept beside the others.
+        QFile::copy(smtpLog, home.path() + QStringLiteral("/smtplog.%1.txt").arg(starts));
+        if (!clsSenderJob::waiting())
+            break;
+        if (timer.elapsed() > 20 * 60 * 1000)
+            fail("the mailing was still kept after 20 minutes");
+    }
+    const double seconds = timer.elapsed() / 1000.0;
+    const bool jobGone = !clsSenderJob::waiting();
+    server.kill();
+    server.waitForFinished();
+    g_server = nullptr;
+
+    // What the server took.
+    QHash<QString, int> accepted;
+    const QStringList acceptedLines = fileLines(record);
+    for (const QString &a : acceptedLines)
+        ++accepted[a.toLower()];
+    // Its drops: connection, point, recipient.
+    const QStringList kinds = {"ehlo", "mail", "rcpt", "body", "dot-taken", "dot-lost"};
+    QHash<QString, int> dropsOf;
+    QHash<QString, QStringList> dropsAt; // recipient -> its drops, as "point on connection n"
+    QSet<QString> afterContent;          // recipients of drops once their content had begun
+    QSet<QString> afterDot;              // recipients of drops once their final dot had come
+    QSet<QString> takenAtDot;            // ... of which the server took the message
+    const QStringList dropLines = fileLines(dropped);
+    for (const QString &line : dropLines) {
+        const QStringList f = line.split(' ');
+        if (f.size() != 3)
+            fail("a line of the server's drops cannot be read");
+        ++dropsOf[f[1]];
+        const QString to = f[2].toLower();
+        if (to == "-")
+            continue;
+        dropsAt[to] << f[1] + " on connection " + f[0];
+        if (f[1] == "body" || f[1].startsWith("dot-"))
+            afterContent.insert(to);
+        if (f[1].startsWith("dot-"))
+            afterDot.insert(to);
+        if (f[1] == "dot-taken")
+            takenAtDot.insert(to);
+    }
+    // What the sender named in email_errors.dat.
+    QHash<QString, int> uncertain;
+    QHash<QString, QStringList> otherErrors;
+    for (const QString &line : fileLines(mailing.data + "email_errors.dat")) {
+        const qsizetype colon = line.indexOf(": ");
+        if (colon < 0)
+            continue;
+        const QString to = line.left(colon).toLower();
+        if (line.mid(colon + 2).startsWith("Delivery uncertain"))
+            ++uncertain[to];
+        else
+            otherErrors[to] << line;
+    }
+    QHash<QString, int> rows;
+    const QStringList rowList = mailing.rows();
+    for (const QString &r : rowList)
+        ++rows[r.toLower()];
+
+    QStringList twice, silent, falseUncertain, sentAgainAfterDot, withoutRow, severalRows, namedTwice;
+    int uncertainArrived = 0, uncertainNotArrived = 0;
+    for (int i = 0; i < count; ++i) {
+        const QString to = address(i);
+        const int taken = accepted.value(to);
+        if (taken > 1)
+            twice << to;
+        if (taken == 0 && !uncertain.contains(to))
+            silent << to;
+        if (uncertain.contains(to)) {
+            (taken > 0 ? uncertainArrived : uncertainNotArrived) += 1;
+            if (uncertain.value(to) > 1)
+                namedTwice << to;
+            // Named uncertain, but no connection was lost once its content had begun: the
+            // server never had it, and the sender should have sent it again.
+            if (!afterContent.contains(to))
+                falseUncertain << to;
+        }
+        // Its final dot reached the server, which lost it: the sender must not send it again.
+        if (afterDot.contains(to) && taken > (takenAtDot.contains(to) ? 1 : 0))
+            sentAgainAfterDot << to;
+        if (rows.value(to) == 0)
+            withoutRow << to;
+        else if (rows.value(to) > 1)
+            severalRows << to;
+    }
+    qsizetype otherRows = 0;
+    for (auto it = rows.cbegin(); it != rows.cend(); ++it)
+        if (!it.key().startsWith("member") || !it.key().endsWith("@example.org"))
+            otherRows += it.value();
+    QMap<QString, int> boxCaptions; // in order, so that runs print alike
+    for (const QString &line : fileLines(boxes))
+        ++boxCaptions[line.section('\t', 0, 0)];
+
+    std::printf("drop test, PIPELINING %s: %d members, %d of %d drops, %d %s in %.1f s (load %s)\n",
+                pipelining ? "offered" : "not offered", count, int(dropLines.size()), drops, starts,
+                starts == 1 ? "start" : "starts", seconds, qPrintable(load()));
+    QString byKind;
+    for (const QString &k : kinds)
+        byKind += QStringLiteral(" %1 %2").arg(k).arg(dropsOf.value(k));
+    std::printf("  drops by kind           %s\n", qPrintable(byKind));
+    std::printf("  accepted by the server  %6lld  (%lld accepted twice)\n",
+                static_cast<long long>(acceptedLines.size()), static_cast<long long>(twice.size()));
+    std::printf("  never accepted and not named uncertain %lld\n", static_cast<long long>(silent.size()));
+    std::printf("  named uncertain         %6lld  (%d arrived, %d did not)\n",
+                static_cast<long long>(uncertain.size()), uncertainArrived, uncertainNotArrived);
+    std::printf("  named uncertain without a drop once its content began  %lld\n",
+                static_cast<long long>(falseUncertain.size()));
+    std::printf("  sent again after the server had its final dot          %lld\n",
+                static_cast<long long>(sentAgainAfterDot.size()));
+    std::printf("  IssueMember rows        %6lld  (%lld members without, %lld with more than one, %lld of others)\n",
+                static_cast<long long>(rowList.size()), static_cast<long long>(withoutRow.size()),
+                static_cast<long long>(severalRows.size()), static_cast<long long>(otherRows));
+    QString boxText;
+    for (auto it = boxCaptions.cbegin(); it != boxCaptions.cend(); ++it)
+        boxText += QStringLiteral(" \"%1\" %2").arg(it.key()).arg(it.value());
+    std::printf("  boxes answered by default %s\n", boxText.isEmpty() ? " none" : qPrintable(boxText));
+    if (!jobGone)
+        std::printf("  the mailing is still kept after %d starts\n", starts);
+
+    // Each breach by member: what the server did with it and what the sender said of it.
+    auto tell = [&](const char *what, const QStringList &members) {
+        for (const QString &to : members) {
+            std::printf("  %s: %s, accepted %d, rows %d, drops [%s], uncertain %d, errors [%s]\n", what,
+                        qPrintable(to), accepted.value(to), rows.value(to), qPrintable(dropsAt.value(to).join(", ")),
+                        uncertain.value(to), qPrintable(otherErrors.value(to).join(" | ")));
+        }
+    };
+    tell("accepted twice", twice);
+    tell("never accepted, not named uncertain", silent);
+    tell("named uncertain without a drop once its content began", falseUncertain);
+    tell("sent again after the final dot", sentAgainAfterDot);
+    tell("without a row", withoutRow);
+    tell("more than one row", severalRows);
+    tell("named uncertain more than once", namedTwice);
+
+    const bool held = jobGone && twice.isEmpty() && silent.isEmpty() && falseUncertain.isEmpty()
+                      && sentAgainAfterDot.isEmpty() && withoutRow.isEmpty() && severalRows.isEmpty() && otherRows == 0;
+    const bool allDropped = dropLines.size() == drops;
+    if (held && allDropped) {
+        std::printf("  the rule held: nothing lost silently, nothing sent twice, one row each\n");
+        home.setAutoRemove(true);
+    } else {
+        if (!allDropped)
+            std::printf("  the server dropped %lld connections, not %d: the mailing ended first\n",
+                        static_cast<long long>(dropLines.size()), drops);
+        if (!held)
+            std::printf("  RULE BROKEN\n");
+        std::printf("  kept for a look: %s (accepted.txt and dropped.txt of the server, boxes.txt, smtplog.<start>.txt;\n"
+                    "  the data folder %s with email_errors.dat)\n",
+                    qPrintable(home.path()), qPrintable(mailing.data));
+    }
+    g_keep.clear();
+    return held && allDropped;
+}
+
+int dropTest(int count, int drops)
+{
+    if (count < 1 || drops < 0 || drops > count * 9 / 10)
+        fail("the drops fall on the first nine tenths of the mailing's messages: use more members or fewer drops");
+    const bool with = dropRun(count, drops, true);
+    const bool without = dropRun(count, drops, false);
+    return with && without ? 0 : 1;
+}
+
 }
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "--drop-test") == 0)
+        return dropTest(argc > 2 ? std::atoi(argv[2]) : 500, argc > 3 ? std::atoi(argv[3]) : 60);
     if (argc > 1 && std::strcmp(argv[1], "--kill-test") == 0)
         return killTest(argc > 2 ? std::atoi(argv[2]) : 1000, argc > 3 ? std::atoi(argv[3]) : 20);
     return rateTest(argc > 1 ? std::atoi(argv[1]) : 10000, argc > 2 ? std::atoi(argv[2]) : 20480);
