@@ -17,6 +17,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -43,8 +44,9 @@ enum Column { colMemberID = 0, colMailingListID, colSourceID, colDateEntered, co
 
 // Enter in a cell ends its edit and hands the move on to the window, never breaking the line.
 // F1 in a cell opens the window's help: the editor takes the key's release for itself, so the
-// window would never see it. The open editor is known, so that the window can take its text
-// before a row is written.
+// window would never see it. A cell being typed in stays open while another window (the help)
+// is in front, so that back in the window the typing goes on where it stopped. The open editor
+// is known, so that the window can take its text before a row is written.
 class frmQuick::QuickDelegate : public QStyledItemDelegate
 {
 public:
@@ -95,6 +97,11 @@ protected:
     {
         if (modExtLib::HelpOnF1Release(event, m_help))
             return true;
+        // What was typed is in the row already; the editor keeps its text and cursor, and the
+        // window gives it the focus back when it is active again.
+        if (event->type() == QEvent::FocusOut
+            && static_cast<QFocusEvent *>(event)->reason() == Qt::ActiveWindowFocusReason)
+            return false;
         if (event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent *>(event)->key();
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {

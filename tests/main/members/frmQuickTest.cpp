@@ -527,6 +527,33 @@ TEST_F(QuickEntryKeysTest, F1InACellBeingTypedInOpensTheHelp)
     EXPECT_EQ(topics.size(), 2) << "and with the grid itself in focus";
 }
 
+// The help comes in front as a window of its own and takes the keys; back in Quick Entry the
+// typing goes on where it stopped, instead of the next key replacing what the cell holds.
+TEST_F(QuickEntryKeysTest, TheCellBeingTypedInStaysOpenWhileTheHelpIsInFront)
+{
+    QWidget help;
+    frmQuick::setHelpHook([&](const QString &) {
+        help.show();
+        help.activateWindow();
+    });
+    openActive();
+    typeKeys(QStringLiteral("ann"));
+    ASSERT_NE(qobject_cast<QLineEdit *>(QApplication::focusWidget()), nullptr);
+    press(Qt::Key_F1);
+    frmQuick::setHelpHook({});
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&help));
+
+    help.close();
+    quick->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(quick.get()));
+    auto *line = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_NE(line, nullptr) << "the cell is still being typed in";
+    EXPECT_EQ(line->text(), QStringLiteral("ann"));
+    typeKeys(QStringLiteral("@example.com"));
+    EXPECT_EQ(line->text(), QStringLiteral("ann@example.com"));
+    EXPECT_EQ(model()->cell(0, colEmail).toString(), QStringLiteral("ann@example.com"));
+}
+
 TEST_F(QuickEntryKeysTest, EditModeOpensScrolledLeftWithTheAddressWhole)
 {
     for (const char *field : {"Shoe Size", "Favourite Colour", "Member Since", "Home Town"})
