@@ -9,6 +9,8 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QStyle>
 #include <QVariantMap>
 
@@ -20,6 +22,8 @@ constexpr int kButtonHeightTwips = 390;
 constexpr int kCheckWidthTwips = 2490;
 constexpr int kCheckHeightTwips = 315;
 constexpr int kIconSize = 32;
+// What a window manager's borders take of the screen's width.
+constexpr int kFrameRoom = 20;
 
 // Pictures 1-2 information, 3-4 question, 5-6 warning: each in a full-colour and a
 // 16-colour variant, which are the same picture here.
@@ -110,11 +114,21 @@ void frmDontShow::load()
         width = n * (w + 10) + w + 30 + (DontShowHidden ? 0 : m_ui->chkDontShow->width() + 6);
     width = qMax(width, modExtLib::CaptionWidth(MyCaption));
 
+    // A word longer than the line (a member's address, a path) widens the window to hold it
+    // whole, as far as the screen allows; past that it is broken rather than cut off.
     const int textLeft = hasIcon ? 52 : 10;
+    const QFontMetrics metrics(font());
+    int widest = 0;
+    for (const QString &word : displayedMessage().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+        widest = qMax(widest, metrics.horizontalAdvance(word));
+    const int wordRoom = textLeft + widest + 10;
+    const int screenRoom = screen() ? screen()->availableGeometry().width() - kFrameRoom : wordRoom;
+    width = qMax(width, qMin(wordRoom, screenRoom));
+    m_wrap = wordRoom > width ? Qt::TextWrapAnywhere : Qt::TextWordWrap;
+
     const int textWidth = qMax(1, width - 10 - textLeft);
-    const QRect needed = QFontMetrics(font()).boundingRect(QRect(textLeft, 10, textWidth, 1 << 20),
-                                                           Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop,
-                                                           displayedMessage());
+    const QRect needed = metrics.boundingRect(QRect(textLeft, 10, textWidth, 1 << 20),
+                                              m_wrap | Qt::AlignLeft | Qt::AlignTop, displayedMessage());
     const int textBottom = 10 + needed.height();
 
     const int buttonTop = textBottom + 20;
@@ -189,7 +203,7 @@ void frmDontShow::paintEvent(QPaintEvent *event)
     QDialog::paintEvent(event);
     QPainter painter(this);
     painter.setFont(font());
-    painter.drawText(m_textRect, Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, displayedMessage());
+    painter.drawText(m_textRect, m_wrap | Qt::AlignLeft | Qt::AlignTop, displayedMessage());
 }
 
 void frmDontShow::buttonClicked(int index)

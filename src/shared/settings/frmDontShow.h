@@ -36,7 +36,7 @@ public:
 
     // Set by the caller before load().
     qint32 MyIcon = 0;     // 1 information, 3 question, 5 warning; 0 counts as 1; -1 none
-    qint32 MyWidth = 0;    // width in twips; 0 sizes the window to its buttons
+    qint32 MyWidth = 0;    // width in twips; 0 sizes the window to its buttons; a longer word widens it
     QString MyCaption;
     QString MyButtons;     // captions separated by TAB
     QString MyMessage;     // CR LF starts a new line
@@ -68,5 +68,6 @@ private:
     std::unique_ptr<Ui::frmDontShow> m_ui;
     QList<QPushButton *> m_buttons;
     QRect m_textRect;
+    int m_wrap = Qt::TextWordWrap; // how the message breaks into lines
     bool m_loaded = false;
 };

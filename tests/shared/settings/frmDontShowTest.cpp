@@ -2,6 +2,7 @@
 
 #include "platform/MessageBox.h"
 #include "shared/settings/modBrevant.h"
+#include "shared/settings/modHandOver.h"
 #include "shared/util/modExtLib_Window.h"
 
 #include <QApplication>
@@ -107,6 +108,42 @@ TEST(frmDontShow, PlacesTheTextBesideTheIconAndAboveTheButtons)
     EXPECT_GT(tall->buttons()[0]->y(), noIcon->buttons()[0]->y());
     EXPECT_EQ(tall->messageRect().bottom() + 1, tall->buttons()[0]->y()); // drawn down to the buttons
     EXPECT_EQ(tall->messageRect().right() + 1, tall->width() - 10);
+}
+
+// A word longer than the buttons' width (a member's address in the publish summary) is never cut
+// off at the window's edge: the window widens to hold it, and past the screen's width the word
+// is broken.
+TEST(frmDontShow, AWordLongerThanTheLineIsShownWhole)
+{
+    const QString address =
+        modHandOver::shownValue(QStringLiteral("averyveryverylongaddresswithoutanysign.example.organisation.org"));
+    const QString path = QStringLiteral("/home/reader/") + QString(300, QLatin1Char('x'));
+    const struct {
+        QString word;
+        bool widerThanTheScreen;
+    } cases[] = {
+        {address, false},
+        {path, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.word.left(20).toStdString());
+        const QString message = QStringLiteral("You've selected 2 members to receive this message.\r\n\r\n") + c.word
+                                + QStringLiteral(": not sent, it is not a valid e-mail address");
+        auto form = makeForm("&Yes\t&No", false, 3, 0, message);
+        const QRect text = form->messageRect();
+        const QFontMetrics metrics(form->font());
+        const QRect screen = form->screen()->availableGeometry();
+        EXPECT_LE(form->width(), screen.width());
+        if (!c.widerThanTheScreen) {
+            const QString word = c.word.section(QLatin1Char(' '), 0, 0);
+            EXPECT_LE(metrics.horizontalAdvance(word), text.width());
+            EXPECT_GT(form->width(), makeForm("&Yes\t&No", false, 3, 0)->width());
+        } else {
+            const QRect broken = metrics.boundingRect(QRect(0, 0, text.width(), 1 << 20),
+                                                      Qt::TextWrapAnywhere | Qt::AlignLeft | Qt::AlignTop, message);
+            EXPECT_LE(broken.height(), text.height()) << "room for the lines the word is broken into";
+        }
+    }
 }
 
 TEST(frmDontShow, ButtonsEscapeAndEnterSetTheChoice)
