@@ -528,17 +528,26 @@ TEST_F(BrevantTest, AStartUpStepAnsweredWithAbortStopsThereAndTheWindowOpens)
     close(w);
 }
 
+namespace {
+
+// The network settings file of the data folder, made unreadable.
+void damageNetworkSettings(const QString &settingsFolder)
+{
+    QDir().mkpath(settingsFolder);
+    QFile file(settingsFolder + QStringLiteral("w.bvl"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a settings file");
+}
+
+}
+
 // Every part of the window that reads the network settings finds a damaged w.bvl: the user hears
 // of it once, and the start goes on.
 TEST_F(BrevantTest, ADamagedNetworkSettingsFileIsReportedOnceAStart)
 {
     prepareData();
     const QString settings = Folders::withSlash(dataFolder()) + QStringLiteral("Settings/");
-    QDir().mkpath(settings);
-    QFile file(settings + QStringLiteral("w.bvl"));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("not a settings file");
-    file.close();
+    damageNetworkSettings(settings);
     expect(QStringLiteral("The settings file %1w.bvl is damaged").arg(settings), int(MessageBox::Ignore));
     frmBrevant *w = start();
     EXPECT_TRUE(seen.front().text.endsWith(QStringLiteral("A copy of it is kept as %1w.bvl.damaged.").arg(settings)))
@@ -574,10 +583,7 @@ TEST_F(BrevantTest, ADamagedNetworkSettingsFileLeavesTheIssueContentPaneItsDataF
     s.SaveTemplate();
     close(w);
 
-    QFile damaged(folder + QStringLiteral("Settings/w.bvl"));
-    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
-    damaged.write("not a settings file");
-    damaged.close();
+    damageNetworkSettings(folder + QStringLiteral("Settings/"));
     expect(QStringLiteral("The settings file %1Settings/w.bvl is damaged").arg(folder), int(MessageBox::Ignore));
     frmBrevant *again = start();
     EXPECT_TRUE(again->Timer1()->isActive()) << "every step of the start ran";
