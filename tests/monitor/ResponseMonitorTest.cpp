@@ -686,7 +686,7 @@ const OtherProgramsLock kOtherProgramsLocks[] = {
     {"ProcessingWaitsForBvnMdb", "bvn.mdb", true,
      "INSERT INTO [Member] ([MailingListID], [Email]) VALUES (2, 'other@x.org')", 7500},
     {"AFetchWaitsOutALockLongerThanAMinute", "response.mdb", false,
-     "INSERT INTO [Activity] ([MailingListID], [Subject]) VALUES (2, 'other program')", 65000},
+     "INSERT INTO [Activity] ([MailingListID], [Subject]) VALUES (2, 'other program')", 75000},
 };
 
 void PrintTo(const OtherProgramsLock &lock, std::ostream *os)
