@@ -167,6 +167,17 @@ struct Mailing {
     }
 };
 
+// One of the bench's SMTP servers beside this file, on 127.0.0.1:port, killed should the bench
+// fail; `what` names it in the failure.
+void startServer(QProcess &server, const QString &script, int port, const QStringList &args, const char *what)
+{
+    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    server.start(kPython, QStringList{QStringLiteral(BVN_BENCH_DIR "/") + script, QString::number(port)} + args);
+    g_server = &server;
+    if (!server.waitForStarted() || !waitForPort(port))
+        fail(what);
+}
+
 // Brevsend, as the main program starts it.
 void startSender(QProcess &sender, const QString &home)
 {
@@ -339,11 +350,7 @@ int killTest(int count, int kills)
     const QString record = home.path() + "/accepted.txt";
     const int port = freePort();
     QProcess server;
-    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    server.start(kPython, {QStringLiteral(BVN_BENCH_DIR "/recording_smtp.py"), QString::number(port), record});
-    g_server = &server;
-    if (!server.waitForStarted() || !waitForPort(port))
-        fail("the recording server did not start (python3-aiosmtpd)");
+    startServer(server, "recording_smtp.py", port, {record}, "the recording server did not start (python3-aiosmtpd)");
 
     Mailing mailing;
     mailing.prepare(count, 4096, port);
@@ -454,16 +461,11 @@ bool dropRun(int count, int drops, bool pipelining)
     const QString record = home.path() + "/accepted.txt";
     const QString dropped = home.path() + "/dropped.txt";
     const int port = freePort();
-    QProcess server;
-    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    QStringList args = {QStringLiteral(BVN_BENCH_DIR "/dropping_smtp.py"), QString::number(port), record, dropped,
-                        "--members", QString::number(count), "--drops", QString::number(drops)};
+    QStringList args = {record, dropped, "--members", QString::number(count), "--drops", QString::number(drops)};
     if (pipelining)
         args << "--pipelining";
-    server.start(kPython, args);
-    g_server = &server;
-    if (!server.waitForStarted() || !waitForPort(port))
-        fail("the dropping server did not start");
+    QProcess server;
+    startServer(server, "dropping_smtp.py", port, args, "the dropping server did not start");
 
     Mailing mailing;
     mailing.prepare(count, 4096, port);
