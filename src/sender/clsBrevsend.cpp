@@ -5,6 +5,7 @@
 #include "shared/settings/modHandOver.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
+#include "platform/StopPoint.h"
 #include "platform/VBCompat.h"
 #include "shared/settings/clsSettings.h"
 #include "shared/settings/ErrorTrap.h"
@@ -483,6 +484,8 @@ void clsBrevsend::settleNote(const Message &message)
 
 bool clsBrevsend::completeMessage(const Message &message, const SendOutcome &outcome, qint32 line)
 {
+    if (outcome.accepted)
+        StopPoint::reach("sender-message-taken"); // the server has it; its line is not yet done
     if (isRefusedAddress(outcome))
         ++m_lRefusedLines;
     else

@@ -8,6 +8,7 @@
 #include "sender/clsSenderData.h"
 #include "sender/clsSenderJob.h"
 #include "sender/clsSendJournal.h"
+#include "shared/settings/modSenderJobs.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -118,6 +119,8 @@ private:
     void ReadFile();
     // Reads the job's description; false when it is refused (the user told why).
     bool AttachmentFile(const QString &pub);
+    // A job held that has lost a file: the box names the file and the mailing, and the job is kept.
+    void tellMissing(const clsSenderJob::Files &files);
     // Loads the settings of the job's publication and list; false with the file that could not
     // be read and why.
     bool loadSettings(QString &file, QString &why);
@@ -213,6 +216,7 @@ private:
     void keepJobAndStop(const QString &text, qint32 fromLine, const QString &title = QString(), bool mayDrop = false);
     // The mailing as a box names it, with the members of `rest` still to receive it.
     QString mailingText(const QString &rest);
+    QString describeMailing(const modSenderJobs::Summary &job);
     // The lines from `fromLine` on that are still to send, each with its CR LF.
     QString restOfJob(qint32 fromLine, bool keepPlaces = false) const;
     // Leaves the job as the run ends: gone when done, else the rest kept. Empty, or why the rest
@@ -333,6 +337,7 @@ private:
     bool m_posBroken = false; // the position note could not be written: a killed run resends
     qint64 m_datSize = 0;
     qint32 m_lDone = 0;
+    QVector<qint32> m_membersFrom; // the members still to send from each line on
     QString m_connectError;  // why the last Connection failed; empty when the user chose to stop
     bool m_connectHostLost = false;
     QString m_connectServer; // the server the last Connection tried, as the user reads it

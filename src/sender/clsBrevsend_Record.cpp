@@ -57,7 +57,7 @@ void clsBrevsend::noteDone(qint32 line)
     if (!m_bTaken || m_posBroken)
         return;
     try {
-        m_job.notePosition(m_lDone, m_datSize);
+        m_job.notePosition(m_lDone, m_datSize, m_membersFrom.value(m_lDone, -1));
     } catch (const std::exception &) {
         // Without the note only a run that is killed sends its finished lines again; every
         // other end keeps just the rest, from what the run itself knows.
@@ -228,9 +228,14 @@ QString clsBrevsend::mailingText(const QString &rest)
     job.issueID = m_lIssueID;
     job.mailingListID = m_lMailingListID;
     job.members = qint32(rest.count(QStringLiteral("\r\n")));
+    return describeMailing(job);
+}
+
+QString clsBrevsend::describeMailing(const modSenderJobs::Summary &job)
+{
     QString list;
     try {
-        list = m_data.mailingListName(m_lMailingListID);
+        list = m_data.mailingListName(job.mailingListID);
     } catch (const std::exception &) {
         // the list is named by its number
     }
