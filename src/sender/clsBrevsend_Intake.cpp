@@ -207,6 +207,8 @@ void clsBrevsend::ReadFile()
     // begin, and the job stays for the next start.
     if (step(proc, [&] { m_data.open(m_sDataFolder + m_sDatabaseName); }, false) == Flow::Leave)
         return;
+    if (files.own)
+        m_jobName = m_job.name();
     if (step(proc, [&] { settleLeftBehind(files.own && m_job.hasNote()); }, false) == Flow::Leave) {
         m_data.close();
         return;
@@ -232,7 +234,7 @@ void clsBrevsend::ReadFile()
     const qint32 resume = files.own ? m_job.resumeLine(bytes.size()) : 0;
     QString takeError;
     try {
-        clsSenderJob::take(files, bytes.size(), modSenderJobs::membersIn(bytes, resume));
+        m_jobName = clsSenderJob::take(files, bytes.size(), modSenderJobs::membersIn(bytes, resume));
     } catch (const std::exception &e) {
         takeError = ErrorTrap::describe(e).description;
     }
@@ -280,6 +282,8 @@ void clsBrevsend::ReadFile()
         return;
     if (step(proc, [&] { dropSentSince(written); }) == Flow::Leave)
         return;
+    if (step(proc, [&] { leaveOutConfirmationsLeftBehind(); }) == Flow::Leave)
+        return;
     // The job's file keeps only what is still to send: lines a killed run finished, members
     // settled above and lines left out never come back, whatever ends this run.
     const QString rest = restOfJob(m_lLine, true);
@@ -303,10 +307,51 @@ void clsBrevsend::ReadFile()
         m_lLine = 0;
         m_datSize = m_sRecipients.toUtf8().size();
     }
+    settleConfirmationsLeftBehind();
     // What the position note tells of the members still to send, from each line on.
     m_membersFrom.fill(0, m_lEndLine + 1);
     for (qint32 i = m_lEndLine - 1; i >= m_lLine; --i)
         m_membersFrom[i] = m_membersFrom[i + 1] + (m_asLines.at(i).isEmpty() ? 0 : 1);
+}
+
+void clsBrevsend::leaveOutConfirmationsLeftBehind()
+{
+    QStringList told;
+    for (const clsSendJournal::Note &n : std::as_const(m_confirmationsLeft)) {
+        // Its line where the note was made while the file is still that one, else the first line
+        // like it still to send: the file was written anew without the lines done.
+        qint32 at = -1;
+        if (n.datSize == m_datSize && n.line >= 0 && n.line < m_lEndLine
+            && clsSendJournal::digestOf(m_asLines.at(n.line)) == n.digest) {
+            at = n.line;
+        } else {
+            for (qint32 i = m_lLine; i < m_lEndLine && at < 0; ++i)
+                if (!m_asLines.at(i).isEmpty() && clsSendJournal::digestOf(m_asLines.at(i)) == n.digest)
+                    at = i;
+        }
+        // A line before the one to go on from was answered before the run ended: nothing is
+        // uncertain about it.
+        if (at < m_lLine)
+            continue;
+        m_asLines[at].clear();
+        told << n.address
+                    + QStringLiteral(": Delivery uncertain: the sender ended while the server was taking this message. "
+                                     "It is not sent again.");
+    }
+    // Told before the line is gone from the job's file, so that no end of the run loses it.
+    modHandOver::appendErrorReport(m_sDataFolder, told);
+}
+
+void clsBrevsend::settleConfirmationsLeftBehind()
+{
+    for (const clsSendJournal::Note &n : std::as_const(m_confirmationsLeft)) {
+        try {
+            m_journal.settle(n);
+        } catch (const std::exception &) {
+            // The note stays: the next start finds its line gone from the job and lets it go.
+        }
+    }
+    m_confirmationsLeft.clear();
 }
 
 void clsBrevsend::tellMissing(const clsSenderJob::Files &files)

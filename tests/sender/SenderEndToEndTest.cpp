@@ -733,6 +733,64 @@ TEST_F(BrevsendProgram, KilledMidRunTheRecordsTellWhoGotTheIssue)
     EXPECT_TRUE(sessions().isEmpty()) << "a killed run writes no Session row";
 }
 
+TEST_F(BrevsendProgram, ConfirmationMailGoesOnceWhateverMomentTheSenderIsKilledAt)
+{
+    // Confirmation mails get no row that would tell who has one: after each kill the next start
+    // knows from the sender's own notes which of them the server may have taken.
+    SmtpServer server;
+    ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    setList(server.port());
+    struct Kill {
+        QString moment;
+        int passes; // how often the start gets past the moment before it is killed there
+    };
+    struct Case {
+        const char *why;
+        QList<Kill> kills;
+    };
+    const Case cases[] = {
+        {"each time once the server has taken a mail", {{"sender-message-taken", 2}, {"sender-message-taken", 0},
+                                                        {"sender-message-taken", 3}}},
+        {"then while the next start writes the rest of the job anew",
+         {{"sender-message-taken", 2}, {"sender-rest-before-file", 0}}},
+    };
+    int caseNumber = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        clearHandOverFolder();
+        QStringList addresses;
+        QStringList confirmations;
+        for (int i = 0; i < 10; ++i) {
+            addresses << QStringLiteral("c%1-%2@example.org").arg(caseNumber).arg(i);
+            confirmations << modHandOver::customLine(addresses.last(), "Welcome!", QString(), "Subscription Confirmation");
+        }
+        ++caseNumber;
+        modHandOver::writeConfirmationJob(1, confirmations);
+        const qsizetype before = server.messages().size();
+        int taken = 0;
+        for (const Kill &k : c.kills) {
+            killAt(k.moment, k.passes);
+            taken += k.moment == "sender-message-taken" ? 1 : 0;
+        }
+        EXPECT_TRUE(runToTheEnd().isEmpty());
+
+        QStringList got = recipientsOf(server.messages().mid(before));
+        got.sort();
+        EXPECT_EQ(got, addresses) << "each once";
+        EXPECT_FALSE(clsSenderJob::waiting());
+        EXPECT_TRUE(issueMembers().isEmpty()) << "confirmations are recorded nowhere";
+        EXPECT_TRUE(sessions().isEmpty());
+        // Each mail the server had when a start was killed is named once at least.
+        QSet<QString> uncertain;
+        for (const QString &line : QString::fromUtf8(TestEnvironment::readFile(dataFolder() + "email_errors.dat")).split("\r\n"))
+            if (line.contains("Delivery uncertain"))
+                uncertain << line.section(':', 0, 0);
+        EXPECT_GE(uncertain.size(), taken);
+        for (const QString &a : uncertain)
+            EXPECT_TRUE(addresses.contains(a)) << a.toStdString();
+    }
+}
+
 TEST_F(BrevsendProgram, KeptMailingThatLostAFileIsNamedAndKeptWhileTheNextGoesOut)
 {
     // Killed at its fifth member, the Spring mailing to the Friends waits with eight still to
