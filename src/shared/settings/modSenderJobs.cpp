@@ -194,8 +194,8 @@ Summary summarize(const QString &pub, const QString &dat, int number)
     if (!dat.isEmpty() && f.open(QIODevice::ReadOnly)) {
         const QByteArray bytes = f.readAll();
         s.members = membersIn(bytes, number > 0 ? notedLine(number, bytes.size()) : 0);
-    } else {
-        s.members = number > 0 && noted.present ? noted.left : -1;
+    } else if (number > 0) {
+        s.members = noted.present ? noted.left : -1; // the job held lost its recipients
     }
     return s;
 }

@@ -42,7 +42,7 @@ struct Summary {
     QString subjectLine;
     qint32 issueID = 0;
     qint32 mailingListID = 0;
-    qint32 members = 0; // recipient lines still to send; -1 when no file tells
+    qint32 members = 0; // recipient lines still to send; -1 when no file of a job held tells
 };
 
 // A job's position note as read.
