@@ -5,6 +5,7 @@
 #include "shared/settings/modHandOver.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
+#include "platform/StopPoint.h"
 #include "platform/VBCompat.h"
 #include "shared/settings/clsSettings.h"
 #include "shared/settings/ErrorTrap.h"
@@ -415,10 +416,10 @@ void clsBrevsend::returnInFlight()
 
 bool clsBrevsend::noteMessage(const Message &message)
 {
-    if (message.custom || m_bPreview)
+    if (!needsNote(message))
         return true;
     try {
-        m_journal.noteInFlight(message.issueID, message.to);
+        m_journal.noteInFlight(message.note);
         return true;
     } catch (const std::exception &e) {
         keepJobAndStop(noteFailureText(ErrorTrap::describe(e).description), m_lLine);
@@ -430,7 +431,7 @@ int clsBrevsend::submitMail(const Prepared &p)
 {
     const int ticket = m_oSMTP->submit(p.mail);
     if (m_oSMTP->tellsEndOfData() && needsNote(p.message))
-        m_notesByTicket.insert(ticket, {p.message.issueID, p.message.to});
+        m_notesByTicket.insert(ticket, p.message.note);
     return ticket;
 }
 
@@ -442,7 +443,7 @@ bool clsBrevsend::noteAtEndOfData(int ticket)
     const clsSendJournal::Note note = *it;
     m_notesByTicket.erase(it);
     try {
-        m_journal.noteInFlight(note.issueID, note.address);
+        m_journal.noteInFlight(note);
         return true;
     } catch (const std::exception &e) {
         // The message is held back; the run stops once the answers are in.
@@ -472,10 +473,10 @@ bool clsBrevsend::stopForNote(const Message &message, const SendOutcome &outcome
 
 void clsBrevsend::settleNote(const Message &message)
 {
-    if (message.custom || m_bPreview)
+    if (!needsNote(message))
         return;
     try {
-        m_journal.settle(message.issueID, message.to);
+        m_journal.settle(message.note);
     } catch (const std::exception &) {
         // The note stays: the next start records the member once, which it is not.
     }
@@ -483,6 +484,8 @@ void clsBrevsend::settleNote(const Message &message)
 
 bool clsBrevsend::completeMessage(const Message &message, const SendOutcome &outcome, qint32 line)
 {
+    if (outcome.accepted)
+        StopPoint::reach("sender-message-taken"); // the server has it; its line is not yet done
     if (isRefusedAddress(outcome))
         ++m_lRefusedLines;
     else
@@ -538,7 +541,7 @@ void clsBrevsend::sendAhead(qint32 afterLine)
     }
     try {
         if (!m_oSMTP->tellsEndOfData() && needsNote(p.message))
-            m_journal.noteInFlight(p.message.issueID, p.message.to);
+            m_journal.noteInFlight(p.message.note);
     } catch (const std::exception &) {
         m_ahead = std::move(p); // in its turn the note is tried again, and its failure stops the run
         return;

@@ -8,6 +8,7 @@
 #include "sender/clsSenderData.h"
 #include "sender/clsSenderJob.h"
 #include "sender/clsSendJournal.h"
+#include "shared/settings/modSenderJobs.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -118,6 +119,8 @@ private:
     void ReadFile();
     // Reads the job's description; false when it is refused (the user told why).
     bool AttachmentFile(const QString &pub);
+    // A job held that has lost a file: the box names the file and the mailing, and the job is kept.
+    void tellMissing(const clsSenderJob::Files &files);
     // Loads the settings of the job's publication and list; false with the file that could not
     // be read and why.
     bool loadSettings(QString &file, QString &why);
@@ -142,6 +145,7 @@ private:
         qint32 issueID = 0;
         QString from, to, subject, text, html, attachment;
         bool textOnly = false;
+        clsSendJournal::Note note; // its note in the journal while it is on the wire
     };
     bool finishMail(const SendOutcome &outcome, const Message &message);
     Message prepareLine(const QString &line);
@@ -182,7 +186,9 @@ private:
     void returnInFlight();
     bool noteMessage(const Message &message); // false: the run has stopped
     void settleNote(const Message &message);
-    bool needsNote(const Message &message) const { return !message.custom && !m_bPreview; }
+    // Every message but a proof copy: one that gets a row, and a confirmation mail, which must not
+    // go twice either.
+    bool needsNote(const Message &) const { return !m_bPreview; }
     // Hands a prepared mail on. Where the link tells the moment just before a message's end of
     // data goes out, the message's note waits for it under the ticket (noteAtEndOfData);
     // otherwise the caller noted the message before.
@@ -202,7 +208,13 @@ private:
     // Settles what an earlier run left in flight: each member recorded once, the uncertain
     // delivery written to email_errors.dat, the member never sent again in this run.
     // runEnded: a run of the job taken ended without its end, so the note file should be there.
+    // The notes of confirmation mails stay open: those of this job until its lines are settled
+    // (settleConfirmationsLeftBehind), those of a job still held until that job is taken.
     void settleLeftBehind(bool runEnded);
+    // The confirmation mails of this job that were on their way when a run ended: each line is
+    // left out, never sent again, and its uncertain delivery told in email_errors.dat.
+    void leaveOutConfirmationsLeftBehind();
+    void settleConfirmationsLeftBehind();
     bool isSettled(const QString &line) const;
     // The first line after afterLine that still waits to be sent; m_lEndLine when none.
     qint32 nextLineToSend(qint32 afterLine) const;
@@ -213,6 +225,7 @@ private:
     void keepJobAndStop(const QString &text, qint32 fromLine, const QString &title = QString(), bool mayDrop = false);
     // The mailing as a box names it, with the members of `rest` still to receive it.
     QString mailingText(const QString &rest);
+    QString describeMailing(const modSenderJobs::Summary &job);
     // The lines from `fromLine` on that are still to send, each with its CR LF.
     QString restOfJob(qint32 fromLine, bool keepPlaces = false) const;
     // Leaves the job as the run ends: gone when done, else the rest kept. Empty, or why the rest
@@ -333,6 +346,9 @@ private:
     bool m_posBroken = false; // the position note could not be written: a killed run resends
     qint64 m_datSize = 0;
     qint32 m_lDone = 0;
+    QString m_jobName;                              // the job as its mark names it
+    QList<clsSendJournal::Note> m_confirmationsLeft; // this job's, left on their way by a run that ended
+    QVector<qint32> m_membersFrom;                  // the members still to send from each line on
     QString m_connectError;  // why the last Connection failed; empty when the user chose to stop
     bool m_connectHostLost = false;
     QString m_connectServer; // the server the last Connection tried, as the user reads it

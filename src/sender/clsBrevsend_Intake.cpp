@@ -169,6 +169,14 @@ void clsBrevsend::ReadFile()
     if (step(proc, [&] { files = clsSenderJob::locate(m_passOver); }) == Flow::Leave)
         return;
     m_job.setNumber(files.number);
+    // A job that has lost a file is never completed from another's: it is named and kept, and the
+    // jobs after it may go.
+    if (!files.missing.isEmpty()) {
+        m_jobKept = true;
+        handOver.reset();
+        tellMissing(files);
+        return;
+    }
     if (files.dat.isEmpty())
         return; // the description waits for its recipients file
 
@@ -199,6 +207,8 @@ void clsBrevsend::ReadFile()
     // begin, and the job stays for the next start.
     if (step(proc, [&] { m_data.open(m_sDataFolder + m_sDatabaseName); }, false) == Flow::Leave)
         return;
+    if (files.own)
+        m_jobName = m_job.name();
     if (step(proc, [&] { settleLeftBehind(files.own && m_job.hasNote()); }, false) == Flow::Leave) {
         m_data.close();
         return;
@@ -220,9 +230,11 @@ void clsBrevsend::ReadFile()
     const QDateTime datWritten = QFileInfo(files.dat).lastModified();
     if (!written.isValid() || (datWritten.isValid() && datWritten < written))
         written = datWritten;
+    // A run that was killed is picked up after the last line it finished.
+    const qint32 resume = files.own ? m_job.resumeLine(bytes.size()) : 0;
     QString takeError;
     try {
-        clsSenderJob::take(files);
+        m_jobName = clsSenderJob::take(files, bytes.size(), modSenderJobs::membersIn(bytes, resume));
     } catch (const std::exception &e) {
         takeError = ErrorTrap::describe(e).description;
     }
@@ -240,8 +252,6 @@ void clsBrevsend::ReadFile()
     } catch (const std::exception &) {
         // The first note tried stops the run and tells why.
     }
-    // A run that was killed is picked up after the last line it finished.
-    const qint32 resume = files.own ? m_job.resumeLine(m_datSize) : 0;
     handOver.reset();
 
     if (step(proc, [&] {
@@ -272,29 +282,99 @@ void clsBrevsend::ReadFile()
         return;
     if (step(proc, [&] { dropSentSince(written); }) == Flow::Leave)
         return;
+    if (step(proc, [&] { leaveOutConfirmationsLeftBehind(); }) == Flow::Leave)
+        return;
     // The job's file keeps only what is still to send: lines a killed run finished, members
     // settled above and lines left out never come back, whatever ends this run.
     const QString rest = restOfJob(m_lLine, true);
-    if (rest == m_sRecipients)
-        return;
-    try {
-        m_job.keepRest(rest);
-    } catch (const std::exception &e) {
-        // The job's files stay as they are, its position note with them.
-        m_bTaken = false;
-        m_data.close();
-        endWithError(QStringLiteral("Brevsend cannot write the rest of the mailing to %1: %2\r\n\r\nNothing was sent. "
-                                    "The mailing is kept there.")
-                         .arg(QDir::toNativeSeparators(clsSenderJob::datPath(files.number)),
-                              ErrorTrap::describe(e).description));
-        return;
+    if (rest != m_sRecipients) {
+        try {
+            m_job.keepRest(rest);
+        } catch (const std::exception &e) {
+            // The job's files stay as they are, its position note with them.
+            m_bTaken = false;
+            m_data.close();
+            endWithError(QStringLiteral("Brevsend cannot write the rest of the mailing to %1: %2\r\n\r\nNothing was "
+                                        "sent. The mailing is kept there.")
+                             .arg(QDir::toNativeSeparators(clsSenderJob::datPath(files.number)),
+                                  ErrorTrap::describe(e).description));
+            return;
+        }
+        m_sRecipients = rest;
+        m_asLines = modHandOver::splitRecipients(m_sRecipients);
+        m_lLastLine = qint32(m_asLines.size() - 1);
+        m_lEndLine = m_lLastLine;
+        m_lLine = 0;
+        m_datSize = m_sRecipients.toUtf8().size();
     }
-    m_sRecipients = rest;
-    m_asLines = modHandOver::splitRecipients(m_sRecipients);
-    m_lLastLine = qint32(m_asLines.size() - 1);
-    m_lEndLine = m_lLastLine;
-    m_lLine = 0;
-    m_datSize = m_sRecipients.toUtf8().size();
+    settleConfirmationsLeftBehind();
+    // What the position note tells of the members still to send, from each line on.
+    m_membersFrom.fill(0, m_lEndLine + 1);
+    for (qint32 i = m_lEndLine - 1; i >= m_lLine; --i)
+        m_membersFrom[i] = m_membersFrom[i + 1] + (m_asLines.at(i).isEmpty() ? 0 : 1);
+}
+
+void clsBrevsend::leaveOutConfirmationsLeftBehind()
+{
+    QStringList told;
+    for (const clsSendJournal::Note &n : std::as_const(m_confirmationsLeft)) {
+        // Its line where the note was made while the file is still that one, else the first line
+        // like it still to send: the file was written anew without the lines done.
+        qint32 at = -1;
+        if (n.datSize == m_datSize && n.line >= 0 && n.line < m_lEndLine
+            && clsSendJournal::digestOf(m_asLines.at(n.line)) == n.digest) {
+            at = n.line;
+        } else {
+            for (qint32 i = m_lLine; i < m_lEndLine && at < 0; ++i)
+                if (!m_asLines.at(i).isEmpty() && clsSendJournal::digestOf(m_asLines.at(i)) == n.digest)
+                    at = i;
+        }
+        // A line before the one to go on from was answered before the run ended: nothing is
+        // uncertain about it.
+        if (at < m_lLine)
+            continue;
+        m_asLines[at].clear();
+        told << n.address
+                    + QStringLiteral(": Delivery uncertain: the sender ended while the server was taking this message. "
+                                     "It is not sent again.");
+    }
+    // Told before the line is gone from the job's file, so that no end of the run loses it.
+    modHandOver::appendErrorReport(m_sDataFolder, told);
+}
+
+void clsBrevsend::settleConfirmationsLeftBehind()
+{
+    for (const clsSendJournal::Note &n : std::as_const(m_confirmationsLeft)) {
+        try {
+            m_journal.settle(n);
+        } catch (const std::exception &) {
+            // The note stays: the next start finds its line gone from the job and lets it go.
+        }
+    }
+    m_confirmationsLeft.clear();
+}
+
+void clsBrevsend::tellMissing(const clsSenderJob::Files &files)
+{
+    const int n = files.number;
+    QStringList what;
+    for (const QString &path : files.missing)
+        what << (path == clsSenderJob::pubPath(n) ? QStringLiteral("its description, %1,")
+                                                  : QStringLiteral("its recipients file, %1,"))
+                    .arg(QFileInfo(path).fileName());
+    try {
+        m_data.open(m_sDataFolder + m_sDatabaseName); // for the name of its list
+    } catch (const std::exception &) {
+        // the list is named by its number
+    }
+    const QString mailing =
+        describeMailing(modSenderJobs::summarize(clsSenderJob::pubPath(n), clsSenderJob::datPath(n), n));
+    m_data.close();
+    endWithError(QStringLiteral("Brevsend cannot send this mailing: %1 %2 missing from %3.\r\n\r\nThe mailing:\r\n%4"
+                                "\r\n\r\nNothing was sent. The mailing is kept in %3, and the mailings after "
+                                "it go out.")
+                     .arg(what.join(QStringLiteral(" and ")), what.size() > 1 ? QStringLiteral("are") : QStringLiteral("is"),
+                          QDir::toNativeSeparators(modHandOver::folder()), mailing));
 }
 
 bool clsBrevsend::loadSettings(QString &file, QString &why)

@@ -156,7 +156,12 @@ clsBrevsend::Prepared clsBrevsend::prepare(qint32 lineIndex, bool wireLater)
 {
     Prepared p;
     p.line = lineIndex;
-    p.message = prepareLine(m_asLines.value(lineIndex));
+    const QString line = m_asLines.value(lineIndex);
+    p.message = prepareLine(line);
+    // A confirmation mail gets no row to find it by: its note names its place in this job.
+    p.message.note = p.message.custom ? clsSendJournal::Note::confirmation(p.message.to, m_jobName, m_datSize, lineIndex,
+                                                                           clsSendJournal::digestOf(line))
+                                      : clsSendJournal::Note(p.message.issueID, p.message.to);
     // What goes wrong while the message is composed counts as a message that failed, as it
     // would inside the send.
     try {

@@ -36,19 +36,21 @@ void clsBrevsend::recordMessage(const Message &message, qint32 line)
     // The line is noted done before its note in the journal is settled: a run killed between
     // the two leaves the member settled at the next start, never sent twice.
     noteDone(line);
-    if (message.custom)
-        return; // confirmation mails are neither counted nor recorded
+    if (message.custom) {
+        m_journal.settle(message.note); // confirmation mails are neither counted nor recorded
+        return;
+    }
     if (!m_bAccepted) {
         ++m_lFailure;
         if (!m_bPreview)
-            m_journal.settle(message.issueID, message.to); // the server refused it: nothing is uncertain
+            m_journal.settle(message.note); // the server refused it: nothing is uncertain
         return;
     }
     if (m_bPreview)
         return;
     // recordAccepted has written the row: the note is settled.
     ++m_lSuccessful;
-    m_journal.settle(message.issueID, message.to);
+    m_journal.settle(message.note);
 }
 
 void clsBrevsend::noteDone(qint32 line)
@@ -57,7 +59,7 @@ void clsBrevsend::noteDone(qint32 line)
     if (!m_bTaken || m_posBroken)
         return;
     try {
-        m_job.notePosition(m_lDone, m_datSize);
+        m_job.notePosition(m_lDone, m_datSize, m_membersFrom.value(m_lDone, -1));
     } catch (const std::exception &) {
         // Without the note only a run that is killed sends its finished lines again; every
         // other end keeps just the rest, from what the run itself knows.
@@ -118,24 +120,38 @@ void clsBrevsend::settleLeftBehind(bool runEnded)
             // The first note the run tries stops it and tells why.
         }
     }
-    if (notes.isEmpty()) {
-        m_journal.clear(); // what is there is settled, or a note cut short
+    // A confirmation mail is settled with its job's lines, and waits for its job while another
+    // job is sent; one whose job is gone goes with it.
+    QList<clsSendJournal::Note> confirmations;
+    QList<clsSendJournal::Note> recorded;
+    m_confirmationsLeft.clear();
+    for (const clsSendJournal::Note &n : notes) {
+        if (!n.custom())
+            recorded << n;
+        else if (!m_jobName.isEmpty() && n.job == m_jobName)
+            m_confirmationsLeft << n;
+        else if (modSenderJobs::isHeld(n.job))
+            confirmations << n;
+    }
+    confirmations += m_confirmationsLeft;
+    if (recorded.isEmpty()) {
+        m_journal.retain(confirmations); // what is there is settled, or a note cut short
         return;
     }
     // The server may have taken these messages: each is recorded once and never sent again,
     // and the user learns which deliveries are uncertain.
-    for (const clsSendJournal::Note &n : notes) {
+    for (const clsSendJournal::Note &n : recorded) {
         if (!m_settled.contains(settledKey(n.issueID, n.address)))
             m_data.recordIssueMember(n.issueID, n.address, Clock::now());
         m_settled.insert(settledKey(n.issueID, n.address));
     }
     QStringList lines;
-    for (const clsSendJournal::Note &n : notes)
+    for (const clsSendJournal::Note &n : recorded)
         lines << n.address
                      + QStringLiteral(": Delivery uncertain: the sender ended while the server was taking this message. "
                                       "It is recorded as sent and is not sent again.");
     modHandOver::appendErrorReport(m_sDataFolder, lines);
-    m_journal.clear();
+    m_journal.retain(confirmations);
 }
 
 QString clsBrevsend::restOfJob(qint32 fromLine, bool keepPlaces) const
@@ -228,9 +244,14 @@ QString clsBrevsend::mailingText(const QString &rest)
     job.issueID = m_lIssueID;
     job.mailingListID = m_lMailingListID;
     job.members = qint32(rest.count(QStringLiteral("\r\n")));
+    return describeMailing(job);
+}
+
+QString clsBrevsend::describeMailing(const modSenderJobs::Summary &job)
+{
     QString list;
     try {
-        list = m_data.mailingListName(m_lMailingListID);
+        list = m_data.mailingListName(job.mailingListID);
     } catch (const std::exception &) {
         // the list is named by its number
     }

@@ -3,6 +3,7 @@
 #include "platform/BvnError.h"
 #include "shared/settings/modHandOver.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 
@@ -17,8 +18,32 @@ constexpr qint64 kCompactAbove = 64 * 1024;
 
 QByteArray lineOf(char kind, const clsSendJournal::Note &note)
 {
-    return (QLatin1Char(kind) + QString::number(note.issueID) + QChar(kSeparator) + note.address + QStringLiteral("\r\n"))
-        .toUtf8();
+    const QChar sep(kSeparator);
+    QString line = QLatin1Char(kind) + QString::number(note.issueID) + sep + note.address;
+    if (note.custom())
+        line += sep + note.job + sep + QString::number(note.datSize) + sep + QString::number(note.line) + sep
+                + QString::fromLatin1(note.digest);
+    return (line + QStringLiteral("\r\n")).toUtf8();
+}
+
+// A note line without its kind and line end; false when it is none.
+bool parseNote(const QString &text, clsSendJournal::Note &note)
+{
+    const QStringList fields = text.split(QChar(kSeparator));
+    bool ok = false;
+    note.issueID = fields.value(0).toInt(&ok);
+    note.address = fields.value(1);
+    if (!ok || fields.value(0).isEmpty() || note.address.isEmpty())
+        return false;
+    if (fields.size() == 2)
+        return true;
+    bool sizeOk = false;
+    bool lineOk = false;
+    note.job = fields.value(2);
+    note.datSize = fields.value(3).toLongLong(&sizeOk);
+    note.line = fields.value(4).toInt(&lineOk);
+    note.digest = fields.value(5).toLatin1();
+    return fields.size() == 6 && !note.job.isEmpty() && sizeOk && lineOk && !note.digest.isEmpty();
 }
 
 // What a note line cut short by the end of the program can be: a beginning of "+<IssueID>",
@@ -37,7 +62,7 @@ bool isCutNote(const QByteArray &tail)
     if (i == 1 || tail[i] != char(kSeparator))
         return false;
     for (++i; i < tail.size(); ++i) {
-        if (uchar(tail[i]) < 0x20 && !(tail[i] == '\r' && i == tail.size() - 1))
+        if (uchar(tail[i]) < 0x20 && tail[i] != char(kSeparator) && !(tail[i] == '\r' && i == tail.size() - 1))
             return false;
     }
     return true;
@@ -89,11 +114,9 @@ QList<clsSendJournal::Note> clsSendJournal::leftBehind(bool *damaged) const
     QStringList lines = modHandOver::decodeText(all).split(QStringLiteral("\r\n"));
     lines.removeLast(); // what follows the last line end: nothing, or a line cut short
     for (const QString &line : std::as_const(lines)) {
-        const qsizetype sep = line.indexOf(QChar(kSeparator));
-        bool ok = false;
-        const Note note{sep > 1 ? line.mid(1, sep - 1).toInt(&ok) : 0, line.mid(sep + 1)};
+        Note note;
         const bool noted = line.startsWith(QLatin1Char('+'));
-        if (!ok || (!noted && !line.startsWith(QLatin1Char('-'))) || sep + 1 >= line.size()) {
+        if (!parseNote(line.mid(1), note) || (!noted && !line.startsWith(QLatin1Char('-')))) {
             if (damaged)
                 *damaged = true;
             continue;
@@ -129,16 +152,19 @@ void clsSendJournal::append(const QByteArray &line)
     m_size += line.size();
 }
 
-void clsSendJournal::noteInFlight(qint32 issueID, const QString &address)
+QByteArray clsSendJournal::digestOf(const QString &line)
 {
-    const Note note{issueID, address};
+    return QCryptographicHash::hash(line.toUtf8(), QCryptographicHash::Sha1).toHex();
+}
+
+void clsSendJournal::noteInFlight(const Note &note)
+{
     append(lineOf('+', note));
     m_open.append(note);
 }
 
-void clsSendJournal::settle(qint32 issueID, const QString &address)
+void clsSendJournal::settle(const Note &note)
 {
-    const Note note{issueID, address};
     if (!m_open.contains(note))
         return;
     append(lineOf('-', note));
@@ -180,12 +206,12 @@ void clsSendJournal::empty()
     m_size = 0;
 }
 
-void clsSendJournal::clear()
+void clsSendJournal::retain(const QList<Note> &notes)
 {
-    m_open.clear();
-    if (m_fd < 0 && !QFile::exists(m_path))
+    m_open = notes;
+    if (m_open.isEmpty() && m_fd < 0 && !QFile::exists(m_path))
         return;
-    empty();
+    compact();
 }
 
 bool clsSendJournal::removeIfSettled()

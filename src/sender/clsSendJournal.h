@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
@@ -10,9 +11,13 @@
 // the server may have taken that message without its row being written, so the new run
 // records the member once, tells of the uncertain delivery and never sends it again.
 //
-// The file is a log: a line "+<IssueID>\x02<address>" notes a message, a line
-// "-<IssueID>\x02<address>" settles that note, and now and then the file is made anew with the
-// open notes alone. Each line is one write of its own, so a note the program made survives the
+// A confirmation mail gets no row; its note names its job as the job's mark does, the size of the
+// recipients file and the number of its line in it, and a digest of the line, which finds the line
+// again once the file is written anew. A note left behind keeps that line from going again.
+//
+// The file is a log: a line "+<IssueID>\x02<address>" (a confirmation's with "\x02<job>\x02<size>
+// \x02<line>\x02<digest>" after it) notes a message, the same line with "-" settles that note, and
+// now and then the file is made anew with the open notes alone. Each line is one write of its own, so a note the program made survives the
 // program being killed the next moment. The file is not forced to the disk for each message:
 // that costs a disk round trip (milliseconds here), more than a whole message, and the
 // IssueMember row the note pairs with is committed on the same terms (WAL, synchronous=NORMAL).
@@ -20,10 +25,32 @@ class clsSendJournal
 {
 public:
     struct Note {
+        Note(qint32 issue = 0, const QString &to = QString()) : issueID(issue), address(to) {}
+        // A confirmation mail's: its job, the recipients file's size, its line and digestOf(that line).
+        static Note confirmation(const QString &to, const QString &job, qint64 datSize, qint32 line,
+                                 const QByteArray &digest)
+        {
+            Note n(0, to);
+            n.job = job;
+            n.datSize = datSize;
+            n.line = line;
+            n.digest = digest;
+            return n;
+        }
         qint32 issueID = 0;
         QString address;
-        bool operator==(const Note &o) const { return issueID == o.issueID && address == o.address; }
+        QString job;
+        qint64 datSize = -1;
+        qint32 line = -1;
+        QByteArray digest;
+        bool custom() const { return !job.isEmpty(); }
+        bool operator==(const Note &o) const
+        {
+            return issueID == o.issueID && address == o.address && job == o.job && datSize == o.datSize
+                   && line == o.line && digest == o.digest;
+        }
     };
+    static QByteArray digestOf(const QString &line);
 
     clsSendJournal() = default;
     ~clsSendJournal();
@@ -45,11 +72,14 @@ public:
     void ensureFile();
 
     // Throw BvnError when the file cannot be written.
-    void noteInFlight(qint32 issueID, const QString &address);
+    void noteInFlight(const Note &note);
+    void noteInFlight(qint32 issueID, const QString &address) { noteInFlight(Note{issueID, address}); }
     // Settles the note of that message.
-    void settle(qint32 issueID, const QString &address);
-    // Settles every note, those left behind included.
-    void clear();
+    void settle(const Note &note);
+    void settle(qint32 issueID, const QString &address) { settle(Note{issueID, address}); }
+    // Settles every note, those left behind included, but the ones given, which stay open.
+    void retain(const QList<Note> &notes);
+    void clear() { retain({}); }
     void close();
     // Closes the file and removes it when it holds no open note, of this run or an earlier one,
     // so that nothing is left of it once the sender has nothing more to do. Returns whether the

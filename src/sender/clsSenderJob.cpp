@@ -1,18 +1,17 @@
 #include "sender/clsSenderJob.h"
 
 #include "platform/BvnError.h"
+#include "platform/StopPoint.h"
 #include "shared/settings/modHandOver.h"
 #include "shared/settings/modSenderJobs.h"
 
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSaveFile>
 
 #include <algorithm>
 
 namespace {
-
-// The position note is rewritten in place, always this long, so that one write replaces it.
-constexpr int kPosWidth = 40;
 
 void removeFile(const QString &path)
 {
@@ -27,32 +26,55 @@ void renameFile(const QString &from, const QString &to)
         throw BvnError(BvnErr::PathFileAccess, QStringLiteral("Path/File access error: ") + from);
 }
 
+// A take cut short before its last step left the job's description under its first name. The
+// job's mark names the description it was taken with; a take cut short before the mark was made
+// can only be the last one.
+bool descriptionLeftBehind(int number, const QList<int> &held)
+{
+    QFile pub(modHandOver::defaultPubPath());
+    if (!pub.open(QIODevice::ReadOnly))
+        return false;
+    const modSenderJobs::Note note = modSenderJobs::note(number);
+    if (note.present)
+        return !note.job.isEmpty() && note.description == modSenderJobs::descriptionDigest(pub.readAll());
+    return !QFile::exists(clsSenderJob::posPath(number)) && number == held.last();
+}
+
 }
 
 QString clsSenderJob::pubPath(int number) { return modSenderJobs::path(number, QStringLiteral("pub")); }
 QString clsSenderJob::datPath(int number) { return modSenderJobs::path(number, QStringLiteral("dat")); }
 QString clsSenderJob::posPath(int number) { return modSenderJobs::path(number, QStringLiteral("pos")); }
+QString clsSenderJob::donePath(int number) { return modSenderJobs::path(number, QStringLiteral("done")); }
 
 clsSenderJob::Files clsSenderJob::locate(const QList<int> &passOver)
 {
-    const QList<int> held = modSenderJobs::numbers();
-    // The lines of a finished job went first; what is left of it is no job.
+    // A job that is done was marked so before anything of it went; what is left of it is no job.
     for (int n : modSenderJobs::allNumbers()) {
-        if (!held.contains(n)) {
+        if (QFile::exists(donePath(n))) {
             QFile::remove(posPath(n));
             QFile::remove(pubPath(n));
+            QFile::remove(donePath(n));
         }
     }
+    const QList<int> held = modSenderJobs::jobNumbers();
     Files f;
     for (int n : held) {
         if (passOver.contains(n))
             continue;
         f.own = true;
         f.number = n;
-        f.dat = datPath(n);
-        // A take cut short between its two renames left the description under its first name;
-        // only the job taken last can have been.
-        f.pub = QFile::exists(pubPath(n)) || n != held.last() ? pubPath(n) : modHandOver::defaultPubPath();
+        if (QFile::exists(datPath(n)))
+            f.dat = datPath(n);
+        // Never another job's description: only the one this job was taken with.
+        if (QFile::exists(pubPath(n)))
+            f.pub = pubPath(n);
+        else if (!f.dat.isEmpty() && descriptionLeftBehind(n, held))
+            f.pub = modHandOver::defaultPubPath();
+        else
+            f.missing << pubPath(n);
+        if (f.dat.isEmpty())
+            f.missing << datPath(n);
         return f;
     }
     // A job handed over goes after every number in use, or passed over in this start.
@@ -70,20 +92,40 @@ bool clsSenderJob::waiting(const QList<int> &passOver)
 {
     if (QFile::exists(modHandOver::defaultPubPath()))
         return true;
-    const QList<int> held = modSenderJobs::numbers();
+    const QList<int> held = modSenderJobs::jobNumbers();
     return std::any_of(held.begin(), held.end(), [&](int n) { return !passOver.contains(n); });
 }
 
-void clsSenderJob::take(const Files &files)
+QString clsSenderJob::take(const Files &files, qint64 datSize, qint32 members)
 {
+    const int n = files.number;
     // The lines first: a sender that finds the recipients file under its names knows the job is
-    // its own.
-    if (files.dat != datPath(files.number)) {
-        QFile::remove(posPath(files.number));
-        renameFile(files.dat, datPath(files.number));
+    // its own. Then the mark, which names the description still under its first name, and only
+    // then the description.
+    if (files.dat != datPath(n)) {
+        QFile::remove(posPath(n));
+        renameFile(files.dat, datPath(n));
     }
-    if (files.pub != pubPath(files.number))
-        renameFile(files.pub, pubPath(files.number));
+    const modSenderJobs::Note noted = modSenderJobs::note(n);
+    QString job = noted.job;
+    if (job.isEmpty()) {
+        QFile pub(files.pub);
+        if (!pub.open(QIODevice::ReadOnly))
+            throw BvnError(BvnErr::FileNotFound, QStringLiteral("File not found: ") + files.pub);
+        modSenderJobs::Note marked;
+        marked.size = datSize;
+        marked.line = modSenderJobs::notedLine(n, datSize);
+        marked.left = members;
+        job = QStringLiteral("%1 %2").arg(n).arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
+        marked.job = job;
+        marked.description = modSenderJobs::descriptionDigest(pub.readAll());
+        marked.mailing = modSenderJobs::summarize(files.pub, QString());
+        writeNote(n, marked);
+    }
+    StopPoint::reach("sender-take-before-description");
+    if (files.pub != pubPath(n))
+        renameFile(files.pub, pubPath(n));
+    return job;
 }
 
 void clsSenderJob::setNumber(int number)
@@ -93,6 +135,11 @@ void clsSenderJob::setNumber(int number)
     m_number = number;
 }
 
+QString clsSenderJob::name() const
+{
+    return modSenderJobs::note(m_number).job;
+}
+
 qint32 clsSenderJob::resumeLine(qint64 datSize) const
 {
     return modSenderJobs::notedLine(m_number, datSize);
@@ -100,8 +147,7 @@ qint32 clsSenderJob::resumeLine(qint64 datSize) const
 
 bool clsSenderJob::noteDisagrees(qint64 datSize) const
 {
-    const qint64 noted = modSenderJobs::notedSize(m_number);
-    return noted >= 0 && noted != datSize;
+    return modSenderJobs::noteDisagrees(m_number, datSize);
 }
 
 bool clsSenderJob::hasNote() const
@@ -109,17 +155,33 @@ bool clsSenderJob::hasNote() const
     return QFile::exists(posPath(m_number));
 }
 
-void clsSenderJob::notePosition(qint32 line, qint64 datSize)
+void clsSenderJob::writeNote(int number, const modSenderJobs::Note &note)
+{
+    QSaveFile f(posPath(number));
+    const QByteArray bytes = modSenderJobs::noteBytes(note);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
+        throw BvnError(BvnErr::PathFileAccess, QStringLiteral("Path/File access error: ") + posPath(number));
+}
+
+void clsSenderJob::writeNoteLine(const modSenderJobs::Note &note)
 {
     if (!m_pos.isOpen()) {
         m_pos.setFileName(posPath(m_number));
         if (!m_pos.open(QIODevice::ReadWrite))
             throw BvnError(BvnErr::PathFileAccess, QStringLiteral("Path/File access error: ") + posPath(m_number));
     }
-    const QByteArray note = QByteArray::number(datSize) + ' ' + QByteArray::number(line);
-    const QByteArray padded = note.leftJustified(kPosWidth - 1, ' ') + '\n';
-    if (!m_pos.seek(0) || m_pos.write(padded) != padded.size() || !m_pos.flush())
+    const QByteArray line = modSenderJobs::noteLine(note);
+    if (!m_pos.seek(0) || m_pos.write(line) != line.size() || !m_pos.flush())
         throw BvnError(BvnErr::DiskFull, QStringLiteral("Disk full: ") + posPath(m_number));
+}
+
+void clsSenderJob::notePosition(qint32 line, qint64 datSize, qint32 left)
+{
+    modSenderJobs::Note note;
+    note.size = datSize;
+    note.line = line;
+    note.left = left;
+    writeNoteLine(note);
 }
 
 void clsSenderJob::close()
@@ -133,22 +195,42 @@ void clsSenderJob::keepRest(const QString &rest)
         finish();
         return;
     }
-    // The note tells of the file as it is; the rest starts at its first line. It goes first, so
-    // that a note of another file than the one there always means a damaged job: a run that
-    // ends between the two finds the old file without a note and sends none of the members
-    // recorded since the job was handed over.
+    // The note tells of the new file and, until it is in place, of the one there as well, so that
+    // whichever of the two a run that ends in between leaves, the next start knows how far it came.
+    // A job without a note keeps none.
     close();
-    removeFile(posPath(m_number));
-    QSaveFile f(datPath(m_number));
     const QByteArray bytes = rest.toUtf8();
+    const qint64 size = QFileInfo(datPath(m_number)).size();
+    modSenderJobs::Note note;
+    note.size = bytes.size();
+    note.left = modSenderJobs::membersIn(bytes);
+    const modSenderJobs::Note before = modSenderJobs::note(m_number);
+    const bool noted = before.present;
+    if (noted) {
+        note.formerSize = size;
+        note.formerLine = before.size == size ? before.line : before.formerSize == size ? before.formerLine : 0;
+        note.formerLeft = before.size == size ? before.left : before.formerSize == size ? before.formerLeft : -1;
+        writeNoteLine(note);
+    }
+    StopPoint::reach("sender-rest-before-file");
+    QSaveFile f(datPath(m_number));
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
         throw BvnError(BvnErr::PathFileAccess, QStringLiteral("Path/File access error: ") + datPath(m_number));
+    if (noted) {
+        note.formerSize = -1;
+        writeNoteLine(note);
+        close();
+    }
 }
 
 void clsSenderJob::finish()
 {
+    // The recipients file goes first, into the mark of a job done: a run that ends before the
+    // rest has gone leaves no job that seems to have lost its recipients.
     close();
-    removeFile(datPath(m_number));
+    if (QFile::exists(datPath(m_number)))
+        renameFile(datPath(m_number), donePath(m_number));
     removeFile(posPath(m_number));
     removeFile(pubPath(m_number));
+    removeFile(donePath(m_number));
 }

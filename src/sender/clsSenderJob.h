@@ -3,6 +3,11 @@
 #include <QFile>
 #include <QList>
 #include <QString>
+#include <QStringList>
+
+namespace modSenderJobs {
+struct Note;
+}
 
 // The job a sender works on. The main program and response processing hand a job over as
 // default.pub and publish.dat; once the sender has found the job sound it takes it by renaming
@@ -10,10 +15,11 @@
 // earlier jobs are still held), so that a job handed over while it runs waits beside it and is
 // never written over. The job stays there until every line of it is recorded or reported: a run
 // that ends for any reason leaves it for the next start, which takes the jobs held before any job
-// handed over since. A job kept because its mail server could not be reached is passed over for
-// the rest of that start, so that the jobs after it go out. The position note (.pos) tells how
-// far a run came, so that a run that was killed is picked up after its last finished line; the
-// send journal covers the message that was on the wire.
+// handed over since. A job kept because its mail server could not be reached, or because it has
+// lost a file, is passed over for the rest of that start, so that the jobs after it go out. The
+// position note (.pos) tells how far a run came, so that a run that was killed is picked up after
+// its last finished line, and names the job, its description and its mailing; the send journal
+// covers the message that was on the wire.
 //
 // Every function here is called with the hand-over lock held, except notePosition.
 class clsSenderJob
@@ -23,28 +29,35 @@ public:
     static QString pubPath(int number = 1);
     static QString datPath(int number = 1);
     static QString posPath(int number = 1);
+    // The recipients file of a job that is done, while the rest of it is cleared away.
+    static QString donePath(int number = 1);
 
     // Where the job to take lies: the first job under the sender's names that is not passed over,
     // else the names of a job handed over and the number it is to be taken into. dat is empty
-    // when the job has no recipients file.
+    // when the job has no recipients file. A job held that has lost a file names it in missing.
     struct Files {
         QString pub;
         QString dat;
         bool own = false;
         int number = 1;
+        QStringList missing;
     };
     static Files locate(const QList<int> &passOver = {});
-    // A job is waiting (its description is there, or its lines under the sender's names), other
-    // than those passed over.
+    // A job is waiting (its description is there, or a job under the sender's names), other than
+    // those passed over.
     static bool waiting(const QList<int> &passOver = {});
 
-    // Renames a job handed over into the sender's names. Throws BvnError when it cannot.
-    static void take(const Files &files);
+    // Moves a job handed over into the sender's names, or finishes the move a take cut short
+    // began, and gives the job its mark unless it has one. members: the lines it has still to
+    // send. Returns the job as its mark names it. Throws BvnError when it cannot.
+    static QString take(const Files &files, qint64 datSize, qint32 members);
 
     explicit clsSenderJob(int number = 1) : m_number(number) {}
     // The job this object works on.
     void setNumber(int number);
     int number() const { return m_number; }
+    // The job as its mark names it; empty when it has none.
+    QString name() const;
 
     // The line to go on from: the one after the last finished line a killed run noted, when the
     // note belongs to this recipients file; else 0.
@@ -56,17 +69,21 @@ public:
     // A run of this job noted how far it came and did not end in order (it was killed).
     bool hasNote() const;
 
-    // Notes that every line before `line` is done; the note is written in place.
-    void notePosition(qint32 line, qint64 datSize);
+    // Notes that every line before `line` is done, `left` members still to receive the mailing;
+    // the note is written in place.
+    void notePosition(qint32 line, qint64 datSize, qint32 left = -1);
     void close();
 
     // The lines still to send become the job's recipients file; no lines end the job. Throws
     // BvnError when the file cannot be written.
     void keepRest(const QString &rest);
-    // The job is done (or dropped): its three files go.
+    // The job is done (or dropped): its files go.
     void finish();
 
 private:
+    static void writeNote(int number, const modSenderJobs::Note &note);
+    void writeNoteLine(const modSenderJobs::Note &note);
+
     int m_number = 1;
     QFile m_pos;
 };

@@ -236,6 +236,7 @@ TEST_F(SendLoop, StopAndCloseRequests)
         const QString kept = QString::fromUtf8(TestEnvironment::readFile(clsSenderJob::datPath()));
         QFile::remove(clsSenderJob::datPath());
         QFile::remove(clsSenderJob::pubPath());
+        QFile::remove(clsSenderJob::posPath());
         return kept;
     };
 
@@ -429,6 +430,7 @@ TEST_F(SendLoop, ServerThatCannotBeFound)
         EXPECT_EQ(QString::fromUtf8(TestEnvironment::readFile(clsSenderJob::datPath())), job) << "the mailing waits for the next start";
         QFile::remove(clsSenderJob::datPath());
         QFile::remove(clsSenderJob::pubPath());
+        QFile::remove(clsSenderJob::posPath());
     }
 }
 

@@ -5,6 +5,7 @@
 #include "platform/MessageBox.h"
 #include "sender/clsSendJournal.h"
 #include "sender/clsSenderJob.h"
+#include "shared/settings/modSenderJobs.h"
 #include "shared/settings/clsSettings.h"
 
 #include <QDir>
@@ -90,18 +91,29 @@ TEST_F(SendRecord, EachMessageIsNotedWhileInFlightAndSettledOnceRecorded)
     EXPECT_EQ(issueMembers(), QStringList{"7 ann@example.org"});
 }
 
-TEST_F(SendRecord, ProofsAndConfirmationMailsAreNotNoted)
+TEST_F(SendRecord, ProofsAreNotNotedConfirmationMailsAreNotedWithoutARow)
 {
-    // Neither gets a row, so nothing about them is uncertain.
+    // Neither gets a row. A proof copy may go again; a confirmation mail must not, so it is noted
+    // while on the wire, as "0 <address>", and settled once answered.
     modHandOver::JobDescription proof = issueJob(7);
     proof.subjectLine = "PREVIEW SAMPLE: Spring";
     const QString confirmation = modHandOver::customLine("new@example.org", "Welcome", QString(), "Confirmation") + "\r\n";
-    for (const auto &[job, recipients] : {std::pair{proof, lines(7, {"ann@example.org"})}, std::pair{issueJob(7), confirmation}}) {
-        bool noted = false;
-        auto run = start(recipients, [&] { smtp->onSend = [&](const OutgoingMail &) { noted = !openNotes().isEmpty(); }; },
-                         job);
+    struct Case {
+        modHandOver::JobDescription job;
+        QString recipients;
+        QStringList noted;
+    };
+    const Case cases[] = {
+        {proof, lines(7, {"ann@example.org"}), {}},
+        {issueJob(7), confirmation, {"0 new@example.org"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.recipients.toStdString());
+        QStringList noted;
+        auto run = start(c.recipients, [&] { smtp->onSend = [&](const OutgoingMail &) { noted = openNotes(); }; }, c.job);
         EXPECT_EQ(smtp->sent.size(), 1u);
-        EXPECT_FALSE(noted) << recipients.toStdString();
+        EXPECT_EQ(noted, c.noted);
+        EXPECT_TRUE(openNotes().isEmpty());
     }
     EXPECT_TRUE(issueMembers().isEmpty());
 }
@@ -157,6 +169,84 @@ TEST_F(SendRecord, NoteLeftBehindIsSettledAtTheNextStart)
             EXPECT_TRUE(errors[0].startsWith("bob@example.org: " + kUncertain)) << errors[0].toStdString();
         }
         EXPECT_TRUE(openNotes().isEmpty());
+    }
+}
+
+// A confirmation mail gets no row, so its note alone keeps it from going twice: a note of this
+// job's line that a run left behind leaves the line out, once, and says so; a note of another job
+// held waits for that job.
+TEST_F(SendRecord, ConfirmationLeftOnItsWayIsNotSentAgain)
+{
+    const QString welcome = modHandOver::customLine("new@example.org", "Welcome", QString(), "Confirmation");
+    const QString goodbye = modHandOver::customLine("old@example.org", "Goodbye", QString(), "Removal Confirmation");
+    const QString again = modHandOver::customLine("two@example.org", "Welcome", QString(), "Confirmation");
+    const QString uncertain = ": Delivery uncertain";
+    // Takes a confirmation job as the sender does, under the next number; its mark names it.
+    auto take = [&](const QString &recipients) {
+        modHandOver::writeConfirmationJob(1, recipients.split("\r\n", Qt::SkipEmptyParts));
+        const clsSenderJob::Files files = clsSenderJob::locate(modSenderJobs::jobNumbers());
+        return clsSenderJob::take(files, QFileInfo(files.dat).size(), 0);
+    };
+    struct Case {
+        const char *why;
+        QString recipients;
+        int line;            // the line the note was made for
+        bool sameFile;       // else the file was written anew since (another size, other places)
+        int done;            // the lines the position note tells are done
+        bool otherJob;       // the note names a second job held, "gone": a job no longer held
+        bool gone;
+        QStringList sent;
+        QStringList errors;  // who email_errors.dat names
+        QStringList open;    // the notes still open after the run
+    };
+    const Case cases[] = {
+        {"the line on its way is left out and told", welcome + "\r\n" + goodbye + "\r\n", 0, true, 0, false, false,
+         {"old@example.org"}, {"new@example.org"}, {}},
+        {"a line the note tells done was answered: nothing is uncertain", welcome + "\r\n" + goodbye + "\r\n", 0, true,
+         1, false, false, {"old@example.org"}, {}, {}},
+        {"in a file written anew the line is found by what it holds", goodbye + "\r\n" + welcome + "\r\n", 7, false, 0,
+         false, false, {"old@example.org"}, {"new@example.org"}, {}},
+        {"of two lines alike only the one on its way is left out", welcome + "\r\n" + welcome + "\r\n", 0, true, 0, false,
+         false, {"new@example.org"}, {"new@example.org"}, {}},
+        {"the note of another job held waits for it", welcome + "\r\n" + goodbye + "\r\n", 0, true, 0, true, false,
+         {"new@example.org", "old@example.org"}, {}, {"0 two@example.org"}},
+        {"the note of a job no longer held goes", welcome + "\r\n" + goodbye + "\r\n", 0, true, 0, false, true,
+         {"new@example.org", "old@example.org"}, {}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        for (const QString &f : QDir(modHandOver::folder()).entryList({"sending*"}, QDir::Files))
+            QFile::remove(modHandOver::folder() + f);
+        QFile::remove(dataFolder() + "email_errors.dat");
+        const QString job = take(c.recipients);
+        const qint64 size = QFileInfo(clsSenderJob::datPath()).size();
+        if (c.done > 0) {
+            clsSenderJob position(1);
+            position.notePosition(c.done, size);
+        }
+        const QString line = c.otherJob ? again : c.recipients.split("\r\n").at(c.sameFile ? c.line : 1);
+        const QString noteJob = c.otherJob ? take(again + "\r\n") : c.gone ? QString("5 0123456789abcdef") : job;
+        {
+            clsSendJournal j;
+            j.setPath(journalPath());
+            j.noteInFlight(clsSendJournal::Note::confirmation(modHandOver::parseCustomLine(line).address, noteJob,
+                                                              c.sameFile ? size : size + 100, c.line,
+                                                              clsSendJournal::digestOf(line)));
+        }
+
+        auto run = makeRun(smtp, pop);
+        run->Form_Load();
+        EXPECT_TRUE(run->isUnloaded());
+        EXPECT_EQ(smtp->recipients(), c.sent);
+        QStringList told;
+        for (const QString &e : errorFile()) {
+            EXPECT_TRUE(e.contains(uncertain)) << e.toStdString();
+            EXPECT_TRUE(e.endsWith("It is not sent again.")) << e.toStdString();
+            told << e.section(':', 0, 0);
+        }
+        EXPECT_EQ(told, c.errors);
+        EXPECT_EQ(openNotes(), c.open);
+        EXPECT_TRUE(issueMembers().isEmpty());
     }
 }
 

@@ -12,6 +12,7 @@
 #include "shared/settings/modBrevant_Folders.h"
 #include "shared/settings/modSchema.h"
 #include "shared/util/modExtLib_Files.h"
+#include "support/ProcessStop.h"
 #include "support/Servers.h"
 
 #include <QDir>
@@ -606,12 +607,15 @@ TEST_F(SenderEndToEnd, PopBeforeSmtp)
 class BrevsendProgram : public SenderEndToEnd
 {
 protected:
-    void start(QProcess &p, const QString &home = QString())
+    // stopAt: the moment the program stops itself at (platform/StopPoint.h).
+    void start(QProcess &p, const QString &home = QString(), const QString &stopAt = QString())
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("BREVANT_HOME", QDir(home.isEmpty() ? TestEnvironment::home() : home).absolutePath());
         env.insert("QT_QPA_PLATFORM", "offscreen");
         env.insert("BREVANT_BOX_LOG", boxLog());
+        if (!stopAt.isEmpty())
+            env.insert(ProcessStop::variable(), stopAt);
         p.setProcessEnvironment(env);
         p.start(Folders::resourceFolder() + "Brevsend", {});
         ASSERT_TRUE(p.waitForStarted());
@@ -630,6 +634,37 @@ protected:
     {
         const QString own = clsSenderJob::datPath();
         return QString::fromUtf8(TestEnvironment::readFile(QFile::exists(own) ? own : modHandOver::publishDatPath()));
+    }
+    // A start killed the (passes + 1)-th time it reaches the moment.
+    void killAt(const QString &moment, int passes = 0)
+    {
+        QProcess p;
+        start(p, QString(), moment);
+        for (int i = 0; i < passes; ++i) {
+            ASSERT_TRUE(ProcessStop::waitForStop(p)) << moment.toStdString();
+            ProcessStop::resume(p);
+        }
+        ASSERT_TRUE(ProcessStop::waitForStop(p)) << moment.toStdString();
+        ProcessStop::killNow(p);
+    }
+    // A start left to end by itself; the boxes it showed.
+    QStringList runToTheEnd()
+    {
+        QFile::remove(boxLog());
+        QProcess p;
+        start(p);
+        EXPECT_TRUE(p.waitForFinished(30000));
+        return boxes();
+    }
+    // Nothing of the sender's and nothing handed over: a fresh hand-over folder.
+    void clearHandOverFolder()
+    {
+        const QDir folder(modHandOver::folder());
+        for (const QString &f : folder.entryList(QDir::Files | QDir::Hidden))
+            if (f != "sender.lock")
+                QFile::remove(folder.filePath(f));
+        QFile::remove(boxLog());
+        QFile::remove(dataFolder() + "email_errors.dat");
     }
 };
 
@@ -696,6 +731,159 @@ TEST_F(BrevsendProgram, KilledMidRunTheRecordsTellWhoGotTheIssue)
     EXPECT_GE(got.size(), 3);
     EXPECT_EQ(recorded, got);
     EXPECT_TRUE(sessions().isEmpty()) << "a killed run writes no Session row";
+}
+
+TEST_F(BrevsendProgram, ConfirmationMailGoesOnceWhateverMomentTheSenderIsKilledAt)
+{
+    // Confirmation mails get no row that would tell who has one: after each kill the next start
+    // knows from the sender's own notes which of them the server may have taken.
+    SmtpServer server;
+    ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    setList(server.port());
+    struct Kill {
+        QString moment;
+        int passes; // how often the start gets past the moment before it is killed there
+    };
+    struct Case {
+        const char *why;
+        QList<Kill> kills;
+    };
+    const Case cases[] = {
+        {"each time once the server has taken a mail", {{"sender-message-taken", 2}, {"sender-message-taken", 0},
+                                                        {"sender-message-taken", 3}}},
+        {"then while the next start writes the rest of the job anew",
+         {{"sender-message-taken", 2}, {"sender-rest-before-file", 0}}},
+    };
+    int caseNumber = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        clearHandOverFolder();
+        QStringList addresses;
+        QStringList confirmations;
+        for (int i = 0; i < 10; ++i) {
+            addresses << QStringLiteral("c%1-%2@example.org").arg(caseNumber).arg(i);
+            confirmations << modHandOver::customLine(addresses.last(), "Welcome!", QString(), "Subscription Confirmation");
+        }
+        ++caseNumber;
+        modHandOver::writeConfirmationJob(1, confirmations);
+        const qsizetype before = server.messages().size();
+        int taken = 0;
+        for (const Kill &k : c.kills) {
+            killAt(k.moment, k.passes);
+            taken += k.moment == "sender-message-taken" ? 1 : 0;
+        }
+        EXPECT_TRUE(runToTheEnd().isEmpty());
+
+        QStringList got = recipientsOf(server.messages().mid(before));
+        got.sort();
+        EXPECT_EQ(got, addresses) << "each once";
+        EXPECT_FALSE(clsSenderJob::waiting());
+        EXPECT_TRUE(issueMembers().isEmpty()) << "confirmations are recorded nowhere";
+        EXPECT_TRUE(sessions().isEmpty());
+        // Each mail the server had when a start was killed is named once at least.
+        QSet<QString> uncertain;
+        for (const QString &line : QString::fromUtf8(TestEnvironment::readFile(dataFolder() + "email_errors.dat")).split("\r\n"))
+            if (line.contains("Delivery uncertain"))
+                uncertain << line.section(':', 0, 0);
+        EXPECT_GE(uncertain.size(), taken);
+        for (const QString &a : uncertain)
+            EXPECT_TRUE(addresses.contains(a)) << a.toStdString();
+    }
+}
+
+TEST_F(BrevsendProgram, KeptMailingThatLostAFileIsNamedAndKeptWhileTheNextGoesOut)
+{
+    // Killed at its fifth member, the Spring mailing to the Friends waits with eight still to
+    // receive it; then one of its files is gone and the Summer mailing is handed over.
+    SmtpServer server;
+    ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    setList(server.port());
+    db.add("MailingList", {{"MailingListName", "Friends"}});
+    QStringList spring;
+    for (int i = 0; i < 12; ++i) {
+        spring << QStringLiteral("m%1@example.org").arg(i);
+        addMember(1, spring.last());
+    }
+    const QStringList summer{"s1@example.org", "s2@example.org", "s3@example.org"};
+    for (const QString &a : summer)
+        addMember(1, a);
+    modHandOver::JobDescription summerJob = issueJob(8);
+    summerJob.subjectLine = "Summer";
+
+    for (const QString lost : {"sending.pub", "sending.dat"}) {
+        SCOPED_TRACE(lost.toStdString());
+        clearHandOverFolder();
+        db.exec("DELETE FROM [IssueMember]");
+        writeJob(job, lines(7, spring));
+        killAt("sender-message-taken", 4);
+        ASSERT_TRUE(QFile::remove(modHandOver::folder() + lost));
+        writeJob(summerJob, lines(8, summer));
+        const qsizetype before = server.messages().size();
+
+        // Named at every start, and kept.
+        for (int start = 0; start < 2; ++start) {
+            const QStringList shown = runToTheEnd();
+            ASSERT_EQ(shown.size(), 1) << shown.join('\n').toStdString();
+            for (const QString &part : {lost + ", is missing", QString("Publication: Garden News"),
+                                        QString("Issue: Spring for"), QString("Mailing list: Friends"),
+                                        QString("Members still to receive it: 8"), QString("kept")})
+                EXPECT_TRUE(shown[0].contains(part)) << shown[0].toStdString() << " lacks " << part.toStdString();
+        }
+        const QList<SmtpServer::Message> got = server.messages().mid(before);
+        EXPECT_EQ(recipientsOf(got), summer) << "the Summer mailing alone, to its own members";
+        for (const SmtpServer::Message &m : got)
+            EXPECT_EQ(MailMessage::parse(m.data).subject(), "Summer");
+        EXPECT_EQ(issueMembers().filter(QRegularExpression("^8 ")).size(), 3);
+        for (const char *kept : {"sending.pub", "sending.dat", "sending.pos"})
+            EXPECT_EQ(QFile::exists(modHandOver::folder() + kept), lost != kept) << kept;
+    }
+}
+
+TEST_F(BrevsendProgram, TakeCutShortGoesOnWithItsOwnDescriptionOnly)
+{
+    // Killed while it takes the Spring mailing: its lines are under the sender's name, the
+    // description still under the name it was handed over in.
+    SmtpServer server;
+    ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    setList(server.port());
+    const QStringList spring{"ann@example.org", "bob@example.org"};
+    modHandOver::JobDescription summerJob = issueJob(8);
+    summerJob.subjectLine = "Summer";
+    struct Case {
+        const char *why;
+        bool replaced; // the Summer mailing is handed over in place of the one waiting
+        QStringList sent;
+        QString subject;
+        bool box;
+    };
+    const Case cases[] = {
+        {"nothing else happens: the take is finished", false, spring, "Spring for Ann", false},
+        {"another description in its place is not its own", true, {"zoe@example.org"}, "Summer", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        clearHandOverFolder();
+        db.exec("DELETE FROM [IssueMember]");
+        writeJob(job, lines(7, spring));
+        killAt("sender-take-before-description");
+        ASSERT_TRUE(QFile::exists(clsSenderJob::datPath()));
+        ASSERT_TRUE(QFile::exists(modHandOver::defaultPubPath()));
+        if (c.replaced)
+            writeJob(summerJob, lines(8, {"zoe@example.org"}));
+        const qsizetype before = server.messages().size();
+
+        const QStringList shown = runToTheEnd();
+        const QList<SmtpServer::Message> got = server.messages().mid(before);
+        EXPECT_EQ(recipientsOf(got), c.sent);
+        ASSERT_FALSE(got.isEmpty());
+        EXPECT_TRUE(MailMessage::parse(got[0].data).subject().startsWith(c.subject));
+        ASSERT_EQ(shown.size(), c.box ? 1 : 0) << shown.join('\n').toStdString();
+        if (c.box) {
+            EXPECT_TRUE(shown[0].contains("sending.pub, is missing")) << shown[0].toStdString();
+            EXPECT_TRUE(shown[0].contains("Members still to receive it: 2")) << shown[0].toStdString();
+        }
+        EXPECT_EQ(clsSenderJob::waiting(), c.box);
+    }
 }
 
 TEST_F(BrevsendProgram, DamagedJobOrUnreachableServerKeepsTheMailingAndEndsWithOneBox)
@@ -765,8 +953,8 @@ TEST_F(BrevsendProgram, DamagedJobOrUnreachableServerKeepsTheMailingAndEndsWithO
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         setList(server.port());
-        for (const QString &f : {clsSenderJob::datPath(), clsSenderJob::pubPath(), modHandOver::publishDatPath(), pub,
-                                 boxLog(), dataFolder() + "email_errors.dat"})
+        for (const QString &f : {clsSenderJob::datPath(), clsSenderJob::pubPath(), clsSenderJob::posPath(),
+                                 modHandOver::publishDatPath(), pub, boxLog(), dataFolder() + "email_errors.dat"})
             QFile::remove(f);
         // Each row starts with nobody recorded for the issue. A member recorded in the second in
         // which a job is written may have been reached after the job was chosen, so the sender

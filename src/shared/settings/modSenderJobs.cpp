@@ -2,25 +2,29 @@
 
 #include "shared/settings/modHandOver.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <limits>
 
 namespace modSenderJobs {
 
 namespace {
 
+const QString kSection = QStringLiteral("[Publish]");
+
 // The numbers that have a file matching `extensions`, in order.
 QList<int> numbersWith(const QString &extensions)
 {
-    static const QRegularExpression name(QStringLiteral("^sending([1-9][0-9]{0,8})?\\.(pub|dat|pos)$"));
+    static const QRegularExpression name(QStringLiteral("^sending([1-9][0-9]{0,8})?\\.(pub|dat|pos|done)$"));
     QList<int> out;
     const QStringList files = QDir(modHandOver::folder()).entryList(QDir::Files | QDir::Hidden);
     for (const QString &file : files) {
         const QRegularExpressionMatch m = name.match(file);
-        if (!m.hasMatch() || !extensions.contains(m.captured(2)))
+        if (!m.hasMatch() || !extensions.split(QLatin1Char(' ')).contains(m.captured(2)))
             continue;
         const int number = m.captured(1).isEmpty() ? 1 : m.captured(1).toInt();
         if (number == 1 && !m.captured(1).isEmpty())
@@ -32,21 +36,11 @@ QList<int> numbersWith(const QString &extensions)
     return out;
 }
 
-// Complete, non-empty lines from line `from` on (a last line without its CR LF is not sent).
-qint32 linesToSend(const QByteArray &bytes, qint32 from)
+QString oneLine(QString value)
 {
-    qint32 line = 0;
-    qint32 count = 0;
-    qsizetype start = 0;
-    for (;;) {
-        const qsizetype end = bytes.indexOf("\r\n", start);
-        if (end < 0)
-            return count;
-        if (line >= from && end > start)
-            ++count;
-        ++line;
-        start = end + 2;
-    }
+    value.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    value.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return value;
 }
 
 }
@@ -62,51 +56,130 @@ QList<int> numbers()
     return numbersWith(QStringLiteral("dat"));
 }
 
+QList<int> jobNumbers()
+{
+    QList<int> out = numbersWith(QStringLiteral("pub dat pos"));
+    const QList<int> done = numbersWith(QStringLiteral("done"));
+    out.removeIf([&](int n) { return done.contains(n); });
+    return out;
+}
+
 QList<int> allNumbers()
 {
-    return numbersWith(QStringLiteral("pub dat pos"));
+    return numbersWith(QStringLiteral("pub dat pos done"));
 }
 
-namespace {
-
-struct PositionNote {
-    qint64 size = -1;
-    qint32 line = 0;
-};
-
-PositionNote readNote(int number)
+qint32 membersIn(const QByteArray &bytes, qint32 from)
 {
-    PositionNote note;
+    qint32 line = 0;
+    qint32 count = 0;
+    qsizetype start = 0;
+    for (;;) {
+        const qsizetype end = bytes.indexOf("\r\n", start);
+        if (end < 0)
+            return count;
+        if (line >= from && end > start)
+            ++count;
+        ++line;
+        start = end + 2;
+    }
+}
+
+Note note(int number)
+{
+    Note n;
     QFile f(path(number, QStringLiteral("pos")));
     if (!f.open(QIODevice::ReadOnly))
-        return note;
-    const QList<QByteArray> parts = f.read(64).simplified().split(' ');
-    bool sizeOk = false;
-    bool lineOk = false;
-    const qint64 size = parts.value(0).toLongLong(&sizeOk);
-    const qint32 line = parts.value(1).toInt(&lineOk);
-    if (sizeOk && lineOk && size >= 0 && line >= 0)
-        note = {size, line};
-    return note;
+        return n;
+    const QList<QByteArray> parts = f.readLine(noteLineWidth + 1).simplified().split(' ');
+    qint64 values[6] = {-1, 0, -1, -1, 0, -1};
+    const qsizetype count = parts.size() == 6 || parts.size() == 3 ? parts.size() : qMin<qsizetype>(parts.size(), 2);
+    if (count < 2)
+        return n;
+    for (qsizetype i = 0; i < count; ++i) {
+        bool ok = false;
+        values[i] = parts[i].toLongLong(&ok);
+        if (!ok || values[i] < (i % 3 == 2 ? -1 : 0) || (i % 3 != 0 && values[i] > std::numeric_limits<qint32>::max()))
+            return n;
+    }
+    n.present = true;
+    n.size = values[0];
+    n.line = qint32(values[1]);
+    n.left = qint32(values[2]);
+    n.formerSize = values[3];
+    n.formerLine = qint32(values[4]);
+    n.formerLeft = qint32(values[5]);
+    f.close();
+    try {
+        const modHandOver::JobKeys mark = modHandOver::JobKeys::read(f.fileName());
+        n.job = mark.value(QStringLiteral("Job"));
+        n.description = mark.value(QStringLiteral("Description"));
+        n.mailing.publicationTitle = mark.value(QStringLiteral("PublicationTitle"));
+        n.mailing.subjectLine = mark.value(QStringLiteral("SubjectLine"));
+        n.mailing.issueID = mark.value(QStringLiteral("IssueID")).toInt();
+        n.mailing.mailingListID = mark.value(QStringLiteral("MailingListID")).toInt();
+    } catch (const std::exception &) {
+        // a note without its mark
+    }
+    return n;
 }
 
+QByteArray noteLine(const Note &note)
+{
+    QByteArray line = QByteArray::number(note.size) + ' ' + QByteArray::number(note.line) + ' '
+                      + QByteArray::number(note.left);
+    if (note.formerSize >= 0)
+        line += ' ' + QByteArray::number(note.formerSize) + ' ' + QByteArray::number(note.formerLine) + ' '
+                + QByteArray::number(note.formerLeft);
+    return line.leftJustified(noteLineWidth - 1, ' ') + '\n';
+}
+
+QByteArray noteBytes(const Note &note)
+{
+    QString mark = kSection + QStringLiteral("\r\n");
+    auto put = [&](const char *key, const QString &value) {
+        mark += QString::fromLatin1(key) + QLatin1Char('=') + oneLine(value) + QStringLiteral("\r\n");
+    };
+    put("Job", note.job);
+    put("Description", note.description);
+    put("PublicationTitle", note.mailing.publicationTitle);
+    put("SubjectLine", note.mailing.subjectLine);
+    put("IssueID", QString::number(note.mailing.issueID));
+    put("MailingListID", QString::number(note.mailing.mailingListID));
+    return noteLine(note) + mark.toUtf8();
 }
 
 qint32 notedLine(int number, qint64 datSize)
 {
-    const PositionNote note = readNote(number);
+    const Note n = note(number);
     // A note of another recipients file counts for nothing.
-    return note.size == datSize && note.line > 0 ? note.line : 0;
+    if (n.size == datSize)
+        return n.line;
+    return n.formerSize == datSize ? n.formerLine : 0;
 }
 
-qint64 notedSize(int number)
+bool noteDisagrees(int number, qint64 datSize)
 {
-    return readNote(number).size;
+    const Note n = note(number);
+    return n.present && n.size != datSize && n.formerSize != datSize;
+}
+
+bool isHeld(const QString &job)
+{
+    bool ok = false;
+    const int number = job.section(QLatin1Char(' '), 0, 0).toInt(&ok);
+    return ok && jobNumbers().contains(number) && note(number).job == job;
+}
+
+QString descriptionDigest(const QByteArray &bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex());
 }
 
 Summary summarize(const QString &pub, const QString &dat, int number)
 {
     Summary s;
+    const Note noted = number > 0 ? note(number) : Note();
     try {
         const modHandOver::JobKeys keys = modHandOver::JobKeys::read(pub);
         s.publicationTitle = keys.value(QStringLiteral("PublicationTitle"));
@@ -114,12 +187,15 @@ Summary summarize(const QString &pub, const QString &dat, int number)
         s.issueID = keys.value(QStringLiteral("IssueID")).trimmed().toInt();
         s.mailingListID = keys.value(QStringLiteral("MailingListID")).trimmed().toInt();
     } catch (const std::exception &) {
-        // a description that cannot be read names nothing
+        // A description that cannot be read names nothing; the job's mark names its mailing.
+        s = noted.mailing;
     }
     QFile f(dat);
-    if (f.open(QIODevice::ReadOnly)) {
+    if (!dat.isEmpty() && f.open(QIODevice::ReadOnly)) {
         const QByteArray bytes = f.readAll();
-        s.members = linesToSend(bytes, number > 0 ? notedLine(number, bytes.size()) : 0);
+        s.members = membersIn(bytes, number > 0 ? notedLine(number, bytes.size()) : 0);
+    } else if (number > 0) {
+        s.members = noted.present ? noted.left : -1; // the job held lost its recipients
     }
     return s;
 }
@@ -142,7 +218,8 @@ QString describe(const Summary &job, const QString &listName)
     }
     lines << QStringLiteral("Mailing list: ")
                  + (listName.isEmpty() ? QStringLiteral("number %1").arg(job.mailingListID) : listName);
-    lines << QStringLiteral("Members still to receive it: %1").arg(job.members);
+    if (job.members >= 0)
+        lines << QStringLiteral("Members still to receive it: %1").arg(job.members);
     return lines.join(QStringLiteral("\r\n"));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
@@ -7,28 +8,33 @@
 // (default.pub and publish.dat) into names of its own once it has found it sound, numbered in the
 // order taken: number 1 is sending.pub, sending.dat and sending.pos, number n sending<n>.pub,
 // .dat and .pos. A job stays there until every line of it is sent or reported, or the user drops
-// it: the one being sent, the rest of a run that ended before its last line, and one kept
-// because its mail server could not be reached. The position note (.pos) tells how far a run
-// came: the size of the recipients file it belongs to and the line to go on from.
+// it: the one being sent, the rest of a run that ended before its last line, one kept because its
+// mail server could not be reached, and one that has lost a file, which is told at every start.
+// A job that is done first has its recipients file renamed to .done, so that what a run ended in
+// the middle of its clearing away is never taken for a job that lost its recipients.
+//
+// The position note (.pos) is the job's own record. Its first line, rewritten in place, tells how
+// far the runs came: the size of the recipients file it belongs to, the line to go on from and the
+// members still to receive the mailing; while the recipients file is written anew, it tells the
+// same of the file before as well. After it, written once as the job is taken, the job's mark
+// names the job (its number and a token of its own), the description it was taken with (by a
+// digest of its bytes) and the mailing (title, subject, issue, list), so that each file of a job is
+// known to be this job's and a job that has lost a file can still be named.
 //
 // The main program reads what waits here to tell the user, and never writes here.
 namespace modSenderJobs {
 
-// The file of job `number` with the extension given ("pub", "dat", "pos").
+// The file of job `number` with the extension given ("pub", "dat", "pos", "done").
 QString path(int number, const QString &extension);
 
-// The numbers of the jobs held (those with a recipients file), in the order taken.
+// The numbers of the jobs held with their recipients file, in the order taken.
 QList<int> numbers();
-// Every number that has a file of any of the three kinds, in order: leftovers of a finished job
+// The numbers of every job held, those that have lost a file included: any of the three files
+// there, and no mark of a job that is done.
+QList<int> jobNumbers();
+// Every number that has a file of any of the four kinds, in order: leftovers of a finished job
 // included.
 QList<int> allNumbers();
-
-// The line to go on from that job's position note gives, when the note belongs to a recipients
-// file of datSize bytes; else 0.
-qint32 notedLine(int number, qint64 datSize);
-// The size of the recipients file that job's position note belongs to; -1 without a note, or
-// with one that cannot be read.
-qint64 notedSize(int number);
 
 // What a box tells of a mailing.
 struct Summary {
@@ -36,14 +42,52 @@ struct Summary {
     QString subjectLine;
     qint32 issueID = 0;
     qint32 mailingListID = 0;
-    qint32 members = 0; // recipient lines still to send
+    qint32 members = 0; // recipient lines still to send; -1 when no file of a job held tells
 };
+
+// A job's position note as read.
+struct Note {
+    bool present = false; // the file is there and its first line could be read
+    qint64 size = -1;
+    qint32 line = 0;
+    qint32 left = -1;     // -1: a note of an older sender, which did not count them
+    // The recipients file before the one being written, while it is.
+    qint64 formerSize = -1;
+    qint32 formerLine = 0;
+    qint32 formerLeft = -1;
+    // The mark; empty in a note of an older sender.
+    QString job;          // "<number> <token>"
+    QString description;  // descriptionDigest() of the description file
+    Summary mailing;      // members not set
+};
+Note note(int number);
+// The first line of a note, always noteLineWidth bytes long, so that one write in place replaces
+// it; with the mark after it when the note is made whole.
+constexpr int noteLineWidth = 128;
+QByteArray noteLine(const Note &note);
+QByteArray noteBytes(const Note &note);
+
+// The line to go on from that job's position note gives, when the note belongs to a recipients
+// file of datSize bytes; else 0.
+qint32 notedLine(int number, qint64 datSize);
+// The note belongs to another recipients file than one of datSize bytes: the file was changed or
+// damaged since. False without a note, or with one that cannot be read.
+bool noteDisagrees(int number, qint64 datSize);
+// Whether a job named as its mark names it is held: its number is in use by that very job.
+bool isHeld(const QString &job);
+
+// What names a description file in a job's mark.
+QString descriptionDigest(const QByteArray &bytes);
+// Complete, non-empty lines of a recipients file from line `from` on (a last line without its
+// CR LF is not sent).
+qint32 membersIn(const QByteArray &recipients, qint32 from = 0);
+
 // The description of a job and its lines still to send (from the line its position note gives
 // when number is a job held here; pass 0 for a job handed over). Files that cannot be read give
-// what could be read.
+// what could be read; of a job held, what its position note names stands in for them.
 Summary summarize(const QString &pub, const QString &dat, int number = 0);
 // The lines a box shows of a mailing: what it is, its list (by name where one is given) and the
-// members still to receive it.
+// members still to receive it (when they are known).
 QString describe(const Summary &job, const QString &listName);
 
 }
