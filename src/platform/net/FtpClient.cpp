@@ -115,6 +115,13 @@ CURL *FtpClient::prepare(const QString &file, const QList<QByteArray> &commands)
     curl_easy_setopt(c, CURLOPT_PATH_AS_IS, 1L);
     curl_easy_setopt(c, CURLOPT_USE_SSL, l.useSsl);
     m_session->setOpportunisticTls();
+    // Many servers take a protected data connection only when it resumes the TLS session of the
+    // control connection. Under TLS 1.3 libcurl resumes it on the first data connection of a kept
+    // connection alone (Debian 12's 7.88 does so, and no later release is known to do better):
+    // every later file of the log-on is refused with 425 and left empty. Under TLS 1.2 each data
+    // connection resumes it. So the FTP client's TLS goes no higher than 1.2, for every transfer
+    // alike, since curl keeps a connection only for transfers of the same TLS settings.
+    curl_easy_setopt(c, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_DEFAULT | CURL_SSLVERSION_MAX_TLSv1_2));
     curl_easy_setopt(c, CURLOPT_USERNAME, l.user.toUtf8().constData());
     curl_easy_setopt(c, CURLOPT_PASSWORD, l.password.toUtf8().constData());
     if (!l.account.isEmpty())
