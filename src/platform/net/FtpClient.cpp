@@ -325,15 +325,23 @@ void FtpClient::changeTo(int operation, const QStringList &folder, const QByteAr
         doneLater(operation);
         return;
     }
-    // The change is one command of the client's own. Marked to let curl go on after a refusal,
-    // which would otherwise cost the connection: the server's answer, the last one of the
-    // transfer, says whether the folder exists.
+    // The server's answer says whether the folder exists.
+    runCommand(operation, command, [this, folder] { m_folder = folder; });
+}
+
+void FtpClient::runCommand(int operation, const QByteArray &command, const std::function<void()> &onSuccess)
+{
+    // One command of the client's own, sent in the current folder (after a walk back to it on a
+    // new connection) before a transfer of nothing: there curl measures the wait for its answer
+    // from the command itself, also on a connection left idle longer than the time-out. Marked
+    // to let curl go on after a refusal, which would otherwise cost the connection: the server's
+    // answer is the last one of the transfer.
     CURL *c = prepare(QString(), {'*' + command});
     curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
-    m_session->start([this, operation, folder](int rc) {
+    m_session->start([this, operation, onSuccess](int rc) {
         if (rc == CURLE_OK && m_session->responseCode() >= 400)
             rc = CURLE_QUOTE_ERROR;
-        finish(operation, rc, [this, folder] { m_folder = folder; });
+        finish(operation, rc, onSuccess);
     });
 }
 
@@ -382,15 +390,10 @@ void FtpClient::makeFolder(const QString &name)
     if (m_state == NotConnected)
         raise({NetErr::NotConnected, NetError::text(NetErr::NotConnected)}, src);
     begin(MakingFolder, src);
-    CURL *c = prepare();
-    curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
-    // Sent in the current folder, after a walk back to it on a new connection.
-    curl_slist *commands = curl_slist_append(nullptr, QByteArray("MKD " + name.toUtf8()).constData());
-    curl_easy_setopt(c, CURLOPT_POSTQUOTE, commands);
-    m_session->start([this, commands](int rc) {
-        curl_slist_free_all(commands);
-        finish(OpMakeFolder, rc, {});
-    });
+    // Not after the transfer (curl's post-transfer commands): curl measures the wait for those
+    // from the last command before, and after an idle spell longer than the time-out fails at
+    // once without sending the command.
+    runCommand(OpMakeFolder, "MKD " + name.toUtf8(), {});
 }
 
 void FtpClient::store(const QString &localPath, const QString &remoteName)

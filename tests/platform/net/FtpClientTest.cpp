@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -246,6 +247,57 @@ TEST(FtpClient, ANewConnectionIsWalkedBackToTheCurrentFolderFirst)
     EXPECT_EQ(c.next(), op(FtpClient::OpChangeFolder)) << c.ftp.lastErrorText().toStdString();
     EXPECT_EQ(folderCommands(server), QStringList({"CWD www", "CWD pics"}));
     EXPECT_EQ(c.ftp.currentFolder(), QStringLiteral("www/pics"));
+}
+
+TEST(FtpClient, ANewFolderReachesTheServerWhateverBecameOfTheConnectionMeanwhile)
+{
+    FtpServer server;
+    ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    QDir().mkpath(server.root() + QStringLiteral("www"));
+    writeFile(server.root() + QStringLiteral("www/notes"), "a file"); // MKD of its name is refused
+    struct Case {
+        const char *why;
+        QString name;
+        std::function<bool(Client &)> before;
+        int expected;
+    };
+    const QList<Case> cases = {
+        {"a refusal keeps the connection", QStringLiteral("notes"), {}, 20550},
+        {"the server dropped the connection: a new one is walked back first", QStringLiteral("news"),
+         [&](Client &) { return server.dropConnections(); }, 0},
+        {"the connection was idle longer than the time-out", QStringLiteral("pics"),
+         [](Client &c) {
+             c.ftp.setTimeout(1); // the idle spell outlasts it without a long wait
+             QTest::qWait(1500);
+             return true;
+         },
+         0},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.why);
+        Client c(server);
+        c.ftp.connectToServer();
+        ASSERT_EQ(c.next(), op(FtpClient::OpConnect));
+        c.ftp.changeFolder(QStringLiteral("www"));
+        ASSERT_EQ(c.next(), op(FtpClient::OpChangeFolder));
+        if (k.before)
+            ASSERT_TRUE(k.before(c));
+        const qsizetype logOns = server.commands().count(QStringLiteral("PASS ****"));
+        c.ftp.makeFolder(k.name);
+        EXPECT_EQ(c.next(), op(FtpClient::OpMakeFolder, k.expected)) << c.ftp.lastErrorText().toStdString();
+        EXPECT_EQ(c.ftp.state(), FtpClient::Connected);
+        // Sent, and from the folder the client stands in.
+        EXPECT_EQ(folderCommands(server), QStringList({QStringLiteral("CWD www"), QStringLiteral("MKD ") + k.name}));
+        if (k.expected == 0) {
+            EXPECT_TRUE(QFileInfo(server.root() + QStringLiteral("www/") + k.name).isDir());
+        } else {
+            EXPECT_TRUE(c.ftp.lastErrorText().startsWith(QStringLiteral("550 "))) << c.ftp.lastErrorText().toStdString();
+            // The next command goes over the same connection.
+            c.ftp.list();
+            EXPECT_EQ(c.next(), op(FtpClient::OpList));
+            EXPECT_EQ(server.commands().count(QStringLiteral("PASS ****")), logOns);
+        }
+    }
 }
 
 TEST(FtpClient, AnAnswerThatIsThereAtOnceDoesNotLeaveTheTransferWaiting)
