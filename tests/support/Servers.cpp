@@ -54,6 +54,26 @@ void stopProcess(QProcess *process)
     }
 }
 
+// A server whose master starts processes of its own (sessions, logins) runs in a process group
+// of its own, whose processes end with the master: stopProcessGroup() ends them all at once.
+void ownProcessGroup(QProcess &process)
+{
+    process.setChildProcessModifier([] {
+        ::setpgid(0, 0);
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    });
+}
+
+void stopProcessGroup(QProcess *process)
+{
+    if (!process || process->state() == QProcess::NotRunning)
+        return;
+    ::kill(-pid_t(process->processId()), SIGKILL);
+    if (!process->waitForFinished(5000))
+        process->kill();
+    process->waitForFinished(2000);
+}
+
 int freePort()
 {
     QTcpServer probe;
@@ -319,10 +339,10 @@ bool ProftpdServer::start(const QString &certificate, const QString &key)
     const group *own = ::getgrgid(::getegid());
     if (!self || !own)
         return fail(QStringLiteral("the test's own user and group have no names"));
-    // proftpd reads its users only from a file that no one else may read.
     const char *hash = ::crypt(password().toUtf8().constData(), "$6$brevant$");
     if (!hash || *hash == '*')
         return fail(QStringLiteral("crypt() cannot hash the password"));
+    // proftpd reads its users only from a file that no one else may read.
     QFile users(folder() + QStringLiteral("users"));
     if (!users.open(QIODevice::WriteOnly) || !users.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
         return fail(QStringLiteral("cannot write the users file"));
@@ -352,11 +372,7 @@ bool ProftpdServer::start(const QString &certificate, const QString &key)
         file.close();
 
         m_process = std::make_unique<QProcess>();
-        // Its own process group, so that the sessions it forks go with it.
-        m_process->setChildProcessModifier([] {
-            ::setpgid(0, 0);
-            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        });
+        ownProcessGroup(*m_process); // the sessions it forks go with it
         m_process->setStandardOutputFile(folder() + QStringLiteral("server.log"));
         m_process->setStandardErrorFile(folder() + QStringLiteral("server.log"), QIODevice::Append);
         m_process->start(QString::fromLatin1(Proftpd), {QStringLiteral("-n"), QStringLiteral("-c"), file.fileName()});
@@ -376,12 +392,7 @@ bool ProftpdServer::start(const QString &certificate, const QString &key)
 
 void ProftpdServer::stopGroup()
 {
-    if (!m_process || m_process->state() == QProcess::NotRunning)
-        return;
-    ::kill(-pid_t(m_process->processId()), SIGKILL);
-    if (!m_process->waitForFinished(5000))
-        m_process->kill();
-    m_process->waitForFinished(2000);
+    stopProcessGroup(m_process.get());
 }
 
 // ---------------------------------------------------------------- HttpServer
@@ -592,11 +603,7 @@ bool DovecotServer::start()
         file.close();
 
         m_process = std::make_unique<QProcess>();
-        // Its own process group, so that stop() reaches every process Dovecot starts.
-        m_process->setChildProcessModifier([] {
-            ::setpgid(0, 0);
-            ::prctl(PR_SET_PDEATHSIG, SIGKILL); // its children end when the master is gone
-        });
+        ownProcessGroup(*m_process); // so that stop() reaches every process Dovecot starts
         m_process->setProcessChannelMode(QProcess::MergedChannels);
         m_process->start(QStringLiteral("/usr/sbin/dovecot"), {QStringLiteral("-F"), QStringLiteral("-c"), file.fileName()});
         if (!m_process->waitForStarted(StartTimeoutMs)) {
@@ -621,12 +628,7 @@ bool DovecotServer::start()
 
 void DovecotServer::stop()
 {
-    if (!m_process || m_process->state() == QProcess::NotRunning)
-        return;
     // Dovecot's master takes a second to end its children one by one; the whole
     // process group goes at once.
-    ::kill(-pid_t(m_process->processId()), SIGKILL);
-    if (!m_process->waitForFinished(5000))
-        m_process->kill();
-    m_process->waitForFinished(2000);
+    stopProcessGroup(m_process.get());
 }
