@@ -10,6 +10,7 @@ PACKAGES=(
   libhunspell-dev hunspell-en-us libzip-dev libgtest-dev
   dovecot-imapd dovecot-pop3d isync python3-aiosmtpd python3-pyftpdlib python3-openssl curl
   xvfb xauth sqlite3 postfix unrtf libxml2-utils libxml2-dev w3m hunspell desktop-file-utils
+  proftpd-core proftpd-mod-crypto
 )
 
 missing=()
@@ -33,5 +34,19 @@ if [[ $(id -u) -ne 0 ]]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
 # postfix asks for a configuration during install; no local mail system is wanted
 echo "postfix postfix/main_mailer_type select No configuration" | $SUDO debconf-set-selections
+# The tests start proftpd themselves, each with its own configuration; a system proftpd that
+# this install starts (where nothing forbids services to start) is stopped again, by its pid.
+proftpd_pid() {
+  local pid
+  pid=$(cat /run/proftpd.pid 2>/dev/null || true)
+  [[ -n "$pid" ]] && kill -0 "$pid" 2>/dev/null && echo "$pid"
+  return 0
+}
+proftpd_before=$(proftpd_pid)
 $SUDO apt-get update -q
 $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+proftpd_after=$(proftpd_pid)
+if [[ -n "$proftpd_after" && "$proftpd_after" != "$proftpd_before" ]]; then
+  echo "Stopping the system proftpd that the install started (pid $proftpd_after)"
+  $SUDO kill "$proftpd_after" || true
+fi

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
@@ -15,7 +16,10 @@
 
 #include <arpa/inet.h>
 #include <cerrno>
+#include <crypt.h>
 #include <csignal>
+#include <grp.h>
+#include <pwd.h>
 #include <cstring>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -48,6 +52,26 @@ void stopProcess(QProcess *process)
         process->kill();
         process->waitForFinished(2000);
     }
+}
+
+// A server whose master starts processes of its own (sessions, logins) runs in a process group
+// of its own, whose processes end with the master: stopProcessGroup() ends them all at once.
+void ownProcessGroup(QProcess &process)
+{
+    process.setChildProcessModifier([] {
+        ::setpgid(0, 0);
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    });
+}
+
+void stopProcessGroup(QProcess *process)
+{
+    if (!process || process->state() == QProcess::NotRunning)
+        return;
+    ::kill(-pid_t(process->processId()), SIGKILL);
+    if (!process->waitForFinished(5000))
+        process->kill();
+    process->waitForFinished(2000);
 }
 
 int freePort()
@@ -267,6 +291,110 @@ bool FtpServer::dropConnections()
     return true;
 }
 
+// ---------------------------------------------------------------- ProftpdServer
+
+namespace {
+
+const char *const Proftpd = "/usr/sbin/proftpd";
+const char *const ProftpdTls = "/usr/lib/proftpd/mod_tls.so";
+
+}
+
+ProftpdServer::~ProftpdServer()
+{
+    stopGroup();
+}
+
+QString ProftpdServer::unavailableReason()
+{
+    if (!QFileInfo(QString::fromLatin1(Proftpd)).isExecutable() || !QFileInfo::exists(QString::fromLatin1(ProftpdTls)))
+        return QStringLiteral("proftpd with mod_tls is not installed (Debian's proftpd-core and proftpd-mod-crypto, "
+                              "which scripts/setup.sh installs)");
+    return QString();
+}
+
+QString ProftpdServer::root() const
+{
+    return folder() + QStringLiteral("home/");
+}
+
+QString ProftpdServer::tlsLog() const
+{
+    return QString::fromUtf8(TestEnvironment::readFile(folder() + QStringLiteral("tls.log")));
+}
+
+bool ProftpdServer::start(const QString &certificate, const QString &key)
+{
+    if (!m_dir->isValid())
+        return fail(QStringLiteral("no temporary folder"));
+    const QString why = unavailableReason();
+    if (!why.isEmpty())
+        return fail(why);
+    QString conf = QString::fromUtf8(TestEnvironment::readFile(serversDir() + QStringLiteral("proftpd.conf.in")));
+    if (conf.isEmpty())
+        return fail(QStringLiteral("tests/servers/proftpd.conf.in is missing"));
+    QDir().mkpath(root());
+    // The sessions run as the user the test runs as, who then owns what the server stores.
+    const passwd *self = ::getpwuid(::geteuid());
+    const group *own = ::getgrgid(::getegid());
+    if (!self || !own)
+        return fail(QStringLiteral("the test's own user and group have no names"));
+    const char *hash = ::crypt(password().toUtf8().constData(), "$6$brevant$");
+    if (!hash || *hash == '*')
+        return fail(QStringLiteral("crypt() cannot hash the password"));
+    // proftpd reads its users only from a file that no one else may read.
+    QFile users(folder() + QStringLiteral("users"));
+    if (!users.open(QIODevice::WriteOnly) || !users.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return fail(QStringLiteral("cannot write the users file"));
+    users.write(QStringLiteral("%1:%2:%3:%4::%5:/bin/sh\n")
+                    .arg(user(), QString::fromLatin1(hash))
+                    .arg(::geteuid())
+                    .arg(::getegid())
+                    .arg(QDir::cleanPath(root()))
+                    .toUtf8());
+    users.close();
+    // A free port; another test may take it between the probe and proftpd's bind, so a start
+    // that fails is tried again on another.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        stopGroup();
+        m_port = freePort();
+        QString text = conf;
+        text.replace(QStringLiteral("@DIR@"), m_dir->path())
+            .replace(QStringLiteral("@PORT@"), QString::number(m_port))
+            .replace(QStringLiteral("@USER@"), QString::fromLocal8Bit(self->pw_name))
+            .replace(QStringLiteral("@GROUP@"), QString::fromLocal8Bit(own->gr_name))
+            .replace(QStringLiteral("@CERT@"), certificate)
+            .replace(QStringLiteral("@KEY@"), key);
+        QFile file(folder() + QStringLiteral("proftpd.conf"));
+        if (!file.open(QIODevice::WriteOnly))
+            return fail(QStringLiteral("cannot write proftpd.conf"));
+        file.write(text.toUtf8());
+        file.close();
+
+        m_process = std::make_unique<QProcess>();
+        ownProcessGroup(*m_process); // the sessions it forks go with it
+        m_process->setStandardOutputFile(folder() + QStringLiteral("server.log"));
+        m_process->setStandardErrorFile(folder() + QStringLiteral("server.log"), QIODevice::Append);
+        m_process->start(QString::fromLatin1(Proftpd), {QStringLiteral("-n"), QStringLiteral("-c"), file.fileName()});
+        if (!m_process->waitForStarted(StartTimeoutMs))
+            return fail(QStringLiteral("proftpd did not start: ") + m_process->errorString());
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < StartTimeoutMs && m_process->state() == QProcess::Running) {
+            if (portAccepts(m_port))
+                return true;
+            m_process->waitForFinished(50);
+        }
+    }
+    stopGroup();
+    return fail(QStringLiteral("proftpd did not listen on port %1").arg(m_port));
+}
+
+void ProftpdServer::stopGroup()
+{
+    stopProcessGroup(m_process.get());
+}
+
 // ---------------------------------------------------------------- HttpServer
 
 bool HttpServer::start()
@@ -475,11 +603,7 @@ bool DovecotServer::start()
         file.close();
 
         m_process = std::make_unique<QProcess>();
-        // Its own process group, so that stop() reaches every process Dovecot starts.
-        m_process->setChildProcessModifier([] {
-            ::setpgid(0, 0);
-            ::prctl(PR_SET_PDEATHSIG, SIGKILL); // its children end when the master is gone
-        });
+        ownProcessGroup(*m_process); // so that stop() reaches every process Dovecot starts
         m_process->setProcessChannelMode(QProcess::MergedChannels);
         m_process->start(QStringLiteral("/usr/sbin/dovecot"), {QStringLiteral("-F"), QStringLiteral("-c"), file.fileName()});
         if (!m_process->waitForStarted(StartTimeoutMs)) {
@@ -504,12 +628,7 @@ bool DovecotServer::start()
 
 void DovecotServer::stop()
 {
-    if (!m_process || m_process->state() == QProcess::NotRunning)
-        return;
     // Dovecot's master takes a second to end its children one by one; the whole
     // process group goes at once.
-    ::kill(-pid_t(m_process->processId()), SIGKILL);
-    if (!m_process->waitForFinished(5000))
-        m_process->kill();
-    m_process->waitForFinished(2000);
+    stopProcessGroup(m_process.get());
 }

@@ -134,6 +134,28 @@ private:
     qint64 m_fullAfter = 0;
 };
 
+// A stock proftpd of Debian's packages in the foreground with a configuration of its own
+// (tests/servers/proftpd.conf.in): mod_tls at its defaults, as many hosting servers run it, so
+// TLS is offered but not required and a data connection inside TLS is taken only when it reuses
+// the TLS session of its control connection. One user who may do everything in root(). Tests
+// skip with unavailableReason() where proftpd is not installed; a start that fails fails them.
+class ProftpdServer : public ServerProcess
+{
+public:
+    ~ProftpdServer() override;
+    // Empty when proftpd and its mod_tls are there.
+    static QString unavailableReason();
+    bool start(const QString &certificate, const QString &key);
+    QString root() const; // the user's home folder on disk, with a trailing '/'
+    QString user() const { return QStringLiteral("web"); }
+    QString password() const { return QStringLiteral("secret"); }
+    // What mod_tls noted of each connection ("client did not reuse TLS session, ...").
+    QString tlsLog() const;
+
+private:
+    void stopGroup();
+};
+
 // HTTP server: GET serves files put into root(), POST records its form fields.
 class HttpServer : public ServerProcess
 {

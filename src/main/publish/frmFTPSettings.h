@@ -96,6 +96,8 @@ private:
     void listFolder(QTreeWidgetItem *node);
     void endOfListing();
     void navigateTo(QTreeWidgetItem *node);
+    // The server made the folder New Folder asked for: its node, selected and moved into.
+    void folderMade();
     void changeToTarget();
     void disconnectAndWait(int limitMs);
     // Mode 1 did not bring the site to rest: disconnect, mode 0, the server details again.
@@ -137,5 +139,8 @@ private:
     // Folders taken out of the list that publications name as their default: cleared on OK.
     QStringList m_asRemovedDefaults;
     QString m_sLastCommand; // the command the client sent last, for the replies that follow
+    // The folder New Folder asked the server for, and the key of the node it goes under.
+    QString m_sNewFolder;
+    QString m_sNewFolderParent;
     bool m_bHourglass = false;
 };

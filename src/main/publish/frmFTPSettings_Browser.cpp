@@ -276,6 +276,8 @@ void frmFTPSettings::m_oFTP_Done(int operation, int errorCode, const QString &er
         }
         // A walk stops where it failed; the next move starts from there, not from the walk.
         m_sRemotePath.clear();
+        m_sNewFolderParent.clear();
+        m_sNewFolder.clear();
         trap.run([&] { failed(errorCode, errorText); });
         return;
     }
@@ -316,7 +318,7 @@ void frmFTPSettings::m_oFTP_Done(int operation, int errorCode, const QString &er
             endOfListing();
             break;
         case FtpClient::OpMakeFolder:
-            TreeView1_NodeClick();
+            folderMade();
             break;
         case FtpClient::OpDisconnect:
             m_cmdAddFolder->setEnabled(false);
@@ -472,10 +474,28 @@ void frmFTPSettings::cmdMakeDirectory_Click()
                              MessageBox::OKOnly | MessageBox::Exclamation, QStringLiteral("Cannot Make Directory"), this);
             return;
         }
-        QTreeWidgetItem *node = addFolderNode(parent, name);
-        m_TreeView1->setCurrentItem(node);
         m_oFTP->makeFolder(name);
+        // Its node comes once the server has made the folder: a refusal, or a command that never
+        // reached the server, leaves the tree showing only folders that exist.
+        m_sNewFolderParent = keyOf(parent);
+        m_sNewFolder = name;
     });
+}
+
+void frmFTPSettings::folderMade()
+{
+    const QString parentKey = m_sNewFolderParent;
+    const QString name = m_sNewFolder;
+    m_sNewFolderParent.clear();
+    m_sNewFolder.clear();
+    QTreeWidgetItem *parent = nullptr;
+    for (QTreeWidgetItemIterator it(m_TreeView1); *it && !parent; ++it)
+        if (keyOf(*it) == parentKey)
+            parent = *it;
+    if (!parent || name.isEmpty())
+        return; // the tree went with the connection meanwhile
+    m_TreeView1->setCurrentItem(addFolderNode(parent, name));
+    TreeView1_NodeClick();
 }
 
 void frmFTPSettings::Timer1_Timer()

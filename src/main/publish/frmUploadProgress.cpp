@@ -68,6 +68,26 @@ QString refusedNameText(const QString &name)
         .arg(name);
 }
 
+// Why the archive page of the job is not in Preview, where the publish command has just made it
+// when it could: what its making needs from the archive settings and did not find there.
+QString archiveNotMadeText(const clsSettings &archive, const QString &workingFolder)
+{
+    const QString notMade = QStringLiteral("The Previous Issues page was not uploaded: it could not be made, since ");
+    if (archive.m_lDefaultTemplate <= 0)
+        return notMade + QStringLiteral("no template is chosen for it. Choose its Template in the Archive Settings "
+                                        "(Settings... beside Upload Previous Issues Page) and publish again.");
+    clsSettings chosen;
+    chosen.setWorkingFolder(workingFolder);
+    chosen.setTemplateID(archive.m_lDefaultTemplate);
+    const QString page = workingFolder + QStringLiteral("Cache/") + chosen.m_sHTMLFile;
+    if (chosen.m_sHTMLFile.isEmpty() || !QFileInfo(page).isFile())
+        return notMade + QStringLiteral("the template chosen for it has no page in the data folder. Choose another "
+                                        "Template in the Archive Settings (Settings... beside Upload Previous Issues "
+                                        "Page) and publish again.");
+    return QStringLiteral("The Previous Issues page was not uploaded: it could not be made (the error shown as it "
+                          "was made says why).");
+}
+
 // The text before the first TAB (the whole list without one), and the list after it.
 QString takeFirst(QString &list)
 {
@@ -366,8 +386,12 @@ bool frmUploadProgress::CreateFileList()
                 CannotRun(refusedNameText(name));
                 return;
             }
-            if (QFileInfo(prefix + name).isFile())
-                FileList = prefix + name;
+            if (!QFileInfo(prefix + name).isFile()) {
+                // Said, not passed over with a log-on that stores nothing.
+                CannotRun(archiveNotMadeText(*job, m_sWorkingFolder));
+                return;
+            }
+            FileList = prefix + name;
         } else if (job->UploadIssue > 0) {
             const QString name = job->UploadIssueFile;
             if (!IsRemoteName(name)) {

@@ -115,6 +115,13 @@ CURL *FtpClient::prepare(const QString &file, const QList<QByteArray> &commands)
     curl_easy_setopt(c, CURLOPT_PATH_AS_IS, 1L);
     curl_easy_setopt(c, CURLOPT_USE_SSL, l.useSsl);
     m_session->setOpportunisticTls();
+    // Many servers take a protected data connection only when it resumes the TLS session of the
+    // control connection. Under TLS 1.3 libcurl resumes it on the first data connection of a kept
+    // connection alone (Debian 12's 7.88 does so, and no later release is known to do better):
+    // every later file of the log-on is refused with 425 and left empty. Under TLS 1.2 each data
+    // connection resumes it. So the FTP client's TLS goes no higher than 1.2, for every transfer
+    // alike, since curl keeps a connection only for transfers of the same TLS settings.
+    curl_easy_setopt(c, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_DEFAULT | CURL_SSLVERSION_MAX_TLSv1_2));
     curl_easy_setopt(c, CURLOPT_USERNAME, l.user.toUtf8().constData());
     curl_easy_setopt(c, CURLOPT_PASSWORD, l.password.toUtf8().constData());
     if (!l.account.isEmpty())
@@ -318,15 +325,23 @@ void FtpClient::changeTo(int operation, const QStringList &folder, const QByteAr
         doneLater(operation);
         return;
     }
-    // The change is one command of the client's own. Marked to let curl go on after a refusal,
-    // which would otherwise cost the connection: the server's answer, the last one of the
-    // transfer, says whether the folder exists.
+    // The server's answer says whether the folder exists.
+    runCommand(operation, command, [this, folder] { m_folder = folder; });
+}
+
+void FtpClient::runCommand(int operation, const QByteArray &command, const std::function<void()> &onSuccess)
+{
+    // One command of the client's own, sent in the current folder (after a walk back to it on a
+    // new connection) before a transfer of nothing: there curl measures the wait for its answer
+    // from the command itself, also on a connection left idle longer than the time-out. Marked
+    // to let curl go on after a refusal, which would otherwise cost the connection: the server's
+    // answer is the last one of the transfer.
     CURL *c = prepare(QString(), {'*' + command});
     curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
-    m_session->start([this, operation, folder](int rc) {
+    m_session->start([this, operation, onSuccess](int rc) {
         if (rc == CURLE_OK && m_session->responseCode() >= 400)
             rc = CURLE_QUOTE_ERROR;
-        finish(operation, rc, [this, folder] { m_folder = folder; });
+        finish(operation, rc, onSuccess);
     });
 }
 
@@ -375,15 +390,10 @@ void FtpClient::makeFolder(const QString &name)
     if (m_state == NotConnected)
         raise({NetErr::NotConnected, NetError::text(NetErr::NotConnected)}, src);
     begin(MakingFolder, src);
-    CURL *c = prepare();
-    curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
-    // Sent in the current folder, after a walk back to it on a new connection.
-    curl_slist *commands = curl_slist_append(nullptr, QByteArray("MKD " + name.toUtf8()).constData());
-    curl_easy_setopt(c, CURLOPT_POSTQUOTE, commands);
-    m_session->start([this, commands](int rc) {
-        curl_slist_free_all(commands);
-        finish(OpMakeFolder, rc, {});
-    });
+    // Not after the transfer (curl's post-transfer commands): curl measures the wait for those
+    // from the last command before, and after an idle spell longer than the time-out fails at
+    // once without sending the command.
+    runCommand(OpMakeFolder, "MKD " + name.toUtf8(), {});
 }
 
 void FtpClient::store(const QString &localPath, const QString &remoteName)

@@ -117,6 +117,7 @@ private:
     void onLineReceived(const QString &line) override;
     QStringList resolve(const QString &path) const;
     void changeTo(int operation, const QStringList &folder, const QByteArray &command);
+    void runCommand(int operation, const QByteArray &command, const std::function<void()> &onSuccess);
     void startConnect();
 
     QString m_server;

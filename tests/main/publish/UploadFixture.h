@@ -58,7 +58,8 @@ protected:
     }
 
     // Publication (or, for a negative id, archive page) settings naming a web site and folder.
-    void setPublication(qint32 id, qint32 site, const QString &folder, const QString &webFileName = QString())
+    void setPublication(qint32 id, qint32 site, const QString &folder, const QString &webFileName = QString(),
+                        qint32 templateId = 0)
     {
         clsSettings s;
         s.setWorkingFolder(data);
@@ -66,6 +67,7 @@ protected:
         s.m_lDefaultFTP = site;
         s.m_sDefaultFTPFolder = folder;
         s.m_sWebFileName = webFileName;
+        s.m_lDefaultTemplate = templateId;
         s.SavePublication();
     }
 

@@ -423,6 +423,63 @@ TEST_F(Browser, NewFolderMakesTheFolderAndMovesIntoIt)
     EXPECT_EQ(e->ftp()->currentFolder(), QStringLiteral("news_2004"));
 }
 
+TEST_F(Browser, NewFolderShowsAFolderOnlyOnceTheServerHasMadeIt)
+{
+    makeFolders({"news"});
+    QFile file(ftp.root() + QStringLiteral("notes"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)); // a file, which the tree does not show
+    file.close();
+    site(ftp);
+    open();
+    ASSERT_TRUE(settled());
+    struct Case {
+        const char *why;
+        QString name;
+        std::function<bool()> before; // what happens to the connection first
+        QString refusal;               // the box that tells of it, if any
+    };
+    const QList<Case> cases = {
+        {"the server refuses it: no node, and the refusal is told", QStringLiteral("notes"), {}, QStringLiteral("550")},
+        {"the server has closed the idle connection: the next one makes it", QStringLiteral("drafts"),
+         [this] { return ftp.dropConnections(); }, QString()},
+        {"the connection was idle longer than the time-out, a box open meanwhile: the server still gets it",
+         QStringLiteral("later"),
+         [this] {
+             e->ftp()->setTimeout(1); // the idle spell outlasts it without a long wait
+             QTest::qWait(1500);
+             return true;
+         },
+         QString()},
+    };
+    QStringList shown{QStringLiteral("news")};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.why);
+        click(root()); // back from the folder made before
+        ASSERT_TRUE(settled());
+        if (k.before)
+            ASSERT_TRUE(k.before());
+        expect(QStringLiteral("create under http://www.example.com."), k.name);
+        if (!k.refusal.isEmpty())
+            expect(k.refusal, int(MessageBox::OK));
+        e->cmdMakeDirectory_Click();
+        // Nothing shows while the server has not answered.
+        EXPECT_EQ(children(root()), shown);
+        ASSERT_TRUE(waitFor([this] { return expected.empty(); }, 15000));
+        ASSERT_TRUE(settled()) << panel(1).toStdString() << " / " << panel(2).toStdString();
+        if (k.refusal.isEmpty()) {
+            shown << k.name;
+            shown.sort();
+            EXPECT_TRUE(QDir(ftp.root() + k.name).exists());
+            EXPECT_EQ(e->tree()->currentItem()->text(0), k.name);
+            EXPECT_EQ(e->ftp()->currentFolder(), k.name);
+        } else {
+            EXPECT_EQ(seen.back().title, QStringLiteral("Upload Error"));
+            EXPECT_EQ(e->tree()->currentItem(), root());
+        }
+        EXPECT_EQ(children(root()), shown);
+    }
+}
+
 TEST_F(Browser, SettingsAsksForTheServerAndConnects)
 {
     makeFolders({"www/news"});

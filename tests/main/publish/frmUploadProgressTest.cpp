@@ -88,14 +88,47 @@ TEST_F(Upload, EachKindOfJobStoresExactlyItsFilesUnderTheirRemoteNamesWhereTheWa
     }
 }
 
-TEST_F(Upload, AnArchivePageThatIsMissingConnectsStoresNothingAndEnds)
+TEST_F(Upload, AnArchivePageThatWasNotMadeIsToldWithItsReasonWithoutALogOn)
 {
-    setPublication(-3, addSite(), QString());
-    const Outcome o = upload(-3, 0);
-    EXPECT_TRUE(o.closedByItself);
-    EXPECT_TRUE(stored().isEmpty());
-    EXPECT_EQ(o.fileCount, 1);
-    EXPECT_EQ(o.uploaded, 0);
+    // The publish command makes the archive page just before its upload, when the archive
+    // settings let it: a page that is not there was not made, and the user hears why.
+    QDir().mkpath(data + QStringLiteral("Cache"));
+    writeFile(data + QStringLiteral("Cache/archive_tpl.htm"), "<html>[bvn_contentarea]</html>");
+    const auto templateWithPage = [this](const QString &page) {
+        const qint32 id = qint32(db().add(QStringLiteral("Template"), {{QStringLiteral("TemplateName"), QStringLiteral("Archive")}}));
+        clsSettings t;
+        t.setWorkingFolder(data);
+        t.setTemplateID(id);
+        t.m_sHTMLFile = page;
+        t.SaveTemplate();
+        return id;
+    };
+    const struct {
+        const char *why;
+        qint32 templateId;
+        QString text;
+    } cases[] = {
+        {"no template chosen, as the archive settings start", 0, QStringLiteral("no template is chosen for it")},
+        {"a template whose page is gone from the data folder", templateWithPage(QStringLiteral("gone.htm")),
+         QStringLiteral("the template chosen for it has no page in the data folder")},
+        {"a template that could make it: its making failed", templateWithPage(QStringLiteral("archive_tpl.htm")),
+         QStringLiteral("the error shown as it was made says why")},
+    };
+    const qint32 site = addSite();
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.why);
+        setPublication(-3, site, QString(), QString(), k.templateId);
+        const size_t before = seen.size();
+        expect(k.text, int(MessageBox::OK));
+        const Outcome o = upload(-3, 0);
+        ASSERT_EQ(seen.size(), before + 1);
+        EXPECT_EQ(seen.back().title, QStringLiteral("Unable to Upload"));
+        EXPECT_TRUE(seen.back().text.startsWith(QStringLiteral("The Previous Issues page was not uploaded: it could not be made")))
+            << seen.back().text.toStdString();
+        EXPECT_TRUE(o.closedByItself);
+        EXPECT_TRUE(stored().isEmpty());
+        EXPECT_TRUE(ftp.commands().isEmpty()) << ftp.commands().join('\n').toStdString();
+    }
 }
 
 TEST_F(Upload, EachFailureIsToldAndTheWindowClosesOrStaysAsItShould)

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -246,6 +247,57 @@ TEST(FtpClient, ANewConnectionIsWalkedBackToTheCurrentFolderFirst)
     EXPECT_EQ(c.next(), op(FtpClient::OpChangeFolder)) << c.ftp.lastErrorText().toStdString();
     EXPECT_EQ(folderCommands(server), QStringList({"CWD www", "CWD pics"}));
     EXPECT_EQ(c.ftp.currentFolder(), QStringLiteral("www/pics"));
+}
+
+TEST(FtpClient, ANewFolderReachesTheServerWhateverBecameOfTheConnectionMeanwhile)
+{
+    FtpServer server;
+    ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    QDir().mkpath(server.root() + QStringLiteral("www"));
+    writeFile(server.root() + QStringLiteral("www/notes"), "a file"); // MKD of its name is refused
+    struct Case {
+        const char *why;
+        QString name;
+        std::function<bool(Client &)> before;
+        int expected;
+    };
+    const QList<Case> cases = {
+        {"a refusal keeps the connection", QStringLiteral("notes"), {}, 20550},
+        {"the server dropped the connection: a new one is walked back first", QStringLiteral("news"),
+         [&](Client &) { return server.dropConnections(); }, 0},
+        {"the connection was idle longer than the time-out", QStringLiteral("pics"),
+         [](Client &c) {
+             c.ftp.setTimeout(1); // the idle spell outlasts it without a long wait
+             QTest::qWait(1500);
+             return true;
+         },
+         0},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.why);
+        Client c(server);
+        c.ftp.connectToServer();
+        ASSERT_EQ(c.next(), op(FtpClient::OpConnect));
+        c.ftp.changeFolder(QStringLiteral("www"));
+        ASSERT_EQ(c.next(), op(FtpClient::OpChangeFolder));
+        if (k.before)
+            ASSERT_TRUE(k.before(c));
+        const qsizetype logOns = server.commands().count(QStringLiteral("PASS ****"));
+        c.ftp.makeFolder(k.name);
+        EXPECT_EQ(c.next(), op(FtpClient::OpMakeFolder, k.expected)) << c.ftp.lastErrorText().toStdString();
+        EXPECT_EQ(c.ftp.state(), FtpClient::Connected);
+        // Sent, and from the folder the client stands in.
+        EXPECT_EQ(folderCommands(server), QStringList({QStringLiteral("CWD www"), QStringLiteral("MKD ") + k.name}));
+        if (k.expected == 0) {
+            EXPECT_TRUE(QFileInfo(server.root() + QStringLiteral("www/") + k.name).isDir());
+        } else {
+            EXPECT_TRUE(c.ftp.lastErrorText().startsWith(QStringLiteral("550 "))) << c.ftp.lastErrorText().toStdString();
+            // The next command goes over the same connection.
+            c.ftp.list();
+            EXPECT_EQ(c.next(), op(FtpClient::OpList));
+            EXPECT_EQ(server.commands().count(QStringLiteral("PASS ****")), logOns);
+        }
+    }
 }
 
 TEST(FtpClient, AnAnswerThatIsThereAtOnceDoesNotLeaveTheTransferWaiting)
@@ -515,6 +567,57 @@ TEST(FtpClient, UsesTlsWhenOfferedWhateverItsCertificateAndTakesThePortFromTheHo
         }
     }
     CurlSession::setTrustedAuthorities(QString());
+}
+
+TEST(FtpClient, EveryFileOfAnUploadReachesAServerThatWantsItsTlsSessionReusedOnEachDataConnection)
+{
+    // A stock proftpd takes a protected data connection only when it resumes the TLS session of
+    // the control connection, as do many hosting servers. One log-on stores several files, lists
+    // the folder between them and stores again, in both modes: every file arrives whole.
+    const QString unavailable = ProftpdServer::unavailableReason();
+    if (!unavailable.isEmpty())
+        GTEST_SKIP() << unavailable.toStdString();
+    ProftpdServer server;
+    ASSERT_TRUE(server.start(NetTest::fixture(QStringLiteral("selfsigned.crt")), NetTest::fixture(QStringLiteral("selfsigned.key"))))
+        << server.errorString().toStdString();
+    QDir().mkpath(server.root() + QStringLiteral("www"));
+    const QList<QPair<QString, QByteArray>> files = {
+        {QStringLiteral("news.htm"), QByteArray("<html><body>").append(QByteArray(70000, 'x')).append("</body></html>")},
+        {QStringLiteral("news.rdf"), QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?><rss/>")},
+        {QStringLiteral("archive.htm"), QByteArray("<html>archive</html>")},
+    };
+    for (const bool passive : {true, false}) {
+        SCOPED_TRACE(passive ? "passive" : "active");
+        const QString prefix = passive ? QStringLiteral("passive-") : QStringLiteral("active-");
+        Client c(server.port());
+        c.ftp.setUserName(server.user());
+        c.ftp.setPassword(server.password());
+        c.ftp.setPassive(passive);
+        c.ftp.connectToServer();
+        ASSERT_EQ(c.next(), op(FtpClient::OpConnect)) << c.ftp.lastErrorText().toStdString();
+        c.ftp.changeFolder(QStringLiteral("www"));
+        EXPECT_EQ(c.next(), op(FtpClient::OpChangeFolder)) << c.ftp.lastErrorText().toStdString();
+        for (qsizetype i = 0; i < files.size(); ++i) {
+            if (i == files.size() - 1) {
+                c.ftp.list();
+                EXPECT_EQ(c.next(), op(FtpClient::OpList)) << c.ftp.lastErrorText().toStdString();
+            }
+            const QString local = server.folder() + files.at(i).first;
+            writeFile(local, files.at(i).second);
+            c.ftp.store(local, prefix + files.at(i).first);
+            EXPECT_EQ(c.next(), op(FtpClient::OpStore)) << files.at(i).first.toStdString() << ": "
+                                                        << c.ftp.lastErrorText().toStdString();
+        }
+        c.ftp.disconnectFromServer();
+        EXPECT_EQ(c.next(), op(FtpClient::OpDisconnect));
+        // Inside TLS where curl can protect them (in passive mode), asked for in the clear else.
+        EXPECT_TRUE(c.lines.contains(passive ? QStringLiteral("PROT P") : QStringLiteral("PROT C")))
+            << c.lines.join('\n').toStdString();
+        EXPECT_EQ(c.items.filter(prefix).size(), 2) << c.items.join('\n').toStdString();
+        for (const auto &[name, bytes] : files)
+            EXPECT_EQ(TestEnvironment::readFile(server.root() + QStringLiteral("www/") + prefix + name), bytes) << name.toStdString();
+    }
+    EXPECT_FALSE(server.tlsLog().contains(QStringLiteral("did not reuse"))) << server.tlsLog().toStdString();
 }
 
 TEST(FtpClient, AServerThatNeverAnswersTheGoodbyeHoldsTheDisconnectOnlyForTheTimeOut)
