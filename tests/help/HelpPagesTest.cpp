@@ -193,3 +193,30 @@ TEST(HelpPages, ContentsListsEveryTopicAndCarriesTheQuickTour)
     }
     EXPECT_TRUE(readText(builtHelp() + QStringLiteral("/index.htm")).contains(QLatin1String("href=\"v2/contents.htm")));
 }
+
+// A setting whose effect differs by the protocol of the account says what it does for each one:
+// a help row that promises one effect for all would tell an IMAP user of deletions that never
+// happen.
+TEST(HelpPages, ASettingThatActsByProtocolSaysWhatHappensForEach)
+{
+    const struct {
+        const char *page;
+        const char *setting;
+        QStringList protocols;
+    } cases[] = {
+        {"v2/incoming_email_settings.htm", "Clear all messages off the mail server", {"POP3", "IMAP"}},
+    };
+    static const QRegularExpression row(QStringLiteral(R"re(<tr>.*?</tr>)re"), QRegularExpression::DotMatchesEverythingOption);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.setting);
+        QString found;
+        for (auto m = row.globalMatch(readText(builtHelp() + u'/' + QLatin1String(c.page))); m.hasNext();) {
+            const QString text = m.next().captured();
+            if (text.contains(QLatin1String(c.setting)))
+                found = text;
+        }
+        ASSERT_FALSE(found.isEmpty());
+        for (const QString &protocol : c.protocols)
+            EXPECT_TRUE(found.contains(protocol)) << protocol.toStdString() << " in " << found.toStdString();
+    }
+}

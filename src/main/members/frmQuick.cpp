@@ -259,6 +259,12 @@ void frmQuick::Form_Load()
             chkEditMembers_Click();
         },
         [&] { LoadGroups(); },
+        [&] {
+            // The window opens ready for the first address: the cursor in the first cell of
+            // the new row and the keyboard on the grid, whose first key opens that cell.
+            m_grid->setCurrentIndex(m_model->index(m_model->rowCount() - 1, firstColumn()));
+            m_grid->setFocus(Qt::OtherFocusReason);
+        },
     });
     m_bLoaded = true;
 }
@@ -576,21 +582,23 @@ void frmQuick::ssgQuick_KeyPress()
     if (!current.isValid())
         return;
     const QHeaderView *header = m_grid->horizontalHeader();
-    int first = -1;
     int next = -1;
-    for (int visual = 0; visual < header->count(); ++visual) {
-        const int column = header->logicalIndex(visual);
-        if (header->isSectionHidden(column))
-            continue;
-        if (first < 0)
-            first = column;
-        if (next < 0 && visual > header->visualIndex(current.column()))
-            next = column;
-    }
+    for (int visual = header->visualIndex(current.column()) + 1; visual < header->count() && next < 0; ++visual)
+        if (!header->isSectionHidden(header->logicalIndex(visual)))
+            next = header->logicalIndex(visual);
     if (next >= 0)
         m_grid->setCurrentIndex(m_model->index(current.row(), next));
     else if (current.row() + 1 < m_model->rowCount())
-        m_grid->setCurrentIndex(m_model->index(current.row() + 1, first));
+        m_grid->setCurrentIndex(m_model->index(current.row() + 1, firstColumn()));
+}
+
+int frmQuick::firstColumn() const
+{
+    const QHeaderView *header = m_grid->horizontalHeader();
+    for (int visual = 0; visual < header->count(); ++visual)
+        if (!header->isSectionHidden(header->logicalIndex(visual)))
+            return header->logicalIndex(visual);
+    return colEmail;
 }
 
 void frmQuick::ssgQuick_GotFocus()

@@ -77,6 +77,8 @@ private:
     // Writes the row being typed, the text of the cell still in edit included.
     void commitRow();
     void scrollHome();
+    // The first column on screen, where a row's typing begins.
+    int firstColumn() const;
 
     class QuickDelegate;
     QuickDelegate *m_delegate = nullptr;

@@ -30,6 +30,8 @@ frmResize::frmResize(QWidget *parent) : QDialog(parent)
     cboSize->setObjectName(QStringLiteral("cboSize"));
     cboSize->setEditable(true);
     cboSize->setInsertPolicy(QComboBox::NoInsert);
+    // A typed percentage stands as typed: the list offers sizes, it never completes "15" to 150.
+    cboSize->setCompleter(nullptr);
     cboSize->addItems({"10", "20", "30", "40", "50", "60", "70", "80", "90", "100", "110", "120", "130", "140",
                        "150", "175", "200"});
     cboSize->setEditText(QStringLiteral("100"));

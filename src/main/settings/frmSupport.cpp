@@ -66,6 +66,9 @@ QString supportValue(const QString &name)
     return v.isValid() ? v.toString().trimmed() : QString();
 }
 
+const QString NoAccountText = QStringLiteral("No support account is set up on this computer, so the request cannot be sent.");
+const QString ContactText = QStringLiteral("Please contact support by e-mail or telephone.");
+
 }
 
 const QString frmSupport::SupportKey = QStringLiteral("Software\\BVN\\2.0\\Settings\\Support");
@@ -169,6 +172,14 @@ frmSupport::frmSupport(QWidget *parent)
     grid->addWidget(infoLabel, 9, 0, 1, 2);
     grid->addWidget(m_txtInfo, 10, 0, 1, 2);
 
+    // Without a support account the window says so at once, before anything is typed; the
+    // request can still be previewed.
+    m_labNoAccount = new QLabel(NoAccountText + u'\n' + ContactText, page);
+    m_labNoAccount->setObjectName(QStringLiteral("labNoAccount"));
+    m_labNoAccount->setFont(bold);
+    m_labNoAccount->setVisible(false);
+    grid->addWidget(m_labNoAccount, 11, 0, 1, 2);
+
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     m_cmdViewSysInfo = new QPushButton(QStringLiteral("Pre&view Request"), this);
@@ -230,6 +241,11 @@ void frmSupport::Form_Load()
             item->setData(Qt::UserRole, 0);
             item->setCheckState(Qt::Unchecked);
         },
+        [&] {
+            m_bAccount = HasSupportAccount();
+            m_labNoAccount->setVisible(!m_bAccount);
+            SendRule();
+        },
     });
 }
 
@@ -238,9 +254,17 @@ QString frmSupport::EmailAddress() const
     return m_Email1->EmailAddress();
 }
 
+bool frmSupport::HasSupportAccount()
+{
+    return !supportValue(QStringLiteral("SupportSmtpServer")).isEmpty()
+           && !supportValue(QStringLiteral("SupportSmtpLogin")).isEmpty()
+           && !supportValue(QStringLiteral("SupportMailboxAddress")).isEmpty()
+           && modExtLib::ReadMachineRegValue(SupportKey, QStringLiteral("SupportSmtpPassword")).isValid();
+}
+
 void frmSupport::SendRule()
 {
-    m_cmdOK->setEnabled(!m_txtName->text().isEmpty() && !EmailAddress().isEmpty());
+    m_cmdOK->setEnabled(m_bAccount && !m_txtName->text().isEmpty() && !EmailAddress().isEmpty());
 }
 
 QString frmSupport::ProgramVersion(const QString &fileName)
@@ -314,11 +338,9 @@ void frmSupport::cmdOK_Click()
     const QString server = supportValue(QStringLiteral("SupportSmtpServer"));
     const QString login = supportValue(QStringLiteral("SupportSmtpLogin"));
     const QString mailbox = supportValue(QStringLiteral("SupportMailboxAddress"));
-    if (server.isEmpty() || login.isEmpty() || mailbox.isEmpty()
-        || !modExtLib::ReadMachineRegValue(SupportKey, QStringLiteral("SupportSmtpPassword")).isValid()) {
-        MessageBox::show(QStringLiteral("No support account is set up on this computer, so the request cannot be sent. "
-                                        "Please contact support by e-mail or telephone."),
-                         MessageBox::Exclamation, QStringLiteral("Technical Support"), this);
+    if (!HasSupportAccount()) {
+        MessageBox::show(NoAccountText + u' ' + ContactText, MessageBox::Exclamation, QStringLiteral("Technical Support"),
+                         this);
         return;
     }
     // One run at a time: the button stays off until this one has ended.
@@ -326,6 +348,10 @@ void frmSupport::cmdOK_Click()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QString archive;
     bool sent = false;
+    bool portOk = false;
+    int port = supportValue(QStringLiteral("SupportSmtpPort")).toInt(&portOk);
+    if (!portOk || port <= 0)
+        port = 25;
     ErrorTrap trap(QStringLiteral("frmSupport_cmdOK_Click"));
     const auto run = [&] {
         bool withArchive = false;
@@ -365,16 +391,28 @@ void frmSupport::cmdOK_Click()
                 m_oSMTP->setPassword(modExtLib::ReadMachineRegValue(SupportKey, QStringLiteral("SupportSmtpPassword")).toString());
                 m_oSMTP->setAuthenticationMode(1);
                 m_oSMTP->setServer(server);
-                bool portOk = false;
-                const int port = supportValue(QStringLiteral("SupportSmtpPort")).toInt(&portOk);
-                m_oSMTP->setPort(portOk && port > 0 ? port : 25);
+                m_oSMTP->setPort(port);
                 m_oSMTP->setRequireTls(true);
             }))
             return;
         QString body;
         if (!trap.run([&] { body = GetTextBody(); }))
             return;
-        if (!trap.run([&] { m_oSMTP->connectToServer(); }))
+        // A server that could not be reached, or was left for its TLS, is told once, with the
+        // server and port tried; nothing is sent over a connection that is not there, whatever
+        // the answer.
+        bool connected = false;
+        trap.run([&] {
+            try {
+                m_oSMTP->connectToServer();
+                connected = true;
+            } catch (const BvnError &e) {
+                throw BvnError(e.number(), e.description() + QStringLiteral("\r\n\r\n")
+                                               + modBrevant::ServerTried(QStringLiteral("Mail server"), server, port),
+                               e.source());
+            }
+        });
+        if (!connected)
             return;
         trap.run([&] {
             m_oSMTP->sendMail(SenderText(m_txtName->text(), EmailAddress()),

@@ -43,6 +43,8 @@ public:
 
     // The valid address of the address box, or "".
     QString EmailAddress() const;
+    // Whether this computer holds a whole support account (see above).
+    static bool HasSupportAccount();
 
     void Form_Load();
     void SendRule();
@@ -67,4 +69,6 @@ private:
     QPushButton *m_cmdOK = nullptr;
     QPushButton *m_cmdViewSysInfo = nullptr;
     QPushButton *m_cmdCancel = nullptr;
+    QLabel *m_labNoAccount = nullptr;
+    bool m_bAccount = false; // a support account was there when the window opened
 };

@@ -28,6 +28,7 @@
 #include "shared/settings/modBrevant_Upgrade.h"
 #include "shared/settings/modDatabaseCheck.h"
 #include "shared/settings/modSchema.h"
+#include "shared/util/modCustomRoutines_FileDialogs.h"
 #include "shared/util/modExtLib_Address.h"
 #include "shared/util/modExtLib_Files.h"
 #include "shared/util/modExtLib_Registry.h"
@@ -405,13 +406,13 @@ bool frmBrevant::otherInstanceRunning()
 
 void frmBrevant::setLastDirectoryDefault()
 {
-    const QVariant current = modExtLib::ReadRegValue(kSettingsKey, QStringLiteral("Last Directory"));
-    if (!VB::CStr(current).isEmpty())
+    // The file boxes open first in the user's documents. The program folder that earlier
+    // starts stored here is no folder the user picked: it gives way to the documents as well.
+    const QString current = VB::CStr(modExtLib::ReadRegValue(kSettingsKey, QStringLiteral("Last Directory")));
+    if (!current.isEmpty() && Folders::withSlash(current) != Folders::programFolder())
         return;
-    const QString code = modExtLib::GetWindowsVersionCode();
-    const QString folder = VB::IsNumeric(code) ? Folders::programFolder()
-                                               : modExtLib::AddBackslash(modExtLib::GetSpecialFolder(QStringLiteral("5")));
-    modExtLib::WriteRegValue(kSettingsKey, QStringLiteral("Last Directory"), folder, Registry::String);
+    modExtLib::WriteRegValue(kSettingsKey, QStringLiteral("Last Directory"), modCustomRoutines::UserDocumentsFolder(),
+                             Registry::String);
 }
 
 void frmBrevant::readSplitterPosition()

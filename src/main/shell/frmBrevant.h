@@ -582,6 +582,9 @@ public:
     void txtMailingListTitle_KeyPress(int &keyAscii);
     void txtMailingListTitle_LostFocus();
     void txtMailingListTitle_MouseDown();
+    // A list's new name on its own entry and node, whichever are selected, on the pane's title
+    // when the pane holds that list, and on the header, sized to it, when the header names it.
+    void showMailingListName(qint32 mailingListId, const QString &name);
     // The list of all mailing lists.
     void lvwMailingLists_MouseDown(int button, const QPoint &at);
     void lvwMailingLists_DblClick();

@@ -102,14 +102,11 @@ bool frmBrevant::ShowMailingListSettings(qint32 mailingListId, qint32 updatePane
             if (settings.OK) {
                 if (modMailingLists::ListName(mailingListId) != settings.MailingListName) {
                     modMailingLists::RenameList(mailingListId, settings.MailingListName);
-                    if (updatePane == 1) {
-                        if (QTreeWidgetItem *entry = selectedMailingListItem())
-                            entry->setText(0, settings.MailingListName);
-                        if (QTreeWidgetItem *n = TreeView1()->currentItem())
-                            n->setText(0, settings.MailingListName);
-                        m_ui->labActive->setText(settings.MailingListName);
-                        m_ui->txtMailingListTitle->setText(m_ui->labActive->text());
-                    }
+                    // The pane reads a list's name from the set when it loads the list.
+                    if (m_oMailingLists.isOpen())
+                        m_oMailingLists.requery();
+                    if (updatePane == 1)
+                        showMailingListName(mailingListId, settings.MailingListName);
                 }
                 saved = settings.fields();
                 if (updatePane == 1) {

@@ -197,7 +197,6 @@ void frmBrevant::txtMailingListTitle_LostFocus()
     if (m_lMailingListID == 0 || !m_oMailingLists.isOpen())
         return;
     const QString text = title->text();
-    const QString key = QStringLiteral("!mailinglist") + QString::number(m_lMailingListID);
     ErrorTrap(QStringLiteral("frmBrevant_txtMailingListTitle_LostFocus")).steps({
         [&] {
             // The set may stand on another row after a requery elsewhere.
@@ -215,17 +214,29 @@ void frmBrevant::txtMailingListTitle_LostFocus()
             const QString stored = m_oMailingLists.value(QStringLiteral("MailingListName")).toString();
             if (text.isEmpty() || text == stored)
                 return;
-            // The list's own entry and node, whichever entry and node are selected now.
-            QTreeWidget *lists = m_ui->lvwMailingLists;
-            for (int i = 0; i < lists->topLevelItemCount(); ++i)
-                if (NavigationTree::key(lists->topLevelItem(i)) == key)
-                    lists->topLevelItem(i)->setText(0, text);
-            if (QTreeWidgetItem *n = node(key))
-                n->setText(0, text);
-            m_ui->labActive->setText(text);
+            showMailingListName(m_lMailingListID, text);
             m_oMailingLists.Update({{QStringLiteral("MailingListName"), text}});
         },
     });
+}
+
+void frmBrevant::showMailingListName(qint32 mailingListId, const QString &name)
+{
+    const QString key = QStringLiteral("!mailinglist") + QString::number(mailingListId);
+    QTreeWidget *lists = m_ui->lvwMailingLists;
+    for (int i = 0; i < lists->topLevelItemCount(); ++i)
+        if (NavigationTree::key(lists->topLevelItem(i)) == key)
+            lists->topLevelItem(i)->setText(0, name);
+    if (QTreeWidgetItem *n = node(key))
+        n->setText(0, name);
+    // The title box stores what it holds into the list the pane holds once it loses the focus.
+    if (m_lMailingListID == mailingListId)
+        m_ui->txtMailingListTitle->setText(name);
+    QTreeWidgetItem *current = TreeView1()->currentItem();
+    if (current && NavigationTree::key(current) == key) {
+        m_ui->labActive->setText(name);
+        m_ui->labActive->adjustSize();
+    }
 }
 
 void frmBrevant::lvwMailingLists_MouseDown(int button, const QPoint &at)

@@ -15,6 +15,7 @@
 #include "main/members/clsRecipientWriter.h"
 #include "main/ground/NavigationTree.h"
 #include "main/ground/PanelStatusBar.h"
+#include "main/templates/modTemplatePictures.h"
 #include "platform/BvnError.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
@@ -129,6 +130,20 @@ void frmBrevant::PublishIt(bool p_bPreview)
                 issueID = ui.ctlIssue1->IssueID();
                 templateID = ui.ctlIssueContent1->TemplateID();
             }
+            // A page that shows a picture from this computer only takes it to the web first, and
+            // is made anew to name it there.
+            if (card || ui.ctlIssueContent1->ContentStyle() == 0) {
+                hourglass.normal();
+                const modTemplatePictures::Outcome pictures = modTemplatePictures::TakeToTheWeb(
+                    this, m_sWorkingFolder, templateID, settings.PublicationID(),
+                    card ? QStringLiteral("card") : QStringLiteral("issue"));
+                if (pictures == modTemplatePictures::Outcome::NotTaken)
+                    return;
+                hourglass.wait();
+                if (pictures == modTemplatePictures::Outcome::Taken)
+                    CreateHTML(card ? 1 : 0);
+            }
+
             const qint32 listID = settings.MailingListID();
             const qint32 mode = settings.m_lSendingMode;
 

@@ -9,6 +9,7 @@
 #include "main/publish/frmUploadProgress.h"
 #include "main/ground/NavigationTree.h"
 #include "main/ground/PictureBox.h"
+#include "main/templates/modTemplatePictures.h"
 #include "platform/BvnError.h"
 #include "platform/MessageBox.h"
 #include "shared/settings/ErrorTrap.h"
@@ -94,42 +95,63 @@ void frmBrevant::cmdPublish_Click()
         window.Issue = issue;
         MessageBox::execOrAnswer(&window);
     };
+    // Pages that show a picture from this computer only take it to the web before they are
+    // uploaded; when it does not go, nothing is uploaded or mailed.
+    bool stopped = false;
+    const auto picturesOnTheWeb = [&](qint32 templateId, const QString &page) {
+        stopped = stopped
+                  || modTemplatePictures::TakeToTheWeb(this, m_sWorkingFolder, templateId, publicationID(), page)
+                         == modTemplatePictures::Outcome::NotTaken;
+    };
     ErrorTrap trap(QStringLiteral("frmBrevant_cmdPublish_Click"));
     trap.steps({
         [&] { ui.cmdPublish->setEnabled(false); },
         [&] {
-            if (ticked(ui.chkUploadArchive))
-                CreateArchive();
-        },
-        [&] {
-            if (ticked(ui.chkUploadIssue)) {
-                CreateHTML(0);
-                CreateText();
-                CreateRSS();
-                rendered = true;
+            if (ticked(ui.chkUploadArchive)) {
+                clsSettings archive;
+                archive.setWorkingFolder(m_sWorkingFolder);
+                archive.setPublicationID(-publicationID());
+                picturesOnTheWeb(archive.m_lDefaultTemplate, QStringLiteral("archive page"));
             }
-        },
-        [&] {
-            // The archive page first, then the issue page; an upload that failed or was closed
-            // keeps nothing that follows from running.
-            if (ticked(ui.chkUploadArchive))
-                upload(-publicationID(), 0);
-        },
-        [&] {
-            if (ticked(ui.chkUploadIssue))
-                upload(publicationID(), ui.ctlIssue1->IssueID());
-        },
-        [&] {
-            if (ui.chkEmailIssue->checkState() == Qt::Checked && !rendered) {
-                CreateHTML(0);
-                CreateText();
-            }
-        },
-        [&] {
-            if (ui.chkEmailIssue->checkState() == Qt::Checked)
-                PublishIt(false);
+            if (ticked(ui.chkUploadIssue) && ui.ctlIssueContent1->ContentStyle() == 0)
+                picturesOnTheWeb(ui.ctlIssueContent1->TemplateID(), QStringLiteral("issue"));
         },
     });
+    if (!stopped)
+        trap.steps({
+            [&] {
+                if (ticked(ui.chkUploadArchive))
+                    CreateArchive();
+            },
+            [&] {
+                if (ticked(ui.chkUploadIssue)) {
+                    CreateHTML(0);
+                    CreateText();
+                    CreateRSS();
+                    rendered = true;
+                }
+            },
+            [&] {
+                // The archive page first, then the issue page; an upload that failed or was closed
+                // keeps nothing that follows from running.
+                if (ticked(ui.chkUploadArchive))
+                    upload(-publicationID(), 0);
+            },
+            [&] {
+                if (ticked(ui.chkUploadIssue))
+                    upload(publicationID(), ui.ctlIssue1->IssueID());
+            },
+            [&] {
+                if (ui.chkEmailIssue->checkState() == Qt::Checked && !rendered) {
+                    CreateHTML(0);
+                    CreateText();
+                }
+            },
+            [&] {
+                if (ui.chkEmailIssue->checkState() == Qt::Checked)
+                    PublishIt(false);
+            },
+        });
     if (trap.hasLeft())
         QApplication::restoreOverrideCursor();
     ui.cmdPublish->setEnabled(true);

@@ -2,6 +2,7 @@
 
 #include "main/ground/WebDomain.h"
 #include "main/replies/modPhrases.h"
+#include "main/templates/modTemplatePictures.h"
 #include "platform/BvnError.h"
 #include "platform/Clock.h"
 #include "platform/Folders.h"
@@ -89,13 +90,6 @@ QString freeInAll(const QStringList &folders, const QString &fileName)
     }
 }
 
-}
-
-QString clsPreview::ClipArtFolderAddress()
-{
-    const QString domain =
-        modBrevant::m_sWebDomain.isEmpty() ? QStringLiteral("brevant.example") : modBrevant::m_sWebDomain;
-    return QStringLiteral("http://www.") + domain + QStringLiteral("/clipart");
 }
 
 // ---- The set as a whole -------------------------------------------------------------------------
@@ -313,12 +307,7 @@ void clsPreview::CreateFirstPublication()
 
 namespace {
 
-struct Picture {
-    const char *name;
-    const char *subfolder; // below the clip-art folder of the web site
-};
-
-constexpr Picture kPictures[] = {{"sick.jpg", ""}, {"happybirthday.jpg", "/special_occasions"}, {"thankyou.jpg", ""}};
+constexpr const char *kPictures[] = {"sick.jpg", "happybirthday.jpg", "thankyou.jpg"};
 
 struct SampleTemplate {
     const char *name;
@@ -335,7 +324,6 @@ void clsPreview::CreateFirstTemplates()
     const QString procedure = QStringLiteral("clsPreview_CreateFirstTemplates");
     const QString data = Folders::withSlash(WorkingFolder);
     const QString cache = data + QStringLiteral("Cache");
-    const QString clipArt = ClipArtFolderAddress();
 
     // The clip art: what the archive brings lands in Cache under a free name. A missing or
     // refused archive leaves the pictures out, and the rest of the set is made all the same.
@@ -354,16 +342,19 @@ void clsPreview::CreateFirstTemplates()
     });
     const auto cacheName = [&](const QString &picture) { return unpacked.value(picture, picture); };
 
-    for (const Picture &p : kPictures) {
+    // The pictures are on this computer only: no web site has them yet. A page shows each from
+    // its copy here until the picture goes to the user's web site with the first page that
+    // leaves this computer (modTemplatePictures), under the name it has here.
+    for (const char *picture : kPictures) {
         step(procedure, [&] {
-            const QString name = QString::fromUtf8(p.name);
+            const QString name = QString::fromUtf8(picture);
             if (!QFileInfo(cache + QLatin1Char('/') + cacheName(name)).isFile())
                 return;
             mainDb().add(QStringLiteral("Cache"), {{QStringLiteral("CacheName"), cacheName(name)},
                                                    {QStringLiteral("CacheType"), modSchema::CacheType::Picture},
-                                                   {QStringLiteral("SourceLocation"), clipArt + QString::fromUtf8(p.subfolder)},
+                                                   {QStringLiteral("SourceLocation"), data + modSetup::ClipArtArchiveName},
                                                    {QStringLiteral("SourceName"), name},
-                                                   {QStringLiteral("PublishLocation"), clipArt + QString::fromUtf8(p.subfolder)},
+                                                   {QStringLiteral("PublishLocation"), QString()},
                                                    {QStringLiteral("PublishName"), name}});
         });
     }
@@ -387,11 +378,11 @@ void clsPreview::CreateFirstTemplates()
             *ids[i] = qint32(db.add(QStringLiteral("Template"), {{QStringLiteral("TemplateName"), QString::fromUtf8(t.name)}}));
             // A file of an earlier sample set keeps its name; this set's copy takes a free one.
             const QString file = freeInAll({appData, cache}, QString::fromUtf8(t.file));
+            // A card shows its picture from the copy here; a picture the archive did not bring
+            // leaves the card without one rather than with a broken one.
             const QString logo = QString::fromUtf8(t.logo);
-            const QString logoAddress = logo.isEmpty() ? QString()
-                                        : logo == QLatin1String("happybirthday.jpg")
-                                            ? clipArt + QStringLiteral("/special_occasions/") + logo
-                                            : clipArt + QLatin1Char('/') + logo;
+            const bool logoHere = !logo.isEmpty() && QFileInfo(cache + QLatin1Char('/') + cacheName(logo)).isFile();
+            const QString logoAddress = logoHere ? modTemplatePictures::LocalAddress(data, cacheName(logo)) : QString();
 
             settings.setWorkingFolder(WorkingFolder);
             settings.setTemplateID(*ids[i]);

@@ -6,6 +6,8 @@
 #include <array>
 #include <functional>
 
+class clsSettings;
+
 // The first-run samples and the generator of wizard templates.
 //
 // First run: in a database without any publication, the clip art and four sample templates,
@@ -29,9 +31,6 @@ public:
     // file, so it starts from the default settings. Gives the new list's id, 0 when it failed
     // (then neither row is left).
     qint32 CreateFirstMailingList();
-
-    // The address of the clip-art folder of the product's web site, without a closing '/'.
-    static QString ClipArtFolderAddress();
 
 private:
     // ---- First run ---------------------------------------------------------------------------
@@ -82,6 +81,10 @@ public:
     // Writes the page in UTF-8 into a temporary file beside p_sFile and renames it over the
     // old file, so a failed write leaves the old template. Traps nothing: throws BvnError.
     void BuildTemplate(const QString &p_sFile) const;
+    // Writes a wizard template from its stored look, as the template editor writes it: the
+    // colours and border style, the logo and background when they are in use, the font of its
+    // (default) or else first content area, and its section bodies. Throws as BuildTemplate.
+    static void BuildFromSettings(clsSettings &settings, const QString &path);
 
     // The nine section texts of one generation. A text never set, or set empty, gives the
     // system's default (bvn_fontname and bvn_fontsize unfilled); any other text is returned

@@ -3,6 +3,9 @@
 #include "main/ground/WebDomain.h"
 #include "platform/BvnError.h"
 #include "shared/settings/TemplateDefaults.h"
+#include "shared/settings/clsContentArea.h"
+#include "shared/settings/clsContentAreas.h"
+#include "shared/settings/clsSettings.h"
 #include "shared/util/modExtLib_Colors.h"
 
 #include <QDir>
@@ -172,4 +175,37 @@ void clsPreview::BuildTemplate(const QString &p_sFile) const
     QSaveFile file(p_sFile);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         throw BvnError(BvnErr::PathFileAccess, QStringLiteral("Path/File access error"), QStringLiteral("clsPreview_BuildTemplate"));
+}
+
+void clsPreview::BuildFromSettings(clsSettings &settings, const QString &path)
+{
+    clsPreview generator;
+    generator.BVNBackColor = settings.BVNBackColor;
+    generator.BVNAccentColor = settings.BVNAccentColor;
+    generator.BVNTextColor = settings.BVNTextColor;
+    generator.BVNLinkColor = settings.BVNLinkColor;
+    if (settings.BVNUseBackground == 1 && !settings.BVNBackground.isEmpty())
+        generator.BVNBackground = settings.BVNBackground;
+    if (settings.BVNUseLogo == 1 && !settings.BVNLogo.isEmpty()) {
+        generator.BVNLogo = settings.BVNLogo;
+        generator.BVNLogoAlignment = settings.BVNLogoAlignment;
+        generator.BVNLogoLink = settings.BVNLogoLink;
+    }
+    generator.BVNSelection = settings.BVNSelection;
+    clsContentAreas &areas = settings.ContentAreas();
+    if (areas.Count() > 0) {
+        const auto area = areas.IsContentArea(QStringLiteral("(default)")) ? areas.Item(QStringLiteral("(default)")) : areas.Item(1);
+        generator.MyFontName = area->FontName;
+        generator.MyFontSize = QString::number(area->FontSize);
+    } else {
+        generator.MyFontName = QStringLiteral("Arial");
+        generator.MyFontSize = QStringLiteral("10");
+    }
+    generator.BVNIncludeLink = settings.BVNIncludeLink == 1 ? 1 : 0;
+    generator.setBVNHTMLNewsletterBody(settings.BVNHTMLNewsletterBody);
+    generator.setBVNHTMLCalendarBody(settings.BVNHTMLCalendarBody);
+    generator.setBVNHTMLArchiveBody(settings.BVNHTMLArchiveBody);
+    generator.setBVNHTMLCardBody(settings.BVNHTMLCardBody);
+    generator.setBVNArchiveOptions(settings.BVNArchiveOptions);
+    generator.BuildTemplate(path);
 }

@@ -4,6 +4,7 @@
 #include "main/ground/frmHyperlink.h"
 #include "main/pictures/frmInsertPicture.h"
 #include "main/templates/ctlTemplate_Private.h"
+#include "main/templates/modTemplatePictures.h"
 #include "shared/settings/ErrorTrap.h"
 #include "shared/settings/clsContentArea.h"
 #include "shared/settings/clsContentAreas.h"
@@ -360,11 +361,7 @@ QString choosePicture(QWidget *parent, const QString &workingFolder)
     if (library.CacheName.isEmpty() || !modExtLib::FileExists(cached) || library.PublishName.isEmpty() || !library.OK
         || library.PublishLocation.isEmpty())
         return QString();
-    QString location = library.PublishLocation;
-    location.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    if (location.endsWith(QLatin1Char('/')))
-        location.chop(1);
-    return location + QLatin1Char('/') + library.PublishName;
+    return modTemplatePictures::WebAddress(library.PublishLocation, library.PublishName);
 }
 
 }

@@ -351,38 +351,10 @@ void ctlTemplate::BuildTemplate()
     if (m_bCustomTemplate
         || (settings.BVNBackColor == 0 && settings.BVNAccentColor == 0 && settings.BVNTextColor == 0 && settings.BVNLinkColor == 0))
         return;
-    clsPreview generator;
-    generator.BVNBackColor = settings.BVNBackColor;
-    generator.BVNAccentColor = settings.BVNAccentColor;
-    generator.BVNTextColor = settings.BVNTextColor;
-    generator.BVNLinkColor = settings.BVNLinkColor;
-    if (settings.BVNUseBackground == 1 && !settings.BVNBackground.isEmpty())
-        generator.BVNBackground = settings.BVNBackground;
-    if (settings.BVNUseLogo == 1 && !settings.BVNLogo.isEmpty()) {
-        generator.BVNLogo = settings.BVNLogo;
-        generator.BVNLogoAlignment = settings.BVNLogoAlignment;
-        generator.BVNLogoLink = settings.BVNLogoLink;
-    }
-    generator.BVNSelection = settings.BVNSelection;
-    clsContentAreas &areas = settings.ContentAreas();
-    if (areas.Count() > 0) {
-        const auto area = areas.IsContentArea(QStringLiteral("(default)")) ? areas.Item(QStringLiteral("(default)")) : areas.Item(1);
-        generator.MyFontName = area->FontName;
-        generator.MyFontSize = QString::number(area->FontSize);
-    } else {
-        generator.MyFontName = QStringLiteral("Arial");
-        generator.MyFontSize = QStringLiteral("10");
-    }
-    generator.BVNIncludeLink = settings.BVNIncludeLink == 1 ? 1 : 0;
-    generator.setBVNHTMLNewsletterBody(settings.BVNHTMLNewsletterBody);
-    generator.setBVNHTMLCalendarBody(settings.BVNHTMLCalendarBody);
-    generator.setBVNHTMLArchiveBody(settings.BVNHTMLArchiveBody);
-    generator.setBVNHTMLCardBody(settings.BVNHTMLCardBody);
-    generator.setBVNArchiveOptions(settings.BVNArchiveOptions);
     const QString path = HTMLFilePath();
     if (path.isEmpty())
         return;
-    generator.BuildTemplate(path);
+    clsPreview::BuildFromSettings(settings, path);
 }
 
 void ctlTemplate::EditBody(qint32 bodyType)

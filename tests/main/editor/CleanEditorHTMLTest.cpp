@@ -118,6 +118,10 @@ TEST_F(CleanEditorHTMLTest, CleansTheWorkedCases)
         {"a spacing anywhere selects the first branch",
          R"(<table cellspacing="2"><tr><td>a</td></tr></table><table border="0"><tr><td>b</td></tr></table>)", "x", true,
          -1, R"(<table cellspacing="2"><tr><td>a</td></tr></table><table border="0"><tr><td>b</td></tr></table>)"},
+        {"the empty paragraph's mark for Qt's reader goes, the line stays; typed text keeps its letters",
+         R"(<p style="-qt-paragraph-type:empty;margin-top:0px;margin-bottom:0px;" align="center"><br></p><p><span style="a;">-qt-x:y; as typed</span></p>)",
+         "x", false, -1,
+         R"(<p style="margin-top:0px;margin-bottom:0px;" align="center"><br></p><p><span style="a;">-qt-x:y; as typed</span></p>)"},
         {"characters outside Windows-1252 become references", QStringLiteral("<p>\u20AC \u03A9 \U0001F600 a  b</p>"), "x",
          false, -1, QStringLiteral("<p>\u20AC &#937; &#128512; a b</p>")},
     };
@@ -164,6 +168,8 @@ TEST_F(CleanEditorHTMLTest, CleansTheWritersExport)
     img.setName(cache + QStringLiteral("my pic#1.png"));
     c.insertImage(img);
     c.insertText(QStringLiteral("after"));
+    c.insertBlock();
+    c.insertBlock(); // the paragraph before stays empty
     c.insertTable(2, 2);
     const QString html = QString::fromUtf8(HtmlWriter::write(&doc));
     ASSERT_TRUE(html.contains(QStringLiteral("%20pic%231.png"))) << html.toStdString();
@@ -180,4 +186,7 @@ TEST_F(CleanEditorHTMLTest, CleansTheWritersExport)
         << clean.toStdString();
     EXPECT_TRUE(clean.contains(QStringLiteral("<table border=\"0\" cellspacing=\"0\" cellpadding=\"2\" width=\"100%\">"))) << clean.toStdString();
     EXPECT_EQ(clean.count(QStringLiteral("<td width=\"50%\"")), 4) << clean.toStdString();
+    // The empty paragraph keeps its line in standard HTML and CSS alone.
+    EXPECT_TRUE(clean.contains(QStringLiteral("<p style=\"margin-top:0px;margin-bottom:0px;\"><br></p>"))) << clean.toStdString();
+    EXPECT_FALSE(clean.contains(QLatin1String("-qt-"))) << clean.toStdString();
 }

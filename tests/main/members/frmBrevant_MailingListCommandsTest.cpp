@@ -8,6 +8,7 @@
 
 #include "main/members/clsMembers.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QToolButton>
@@ -214,6 +215,46 @@ TEST_F(ListCommands, PaneSettingsRenameEverywhereAndFollowMonitoring)
     EXPECT_EQ(tabs->NumberOfTabs(), 2);
     EXPECT_EQ(tabs->ActiveTab(), 0);
     EXPECT_TRUE(child<QWidget>(w, "fraMembers")->isVisible());
+}
+
+TEST_F(ListCommands, ARenameThroughTheSettingsNamesTheListsOwnNodeWhateverIsSelected)
+{
+    const qint32 second = addList(QStringLiteral("Second"));
+    w->LoadMailingLists();
+    ASSERT_NE(w->node(key(second)), nullptr);
+    QLabel *header = child<QLabel>(w, "labActive");
+    const auto rename = [this](const QString &name) {
+        confirmSettings([name](frmMailingListSettings *s) { in<QLineEdit>(s, "txtMailingListName")->setText(name); });
+    };
+
+    // The pane holds the first list; the home node is selected and the second list's entry,
+    // as a user who picked it in the list of lists and then went home would leave them.
+    click(w, key(1));
+    click(w, QStringLiteral("_home"));
+    lists()->setCurrentItem(item(second));
+    const QString longer = QStringLiteral("Second List With A Much Longer Name");
+    rename(longer);
+    child<QAction>(w, "mnuMailingListSettings")->trigger();
+    EXPECT_EQ(modMailingLists::ListName(second), longer);
+    EXPECT_EQ(w->node(key(second))->text(0), longer);
+    EXPECT_EQ(item(second)->text(0), longer);
+    EXPECT_EQ(w->node(QStringLiteral("_home"))->text(0), QStringLiteral("Brevant"));
+    EXPECT_EQ(w->node(key(1))->text(0), QStringLiteral("My Mailing List"));
+    EXPECT_EQ(header->text(), QStringLiteral("Brevant"));
+    // The title box would store what it shows into the list the pane holds.
+    EXPECT_EQ(child<QLineEdit>(w, "txtMailingListTitle")->text(), QStringLiteral("My Mailing List"));
+
+    // On the list's own pane the title box shows the new name, and the header takes the whole
+    // of a name longer than the one it showed.
+    click(w, key(second));
+    EXPECT_EQ(child<QLineEdit>(w, "txtMailingListTitle")->text(), longer);
+    const QString longest = longer + QStringLiteral(" Than Any Before");
+    rename(longest);
+    child<QAbstractButton>(w, "cmdMailingListSettings")->click();
+    EXPECT_EQ(w->node(key(second))->text(0), longest);
+    EXPECT_EQ(header->text(), longest);
+    EXPECT_GE(header->width(), header->fontMetrics().horizontalAdvance(longest));
+    EXPECT_EQ(child<QLineEdit>(w, "txtMailingListTitle")->text(), longest);
 }
 
 TEST_F(ListCommands, SettingsFromPublishingTouchNoControlAndCancelWritesNothing)

@@ -2,6 +2,7 @@
 
 #include "platform/Registry.h"
 
+#include <QDir>
 #include <QFile>
 #include <QToolButton>
 
@@ -11,6 +12,7 @@ protected:
     void SetUp() override
     {
         PanesTest::SetUp();
+        QDir().mkpath(TestEnvironment::home() + QStringLiteral("documents")); // the user's, as a desktop has them
         openWindow();
         list = addList(QStringLiteral("Readers"));
         openList(list);
@@ -158,6 +160,9 @@ TEST_F(NeverPaneTest, ImportReadsAFileWithLineFeedsAndReloadsTheList)
     w->cmdImportNever_Click();
     EXPECT_EQ(seen.at(before).title, QStringLiteral("Import Email Addresses"));
     EXPECT_EQ(seen.at(before).buttons, (QStringList{"Locate File", "Cancel"}));
+    // After the first start the file box opens in the user's documents, not among the programs.
+    EXPECT_EQ(seen.at(before + 1).extra.toMap().value(QStringLiteral("InitDir")).toString(),
+              TestEnvironment::home() + QStringLiteral("documents/"));
     EXPECT_EQ(excluded(list), (QStringList{"one@example.com", "two@example.com"}));
     EXPECT_EQ(items("lvwNever"), (QStringList{"one@example.com", "two@example.com"}));
     EXPECT_FALSE(child<QWidget>(w, "picSnapshot")->isVisible());

@@ -425,6 +425,24 @@ TEST_F(QuickEntryKeysTest, MemberAfterMemberIsStoredWithEnterOrDownAndCloseStore
         EXPECT_EQ(member(model()->cell(row, colMemberID).toInt()).value("FirstName").toString(), firstNames.at(row)) << row;
 }
 
+// Opened as the main window opens it, nothing given the focus by hand: the keys go into the
+// new row at once, and a space in a name types a space instead of ticking a box.
+TEST_F(QuickEntryKeysTest, TheWindowOpensReadyToTypeInTheNewRow)
+{
+    open();
+    quick->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(quick.get()));
+    EXPECT_EQ(quick->grid()->currentIndex(), model()->index(0, colEmail));
+    typeKeys(QStringLiteral("ann@example.com"));
+    press(Qt::Key_Return);
+    typeKeys(QStringLiteral("Ann Marie"));
+    press(Qt::Key_Down);
+    EXPECT_FALSE(child<QCheckBox>(quick.get(), "chkEditMembers")->isChecked());
+    expectFreshRowBelow(1, "the first member typed");
+    EXPECT_EQ(storedAddresses(), QStringList{"ann@example.com"});
+    EXPECT_EQ(member(model()->cell(0, colMemberID).toInt()).value("FirstName").toString(), QStringLiteral("Ann Marie"));
+}
+
 TEST_F(QuickEntryKeysTest, AFreshRowLeftEmptyOrAbandonedLeavesNothingBehind)
 {
     openActive();

@@ -29,9 +29,13 @@ void leave(QLineEdit *box)
     QApplication::sendEvent(box, &out);
 }
 
-// Types into the percentage box as the user would: the whole text selected first.
+// Types into the percentage box as the user would: the box has the keyboard in the active
+// dialog, and its whole text is selected first.
 void typePercent(frmResize &d, const QString &keys)
 {
+    d.activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&d));
+    d.cboSize->setFocus();
     d.cboSize->lineEdit()->selectAll();
     QTest::keyClicks(d.cboSize->lineEdit(), keys);
 }
@@ -74,14 +78,17 @@ TEST(Resize, RulesOfThePercentageTheSizeBoxesAndTheRatioSwitch)
          Close::OK, 0, 0, 0.0f, 1},
         {"typing 150 applies 1, 15, then 150", 40, 30,
          [](frmResize &d) {
-             d.cboSize->lineEdit()->selectAll();
-             QTest::keyClick(d.cboSize->lineEdit(), '1');
+             typePercent(d, "1");
              EXPECT_EQ(d.txtHeight->text(), "0") << "1 percent of 40";
              QTest::keyClick(d.cboSize->lineEdit(), '5');
              EXPECT_EQ(d.txtHeight->text(), "6") << "15 percent of 40";
              QTest::keyClick(d.cboSize->lineEdit(), '0');
          },
          "60", "45", "150", Close::OK, 60, 45, 1.5f, 0},
+        {"a typed 15 stands although the list holds 150", 100, 200, [](frmResize &d) { typePercent(d, "15"); }, "15",
+         "30", "15", Close::OK, 15, 30, 0.15f, 0},
+        {"a typed 1 stands although the list holds 10", 100, 200, [](frmResize &d) { typePercent(d, "1"); }, "1", "2",
+         "1", Close::OK, 1, 2, 0.01f, 0},
         {"letters and a second minus are dropped", 40, 30, [](frmResize &d) { typePercent(d, "5a0-."); }, "20", "15", "50",
          Close::OK, 20, 15, 0.5f, 0},
         {"past 1000 every typed key is dropped, backspace too", 40, 30,

@@ -1,10 +1,15 @@
 #include "PublishFixture.h"
 
 #include "main/members/clsMembers.h"
+#include "main/pictures/frmUploadPicture.h"
+#include "main/templates/modTemplatePictures.h"
 #include "platform/Clock.h"
 #include "platform/net/MailMessage.h"
+#include "shared/settings/modBrevant_Folders.h"
 
+#include <QDir>
 #include <QLineEdit>
+#include <QUrl>
 
 namespace {
 
@@ -183,4 +188,118 @@ TEST_F(CardMailing, SendNowReachesTheServerThroughBrevsend)
     to.sort();
     EXPECT_EQ(to, (QStringList{"ann@example.org", "bob@example.org"}));
     EXPECT_FALSE(unsent(card));
+}
+
+namespace {
+
+// The first start's card "Thank You" with its own template, whose picture is on this computer
+// only, and the Upload Picture window answered as the user's upload would end.
+class SampleCardPicture : public CardMailing
+{
+protected:
+    void SetUp() override
+    {
+        CardMailing::SetUp();
+        thanks = db().scalar(QStringLiteral("SELECT TemplateID FROM Issue WHERE IssueID = ?"), {card}).toInt();
+        clsSettings s;
+        s.setWorkingFolder(w->m_sWorkingFolder);
+        s.setPublicationID(cardPublication);
+        s.m_lDefaultTemplate = thanks;
+        s.SavePublication();
+        local = modTemplatePictures::LocalAddress(w->m_sWorkingFolder, QStringLiteral("thankyou.jpg"));
+        MessageBox::setAnswerer([this](const MessageBox::Request &r) -> QVariant {
+            if (r.kind != MessageBox::Request::Custom || r.formName != QLatin1String("frmUploadPicture"))
+                return answer(r);
+            auto *upload = static_cast<frmUploadPicture *>(r.extra.value<QObject *>());
+            uploads << upload->TempName + u' ' + upload->SuggestedName + u' ' + QString::number(upload->PublicationID);
+            if (uploaded) {
+                upload->PublishLocation = QStringLiteral("http://www.example.org/pics/");
+                upload->PublishName = QStringLiteral("thankyou.jpg");
+            }
+            return {};
+        });
+    }
+
+    // The e-mail version of the card that the last rendering wrote into Preview.
+    QString cardPage() const
+    {
+        const QDir preview(w->m_sWorkingFolder + QStringLiteral("Preview"));
+        const QStringList pages = preview.entryList({QStringLiteral("%1_email_*").arg(cardPublication)}, QDir::Files);
+        return pages.size() == 1 ? QString::fromUtf8(readFile(preview.filePath(pages.first()))) : QString();
+    }
+    QString templateLogo() const
+    {
+        clsSettings s;
+        s.setWorkingFolder(w->m_sWorkingFolder);
+        s.setTemplateID(thanks);
+        return s.BVNLogo;
+    }
+
+    qint32 thanks = 0;
+    QString local;
+    bool uploaded = true;
+    QStringList uploads;
+};
+
+}
+
+// The card shows its picture from the copy here, and its first mailing takes the picture to the
+// user's web site first, through the Upload Picture window: from then on the mail, the card's
+// page and its template name it there. Without the upload nothing goes out.
+TEST_F(SampleCardPicture, TheFirstMailingTakesThePictureToTheWebSite)
+{
+    w->CreateHTML(1);
+    EXPECT_TRUE(cardPage().contains(QStringLiteral("src=\"%1\"").arg(local))) << cardPage().toStdString();
+    EXPECT_TRUE(QFileInfo(QUrl(local).toLocalFile()).isFile());
+    choose(QStringLiteral("proof@example.org"));
+    const QString question = QStringLiteral("This card shows the picture thankyou.jpg from this computer only.");
+    const QString upload = w->m_sWorkingFolder + QStringLiteral("Cache/thankyou.jpg thankyou %1").arg(cardPublication);
+
+    const struct {
+        const char *why;
+        int answer;
+        bool uploaded;
+    } refused[] = {
+        {"Cancel in the question", MessageBox::Cancel, false},
+        {"the upload window closed without an upload", MessageBox::OK, false},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.why);
+        uploads.clear();
+        uploaded = c.uploaded;
+        expect(question, c.answer);
+        w->cmdCardSendNow_Click();
+        EXPECT_EQ(uploads, c.answer == MessageBox::OK ? QStringList{upload} : QStringList());
+        EXPECT_EQ(jobKeys(), QStringList{"<missing>"}) << "nothing goes out";
+        EXPECT_EQ(templateLogo(), local);
+    }
+
+    uploads.clear();
+    uploaded = true;
+    expect(question, MessageBox::OK);
+    expectSummary(QStringLiteral("You've selected 1 member"), 0);
+    w->cmdCardSendNow_Click();
+    EXPECT_EQ(uploads, QStringList{upload});
+    const QString web = QStringLiteral("http://www.example.org/pics/thankyou.jpg");
+    const QStringList keys = jobKeys();
+    ASSERT_FALSE(keys.isEmpty());
+    const QString mailed = QString::fromUtf8(readFile(keys.last().mid(5)));
+    EXPECT_TRUE(mailed.contains(QStringLiteral("src=\"%1\"").arg(web))) << mailed.toStdString();
+    EXPECT_FALSE(mailed.contains(QLatin1String("file:")));
+    EXPECT_EQ(cardPage(), mailed);
+    const QSqlRecord row = db().rows(QStringLiteral("SELECT PublishLocation, PublishName FROM Cache WHERE CacheName = 'thankyou.jpg'")).first();
+    EXPECT_EQ(row.value(0).toString(), QStringLiteral("http://www.example.org/pics"));
+    EXPECT_EQ(row.value(1).toString(), QStringLiteral("thankyou.jpg"));
+    EXPECT_EQ(templateLogo(), web);
+    for (const QString &file : {w->m_sWorkingFolder + QStringLiteral("Cache/thanks.htm"),
+                                modBrevant::GetFolder(modBrevant::AppDataFolder) + QStringLiteral("thanks.htm")}) {
+        const QByteArray page = readFile(file);
+        EXPECT_TRUE(page.contains(web.toUtf8()) && !page.contains("file:")) << file.toStdString();
+    }
+
+    // The picture is on the web: the next mailing asks nothing more.
+    uploads.clear();
+    expectSummary(QStringLiteral("You've selected 1 member"), 0);
+    w->cmdCardSendNow_Click();
+    EXPECT_TRUE(uploads.isEmpty());
 }

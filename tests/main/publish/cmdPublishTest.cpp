@@ -1,9 +1,14 @@
 #include "PublishFixture.h"
 
+#include "main/pictures/frmUploadPicture.h"
+#include "main/templates/clsPreview.h"
+#include "main/templates/modTemplatePictures.h"
+#include "shared/settings/modBrevant_Folders.h"
 #include "platform/net/MailMessage.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFileInfo>
 #include <QPushButton>
 
 namespace {
@@ -185,4 +190,71 @@ TEST_F(cmdPublish, PublishesThroughBrevsendToTheServer)
     // Published again without resending: everyone has it.
     expectSummary(QStringLiteral("All members have received this message."), 1);
     child<QPushButton>(w, "cmdPublish")->click();
+}
+
+// An issue drawn with a template whose page shows a picture from this computer only takes the
+// picture to the web before anything is uploaded or mailed; without it nothing goes.
+TEST_F(cmdPublish, APictureOnlyHereGoesToTheWebBeforeTheIssueIsUploadedOrMailed)
+{
+    // The issue's template is the wizard's again, with the sample picture as its logo.
+    clsSettings look;
+    look.setWorkingFolder(w->m_sWorkingFolder);
+    look.setTemplateID(templateOf(issue));
+    look.m_sHTMLFile = QStringLiteral("my_template.htm");
+    look.BVNUseLogo = 1;
+    look.BVNLogo = modTemplatePictures::LocalAddress(w->m_sWorkingFolder, QStringLiteral("thankyou.jpg"));
+    look.SaveTemplate();
+    for (const QString &page : {modBrevant::GetFolder(modBrevant::AppDataFolder) + QStringLiteral("my_template.htm"),
+                                w->m_sWorkingFolder + QStringLiteral("Cache/my_template.htm")})
+        clsPreview::BuildFromSettings(look, page);
+    bool uploaded = false;
+    QStringList pictures;
+    MessageBox::setAnswerer([&](const MessageBox::Request &r) -> QVariant {
+        if (r.kind == MessageBox::Request::Custom && r.formName == QLatin1String("frmUploadProgress")) {
+            uploads << QStringLiteral("%1 %2").arg(qobject_cast<frmUploadProgress *>(r.extra.value<QObject *>())->Publication)
+                           .arg(qobject_cast<frmUploadProgress *>(r.extra.value<QObject *>())->Issue);
+            return {};
+        }
+        if (r.kind == MessageBox::Request::Custom && r.formName == QLatin1String("frmUploadPicture")) {
+            auto *upload = static_cast<frmUploadPicture *>(r.extra.value<QObject *>());
+            pictures << QFileInfo(upload->TempName).fileName();
+            if (uploaded) {
+                upload->PublishLocation = QStringLiteral("http://www.example.org/pics");
+                upload->PublishName = QStringLiteral("thanks.jpg");
+            }
+            return {};
+        }
+        return answer(r);
+    });
+    installStandInSender();
+    tick("chkUploadArchive", false);
+    tick("chkUploadIssue", true);
+    tick("chkEmailIssue", true);
+    chooseRecipients("cboPublishGroup", QStringLiteral("All Members"));
+    child<QCheckBox>(w, "chkDupes")->setChecked(true);
+    const QString question = QStringLiteral("This issue shows the picture thankyou.jpg from this computer only.");
+    auto *button = child<QPushButton>(w, "cmdPublish");
+
+    expect(question, MessageBox::Cancel);
+    button->setEnabled(true);
+    button->click();
+    EXPECT_TRUE(pictures.isEmpty());
+    EXPECT_TRUE(uploads.isEmpty());
+    EXPECT_EQ(senderStarts(0), 0);
+    EXPECT_TRUE(button->isEnabled());
+
+    uploaded = true;
+    QDir(w->m_sWorkingFolder + QStringLiteral("Preview")).removeRecursively();
+    QDir().mkpath(w->m_sWorkingFolder + QStringLiteral("Preview"));
+    expect(question, MessageBox::OK);
+    expectSummary(QStringLiteral("You've selected 3 members"), 0);
+    button->click();
+    EXPECT_EQ(pictures, QStringList{"thankyou.jpg"});
+    EXPECT_EQ(uploads, QStringList{QStringLiteral("%1 %2").arg(publication).arg(issue)});
+    EXPECT_EQ(senderStarts(1), 1);
+    const QStringList html = mailVersions().filter(QStringLiteral(".htm"));
+    ASSERT_EQ(html.size(), 1) << mailVersions().join(u' ').toStdString();
+    const QString mailed = QString::fromUtf8(readFile(w->m_sWorkingFolder + QStringLiteral("Preview/") + html.first()));
+    EXPECT_TRUE(mailed.contains(QLatin1String("src=\"http://www.example.org/pics/thanks.jpg\""))) << mailed.toStdString();
+    EXPECT_FALSE(mailed.contains(QLatin1String("file:")));
 }

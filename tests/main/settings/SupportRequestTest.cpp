@@ -2,6 +2,7 @@
 
 #include "main/accounts/Email.h"
 #include "main/settings/frmSupport.h"
+#include "platform/Registry.h"
 #include "platform/ZipArchive.h"
 #include "platform/net/CurlSession.h"
 #include "platform/net/GMimeInit.h"
@@ -28,6 +29,8 @@
 #include <QTimer>
 
 #include <gmime/gmime.h>
+
+#include <functional>
 
 namespace {
 
@@ -138,6 +141,7 @@ TEST_F(SupportRequest, TheFileListShowsTheErrorLogOnlyWhenThereIsOne)
 
 TEST_F(SupportRequest, SendIsEnabledByANameAndAValidAddress)
 {
+    account(QStringLiteral("127.0.0.1"), QStringLiteral("support"), Password, QStringLiteral("help@maker.example"));
     frmSupport d;
     auto *send = control<QPushButton>(d, "cmdOK");
     const struct {
@@ -308,30 +312,83 @@ TEST_F(SupportRequest, ARefusedLoginIsShownNeverReportedAsSentAndTheArchiveGoes)
 TEST_F(SupportRequest, ALoginIsNeverOfferedToAServerWithoutTlsOrWithACertificateThatDoesNotVerify)
 {
     // The support account requires TLS: unlike TLS a server merely offers, a certificate that
-    // does not verify ends the request.
+    // does not verify ends the request. The refusal is one box that names the server and port,
+    // also when it is answered with Ignore, as Enter answers it: nothing follows it.
     for (const bool tls : {false, true}) {
-        SCOPED_TRACE(tls ? "a certificate nothing vouches for" : "no TLS offered");
-        smtp.stop();
-        startServer(tls);
-        CurlSession::setTrustedAuthorities(QString());
-        frmSupport d;
-        fill(d, QStringLiteral("Ann"), QStringLiteral("ann@example.com"));
-        ScopedAnswers answers({{QStringLiteral("An error in Brevant has occurred"), int(MessageBox::Abort)}});
-        control<QPushButton>(d, "cmdOK")->click();
-        EXPECT_EQ(answers.count(), 1);
-        EXPECT_TRUE(smtp.messages().isEmpty());
-        EXPECT_TRUE(smtp.conversation().filter(QStringLiteral(" MAIL")).isEmpty()) << smtp.conversation().join('\n').toStdString();
+        for (const int answer : {int(MessageBox::Abort), int(MessageBox::Ignore)}) {
+            SCOPED_TRACE(tls ? "a certificate nothing vouches for" : "no TLS offered");
+            SCOPED_TRACE(answer == int(MessageBox::Ignore) ? "answered Ignore" : "answered Abort");
+            smtp.stop();
+            startServer(tls);
+            CurlSession::setTrustedAuthorities(QString());
+            frmSupport d;
+            fill(d, QStringLiteral("Ann"), QStringLiteral("ann@example.com"));
+            ScopedAnswers answers;
+            answers.answerAll(answer);
+            control<QPushButton>(d, "cmdOK")->click();
+            ASSERT_EQ(answers.count(), 1);
+            const QString text = answers.seen().front().text;
+            EXPECT_TRUE(text.contains(QLatin1String("An error in Brevant has occurred"))) << text.toStdString();
+            EXPECT_TRUE(text.contains(QStringLiteral("Mail server: 127.0.0.1, port %1").arg(smtp.port()))) << text.toStdString();
+            EXPECT_TRUE(smtp.messages().isEmpty());
+            EXPECT_TRUE(smtp.conversation().filter(QStringLiteral(" MAIL")).isEmpty())
+                << smtp.conversation().join('\n').toStdString();
+            EXPECT_TRUE(control<QPushButton>(d, "cmdOK")->isEnabled()) << "the user may try again";
+        }
     }
 }
 
-TEST_F(SupportRequest, WithoutASupportAccountNothingIsSent)
+// Whether a request can go is told when the window opens, before anything is typed: without
+// a whole support account the window says so and Send stays off, filled in or not, while
+// Preview shows the request all the same.
+TEST_F(SupportRequest, WithoutASupportAccountTheWindowSaysSoAtOnceAndOnlyPreviews)
 {
-    frmSupport d;
-    fill(d, QStringLiteral("Ann"), QStringLiteral("ann@example.com"));
-    control<QListWidget>(d, "lboFiles")->item(0)->setCheckState(Qt::Checked);
-    ScopedAnswers answers({{QStringLiteral("No support account"), int(MessageBox::OK)}});
-    control<QPushButton>(d, "cmdOK")->click();
-    EXPECT_EQ(archivesLeft(), QStringList());
+    const struct {
+        const char *why;
+        std::function<void()> account;
+        bool canSend;
+    } cases[] = {
+        {"no account at all", [] {}, false},
+        {"no password", [] {
+             account(QStringLiteral("127.0.0.1"), QStringLiteral("support"), Password, QStringLiteral("help@maker.example"));
+             Registry::deleteValue(Registry::Root::LocalMachine, frmSupport::SupportKey, QStringLiteral("SupportSmtpPassword"));
+         }, false},
+        {"no mailbox", [] { account(QStringLiteral("127.0.0.1"), QStringLiteral("support"), Password, QStringLiteral(" ")); },
+         false},
+        {"a whole account", [] {
+             account(QStringLiteral("127.0.0.1"), QStringLiteral("support"), Password, QStringLiteral("help@maker.example"));
+         }, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        Registry::deleteKey(Registry::Root::LocalMachine, frmSupport::SupportKey);
+        c.account();
+        ScopedAnswers answers; // no box comes
+        frmSupport d;
+        d.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+        auto *notice = control<QLabel>(d, "labNoAccount");
+        EXPECT_EQ(notice->isVisible(), !c.canSend);
+        EXPECT_TRUE(notice->text().startsWith(QLatin1String("No support account is set up on this computer")));
+        if (notice->isVisible())
+            EXPECT_GE(notice->width(), notice->sizeHint().width()) << "the notice is shown whole";
+        auto *send = control<QPushButton>(d, "cmdOK");
+        fill(d, QStringLiteral("Ann"), QStringLiteral("ann@example.com"));
+        EXPECT_EQ(send->isEnabled(), c.canSend);
+        if (!c.canSend) {
+            control<QListWidget>(d, "lboFiles")->item(0)->setCheckState(Qt::Checked);
+            send->click();
+            EXPECT_EQ(archivesLeft(), QStringList());
+        }
+        QString shown;
+        OnNextModal([&shown](QDialog *viewer) {
+            shown = viewer->findChild<QPlainTextEdit *>()->toPlainText();
+            viewer->reject();
+        });
+        control<QPushButton>(d, "cmdViewSysInfo")->click();
+        EXPECT_TRUE(shown.contains(QLatin1String("Name                 = Ann")));
+        EXPECT_EQ(answers.count(), 0);
+    }
 }
 
 TEST_F(SupportRequest, PreviewShowsTheRequestText)

@@ -290,18 +290,27 @@ TEST_F(BrevantTest, ASecondStartBringsTheRunningWindowForwardAndEnds)
     start();
 }
 
-TEST_F(BrevantTest, LastDirectoryIsWrittenOnlyWhenMissingOrEmpty)
+TEST_F(BrevantTest, LastDirectoryIsTheUsersDocumentsUntilTheUserPicksAnother)
 {
     prepareData();
+    // The user's documents, which hold the program's own documents folder.
+    const QString documents = TestEnvironment::home() + QStringLiteral("documents/");
+    QDir().mkpath(documents);
+    const QString program = TestEnvironment::programFolder();
     const struct {
+        const char *why;
         QVariant stored;
         QString expected;
     } cases[] = {
-        {QVariant(), TestEnvironment::programFolder()},
-        {QString(), TestEnvironment::programFolder()},
-        {QStringLiteral("/somewhere/"), QStringLiteral("/somewhere/")},
+        {"a first start", QVariant(), documents},
+        {"an empty value", QString(), documents},
+        {"the program folder an earlier start stored", program, documents},
+        {"the same without its slash", program.chopped(1), documents},
+        {"a folder the user picked", QStringLiteral("/somewhere/"), QStringLiteral("/somewhere/")},
+        {"a folder in the program folder", program + QStringLiteral("clipart/"), program + QStringLiteral("clipart/")},
     };
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
         Registry::deleteValue(Registry::Root::CurrentUser, kSettings, QStringLiteral("Last Directory"));
         if (c.stored.isValid())
             Registry::write(Registry::Root::CurrentUser, kSettings, QStringLiteral("Last Directory"), c.stored,

@@ -4,6 +4,7 @@
 // failure half way through that leaves nothing behind.
 
 #include "main/templates/clsPreview.h"
+#include "main/templates/modTemplatePictures.h"
 
 #include "main/shell/frmBrevant.h"
 #include "platform/MessageBox.h"
@@ -24,6 +25,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QSqlRecord>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -225,7 +227,9 @@ TEST_F(FirstRun, FirstStartMakesTheWholeSet)
 TEST_F(FirstRun, TemplatesCacheRowsAndFiles)
 {
     ASSERT_TRUE(initialSetup());
-    const QString clipArt = QStringLiteral("http://www.brevant.example/clipart");
+    // The clip art came out of the archive and is on no web site yet: each card shows its
+    // picture from the copy in Cache until the picture goes to the user's web site.
+    const QString archive = data + "graphics.zip";
     const QList<QSqlRecord> cache = db.rows("SELECT * FROM Cache ORDER BY CacheID");
     ASSERT_EQ(cache.size(), 7);
     const struct {
@@ -233,9 +237,9 @@ TEST_F(FirstRun, TemplatesCacheRowsAndFiles)
         int type;
         QString location;
     } rows[] = {
-        {"sick.jpg", 1, clipArt},
-        {"happybirthday.jpg", 1, clipArt + "/special_occasions"},
-        {"thankyou.jpg", 1, clipArt},
+        {"sick.jpg", 1, archive},
+        {"happybirthday.jpg", 1, archive},
+        {"thankyou.jpg", 1, archive},
         {"my_template.htm", 2, appData.chopped(1)},
         {"birthday.htm", 2, appData.chopped(1)},
         {"thanks.htm", 2, appData.chopped(1)},
@@ -249,7 +253,7 @@ TEST_F(FirstRun, TemplatesCacheRowsAndFiles)
         EXPECT_EQ(r.value("CacheType").toInt(), rows[i].type);
         EXPECT_EQ(r.value("SourceLocation").toString(), rows[i].location);
         const bool picture = rows[i].type == 1;
-        EXPECT_EQ(r.value("PublishLocation").toString(), picture ? rows[i].location : QString());
+        EXPECT_EQ(r.value("PublishLocation").toString(), QString());
         EXPECT_EQ(r.value("PublishName").toString(), picture ? rows[i].name : QString());
         if (picture)
             EXPECT_TRUE(r.value("MachineName").isNull());
@@ -266,10 +270,10 @@ TEST_F(FirstRun, TemplatesCacheRowsAndFiles)
         QString logo, display;
     } templates[] = {
         {"My Template", "my_template.htm", 4, 16711680, "", ""},
-        {"Happy Birthday", "birthday.htm", 1, 16711680, clipArt + "/special_occasions/happybirthday.jpg",
+        {"Happy Birthday", "birthday.htm", 1, 16711680, "file://" + data + "Cache/happybirthday.jpg",
          data + "Cache/happybirthday.jpg"},
-        {"Thanks!", "thanks.htm", 1, 10498208, clipArt + "/thankyou.jpg", data + "Cache/thankyou.jpg"},
-        {"Get Well Soon", "getwell.htm", 1, 16711680, clipArt + "/sick.jpg", data + "Cache/sick.jpg"},
+        {"Thanks!", "thanks.htm", 1, 10498208, "file://" + data + "Cache/thankyou.jpg", data + "Cache/thankyou.jpg"},
+        {"Get Well Soon", "getwell.htm", 1, 16711680, "file://" + data + "Cache/sick.jpg", data + "Cache/sick.jpg"},
     };
     clsSettings settings;
     settings.setWorkingFolder(data);
@@ -301,8 +305,58 @@ TEST_F(FirstRun, TemplatesCacheRowsAndFiles)
         EXPECT_TRUE(page.contains("<!-- bvn_templatewizard -->"));
         EXPECT_EQ(readAll(data + "Cache/" + t.file), page);
         EXPECT_EQ(page.contains(t.logo.toUtf8()) && !t.logo.isEmpty(), !t.logo.isEmpty());
+        // The page shows a picture that is there.
+        if (!t.logo.isEmpty())
+            EXPECT_TRUE(QFileInfo(QUrl(t.logo).toLocalFile()).isFile());
         EXPECT_TRUE(page.contains("font-family:'Arial'"));
     }
+}
+
+// Once a sample picture is on the web, every template that showed its copy here names it there,
+// its pages written anew, and shows no picture from this computer any more; a template showing
+// another picture keeps it.
+TEST_F(FirstRun, APictureOnTheWebIsNamedThereByEveryTemplateThatShowedItsCopy)
+{
+    ASSERT_TRUE(initialSetup());
+    const QString local = modTemplatePictures::LocalAddress(data, "happybirthday.jpg");
+    const QString web = QStringLiteral("http://web.example/pics/happybirthday.jpg");
+    clsSettings settings;
+    settings.setWorkingFolder(data);
+    const qint32 birthday = idOf("Template", "TemplateID", "TemplateName", "Happy Birthday");
+    const qint32 thanks = idOf("Template", "TemplateID", "TemplateName", "Thanks!");
+    // The newsletter's template shows the same picture as its background, its page written as
+    // the template editor writes it.
+    const qint32 newsletter = idOf("Template", "TemplateID", "TemplateName", "My Template");
+    settings.setTemplateID(newsletter);
+    settings.BVNBackground = local;
+    settings.SaveTemplate();
+    for (const QString &path : {appData + "my_template.htm", data + "Cache/my_template.htm"})
+        clsPreview::BuildFromSettings(settings, path);
+    EXPECT_EQ(modTemplatePictures::LocalPictures(data, birthday), QStringList{"happybirthday.jpg"});
+    EXPECT_EQ(modTemplatePictures::LocalPictures(data, newsletter), QStringList{"happybirthday.jpg"});
+
+    modTemplatePictures::Published(data, "happybirthday.jpg", web);
+    const QSqlRecord row = db.rows("SELECT PublishLocation, PublishName FROM Cache WHERE CacheName = 'happybirthday.jpg'").first();
+    EXPECT_EQ(row.value(0).toString(), "http://web.example/pics");
+    EXPECT_EQ(row.value(1).toString(), "happybirthday.jpg");
+    const struct {
+        qint32 id;
+        QString file;
+        bool logo;
+    } named[] = {{birthday, "birthday.htm", true}, {newsletter, "my_template.htm", false}};
+    for (const auto &t : named) {
+        SCOPED_TRACE(t.file.toStdString());
+        settings.setTemplateID(t.id);
+        EXPECT_EQ(t.logo ? settings.BVNLogo : settings.BVNBackground, web);
+        EXPECT_TRUE(modTemplatePictures::LocalPictures(data, t.id).isEmpty());
+        for (const QString &path : {appData + t.file, data + "Cache/" + t.file}) {
+            const QByteArray page = readAll(path);
+            EXPECT_TRUE(page.contains(web.toUtf8())) << path.toStdString();
+            EXPECT_FALSE(page.contains(local.toUtf8())) << path.toStdString();
+        }
+    }
+    EXPECT_EQ(modTemplatePictures::LocalPictures(data, thanks), QStringList{"thankyou.jpg"});
+    EXPECT_TRUE(readAll(data + "Cache/thanks.htm").contains(modTemplatePictures::LocalAddress(data, "thankyou.jpg").toUtf8()));
 }
 
 TEST_F(FirstRun, SecondStartDoesNothing)
