@@ -8,8 +8,6 @@
 #include "platform/net/PopClient.h"
 #include "platform/net/SmtpPipeline.h"
 #include "platform/net/SmtpClient.h"
-#include "shared/settings/clsSettings.h"
-#include "shared/settings/modBrevant_Folders.h"
 #include "shared/settings/modBrevant_Network.h"
 
 
@@ -267,16 +265,23 @@ private:
     PopClient &m_client;
 };
 
+// The proxy stored for the protocol in the network settings; none when they cannot be read.
+NetProxy readableProxy(modBrevant::ProxyProtocol protocol)
+{
+    try {
+        return modBrevant::StoredProxy(protocol);
+    } catch (const std::exception &) {
+        return NetProxy();
+    }
+}
+
 }
 
 namespace MailLinks {
 
 std::unique_ptr<SmtpLink> newSmtpLink()
 {
-    // The proxy stored for SMTP in the network settings (a damaged file throws).
-    clsSettings stored;
-    stored.setWorkingFolder(modBrevant::GetFolder(modBrevant::DataFolder));
-    return std::make_unique<PipelineLink>(modBrevant::StoredProxy(stored, modBrevant::ProxyProtocol::Smtp));
+    return std::make_unique<PipelineLink>(readableProxy(modBrevant::ProxyProtocol::Smtp));
 }
 
 std::unique_ptr<SmtpLink> newCurlSmtpLink()
@@ -286,7 +291,7 @@ std::unique_ptr<SmtpLink> newCurlSmtpLink()
 
 std::unique_ptr<PopLink> newPopLink(bool mode)
 {
-    return std::make_unique<PopClientLink>(modBrevant::NewPopClient(mode));
+    return std::make_unique<PopClientLink>(modBrevant::NewPopClient(mode, readableProxy(modBrevant::ProxyProtocol::Pop)));
 }
 
 }

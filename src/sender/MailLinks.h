@@ -128,7 +128,9 @@ Q_SIGNALS:
 namespace MailLinks {
 
 // The links over the platform's clients, with the proxy of the network settings file
-// already given (the factories of the settings store). The SMTP link of a run pipelines
+// already given (the factories of the settings store); a damaged settings file gives no proxy,
+// as its defaults have it (the run tells the user of it as it reads its settings). The SMTP
+// link of a run pipelines
 // (SmtpPipeline) and goes through the libcurl client only for the proxies the pipelining
 // client cannot use; newCurlSmtpLink is the libcurl client alone.
 std::unique_ptr<SmtpLink> newSmtpLink();

@@ -698,6 +698,31 @@ TEST_F(BrevsendProgram, KilledMidRunTheRecordsTellWhoGotTheIssue)
     EXPECT_TRUE(sessions().isEmpty()) << "a killed run writes no Session row";
 }
 
+// Network settings that cannot be read: the sender keeps a copy of the file, says so in one box
+// and sends with their defaults, as the other programs go on; it neither refuses the mailing at
+// every start nor mends the file, which stays the user's.
+TEST_F(BrevsendProgram, DamagedNetworkSettingsAreToldOnceAndTheMailingGoes)
+{
+    SmtpServer server;
+    ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    setList(server.port());
+    const QString networkSettings = dataFolder() + "Settings/w.bvl";
+    const QByteArray damaged = "100:garbage that does not uncompress";
+    writeFile(networkSettings, damaged);
+    writeJob(job, lines(7, {"ann@example.org", "bob@example.org"}));
+    QProcess p;
+    start(p);
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(recipientsOf(server.messages()), (QStringList{"ann@example.org", "bob@example.org"}));
+    const QStringList shown = boxes();
+    ASSERT_EQ(shown.size(), 1) << shown.join('\n').toStdString();
+    for (const QString &part : {QString("w.bvl is damaged"), "A copy of it is kept as " + networkSettings + ".damaged"})
+        EXPECT_TRUE(shown[0].contains(part)) << shown[0].toStdString() << " lacks " << part.toStdString();
+    EXPECT_EQ(TestEnvironment::readFile(networkSettings + ".damaged"), damaged);
+    EXPECT_EQ(TestEnvironment::readFile(networkSettings), damaged);
+    EXPECT_FALSE(clsSenderJob::waiting());
+}
+
 TEST_F(BrevsendProgram, DamagedJobOrUnreachableServerKeepsTheMailingAndEndsWithOneBox)
 {
     SmtpServer server;
