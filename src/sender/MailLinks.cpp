@@ -75,6 +75,7 @@ public:
     }
     void connectToServer() override { m_client.connectToServer(); }
     void disconnectFromServer() override { m_client.disconnectFromServer(); }
+    void abort() override { m_client.cancel(); }
     int state() const override { return m_client.state(); }
     void send(const OutgoingMail &mail) override
     {
@@ -156,6 +157,12 @@ public:
             m_curl->disconnectFromServer();
         if (m_pipe.isOpen())
             m_pipe.quit();
+    }
+    void abort() override
+    {
+        if (m_curl)
+            m_curl->abort();
+        m_pipe.abort();
     }
     int state() const override
     {
@@ -256,6 +263,7 @@ public:
     }
     void connectToServer() override { m_client.connectToServer(); } // a refused login shows in state()
     void disconnectFromServer() override { m_client.disconnectFromServer(); }
+    void abort() override { m_client.cancel(); }
     int state() const override { return m_client.state(); }
     long lastErrorNumber() const override { return m_client.lastError(); }
     QString lastErrorText() const override { return m_client.lastErrorText(); }

@@ -64,6 +64,10 @@ public:
 
     virtual void connectToServer() = 0;
     virtual void disconnectFromServer() = 0; // never throws
+    // Drops the connection at once, without a goodbye, for a run that will not wait on its server
+    // any longer: a wait under way (connectToServer, send, waitFor) ends with its failure, 10004
+    // for a message not yet answered. Never throws. A link whose calls never wait needs none.
+    virtual void abort() {}
     virtual int state() const = 0;
     // Returns once the server has answered the end of the message with success; throws
     // when it did not take the message.
@@ -117,6 +121,8 @@ public:
     virtual void setLogin(const QString &login, const QString &password) = 0;
     virtual void connectToServer() = 0; // logs in
     virtual void disconnectFromServer() = 0;
+    // As SmtpLink::abort.
+    virtual void abort() {}
     virtual int state() const = 0;
     virtual long lastErrorNumber() const = 0;
     virtual QString lastErrorText() const = 0;

@@ -47,7 +47,9 @@ public:
     // show itself (showRequested) before anything is read.
     void Form_Load();
 
-    // The user's requests.
+    // The user's requests. Stop (and SIGTERM, which the program takes as Stop) acts within a
+    // second or two whatever the mail server does: a wait on the server still under way then is
+    // given up, and the rest of the mailing is kept.
     void cmdStop_Click();
     // A close of the window, whoever starts it. Returns false when the close is refused: the
     // user's close while the run goes on only asks the run to stop.
@@ -223,6 +225,10 @@ private:
     void noteDone(qint32 line);
     // Why the mail server could not be reached, in the user's words.
     QString connectionFailureText(const QString &why) const;
+    // Asks the run to stop; a wait on the server that outlasts the grace of a stop is then
+    // given up (abandonServer).
+    void requestStop();
+    void abandonServer();
     // The run cannot begin (no mail connection, settings that cannot be read): the window shows
     // the error and closes; the job stays where it is.
     void endWithError(const QString &text);
@@ -273,6 +279,8 @@ private:
     clsProtocolLog m_popLog{clsProtocolLog::Pop3};
     QTimer m_timer2;
     QTimer m_timer3;
+    QTimer m_stopTimer; // from a stop to the moment a wait on the server is given up
+    int m_working = 0;  // procedures of the run under way (a close then only asks it to stop)
 
     // Window state
     QString m_caption = QStringLiteral("Publish");

@@ -34,6 +34,11 @@ bool clsBrevsend::Connection()
     bool authenticated = false;
 
     while (next != Done) {
+        // Stopped meanwhile: nothing more is asked of a server, and no box about it comes.
+        if (m_bStop) {
+            m_connectError.clear();
+            return false;
+        }
         const int current = next;
         try {
             switch (current) {

@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <optional>
 
@@ -53,6 +54,8 @@ void removeFile(const QString &path)
 void clsBrevsend::Form_Load()
 {
     const QString proc = QStringLiteral("frmPublish_Form_Load");
+    ++m_working;
+    const auto worked = qScopeGuard([this] { --m_working; });
 
     // The two components live as long as the window. Without them nothing can be sent: the
     // window says so and closes, and a job waiting stays for the next start.
@@ -504,6 +507,8 @@ void clsBrevsend::Timer3_Timer()
     // One tick installs the update or refuses it; either way the update folder is emptied and
     // the main program started again, so that a bad update never comes back at each start.
     m_timer3.stop();
+    ++m_working;
+    const auto worked = qScopeGuard([this] { --m_working; });
     clsUpdateInstaller installer(Folders::programFolder());
     installer.progress = [this](int percent) {
         setStatus(QStringLiteral("Copying files..."));

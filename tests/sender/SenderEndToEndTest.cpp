@@ -6,6 +6,7 @@
 #include "platform/net/MailMessage.h"
 #include "sender/MailLinks.h"
 #include "sender/clsSenderJob.h"
+#include "sender/frmBrevsend.h"
 #include "sender/modSenderInstance.h"
 #include "shared/settings/clsHandOverLock.h"
 #include "shared/settings/clsSettings.h"
@@ -18,13 +19,29 @@
 #include <QFile>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QPushButton>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
+#include <QTimer>
+
+#include <csignal>
 
 namespace {
+
+// The script of a server that notes the connection ("connected"), trickles its greeting in, a
+// byte a second for that many seconds, and closes the connection without ever ending the line:
+// the client's wait for the greeting never times out meanwhile.
+QStringList trickledGreeting(int seconds)
+{
+    QStringList steps = {"note connected", "sendraw 220 "};
+    for (int i = 0; i < seconds; ++i)
+        steps << "sleep 1000" << "sendraw x";
+    return steps;
+}
 
 // The sender over the platform's real mail clients, against real servers on loopback.
 class SenderEndToEnd : public SenderFixture
@@ -601,6 +618,56 @@ TEST_F(SenderEndToEnd, PopBeforeSmtp)
     EXPECT_EQ(smtp.messages().size(), 2) << "sent after the login, and after a failed one the user let pass";
 }
 
+// A server that trickles its greeting in, a byte a second, never lets the wait for it time out.
+// Stop, or closing the window (as often as the user likes), still ends the run within the grace
+// of a stop: no box about the connection comes, the window stays until the run is over, and the
+// mailing is kept whole for the next start.
+TEST_F(SenderEndToEnd, StopOrCloseEndsTheRunWhileTheServerTricklesItsGreeting)
+{
+    const QString mailing = lines(7, {"ann@example.org", "bob@example.org"});
+    struct Case {
+        const char *name;
+        std::function<void(frmBrevsend &)> act;
+    };
+    const Case cases[] = {
+        {"Stop", [](frmBrevsend &form) { QTest::mouseClick(form.findChild<QPushButton *>("cmdStop"), Qt::LeftButton); }},
+        {"the window closed twice",
+         [](frmBrevsend &form) {
+             EXPECT_FALSE(form.close()) << "the close only asks the run to stop";
+             EXPECT_FALSE(form.close());
+             EXPECT_TRUE(form.isVisible());
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString &f : {clsSenderJob::datPath(), clsSenderJob::pubPath(), clsSenderJob::posPath()})
+            QFile::remove(f);
+        ScriptedServer server;
+        ASSERT_TRUE(server.start(trickledGreeting(60))) << server.errorString().toStdString();
+        setList(server.port());
+        writeJob(job, mailing);
+        clsBrevsend run;
+        frmBrevsend form(&run);
+        // The moment the server has the connection, while the run waits for the greeting.
+        bool acted = false;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (!acted && server.received().contains("connected")) {
+                acted = true;
+                c.act(form);
+            }
+        });
+        watch.start(10);
+        run.Form_Load(); // returns once the run is over
+        watch.stop();
+        EXPECT_TRUE(acted);
+        EXPECT_TRUE(run.isUnloaded());
+        EXPECT_FALSE(form.isVisible());
+        EXPECT_EQ(QString::fromUtf8(TestEnvironment::readFile(clsSenderJob::datPath())), mailing);
+        EXPECT_TRUE(issueMembers().isEmpty());
+    }
+}
+
 // The program itself, as the main program starts it. Its boxes are written to a file and get
 // their default answer.
 class BrevsendProgram : public SenderEndToEnd
@@ -618,6 +685,16 @@ protected:
     }
 
     QString boxLog() const { return TestEnvironment::home() + "boxes.txt"; }
+    // Waits for the moment `reached` tells of while the program runs, as long as a loaded machine
+    // may need; false when the program ended first or the moment never came.
+    static bool waitWhileRunning(const QProcess &p, const std::function<bool()> &reached)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (!reached() && p.state() == QProcess::Running && waited.elapsed() < 60000)
+            QThread::msleep(2);
+        return reached();
+    }
     // Each box as its caption, a TAB and its text.
     QStringList boxes() const
     {
@@ -696,6 +773,29 @@ TEST_F(BrevsendProgram, KilledMidRunTheRecordsTellWhoGotTheIssue)
     EXPECT_GE(got.size(), 3);
     EXPECT_EQ(recorded, got);
     EXPECT_TRUE(sessions().isEmpty()) << "a killed run writes no Session row";
+}
+
+// However the server holds the run up (here a greeting that trickles in, a byte a second, which
+// no time-out ends), SIGTERM ends it as Stop does: nothing goes out, no box comes, and the
+// mailing is kept whole.
+TEST_F(BrevsendProgram, SigtermWhileTheServerTricklesItsGreetingKeepsTheMailing)
+{
+    ScriptedServer server;
+    ASSERT_TRUE(server.start(trickledGreeting(600))) << server.errorString().toStdString();
+    setList(server.port());
+    const QString mailing = lines(7, {"ann@example.org", "bob@example.org"});
+    writeJob(job, mailing);
+    QProcess p;
+    start(p);
+    ASSERT_TRUE(waitWhileRunning(p, [&] { return server.received().contains("connected"); }));
+    ::kill(pid_t(p.processId()), SIGTERM);
+    ASSERT_TRUE(p.waitForFinished(60000)) << "the sender ends though the server never finishes its greeting";
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_TRUE(boxes().isEmpty()) << boxes().join('\n').toStdString();
+    EXPECT_EQ(waitingLines(), mailing);
+    EXPECT_TRUE(issueMembers().isEmpty());
+    EXPECT_EQ(sessions(), QStringList{"7 0 0"});
 }
 
 // Network settings that cannot be read: the sender keeps a copy of the file, says so in one box
