@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -218,6 +219,12 @@ void clsBrevsend::SendIt()
                 m_oSMTP->disconnectFromServer();
                 flushSmtpLog();
             }
+            // The question speaks of these failures: email_errors.dat names each of them before
+            // it is asked.
+            for (const QString &failure : std::exchange(m_connectionFailures, QStringList()))
+                addError(failure);
+            if (trap([&] { appendErrorFile(); }) == Flow::Leave)
+                return leave();
             if (userStops())
                 break;
         }
@@ -264,7 +271,7 @@ void clsBrevsend::SendIt()
             if (!m_noteError.isEmpty() && stopForNote(message, outcome, m_lLine))
                 return;
             if (fateOf(outcome) == Fate::Returned) {
-                returnToWaiting(message);
+                returnToWaiting(message, outcome);
                 continue; // the same line, on a new connection
             }
             if (!completeMessage(message, outcome, m_lLine))
@@ -403,14 +410,19 @@ bool clsBrevsend::userStops()
     return true;
 }
 
-void clsBrevsend::returnToWaiting(const Message &message)
+void clsBrevsend::returnToWaiting(const Message &message, const SendOutcome &outcome)
 {
     // The connection went before the message's content did, so the server cannot have it: it
     // is sent again on a new connection, or kept with the rest of the mailing when none can be
     // made. Lost connections in a row count as failures in a row, so that a server that keeps
-    // dropping them brings the question whether to stop.
+    // dropping them brings the question whether to stop; what failed is kept to be named then.
     settleNote(message);
     ++m_lFailuresInRow;
+    if (NetError::isConnectionFailure(int(outcome.errorNumber)))
+        m_connectionFailures << message.to
+                                    + QStringLiteral(": Not sent: the connection to the mail server %1 failed before the "
+                                                     "message went out (%2). It stays to be sent again.")
+                                          .arg(mailServerText(), outcome.errorText);
     m_bServerError = true;
     returnInFlight();
     flushSmtpLog();
@@ -503,6 +515,11 @@ bool clsBrevsend::completeMessage(const Message &message, const SendOutcome &out
         ++m_lTriedLines;
     finishMail(outcome, message);
     flushSmtpLog();
+    // A refused or perhaps delivered member is named in email_errors.dat before its row and its
+    // line's note of being done are written: a run that ends after those, killed or not, never
+    // leaves the member recorded, or passed over, without a word.
+    if (step(QStringLiteral("frmPublish_SendIt"), [&] { appendErrorFile(); }) == Flow::Leave)
+        return false;
     // A message that may have arrived gets its row as one taken does: it is never sent again.
     if (!message.custom && (m_bAccepted || outcome.uncertain) && !m_bPreview && !recordAccepted(message)) {
         keepJobAndStop(QStringLiteral("The message to %1 went out, but the database (bvn.mdb) cannot record it: "

@@ -179,7 +179,7 @@ private:
     bool userStops();
     // A message whose connection went before its content did waits to be sent again, and so
     // does the one handed on behind it.
-    void returnToWaiting(const Message &message);
+    void returnToWaiting(const Message &message, const SendOutcome &outcome);
     // The message handed on ahead, when the server never got it, goes again in its turn.
     void returnInFlight();
     bool noteMessage(const Message &message); // false: the run has stopped
@@ -201,8 +201,9 @@ private:
     // The row of a message the server took: waits and tries again while the database is busy
     // or failing; false when it stays unusable.
     bool recordAccepted(const Message &message);
-    // Settles what an earlier run left in flight: each member recorded once, the uncertain
-    // delivery written to email_errors.dat, the member never sent again in this run.
+    // Settles what an earlier run left: its report of errors moved into email_errors.dat, and
+    // what it left in flight: each member recorded once, the uncertain delivery written to
+    // email_errors.dat, the member never sent again in this run.
     // runEnded: a run of the job taken ended without its end, so the note file should be there.
     void settleLeftBehind(bool runEnded);
     bool isSettled(const QString &line) const;
@@ -225,6 +226,8 @@ private:
     void noteDone(qint32 line);
     // Why the mail server could not be reached, in the user's words.
     QString connectionFailureText(const QString &why) const;
+    // The list's mail server as a box or a line of email_errors.dat names it.
+    QString mailServerText() const;
     // Asks the run to stop; a wait on the server that outlasts the grace of a stop is then
     // given up (abandonServer).
     void requestStop();
@@ -234,6 +237,8 @@ private:
     void endWithError(const QString &text);
     QString fromField() const;
     void waitBetweenMessages();
+    // A line for email_errors.dat; appendErrorFile writes the lines.
+    void addError(const QString &line);
     void appendErrorFile();
     // At the close: the run's errors still unwritten, and the report an earlier run could not
     // move into email_errors.dat, go there; what cannot stays in the report for the next start.
@@ -329,6 +334,10 @@ private:
     bool m_bNoLines = false;    // the job holds no recipient line at all
     bool m_bAccepted = false; // the server took the last message handed on
     QString m_sErrors;
+    // Messages whose connection failed before they went out since the last one taken, each a
+    // line for email_errors.dat: they are sent again, and are named once they bring the question
+    // whether to stop.
+    QStringList m_connectionFailures;
     QString m_recordError; // why the last row could not be written
 
     // The job's files and how far the run has come: every line before m_lDone is done.

@@ -323,6 +323,38 @@ TEST_F(SenderEndToEnd, DroppedConnection)
     EXPECT_EQ(server.received().filter("RCPT TO:").size(), 3) << server.received().join('\n').toStdString();
 }
 
+// A server that loses every connection at the member's RCPT: the message goes again on a new
+// connection, and after three such failures the question whether to stop comes. By then
+// email_errors.dat names each failure, with its cause and the server and port; stopped there,
+// the mailing is kept whole.
+TEST_F(SenderEndToEnd, ConnectionsLostBeforeTheMessageAreNamedWhenTheyBringTheQuestion)
+{
+    ScriptedServer server;
+    ASSERT_TRUE(server.start({"send 220 scripted ESMTP", "recv", "send 250 scripted", "recv", "send 250 ok", "recv",
+                              "close"}))
+        << server.errorString().toStdString();
+    setList(server.port());
+    const QString mailing = lines(7, {"ann@example.org", "bob@example.org"});
+    const QString failure = QStringLiteral("ann@example.org: Not sent: the connection to the mail server 127.0.0.1, port "
+                                           "%1 failed before the message went out (Socket has been disconnected). It "
+                                           "stays to be sent again.")
+                                .arg(server.port());
+    QStringList namedWhenAsked;
+    MessageBox::setAnswerer([&](const MessageBox::Request &r) -> QVariant {
+        EXPECT_TRUE(r.text.contains("The last 3 emails sent encountered errors.")) << r.text.toStdString();
+        namedWhenAsked = QString::fromUtf8(TestEnvironment::readFile(dataFolder() + "email_errors.dat"))
+                             .split("\r\n", Qt::SkipEmptyParts);
+        return MessageBox::Yes;
+    });
+    auto r = run(mailing);
+    MessageBox::setAnswerer({});
+    EXPECT_TRUE(r->isUnloaded());
+    EXPECT_EQ(server.received().filter("RCPT TO:").size(), 3);
+    EXPECT_EQ(namedWhenAsked, QStringList(3, failure));
+    EXPECT_EQ(QString::fromUtf8(TestEnvironment::readFile(clsSenderJob::datPath())), mailing);
+    EXPECT_TRUE(issueMembers().isEmpty());
+}
+
 // A connection lost in the middle of a member's message, through both links of the sender and
 // with or without PIPELINING. Lost before the message's content went (at its RCPT), the message
 // goes again: on a new connection when the server answers, else in the rest of the mailing that
@@ -773,6 +805,86 @@ TEST_F(BrevsendProgram, KilledMidRunTheRecordsTellWhoGotTheIssue)
     EXPECT_GE(got.size(), 3);
     EXPECT_EQ(recorded, got);
     EXPECT_TRUE(sessions().isEmpty()) << "a killed run writes no Session row";
+}
+
+// A member refused, or whose message may have arrived, is named in email_errors.dat as soon as
+// the run is done with it, not when its pass ends: a run killed afterwards (a crash, a power
+// cut) or ended by SIGTERM at log-out never leaves the member recorded, or passed over, without
+// a word. SIGTERM ends the run as Stop does: its Session row is written and the rest of the
+// mailing kept. The next start sends the rest; nobody gets the issue twice or is named twice.
+TEST_F(BrevsendProgram, MemberIsNamedAsSoonAsTheRunIsDoneWithItWhateverEndsTheRun)
+{
+    const QStringList members = {"ann@example.org", "bob@example.org", "zoe@example.org", "max@example.org"};
+    struct Case {
+        const char *name;
+        bool refused; // the server refuses bob, else it loses his message's connection after its end
+        int signal;
+    };
+    const Case cases[] = {
+        {"refused, killed", true, SIGKILL},
+        {"refused, SIGTERM", true, SIGTERM},
+        {"delivery uncertain, killed", false, SIGKILL},
+        {"delivery uncertain, SIGTERM", false, SIGTERM},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        db.exec("DELETE FROM [IssueMember]");
+        db.exec("DELETE FROM [Session]");
+        for (const QString &f : {clsSenderJob::datPath(), clsSenderJob::pubPath(), clsSenderJob::posPath(), boxLog(),
+                                 dataFolder() + "email_errors.dat"})
+            QFile::remove(f);
+        SmtpServer server;
+        SmtpServer::Options options;
+        if (c.refused)
+            options.rejectRecipients = {"bob@example.org"};
+        else
+            options.cuts = {{"bob@example.org", "dot"}};
+        ASSERT_TRUE(server.start(options)) << server.errorString().toStdString();
+        // A second between messages: zoe's row is written long before max's message begins.
+        setList(server.port(), [](clsSettings &s) { s.m_lSendingSeconds = 1; });
+        writeJob(job, lines(7, members));
+        const QString named = QString("bob@example.org: ") + (c.refused ? "550" : "Delivery uncertain");
+        auto namings = [&] {
+            return QString::fromUtf8(TestEnvironment::readFile(dataFolder() + "email_errors.dat"))
+                .split("\r\n")
+                .filter(QRegularExpression("^" + QRegularExpression::escape(named)));
+        };
+
+        QProcess p;
+        start(p);
+        // The run is done with bob once the row of the member after him is written.
+        ASSERT_TRUE(waitWhileRunning(p, [&] { return issueMembers().contains("7 zoe@example.org"); }));
+        ::kill(pid_t(p.processId()), c.signal);
+        ASSERT_TRUE(p.waitForFinished(30000));
+
+        EXPECT_EQ(namings().size(), 1);
+        if (!c.refused) {
+            EXPECT_TRUE(namings().value(0).contains(QStringLiteral("mail server 127.0.0.1, port %1").arg(server.port())))
+                << namings().value(0).toStdString();
+        }
+        if (c.signal == SIGTERM) {
+            EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(p.exitCode(), 0);
+            EXPECT_EQ(sessions().size(), 1) << "a run ended as Stop ends it writes its Session row";
+            EXPECT_TRUE(boxes().isEmpty()) << boxes().join('\n').toStdString();
+            QStringList rest = members.mid(members.indexOf("zoe@example.org") + 1);
+            for (const QString &got : recipientsOf(server.messages()))
+                rest.removeAll(got);
+            EXPECT_EQ(waitingLines(), lines(7, rest));
+        }
+
+        QProcess again;
+        start(again);
+        ASSERT_TRUE(again.waitForFinished(30000));
+        QStringList received = recipientsOf(server.messages());
+        received.sort();
+        QStringList expected = members;
+        expected.removeOne("bob@example.org");
+        expected.sort();
+        EXPECT_EQ(received, expected) << "everyone else once; bob was refused, or may have his already";
+        EXPECT_EQ(namings().size(), 1);
+        EXPECT_FALSE(clsSenderJob::waiting());
+    }
 }
 
 // However the server holds the run up (here a greeting that trickles in, a byte a second, which
