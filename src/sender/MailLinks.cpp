@@ -8,8 +8,6 @@
 #include "platform/net/PopClient.h"
 #include "platform/net/SmtpPipeline.h"
 #include "platform/net/SmtpClient.h"
-#include "shared/settings/clsSettings.h"
-#include "shared/settings/modBrevant_Folders.h"
 #include "shared/settings/modBrevant_Network.h"
 
 
@@ -77,6 +75,7 @@ public:
     }
     void connectToServer() override { m_client.connectToServer(); }
     void disconnectFromServer() override { m_client.disconnectFromServer(); }
+    void abort() override { m_client.cancel(); }
     int state() const override { return m_client.state(); }
     void send(const OutgoingMail &mail) override
     {
@@ -158,6 +157,12 @@ public:
             m_curl->disconnectFromServer();
         if (m_pipe.isOpen())
             m_pipe.quit();
+    }
+    void abort() override
+    {
+        if (m_curl)
+            m_curl->abort();
+        m_pipe.abort();
     }
     int state() const override
     {
@@ -258,6 +263,7 @@ public:
     }
     void connectToServer() override { m_client.connectToServer(); } // a refused login shows in state()
     void disconnectFromServer() override { m_client.disconnectFromServer(); }
+    void abort() override { m_client.cancel(); }
     int state() const override { return m_client.state(); }
     long lastErrorNumber() const override { return m_client.lastError(); }
     QString lastErrorText() const override { return m_client.lastErrorText(); }
@@ -267,16 +273,23 @@ private:
     PopClient &m_client;
 };
 
+// The proxy stored for the protocol in the network settings; none when they cannot be read.
+NetProxy readableProxy(modBrevant::ProxyProtocol protocol)
+{
+    try {
+        return modBrevant::StoredProxy(protocol);
+    } catch (const std::exception &) {
+        return NetProxy();
+    }
+}
+
 }
 
 namespace MailLinks {
 
 std::unique_ptr<SmtpLink> newSmtpLink()
 {
-    // The proxy stored for SMTP in the network settings (a damaged file throws).
-    clsSettings stored;
-    stored.setWorkingFolder(modBrevant::GetFolder(modBrevant::DataFolder));
-    return std::make_unique<PipelineLink>(modBrevant::StoredProxy(stored, modBrevant::ProxyProtocol::Smtp));
+    return std::make_unique<PipelineLink>(readableProxy(modBrevant::ProxyProtocol::Smtp));
 }
 
 std::unique_ptr<SmtpLink> newCurlSmtpLink()
@@ -286,7 +299,7 @@ std::unique_ptr<SmtpLink> newCurlSmtpLink()
 
 std::unique_ptr<PopLink> newPopLink(bool mode)
 {
-    return std::make_unique<PopClientLink>(modBrevant::NewPopClient(mode));
+    return std::make_unique<PopClientLink>(modBrevant::NewPopClient(mode, readableProxy(modBrevant::ProxyProtocol::Pop)));
 }
 
 }

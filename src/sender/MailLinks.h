@@ -64,6 +64,10 @@ public:
 
     virtual void connectToServer() = 0;
     virtual void disconnectFromServer() = 0; // never throws
+    // Drops the connection at once, without a goodbye, for a run that will not wait on its server
+    // any longer: a wait under way (connectToServer, send, waitFor) ends with its failure, 10004
+    // for a message not yet answered. Never throws. A link whose calls never wait needs none.
+    virtual void abort() {}
     virtual int state() const = 0;
     // Returns once the server has answered the end of the message with success; throws
     // when it did not take the message.
@@ -117,6 +121,8 @@ public:
     virtual void setLogin(const QString &login, const QString &password) = 0;
     virtual void connectToServer() = 0; // logs in
     virtual void disconnectFromServer() = 0;
+    // As SmtpLink::abort.
+    virtual void abort() {}
     virtual int state() const = 0;
     virtual long lastErrorNumber() const = 0;
     virtual QString lastErrorText() const = 0;
@@ -128,7 +134,9 @@ Q_SIGNALS:
 namespace MailLinks {
 
 // The links over the platform's clients, with the proxy of the network settings file
-// already given (the factories of the settings store). The SMTP link of a run pipelines
+// already given (the factories of the settings store); a damaged settings file gives no proxy,
+// as its defaults have it (the run tells the user of it as it reads its settings). The SMTP
+// link of a run pipelines
 // (SmtpPipeline) and goes through the libcurl client only for the proxies the pipelining
 // client cannot use; newCurlSmtpLink is the libcurl client alone.
 std::unique_ptr<SmtpLink> newSmtpLink();

@@ -13,16 +13,23 @@
 #include "shared/util/modExtLib_Text.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 namespace {
 
 constexpr int kRetry = modBrevant::ErrRetry;
 constexpr int kContinue = modBrevant::ErrContinue;
 constexpr int kAbort = modBrevant::ErrAbort; // leave with the normal mouse pointer back
+
+// How long a stop lets a wait on the mail server go on before it gives the wait up: a server
+// that answers at all answers the message under way and the goodbye well within it, and one
+// that does not holds the run no longer.
+constexpr int kStopGraceMs = 1500;
 
 // Why the run stops when a message cannot be noted before its data ends.
 QString noteFailureText(const QString &why)
@@ -45,6 +52,9 @@ clsBrevsend::clsBrevsend(SmtpFactory smtp, PopFactory pop, QObject *parent)
     m_timer3.setInterval(5000);
     connect(&m_timer2, &QTimer::timeout, this, &clsBrevsend::Timer2_Timer);
     connect(&m_timer3, &QTimer::timeout, this, &clsBrevsend::Timer3_Timer);
+    m_stopTimer.setSingleShot(true);
+    m_stopTimer.setInterval(kStopGraceMs);
+    connect(&m_stopTimer, &QTimer::timeout, this, &clsBrevsend::abandonServer);
 }
 
 clsBrevsend::~clsBrevsend() = default;
@@ -167,6 +177,8 @@ void clsBrevsend::SendIt()
         connectionLost(m_lLine);
     };
 
+    ++m_working;
+    const auto worked = qScopeGuard([this] { --m_working; });
     setBusy(true);
     setStatus(QStringLiteral("Connecting..."));
 
@@ -208,6 +220,12 @@ void clsBrevsend::SendIt()
                 m_oSMTP->disconnectFromServer();
                 flushSmtpLog();
             }
+            // The question speaks of these failures: email_errors.dat names each of them before
+            // it is asked.
+            for (const QString &failure : std::exchange(m_connectionFailures, QStringList()))
+                addError(failure);
+            if (trap([&] { appendErrorFile(); }) == Flow::Leave)
+                return leave();
             if (userStops())
                 break;
         }
@@ -230,6 +248,9 @@ void clsBrevsend::SendIt()
             if (m_unloaded)
                 break;
             if (!connected) {
+                // Stopped meanwhile, the run ends as any stopped one does.
+                if (m_bStop)
+                    break;
                 // Nothing more can go out now: the rest of the job, this line with it, waits for
                 // the next start, and the window does not stay behind.
                 connectionLost(m_lLine);
@@ -251,7 +272,7 @@ void clsBrevsend::SendIt()
             if (!m_noteError.isEmpty() && stopForNote(message, outcome, m_lLine))
                 return;
             if (fateOf(outcome) == Fate::Returned) {
-                returnToWaiting(message);
+                returnToWaiting(message, outcome);
                 continue; // the same line, on a new connection
             }
             if (!completeMessage(message, outcome, m_lLine))
@@ -390,14 +411,19 @@ bool clsBrevsend::userStops()
     return true;
 }
 
-void clsBrevsend::returnToWaiting(const Message &message)
+void clsBrevsend::returnToWaiting(const Message &message, const SendOutcome &outcome)
 {
     // The connection went before the message's content did, so the server cannot have it: it
     // is sent again on a new connection, or kept with the rest of the mailing when none can be
     // made. Lost connections in a row count as failures in a row, so that a server that keeps
-    // dropping them brings the question whether to stop.
+    // dropping them brings the question whether to stop; what failed is kept to be named then.
     settleNote(message);
     ++m_lFailuresInRow;
+    if (NetError::isConnectionFailure(int(outcome.errorNumber)))
+        m_connectionFailures << message.to
+                                    + QStringLiteral(": Not sent: the connection to the mail server %1 failed before the "
+                                                     "message went out (%2). It stays to be sent again.")
+                                          .arg(mailServerText(), outcome.errorText);
     m_bServerError = true;
     returnInFlight();
     flushSmtpLog();
@@ -492,6 +518,11 @@ bool clsBrevsend::completeMessage(const Message &message, const SendOutcome &out
         ++m_lTriedLines;
     finishMail(outcome, message);
     flushSmtpLog();
+    // A refused or perhaps delivered member is named in email_errors.dat before its row and its
+    // line's note of being done are written: a run that ends after those, killed or not, never
+    // leaves the member recorded, or passed over, without a word.
+    if (step(QStringLiteral("frmPublish_SendIt"), [&] { appendErrorFile(); }) == Flow::Leave)
+        return false;
     // A message that may have arrived gets its row as one taken does: it is never sent again.
     if (!message.custom && (m_bAccepted || outcome.uncertain) && !m_bPreview && !recordAccepted(message)) {
         keepJobAndStop(QStringLiteral("The message to %1 went out, but the database (bvn.mdb) cannot record it: "
@@ -561,7 +592,7 @@ void clsBrevsend::waitBetweenMessages()
     QDateTime noted = Clock::now();
     noted.setTime(QTime(noted.time().hour(), noted.time().minute(), noted.time().second()));
     const QDateTime until = noted.addSecs(seconds);
-    while (Clock::now() <= until) {
+    while (Clock::now() <= until && !m_bStop) {
         const qint64 left = Clock::now().msecsTo(until) + 1;
         Clock::waitMs(int(std::clamp<qint64>(left, 1, 250)));
     }
@@ -587,7 +618,9 @@ void clsBrevsend::Timer2_Timer()
 
 void clsBrevsend::cmdStop_Click()
 {
-    if (m_timer2.isActive()) {
+    if (m_unloaded)
+        return;
+    if (m_timer2.isActive() && m_working == 0) {
         m_stopEnabled = false;
         m_bStop = true;
         Q_EMIT viewChanged();
@@ -596,17 +629,38 @@ void clsBrevsend::cmdStop_Click()
     }
     setBusy(true);
     m_stopEnabled = false;
+    requestStop();
+}
+
+void clsBrevsend::requestStop()
+{
     m_bStop = true;
     Q_EMIT viewChanged();
+    if (!m_stopTimer.isActive() && !m_unloaded)
+        m_stopTimer.start();
+}
+
+void clsBrevsend::abandonServer()
+{
+    // The server held the stopped run up past the grace (a greeting that trickles in, a reply
+    // that never comes): the connection goes without a goodbye, and the wait on it with it.
+    if (m_unloaded)
+        return;
+    if (m_oSMTP)
+        m_oSMTP->abort();
+    if (m_oPOP)
+        m_oPOP->abort();
 }
 
 bool clsBrevsend::Form_Unload()
 {
     if (m_unloaded)
         return true;
-    if (!m_bStop && !m_bCanClose) {
-        m_bStop = true;
-        Q_EMIT viewChanged();
+    // The user's close while the run goes on only asks it to stop, and so does any close while
+    // one of the run's procedures is under way (waiting on the server, say): the run then ends
+    // itself within the grace of a stop. Unloaded beneath it, it would go on with nothing.
+    if (!m_bCanClose && (!m_bStop || m_working > 0)) {
+        requestStop();
         return false;
     }
     const QString proc = QStringLiteral("frmPublish_Form_Unload");
@@ -651,6 +705,7 @@ bool clsBrevsend::Form_Unload()
         }
     }
     m_journal.close();
+    m_stopTimer.stop(); // it gives up the goodbyes above, when the server holds them up
     m_unloaded = true;
     setBusy(false);
     Q_EMIT unloaded();

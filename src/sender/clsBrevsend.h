@@ -48,7 +48,9 @@ public:
     // show itself (showRequested) before anything is read.
     void Form_Load();
 
-    // The user's requests.
+    // The user's requests. Stop (and SIGTERM, which the program takes as Stop) acts within a
+    // second or two whatever the mail server does: a wait on the server still under way then is
+    // given up, and the rest of the mailing is kept.
     void cmdStop_Click();
     // A close of the window, whoever starts it. Returns false when the close is refused: the
     // user's close while the run goes on only asks the run to stop.
@@ -181,7 +183,7 @@ private:
     bool userStops();
     // A message whose connection went before its content did waits to be sent again, and so
     // does the one handed on behind it.
-    void returnToWaiting(const Message &message);
+    void returnToWaiting(const Message &message, const SendOutcome &outcome);
     // The message handed on ahead, when the server never got it, goes again in its turn.
     void returnInFlight();
     bool noteMessage(const Message &message); // false: the run has stopped
@@ -205,8 +207,9 @@ private:
     // The row of a message the server took: waits and tries again while the database is busy
     // or failing; false when it stays unusable.
     bool recordAccepted(const Message &message);
-    // Settles what an earlier run left in flight: each member recorded once, the uncertain
-    // delivery written to email_errors.dat, the member never sent again in this run.
+    // Settles what an earlier run left: its report of errors moved into email_errors.dat, and
+    // what it left in flight: each member recorded once, the uncertain delivery written to
+    // email_errors.dat, the member never sent again in this run.
     // runEnded: a run of the job taken ended without its end, so the note file should be there.
     // The notes of confirmation mails stay open: those of this job until its lines are settled
     // (settleConfirmationsLeftBehind), those of a job still held until that job is taken.
@@ -236,11 +239,19 @@ private:
     void noteDone(qint32 line);
     // Why the mail server could not be reached, in the user's words.
     QString connectionFailureText(const QString &why) const;
+    // The list's mail server as a box or a line of email_errors.dat names it.
+    QString mailServerText() const;
+    // Asks the run to stop; a wait on the server that outlasts the grace of a stop is then
+    // given up (abandonServer).
+    void requestStop();
+    void abandonServer();
     // The run cannot begin (no mail connection, settings that cannot be read): the window shows
     // the error and closes; the job stays where it is.
     void endWithError(const QString &text);
     QString fromField() const;
     void waitBetweenMessages();
+    // A line for email_errors.dat; appendErrorFile writes the lines.
+    void addError(const QString &line);
     void appendErrorFile();
     // At the close: the run's errors still unwritten, and the report an earlier run could not
     // move into email_errors.dat, go there; what cannot stays in the report for the next start.
@@ -286,6 +297,8 @@ private:
     clsProtocolLog m_popLog{clsProtocolLog::Pop3};
     QTimer m_timer2;
     QTimer m_timer3;
+    QTimer m_stopTimer; // from a stop to the moment a wait on the server is given up
+    int m_working = 0;  // procedures of the run under way (a close then only asks it to stop)
 
     // Window state
     QString m_caption = QStringLiteral("Publish");
@@ -334,6 +347,10 @@ private:
     bool m_bNoLines = false;    // the job holds no recipient line at all
     bool m_bAccepted = false; // the server took the last message handed on
     QString m_sErrors;
+    // Messages whose connection failed before they went out since the last one taken, each a
+    // line for email_errors.dat: they are sent again, and are named once they bring the question
+    // whether to stop.
+    QStringList m_connectionFailures;
     QString m_recordError; // why the last row could not be written
 
     // The job's files and how far the run has come: every line before m_lDone is done.

@@ -34,6 +34,11 @@ bool clsBrevsend::Connection()
     bool authenticated = false;
 
     while (next != Done) {
+        // Stopped meanwhile: nothing more is asked of a server, and no box about it comes.
+        if (m_bStop) {
+            m_connectError.clear();
+            return false;
+        }
         const int current = next;
         try {
             switch (current) {
@@ -96,8 +101,7 @@ bool clsBrevsend::Connection()
             const ErrorTrap::Described d = ErrorTrap::describe(e);
             m_connectHostLost = isHostNotFound(d.number) || (current == Pop && m_oPOP->lastErrorNumber() == kHostNotFound);
             m_connectError = d.description.isEmpty() ? QStringLiteral("error %1").arg(d.number) : d.description;
-            m_connectServer = current == Pop ? s.m_sSendingPOPServer
-                                             : serverText(s.m_sSendingSMTPServer, s.m_lSendingSMTPPort);
+            m_connectServer = current == Pop ? s.m_sSendingPOPServer : mailServerText();
             setBusy(false);
             return false;
         }
@@ -105,7 +109,7 @@ bool clsBrevsend::Connection()
     if (!result && m_connectError.isEmpty()) {
         m_connectError = m_oSMTP->lastErrorText().isEmpty() ? QStringLiteral("the connection was not made")
                                                              : m_oSMTP->lastErrorText();
-        m_connectServer = serverText(s.m_sSendingSMTPServer, s.m_lSendingSMTPPort);
+        m_connectServer = mailServerText();
     }
     return result;
 }
@@ -127,6 +131,12 @@ void clsBrevsend::applyAccount()
     m_popLog.setSecret(s.m_sSendingPassword);
 }
 
+QString clsBrevsend::mailServerText() const
+{
+    return m_oSettings ? serverText(m_oSettings->m_sSendingSMTPServer, m_oSettings->m_lSendingSMTPPort)
+                       : serverText(QString(), 0);
+}
+
 QString clsBrevsend::connectionFailureText(const QString &why) const
 {
     const QString kept = m_lDone == 0 ? QStringLiteral("Nothing was sent. The mailing is kept and goes out the next "
@@ -145,7 +155,7 @@ QString clsBrevsend::connectionFailureText(const QString &why) const
 void clsBrevsend::connectionLost(qint32 fromLine)
 {
     if (m_connectServer.isEmpty() && m_oSettings)
-        m_connectServer = serverText(m_oSettings->m_sSendingSMTPServer, m_oSettings->m_lSendingSMTPPort);
+        m_connectServer = mailServerText();
     QString text;
     if (m_connectHostLost || !m_connectError.isEmpty()) {
         if (!m_bPreview)

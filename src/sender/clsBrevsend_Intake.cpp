@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <optional>
 
@@ -53,6 +54,8 @@ void removeFile(const QString &path)
 void clsBrevsend::Form_Load()
 {
     const QString proc = QStringLiteral("frmPublish_Form_Load");
+    ++m_working;
+    const auto worked = qScopeGuard([this] { --m_working; });
 
     // The two components live as long as the window. Without them nothing can be sent: the
     // window says so and closes, and a job waiting stays for the next start.
@@ -215,7 +218,15 @@ void clsBrevsend::ReadFile()
     }
     QString settingsFile;
     QString why;
-    if (!loadSettings(settingsFile, why)) {
+    if (!loadSettings(settingsFile, why) && why.isEmpty()) {
+        // The user chose to leave on the report of the network settings.
+        m_oSettings.reset();
+        m_data.close();
+        m_bCanClose = true;
+        unloadWindow();
+        return;
+    }
+    if (!why.isEmpty()) {
         m_oSettings.reset();
         m_data.close();
         endWithError(QStringLiteral("Brevsend cannot read the settings of this mailing from %1: %2\r\n\r\nNothing was "
@@ -379,6 +390,14 @@ void clsBrevsend::tellMissing(const clsSenderJob::Files &files)
 
 bool clsBrevsend::loadSettings(QString &file, QString &why)
 {
+    const QString folder = m_sDataFolder + QStringLiteral("Settings/");
+    m_oSettings = std::make_unique<clsSettings>();
+    file = folder + QStringLiteral("w.bvl");
+    // Network settings that cannot be read are the user's to hear of, once a start, with the
+    // copy of the damaged file kept beside it; answered Ignore, the mailing goes with their
+    // defaults (no proxy), as in the other programs. Refused, the mailing would wait for ever.
+    if (step(QStringLiteral("frmPublish_ReadFile"), [&] { m_oSettings->setWorkingFolder(m_sDataFolder); }) == Flow::Leave)
+        return false;
     // The settings store reports a file it cannot read and goes on with defaults; a run on
     // defaults would send through no server at all, so here a report ends the intake, as an
     // error the store throws does.
@@ -387,16 +406,10 @@ bool clsBrevsend::loadSettings(QString &file, QString &why)
             why = description;
         return 0; // leave
     });
-    const QString folder = m_sDataFolder + QStringLiteral("Settings/");
     try {
-        m_oSettings = std::make_unique<clsSettings>();
-        file = folder + QStringLiteral("w.bvl");
-        m_oSettings->setWorkingFolder(m_sDataFolder);
-        if (why.isEmpty()) {
-            file = folder + (m_lPublicationID >= 0 ? QStringLiteral("p%1.bvl").arg(m_lPublicationID)
-                                                    : QStringLiteral("a%1.bvl").arg(-qint64(m_lPublicationID)));
-            m_oSettings->setPublicationID(m_lPublicationID);
-        }
+        file = folder + (m_lPublicationID >= 0 ? QStringLiteral("p%1.bvl").arg(m_lPublicationID)
+                                                : QStringLiteral("a%1.bvl").arg(-qint64(m_lPublicationID)));
+        m_oSettings->setPublicationID(m_lPublicationID);
         if (why.isEmpty()) {
             file = folder + QStringLiteral("m%1.bvl").arg(m_lMailingListID);
             m_oSettings->setMailingListID(m_lMailingListID);
@@ -574,6 +587,8 @@ void clsBrevsend::Timer3_Timer()
     // One tick installs the update or refuses it; either way the update folder is emptied and
     // the main program started again, so that a bad update never comes back at each start.
     m_timer3.stop();
+    ++m_working;
+    const auto worked = qScopeGuard([this] { --m_working; });
     clsUpdateInstaller installer(Folders::programFolder());
     installer.progress = [this](int percent) {
         setStatus(QStringLiteral("Copying files..."));

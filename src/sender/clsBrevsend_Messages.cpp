@@ -125,20 +125,21 @@ bool clsBrevsend::finishMail(const SendOutcome &outcome, const Message &message)
         // An address the link would not put into an envelope tells nothing of the connection.
         if (!isRefusedAddress(outcome))
             ++m_lFailuresInRow;
-        auto report = [this](const QString &line) {
-            if (!m_sErrors.isEmpty())
-                m_sErrors += QStringLiteral("\r\n");
-            m_sErrors += line;
-        };
         if (outcome.uncertain) {
             const bool recorded = !message.custom && !m_bPreview;
-            report(message.to
-                   + QStringLiteral(": Delivery uncertain: the connection was lost after the message went out, before "
-                                    "the server confirmed it (%1). It may have arrived; it %2 not sent again.")
-                         .arg(outcome.errorText.isEmpty() ? QStringLiteral("no answer") : outcome.errorText,
-                              recorded ? QStringLiteral("is recorded as sent and is") : QStringLiteral("is")));
+            // A stop that gave up the wait for the answer ended the connection itself.
+            const QString cause = m_bStop && outcome.errorNumber == NetErr::Interrupted
+                                      ? QStringLiteral("sending was stopped before the server answered")
+                                  : outcome.errorText.isEmpty() ? QStringLiteral("no answer")
+                                                                : outcome.errorText;
+            addError(message.to
+                     + QStringLiteral(": Delivery uncertain: the connection to the mail server %1 was lost after the "
+                                      "message went out, before the server confirmed it (%2). It may have arrived; it "
+                                      "%3 not sent again.")
+                           .arg(mailServerText(), cause,
+                                recorded ? QStringLiteral("is recorded as sent and is") : QStringLiteral("is")));
         } else if (outcome.errorNumber > 0) {
-            report(message.to + QStringLiteral(": ") + outcome.errorText);
+            addError(message.to + QStringLiteral(": ") + outcome.errorText);
         } else {
             modBrevant::ReportError(qint32(outcome.raisedNumber), outcome.raisedDescription,
                                     QStringLiteral("frmPublish_SendHTMLEmail"), QString());
@@ -149,6 +150,7 @@ bool clsBrevsend::finishMail(const SendOutcome &outcome, const Message &message)
     // afterwards, which the loop renews before the next message.
     m_bAccepted = true;
     m_lFailuresInRow = 0;
+    m_connectionFailures.clear(); // the message that failed so went out on a later try
     return true;
 }
 

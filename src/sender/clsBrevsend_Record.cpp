@@ -100,6 +100,12 @@ bool clsBrevsend::isSettled(const QString &line) const
 
 void clsBrevsend::settleLeftBehind(bool runEnded)
 {
+    // What an earlier run could not write to email_errors.dat goes there first, so that the file
+    // keeps the order of events; what cannot go now waits for the close, which says why.
+    try {
+        settleErrorReport();
+    } catch (const std::exception &) {
+    }
     m_journal.setPath(clsSendJournal::defaultPath());
     bool damaged = false;
     const QList<clsSendJournal::Note> notes = m_journal.leftBehind(&damaged);
@@ -314,6 +320,13 @@ void clsBrevsend::settleErrorReport()
     }
     if (hadReport && !QFile::remove(report) && QFile::exists(report))
         throw BvnError(BvnErr::PermissionDenied, QStringLiteral("Permission denied: ") + report);
+}
+
+void clsBrevsend::addError(const QString &line)
+{
+    if (!m_sErrors.isEmpty())
+        m_sErrors += QStringLiteral("\r\n");
+    m_sErrors += line;
 }
 
 void clsBrevsend::appendErrorFile()

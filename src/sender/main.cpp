@@ -1,6 +1,7 @@
 #include "platform/CommandLine.h"
 #include "platform/Folders.h"
 #include "platform/MessageBox.h"
+#include "platform/TerminationSignal.h"
 #include "platform/WebEngineSandbox.h"
 #include "sender/clsBrevsend.h"
 #include "sender/frmBrevsend.h"
@@ -51,16 +52,22 @@ int main(int argc, char *argv[])
     if (!boxLog.isEmpty())
         MessageBox::logBoxesTo(boxLog);
 
+    // SIGTERM (a log-out, a shutdown) ends the run as Stop does: what went out is on record,
+    // the rest of the mailing is kept for the next start, and no further job is taken.
+    TerminationSignal terminate;
     int code = 0;
     QList<int> kept; // jobs whose server could not be reached: tried again at the next start
-    for (;;) {
+    while (!terminate.wasReceived()) {
         clsBrevsend run;
         run.passOver(kept);
         frmBrevsend window(&run);
         QObject::connect(&run, &clsBrevsend::unloaded, &app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+        QObject::connect(&terminate, &TerminationSignal::received, &run, &clsBrevsend::cmdStop_Click);
         // The run starts once the event loop is up, so the window can paint while it works.
         QTimer::singleShot(0, &run, &clsBrevsend::Form_Load);
         code = app.exec();
+        if (terminate.wasReceived())
+            break;
         // A job handed over while this one went out is taken next, as is the job after one whose
         // server could not be reached; with none waiting the claim on the folder goes, so that
         // the job handed over after that starts a sender of its own.

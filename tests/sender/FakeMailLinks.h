@@ -31,6 +31,9 @@ public:
     // The connection is lost before the message's content goes (once for each address: its
     // next try goes through).
     QSet<QString> dropBefore;
+    // The server says nothing more before the message's content goes, at every try: the wait
+    // for it times out (10060) and the connection goes.
+    QSet<QString> timeOutBefore;
     // The message's content goes whole and the connection is lost before the answer (once for
     // each address); such a message is in maybeArrived, not in sent.
     QSet<QString> dropAfterDot;
@@ -105,6 +108,8 @@ public:
         }
         if (raiseWithoutNumber.contains(mail.to))
             throw BvnError(5, "Invalid procedure call");
+        if (timeOutBefore.contains(mail.to))
+            fail(10060, "The current connection has timed out");
         if (dropBefore.remove(mail.to)) {
             refuseConnect = refuseConnect || goneAfterDrop;
             fail(10101, "Socket has been disconnected");

@@ -616,6 +616,50 @@ TEST_F(SendLoop, ProofCopiesAreNeitherCountedNorRecorded)
     EXPECT_TRUE(sessions().isEmpty());
 }
 
+// Connections that fail before a message goes out (a server that lets the wait for its answer
+// to RCPT run out, say) send the message again on a new one, and three in a row bring the
+// question whether to stop. The question speaks of errors: by the time it comes, email_errors.dat
+// names each of them with its cause and the mail server and port; a try that goes out later
+// adds nothing.
+TEST_F(SendLoop, FailedConnectionsAreNamedBeforeTheQuestionTheyBring)
+{
+    const QString failure = "ann@example.org: Not sent: the connection to the mail server smtp.example.org, port 2525 "
+                            "failed before the message went out (The current connection has timed out). It stays to "
+                            "be sent again.";
+    const QString both = lines(7, {"ann@example.org", "bob@example.org"});
+    struct Case {
+        const char *name;
+        int answer;
+        QStringList sent;
+        QString kept; // the job's recipients file afterwards; empty: done and gone
+    };
+    const Case cases[] = {
+        {"stopped at the question", MessageBox::Yes, {}, both},
+        {"gone on, and the server answers again", MessageBox::No, {"ann@example.org", "bob@example.org"}, QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(dataFolder() + "email_errors.dat");
+        scriptLinks = [&] { smtp->timeOutBefore = {"ann@example.org"}; };
+        QStringList namedWhenAsked;
+        MessageBox::setAnswerer([&](const MessageBox::Request &r) -> QVariant {
+            EXPECT_TRUE(r.text.contains(kStopQuestion)) << r.text.toStdString();
+            namedWhenAsked = errorFile();
+            smtp->timeOutBefore.clear();
+            return c.answer;
+        });
+        auto run = start(both);
+        MessageBox::setAnswerer({});
+        EXPECT_TRUE(run->isUnloaded());
+        EXPECT_EQ(namedWhenAsked, QStringList(3, failure));
+        EXPECT_EQ(errorFile(), QStringList(3, failure));
+        EXPECT_EQ(smtp->recipients(), c.sent);
+        EXPECT_EQ(QString::fromUtf8(TestEnvironment::readFile(clsSenderJob::datPath())), c.kept);
+        for (const QString &f : {clsSenderJob::datPath(), clsSenderJob::pubPath(), clsSenderJob::posPath()})
+            QFile::remove(f);
+    }
+}
+
 TEST_F(SendLoop, AttachmentGoesToEveryMember)
 {
     writeFile(dataFolder() + "Preview/report.pdf", "%PDF");

@@ -6,6 +6,7 @@
 #include "platform/net/MailMessage.h"
 #include "sender/MailLinks.h"
 #include "sender/clsSenderJob.h"
+#include "sender/frmBrevsend.h"
 #include "sender/modSenderInstance.h"
 #include "shared/settings/clsHandOverLock.h"
 #include "shared/settings/clsSettings.h"
@@ -19,13 +20,29 @@
 #include <QFile>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QPushButton>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
+#include <QTimer>
+
+#include <csignal>
 
 namespace {
+
+// The script of a server that notes the connection ("connected"), trickles its greeting in, a
+// byte a second for that many seconds, and closes the connection without ever ending the line:
+// the client's wait for the greeting never times out meanwhile.
+QStringList trickledGreeting(int seconds)
+{
+    QStringList steps = {"note connected", "sendraw 220 "};
+    for (int i = 0; i < seconds; ++i)
+        steps << "sleep 1000" << "sendraw x";
+    return steps;
+}
 
 // The sender over the platform's real mail clients, against real servers on loopback.
 class SenderEndToEnd : public SenderFixture
@@ -305,6 +322,38 @@ TEST_F(SenderEndToEnd, DroppedConnection)
     EXPECT_EQ(sessions(), QStringList{"7 3 0"});
     EXPECT_FALSE(QFile::exists(dataFolder() + "email_errors.dat"));
     EXPECT_EQ(server.received().filter("RCPT TO:").size(), 3) << server.received().join('\n').toStdString();
+}
+
+// A server that loses every connection at the member's RCPT: the message goes again on a new
+// connection, and after three such failures the question whether to stop comes. By then
+// email_errors.dat names each failure, with its cause and the server and port; stopped there,
+// the mailing is kept whole.
+TEST_F(SenderEndToEnd, ConnectionsLostBeforeTheMessageAreNamedWhenTheyBringTheQuestion)
+{
+    ScriptedServer server;
+    ASSERT_TRUE(server.start({"send 220 scripted ESMTP", "recv", "send 250 scripted", "recv", "send 250 ok", "recv",
+                              "close"}))
+        << server.errorString().toStdString();
+    setList(server.port());
+    const QString mailing = lines(7, {"ann@example.org", "bob@example.org"});
+    const QString failure = QStringLiteral("ann@example.org: Not sent: the connection to the mail server 127.0.0.1, port "
+                                           "%1 failed before the message went out (Socket has been disconnected). It "
+                                           "stays to be sent again.")
+                                .arg(server.port());
+    QStringList namedWhenAsked;
+    MessageBox::setAnswerer([&](const MessageBox::Request &r) -> QVariant {
+        EXPECT_TRUE(r.text.contains("The last 3 emails sent encountered errors.")) << r.text.toStdString();
+        namedWhenAsked = QString::fromUtf8(TestEnvironment::readFile(dataFolder() + "email_errors.dat"))
+                             .split("\r\n", Qt::SkipEmptyParts);
+        return MessageBox::Yes;
+    });
+    auto r = run(mailing);
+    MessageBox::setAnswerer({});
+    EXPECT_TRUE(r->isUnloaded());
+    EXPECT_EQ(server.received().filter("RCPT TO:").size(), 3);
+    EXPECT_EQ(namedWhenAsked, QStringList(3, failure));
+    EXPECT_EQ(QString::fromUtf8(TestEnvironment::readFile(clsSenderJob::datPath())), mailing);
+    EXPECT_TRUE(issueMembers().isEmpty());
 }
 
 // A connection lost in the middle of a member's message, through both links of the sender and
@@ -602,6 +651,56 @@ TEST_F(SenderEndToEnd, PopBeforeSmtp)
     EXPECT_EQ(smtp.messages().size(), 2) << "sent after the login, and after a failed one the user let pass";
 }
 
+// A server that trickles its greeting in, a byte a second, never lets the wait for it time out.
+// Stop, or closing the window (as often as the user likes), still ends the run within the grace
+// of a stop: no box about the connection comes, the window stays until the run is over, and the
+// mailing is kept whole for the next start.
+TEST_F(SenderEndToEnd, StopOrCloseEndsTheRunWhileTheServerTricklesItsGreeting)
+{
+    const QString mailing = lines(7, {"ann@example.org", "bob@example.org"});
+    struct Case {
+        const char *name;
+        std::function<void(frmBrevsend &)> act;
+    };
+    const Case cases[] = {
+        {"Stop", [](frmBrevsend &form) { QTest::mouseClick(form.findChild<QPushButton *>("cmdStop"), Qt::LeftButton); }},
+        {"the window closed twice",
+         [](frmBrevsend &form) {
+             EXPECT_FALSE(form.close()) << "the close only asks the run to stop";
+             EXPECT_FALSE(form.close());
+             EXPECT_TRUE(form.isVisible());
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString &f : {clsSenderJob::datPath(), clsSenderJob::pubPath(), clsSenderJob::posPath()})
+            QFile::remove(f);
+        ScriptedServer server;
+        ASSERT_TRUE(server.start(trickledGreeting(60))) << server.errorString().toStdString();
+        setList(server.port());
+        writeJob(job, mailing);
+        clsBrevsend run;
+        frmBrevsend form(&run);
+        // The moment the server has the connection, while the run waits for the greeting.
+        bool acted = false;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (!acted && server.received().contains("connected")) {
+                acted = true;
+                c.act(form);
+            }
+        });
+        watch.start(10);
+        run.Form_Load(); // returns once the run is over
+        watch.stop();
+        EXPECT_TRUE(acted);
+        EXPECT_TRUE(run.isUnloaded());
+        EXPECT_FALSE(form.isVisible());
+        EXPECT_EQ(QString::fromUtf8(TestEnvironment::readFile(clsSenderJob::datPath())), mailing);
+        EXPECT_TRUE(issueMembers().isEmpty());
+    }
+}
+
 // The program itself, as the main program starts it. Its boxes are written to a file and get
 // their default answer.
 class BrevsendProgram : public SenderEndToEnd
@@ -622,6 +721,16 @@ protected:
     }
 
     QString boxLog() const { return TestEnvironment::home() + "boxes.txt"; }
+    // Waits for the moment `reached` tells of while the program runs, as long as a loaded machine
+    // may need; false when the program ended first or the moment never came.
+    static bool waitWhileRunning(const QProcess &p, const std::function<bool()> &reached)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (!reached() && p.state() == QProcess::Running && waited.elapsed() < 60000)
+            QThread::msleep(2);
+        return reached();
+    }
     // Each box as its caption, a TAB and its text.
     QStringList boxes() const
     {
@@ -884,6 +993,134 @@ TEST_F(BrevsendProgram, TakeCutShortGoesOnWithItsOwnDescriptionOnly)
         }
         EXPECT_EQ(clsSenderJob::waiting(), c.box);
     }
+}
+
+// A member refused, or whose message may have arrived, is named in email_errors.dat as soon as
+// the run is done with it, not when its pass ends: a run killed afterwards (a crash, a power
+// cut) or ended by SIGTERM at log-out never leaves the member recorded, or passed over, without
+// a word. SIGTERM ends the run as Stop does: its Session row is written and the rest of the
+// mailing kept. The next start sends the rest; nobody gets the issue twice or is named twice.
+TEST_F(BrevsendProgram, MemberIsNamedAsSoonAsTheRunIsDoneWithItWhateverEndsTheRun)
+{
+    const QStringList members = {"ann@example.org", "bob@example.org", "zoe@example.org", "max@example.org"};
+    struct Case {
+        const char *name;
+        bool refused; // the server refuses bob, else it loses his message's connection after its end
+        int signal;
+    };
+    const Case cases[] = {
+        {"refused, killed", true, SIGKILL},
+        {"refused, SIGTERM", true, SIGTERM},
+        {"delivery uncertain, killed", false, SIGKILL},
+        {"delivery uncertain, SIGTERM", false, SIGTERM},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        db.exec("DELETE FROM [IssueMember]");
+        db.exec("DELETE FROM [Session]");
+        for (const QString &f : {clsSenderJob::datPath(), clsSenderJob::pubPath(), clsSenderJob::posPath(), boxLog(),
+                                 dataFolder() + "email_errors.dat"})
+            QFile::remove(f);
+        SmtpServer server;
+        SmtpServer::Options options;
+        if (c.refused)
+            options.rejectRecipients = {"bob@example.org"};
+        else
+            options.cuts = {{"bob@example.org", "dot"}};
+        ASSERT_TRUE(server.start(options)) << server.errorString().toStdString();
+        // A second between messages: zoe's row is written long before max's message begins.
+        setList(server.port(), [](clsSettings &s) { s.m_lSendingSeconds = 1; });
+        writeJob(job, lines(7, members));
+        const QString named = QString("bob@example.org: ") + (c.refused ? "550" : "Delivery uncertain");
+        auto namings = [&] {
+            return QString::fromUtf8(TestEnvironment::readFile(dataFolder() + "email_errors.dat"))
+                .split("\r\n")
+                .filter(QRegularExpression("^" + QRegularExpression::escape(named)));
+        };
+
+        QProcess p;
+        start(p);
+        // The run is done with bob once the row of the member after him is written.
+        ASSERT_TRUE(waitWhileRunning(p, [&] { return issueMembers().contains("7 zoe@example.org"); }));
+        ::kill(pid_t(p.processId()), c.signal);
+        ASSERT_TRUE(p.waitForFinished(30000));
+
+        EXPECT_EQ(namings().size(), 1);
+        if (!c.refused) {
+            EXPECT_TRUE(namings().value(0).contains(QStringLiteral("mail server 127.0.0.1, port %1").arg(server.port())))
+                << namings().value(0).toStdString();
+        }
+        if (c.signal == SIGTERM) {
+            EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+            EXPECT_EQ(p.exitCode(), 0);
+            EXPECT_EQ(sessions().size(), 1) << "a run ended as Stop ends it writes its Session row";
+            EXPECT_TRUE(boxes().isEmpty()) << boxes().join('\n').toStdString();
+            QStringList rest = members.mid(members.indexOf("zoe@example.org") + 1);
+            for (const QString &got : recipientsOf(server.messages()))
+                rest.removeAll(got);
+            EXPECT_EQ(waitingLines(), lines(7, rest));
+        }
+
+        QProcess again;
+        start(again);
+        ASSERT_TRUE(again.waitForFinished(30000));
+        QStringList received = recipientsOf(server.messages());
+        received.sort();
+        QStringList expected = members;
+        expected.removeOne("bob@example.org");
+        expected.sort();
+        EXPECT_EQ(received, expected) << "everyone else once; bob was refused, or may have his already";
+        EXPECT_EQ(namings().size(), 1);
+        EXPECT_FALSE(clsSenderJob::waiting());
+    }
+}
+
+// However the server holds the run up (here a greeting that trickles in, a byte a second, which
+// no time-out ends), SIGTERM ends it as Stop does: nothing goes out, no box comes, and the
+// mailing is kept whole.
+TEST_F(BrevsendProgram, SigtermWhileTheServerTricklesItsGreetingKeepsTheMailing)
+{
+    ScriptedServer server;
+    ASSERT_TRUE(server.start(trickledGreeting(600))) << server.errorString().toStdString();
+    setList(server.port());
+    const QString mailing = lines(7, {"ann@example.org", "bob@example.org"});
+    writeJob(job, mailing);
+    QProcess p;
+    start(p);
+    ASSERT_TRUE(waitWhileRunning(p, [&] { return server.received().contains("connected"); }));
+    ::kill(pid_t(p.processId()), SIGTERM);
+    ASSERT_TRUE(p.waitForFinished(60000)) << "the sender ends though the server never finishes its greeting";
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_TRUE(boxes().isEmpty()) << boxes().join('\n').toStdString();
+    EXPECT_EQ(waitingLines(), mailing);
+    EXPECT_TRUE(issueMembers().isEmpty());
+    EXPECT_EQ(sessions(), QStringList{"7 0 0"});
+}
+
+// Network settings that cannot be read: the sender keeps a copy of the file, says so in one box
+// and sends with their defaults, as the other programs go on; it neither refuses the mailing at
+// every start nor mends the file, which stays the user's.
+TEST_F(BrevsendProgram, DamagedNetworkSettingsAreToldOnceAndTheMailingGoes)
+{
+    SmtpServer server;
+    ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    setList(server.port());
+    const QString networkSettings = dataFolder() + "Settings/w.bvl";
+    const QByteArray damaged = "100:garbage that does not uncompress";
+    writeFile(networkSettings, damaged);
+    writeJob(job, lines(7, {"ann@example.org", "bob@example.org"}));
+    QProcess p;
+    start(p);
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(recipientsOf(server.messages()), (QStringList{"ann@example.org", "bob@example.org"}));
+    const QStringList shown = boxes();
+    ASSERT_EQ(shown.size(), 1) << shown.join('\n').toStdString();
+    for (const QString &part : {QString("w.bvl is damaged"), "A copy of it is kept as " + networkSettings + ".damaged"})
+        EXPECT_TRUE(shown[0].contains(part)) << shown[0].toStdString() << " lacks " << part.toStdString();
+    EXPECT_EQ(TestEnvironment::readFile(networkSettings + ".damaged"), damaged);
+    EXPECT_EQ(TestEnvironment::readFile(networkSettings), damaged);
+    EXPECT_FALSE(clsSenderJob::waiting());
 }
 
 TEST_F(BrevsendProgram, DamagedJobOrUnreachableServerKeepsTheMailingAndEndsWithOneBox)

@@ -6,6 +6,7 @@
 #include "platform/MessageBox.h"
 #include "sender/clsSenderJob.h"
 #include "shared/settings/clsSettings.h"
+#include "shared/settings/modBrevant.h"
 #include "shared/util/modExtLib_Files.h"
 
 #include <QDateTime>
@@ -246,19 +247,21 @@ TEST_F(SenderIntake, DatabaseThatCannotBeUsedLeavesTheJobWhereItIs)
 
 TEST_F(SenderIntake, NoMailConnectionShowsTheErrorAndEnds)
 {
-    // A damaged w.bvl fails the making of the real links; a factory may also give none. Either
-    // way the window shows, says so and closes, and the job waits untouched.
-    writeFile(dataFolder() + "Settings/w.bvl", "100:garbage that does not uncompress");
+    // A factory that gives no link: the window shows, says so and closes, and the job waits
+    // untouched.
     const QString job = lines(7, {"ann@example.org"});
     struct Case {
         const char *why;
         std::function<std::unique_ptr<clsBrevsend>()> make;
     };
     const Case cases[] = {
-        {"damaged network settings", [] { return std::make_unique<clsBrevsend>(); }},
         {"no SMTP link", [] {
              return std::make_unique<clsBrevsend>([] { return std::unique_ptr<SmtpLink>(); },
                                                   [](bool) -> std::unique_ptr<PopLink> { return std::make_unique<FakePopLink>(); });
+         }},
+        {"no POP link", [] {
+             return std::make_unique<clsBrevsend>([] { return std::make_unique<FakeSmtpLink>(); },
+                                                  [](bool) { return std::unique_ptr<PopLink>(); });
          }},
     };
     for (const Case &c : cases) {
@@ -280,10 +283,11 @@ TEST_F(SenderIntake, NoMailConnectionShowsTheErrorAndEnds)
 
 TEST_F(SenderIntake, SettingsThatCannotBeReadPutTheJobBack)
 {
+    // Without the list's settings there is no server to send through.
     const QString job = lines(7, {"ann@example.org"});
     writeJob(issueJob(), job);
     const QByteArray pub = TestEnvironment::readFile(modHandOver::defaultPubPath());
-    writeFile(dataFolder() + "Settings/w.bvl", "100:garbage that does not uncompress");
+    writeFile(dataFolder() + "Settings/m1.bvl", "100:garbage that does not uncompress");
     ScopedAnswers answers;
     answers.expect("Brevsend cannot read the settings of this mailing", MessageBox::OK);
     auto run = start();
@@ -292,6 +296,54 @@ TEST_F(SenderIntake, SettingsThatCannotBeReadPutTheJobBack)
     EXPECT_EQ(QString::fromUtf8(TestEnvironment::readFile(modHandOver::publishDatPath())), job);
     EXPECT_EQ(TestEnvironment::readFile(modHandOver::defaultPubPath()), pub);
     EXPECT_TRUE(sessions().isEmpty());
+}
+
+// Network settings that cannot be read are told once a start, with the copy of the file kept
+// beside it, and the mailing goes with their defaults, as in the other programs; the file itself
+// stays as it is, the user's to mend. Left on that report, the run sends nothing and the mailing
+// waits as it was.
+TEST_F(SenderIntake, DamagedNetworkSettingsAreToldOnceAndTheMailingGoes)
+{
+    const QByteArray damaged = "100:garbage that does not uncompress";
+    const QString networkSettings = dataFolder() + "Settings/w.bvl";
+    writeFile(networkSettings, damaged);
+    struct Case {
+        const char *name;
+        bool newStart; // the error reporter forgets what it told, as a new start of the program
+        int answer;    // to the report; 0: no report comes
+        QString member;
+        bool sent;
+    };
+    const Case cases[] = {
+        {"told, answered Ignore", true, MessageBox::Ignore, "ann@example.org", true},
+        {"a second mailing of the same start", false, 0, "bob@example.org", true},
+        {"told at a new start, answered Abort", true, MessageBox::Abort, "zoe@example.org", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.newStart)
+            modBrevant::ResetErrorReporter();
+        const QString job = lines(7, {c.member});
+        writeJob(issueJob(), job);
+        ScopedAnswers answers;
+        if (c.answer)
+            answers.expect("w.bvl is damaged", c.answer);
+        auto run = start();
+        EXPECT_TRUE(run->isUnloaded());
+        ASSERT_EQ(answers.count(), c.answer ? 1 : 0);
+        if (c.answer) {
+            const QString text = answers.seen()[0].text;
+            EXPECT_TRUE(text.contains("A copy of it is kept as " + networkSettings + ".damaged")) << text.toStdString();
+        }
+        EXPECT_EQ(smtp->recipients(), c.sent ? QStringList{c.member} : QStringList());
+        EXPECT_EQ(clsSenderJob::waiting(), !c.sent);
+        if (!c.sent) {
+            EXPECT_EQ(QString::fromUtf8(TestEnvironment::readFile(modHandOver::publishDatPath())), job);
+            EXPECT_TRUE(QFile::exists(modHandOver::defaultPubPath()));
+        }
+        EXPECT_EQ(TestEnvironment::readFile(networkSettings + ".damaged"), damaged);
+        EXPECT_EQ(TestEnvironment::readFile(networkSettings), damaged);
+    }
 }
 
 TEST_F(SenderIntake, JobLeftUnderTheSendersNamesGoesOnWhereItStood)

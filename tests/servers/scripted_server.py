@@ -9,12 +9,13 @@ Every connection plays SCRIPT from its first line. Steps, one per line:
   recv           read one line from the client
   recvuntil TEXT read lines until one equals TEXT
   sleep MS       wait MS milliseconds
+  note TEXT      append TEXT to TRANSCRIPT, a mark of how far the script has got
   epsv           open a data port and send the FTP reply 229 that names it
   data TEXT      send TEXT and CR LF on the data connection (accepted on first use)
   dataclose      close the data connection
   close          close the connection (also done at the end of the script)
-Every line read from a client is appended to TRANSCRIPT. Listens on a free port of
-127.0.0.1 and prints "PORT <n>" once it accepts connections.
+Every line read from a client, and every note, is appended to TRANSCRIPT. Listens on a
+free port of 127.0.0.1 and prints "PORT <n>" once it accepts connections.
 """
 import socket
 import sys
@@ -53,6 +54,8 @@ def play(conn, steps, transcript, lock):
                         break
             elif op == "sleep":
                 time.sleep(int(arg) / 1000.0)
+            elif op == "note":
+                record(arg.encode())
             elif op == "epsv":
                 data_listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
                 data_listener.bind(("127.0.0.1", 0))

@@ -183,12 +183,12 @@ public:
 };
 
 // A server that plays a script on every connection (see tests/servers/scripted_server.py
-// for the steps: send, sendraw, recv, recvuntil, sleep, close).
+// for the steps: send, sendraw, recv, recvuntil, sleep, note, close).
 class ScriptedServer : public ServerProcess
 {
 public:
     bool start(const QStringList &steps);
-    QStringList received() const; // every line the clients sent, in order
+    QStringList received() const; // every line the clients sent, and every note, in order
 };
 
 // Dovecot with IMAP and POP3 for one user whose Maildir the test seeds.

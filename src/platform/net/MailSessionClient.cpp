@@ -45,6 +45,12 @@ void MailSessionClient::disconnectFromServer()
     setState(Disconnected);
 }
 
+void MailSessionClient::cancel()
+{
+    if (m_session->isBusy())
+        m_session->abort();
+}
+
 int MailSessionClient::goodbye()
 {
     // Closing the connection after this NOOP sends the goodbye.

@@ -25,6 +25,9 @@ public:
     int state();
     // Says goodbye and closes the connection. Never raises; a failure is kept as the last error.
     void disconnectFromServer();
+    // Ends the running operation at once; the connection is closed without a goodbye (for POP3
+    // without a logout, so no deletion takes effect).
+    void cancel();
 
 Q_SIGNALS:
     void stateChanged(int state);

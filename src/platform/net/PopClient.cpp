@@ -400,9 +400,3 @@ void PopClient::afterGoodbye()
     m_deleted.clear();
     forgetConnection();
 }
-
-void PopClient::cancel()
-{
-    if (m_session->isBusy())
-        m_session->abort();
-}

@@ -69,10 +69,6 @@ public:
     void deleteMessage(int index);
     bool isMarkedForDeletion(int index) const { return m_deleted.contains(index); }
 
-    // Ends the running operation at once; the connection is closed without a logout,
-    // so no deletion takes effect.
-    void cancel();
-
 Q_SIGNALS:
     // While a message arrives: its position, the percentage, the bytes so far and the
     // message's size from the list (0 when not known).
