@@ -1,13 +1,14 @@
 #include "sender/clsSenderJob.h"
 
 #include "platform/BvnError.h"
+#include "platform/WriteFailure.h"
 #include "shared/settings/modHandOver.h"
 #include "shared/settings/modSenderJobs.h"
 
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace {
 
@@ -118,8 +119,9 @@ void clsSenderJob::notePosition(qint32 line, qint64 datSize)
     }
     const QByteArray note = QByteArray::number(datSize) + ' ' + QByteArray::number(line);
     const QByteArray padded = note.leftJustified(kPosWidth - 1, ' ') + '\n';
+    errno = 0;
     if (!m_pos.seek(0) || m_pos.write(padded) != padded.size() || !m_pos.flush())
-        throw BvnError(BvnErr::DiskFull, QStringLiteral("Disk full: ") + posPath(m_number));
+        throw WriteFailure::error(posPath(m_number), WriteFailure::causeOf(m_pos));
 }
 
 void clsSenderJob::close()
@@ -139,10 +141,8 @@ void clsSenderJob::keepRest(const QString &rest)
     // recorded since the job was handed over.
     close();
     removeFile(posPath(m_number));
-    QSaveFile f(datPath(m_number));
-    const QByteArray bytes = rest.toUtf8();
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        throw BvnError(BvnErr::PathFileAccess, QStringLiteral("Path/File access error: ") + datPath(m_number));
+    if (const int failed = WriteFailure::replaceFile(datPath(m_number), rest.toUtf8()))
+        throw WriteFailure::error(datPath(m_number), failed);
 }
 
 void clsSenderJob::finish()
