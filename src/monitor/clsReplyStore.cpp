@@ -14,12 +14,7 @@ namespace {
 
 [[noreturn]] void fail(const QSqlQuery &q)
 {
-    const QSqlError error = q.lastError();
-    bool ok = false;
-    const int code = error.nativeErrorCode().toInt(&ok) & 0xff;
-    const long number = ok && (code == 5 || code == 6) ? DbErr::Locked : DbErr::General; // busy, locked
-    throw BvnError(number, error.databaseText().isEmpty() ? error.text() : error.databaseText(),
-                   QStringLiteral("clsReplyStore"));
+    throw Db::error(q, QStringLiteral("clsReplyStore"));
 }
 
 QSqlQuery prepared(const Db &db, const QString &sql)

@@ -270,10 +270,16 @@ bool clsResponseMonitor::Form_Load()
         return false;
 
     // One copy per user: a second one ends at once, without touching anything of the first.
+    // One that cannot listen (its files cannot be written) would never hear what it is asked to
+    // do: it ends as well, and says so.
     m_endpoint = std::make_unique<Ipc::Endpoint>();
     if (!m_endpoint->listen(Caption())) {
+        const bool another = m_endpoint->anotherListens();
+        const QString why = m_endpoint->errorString();
         m_endpoint.reset();
         m_unloaded = true;
+        if (!another)
+            tellCannotStart(cannotStartText(why));
         Q_EMIT unloaded();
         return false;
     }
@@ -284,7 +290,8 @@ bool clsResponseMonitor::Form_Load()
     m_telling = true;
 
     // A database that is there but cannot be read is left as it is, and the monitor does not
-    // run on it: the user hears it once, as from the main program.
+    // run on it: the user hears it once, as from the main program. One whose disk is too full to
+    // open it would fail every step after: the monitor ends as well, with one word of why.
     QString unreadable;
     const auto open = [&](const QString &name, bool mainDatabase, Db &db, const QString &connection) {
         try {
@@ -293,9 +300,12 @@ bool clsResponseMonitor::Form_Load()
             // waits for them as the sender does, rather than lose its replies beside them.
             db = Db::open(m_sDataFolder + name, connection, Db::OpenOptions::background());
         } catch (const BvnError &e) {
-            if (e.number() != DbErr::CannotOpen || !QFileInfo::exists(m_sDataFolder + name))
+            if (e.number() == BvnErr::DiskFull)
+                unreadable = cannotStartText(e.description());
+            else if (e.number() == DbErr::CannotOpen && QFileInfo::exists(m_sDataFolder + name))
+                unreadable = e.description();
+            else
                 throw;
-            unreadable = e.description();
         }
     };
     trap.steps({
@@ -309,13 +319,26 @@ bool clsResponseMonitor::Form_Load()
         [&] { m_oQueue.m_sWorkingFolder = m_sDataFolder; },
     });
     if (!unreadable.isEmpty()) {
-        const QString title = QStringLiteral("Shutting Down");
-        if (!TellMainWindow(title, unreadable))
-            MessageBox::show(unreadable, MessageBox::OKOnly | MessageBox::Exclamation, title);
+        tellCannotStart(unreadable);
         Form_Unload();
         return false;
     }
     return true;
+}
+
+QString clsResponseMonitor::cannotStartText(const QString &why)
+{
+    return QStringLiteral("Brevwatch cannot start: %1\r\n\r\nNo replies were fetched or processed. Ask again "
+                          "once this is put right.")
+        .arg(why);
+}
+
+void clsResponseMonitor::tellCannotStart(const QString &text)
+{
+    m_startFailed = true;
+    const QString title = QStringLiteral("Shutting Down");
+    if (!TellMainWindow(title, text))
+        MessageBox::show(text, MessageBox::OKOnly | MessageBox::Exclamation, title);
 }
 
 void clsResponseMonitor::SubClass1_WndMessage(qint32 message, qint32 wParam, qint32 lParam)

@@ -65,6 +65,8 @@ public:
     bool TellMainWindow(const QString &title, const QString &text);
 
     bool isUnloaded() const { return m_unloaded; }
+    // The monitor could not begin, for a cause its box told: the program ends with a failure status.
+    bool startFailed() const { return m_startFailed; }
     bool timerEnabled() const { return m_timStart.isEnabled(); }
     const clsAllSettings &queue() const { return m_oQueue; }
     qint32 mainWindow() const { return m_lMainWindow; }
@@ -88,6 +90,9 @@ private:
     enum class Step { Done, Left, Busy };
 
     void post(qint32 message, qint32 wParam, qint32 lParam);
+    // The one word of a start given up, told to the main window or in a box of its own.
+    static QString cannotStartText(const QString &why);
+    void tellCannotStart(const QString &text);
     void scheduleNext();
     void finish();
     void setState(const QString &text);
@@ -137,5 +142,6 @@ private:
     bool m_ending = false;
     bool m_unloading = false;
     bool m_unloaded = false;
+    bool m_startFailed = false;
     bool m_loaded = false;
 };

@@ -32,11 +32,11 @@ int main(int argc, char *argv[])
 
     clsResponseMonitor monitor;
     frmResponseBlocking window(&monitor);
-    QObject::connect(&monitor, &clsResponseMonitor::unloaded, &app, [] { QCoreApplication::exit(0); },
-                     Qt::QueuedConnection);
-    QTimer::singleShot(0, &window, [&window] {
+    const auto end = [&monitor] { QCoreApplication::exit(monitor.startFailed() ? 1 : 0); };
+    QObject::connect(&monitor, &clsResponseMonitor::unloaded, &app, end, Qt::QueuedConnection);
+    QTimer::singleShot(0, &window, [&window, end] {
         if (!window.Form_Load())
-            QCoreApplication::exit(0);
+            end();
     });
     return app.exec();
 }

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/Folders.h"
+#include "platform/WriteFailure.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -14,7 +15,6 @@
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QWidget>
 #include <QtEndian>
@@ -158,16 +158,17 @@ bool Endpoint::listen(const QString &caption)
 {
     close();
     m_error.clear();
+    m_anotherListens = false;
     const QString path = socketPathFor(caption);
 
     // The lock makes "is one running" and "start listening" one step, between programs
-    // starting at the same moment too.
+    // starting at the same moment too. A lock file that cannot be written is nobody's.
     auto lock = std::make_unique<QLockFile>(path + QLatin1String(kLockSuffix));
     lock->setStaleLockTime(0);
     if (!lock->tryLock(0)) {
-        m_error = lock->error() == QLockFile::LockFailedError
-                      ? QStringLiteral("A window with the caption \"%1\" is already running").arg(caption)
-                      : QStringLiteral("Cannot lock %1").arg(lock->fileName());
+        m_anotherListens = lock->error() == QLockFile::LockFailedError;
+        m_error = m_anotherListens ? QStringLiteral("A window with the caption \"%1\" is already running").arg(caption)
+                                   : WriteFailure::text(lock->fileName(), WriteFailure::causeOf(*lock));
         return false;
     }
     QLocalServer::removeServer(path); // left by a program that ended without closing
@@ -179,9 +180,9 @@ bool Endpoint::listen(const QString &caption)
         delete server;
         return false;
     }
-    QSaveFile captionFile(path + QLatin1String(kCaptionSuffix));
-    if (!captionFile.open(QIODevice::WriteOnly) || captionFile.write(caption.toUtf8()) < 0 || !captionFile.commit()) {
-        m_error = captionFile.errorString();
+    const QString captionFile = path + QLatin1String(kCaptionSuffix);
+    if (const int failed = WriteFailure::replaceFile(captionFile, caption.toUtf8())) {
+        m_error = WriteFailure::text(captionFile, failed);
         server->close();
         delete server;
         return false;

@@ -49,8 +49,10 @@ public:
     ~Endpoint() override;
 
     // Starts listening under the caption. False when a live endpoint of this user already has
-    // this caption (letter case ignored), or the socket cannot be made (errorString() says why).
+    // this caption (letter case ignored: anotherListens()), or the socket or its files cannot be
+    // made (errorString() says why, a full disk as a full disk, with the file).
     bool listen(const QString &caption);
+    bool anotherListens() const { return m_anotherListens; }
     void close();
     bool isListening() const;
 
@@ -83,6 +85,7 @@ private:
     QString m_path;
     qint32 m_handle = 0;
     QString m_error;
+    bool m_anotherListens = false;
     QPointer<QWidget> m_window;
     struct Message {
         qint32 id;

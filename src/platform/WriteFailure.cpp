@@ -1,7 +1,16 @@
 #include "platform/WriteFailure.h"
 
+#include <QFile>
+#include <QFileDevice>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QSaveFile>
+
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace WriteFailure {
 
@@ -14,6 +23,8 @@ QString text(const QString &path, int err)
 {
     if (isDiskFull(err))
         return QStringLiteral("The disk is full: %1 could not be written.").arg(path);
+    if (err == 0)
+        return QStringLiteral("%1 could not be written.").arg(path);
     return QStringLiteral("%1 could not be written: %2.").arg(path, QString::fromLocal8Bit(std::strerror(err)));
 }
 
@@ -23,6 +34,76 @@ BvnError error(const QString &path, int err, const QString &source)
                         : err == EACCES || err == EPERM || err == EROFS ? BvnErr::PermissionDenied
                                                                        : BvnErr::PathFileAccess;
     return BvnError(number, text(path, err), source);
+}
+
+int causeOf(const QFileDevice &file)
+{
+    const int err = errno;
+    if (file.error() == QFileDevice::ResourceError)
+        return ENOSPC;
+    return err != 0 ? err : EIO;
+}
+
+int writeAll(QFileDevice &file, const QByteArray &bytes)
+{
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        errno = 0;
+        const qint64 n = file.write(bytes.constData() + done, bytes.size() - done);
+        if (n <= 0)
+            return causeOf(file);
+        done += n;
+    }
+    return 0;
+}
+
+int writeAll(int fd, const QByteArray &bytes)
+{
+    qint64 done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? errno : ENOSPC;
+        done += n;
+    }
+    return 0;
+}
+
+int replaceFile(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    // Unbuffered, so that a write the disk has no room for fails here, with its cause.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return causeOf(file);
+    if (const int failed = writeAll(file, bytes))
+        return failed;
+    return file.commit() ? 0 : causeOf(file);
+}
+
+int causeOf(const QLockFile &lock)
+{
+    if (lock.error() == QLockFile::PermissionError)
+        return EACCES;
+    // A file of no name in the lock's folder, gone when it is closed, written as the lock file
+    // is: on a full disk that write fails as the lock's did.
+    const QByteArray folder = QFile::encodeName(QFileInfo(lock.fileName()).absolutePath());
+    int fd = ::open(folder.constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) {
+        QByteArray name = folder + "/.lockXXXXXX";
+        fd = ::mkstemp(name.data());
+        if (fd >= 0)
+            ::unlink(name.constData());
+    }
+    if (fd < 0)
+        return errno;
+    // As long as a lock file's holder: its process, program, host and a boot id.
+    const QByteArray holder(256, 'x');
+    const ssize_t n = ::write(fd, holder.constData(), size_t(holder.size()));
+    const int err = n == holder.size() ? 0 : n < 0 ? errno : ENOSPC;
+    ::close(fd);
+    return err;
 }
 
 }

@@ -668,10 +668,9 @@ bool clsBrevsend::Form_Unload()
     m_timer3.stop();
     m_dEnd = Clock::now();
     // However the run ends, what it did not finish stays for the next start.
-    const QString notKept = settleJob(m_lStopAt >= 0 ? m_lStopAt : resumeFrom());
-    if (!notKept.isEmpty())
-        MessageBox::show(QStringLiteral("The rest of the mailing could not be kept for the next start: %1").arg(notKept),
-                         MessageBox::OKOnly | MessageBox::Critical, QStringLiteral("Unable to Send"));
+    const QString notSettled = settleJob(m_lStopAt >= 0 ? m_lStopAt : resumeFrom());
+    if (!notSettled.isEmpty())
+        MessageBox::show(notSettled, MessageBox::OKOnly | MessageBox::Critical, QStringLiteral("Unable to Send"));
     if (step(proc, [&] {
             if (m_data.isOpen() && m_dStart.isValid() && !m_data.name().isEmpty() && m_lIssueID > 0)
                 m_data.addSession(m_lIssueID, m_dStart, m_dEnd, m_lSuccessful, m_lFailure);

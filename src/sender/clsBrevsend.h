@@ -81,6 +81,9 @@ public:
     // (or dropped, when the user chose so), and the jobs after it may follow in this start.
     bool jobKept() const { return m_jobKept; }
     int jobNumber() const { return m_job.number(); }
+    // The run could not begin, for a cause its box told (the claim on the hand-over folder could
+    // not be written): the program ends with a failure status.
+    bool startFailed() const { return m_startFailed; }
     // Jobs held under these numbers are left for the next start (kept earlier in this one).
     void passOver(const QList<int> &numbers) { m_passOver = numbers; }
 
@@ -231,8 +234,8 @@ private:
     QString describeMailing(const modSenderJobs::Summary &job);
     // The lines from `fromLine` on that are still to send, each with its CR LF.
     QString restOfJob(qint32 fromLine, bool keepPlaces = false) const;
-    // Leaves the job as the run ends: gone when done, else the rest kept. Empty, or why the rest
-    // could not be kept.
+    // Leaves the job as the run ends: gone when done, else the rest kept. Empty, or what the
+    // user is told of the mailing when its files could not be settled: why, and where it stands.
     QString settleJob(qint32 fromLine);
     // The first line not yet done.
     qint32 resumeFrom() const { return qMax(m_lLine, m_lDone); }
@@ -360,6 +363,7 @@ private:
     bool m_jobKept = false; // kept (or dropped) after its server could not be reached
     QList<int> m_passOver;  // jobs held that this start leaves alone
     bool m_claimed = false; // this start is the data folder's sender
+    bool m_startFailed = false;
     bool m_posBroken = false; // the position note could not be written: a killed run resends
     qint64 m_datSize = 0;
     qint32 m_lDone = 0;

@@ -116,8 +116,27 @@ void clsBrevsend::Form_Load()
         return;
     // A sender already at work on this data folder takes whatever job waits once its own is done.
     bool claimed = false;
-    if (step(proc, [&] { claimed = modSenderInstance::claim(); }) == Flow::Leave)
+    QString unclaimed;
+    if (step(proc, [&] {
+            try {
+                claimed = modSenderInstance::claim();
+            } catch (const BvnError &e) {
+                unclaimed = e.description();
+            }
+        }) == Flow::Leave)
         return;
+    if (!unclaimed.isEmpty()) {
+        // The claim's file could not be written: no other sender holds the folder, and this one
+        // cannot work on it. What waits there is left as it is.
+        bool waits = false;
+        step(proc, [&] { waits = clsSenderJob::waiting(m_passOver); });
+        m_startFailed = true;
+        endWithError(QStringLiteral("Brevsend cannot start: %1\r\n\r\nNothing was sent.").arg(unclaimed)
+                     + (waits ? QStringLiteral(" The mailing is kept in %1 and goes out the next time Brevsend starts.")
+                                    .arg(QDir::toNativeSeparators(modHandOver::folder()))
+                              : QString()));
+        return;
+    }
     m_claimed = claimed;
     if (step(proc, [&] { noJob = !claimed || !clsSenderJob::waiting(m_passOver); }) == Flow::Leave)
         return;
@@ -164,9 +183,10 @@ void clsBrevsend::Form_Load()
 void clsBrevsend::ReadFile()
 {
     const QString proc = QStringLiteral("frmPublish_ReadFile");
-    // The job is looked at and taken whole: no writer renames another job's file in between.
+    // The job is looked at and taken whole: no writer renames another job's file in between. Not
+    // held, the job is not taken: it waits for the next start.
     std::optional<clsHandOverLock> handOver;
-    if (step(proc, [&] { handOver.emplace(); }) == Flow::Leave)
+    if (step(proc, [&] { handOver.emplace(); }, false) == Flow::Leave)
         return;
     clsSenderJob::Files files;
     if (step(proc, [&] { files = clsSenderJob::locate(m_passOver); }) == Flow::Leave)

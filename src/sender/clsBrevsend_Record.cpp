@@ -37,20 +37,22 @@ void clsBrevsend::recordMessage(const Message &message, qint32 line)
     // the two leaves the member settled at the next start, never sent twice.
     noteDone(line);
     if (message.custom) {
-        m_journal.settle(message.note); // confirmation mails are neither counted nor recorded
+        settleNote(message); // confirmation mails are neither counted nor recorded
         return;
     }
+    // A settle that cannot be written leaves the note, which only makes the next start record the
+    // member once more; the note of the next message, which cannot be written either, stops the
+    // run and tells why.
     if (!m_bAccepted) {
         ++m_lFailure;
-        if (!m_bPreview)
-            m_journal.settle(message.note); // the server refused it: nothing is uncertain
+        settleNote(message); // the server refused it: nothing is uncertain
         return;
     }
     if (m_bPreview)
         return;
     // recordAccepted has written the row: the note is settled.
     ++m_lSuccessful;
-    m_journal.settle(message.note);
+    settleNote(message);
 }
 
 void clsBrevsend::noteDone(qint32 line)
@@ -188,7 +190,17 @@ QString clsBrevsend::settleJob(qint32 fromLine)
         else
             m_job.keepRest(restOfJob(fromLine));
     } catch (const std::exception &e) {
-        return ErrorTrap::describe(e).description;
+        const QString why = ErrorTrap::describe(e).description;
+        const QString folder = QDir::toNativeSeparators(modHandOver::folder());
+        if (m_jobDone)
+            return QStringLiteral("The sent mailing could not be cleared from %1: %2").arg(folder, why);
+        // A rest that could not be written leaves the recipients file whole, and the run that
+        // finds it so goes on from the line its note gives, or without a note leaves out every
+        // member recorded since the hand-over: the mailing is kept.
+        return QStringLiteral("Brevsend could not write down who is still to receive this mailing: %1\r\n\r\nThe "
+                              "mailing is kept whole in %2, and the next time Brevsend starts it goes to the "
+                              "members it has not reached yet.")
+            .arg(why, folder);
     }
     return QString();
 }
@@ -212,7 +224,7 @@ void clsBrevsend::keepJobAndStop(const QString &text, qint32 fromLine, const QSt
     const QString mailing = taken && mayDrop && !message.isEmpty() ? mailingText(restOfJob(from)) : QString();
     const QString failed = settleJob(from);
     if (!failed.isEmpty())
-        message += QStringLiteral("\r\n\r\nThe rest of the mailing could not be kept: ") + failed;
+        message += QStringLiteral("\r\n\r\n") + failed;
     m_oSMTP->disconnectFromServer();
     if (!message.isEmpty()) {
         setStatus(QStringLiteral("Sending stopped."));

@@ -2,6 +2,7 @@
 
 #include "platform/BvnError.h"
 #include "platform/Codec1252.h"
+#include "platform/WriteFailure.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -9,6 +10,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <utility>
 
 clsProtocolLog::clsProtocolLog(Protocol protocol, const QString &path) : m_protocol(protocol), m_path(path) {}
 
@@ -128,16 +132,24 @@ void clsProtocolLog::write(const QByteArray &record)
     struct stat st;
     if (m_fd >= 0 && (::fstat(m_fd, &st) != 0 || st.st_nlink == 0))
         close();
+    int failed = 0;
     if (m_fd < 0) {
         // The user's alone, as the send journal is: it names every member the run wrote to.
         const QByteArray path = QFile::encodeName(m_path);
         m_fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
         if (m_fd < 0)
-            throw BvnError(BvnErr::PermissionDenied, QStringLiteral("Permission denied: ") + m_path);
+            failed = errno;
     }
-    const ssize_t written = ::write(m_fd, record.constData(), size_t(record.size()));
-    if (written != record.size()) {
-        close();
-        throw BvnError(BvnErr::DiskFull, QStringLiteral("Disk full: ") + m_path);
+    if (!failed)
+        failed = WriteFailure::writeAll(m_fd, record);
+    if (!failed) {
+        m_failing = false;
+        return;
     }
+    close();
+    // One cause, one word: the lines that follow the first one refused go with it, unsaid, until
+    // the file takes a line again.
+    if (std::exchange(m_failing, true))
+        return;
+    throw WriteFailure::error(m_path, failed);
 }

@@ -29,7 +29,8 @@ public:
     const QString &path() const { return m_path; }
     void setSecret(const QString &password) { m_secret = password; }
 
-    // Throws BvnError when the file cannot be opened or written.
+    // Throws BvnError when the file cannot be opened or written, once for a run of lines that
+    // cannot be: the lines after it are dropped until one is written again.
     void append(const QString &line);
 
     // While held, lines are gathered and go to the file in one write at flush(): the sender
@@ -54,4 +55,5 @@ private:
     bool m_inAuth = false;
     bool m_hold = false;
     QByteArray m_held;
+    bool m_failing = false; // the last line could not be written, and that was told
 };

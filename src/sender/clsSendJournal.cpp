@@ -1,6 +1,7 @@
 #include "sender/clsSendJournal.h"
 
 #include "platform/BvnError.h"
+#include "platform/WriteFailure.h"
 #include "shared/settings/modHandOver.h"
 
 #include <QCryptographicHash>
@@ -9,6 +10,8 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 namespace {
 
@@ -68,9 +71,9 @@ bool isCutNote(const QByteArray &tail)
     return true;
 }
 
-[[noreturn]] void failWrite(const QString &path)
+[[noreturn]] void failWrite(const QString &path, int err = errno)
 {
-    throw BvnError(BvnErr::PathFileAccess, QStringLiteral("Path/File access error: ") + path);
+    throw WriteFailure::error(path, err);
 }
 
 }
@@ -147,8 +150,8 @@ void clsSendJournal::ensureFile()
 void clsSendJournal::append(const QByteArray &line)
 {
     ensureOpen();
-    if (::write(m_fd, line.constData(), size_t(line.size())) != line.size())
-        failWrite(m_path);
+    if (const int failed = WriteFailure::writeAll(m_fd, line))
+        failWrite(m_path, failed);
     m_size += line.size();
 }
 
@@ -189,9 +192,11 @@ void clsSendJournal::compact()
     QByteArray all;
     for (const Note &n : std::as_const(m_open))
         all += lineOf('+', n);
-    const bool written = ::write(fd, all.constData(), size_t(all.size())) == all.size();
+    const int failed = WriteFailure::writeAll(fd, all);
     ::close(fd);
-    if (!written || ::rename(freshName.constData(), QFile::encodeName(m_path).constData()) != 0)
+    if (failed)
+        failWrite(fresh, failed);
+    if (::rename(freshName.constData(), QFile::encodeName(m_path).constData()) != 0)
         failWrite(m_path);
     ::close(m_fd);
     m_fd = -1;

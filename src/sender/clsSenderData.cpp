@@ -25,6 +25,11 @@ clsSenderData::~clsSenderData()
 
 void clsSenderData::fail(const QSqlQuery &q, const QString &what) const
 {
+    // A full disk and another program's write that outlasted the wait are told as the database
+    // layer tells them, with the file; any other failure names the table.
+    const BvnError e = Db::error(q, what);
+    if (e.number() == BvnErr::DiskFull || e.number() == DbErr::Locked)
+        throw e;
     throw BvnError(DbErr::General, what + QStringLiteral(": ") + q.lastError().text());
 }
 

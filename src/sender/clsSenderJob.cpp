@@ -2,14 +2,15 @@
 
 #include "platform/BvnError.h"
 #include "platform/StopPoint.h"
+#include "platform/WriteFailure.h"
 #include "shared/settings/modHandOver.h"
 #include "shared/settings/modSenderJobs.h"
 
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QSaveFile>
 
 #include <algorithm>
+#include <cerrno>
 
 namespace {
 
@@ -157,22 +158,22 @@ bool clsSenderJob::hasNote() const
 
 void clsSenderJob::writeNote(int number, const modSenderJobs::Note &note)
 {
-    QSaveFile f(posPath(number));
-    const QByteArray bytes = modSenderJobs::noteBytes(note);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        throw BvnError(BvnErr::PathFileAccess, QStringLiteral("Path/File access error: ") + posPath(number));
+    if (const int failed = WriteFailure::replaceFile(posPath(number), modSenderJobs::noteBytes(note)))
+        throw WriteFailure::error(posPath(number), failed);
 }
 
 void clsSenderJob::writeNoteLine(const modSenderJobs::Note &note)
 {
     if (!m_pos.isOpen()) {
         m_pos.setFileName(posPath(m_number));
+        errno = 0;
         if (!m_pos.open(QIODevice::ReadWrite))
-            throw BvnError(BvnErr::PathFileAccess, QStringLiteral("Path/File access error: ") + posPath(m_number));
+            throw WriteFailure::error(posPath(m_number), WriteFailure::causeOf(m_pos));
     }
     const QByteArray line = modSenderJobs::noteLine(note);
+    errno = 0;
     if (!m_pos.seek(0) || m_pos.write(line) != line.size() || !m_pos.flush())
-        throw BvnError(BvnErr::DiskFull, QStringLiteral("Disk full: ") + posPath(m_number));
+        throw WriteFailure::error(posPath(m_number), WriteFailure::causeOf(m_pos));
 }
 
 void clsSenderJob::notePosition(qint32 line, qint64 datSize, qint32 left)
@@ -213,9 +214,8 @@ void clsSenderJob::keepRest(const QString &rest)
         writeNoteLine(note);
     }
     StopPoint::reach("sender-rest-before-file");
-    QSaveFile f(datPath(m_number));
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
-        throw BvnError(BvnErr::PathFileAccess, QStringLiteral("Path/File access error: ") + datPath(m_number));
+    if (const int failed = WriteFailure::replaceFile(datPath(m_number), bytes))
+        throw WriteFailure::error(datPath(m_number), failed);
     if (noted) {
         note.formerSize = -1;
         writeNoteLine(note);

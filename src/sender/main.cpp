@@ -61,7 +61,8 @@ int main(int argc, char *argv[])
         clsBrevsend run;
         run.passOver(kept);
         frmBrevsend window(&run);
-        QObject::connect(&run, &clsBrevsend::unloaded, &app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+        QObject::connect(&run, &clsBrevsend::unloaded, &app, [&run] { QCoreApplication::exit(run.startFailed() ? 1 : 0); },
+                         Qt::QueuedConnection);
         QObject::connect(&terminate, &TerminationSignal::received, &run, &clsBrevsend::cmdStop_Click);
         // The run starts once the event loop is up, so the window can paint while it works.
         QTimer::singleShot(0, &run, &clsBrevsend::Form_Load);

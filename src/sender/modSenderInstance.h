@@ -15,7 +15,8 @@ class QLockFile;
 namespace modSenderInstance {
 
 // Claims the hand-over folder for this process; false when another live sender holds it. A claim
-// this process holds on another folder is given up first.
+// this process holds on another folder is given up first. A claim whose file cannot be written
+// (a full disk) is no other sender's: that throws BvnError naming the file and the cause.
 bool claim();
 // Gives the claim up when no job waits but those passed over; true when it was given up. Takes
 // the hand-over lock.

@@ -254,3 +254,33 @@ TEST_F(Classification, ABounceIsKnownByTheMemberItsListNames)
             << list;
     }
 }
+
+// A reply that cannot be stored because another program writes to the reply database longer than
+// the wait is told as that, naming the file, not as a bare lock.
+TEST_F(Classification, AReplyHeldUpByAnotherProgramsWriteNamesTheFile)
+{
+    Db::OpenOptions quick;
+    quick.busyTimeoutMs = 100;
+    const QString path = dataFolder + modSchema::ReplyDatabaseName;
+    Db waiting = Db::open(path, QStringLiteral("test.waiting"), quick);
+    clsReplyStore::Reply r;
+    r.messageId = QStringLiteral("held@x.org");
+    r.received = QDateTime(QDate(2004, 12, 14), QTime(10, 11, 12));
+    r.body = QStringLiteral("text");
+    r.senderAddress = r.from = r.recognitionSender = QStringLiteral("ann@x.org");
+    r.subject = r.storedSubject = QStringLiteral("hello");
+    {
+        Db::Transaction other(reply);
+        reply.exec(QStringLiteral("INSERT INTO [Activity] ([MailingListID], [Subject]) VALUES (2, 'other program')"));
+        try {
+            clsReplyStore(waiting, main, list).Store(r);
+            ADD_FAILURE() << "stored beside the other program's write";
+        } catch (const BvnError &e) {
+            EXPECT_EQ(e.number(), DbErr::Locked);
+            EXPECT_TRUE(e.description().contains(path + QStringLiteral(" is in use: another program is writing to it")))
+                << e.description().toStdString();
+        }
+        other.commit();
+    }
+    waiting.close();
+}

@@ -5,9 +5,11 @@
 #include "shared/settings/clsHandOverLock.h"
 #include "platform/net/NetError.h"
 #include "platform/MessageBox.h"
+#include "platform/Registry.h"
 #include "shared/settings/modSetup.h"
 #include "support/ChildTest.h"
 #include "support/Servers.h"
+#include "support/SmallDisk.h"
 #include "support/TestEnvironment.h"
 #include "support/TryCheck.h"
 
@@ -664,6 +666,86 @@ TEST_F(ResponseMonitor, ADatabaseThatCannotBeReadEndsTheMonitorUntouched)
         QFile::remove(path);
         modSetup::CreateDatabaseFile(path, QLatin1String(name) == QLatin1String("bvn.mdb"));
     }
+}
+
+// A disk without room for the monitor's files ends it at once with one word naming the file and
+// saying that the disk is full and that nothing asked for is done: the main window's to show when
+// there is one, else the monitor's own box. No copy of it is said to be running, and the database
+// is not said to be unreadable.
+TEST_F(ResponseMonitor, AFullDiskEndsTheMonitorWithOneWord)
+{
+    const QString fullData = TestEnvironment::home() + QStringLiteral("full-data");
+    struct Case {
+        const char *name;
+        QString folder;  // where the disk without room is
+        bool withMainWindow;
+        QString file;    // the file named; empty: one in the folder
+    };
+    const Case cases[] = {
+        {"the endpoint's lock, alone", Ipc::socketFolder(), false, {}},
+        {"the endpoint's lock, with the main window", Ipc::socketFolder(), true, {}},
+        {"the reply database", fullData, false, fullData + QStringLiteral("/response.mdb")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SmallDisk disk(c.folder, 1024 * 1024);
+        SKIP_UNLESS_MOUNTED(disk);
+        if (c.folder == fullData) {
+            for (const bool isMain : {true, false})
+                modSetup::CreateDatabaseFile(fullData + (isMain ? QStringLiteral("/bvn.mdb") : QStringLiteral("/response.mdb")),
+                                             isMain);
+            Registry::write(Registry::Root::CurrentUser, "Software\\BVN\\2.0\\Settings", "DatabaseFolder", fullData,
+                            Registry::String);
+        }
+        if (c.withMainWindow)
+            openMainWindow();
+        ASSERT_TRUE(disk.leaveFree(0));
+        texts.clear();
+        errors.clear();
+        ScopedAnswers boxes;
+        boxes.answerAll(int(MessageBox::OK));
+        {
+            M monitor(reporter());
+            EXPECT_FALSE(monitor.Form_Load());
+            EXPECT_TRUE(monitor.isUnloaded());
+            EXPECT_TRUE(monitor.startFailed());
+        }
+        TRY_ASSERT_WITH_TIMEOUT(!c.withMainWindow || !texts.isEmpty(), 10000);
+        QStringList told = texts;
+        for (const MessageBox::Request &box : boxes.seen())
+            told << box.text;
+        ASSERT_EQ(told.size(), 1) << told.join(u'|').toStdString();
+        EXPECT_EQ(boxes.count(), c.withMainWindow ? 0 : 1);
+        const QString file = c.file.isEmpty() ? disk.folder() + QLatin1Char('/') : c.file;
+        for (const QString &part : {QStringLiteral("Brevwatch cannot start"), QStringLiteral("The disk is full: ") + file,
+                                    QStringLiteral("No replies were fetched or processed")})
+            EXPECT_TRUE(told[0].contains(part)) << told[0].toStdString() << " lacks " << part.toStdString();
+        EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
+        mainWindow.close();
+        Registry::write(Registry::Root::CurrentUser, "Software\\BVN\\2.0\\Settings", "DatabaseFolder", dataFolder,
+                        Registry::String);
+    }
+}
+
+// The program itself, started with no room for its endpoint: it ends with a failure status, and
+// the main window is told why.
+TEST_F(ResponseMonitor, TheProgramOnAFullDiskTellsTheMainWindowAndEnds)
+{
+    SmallDisk disk(Ipc::socketFolder(), 1024 * 1024);
+    SKIP_UNLESS_MOUNTED(disk);
+    openMainWindow();
+    ASSERT_TRUE(disk.leaveFree(0));
+    QProcess program;
+    program.start(QCoreApplication::applicationDirPath() + "/Brevwatch", QStringList());
+    ASSERT_TRUE(program.waitForStarted());
+    ASSERT_TRUE(program.waitForFinished(30000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 1);
+    TRY_ASSERT_WITH_TIMEOUT(!texts.isEmpty(), 10000);
+    ASSERT_EQ(texts.size(), 1);
+    EXPECT_TRUE(texts[0].startsWith("8400 Shutting Down\nBrevwatch cannot start: The disk is full: " + disk.folder() + '/'))
+        << texts[0].toStdString();
+    mainWindow.close();
 }
 
 namespace {

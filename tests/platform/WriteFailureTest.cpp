@@ -6,8 +6,10 @@
 #include "support/TestEnvironment.h"
 
 #include <QFile>
+#include <QLockFile>
 
 #include <cerrno>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -41,4 +43,41 @@ TEST(WriteFailure, AFullDiskIsNamedAsOneWithItsFile)
     const BvnError e = WriteFailure::error(path, err);
     EXPECT_EQ(e.number(), BvnErr::DiskFull);
     EXPECT_EQ(e.description(), QStringLiteral("The disk is full: %1 could not be written.").arg(path));
+}
+
+// Each way the programs write, on a disk with no room: the cause found is a full disk (Qt keeps
+// no errno of its own, and QLockFile tells no cause at all), and a file being replaced stays as
+// it was.
+TEST(WriteFailure, EachWayOfWritingFindsAFullDisk)
+{
+    SmallDisk disk(TestEnvironment::home() + QStringLiteral("small"), 256 * 1024);
+    SKIP_UNLESS_MOUNTED(disk);
+    const QString kept = disk.folder() + QStringLiteral("/kept.txt");
+    ASSERT_EQ(WriteFailure::replaceFile(kept, "before"), 0);
+    ASSERT_TRUE(disk.leaveFree(0));
+    const QByteArray block(64 * 1024, 'y');
+    const struct {
+        const char *way;
+        std::function<int()> write;
+    } cases[] = {
+        {"a lock file made",
+         [&] {
+             QLockFile lock(disk.folder() + QStringLiteral("/x.lock"));
+             EXPECT_FALSE(lock.tryLock(0));
+             EXPECT_NE(lock.error(), QLockFile::LockFailedError) << "taken for another holder";
+             return WriteFailure::causeOf(lock);
+         }},
+        {"a file replaced", [&] { return WriteFailure::replaceFile(kept, block); }},
+        {"a file written unbuffered",
+         [&] {
+             QFile f(disk.folder() + QStringLiteral("/new.txt"));
+             EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+             return WriteFailure::writeAll(f, block);
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.way);
+        EXPECT_EQ(c.write(), ENOSPC);
+        EXPECT_EQ(TestEnvironment::readFile(kept), QByteArray("before"));
+    }
 }

@@ -15,6 +15,7 @@
 #include "shared/util/modExtLib_Files.h"
 #include "support/ProcessStop.h"
 #include "support/Servers.h"
+#include "support/SmallDisk.h"
 
 #include <QDir>
 #include <QFile>
@@ -1422,6 +1423,81 @@ TEST_F(BrevsendProgram, LockLeftWithoutItsHolderIsTakenOver)
         EXPECT_FALSE(clsSenderJob::waiting()) << "the mailing went out";
         EXPECT_TRUE(boxes().isEmpty()) << boxes().join('\n').toStdString();
         EXPECT_FALSE(QFile::exists(c.lock)) << "given up at the end like any other";
+    }
+}
+
+// The hand-over folder, or the folder of the protocol logs that holds it, on a disk with no room
+// or room for part of a run. The sender says once that the disk is full and which file could not
+// be written, never that another program holds the folder; what it says of the mailing is true:
+// kept, it goes out at the next start once there is room, to every member it has not reached.
+TEST_F(BrevsendProgram, AFullDiskIsToldOnceAndWhatItSaysOfTheMailingIsTrue)
+{
+    SmtpServer server;
+    ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    setList(server.port());
+    const QString handOver = modHandOver::folder();
+    const QString logs = appDataFolder();
+    struct Case {
+        const char *name;
+        QString folder;  // where the small disk is
+        qint64 room;     // what it has left once the mailing is handed over
+        int members;
+        QStringList box; // what the one box of the first start says
+        int exitCode;
+        bool sentAll;    // the first start sends the whole mailing
+    };
+    const Case cases[] = {
+        {"no room at all: the claim on the folder", handOver, 0, 3,
+         {"Brevsend cannot start", "The disk is full", "sender.lock", "Nothing was sent", "kept"}, 1, false},
+        {"room for the claim alone: the hand-over lock", handOver, 4096, 3,
+         {"The disk is full", "handover.lock"}, 0, false},
+        {"room for the first messages: the note of the messages on the wire", handOver, 16 * 1024, 600,
+         {"cannot keep its note", "The disk is full", "sending.jnl", "kept whole"}, 0, false},
+        {"no room left for the protocol log: told once, and the mailing goes out", logs, 16 * 1024, 60,
+         {"The disk is full", "smtplog.txt"}, 0, true},
+    };
+    QStringList before; // the members of the cases before
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SmallDisk disk(c.folder, 1024 * 1024);
+        SKIP_UNLESS_MOUNTED(disk);
+        QStringList members;
+        for (int i = 0; i < c.members; ++i) {
+            members << QStringLiteral("m%1.%2@example.org").arg(&c - cases).arg(i);
+            addMember(1, members.last());
+        }
+        writeJob(job, lines(7, members));
+        QFile::remove(boxLog());
+        ASSERT_TRUE(disk.leaveFree(c.room));
+
+        QProcess p;
+        start(p);
+        ASSERT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), c.exitCode);
+        const QStringList shown = boxes();
+        ASSERT_EQ(shown.size(), 1) << shown.join('\n').toStdString();
+        for (const QString &part : c.box)
+            EXPECT_TRUE(shown[0].contains(part)) << shown[0].toStdString() << " lacks " << part.toStdString();
+        EXPECT_FALSE(shown[0].contains("Another program")) << shown[0].toStdString();
+        const qsizetype sentFirst = server.messages().size() - before.size();
+        EXPECT_EQ(sentFirst == c.members, c.sentAll) << sentFirst;
+        EXPECT_EQ(clsSenderJob::waiting(), !c.sentAll) << "the mailing is kept";
+
+        disk.makeRoom();
+        QFile::remove(boxLog());
+        QProcess next;
+        start(next);
+        ASSERT_TRUE(next.waitForFinished(60000));
+        EXPECT_EQ(next.exitCode(), 0);
+        EXPECT_TRUE(boxes().isEmpty()) << boxes().join('\n').toStdString();
+        before += members;
+        EXPECT_EQ(recipientsOf(server.messages()), before) << "each member once, in order";
+        QStringList recorded;
+        for (const QString &row : issueMembers())
+            recorded << row.section(' ', 1);
+        EXPECT_EQ(recorded, before);
+        EXPECT_FALSE(clsSenderJob::waiting());
     }
 }
 

@@ -321,7 +321,8 @@ frmBrevant::StartResult frmBrevant::Form_Load()
         }))
         return StartResult::Running;
     // A database that is there but cannot be read is left exactly as it is, and the program
-    // does not run on it.
+    // does not run on it. Nor does it on one whose disk has no room for the engine to read it
+    // through: every step after would fail for the same cause.
     QString unreadable;
     if (databasesPresent
         && !step([&] {
@@ -329,9 +330,12 @@ frmBrevant::StartResult frmBrevant::Form_Load()
                    modDatabaseCheck::CheckDatabaseFile(m_sWorkingFolder + m_sDatabaseName, true);
                    modDatabaseCheck::CheckDatabaseFile(m_sWorkingFolder + modSchema::ReplyDatabaseName, false);
                } catch (const BvnError &e) {
-                   if (e.number() != DbErr::CannotOpen)
+                   if (e.number() == BvnErr::DiskFull)
+                       unreadable = QStringLiteral("Brevant cannot start: ") + e.description();
+                   else if (e.number() == DbErr::CannotOpen)
+                       unreadable = e.description();
+                   else
                        throw;
-                   unreadable = e.description();
                }
            }))
         return StartResult::Running;

@@ -2,6 +2,7 @@
 
 #include "platform/BvnError.h"
 #include "platform/VBCompat.h"
+#include "platform/WriteFailure.h"
 #include "shared/settings/modDatabaseCheck.h"
 #include "shared/settings/modSchema.h"
 
@@ -14,6 +15,10 @@
 #include <QSqlError>
 #include <QSqlField>
 #include <QUrl>
+
+#include <sqlite3.h>
+
+#include <cerrno>
 
 namespace modBrevant {
 Db m_oMainDatabase;
@@ -66,12 +71,41 @@ long numberFor(const QSqlError &error)
     return DbErr::General;
 }
 
-[[noreturn]] void fail(const QSqlError &error, const QString &source)
+sqlite3 *engineOf(const QSqlDriver *driver)
 {
+    const QVariant handle = driver ? driver->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3 *const *>(handle.data());
+}
+
+// The error as the callers and the user read it. A write refused for want of room, and another
+// program's write that outlasted the wait, are said as what they are, with the file: the engine
+// words the first as an I/O error or a file that cannot be opened when it was the write-ahead
+// log's index that found no room, and the second as a lock, without a file.
+BvnError errorOf(const QSqlError &error, sqlite3 *engine, const QString &source)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    const int primary = ok ? code & 0xff : -1;
+    const int systemError = engine ? sqlite3_system_errno(engine) : 0;
+    const char *file = engine ? sqlite3_db_filename(engine, "main") : nullptr;
+    const QString path = file && *file ? QString::fromUtf8(file) : QString();
+    if (primary == SQLITE_FULL
+        || ((primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN) && WriteFailure::isDiskFull(systemError)))
+        return WriteFailure::error(path, WriteFailure::isDiskFull(systemError) ? systemError : ENOSPC, source);
+    const long number = numberFor(error);
+    if (number == DbErr::Locked && !path.isEmpty())
+        return BvnError(number, Db::inUseText(path), source);
     QString text = error.databaseText();
     if (text.isEmpty())
         text = error.text();
-    throw BvnError(numberFor(error), text, source);
+    return BvnError(number, text, source);
+}
+
+[[noreturn]] void fail(const QSqlQuery &query, const QString &source)
+{
+    throw errorOf(query.lastError(), engineOf(query.driver()), source);
 }
 
 QString joinQuoted(const QStringList &names)
@@ -150,15 +184,15 @@ std::optional<QSqlRecord> firstRow(const Db &db, const QString &sql, const QVari
         QSqlQuery q(db.database());
         q.setForwardOnly(true);
         if (!q.prepare(sql))
-            fail(q.lastError(), source);
+            fail(q, source);
         it = kept.insert(sql, q);
     }
     QSqlQuery &q = *it;
     bindAll(q, values);
     if (!q.exec()) {
-        const QSqlError error = q.lastError();
+        const BvnError error = errorOf(q.lastError(), engineOf(q.driver()), source);
         kept.erase(it);
-        fail(error, source);
+        throw error;
     }
     std::optional<QSqlRecord> row;
     if (q.next())
@@ -166,7 +200,7 @@ std::optional<QSqlRecord> firstRow(const Db &db, const QString &sql, const QVari
     const QSqlError error = q.lastError();
     q.finish();
     if (error.isValid())
-        fail(error, source);
+        throw errorOf(error, engineOf(q.driver()), source);
     return row;
 }
 
@@ -179,7 +213,9 @@ void checkIsDatabase(const Db &db, const QString &path)
         db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
         pages = db.scalar(QStringLiteral("PRAGMA page_count")).toLongLong();
     } catch (const BvnError &e) {
-        if (e.number() == DbErr::Locked)
+        // A file held by another program, or one whose disk has no room for the log the engine
+        // reads it through, may be sound: only the engine's refusal of its content says it is not.
+        if (e.number() == DbErr::Locked || e.number() == BvnErr::DiskFull)
             throw;
         pages = 0;
     }
@@ -281,10 +317,19 @@ bool Db::isOpen() const
 
 sqlite3 *Db::engine() const
 {
-    const QVariant handle = database().driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(handle.data());
+    return engineOf(database().driver());
+}
+
+BvnError Db::error(const QSqlQuery &query, const QString &source)
+{
+    return errorOf(query.lastError(), engineOf(query.driver()), source);
+}
+
+QString Db::inUseText(const QString &path)
+{
+    return QStringLiteral("The database file %1 is in use: another program is writing to it and did not finish in "
+                          "time.")
+        .arg(path);
 }
 
 QSqlDatabase Db::database() const
@@ -304,10 +349,10 @@ QSqlQuery Db::exec(const QString &sql, const QVariantList &values) const
     QSqlQuery q(database());
     q.setForwardOnly(true);
     if (!q.prepare(sql))
-        fail(q.lastError(), QStringLiteral("Db_exec"));
+        fail(q, QStringLiteral("Db_exec"));
     bindAll(q, values);
     if (!q.exec())
-        fail(q.lastError(), QStringLiteral("Db_exec"));
+        fail(q, QStringLiteral("Db_exec"));
     return q;
 }
 
@@ -317,7 +362,7 @@ QVariant Db::scalar(const QString &sql, const QVariantList &values) const
     if (q.next())
         return withIds(q.record(), idPositions(q.record())).value(0);
     if (q.lastError().isValid())
-        fail(q.lastError(), QStringLiteral("Db_scalar"));
+        fail(q, QStringLiteral("Db_scalar"));
     return QVariant();
 }
 
@@ -329,7 +374,7 @@ QList<QSqlRecord> Db::rows(const QString &sql, const QVariantList &values) const
     while (q.next())
         result << withIds(q.record(), idColumns);
     if (q.lastError().isValid())
-        fail(q.lastError(), QStringLiteral("Db_rows"));
+        fail(q, QStringLiteral("Db_rows"));
     return result;
 }
 
@@ -663,7 +708,7 @@ Db::Adder::Adder(const Db &db, const QString &table, const QStringList &fields) 
     m_query.setForwardOnly(true);
     const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(quoteName(table), joinQuoted(fields), placeholders(m_count));
     if (!m_query.prepare(sql))
-        fail(m_query.lastError(), QStringLiteral("Db_Adder"));
+        fail(m_query, QStringLiteral("Db_Adder"));
 }
 
 qint64 Db::Adder::add(const QVariantList &values)
@@ -672,6 +717,6 @@ qint64 Db::Adder::add(const QVariantList &values)
         throw BvnError(DbErr::General, QStringLiteral("One value is needed for each field."), QStringLiteral("Db_Adder"));
     bindAll(m_query, values);
     if (!m_query.exec())
-        fail(m_query.lastError(), QStringLiteral("Db_Adder"));
+        fail(m_query, QStringLiteral("Db_Adder"));
     return m_query.lastInsertId().toLongLong();
 }

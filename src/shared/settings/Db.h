@@ -12,6 +12,7 @@
 #include <utility>
 
 struct sqlite3;
+class BvnError;
 
 // Error numbers of database failures, as the error rules in err.dat know them.
 namespace DbErr {
@@ -42,7 +43,9 @@ constexpr int Memo = 12;
 // One connection to bvn.mdb or response.mdb (SQLite files). A Db is a light handle: it names a
 // Qt SQL connection of this thread, so copies share the connection. Every value reaches SQL as a
 // bound parameter; table, field and index names are checked and quoted. Failures throw BvnError
-// with a DbErr number and the engine's text.
+// with a DbErr number and the engine's text, but for two that name the file: a disk too full for
+// the file or its log is BvnErr::DiskFull ("The disk is full: <file> could not be written."), and
+// another program's write that outlasted the busy timeout is DbErr::Locked, the file in use by it.
 //
 // Values bound: an invalid QVariant (Empty) and a null QVariant store Null; a QString, null or
 // not, stores text ("" for a null one, as a Basic string is never Null); true/false store -1/0;
@@ -96,6 +99,12 @@ public:
     // The engine's own handle of the connection, for the few calls the driver does not offer;
     // null when the connection is no SQLite one.
     sqlite3 *engine() const;
+
+    // The failure of a statement run on a connection of this layer's files, as this layer throws
+    // it, for the statements prepared outside it.
+    static BvnError error(const QSqlQuery &query, const QString &source);
+    // "The database file <path> is in use: another program is writing to it ..."
+    static QString inUseText(const QString &path);
 
     // A statement with '?' placeholders, bound in order. The query is positioned before its first
     // row. Let it go (or finish() it) once read: while it is open it holds its snapshot of the

@@ -13,7 +13,8 @@ class QLockFile;
 //
 // A lock left by a program that has ended is taken over, as is one that names no holder and is
 // older than a few seconds (modLockFiles); one held by a running program is waited for, and when
-// it is not given up in time the constructor throws BvnError.
+// it is not given up in time the constructor throws BvnError. A lock file that cannot be written
+// (a full disk) is no other program's: the constructor throws at once, naming the file and why.
 class clsHandOverLock
 {
 public:

@@ -5,6 +5,7 @@
 #include "platform/BvnError.h"
 #include "platform/Codec1252.h"
 #include "platform/VBCompat.h"
+#include "platform/WriteFailure.h"
 #include "shared/settings/DamagedSettingsFiles.h"
 #include "shared/settings/SettingsErrors.h"
 #include "shared/settings/clsSettings_Fields.h"
@@ -328,13 +329,14 @@ void clsSettings::writeRecordsAt(const QString &path, const Records &records) co
         raiseFileError(file, path, "clsSettings_Save");
     file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     // Unbuffered, so that a short write shows here: QSaveFile would otherwise commit a file cut
-    // short by a failed flush.
-    if (file.write(content) != content.size() || file.error() != QFileDevice::NoError) {
+    // short by a failed flush. The cause is taken before the write is given up, which leaves
+    // only that it was.
+    if (const int failed = WriteFailure::writeAll(file, content)) {
         file.cancelWriting();
-        raiseFileError(file, path, "clsSettings_Save");
+        throw WriteFailure::error(path, failed, QStringLiteral("clsSettings_Save"));
     }
     if (!file.commit())
-        raiseFileError(file, path, "clsSettings_Save");
+        throw WriteFailure::error(path, WriteFailure::causeOf(file), QStringLiteral("clsSettings_Save"));
     QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
 }
 

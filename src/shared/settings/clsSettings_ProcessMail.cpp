@@ -15,7 +15,6 @@
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlError>
 #include <QSqlQuery>
 
 #include <memory>
@@ -74,11 +73,7 @@ public:
 private:
     [[noreturn]] void fail() const
     {
-        const QSqlError error = m_query.lastError();
-        const int code = error.nativeErrorCode().toInt() & 0xff;
-        throw BvnError(code == 5 || code == 6 ? DbErr::Locked : DbErr::General,
-                       error.databaseText().isEmpty() ? error.text() : error.databaseText(),
-                       QString::fromLatin1(kProcedure));
+        throw Db::error(m_query, QString::fromLatin1(kProcedure));
     }
 
     QSqlQuery m_query;

@@ -127,7 +127,7 @@ void backFillMembers(const Db &db)
     namesOnly.prepare(QStringLiteral("UPDATE [Member] SET [LastName] = ?, [FirstName] = ? WHERE rowid = ?"));
     for (const QSqlQuery *q : {&withBirthday, &namesOnly})
         if (q->lastError().isValid())
-            throw BvnError(DbErr::General, q->lastError().databaseText(), QStringLiteral("modBrevant_UpgradeDatabase"));
+            throw Db::error(*q, QStringLiteral("modBrevant_UpgradeDatabase"));
 
     qint64 last = std::numeric_limits<qint64>::min();
     for (;;) {
@@ -157,7 +157,7 @@ void backFillMembers(const Db &db)
             }
             q.bindValue(at++, last);
             if (!q.exec())
-                throw BvnError(DbErr::General, q.lastError().databaseText(), QStringLiteral("modBrevant_UpgradeDatabase"));
+                throw Db::error(q, QStringLiteral("modBrevant_UpgradeDatabase"));
         }
     }
 }

@@ -11,6 +11,8 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <optional>
+
 namespace modDatabaseCheck {
 
 QString UnreadableText(const QString &path)
@@ -30,7 +32,7 @@ void CheckDatabaseFile(const QString &path, bool mainDatabase)
     const QString connection = QStringLiteral("bvn.check");
     QStringList present;
     bool read = false;
-    bool locked = false;
+    std::optional<BvnError> notLooked; // the file may be sound: held by another program, or no room
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
         db.setDatabaseName(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded)
@@ -43,15 +45,17 @@ void CheckDatabaseFile(const QString &path, bool mainDatabase)
                     present << q.value(0).toString();
                 read = !q.lastError().isValid();
             }
-            const int code = q.lastError().nativeErrorCode().toInt() & 0xff;
-            locked = code == 5 || code == 6; // busy, locked
+            if (!read) {
+                BvnError e = Db::error(q, QStringLiteral("modDatabaseCheck_CheckDatabaseFile"));
+                if (e.number() == DbErr::Locked || e.number() == BvnErr::DiskFull)
+                    notLooked = std::move(e);
+            }
         }
         db.close();
     }
     QSqlDatabase::removeDatabase(connection);
-    if (locked)
-        throw BvnError(DbErr::Locked, QStringLiteral("The database file %1 is in use by another program.").arg(path),
-                       QStringLiteral("modDatabaseCheck_CheckDatabaseFile"));
+    if (notLooked)
+        throw *notLooked;
     if (!read)
         unreadable();
     // The start-up's upgrade makes these for a file too old to hold them.

@@ -12,7 +12,8 @@ QString UnreadableText(const QString &path);
 
 // Throws BvnError DbErr::CannotOpen with UnreadableText when the file is no database (empty,
 // foreign, damaged) or lacks a table of its kind that no upgrade adds; DbErr::Locked when
-// another program held it longer than the busy timeout.
+// another program held it longer than the busy timeout, BvnErr::DiskFull when its disk has no
+// room for the log the engine reads it through (Db's errors).
 void CheckDatabaseFile(const QString &path, bool mainDatabase);
 
 }

@@ -1,5 +1,7 @@
 #include "shared/settings/modLockFiles.h"
 
+#include "platform/WriteFailure.h"
+
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QFile>
@@ -63,6 +65,8 @@ bool tryLock(QLockFile &lock, int timeoutMs)
         removeUnreadable(lock.fileName());
         if (lock.tryLock(int(qMin<qint64>(deadline.remainingTime(), 250))))
             return true;
+        if (lock.error() != QLockFile::LockFailedError)
+            throw WriteFailure::error(lock.fileName(), WriteFailure::causeOf(lock));
         if (deadline.hasExpired())
             return false;
     }

@@ -24,7 +24,9 @@ inline constexpr int UnreadableStaleMs = 5000;
 bool removeUnreadable(const QString &path, qint64 staleMs = UnreadableStaleMs);
 
 // QLockFile::tryLock that also takes over a file left without a readable holder, looking again
-// while it waits. A timeout of 0 tries once.
+// while it waits. A timeout of 0 tries once. False when another holder keeps the lock; a lock
+// file that cannot be made (a full disk, a folder that refuses it) is nobody's lock, and waiting
+// would not make it: that throws BvnError naming the file and the cause at once.
 bool tryLock(QLockFile &lock, int timeoutMs);
 
 }

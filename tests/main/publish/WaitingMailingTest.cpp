@@ -1,6 +1,8 @@
 #include "PublishFixture.h"
 
+#include "shared/settings/clsHandOverLock.h"
 #include "shared/settings/modSenderJobs.h"
+#include "support/SmallDisk.h"
 
 #include <QDir>
 
@@ -121,4 +123,22 @@ TEST_F(WaitingMailing, MailingsTheSenderHoldsAreNamedAfterTheHandOver)
     EXPECT_EQ(senderStarts(1), 1);
     EXPECT_FALSE(unsent(issue));
     EXPECT_EQ(readFile(modSenderJobs::path(1, QStringLiteral("dat"))), held);
+}
+
+// A hand-over folder with room for this mailing's recipients alone: the hand-over lock cannot be
+// written, and the user hears once that the disk is full, with the file, never that another
+// program is handing a mailing over. Nothing is handed over, and the issue stays unsent.
+TEST_F(WaitingMailing, AFullDiskIsToldOnceAndNothingIsHandedOver)
+{
+    SmallDisk disk(modHandOver::folder(), 1024 * 1024);
+    SKIP_UNLESS_MOUNTED(disk);
+    ASSERT_TRUE(disk.leaveFree(4096));
+    expectSummary(QStringLiteral("You've selected 2 members"), 0);
+    expect(QStringLiteral("The disk is full: %1 could not be written.").arg(clsHandOverLock::path()), MessageBox::Ignore);
+    w->PublishIt(false);
+    EXPECT_EQ(senderStarts(), 0);
+    EXPECT_TRUE(unsent(issue));
+    QStringList left = QDir(modHandOver::folder()).entryList(QDir::Files | QDir::Hidden);
+    left.removeAll(QStringLiteral(".filler"));
+    EXPECT_EQ(left, QStringList()) << "no piece of the mailing is left behind";
 }

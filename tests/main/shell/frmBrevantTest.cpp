@@ -7,6 +7,7 @@
 #include "shared/util/modExtLib_Window.h"
 #include "shared/settings/clsSettings.h"
 #include "shared/settings/modBrevant_Folders.h"
+#include "support/SmallDisk.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -201,6 +202,26 @@ TEST_F(BrevantTest, ADatabaseThatCannotBeReadIsNamedLeftAsItIsAndEndsTheStart)
     frmBrevant *w = start();
     EXPECT_TRUE(w->isVisible());
     close(w);
+}
+
+// A data folder on a disk with no room for the engine to read the database through: one message
+// that the disk is full, naming the file, not that the file cannot be read; nothing is made.
+TEST_F(BrevantTest, ADataFolderOnAFullDiskEndsTheStartWithOneMessage)
+{
+    SmallDisk disk(dataFolder(), 2 * 1024 * 1024);
+    SKIP_UNLESS_MOUNTED(disk);
+    prepareData();
+    ASSERT_TRUE(disk.leaveFree(0));
+    const QString path = Folders::withSlash(dataFolder()) + QStringLiteral("bvn.mdb");
+    expect(path, int(MessageBox::OK));
+    frmBrevant *w = start(frmBrevant::StartResult::NoDatabase);
+    ASSERT_EQ(seen.size(), 1u) << "one message";
+    EXPECT_EQ(seen.back().text, QStringLiteral("Brevant cannot start: The disk is full: %1 could not be written.").arg(path));
+    EXPECT_EQ(seen.back().title, QStringLiteral("Shutting Down"));
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_FALSE(QFileInfo::exists(Folders::withSlash(dataFolder()) + QStringLiteral("Preview")));
+    w->close();
+    windows.clear();
 }
 
 namespace {

@@ -4,10 +4,12 @@
 #include "shared/settings/DbFixture.h"
 #include "shared/settings/modDatabaseCheck.h"
 #include "shared/settings/modSchema.h"
+#include "support/SmallDisk.h"
 
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlQuery>
 #include <QSqlRecord>
 
 #include <functional>
@@ -388,6 +390,108 @@ TEST(Db, TwoProgramsShareOneFile)
     EXPECT_EQ(first.scalar("SELECT count(*) FROM \"T\"").toInt(), 3);
     second.close();
     first.close();
+}
+
+// Another program's write that outlasts the wait is told as that, with the file, whichever road
+// the refused write took: through this layer, or a statement prepared beside it.
+TEST(Db, AWriteThatOutlastsTheWaitNamesTheFileAndTheOtherProgram)
+{
+    scratch("program1");
+    const QString path = DbFixture::folder() + "scratch.db";
+    Db::OpenOptions quick;
+    quick.busyTimeoutMs = 100;
+    Db other = Db::open(path, "program1", quick);
+    Db waiting = Db::open(path, "program2", quick);
+    Db::Transaction writing(other);
+    other.add("T", {{"Name", "held"}});
+    const struct {
+        const char *road;
+        std::function<void()> write;
+    } cases[] = {
+        {"a row added", [&] { waiting.add("T", {{"Name", "blocked"}}); }},
+        {"a transaction begun", [&] { Db::Transaction t(waiting); }},
+        {"a statement run", [&] { waiting.exec("DELETE FROM \"T\""); }},
+        {"a statement prepared beside the layer",
+         [&] {
+             QSqlQuery q(waiting.database());
+             if (!q.exec("INSERT INTO \"T\" (\"Name\") VALUES ('blocked')"))
+                 throw Db::error(q, "test");
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.road);
+        try {
+            c.write();
+            ADD_FAILURE() << "written beside the other program's write";
+        } catch (const BvnError &e) {
+            EXPECT_EQ(e.number(), DbErr::Locked);
+            EXPECT_TRUE(e.description().contains(path)) << e.description().toStdString();
+            EXPECT_TRUE(e.description().contains("another program is writing to it")) << e.description().toStdString();
+        }
+    }
+    writing.commit();
+    waiting.close();
+    other.close();
+}
+
+// A disk without room for a database's file or its write-ahead log is told as a full disk that
+// names the file, never as a file that cannot be read: opening it, looking at it, writing a row,
+// committing a transaction, or a statement prepared beside the layer. The file stays as it was.
+TEST(Db, AFullDiskIsToldAsOneWithTheFile)
+{
+    SmallDisk disk(DbFixture::folder() + "small", 2 * 1024 * 1024);
+    SKIP_UNLESS_MOUNTED(disk);
+    const QString path = disk.folder() + "/bvn.mdb";
+    {
+        Db::OpenOptions create;
+        create.create = true;
+        Db made = Db::open(path, "made", create);
+        modSchema::CreateMainDatabase(made);
+        made.add("MailingList", {{"MailingListName", "Friends"}});
+        made.close();
+    }
+    const auto addMember = [](const Db &db) { db.add("Member", {{"MailingListID", 1}, {"Email", "ann@example.org"}}); };
+    const struct {
+        const char *road;
+        bool roomToOpen; // the disk fills once the file is open, else before
+        std::function<void()> act;
+    } cases[] = {
+        {"opened", false, [&] { Db::open(path, "full"); }},
+        {"looked at", false, [&] { modDatabaseCheck::CheckDatabaseFile(path, true); }},
+        {"a row added", true, [&] { addMember(Db("full")); }},
+        {"a transaction committed", true,
+         [&] {
+             Db::Transaction t(Db("full"));
+             addMember(Db("full"));
+             t.commit();
+         }},
+        {"a statement prepared beside the layer", true,
+         [&] {
+             QSqlQuery q(Db("full").database());
+             if (!q.exec("INSERT INTO [Member] ([MailingListID], [Email]) VALUES (1, 'ann@example.org')"))
+                 throw Db::error(q, "test");
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.road);
+        disk.makeRoom();
+        if (c.roomToOpen)
+            Db::open(path, "full");
+        ASSERT_TRUE(disk.leaveFree(0));
+        try {
+            c.act();
+            ADD_FAILURE() << "no room was missed";
+        } catch (const BvnError &e) {
+            EXPECT_EQ(e.number(), BvnErr::DiskFull);
+            EXPECT_EQ(e.description(), QStringLiteral("The disk is full: %1 could not be written.").arg(path));
+        }
+        Db("full").close();
+        disk.makeRoom();
+        Db db = Db::open(path, "after");
+        EXPECT_EQ(db.scalar("SELECT group_concat([MailingListName]) FROM [MailingList]").toString(), "Friends");
+        EXPECT_EQ(db.scalar("SELECT count(*) FROM [Member]").toInt(), 0) << "nothing half written";
+        db.close();
+    }
 }
 
 TEST(Db, AdderAddsManyRowsThroughOneStatement)

@@ -2,6 +2,7 @@
 #include "shared/settings/modHandOver.h"
 #include "shared/settings/modLockFiles.h"
 #include "platform/BvnError.h"
+#include "support/SmallDisk.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
@@ -133,4 +134,22 @@ TEST(HandOverLock, JobValuesCarryNoLineBreakOrTab)
     modHandOver::writeParamsTxt(QStringLiteral("Spring\tnews\r\nx"), QStringLiteral("news@example.org\t"));
     EXPECT_EQ(TestEnvironment::readFile(modHandOver::paramsTxtPath()),
               QByteArray("SubjectLine\tAltEmail\tScheduleDate\tScheduleTime\r\nSpring news x\tnews@example.org \t\t"));
+}
+
+// A lock file the disk has no room for is nobody's lock: the holder-to-be hears of the full disk
+// and the file, never of another program handing a mailing over.
+TEST(HandOverLock, ALockFileThatCannotBeWrittenIsNoOtherProgram)
+{
+    SmallDisk disk(modHandOver::folder(), 256 * 1024);
+    SKIP_UNLESS_MOUNTED(disk);
+    ASSERT_TRUE(disk.leaveFree(0));
+    try {
+        clsHandOverLock lock;
+        ADD_FAILURE() << "held on a full disk";
+    } catch (const BvnError &e) {
+        EXPECT_EQ(e.number(), BvnErr::DiskFull);
+        EXPECT_EQ(e.description(), QStringLiteral("The disk is full: %1 could not be written.").arg(clsHandOverLock::path()));
+    }
+    disk.makeRoom();
+    EXPECT_NO_THROW(clsHandOverLock());
 }

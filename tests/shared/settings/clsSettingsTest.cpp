@@ -7,6 +7,7 @@
 #include "shared/settings/clsSettings.h"
 #include "shared/settings/clsSettings_Fields.h"
 #include "shared/settings/modZlib.h"
+#include "support/SmallDisk.h"
 #include "support/TestEnvironment.h"
 
 #include <QDateTime>
@@ -370,6 +371,31 @@ TEST(clsSettings, FailedSaveRaisesAndLeavesTheOldFile)
     clsSettings reread;
     reread.setWorkingFolder(dataFolder());
     EXPECT_EQ(reread.m_sHTTPFirewallHost, "kept");
+}
+
+// A save on a disk with no room says so and names the file; the old file stays whole and no piece
+// of the new one is left beside it.
+TEST(clsSettings, SaveOnAFullDiskNamesTheFileAndLeavesTheOldOne)
+{
+    SmallDisk disk(dataFolder() + "Settings", 256 * 1024);
+    SKIP_UNLESS_MOUNTED(disk);
+    clsSettings s;
+    s.setWorkingFolder(dataFolder());
+    s.m_sHTTPFirewallHost = "kept";
+    s.SaveNetworkSettings();
+    const QByteArray saved = fileBytes("w.bvl");
+    ASSERT_TRUE(disk.leaveFree(0));
+    s.m_sHTTPFirewallHost = "lost";
+    try {
+        s.SaveNetworkSettings();
+        ADD_FAILURE() << "no error raised";
+    } catch (const BvnError &e) {
+        EXPECT_EQ(e.number(), BvnErr::DiskFull);
+        EXPECT_EQ(e.description(), QStringLiteral("The disk is full: %1 could not be written.").arg(settingsPath("w.bvl")));
+    }
+    disk.makeRoom();
+    EXPECT_EQ(fileBytes("w.bvl"), saved);
+    EXPECT_EQ(QDir(disk.folder()).entryList(QDir::Files | QDir::Hidden), QStringList{"w.bvl"});
 }
 
 TEST(clsSettings, StrayTemporaryFilesOfKilledSavesGoAtTheNextStartOrSave)
