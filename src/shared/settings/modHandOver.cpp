@@ -2,13 +2,13 @@
 
 #include "platform/BvnError.h"
 #include "platform/Codec1252.h"
+#include "platform/WholeFile.h"
 #include "platform/net/SmtpAddress.h"
 #include "shared/settings/modBrevant_Folders.h"
 #include "shared/util/modExtLib_Files.h"
 #include "shared/util/modExtLib_Text.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <QScopeGuard>
 #include <QStringDecoder>
 
@@ -30,15 +30,10 @@ void removeFile(const QString &path)
 }
 
 // Written whole under a temporary name and renamed into place, so that the sender never
-// reads half a file.
+// reads half a file, and a file that could not be written whole is never put in place.
 void writeWhole(const QString &path, const QByteArray &bytes)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        throw BvnError(BvnErr::PathFileAccess, QStringLiteral("Path/File access error: ") + path);
-    f.write(bytes);
-    if (!f.commit())
-        throw BvnError(BvnErr::PathFileAccess, QStringLiteral("Path/File access error: ") + path);
+    WholeFile::save(path, bytes);
 }
 
 bool fileExists(const QString &path)

@@ -63,7 +63,8 @@ bool tryLock(QLockFile &lock, int timeoutMs)
         removeUnreadable(lock.fileName());
         if (lock.tryLock(int(qMin<qint64>(deadline.remainingTime(), 250))))
             return true;
-        if (deadline.hasExpired())
+        // A file that cannot be made (a full disk, a folder that refuses it) is not waited for.
+        if (deadline.hasExpired() || lock.error() != QLockFile::LockFailedError)
             return false;
     }
 }

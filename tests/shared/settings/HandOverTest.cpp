@@ -5,6 +5,8 @@
 #include "shared/settings/modBrevant_Folders.h"
 #include "shared/settings/modSchema.h"
 #include "shared/util/modExtLib_Files.h"
+#include "platform/BvnError.h"
+#include "support/SmallDisk.h"
 #include "support/TestEnvironment.h"
 
 #include <QBuffer>
@@ -12,6 +14,8 @@
 #include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -173,6 +177,59 @@ TEST(HandOver, CustomLinesAndTheConfirmationJob)
 
     modHandOver::writeConfirmationJob(4, {});
     EXPECT_FALSE(QFile::exists(modHandOver::defaultPubPath())) << "a run without mails leaves no job";
+}
+
+// A hand-over file goes into place only whole: on a full disk each writer fails, naming the file
+// and the full disk, and leaves no part of the new file at its name nor under a temporary one.
+TEST(HandOver, AFullDiskPutsNoFileInPlaceCutShort)
+{
+    const QString folder = modHandOver::folder();
+    SmallDisk disk(folder, 4 << 20);
+    SKIP_UNLESS_MOUNTED(disk);
+    QStringList many;
+    for (int i = 0; i < 3000; ++i)
+        many << modHandOver::customLine(QStringLiteral("member%1@example.org").arg(i), "You've been removed.", "", "Removal");
+    modHandOver::JobDescription job;
+    job.publicationTitle = "News";
+    job.mailingListID = 4;
+    job.subjectLine = "Spring";
+    const struct Case {
+        const char *why;
+        qint64 free;
+        QString path;
+        QByteArray before; // at the path before the write, and after its failure
+        std::function<void()> write;
+    } cases[] = {
+        {"a job description on a disk with no room", 0, modHandOver::defaultPubPath(), QByteArray(),
+         [&] { modHandOver::writeDefaultPub(job); }},
+        {"the delivery service's parameters", 0, modHandOver::paramsTxtPath(), QByteArray(),
+         [&] { modHandOver::writeParamsTxt("Spring", "cards@example.org"); }},
+        {"confirmations that need more than is free", 64 * 1024, modHandOver::publishDatPath(), "older",
+         [&] { modHandOver::writeConfirmationJob(4, many); }},
+        {"a job description once its recipients took the last page", 4096, modHandOver::defaultPubPath(), QByteArray(),
+         [&] { modHandOver::writeConfirmationJob(4, {many.first()}); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        disk.makeRoom();
+        if (!c.before.isEmpty())
+            writeFile(c.path, c.before);
+        ASSERT_TRUE(disk.leaveFree(c.free));
+        try {
+            c.write();
+            ADD_FAILURE() << "written without an error";
+        } catch (const BvnError &e) {
+            EXPECT_EQ(e.number(), BvnErr::DiskFull);
+            EXPECT_EQ(e.description(), QStringLiteral("The disk is full: %1 could not be written.").arg(c.path));
+        }
+        EXPECT_EQ(TestEnvironment::readFile(c.path), c.before);
+        EXPECT_TRUE(QDir(folder).entryList({"*.??????"}, QDir::Files).isEmpty()) << "no temporary file is left";
+        disk.makeRoom();
+        c.write();
+        EXPECT_NE(TestEnvironment::readFile(c.path), c.before) << "written once there is room";
+        for (const QString &name : QDir(folder).entryList(QDir::Files))
+            QFile::remove(folder + name);
+    }
 }
 
 TEST(HandOver, OrdinaryLines)
