@@ -1,10 +1,11 @@
 #include "platform/WriteFailure.h"
 
+#include "platform/WholeFile.h"
+
 #include <QFile>
 #include <QFileDevice>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <cstdlib>
@@ -73,13 +74,16 @@ int writeAll(int fd, const QByteArray &bytes)
 
 int replaceFile(const QString &path, const QByteArray &bytes)
 {
-    QSaveFile file(path);
-    // Unbuffered, so that a write the disk has no room for fails here, with its cause.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return causeOf(file);
-    if (const int failed = writeAll(file, bytes))
-        return failed;
-    return file.commit() ? 0 : causeOf(file);
+    WholeFile file(path);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(bytes);
+        try {
+            file.commit();
+        } catch (const BvnError &) {
+            // failure() tells the cause
+        }
+    }
+    return file.failure();
 }
 
 int causeOf(const QLockFile &lock)

@@ -37,7 +37,7 @@ int writeAll(QFileDevice &file, const QByteArray &bytes);
 int writeAll(int fd, const QByteArray &bytes);
 
 // Puts the bytes in place as the whole file at `path`, written beside it and renamed over it: 0
-// once they are, else the cause, and the file that was there stays as it was.
+// once they are, else the cause, and the file that was there stays as it was (WholeFile).
 int replaceFile(const QString &path, const QByteArray &bytes);
 
 // Why QLockFile could not make its lock file (its error is not LockFailedError, which is another

@@ -183,7 +183,7 @@ TEST_F(SendRecord, ConfirmationLeftOnItsWayIsNotSentAgain)
     const QString uncertain = ": Delivery uncertain";
     // Takes a confirmation job as the sender does, under the next number; its mark names it.
     auto take = [&](const QString &recipients) {
-        modHandOver::writeConfirmationJob(1, recipients.split("\r\n", Qt::SkipEmptyParts));
+        handOverConfirmations(1, recipients.split("\r\n", Qt::SkipEmptyParts));
         const clsSenderJob::Files files = clsSenderJob::locate(modSenderJobs::jobNumbers());
         return clsSenderJob::take(files, QFileInfo(files.dat).size(), 0);
     };

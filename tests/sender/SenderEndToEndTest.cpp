@@ -875,7 +875,7 @@ TEST_F(BrevsendProgram, ConfirmationMailGoesOnceWhateverMomentTheSenderIsKilledA
             confirmations << modHandOver::customLine(addresses.last(), "Welcome!", QString(), "Subscription Confirmation");
         }
         ++caseNumber;
-        modHandOver::writeConfirmationJob(1, confirmations);
+        handOverConfirmations(1, confirmations);
         const qsizetype before = server.messages().size();
         int taken = 0;
         for (const Kill &k : c.kills) {

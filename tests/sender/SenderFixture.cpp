@@ -119,3 +119,10 @@ QString lines(qint32 issueID, const QStringList &addresses)
         out += modHandOver::ordinaryLine(issueID, a) + QStringLiteral("\r\n");
     return out;
 }
+
+void handOverConfirmations(qint32 listID, const QStringList &customLines)
+{
+    // As response processing does once the changes they confirm are saved.
+    modHandOver::stageConfirmationJob(1, listID, customLines);
+    modHandOver::placeStagedJob(1, listID);
+}

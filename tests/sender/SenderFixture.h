@@ -69,3 +69,5 @@ private:
 modHandOver::JobDescription issueJob(qint32 issueID = 7);
 // publish.dat text: ordinary lines of the issue, each closed by CR LF.
 QString lines(qint32 issueID, const QStringList &addresses);
+// A job of confirmation mails (custom lines) of list `listID` handed over to the sender.
+void handOverConfirmations(qint32 listID, const QStringList &customLines);

@@ -2,6 +2,7 @@
 
 #include "platform/BvnError.h"
 #include "platform/Codec1252.h"
+#include "platform/WholeFile.h"
 #include "shared/util/modExtLib_Address.h"
 
 #include <QCoreApplication>
@@ -83,9 +84,17 @@ void clsRecipientWriter::writeLine(const QString &line)
     // publish.dat goes to the sender in UTF-8, so an address or a name outside Windows-1252
     // arrives whole; email.pvn keeps the delivery service's code page.
     const QString text = line + QStringLiteral("\r\n");
-    const QByteArray bytes = m_sendingMode == 2 ? Codec1252::fromUnicode(text) : text.toUtf8();
-    if (!m_file || m_file->write(bytes) != bytes.size())
-        throw BvnError(BvnErr::DiskFull, QStringLiteral("The recipients file cannot be written."));
+    writeBytes(m_sendingMode == 2 ? Codec1252::fromUnicode(text) : text.toUtf8());
+}
+
+void clsRecipientWriter::writeBytes(const QByteArray &bytes)
+{
+    if (m_file && m_file->write(bytes) == bytes.size())
+        return;
+    // A file of the hand-over knows its name and why it failed.
+    if (const auto *whole = dynamic_cast<const WholeFile *>(m_file); whole && whole->failure() != 0)
+        throw whole->failureError();
+    throw BvnError(BvnErr::DiskFull, QStringLiteral("The recipients file cannot be written."));
 }
 
 void clsRecipientWriter::showStatus(const QString &text)
@@ -114,8 +123,7 @@ bool clsRecipientWriter::writeMemberOfList(const QString &storedEmail)
     bytes += '\x02';
     bytes += storedEmail.toUtf8();
     bytes += "\r\n";
-    if (!m_file || m_file->write(bytes) != bytes.size())
-        throw BvnError(BvnErr::DiskFull, QStringLiteral("The recipients file cannot be written."));
+    writeBytes(bytes);
     showStatus(storedEmail);
     return true;
 }

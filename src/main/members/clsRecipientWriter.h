@@ -49,6 +49,7 @@ public:
 private:
     std::optional<QString> mergeDefault(const QString &field);
     void writeLine(const QString &line);
+    void writeBytes(const QByteArray &bytes);
     void showStatus(const QString &text);
 
     Db m_db;

@@ -16,7 +16,7 @@
 #include <memory>
 
 class QPainter;
-class QSaveFile;
+class WholeFile;
 class QTimer;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -499,7 +499,7 @@ public:
     void m_oPost_Response();
     void connectPublishCommands();
     // The recipients file PublishIt wrote under a temporary name, put in place by the hand-over.
-    std::shared_ptr<QSaveFile> m_oPendingRecipients;
+    std::shared_ptr<WholeFile> m_oPendingRecipients;
     // ---- end publishing ----
     // ---- Publish panel: recipient choosers, upload choices, upload settings, print copy ----
     // (main/publish/frmBrevant_Recipients.cpp, frmBrevant_PublishOptions.cpp,

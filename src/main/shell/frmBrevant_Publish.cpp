@@ -19,6 +19,7 @@
 #include "platform/BvnError.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
+#include "platform/WholeFile.h"
 #include "shared/settings/ErrorTrap.h"
 #include "shared/settings/clsSettings.h"
 #include "shared/settings/modBrevant.h"
@@ -31,7 +32,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QSaveFile>
 #include <QTreeWidget>
 
 namespace {
@@ -149,9 +149,9 @@ void frmBrevant::PublishIt(bool p_bPreview)
 
             // The recipients file, under a temporary name until the hand-over puts it in place.
             const QString path = mode == 2 ? modHandOver::emailPvnPath() : modHandOver::publishDatPath();
-            auto file = std::make_shared<QSaveFile>(path);
+            auto file = std::make_shared<WholeFile>(path);
             if (!file->open(QIODevice::WriteOnly))
-                throw BvnError(BvnErr::PathFileAccess, QStringLiteral("Path/File access error: ") + path);
+                throw file->failureError();
             clsRecipientWriter writer(modBrevant::m_oMainDatabase, file.get(), listID, mode, issueID, templateID);
             writer.status = [this](const QString &text) { m_ui->StatusBar1->setPanelText(2, text); };
             if (mode == 2)
@@ -240,8 +240,9 @@ void frmBrevant::PublishIt(bool p_bPreview)
                     return;
                 }
             }
+            // Every line is on the disk before the summary counts it.
             if (!file->flush())
-                throw BvnError(BvnErr::PathFileAccess, QStringLiteral("Path/File access error: ") + path);
+                throw file->failureError();
             hourglass.normal();
             ui.StatusBar1->setPanelText(2, QString());
 

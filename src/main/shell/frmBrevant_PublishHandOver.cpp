@@ -14,6 +14,7 @@
 #include "platform/Folders.h"
 #include "platform/Ipc.h"
 #include "platform/MessageBox.h"
+#include "platform/WholeFile.h"
 #include "shared/settings/ErrorTrap.h"
 #include "shared/settings/clsHandOverLock.h"
 #include "shared/settings/clsSettings.h"
@@ -27,7 +28,6 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QProgressBar>
-#include <QSaveFile>
 #include <QTreeWidget>
 
 namespace {
@@ -78,7 +78,7 @@ QByteArray handedOverJob()
 // Puts a mailing's job in place for the sender. A job handed over before and not yet taken is
 // replaced only when the user says so; false when the user keeps it, and this mailing is not
 // handed over. `ahead` names the mailings the sender still holds, which go out before this one.
-bool handOverJob(QWidget *owner, const modHandOver::JobDescription &job, std::shared_ptr<QSaveFile> &recipients,
+bool handOverJob(QWidget *owner, const modHandOver::JobDescription &job, std::shared_ptr<WholeFile> &recipients,
                  QString &ahead)
 {
     for (;;) {
@@ -101,11 +101,16 @@ bool handOverJob(QWidget *owner, const modHandOver::JobDescription &job, std::sh
             // The sender took the waiting job meanwhile, or another came: look again.
             if (handedOverJob() != waiting)
                 continue;
-            if (recipients && !recipients->commit())
-                throw BvnError(BvnErr::PathFileAccess,
-                               QStringLiteral("Path/File access error: ") + modHandOver::publishDatPath());
-            recipients.reset();
-            modHandOver::writeDefaultPub(job);
+            if (recipients)
+                recipients->commit();
+            try {
+                modHandOver::writeDefaultPub(job);
+            } catch (...) {
+                // Without its description the recipients are no job: nothing of it is left.
+                QFile::remove(modHandOver::publishDatPath());
+                throw;
+            }
+            recipients.reset(); // handed over
             // Read before the sender can take this job under a name of its own.
             for (int n : modSenderJobs::numbers())
                 ahead += QStringLiteral("\r\n\r\n")
@@ -176,8 +181,8 @@ void frmBrevant::WritePublishFiles(const QString &folder, qint32 mailingListID, 
                      QStringLiteral("You need to define the Postvane account that you wish to use."));
                 return;
             }
-            if (m_oPendingRecipients && !m_oPendingRecipients->commit())
-                throw BvnError(BvnErr::PathFileAccess, QStringLiteral("Path/File access error: ") + modHandOver::emailPvnPath());
+            if (m_oPendingRecipients)
+                m_oPendingRecipients->commit();
             m_oPendingRecipients.reset();
             modHandOver::writeParamsTxt(subject, settings.m_sPVNEmail);
 

@@ -181,8 +181,10 @@ public:
     // the hand-over folder, then starts the sender. Needs WorkingFolder and MailingListID set
     // (LoadQueuedList names the main database; bvn.mdb when it has not run). While a job is
     // waiting in the hand-over folder, the replies that would need a confirmation are left for
-    // the next run. Raises nothing: errors go to the error reporter, and a run that leaves
-    // saves nothing of what it did.
+    // the next run, and the sender is started for the job that waits. Each reply's change is
+    // made once and its confirmation handed over once, whatever ends a run. Raises nothing:
+    // errors go to the error reporter, and a run that leaves before its changes are saved saves
+    // nothing of what it did; what a run saved and did not finish, the next one finishes.
     void ProcessMail();
 
     // ---- Publication (p<id>.bvl) and archive page (a<n>.bvl, id -n) -------------------------

@@ -3,6 +3,7 @@
 #include "platform/BvnError.h"
 #include "platform/Folders.h"
 #include "platform/Ipc.h"
+#include "platform/StopPoint.h"
 #include "shared/settings/Db.h"
 #include "shared/settings/clsHandOverLock.h"
 #include "shared/settings/modHandOver.h"
@@ -25,10 +26,15 @@
 // and the confirmations due go to the sender as a job in the hand-over folder.
 //
 // Both databases are reached through one connection of the run's own (response.mdb attached
-// to the main database), and the whole run is one transaction: a reply's member change and its
-// Processed mark are saved together or not at all, and nothing is saved before the job that
-// confirms the replies is in the hand-over folder. A run that stops early leaves its replies
-// unprocessed for the next run, which does them again; nothing is half done.
+// to the main database). A commit over both files is atomic in each but not across the two, so
+// each commit here writes one file's part of the work that the other file's part can follow:
+//   1. the member changes, a ProcessedReply row for each reply they came from, and the mark of
+//      the confirmation job (ConfirmationJob), saved together in bvn.mdb once the job is
+//      staged whole in the hand-over folder under names of its own;
+//   2. the job put in place for the sender;
+//   3. the Processed marks of response.mdb set for the replies bvn.mdb names as done.
+// A run that ends before 1 is saved leaves nothing done; one that ends after it has its replies
+// marked and its job put in place by the next run, which makes no change twice.
 
 namespace {
 
@@ -104,7 +110,9 @@ struct Statements {
           findRemoval(db, QStringLiteral("SELECT RemovalID FROM Removal WHERE MailingListID = ? AND Email = ? LIMIT 1")),
           addRemoval(db, QStringLiteral("INSERT INTO Removal (MailingListID, Email) VALUES (?, ?)")),
           deleteRemovals(db, QStringLiteral("DELETE FROM Removal WHERE MailingListID = ? AND Email = ?")),
-          markProcessed(db, QStringLiteral("UPDATE reply.Activity SET Processed = -1 WHERE EmailID = ?"))
+          addDone(db, QStringLiteral("INSERT INTO main.ProcessedReply (EmailID, MailingListID, MessageID, Received) "
+                                     "SELECT EmailID, MailingListID, MessageID, Received FROM reply.Activity "
+                                     "WHERE EmailID = ?"))
     {
     }
     Statement findMember;
@@ -115,15 +123,23 @@ struct Statements {
     Statement findRemoval;
     Statement addRemoval;
     Statement deleteRemovals;
-    Statement markProcessed;
+    Statement addDone;
 };
+
+// A reply named in ProcessedReply: its row of response.mdb, with what the row holds of its
+// message, so that a reply database made anew never has a new reply taken for a done one.
+const QString kDoneReply = QStringLiteral("SELECT 1 FROM main.ProcessedReply d WHERE d.EmailID = a.EmailID "
+                                          "AND d.MessageID IS a.MessageID AND d.Received IS a.Received");
 
 QList<Reply> unprocessedReplies(const Db &db, qint32 list)
 {
     // In the order the replies arrived, so the confirmations go out in that order.
+    // A reply whose changes are saved and whose mark is not is only marked, after this run's changes.
     QSqlQuery q = db.exec(QStringLiteral("SELECT EmailID, [From], EmailCollection, SenderName, Greeting, Received, "
-                                         "EmailTypeID, SendResponse FROM reply.Activity "
-                                         "WHERE MailingListID = ? AND COALESCE(Processed, 0) = 0 ORDER BY EmailID"),
+                                         "EmailTypeID, SendResponse FROM reply.Activity a "
+                                         "WHERE MailingListID = ? AND COALESCE(Processed, 0) = 0 AND NOT EXISTS (%1) "
+                                         "ORDER BY EmailID")
+                              .arg(kDoneReply),
                           {list});
     QList<Reply> replies;
     while (q.next()) {
@@ -182,6 +198,64 @@ void addToRemoval(Statements &s, qint32 list, const QString &address)
         s.addRemoval.run({list, address});
 }
 
+// The replies whose Processed mark is saved need their ProcessedReply rows no longer. Read before
+// anything of this run is marked: a row goes only once its reply's mark is in the file.
+void forgetMarkedReplies(const Db &db)
+{
+    db.exec(QStringLiteral("DELETE FROM main.ProcessedReply WHERE NOT EXISTS (SELECT 1 FROM reply.Activity a "
+                           "WHERE a.EmailID = ProcessedReply.EmailID AND COALESCE(a.Processed, 0) = 0 "
+                           "AND a.MessageID IS ProcessedReply.MessageID AND a.Received IS ProcessedReply.Received)"));
+}
+
+// Looked up from the few ProcessedReply rows: the replies of every list are many more.
+void markDoneReplies(const Db &db)
+{
+    db.exec(QStringLiteral("UPDATE reply.Activity AS a SET Processed = -1 WHERE EmailID IN "
+                           "(SELECT EmailID FROM main.ProcessedReply) AND COALESCE(Processed, 0) = 0 AND EXISTS (%1)")
+                .arg(kDoneReply));
+}
+
+// A staged job whose changes were not saved goes; one left behind all the same (a file that
+// cannot be removed) has no mark, and the next run drops it.
+void dropStagedJob(qint64 job)
+{
+    if (job <= 0)
+        return;
+    try {
+        modHandOver::dropStagedJob(job);
+    } catch (const BvnError &) {
+    }
+}
+
+// The confirmation jobs that earlier runs saved and did not put in place go there, the first
+// while the hand-over folder is free; a mark goes once nothing of its job is left staged. Staged
+// files without a saved mark belong to a run that ended before its changes were saved: they go.
+// Called with the hand-over lock held, inside the run's transaction.
+void settleStagedJobs(const Db &db)
+{
+    QList<qint64> marked;
+    QSqlQuery q = db.exec(QStringLiteral("SELECT ConfirmationJobID, MailingListID FROM main.ConfirmationJob "
+                                         "ORDER BY ConfirmationJobID"));
+    QList<std::pair<qint64, qint32>> jobs;
+    while (q.next())
+        jobs.append({q.value(0).toLongLong(), q.value(1).toInt()});
+    q.finish();
+    const QList<qint64> staged = modHandOver::stagedJobs();
+    for (const auto &[job, list] : jobs) {
+        marked << job;
+        // Nothing staged is left of a job put in place before its mark could go.
+        if (staged.contains(job)) {
+            if (modExtLib::FileExists(modHandOver::defaultPubPath()) != 0)
+                continue; // it waits for the job there
+            modHandOver::placeStagedJob(job, list);
+        }
+        db.exec(QStringLiteral("DELETE FROM main.ConfirmationJob WHERE ConfirmationJobID = ?"), {job});
+    }
+    for (const qint64 job : staged)
+        if (!marked.contains(job))
+            modHandOver::dropStagedJob(job);
+}
+
 }
 
 void clsSettings::ProcessMail()
@@ -190,163 +264,197 @@ void clsSettings::ProcessMail()
     const QString folder = Folders::withSlash(WorkingFolder());
     const QString mainName = m_sDatabaseName.isEmpty() ? modSchema::MainDatabaseName : m_sDatabaseName;
 
-    // Dropped in reverse: the transaction (rolled back unless committed), the statements, the
-    // hand-over lock, then the connection.
-    Db db;
-    struct Closer {
-        Db &db;
-        ~Closer() { db.close(); }
-    } closer{db};
-    std::unique_ptr<clsHandOverLock> lock;
-    std::unique_ptr<Statements> statements;
-    std::unique_ptr<Db::Transaction> transaction;
+    // True once the run has looked into the hand-over folder: a job there (this run's, an
+    // earlier run's or the main program's) then gets the sender started, whatever else failed.
+    bool lookedAtJobs = false;
 
-    if (!trapped(kProcedure, [&] {
-            // The run is the monitor's, which nobody waits for at the screen: it waits for
-            // another program's write as long as the sender does.
-            db = Db::open(folder + mainName, kConnection, Db::OpenOptions::background());
-            const QString replies = folder + modSchema::ReplyDatabaseName;
-            // ATTACH would make an empty file where none is.
-            if (!QFileInfo(replies).isFile())
-                throw BvnError(DbErr::FileNotFound, QStringLiteral("Could not find file '%1'.").arg(replies),
-                               QString::fromLatin1(kProcedure));
-            db.exec(QStringLiteral("ATTACH DATABASE ? AS reply"), {replies});
-            statements = std::make_unique<Statements>(db);
-        })
-        || !statements)
-        return;
+    const auto run = [&] {
+        // Dropped in reverse: the transaction (rolled back unless committed), the statements,
+        // the hand-over lock, then the connection.
+        Db db;
+        struct Closer {
+            Db &db;
+            ~Closer() { db.close(); }
+        } closer{db};
+        std::unique_ptr<clsHandOverLock> lock;
+        std::unique_ptr<Statements> statements;
+        std::unique_ptr<Db::Transaction> transaction;
 
-    // Both files are held for writing before the hand-over lock is taken: a wait for another
-    // program's write never keeps a mailing or the sender from the hand-over folder.
-    if (!trapped(kProcedure, [&] { transaction = std::make_unique<Db::Transaction>(db); }) || !transaction)
-        return;
-
-    // A job still waiting in the hand-over folder (a mailing, or confirmations of an earlier
-    // run) is never replaced: the replies that would need a confirmation wait for the next run.
-    bool jobPending = false;
-    if (!trapped(kProcedure, [&] {
-            lock = std::make_unique<clsHandOverLock>();
-            jobPending = modExtLib::FileExists(modHandOver::defaultPubPath()) != 0;
-        })
-        || !lock)
-        return;
-
-    QList<Reply> replies;
-    if (!trapped(kProcedure, [&] { replies = unprocessedReplies(db, list); }))
-        return;
-
-    Statements &s = *statements;
-    clsName name;
-    QStringList lines;
-    const QDate today = QDate::currentDate();
-
-    for (const Reply &r : replies) {
-        // Each reply is done whole or not at all, so a retry starts it afresh and a reply
-        // given up stays unprocessed.
-        const bool goOn = trapped(kProcedure, [&] {
-            Db::Transaction one(db);
-            QString sender = modExtLib::ExtractEmailAddresses(r.from, QStringLiteral(" "));
-            // A sender field without one valid address gives no address to add or to write to.
-            if (!modExtLib::IsValidEmail(sender))
-                sender.clear();
-            const Match m = findSender(s, list, sender, r.collection);
-            QString address = m.address;
-            QString line;
-
-            switch (r.category) {
-            case modSchema::EmailType::Subscribed: {
-                if (!m.member)
-                    address = sender;
-                if (address.isEmpty())
-                    break; // nobody to add and nobody to confirm to
-                if (r.sendResponse)
-                    line = modHandOver::customLine(address, m_sSubscriptionSubscribeConfirmation, QString(),
-                                                   m_sSubscriptionSubscribeSubjectLine);
-                if (jobPending && !line.isEmpty())
-                    return; // waits, unchanged and unmarked, until the job waiting has gone
-                name.setMyName(r.senderName);
-                const QString first = (name.First().contains(QLatin1Char('.')) ? name.MI() : name.First()).left(kFirstNameSize);
-                const QString last = name.Last().left(kLastNameSize);
-                if (!m.member) {
-                    s.addMember.run({list, address, today, first, last, r.greeting, modSchema::MemberSource::ByReply});
-                } else {
-                    // A member found through a collected address takes the sender's address.
-                    const QString email = sender.isEmpty() ? address : sender;
-                    s.resubscribe.run({list, email, today, first, last, r.greeting, modSchema::MemberSource::ByReply,
-                                       modSchema::MemberStatus::Subscribed, m.member->value(0)});
-                }
-                s.deleteRemovals.run({list, address});
-                break;
-            }
-            case modSchema::EmailType::Removed: {
-                if (!m.member)
-                    break;
-                if (r.sendResponse)
-                    line = modHandOver::customLine(address, m_sSubscriptionRemoveConfirmation, QString(),
-                                                   m_sSubscriptionRemoveSubjectLine);
-                if (jobPending && !line.isEmpty())
-                    return;
-                s.setRemoved.run({modSchema::MemberStatus::Removed, r.received, m.member->value(0)});
-                addToRemoval(s, list, address);
-                break;
-            }
-            case modSchema::EmailType::Bounceback: {
-                if (!m.member)
-                    break;
-                const QVariant stored = m.member->value(1);
-                const int status = stored.isNull() ? 0 : stored.toInt();
-                // A member who asked to leave stays removed whatever comes back.
-                if (status < 0)
-                    break;
-                if (status > 0) {
-                    s.setRemoved.run({status + 1, r.received, m.member->value(0)});
-                    addToRemoval(s, list, address);
-                } else {
-                    s.setBounced.run({status + 1, m.member->value(0)});
-                }
-                break;
-            }
-            default:
-                break;
-            }
-            s.markProcessed.run({r.emailID});
-            one.commit();
-            if (!line.isEmpty())
-                lines << line;
-        });
-        if (!goOn)
-            return;
-    }
-
-    // The job goes into the hand-over folder before the marks of the replies it confirms are
-    // saved: a run that ends in between sends a confirmation twice, never not at all.
-    bool jobWritten = lines.isEmpty();
-    if (!lines.isEmpty()) {
         if (!trapped(kProcedure, [&] {
-                modHandOver::writeConfirmationJob(list, lines);
-                jobWritten = true;
-            }))
+                // The run is the monitor's, which nobody waits for at the screen: it waits for
+                // another program's write as long as the sender does.
+                db = Db::open(folder + mainName, kConnection, Db::OpenOptions::background());
+                const QString replies = folder + modSchema::ReplyDatabaseName;
+                // ATTACH would make an empty file where none is.
+                if (!QFileInfo(replies).isFile())
+                    throw BvnError(DbErr::FileNotFound, QStringLiteral("Could not find file '%1'.").arg(replies),
+                                   QString::fromLatin1(kProcedure));
+                db.exec(QStringLiteral("ATTACH DATABASE ? AS reply"), {replies});
+                statements = std::make_unique<Statements>(db);
+            })
+            || !statements)
             return;
-    }
-    if (!jobWritten)
-        return; // without its job the run saves nothing; the replies wait for the next run
 
-    bool committed = false;
-    trapped(kProcedure, [&] {
-        transaction->commit();
-        committed = true;
-    });
-    if (!committed) {
-        // The job confirms changes that were not saved: it is ours, and it goes.
-        if (!lines.isEmpty()) {
-            QFile::remove(modHandOver::defaultPubPath());
-            QFile::remove(modHandOver::publishDatPath());
+        // Both files are held for writing before the hand-over lock is taken: a wait for another
+        // program's write never keeps a mailing or the sender from the hand-over folder.
+        if (!trapped(kProcedure, [&] { transaction = std::make_unique<Db::Transaction>(db); }) || !transaction)
+            return;
+
+        // A job still waiting in the hand-over folder (a mailing, or confirmations of an earlier
+        // run) is never replaced: the replies that would need a confirmation wait for the next run.
+        bool jobPending = false;
+        if (!trapped(kProcedure, [&] {
+                lock = std::make_unique<clsHandOverLock>();
+                lookedAtJobs = true;
+                settleStagedJobs(db);
+                jobPending = modExtLib::FileExists(modHandOver::defaultPubPath()) != 0;
+                forgetMarkedReplies(db);
+            })
+            || !lock)
+            return;
+
+        QList<Reply> replies;
+        if (!trapped(kProcedure, [&] { replies = unprocessedReplies(db, list); }))
+            return;
+
+        Statements &s = *statements;
+        clsName name;
+        QStringList lines;
+        const QDate today = QDate::currentDate();
+
+        for (const Reply &r : replies) {
+            // Each reply is done whole or not at all, so a retry starts it afresh and a reply
+            // given up stays unprocessed.
+            const bool goOn = trapped(kProcedure, [&] {
+                Db::Transaction one(db);
+                QString sender = modExtLib::ExtractEmailAddresses(r.from, QStringLiteral(" "));
+                // A sender field without one valid address gives no address to add or to write to.
+                if (!modExtLib::IsValidEmail(sender))
+                    sender.clear();
+                const Match m = findSender(s, list, sender, r.collection);
+                QString address = m.address;
+                QString line;
+
+                switch (r.category) {
+                case modSchema::EmailType::Subscribed: {
+                    if (!m.member)
+                        address = sender;
+                    if (address.isEmpty())
+                        break; // nobody to add and nobody to confirm to
+                    if (r.sendResponse)
+                        line = modHandOver::customLine(address, m_sSubscriptionSubscribeConfirmation, QString(),
+                                                       m_sSubscriptionSubscribeSubjectLine);
+                    if (jobPending && !line.isEmpty())
+                        return; // waits, unchanged and unmarked, until the job waiting has gone
+                    name.setMyName(r.senderName);
+                    const QString first =
+                        (name.First().contains(QLatin1Char('.')) ? name.MI() : name.First()).left(kFirstNameSize);
+                    const QString last = name.Last().left(kLastNameSize);
+                    if (!m.member) {
+                        s.addMember.run(
+                            {list, address, today, first, last, r.greeting, modSchema::MemberSource::ByReply});
+                    } else {
+                        // A member found through a collected address takes the sender's address.
+                        const QString email = sender.isEmpty() ? address : sender;
+                        s.resubscribe.run({list, email, today, first, last, r.greeting,
+                                           modSchema::MemberSource::ByReply, modSchema::MemberStatus::Subscribed,
+                                           m.member->value(0)});
+                    }
+                    s.deleteRemovals.run({list, address});
+                    break;
+                }
+                case modSchema::EmailType::Removed: {
+                    if (!m.member)
+                        break;
+                    if (r.sendResponse)
+                        line = modHandOver::customLine(address, m_sSubscriptionRemoveConfirmation, QString(),
+                                                       m_sSubscriptionRemoveSubjectLine);
+                    if (jobPending && !line.isEmpty())
+                        return;
+                    s.setRemoved.run({modSchema::MemberStatus::Removed, r.received, m.member->value(0)});
+                    addToRemoval(s, list, address);
+                    break;
+                }
+                case modSchema::EmailType::Bounceback: {
+                    if (!m.member)
+                        break;
+                    const QVariant stored = m.member->value(1);
+                    const int status = stored.isNull() ? 0 : stored.toInt();
+                    // A member who asked to leave stays removed whatever comes back.
+                    if (status < 0)
+                        break;
+                    if (status > 0) {
+                        s.setRemoved.run({status + 1, r.received, m.member->value(0)});
+                        addToRemoval(s, list, address);
+                    } else {
+                        s.setBounced.run({status + 1, m.member->value(0)});
+                    }
+                    break;
+                }
+                default:
+                    break;
+                }
+                s.addDone.run({r.emailID});
+                one.commit();
+                if (!line.isEmpty())
+                    lines << line;
+            });
+            if (!goOn)
+                return;
         }
-        return;
-    }
-    lock.reset();
 
-    if (!lines.isEmpty()) {
+        // The job is staged whole before the changes it confirms are saved with its mark; a
+        // job that cannot be written saves nothing, and its replies wait for the next run.
+        qint64 job = 0;
+        if (!lines.isEmpty()
+            && !trapped(kProcedure, [&] {
+                   if (job == 0)
+                       job = db.add(QStringLiteral("ConfirmationJob"), {{QStringLiteral("MailingListID"), list}});
+                   try {
+                       modHandOver::stageConfirmationJob(job, list, lines);
+                   } catch (...) {
+                       dropStagedJob(job);
+                       throw;
+                   }
+               }))
+            return; // the mark goes with the changes
+        StopPoint::reach("process-mail-job-staged");
+
+        bool committed = false;
+        trapped(kProcedure, [&] {
+            transaction->commit();
+            committed = true;
+        });
+        if (!committed) {
+            // The staged job confirms changes that were not saved: it is ours, and it goes.
+            dropStagedJob(job);
+            return;
+        }
+        StopPoint::reach("process-mail-changes-saved");
+
+        // Put in place while the lock is still held, so no job came in between. A job that
+        // cannot be put there stays staged and marked, for the next run.
+        bool placed = false;
+        if (job > 0)
+            trapped(kProcedure, [&] {
+                modHandOver::placeStagedJob(job, list);
+                placed = true;
+            });
+        StopPoint::reach("process-mail-job-placed");
+        lock.reset();
+
+        // The marks follow the saved changes; those this leaves unsaved the next run sets.
+        trapped(kProcedure, [&] {
+            Db::Transaction marks(db);
+            markDoneReplies(db);
+            if (placed)
+                db.exec(QStringLiteral("DELETE FROM main.ConfirmationJob WHERE ConfirmationJobID = ?"), {job});
+            marks.commit();
+        });
+    };
+    run();
+
+    if (lookedAtJobs && modExtLib::FileExists(modHandOver::defaultPubPath()) != 0) {
         trapped(kProcedure, [&] {
             // The job stays in the hand-over folder for the sender's next start.
             if (!Ipc::startProgram(QStringLiteral("Brevsend")))

@@ -261,7 +261,8 @@ void AddMissingTable(const QString &table)
     const Db &db = m_oMainDatabase;
     if (db.hasTable(table))
         return;
-    if (same(table, QStringLiteral("MergeDefault")) || same(table, QStringLiteral("Failure"))) {
+    if (same(table, QStringLiteral("MergeDefault")) || same(table, QStringLiteral("Failure"))
+        || same(table, QStringLiteral("ProcessedReply")) || same(table, QStringLiteral("ConfirmationJob"))) {
         Db::Transaction transaction(db);
         modSchema::CreateTable(db, *modSchema::FindTable(modSchema::MainTables(), table));
         transaction.commit();
@@ -297,6 +298,9 @@ void UpgradeDatabase()
     AddMissingField(QStringLiteral("Group"), QStringLiteral("PreviewGroup"));
     AddMissingField(QStringLiteral("ContentType"), QStringLiteral("HTMLSubtemplate"));
     AddMissingTable(QStringLiteral("ActivityCalendar"));
+    // What response processing keeps with its member changes.
+    AddMissingTable(QStringLiteral("ProcessedReply"));
+    AddMissingTable(QStringLiteral("ConfirmationJob"));
     // What the member list pages, sorts, counts and groups by.
     for (const char *index : {"MailingListIDLastName", "MailingListIDFirstName", "MailingListIDGreeting", "MailingListIDStatus"})
         AddMissingIndex(QStringLiteral("Member"), QLatin1String(index));

@@ -2,17 +2,22 @@
 
 #include "platform/BvnError.h"
 #include "platform/Codec1252.h"
+#include "platform/WholeFile.h"
+#include "platform/WriteFailure.h"
 #include "platform/net/SmtpAddress.h"
 #include "shared/settings/modBrevant_Folders.h"
 #include "shared/util/modExtLib_Files.h"
 #include "shared/util/modExtLib_Text.h"
 
+#include <QDir>
 #include <QFile>
-#include <QSaveFile>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -30,16 +35,19 @@ void removeFile(const QString &path)
 }
 
 // Written whole under a temporary name and renamed into place, so that the sender never
-// reads half a file.
+// reads half a file, and a file that could not be written whole is never put in place.
 void writeWhole(const QString &path, const QByteArray &bytes)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        throw BvnError(BvnErr::PathFileAccess, QStringLiteral("Path/File access error: ") + path);
-    f.write(bytes);
-    if (!f.commit())
-        throw BvnError(BvnErr::PathFileAccess, QStringLiteral("Path/File access error: ") + path);
+    WholeFile::save(path, bytes);
 }
+
+void renameInto(const QString &from, const QString &to)
+{
+    if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        throw WriteFailure::error(to, errno);
+}
+
+const QString kStagedName = QStringLiteral("confirm");
 
 bool fileExists(const QString &path)
 {
@@ -118,13 +126,53 @@ void writeDefaultPub(const JobDescription &job, const QString &pathIn)
     writeJobFile(path, keys);
 }
 
-void writeConfirmationJob(qint32 mailingListID, const QStringList &customLines)
+QString stagedJobPath(qint64 job, const QString &extension)
 {
-    removeFile(defaultPubPath());
-    if (customLines.isEmpty())
-        return;
-    writeWhole(publishDatPath(), (customLines.join(kCrLf) + kCrLf).toUtf8());
-    writeJobFile(defaultPubPath(), {{QStringLiteral("MailingListID"), QString::number(mailingListID)}});
+    return folder() + kStagedName + QString::number(job) + QLatin1Char('.') + extension;
+}
+
+QList<qint64> stagedJobs()
+{
+    static const QRegularExpression name(QStringLiteral("^confirm([1-9][0-9]{0,17})\\.(pub|dat)$"));
+    QList<qint64> jobs;
+    for (const QString &file : QDir(folder()).entryList(QDir::Files | QDir::Hidden)) {
+        const QRegularExpressionMatch m = name.match(file);
+        const qint64 job = m.hasMatch() ? m.captured(1).toLongLong() : 0;
+        if (job > 0 && !jobs.contains(job))
+            jobs << job;
+    }
+    std::sort(jobs.begin(), jobs.end());
+    return jobs;
+}
+
+void stageConfirmationJob(qint64 job, qint32 mailingListID, const QStringList &customLines)
+{
+    writeWhole(stagedJobPath(job, QStringLiteral("dat")), (customLines.join(kCrLf) + kCrLf).toUtf8());
+    writeJobFile(stagedJobPath(job, QStringLiteral("pub")), {{QStringLiteral("MailingListID"), QString::number(mailingListID)}});
+}
+
+bool placeStagedJob(qint64 job, qint32 mailingListID)
+{
+    const QString dat = stagedJobPath(job, QStringLiteral("dat"));
+    const QString pub = stagedJobPath(job, QStringLiteral("pub"));
+    const bool hasDat = QFile::exists(dat);
+    const bool hasPub = QFile::exists(pub);
+    if (!hasDat && !hasPub)
+        return false; // put in place before
+    // The recipients first: the sender takes a job by its description.
+    if (hasDat)
+        renameInto(dat, publishDatPath());
+    if (hasPub)
+        renameInto(pub, defaultPubPath());
+    else
+        writeJobFile(defaultPubPath(), {{QStringLiteral("MailingListID"), QString::number(mailingListID)}});
+    return true;
+}
+
+void dropStagedJob(qint64 job)
+{
+    for (const char *extension : {"dat", "pub"})
+        removeFile(stagedJobPath(job, QString::fromLatin1(extension)));
 }
 
 QString customLine(const QString &address, const QString &text, const QString &html, const QString &subject)

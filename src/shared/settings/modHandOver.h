@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -51,10 +52,23 @@ struct JobDescription {
 // always, IssueID when not 0, and HTML, Text and Attachment when their files exist.
 void writeDefaultPub(const JobDescription &job, const QString &path = QString());
 
-// The job of response processing: default.pub with MailingListID alone and publish.dat of
-// custom lines, each replacing the file there. Nothing is written for no lines. The caller holds
-// the hand-over lock (clsHandOverLock) from its look for a job still waiting until this returns.
-void writeConfirmationJob(qint32 mailingListID, const QStringList &customLines);
+// The job of response processing: default.pub with MailingListID alone and publish.dat of custom
+// lines. It is staged first under names of its own, confirm<job>.pub and confirm<job>.dat in the
+// hand-over folder, <job> the number of its mark in the main database (ConfirmationJob), and put
+// in place only once the changes it confirms are saved with that mark: a run that ends before
+// leaves staged files without a mark, which are dropped, and one that ends after leaves a marked
+// job that the next run puts in place.
+QString stagedJobPath(qint64 job, const QString &extension); // "pub" or "dat"
+// The numbers of the jobs with a staged file, in order.
+QList<qint64> stagedJobs();
+// Writes both staged files whole (recipients first), each replacing a file of that name.
+void stageConfirmationJob(qint64 job, qint32 mailingListID, const QStringList &customLines);
+// Puts what is left of a staged job in place: its recipients as publish.dat, then its description
+// as default.pub, so that the sender never finds the description before the recipients. False
+// when nothing of it is left to put there, as after an earlier put. The caller holds the hand-over
+// lock (clsHandOverLock) and has found no job waiting.
+bool placeStagedJob(qint64 job, qint32 mailingListID);
+void dropStagedJob(qint64 job);
 
 // A custom line (without its CR LF): every line break in the text and the HTML (CR LF, CR, LF)
 // becomes Chr(0), which the sender reads as CR LF. A field

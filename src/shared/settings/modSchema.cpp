@@ -164,6 +164,17 @@ QList<modSchema::TableDef> buildMainTables()
         TableDef{QStringLiteral("ActivityInstance"),
                  {{"ActivityInstanceID", Key}, {"ActivityID", Long}, {"ActivityDate", Date}},
                  {}},
+        // The replies of response.mdb whose member changes are made, named by the reply's row
+        // and what the row holds of its message: saved in this file with the changes, so that a
+        // change is made once even when the reply's own Processed mark was not saved with it.
+        TableDef{QStringLiteral("ProcessedReply"),
+                 {{"EmailID", Long}, {"MailingListID", Long}, {"MessageID", text()}, {"Received", Date}},
+                 {{"EmailID", {"EmailID"}}}},
+        // The confirmation jobs of response processing saved with the changes they confirm and
+        // not yet put into the hand-over folder (modHandOver's staged jobs).
+        TableDef{QStringLiteral("ConfirmationJob"),
+                 {{"ConfirmationJobID", Key}, {"MailingListID", Long}},
+                 {}},
     };
 }
 

@@ -2,6 +2,8 @@
 
 #include "main/issues/ctlIssueContent.h"
 #include "main/members/clsMembers.h"
+#include "shared/settings/clsHandOverLock.h"
+#include "support/SmallDisk.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -325,6 +327,43 @@ TEST_F(PublishIt, MissingSenderIsTold)
     w->PublishIt(false);
     EXPECT_FALSE(QFile::exists(modHandOver::defaultPubPath()));
     EXPECT_TRUE(unsent(issue));
+}
+
+// A mailing whose files cannot be written whole on a full disk is told once, in a box that names
+// the file and the full disk, and nothing of it is handed over: no job, no recipients file, no
+// sender started, the issue still unsent.
+TEST_F(PublishIt, AFullDiskIsToldOnceAndHandsNothingOver)
+{
+    SmallDisk disk(modHandOver::folder(), 1 << 20);
+    SKIP_UNLESS_MOUNTED(disk);
+    chooseRecipients("cboPublishGroup", QStringLiteral("All Members"));
+    const struct Case {
+        const char *why;
+        qint64 free;
+        bool summary;     // the recipients were written and counted
+        QString failing;  // the file the box names
+    } cases[] = {
+        {"no room for the recipients", 0, false, modHandOver::publishDatPath()},
+        {"room for the recipients, none for the hand-over lock", 4096, true, clsHandOverLock::path()},
+        {"room for the recipients and the lock, none for the job", 8192, true, modHandOver::defaultPubPath()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        ASSERT_TRUE(disk.leaveFree(c.free));
+        if (c.summary)
+            expectSummary(QStringLiteral("You've selected 2 members"), 0);
+        const QString told = QStringLiteral("The disk is full: %1 could not be written.").arg(c.failing);
+        expect(told, MessageBox::Ignore);
+        const size_t before = seen.size();
+        w->PublishIt(false);
+        checkAllShown();
+        EXPECT_EQ(seen.size() - before, c.summary ? 2u : 1u) << "told once";
+        EXPECT_FALSE(QFile::exists(modHandOver::defaultPubPath()));
+        EXPECT_FALSE(QFile::exists(modHandOver::publishDatPath()));
+        EXPECT_EQ(QDir(modHandOver::folder()).entryList(QDir::Files), QStringList()) << "no temporary file is left";
+        EXPECT_EQ(senderStarts(), 0);
+        EXPECT_TRUE(unsent(issue));
+    }
 }
 
 // The birthday window: today and the six days after it, across the end of a month or year.

@@ -5,6 +5,8 @@
 #include "shared/settings/modBrevant_Folders.h"
 #include "shared/settings/modSchema.h"
 #include "shared/util/modExtLib_Files.h"
+#include "platform/BvnError.h"
+#include "support/SmallDisk.h"
 #include "support/TestEnvironment.h"
 
 #include <QBuffer>
@@ -12,6 +14,8 @@
 #include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -45,7 +49,8 @@ TEST(HandOver, WhatTheSenderReadsIsUtf8AtBothEnds)
     EXPECT_EQ(keys.value("PublicationTitle"), QString::fromUtf8("Ωmega News"));
     EXPECT_EQ(keys.value("IssueID"), QString()) << "a key not written reads empty";
 
-    modHandOver::writeConfirmationJob(4, {modHandOver::customLine("a@x.org", QString::fromUtf8("Ω\r\n中"), QString(), "S")});
+    modHandOver::stageConfirmationJob(1, 4, {modHandOver::customLine("a@x.org", QString::fromUtf8("Ω\r\n中"), QString(), "S")});
+    modHandOver::placeStagedJob(1, 4);
     const QStringList read = modHandOver::splitRecipients(modHandOver::decodeText(TestEnvironment::readFile(modHandOver::publishDatPath())));
     EXPECT_EQ(modHandOver::parseCustomLine(read[0]).text, QString::fromUtf8("Ω\r\n中"));
 
@@ -165,14 +170,112 @@ TEST(HandOver, CustomLinesAndTheConfirmationJob)
                   .subject,
               "Subject");
 
-    modHandOver::writeConfirmationJob(4, {line, modHandOver::customLine("bob@example.org", "Hi", "", "S")});
+    modHandOver::stageConfirmationJob(3, 4, {line, modHandOver::customLine("bob@example.org", "Hi", "", "S")});
+    EXPECT_FALSE(QFile::exists(modHandOver::defaultPubPath())) << "staged, not yet in place";
+    EXPECT_TRUE(modHandOver::placeStagedJob(3, 4));
     EXPECT_EQ(keyLines(), (QStringList{"[Publish]", "MailingListID=4"}));
     const QByteArray dat = TestEnvironment::readFile(modHandOver::publishDatPath());
     EXPECT_TRUE(dat.endsWith("\x02S\r\n"));
     EXPECT_EQ(dat.count("\r\n"), 2);
+}
 
-    modHandOver::writeConfirmationJob(4, {});
-    EXPECT_FALSE(QFile::exists(modHandOver::defaultPubPath())) << "a run without mails leaves no job";
+// A confirmation job staged by a run that ended at any point of its put into place is finished
+// by the next put, and never put there twice.
+TEST(HandOver, AStagedJobGoesIntoPlaceOnce)
+{
+    const QByteArray pub = "[Publish]\r\nMailingListID=4\r\n";
+    const QByteArray dat = modHandOver::customLine("ann@example.org", "Bye", "", "S").toUtf8() + "\r\n";
+    const QByteArray older = "older\r\n"; // what a job before left as publish.dat
+    const struct Case {
+        const char *why;
+        bool datStaged;
+        bool pubStaged;
+        bool put;
+        QByteArray datAfter;
+    } cases[] = {
+        {"staged whole: both go, recipients first", true, true, true, dat},
+        {"the recipients went before the run ended: the description follows", false, true, true, older},
+        {"a description gone missing is made again for the recipients", true, false, true, dat},
+        {"put in place before: nothing is put again", false, false, false, older},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        QFile::remove(modHandOver::defaultPubPath());
+        writeFile(modHandOver::publishDatPath(), older);
+        modHandOver::stageConfirmationJob(12, 4, {modHandOver::customLine("ann@example.org", "Bye", "", "S")});
+        if (!c.datStaged)
+            QFile::remove(modHandOver::stagedJobPath(12, "dat"));
+        if (!c.pubStaged)
+            QFile::remove(modHandOver::stagedJobPath(12, "pub"));
+        EXPECT_EQ(modHandOver::stagedJobs(), (c.datStaged || c.pubStaged ? QList<qint64>{12} : QList<qint64>{}));
+
+        EXPECT_EQ(modHandOver::placeStagedJob(12, 4), c.put);
+        EXPECT_EQ(TestEnvironment::readFile(modHandOver::defaultPubPath()), c.put ? pub : QByteArray());
+        EXPECT_EQ(TestEnvironment::readFile(modHandOver::publishDatPath()), c.datAfter);
+        EXPECT_TRUE(modHandOver::stagedJobs().isEmpty());
+        EXPECT_FALSE(modHandOver::placeStagedJob(12, 4)) << "a second put finds nothing";
+    }
+    // Files of the sender and of other kinds are no staged jobs.
+    for (const char *name : {"sending.pub", "confirm.pub", "confirm0.dat", "confirm7.pos", "xconfirm8.pub"})
+        writeFile(modHandOver::folder() + name, "x");
+    writeFile(modHandOver::stagedJobPath(30, "pub"), "x");
+    writeFile(modHandOver::stagedJobPath(9, "dat"), "x");
+    EXPECT_EQ(modHandOver::stagedJobs(), (QList<qint64>{9, 30}));
+    modHandOver::dropStagedJob(30);
+    EXPECT_EQ(modHandOver::stagedJobs(), (QList<qint64>{9}));
+}
+
+// A hand-over file goes into place only whole: on a full disk each writer fails, naming the file
+// and the full disk, and leaves no part of the new file at its name nor under a temporary one.
+TEST(HandOver, AFullDiskPutsNoFileInPlaceCutShort)
+{
+    const QString folder = modHandOver::folder();
+    SmallDisk disk(folder, 4 << 20);
+    SKIP_UNLESS_MOUNTED(disk);
+    QStringList many;
+    for (int i = 0; i < 3000; ++i)
+        many << modHandOver::customLine(QStringLiteral("member%1@example.org").arg(i), "You've been removed.", "", "Removal");
+    modHandOver::JobDescription job;
+    job.publicationTitle = "News";
+    job.mailingListID = 4;
+    job.subjectLine = "Spring";
+    const struct Case {
+        const char *why;
+        qint64 free;
+        QString path;
+        QByteArray before; // at the path before the write, and after its failure
+        std::function<void()> write;
+    } cases[] = {
+        {"a job description on a disk with no room", 0, modHandOver::defaultPubPath(), QByteArray(),
+         [&] { modHandOver::writeDefaultPub(job); }},
+        {"the delivery service's parameters", 0, modHandOver::paramsTxtPath(), QByteArray(),
+         [&] { modHandOver::writeParamsTxt("Spring", "cards@example.org"); }},
+        {"confirmations that need more than is free", 64 * 1024, modHandOver::stagedJobPath(5, "dat"), "older",
+         [&] { modHandOver::stageConfirmationJob(5, 4, many); }},
+        {"a staged description once its recipients took the last page", 4096, modHandOver::stagedJobPath(6, "pub"), "older",
+         [&] { modHandOver::stageConfirmationJob(6, 4, {many.first()}); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        disk.makeRoom();
+        if (!c.before.isEmpty())
+            writeFile(c.path, c.before);
+        ASSERT_TRUE(disk.leaveFree(c.free));
+        try {
+            c.write();
+            ADD_FAILURE() << "written without an error";
+        } catch (const BvnError &e) {
+            EXPECT_EQ(e.number(), BvnErr::DiskFull);
+            EXPECT_EQ(e.description(), QStringLiteral("The disk is full: %1 could not be written.").arg(c.path));
+        }
+        EXPECT_EQ(TestEnvironment::readFile(c.path), c.before);
+        EXPECT_TRUE(QDir(folder).entryList({"*.??????"}, QDir::Files).isEmpty()) << "no temporary file is left";
+        disk.makeRoom();
+        c.write();
+        EXPECT_NE(TestEnvironment::readFile(c.path), c.before) << "written once there is room";
+        for (const QString &name : QDir(folder).entryList(QDir::Files))
+            QFile::remove(folder + name);
+    }
 }
 
 TEST(HandOver, OrdinaryLines)

@@ -6,6 +6,7 @@
 #include "shared/settings/clsHandOverLock.h"
 #include "shared/settings/SettingsErrors.h"
 #include "shared/settings/modHandOver.h"
+#include "support/SmallDisk.h"
 #include "support/TestEnvironment.h"
 
 #include <QDate>
@@ -15,6 +16,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -251,7 +254,7 @@ TEST_F(ProcessMail, AWaitingJobIsNeverReplaced)
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
     EXPECT_EQ(TestEnvironment::readFile(modHandOver::defaultPubPath()), pub);
     EXPECT_EQ(TestEnvironment::readFile(modHandOver::publishDatPath()), dat);
-    EXPECT_EQ(senderStarts(0), 0);
+    EXPECT_EQ(senderStarts(1), 1) << "the sender is started for the job that waits";
     EXPECT_EQ(processed(owes), 0) << "waits for the next run";
     EXPECT_EQ(processed(owesRemoval), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM Member WHERE Email = 'zed@example.org'"), 0) << "left unchanged while it waits";
@@ -269,7 +272,7 @@ TEST_F(ProcessMail, AWaitingJobIsNeverReplaced)
     EXPECT_EQ(TestEnvironment::readFile(modHandOver::publishDatPath()),
               line("zed@example.org", "You've been added to our mailing list.", "Subscription Confirmation")
                   + line("bob@example.org", "You've been removed from our mailing list.", "Removal Confirmation"));
-    EXPECT_EQ(senderStarts(1), 1);
+    EXPECT_EQ(senderStarts(2), 2);
 }
 
 TEST_F(ProcessMail, NoReplyMeansNoJobAndAWaitingJobStays)
@@ -281,7 +284,7 @@ TEST_F(ProcessMail, NoReplyMeansNoJobAndAWaitingJobStays)
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
     EXPECT_TRUE(QFile::exists(modHandOver::defaultPubPath()));
     EXPECT_FALSE(QFile::exists(modHandOver::publishDatPath()));
-    EXPECT_EQ(senderStarts(0), 0);
+    EXPECT_EQ(senderStarts(1), 1) << "a job left waiting gets the sender started";
     EXPECT_EQ(member(annId).value("_Status").toInt(), 0);
     EXPECT_EQ(reply.scalar("SELECT COUNT(*) FROM Activity WHERE Processed = 0").toInt(), 1) << "the other list's stays";
 }
@@ -380,4 +383,144 @@ TEST_F(ProcessMail, MissingSenderOrDatabaseIsReported)
     EXPECT_FALSE(QFile::exists(DbFixture::folder() + "response.mdb")) << "no empty file made in its place";
 }
 
+}
+
+namespace {
+
+// The data folder and the hand-over folder on one small file system of their own, which the
+// test fills to leave only so much free before a run.
+class ProcessMailOnAFullDisk : public ProcessMail
+{
+protected:
+    void SetUp() override
+    {
+        const QString home = TestEnvironment::home();
+        disk = std::make_unique<SmallDisk>(home + "disk", 32 << 20);
+        if (disk->mounted()) {
+            for (const char *folder : {"data", "documents"}) {
+                QDir().mkpath(disk->folder() + '/' + folder);
+                ASSERT_TRUE(QFile::link(disk->folder() + '/' + folder, home + folder));
+            }
+        }
+        ProcessMail::SetUp();
+    }
+
+    void TearDown() override
+    {
+        ProcessMail::TearDown();
+        disk.reset();
+    }
+
+    // Both databases made afresh, with 4 x `each` replies to list 1: removals and subscriptions
+    // that ask for a confirmation, and bounces from members bounced once and not before. With
+    // `logInUse`, each file's write-ahead log is grown and taken back for reuse, as in a data
+    // folder in use: a commit then needs no more room, and a new file does.
+    void seed(int each, bool logInUse)
+    {
+        main.close();
+        reply.close();
+        for (const QString &name : QDir(DbFixture::folder()).entryList(QDir::Files))
+            QFile::remove(DbFixture::folder() + name);
+        for (const QString &name : QDir(modHandOver::folder()).entryList(QDir::Files | QDir::Hidden))
+            QFile::remove(modHandOver::folder() + name);
+        main = DbFixture::createMain();
+        reply = DbFixture::createReply();
+        Db::Transaction m(main);
+        Db::Transaction r(reply);
+        main.add("MailingList", {{"MailingListName", "News"}});
+        for (int i = 0; i < each; ++i) {
+            const auto address = [i](const char *kind) { return QStringLiteral("%1%2@example.org").arg(kind).arg(i); };
+            main.add("Member", {{"MailingListID", 1}, {"Email", address("leaver")}, {"_Status", 0}});
+            main.add("Member", {{"MailingListID", 1}, {"Email", address("once")}, {"_Status", 1}});
+            main.add("Member", {{"MailingListID", 1}, {"Email", address("fresh")}, {"_Status", 0}});
+            addReply(address("leaver"), "", 2, true);
+            addReply(address("joiner"), "", 3, true);
+            addReply(address("once"), "", 4, false);
+            addReply(address("fresh"), "", 4, false);
+        }
+        m.commit();
+        r.commit();
+        if (logInUse)
+            for (const Db *db : {&main, &reply})
+                db->exec("PRAGMA wal_checkpoint(RESTART)");
+    }
+
+    // What a sender does: takes the job in the hand-over folder, and answers its recipient lines.
+    QStringList takeJob()
+    {
+        if (!QFile::exists(modHandOver::defaultPubPath()))
+            return {};
+        const QByteArray dat = TestEnvironment::readFile(modHandOver::publishDatPath());
+        QFile::remove(modHandOver::defaultPubPath());
+        QFile::remove(modHandOver::publishDatPath());
+        QStringList lines = modHandOver::splitRecipients(QString::fromUtf8(dat));
+        EXPECT_TRUE(dat.endsWith("\r\n")) << "a job's recipients are never cut short";
+        if (!lines.isEmpty())
+            lines.removeLast();
+        QStringList addresses;
+        for (const QString &l : lines) {
+            const modHandOver::CustomLine c = modHandOver::parseCustomLine(l);
+            EXPECT_TRUE(c.subject.endsWith("Confirmation")) << l.toStdString();
+            addresses << c.address;
+        }
+        return addresses;
+    }
+
+    std::unique_ptr<SmallDisk> disk;
+};
+
+}
+
+// Whatever the space left, each reply changes its member once and is confirmed once: a run
+// that cannot save its changes, write its job or mark its replies says so once and leaves the
+// rest to the next run, which does it without doing any of it again.
+TEST_F(ProcessMailOnAFullDisk, EachReplyIsMadeAndConfirmedOnceWhateverTheSpaceLeft)
+{
+    SKIP_UNLESS_MOUNTED(*disk);
+    constexpr int each = 40;
+    int failedRuns = 0;
+    // Every page from none to more than a run needs, with new logs and with logs in use.
+    QList<std::pair<bool, qint64>> spaces;
+    for (const bool logInUse : {false, true})
+        for (qint64 free = 0; free <= 320 * 1024; free += 4096)
+            spaces.append({logInUse, free});
+    for (const auto &[logInUse, free] : spaces) {
+        if (HasFailure())
+            break; // one space that shows a fault is enough to read
+        SCOPED_TRACE(QStringLiteral("%1 KB free%2").arg(free / 1024).arg(logInUse ? ", logs in use" : "").toStdString());
+        seed(each, logInUse);
+        errors.clear();
+        ASSERT_TRUE(disk->leaveFree(free));
+        run();
+        EXPECT_LE(errors.size(), 1) << "told once: " << errors.join('\n').toStdString();
+        if (!errors.isEmpty()) {
+            ++failedRuns;
+            EXPECT_TRUE(errors[0].contains("full")) << "the full disk is named: " << errors[0].toStdString();
+        }
+        QStringList confirmed = takeJob();
+        disk->makeRoom();
+        for (int again = 0; again < 2; ++again) {
+            errors.clear();
+            run();
+            EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+            confirmed += takeJob();
+        }
+
+        EXPECT_EQ(reply.scalar("SELECT COUNT(*) FROM Activity WHERE COALESCE(Processed, 0) = 0").toInt(), 0);
+        confirmed.sort();
+        QStringList expected;
+        for (int i = 0; i < each; ++i)
+            expected << QStringLiteral("joiner%1@example.org").arg(i) << QStringLiteral("leaver%1@example.org").arg(i);
+        expected.sort();
+        EXPECT_EQ(confirmed, expected) << "every confirmation once";
+        EXPECT_EQ(count("SELECT COUNT(*) FROM Removal"), 2 * each) << "the leavers and the twice bounced";
+        EXPECT_EQ(count("SELECT COUNT(*) FROM Member WHERE Email LIKE 'once%' AND _Status = 2"), each);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM Member WHERE Email LIKE 'fresh%' AND _Status = 1"), each)
+            << "a bounce counted once";
+        EXPECT_EQ(count("SELECT COUNT(*) FROM Member WHERE Email LIKE 'leaver%' AND _Status = -1"), each);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM Member WHERE Email LIKE 'joiner%'"), each);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM ConfirmationJob"), 0);
+        EXPECT_TRUE(modHandOver::stagedJobs().isEmpty());
+    }
+    EXPECT_GT(failedRuns, 0) << "the smallest spaces leave a run without room";
 }

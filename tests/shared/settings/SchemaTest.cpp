@@ -81,6 +81,8 @@ TEST(Schema, EveryTableAndFieldInItsOrder)
         {true, "Failure", {"FailureID", "IssueID", "MemberID", "FailureCode", "FailureDate"}},
         {true, "Activity", {"ActivityID", "PublicationID", "ContentID", "ActivityName", "Location", "ActivityTime", "ActivityEndTime"}},
         {true, "ActivityInstance", {"ActivityInstanceID", "ActivityID", "ActivityDate"}},
+        {true, "ProcessedReply", {"EmailID", "MailingListID", "MessageID", "Received"}},
+        {true, "ConfirmationJob", {"ConfirmationJobID", "MailingListID"}},
         {true, "ActivityCalendar", {"ActivityCalendarID", "ActivityID", "ActivityDate"}},
         {false, "Activity", {"EmailID", "MailingListID", "Received", "From", "Subject", "MessageID", "Headers", "Body", "BodyLength",
                              "SenderName", "Greeting", "RecognizedEmail", "EmailCollection", "EmailTypeID", "SendResponse",

@@ -1,0 +1,144 @@
+#include "platform/WholeFile.h"
+
+#include "platform/WriteFailure.h"
+
+#include <QFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// Gathered bytes go out in pieces of this size.
+constexpr qsizetype kPiece = 256 * 1024;
+
+}
+
+WholeFile::WholeFile(const QString &path) : m_path(path) {}
+
+WholeFile::~WholeFile()
+{
+    drop();
+}
+
+bool WholeFile::open(OpenMode mode)
+{
+    if (isOpen() || (mode & ReadOnly) || !(mode & WriteOnly) || (mode & Append)) {
+        fail(EINVAL);
+        return false;
+    }
+    m_errno = 0;
+    m_gathered.clear();
+    // In the file's own folder, so that the rename into place never crosses a file system.
+    m_temporary = QFile::encodeName(m_path) + ".XXXXXX";
+    m_fd = ::mkostemp(m_temporary.data(), O_CLOEXEC);
+    if (m_fd < 0) {
+        fail(errno);
+        m_temporary.clear();
+        return false;
+    }
+    return QIODevice::open(mode | Unbuffered);
+}
+
+qint64 WholeFile::readData(char *, qint64)
+{
+    return -1;
+}
+
+qint64 WholeFile::writeData(const char *data, qint64 size)
+{
+    if (m_fd < 0 || m_errno != 0)
+        return -1;
+    m_gathered.append(data, size);
+    if (m_gathered.size() >= kPiece && !flush())
+        return -1;
+    return size;
+}
+
+bool WholeFile::flush()
+{
+    if (m_fd < 0 || m_errno != 0)
+        return false;
+    const char *at = m_gathered.constData();
+    qsizetype left = m_gathered.size();
+    while (left > 0) {
+        const ssize_t done = ::write(m_fd, at, size_t(left));
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done <= 0) {
+            // A write that takes nothing and names no reason has met the end of the space.
+            fail(done < 0 ? errno : ENOSPC);
+            return false;
+        }
+        at += done;
+        left -= done;
+    }
+    m_gathered.clear();
+    return true;
+}
+
+void WholeFile::commit(const QString &source)
+{
+    if (m_fd >= 0 && flush()) {
+        // On the disk before it has its name: a machine that stops at once finds the old file or
+        // the whole new one.
+        if (::fsync(m_fd) != 0)
+            fail(errno);
+        const int fd = m_fd;
+        m_fd = -1;
+        if (::close(fd) != 0 && m_errno == 0)
+            fail(errno);
+        if (m_errno == 0 && std::rename(m_temporary.constData(), QFile::encodeName(m_path).constData()) != 0)
+            fail(errno);
+        if (m_errno == 0)
+            m_temporary.clear();
+    } else if (m_errno == 0) {
+        fail(EBADF); // never opened
+    }
+    drop();
+    if (m_errno != 0)
+        throw failureError(source);
+}
+
+void WholeFile::cancel()
+{
+    drop();
+}
+
+BvnError WholeFile::failureError(const QString &source) const
+{
+    return WriteFailure::error(m_path, m_errno, source);
+}
+
+void WholeFile::save(const QString &path, const QByteArray &bytes, const QString &source)
+{
+    WholeFile file(path);
+    if (!file.open(WriteOnly))
+        throw file.failureError(source);
+    file.write(bytes);
+    file.commit(source);
+}
+
+void WholeFile::fail(int err)
+{
+    if (m_errno == 0)
+        m_errno = err != 0 ? err : EIO;
+}
+
+void WholeFile::drop()
+{
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    if (!m_temporary.isEmpty()) {
+        ::unlink(m_temporary.constData());
+        m_temporary.clear();
+    }
+    m_gathered.clear();
+    if (isOpen())
+        QIODevice::close();
+}

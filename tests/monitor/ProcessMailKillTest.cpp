@@ -1,0 +1,170 @@
+#include "monitor/clsResponseMonitor.h"
+
+#include "MonitorFixture.h"
+#include "platform/net/MailMessage.h"
+#include "shared/settings/modHandOver.h"
+#include "shared/settings/modSenderJobs.h"
+#include "support/ProcessStop.h"
+#include "support/Servers.h"
+#include "support/TestEnvironment.h"
+#include "support/TryCheck.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QLockFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSqlRecord>
+
+#include <map>
+
+namespace {
+
+using M = clsResponseMonitor;
+
+constexpr int kEach = 25;
+
+QString address(const char *kind, int i)
+{
+    return QStringLiteral("%1%2@example.org").arg(QLatin1String(kind)).arg(i);
+}
+
+// The real Brevwatch processing the replies of list 1 and the real Brevsend, which it starts,
+// mailing the confirmations to the test's SMTP server: removals and subscriptions asking for a
+// confirmation, and bounces from members bounced once and not before. The first Brevwatch is
+// killed at one moment of its Process Mail; a second one then processes the list again.
+class ProcessMailKilled : public MonitorFixture, public ::testing::WithParamInterface<const char *>
+{
+protected:
+    void SetUp() override
+    {
+        MonitorFixture::SetUp();
+        Clock::install(nullptr); // the programs run on the real clock
+        ASSERT_TRUE(smtp.start()) << smtp.errorString().toStdString();
+        saveList(1, [&](clsSettings &s) {
+            s.m_sSendingSMTPServer = QStringLiteral("127.0.0.1");
+            s.m_lSendingSMTPPort = smtp.port();
+            s.m_sSendingEmail = QStringLiteral("news@example.org");
+            s.m_sSendingOrgName = QStringLiteral("Garden Club");
+            s.m_lSendingSeconds = 0;
+            s.m_lSendingBatchNumber = 0;
+        });
+        Db::Transaction m(main);
+        Db::Transaction r(reply);
+        for (int i = 0; i < kEach; ++i) {
+            main.add(QStringLiteral("Member"), {{QStringLiteral("MailingListID"), 1}, {QStringLiteral("Email"), address("leaver", i)}});
+            main.add(QStringLiteral("Member"), {{QStringLiteral("MailingListID"), 1}, {QStringLiteral("Email"), address("once", i)},
+                                                {QStringLiteral("_Status"), 1}});
+            main.add(QStringLiteral("Member"), {{QStringLiteral("MailingListID"), 1}, {QStringLiteral("Email"), address("fresh", i)}});
+            addReply(address("leaver", i), 2, true);
+            addReply(address("joiner", i), 3, true);
+            addReply(address("once", i), 4, false);
+            addReply(address("fresh", i), 4, false);
+        }
+        m.commit();
+        r.commit();
+        openMainWindow();
+    }
+
+    void TearDown() override
+    {
+        for (QProcess *p : {&first, &second})
+            if (p->state() != QProcess::NotRunning)
+                ProcessStop::killNow(*p);
+        MonitorFixture::TearDown();
+    }
+
+    void addReply(const QString &from, int type, bool confirm)
+    {
+        reply.add(QStringLiteral("Activity"), {{QStringLiteral("MailingListID"), 1},
+                                               {QStringLiteral("Received"), QDateTime(QDate(2026, 3, 1), QTime(8, 0))},
+                                               {QStringLiteral("From"), from},
+                                               {QStringLiteral("MessageID"), from},
+                                               {QStringLiteral("SenderName"), QStringLiteral("Pat Doe")},
+                                               {QStringLiteral("EmailTypeID"), type},
+                                               {QStringLiteral("SendResponse"), confirm ? -1 : 0},
+                                               {QStringLiteral("Processed"), 0}});
+    }
+
+    // Brevwatch asked to process list 1; stopped at `moment` when one is named.
+    void startMonitor(QProcess &program, const QString &moment)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("BREVANT_BOX_LOG"), TestEnvironment::home() + QStringLiteral("boxes.txt"));
+        if (!moment.isEmpty())
+            env.insert(ProcessStop::variable(), moment);
+        program.setProcessEnvironment(env);
+        program.setProgram(QCoreApplication::applicationDirPath() + QStringLiteral("/Brevwatch"));
+        program.start();
+        ASSERT_TRUE(program.waitForStarted());
+        qint32 handle = -1;
+        TRY_ASSERT_WITH_TIMEOUT((handle = Ipc::findWindow(M::Caption())) > 0, 30000);
+        ASSERT_TRUE(Ipc::postMessage(handle, M::MailCheckMessage, 1, 1)); // process list 1
+    }
+
+    // The sender has ended and left no job behind.
+    static bool senderDone()
+    {
+        if (QFile::exists(modHandOver::defaultPubPath()) || !modSenderJobs::numbers().isEmpty())
+            return false;
+        QLockFile claim(modHandOver::folder() + QStringLiteral("sender.lock"));
+        claim.setStaleLockTime(0);
+        if (!claim.tryLock(0))
+            return false;
+        claim.unlock();
+        return true;
+    }
+
+    int count(const QString &sql) const { return main.scalar(sql).toInt(); }
+
+    SmtpServer smtp;
+    QProcess first;
+    QProcess second;
+};
+
+}
+
+// Killed at any moment from the staged job to the replies' marks, the monitor leaves nothing
+// that the next Process Mail does twice or not at all: every confirmation reaches the server
+// once, every bounce counts once, every removal is made once.
+TEST_P(ProcessMailKilled, TheNextRunDoesEachReplyOnce)
+{
+    startMonitor(first, QString::fromLatin1(GetParam()));
+    ASSERT_TRUE(ProcessStop::waitForStop(first)) << "stopped at " << GetParam();
+    ProcessStop::killNow(first);
+
+    startMonitor(second, QString());
+    ASSERT_TRUE(second.waitForFinished(120000));
+    TRY_ASSERT_WITH_TIMEOUT(senderDone(), 120000);
+
+    std::map<QString, int> confirmations;
+    for (const SmtpServer::Message &m : smtp.messages()) {
+        EXPECT_TRUE(MailMessage::parse(m.data).subject().endsWith(QLatin1String("Confirmation")));
+        for (const QString &to : m.recipients)
+            ++confirmations[to];
+    }
+    std::map<QString, int> expected;
+    for (int i = 0; i < kEach; ++i)
+        expected[address("leaver", i)] = expected[address("joiner", i)] = 1;
+    EXPECT_EQ(confirmations, expected);
+
+    EXPECT_EQ(reply.scalar(QStringLiteral("SELECT COUNT(*) FROM Activity WHERE COALESCE(Processed, 0) = 0")).toInt(), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Removal")), 2 * kEach) << "the leavers and the twice bounced";
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Member WHERE Email LIKE 'fresh%' AND _Status = 1")), kEach)
+        << "a bounce counted once";
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Member WHERE Email LIKE 'once%' AND _Status = 2")), kEach);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Member WHERE Email LIKE 'joiner%'")), kEach);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ConfirmationJob")), 0);
+    EXPECT_TRUE(modHandOver::stagedJobs().isEmpty());
+    EXPECT_TRUE(texts.isEmpty()) << texts.join(u'\n').toStdString();
+    EXPECT_EQ(TestEnvironment::readFile(TestEnvironment::home() + QStringLiteral("boxes.txt")), QByteArray());
+}
+
+INSTANTIATE_TEST_SUITE_P(AtEachMoment, ProcessMailKilled,
+                         ::testing::Values("process-mail-job-staged", "process-mail-changes-saved",
+                                           "process-mail-job-placed"),
+                         [](const ::testing::TestParamInfo<const char *> &info) {
+                             QString name = QString::fromLatin1(info.param).mid(13);
+                             name.remove(u'-');
+                             return name.toStdString();
+                         });
