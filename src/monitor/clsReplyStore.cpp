@@ -70,7 +70,7 @@ bool inWordsOrText(const QString &phrase, const QStringList &words, const QStrin
 // The statements of a store. A read is reset as soon as it is done, so that it holds no
 // snapshot of the file between replies.
 struct clsReplyStore::Statements {
-    QSqlQuery stored;  // a row of the reply: the fields of MailingListMessageIDReceivedBodyLength
+    QSqlQuery stored;  // a row of the same message: the fields of the index, then its header block and body
     QSqlQuery phrases;
     QSqlQuery member;
     std::optional<Db::Adder> add;
@@ -93,8 +93,13 @@ clsReplyStore::Statements &clsReplyStore::statements() const
 {
     if (!m_statements) {
         auto s = std::make_shared<Statements>();
-        s->stored = prepared(m_reply, QStringLiteral("SELECT 1 FROM [Activity] WHERE [MailingListID] IS ? AND "
-                                                     "[MessageID] IS ? AND [Received] IS ? AND [BodyLength] IS ? LIMIT 1"));
+        // Found by the index, then compared whole and by case: replies without a Message-ID or a
+        // Date (the "remove me" of five readers) agree in those fields and in their length, and
+        // differ in their header block (the sender and subject are in it) or their text. The text
+        // is compared here, not given to the engine, which would hold a copy of it twice the size.
+        s->stored = prepared(m_reply, QStringLiteral("SELECT [Body] FROM [Activity] WHERE [MailingListID] IS ? AND "
+                                                     "[MessageID] IS ? AND [Received] IS ? AND [BodyLength] IS ? AND "
+                                                     "[Headers] IS ? COLLATE BINARY"));
         s->phrases = prepared(m_reply, QStringLiteral("SELECT [EmailTypeID], [Phrase], [InSenderAddress], [InSubjectLine], "
                                                       "[InBodyFirstLine], [InBody] FROM [Phrase] WHERE [MailingListID] = ? "
                                                       "AND [EmailTypeID] <> 0 ORDER BY [EmailTypeID]"));
@@ -148,11 +153,16 @@ QDateTime clsReplyStore::NoDate()
     return QDateTime(QDate(1899, 12, 30), QTime(0, 0));
 }
 
-bool clsReplyStore::IsStored(const QString &messageId, const QDateTime &received, qint64 bodyLength) const
+bool clsReplyStore::IsStored(const Reply &r) const
 {
     QSqlQuery &q = statements().stored;
-    run(q, {m_list.MailingListID(), messageId, received.isValid() ? received : NoDate(), bodyLength});
-    const bool found = q.next();
+    run(q, {m_list.MailingListID(), r.messageId, r.received.isValid() ? r.received : NoDate(), qint64(r.body.size()),
+            r.headers});
+    bool found = false;
+    while (!found && q.next())
+        found = q.value(0).toString() == r.body;
+    if (q.lastError().isValid())
+        fail(q);
     q.finish();
     return found;
 }
@@ -232,7 +242,7 @@ clsReplyStore::Outcome clsReplyStore::Store(const Reply &r, qint32 *category)
     if (category)
         *category = -1;
     const QDateTime received = r.received.isValid() ? r.received : NoDate();
-    if (IsStored(r.messageId, received, r.body.size()))
+    if (IsStored(r))
         return AlreadyStored;
     const qint32 type = MatchPhrase(r.senderAddress, r.recipient, r.subject, r.body,
                                     m_list.m_sSubscriptionSubscribeEmail, m_list.m_sSubscriptionRemoveEmail);

@@ -63,7 +63,10 @@ public:
     // The date a message without a readable date is stored with (30 December 1899, 00:00).
     static QDateTime NoDate();
 
-    bool IsStored(const QString &messageId, const QDateTime &received, qint64 bodyLength) const;
+    // Whether this same message is stored for the list: its Message-ID, date, header block and
+    // text all agree with a row's. A message is deleted from the server only once it is stored,
+    // so nothing else may pass for it.
+    bool IsStored(const Reply &reply) const;
     qint32 MatchPhrase(const QString &sender, const QString &recipient, const QString &subject, const QString &body,
                        const QString &subscribeAddress, const QString &removeAddress) const;
     QString GetRecognizedEmail(const QString &collection, const QString &sender) const;

@@ -293,6 +293,35 @@ TEST_F(ResponseMonitor, OneCopyOnly)
     first.Form_Unload();
 }
 
+// Five readers answer "remove me" from a mail program that writes neither a Message-ID nor a
+// Date: five replies alike in all the duplicate check once looked at. Each is stored, read
+// twice over either route, and a list that cleans the server deletes only what it stored.
+TEST_F(ResponseMonitor, RepliesWithoutMessageIdOrDateFromFiveSendersAreFiveReplies)
+{
+    for (const bool imap : {true, false}) { // IMAP first: it leaves the replies for POP3
+        SCOPED_TRACE(imap ? "IMAP" : "POP3");
+        reply.exec(QStringLiteral("DELETE FROM [Activity]"));
+        if (imap) {
+            for (const char *sender : {"ann", "bob", "cy", "dee", "eve"})
+                dovecot.addMessage(QByteArray("From: ") + sender + "@x.org\r\nTo: news@news.example\r\n"
+                                   "Subject: news\r\n\r\nremove me\r\n");
+        }
+        saveListOn(dovecot, imap, true);
+        for (int run = 0; run < 2; ++run) {
+            M monitor(reporter());
+            ASSERT_TRUE(monitor.Form_Load());
+            monitor.SubClass1_WndMessage(M::MailCheckMessage, 0, 1);
+            runToEnd(monitor);
+        }
+        EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+        QStringList senders;
+        for (const QSqlRecord &row : replies())
+            senders << row.value("From").toString();
+        EXPECT_EQ(senders, QStringList({"ann@x.org", "bob@x.org", "cy@x.org", "dee@x.org", "eve@x.org"}));
+        EXPECT_EQ(dovecot.messageFiles().size(), imap ? 5 : 0);
+    }
+}
+
 TEST_F(ResponseMonitor, AMessageWhoseRowFailsStaysOnTheServer)
 {
     // The database refuses one reply; the error is answered "continue".
