@@ -1,6 +1,7 @@
 #include "monitor/clsReplyStore.h"
 
 #include "platform/BvnError.h"
+#include "platform/WriteFailure.h"
 #include "shared/settings/clsSettings.h"
 #include "shared/util/clsName.h"
 #include "shared/util/modExtLib_Address.h"
@@ -9,6 +10,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+#include <cerrno>
 
 namespace {
 
@@ -136,6 +139,25 @@ BvnError clsReplyStore::CannotWriteError(const Db &reply)
                                    "server.")
                         .arg(reply.path()),
                     QStringLiteral("clsReplyStore"));
+}
+
+bool clsReplyStore::IsDiskFull(const BvnError &e)
+{
+    // The engine's words ("database or disk is full"), or a write of ours that found no space.
+    return e.number() == BvnErr::DiskFull || e.description().contains(QLatin1String("disk is full"), Qt::CaseInsensitive);
+}
+
+BvnError clsReplyStore::DiskFullError(const Db &reply)
+{
+    return BvnError(BvnErr::DiskFull,
+                    WriteFailure::text(reply.path(), ENOSPC)
+                        + QStringLiteral(" The replies not stored yet stay on the mail server."),
+                    QStringLiteral("clsReplyStore"));
+}
+
+bool clsReplyStore::StopsTheRun(const BvnError &e)
+{
+    return e.number() == CannotWrite || e.number() == BvnErr::DiskFull;
 }
 
 void clsReplyStore::Prepare(Reply &reply)
@@ -271,6 +293,8 @@ clsReplyStore::Outcome clsReplyStore::Store(const Reply &r, qint32 *category)
         // A file that cannot be written takes no reply of the run: one error says so for all.
         if (IsReadOnly(e))
             throw CannotWriteError(m_reply);
+        if (IsDiskFull(e))
+            throw DiskFullError(m_reply);
         throw;
     }
     return Stored;

@@ -57,6 +57,13 @@ public:
     static bool IsReadOnly(const BvnError &e);
     // The CannotWrite error, naming the file.
     static BvnError CannotWriteError(const Db &reply);
+    // A full disk under the reply database: the engine rolls back the batch under way with the
+    // row that found it, so no reply of the run can be stored either, and the run stops.
+    static bool IsDiskFull(const BvnError &e);
+    // The error that says so, naming the file: BvnErr::DiskFull.
+    static BvnError DiskFullError(const Db &reply);
+    // True for the errors after which no reply of the run can be stored (CannotWrite, a full disk).
+    static bool StopsTheRun(const BvnError &e);
 
     clsReplyStore(const Db &reply, const Db &main, const clsSettings &list);
 

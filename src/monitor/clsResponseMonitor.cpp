@@ -513,10 +513,7 @@ clsResponseMonitor::Step clsResponseMonitor::popWalk(clsSettings &job)
     QList<int> settled;
     int inBatch = 0;
     const auto commit = [&](bool mark) {
-        if (batch) {
-            batch->commit();
-            batch.reset();
-        }
+        commitBatch(batch);
         if (clean && mark) {
             for (const int position : std::as_const(settled))
                 m_oPOP->deleteMessage(position);
@@ -585,7 +582,7 @@ clsResponseMonitor::Step clsResponseMonitor::popWalk(clsSettings &job)
         commit(true);
     } catch (const BvnError &e) {
         // Nothing more can be stored: the rest stays on the server for a later run.
-        if (e.number() == clsReplyStore::CannotWrite)
+        if (clsReplyStore::StopsTheRun(e))
             throw;
         // What is stored stays stored; the marks of this batch wait for a later run.
         storeMade();
@@ -620,6 +617,23 @@ std::unique_ptr<Db::Transaction> clsResponseMonitor::beginBatch(clsReplyStore &s
     }
 }
 
+void clsResponseMonitor::commitBatch(std::unique_ptr<Db::Transaction> &batch)
+{
+    // A commit is tried once: one that failed has no transaction left to commit (on a full disk
+    // the engine rolls the batch back), and a second try would only say that, hiding why.
+    const std::unique_ptr<Db::Transaction> ending = std::move(batch);
+    if (!ending)
+        return;
+    try {
+        ending->commit();
+    } catch (const BvnError &e) {
+        if (!clsReplyStore::IsDiskFull(e))
+            throw;
+        m_bCannotStore = true;
+        throw clsReplyStore::DiskFullError(m_response);
+    }
+}
+
 bool clsResponseMonitor::storeReply(clsReplyStore &store, const clsReplyStore::Reply &reply, std::exception_ptr &cannotStore)
 {
     try {
@@ -627,7 +641,7 @@ bool clsResponseMonitor::storeReply(clsReplyStore &store, const clsReplyStore::R
         return true;
     } catch (const BvnError &e) {
         // Not one message's failure: the run stops, and is told once.
-        if (e.number() != clsReplyStore::CannotWrite)
+        if (!clsReplyStore::StopsTheRun(e))
             throw;
         m_bCannotStore = true;
         cannotStore = std::current_exception();
@@ -740,7 +754,7 @@ void clsResponseMonitor::ProcessIMAPMessages(ImapClient &imap, clsReplyStore &st
             if (!goOn)
                 break;
             if (++inBatch >= CommitEvery) {
-                batch->commit();
+                commitBatch(batch);
                 batch = beginBatch(store);
                 inBatch = 0;
             }
@@ -752,7 +766,7 @@ void clsResponseMonitor::ProcessIMAPMessages(ImapClient &imap, clsReplyStore &st
     current.waitForFinished();
     if (cannotStore)
         std::rethrow_exception(cannotStore);
-    batch->commit();
+    commitBatch(batch);
 }
 
 void clsResponseMonitor::m_oPOP_Progress(int index, qint64 received, qint64 total)

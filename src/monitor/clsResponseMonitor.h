@@ -104,15 +104,19 @@ private:
     // The transaction of a batch of rows of that store; throws clsReplyStore::CannotWrite for a
     // read-only file.
     std::unique_ptr<Db::Transaction> beginBatch(clsReplyStore &store);
+    // Commits the batch and lets it go, whether or not the commit succeeds; throws the full
+    // disk as clsReplyStore::DiskFullError.
+    void commitBatch(std::unique_ptr<Db::Transaction> &batch);
     void IMAP1_MailboxList(QString &mailbox);
     void m_oPOP_Progress(int index, qint64 received, qint64 total);
     void m_oPOP_StateChanged(int state);
 
     ErrorTrap::Reporter m_reporter;
-    // Stores one reply; a reply database that cannot be written is noted in cannotStore for the
-    // run to stop on (false), any other failure is the message's own and is thrown.
+    // Stores one reply; a reply database that cannot be written or whose disk is full is noted in
+    // cannotStore for the run to stop on (false), any other failure is the message's own and is
+    // thrown.
     bool storeReply(clsReplyStore &store, const clsReplyStore::Reply &reply, std::exception_ptr &cannotStore);
-    bool m_bCannotStore = false; // the reply database cannot be written: the run stops
+    bool m_bCannotStore = false; // the reply database cannot be written or its disk is full: the run stops
     bool m_inTick = false;       // a step of the queue is under way
     bool m_toldInTick = false;   // and the main window has heard of an error of it
     bool m_telling = false;      // this monitor tells the user its errors through the main window

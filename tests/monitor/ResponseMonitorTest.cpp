@@ -5,9 +5,11 @@
 #include "shared/settings/clsHandOverLock.h"
 #include "platform/net/NetError.h"
 #include "platform/MessageBox.h"
+#include "shared/settings/modSchema.h"
 #include "shared/settings/modSetup.h"
 #include "support/ChildTest.h"
 #include "support/Servers.h"
+#include "support/SmallDisk.h"
 #include "support/TestEnvironment.h"
 #include "support/TryCheck.h"
 
@@ -656,6 +658,90 @@ TEST_F(ResponseMonitor, AReplyDatabaseThatCannotBeWrittenStopsTheRunWithOneMessa
         EXPECT_TRUE(replies().isEmpty());
         EXPECT_EQ(int(dovecot.messageFiles().size()), onServer);
     }
+}
+
+// The disk of the reply database fills up in the middle of a fetch, whether a row of a large
+// batch finds it (the engine writes such a batch out as it grows) or the commit of a small one
+// does: the run stops with one message that says the disk is full and names the file, every
+// reply is stored or still on the server, and once there is room the next fetch stores the
+// rest, each reply once.
+TEST_F(ResponseMonitor, AFullDiskStopsTheFetchWithOneMessageAndLosesNoReply)
+{
+    struct Case {
+        const char *name;
+        bool imap;
+        int count;      // replies on the server
+        int bodyBytes;  // of each
+        qint64 free;    // left on the disk once the monitor has opened the files
+    };
+    const Case cases[] = {
+        {"a row of a batch finds the disk full, over POP3", false, 60, 64 * 1024, 1024 * 1024},
+        {"the commit of a batch finds the disk full, over POP3", false, 8, 16 * 1024, 48 * 1024},
+        {"the second batch finds the disk full, over POP3", false, M::CommitEvery * 2, 1000, 1024 * 1024},
+        {"a row of a batch finds the disk full, over IMAP", true, 60, 64 * 1024, 1024 * 1024},
+        {"the commit of a batch finds the disk full, over IMAP", true, 8, 16 * 1024, 48 * 1024},
+        {"the second batch finds the disk full, over IMAP", true, M::CommitEvery * 2, 1000, 1024 * 1024},
+    };
+    const QString full = QStringLiteral("The disk is full: %1 could not be written.").arg(dataFolder + QStringLiteral("response.mdb"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        main.close();
+        reply.close();
+        {
+            SmallDisk disk(dataFolder, 16 * 1024 * 1024);
+            SKIP_UNLESS_MOUNTED(disk);
+            makeDatabases();
+            DovecotServer server;
+            QStringList subjects;
+            for (int i = 1; i <= c.count; ++i) {
+                subjects << QStringLiteral("reply %1").arg(i);
+                server.addMessage(mail(QStringLiteral("r%1@x.org").arg(i), "news@news.example", subjects.last(),
+                                       QByteArray(c.bodyBytes, 'a' + i % 26) + "\r\n", QByteArray::number(i) + "@x"));
+            }
+            ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+            saveListOn(server, c.imap, true);
+            errors.clear();
+            {
+                M monitor(reporter());
+                ASSERT_TRUE(monitor.Form_Load());
+                ASSERT_TRUE(disk.leaveFree(c.free));
+                monitor.SubClass1_WndMessage(M::MailCheckMessage, 0, 1);
+                runToEnd(monitor);
+            }
+            ASSERT_EQ(errors.size(), 1) << errors.join(u'|').toStdString();
+            EXPECT_TRUE(errors[0].contains(full)) << errors[0].toStdString();
+            QStringList stored;
+            for (const QSqlRecord &row : replies())
+                stored << row.value("Subject").toString();
+            EXPECT_LT(stored.size(), c.count) << "the disk filled up before the end";
+            const QStringList onServer = server.messageSubjects();
+            for (const QString &subject : std::as_const(subjects))
+                EXPECT_TRUE(stored.contains(subject) || onServer.contains(subject)) << subject.toStdString() << " is lost";
+            EXPECT_EQ(onServer.size(), c.imap ? c.count : c.count - stored.size()) << "what was stored is deleted";
+
+            disk.makeRoom();
+            errors.clear();
+            {
+                M monitor(reporter());
+                ASSERT_TRUE(monitor.Form_Load());
+                monitor.SubClass1_WndMessage(M::MailCheckMessage, 0, 1);
+                runToEnd(monitor);
+            }
+            EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
+            stored.clear();
+            for (const QSqlRecord &row : replies())
+                stored << row.value("Subject").toString();
+            stored.sort();
+            subjects.sort();
+            EXPECT_EQ(stored, subjects) << "each once";
+            EXPECT_EQ(server.messageFiles().size(), c.imap ? c.count : 0);
+            main.close();
+            reply.close();
+        }
+    }
+    // The fixture's own files, under the disk that is gone.
+    main = Db::open(dataFolder + modSchema::MainDatabaseName, QStringLiteral("test.main"));
+    reply = Db::open(dataFolder + modSchema::ReplyDatabaseName, QStringLiteral("test.reply"));
 }
 
 // A database that is there but cannot be read: one message naming it, the file as it was, and

@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -432,6 +433,19 @@ QStringList DovecotServer::messageFiles() const
             files << QLatin1String(sub) + QLatin1Char('/') + name;
     }
     return files;
+}
+
+QStringList DovecotServer::messageSubjects() const
+{
+    QStringList subjects;
+    for (const QString &file : messageFiles()) {
+        const QByteArray text = TestEnvironment::readFile(maildir() + file);
+        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^Subject: ([^\r\n]*)"),
+                                                             QRegularExpression::MultilineOption)
+                                              .match(QString::fromUtf8(text));
+        subjects << m.captured(1);
+    }
+    return subjects;
 }
 
 QString DovecotServer::log() const

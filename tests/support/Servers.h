@@ -197,6 +197,8 @@ public:
     void addMessage(const QByteArray &raw, const QString &mailbox = QString());
     // The message files of the Maildir, new and cur, sorted by name.
     QStringList messageFiles() const;
+    // The Subject line of each of them, in the same order, as written in the file.
+    QStringList messageSubjects() const;
     QString log() const;
 
 private:
