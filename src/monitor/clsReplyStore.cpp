@@ -70,6 +70,9 @@ bool inWordsOrText(const QString &phrase, const QStringList &words, const QStrin
 
 }
 
+// A reply text of this many characters is large: the statement that stored it is not kept.
+constexpr qsizetype LargeText = 256 * 1024;
+
 // The statements of a store. A read is reset as soon as it is done, so that it holds no
 // snapshot of the file between replies.
 struct clsReplyStore::Statements {
@@ -166,7 +169,10 @@ void clsReplyStore::Prepare(Reply &reply)
     name.setMyName(reply.displayName);
     reply.firstName = name.First();
     reply.lastName = name.Last();
-    reply.collection = modExtLib::ExtractEmailAddresses(reply.addressText, QStringLiteral(";"));
+    // It holds the body again: taken over and worked on in place, it is held once, and a large
+    // reply waiting to be stored holds it no more.
+    reply.collection = modExtLib::ExtractEmailAddresses(std::move(reply.addressText), QStringLiteral(";"));
+    reply.addressText.clear();
     reply.prepared = true;
 }
 
@@ -289,6 +295,11 @@ clsReplyStore::Outcome clsReplyStore::Store(const Reply &r, qint32 *category)
                    GetRecognizedEmail(collection, r.recognitionSender), collection, type,
                    m_list.m_lResponseConfirmation == 1 && (type == Removed || type == Subscribed),
                    m_list.m_lResponseNewsletter == 1 && type == Subscribed, false});
+        // The statement keeps what it was given, and the engine its own copy of the text twice
+        // the size, until the next row: after a large reply it is let go, so that the reply is
+        // not held on while the next one is read.
+        if (r.body.size() >= LargeText)
+            kept.add.reset();
     } catch (const BvnError &e) {
         // A file that cannot be written takes no reply of the run: one error says so for all.
         if (IsReadOnly(e))

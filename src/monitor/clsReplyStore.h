@@ -34,7 +34,7 @@ public:
         QString displayName;
         QString from;             // stored as From
         QString headers;
-        QString addressText;      // where the address collection is taken from
+        QString addressText;      // where the address collection is taken from (emptied once prepared)
         QString recognitionSender; // what GetRecognizedEmail falls back on
 
         // Worked out from the above by Prepare(), on whichever thread reads the message, so

@@ -2,6 +2,7 @@
 
 #include "monitor/clsReplyStore.h"
 #include "platform/ClockTimer.h"
+#include "platform/net/ReadLimits.h"
 #include "shared/settings/Db.h"
 #include "shared/settings/ErrorTrap.h"
 #include "shared/settings/clsAllSettings.h"
@@ -77,8 +78,13 @@ public:
     // Messages asked of an IMAP server in one command.
     static constexpr int FetchEvery = 250;
     // POP3 messages read in one chunk: their rows are made on other threads while the next
-    // chunk comes.
+    // chunk comes. A chunk, like an IMAP batch, also ends at the read limits' read-ahead bytes.
     static constexpr int ReadEvery = 50;
+
+    // What the mail clients hold of what a server sends (see ReadLimits): a reply past the size
+    // limit is left on the server and named to the user, once for each mailbox it is in.
+    ReadLimits readLimits() const { return m_limits; }
+    void setReadLimits(const ReadLimits &limits) { m_limits = limits; }
 
 Q_SIGNALS:
     void stateChanged(const QString &text); // labState
@@ -96,9 +102,14 @@ private:
     Step fetchMailbox(clsSettings &job, const clsAccount &account);
     void SetPOP(const clsAccount &account);
     void closePop(bool wait);
-    Step popWalk(clsSettings &job);
+    Step popWalk(clsSettings &job, const clsAccount &account);
     void readImap(clsSettings &job, const clsAccount &account);
-    void ProcessIMAPMessages(ImapClient &imap, clsReplyStore &store, clsSettings &job);
+    void ProcessIMAPMessages(ImapClient &imap, clsReplyStore &store, const clsAccount &account);
+    // Tells the user of the replies of the mailbox left on the server for their size, in one
+    // message: each named by its sender, subject and date where the server gave them, the first
+    // NamedAtMost of them, so that the message fits the screen.
+    void tellTooLarge(const clsAccount &account, const QStringList &named);
+    static constexpr int NamedAtMost = 10;
     // Stores the reply that the function gives; false when it fails (the error is reported).
     bool ProcessMessages(clsReplyStore &store, const std::function<clsReplyStore::Reply()> &reply);
     // The transaction of a batch of rows of that store; throws clsReplyStore::CannotWrite for a
@@ -112,6 +123,7 @@ private:
     void m_oPOP_StateChanged(int state);
 
     ErrorTrap::Reporter m_reporter;
+    ReadLimits m_limits;
     // Stores one reply; a reply database that cannot be written or whose disk is full is noted in
     // cannotStore for the run to stop on (false), any other failure is the message's own and is
     // thrown.

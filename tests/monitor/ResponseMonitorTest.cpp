@@ -4,6 +4,7 @@
 #include "shared/settings/clsAccounts.h"
 #include "shared/settings/clsHandOverLock.h"
 #include "platform/net/NetError.h"
+#include "platform/net/ReadLimits.h"
 #include "platform/MessageBox.h"
 #include "shared/settings/modSchema.h"
 #include "shared/settings/modSetup.h"
@@ -70,6 +71,17 @@ protected:
         ASSERT_TRUE(monitor.isUnloaded());
         // With a main window listening, the run's list-done report is read, and all before it.
         TRY_ASSERT_WITH_TIMEOUT(monitor.mainWindow() < 0 || received.contains(Posted{M::MonitorStateMessage, 0, 1001}), 10000);
+    }
+
+    // A fetch of list 1 as the main window asks for it, by a monitor of its own that reports to
+    // the test, worked to its end.
+    void fetchList(const ReadLimits &limits = {})
+    {
+        M monitor(reporter());
+        monitor.setReadLimits(limits);
+        ASSERT_TRUE(monitor.Form_Load());
+        monitor.SubClass1_WndMessage(M::MailCheckMessage, 0, 1);
+        runToEnd(monitor);
     }
 
     void seedReplies()
@@ -203,12 +215,8 @@ TEST_F(ResponseMonitor, ImapAndAPop3MailboxEachByItsOwnFlag)
         s.m_lSubscriptionIMAP = 0;
         s.m_sSubscriptionRemoveEmail = QStringLiteral("leave@news.example");
     });
-    for (int run = 0; run < 2; ++run) {
-        M monitor(reporter());
-        ASSERT_TRUE(monitor.Form_Load());
-        monitor.SubClass1_WndMessage(M::MailCheckMessage, 0, 1);
-        runToEnd(monitor);
-    }
+    for (int run = 0; run < 2; ++run)
+        ASSERT_NO_FATAL_FAILURE(fetchList());
     EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
     const QList<QSqlRecord> rows = replies();
     ASSERT_EQ(rows.size(), 3) << "the inbox's two, the POP3 mailbox's one, each once";
@@ -309,12 +317,8 @@ TEST_F(ResponseMonitor, RepliesWithoutMessageIdOrDateFromFiveSendersAreFiveRepli
                                    "Subject: news\r\n\r\nremove me\r\n");
         }
         saveListOn(dovecot, imap, true);
-        for (int run = 0; run < 2; ++run) {
-            M monitor(reporter());
-            ASSERT_TRUE(monitor.Form_Load());
-            monitor.SubClass1_WndMessage(M::MailCheckMessage, 0, 1);
-            runToEnd(monitor);
-        }
+        for (int run = 0; run < 2; ++run)
+            ASSERT_NO_FATAL_FAILURE(fetchList());
         EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
         QStringList senders;
         for (const QSqlRecord &row : replies())
@@ -493,13 +497,6 @@ TEST_F(ResponseMonitor, ATickWhileThePop3ClientWorksLeavesItsWalkAlone)
 
 TEST_F(ResponseMonitor, AConnectionLostInThePop3WalkKeepsTheMessagesBeforeItStoredAndOnTheServer)
 {
-    const auto sendLines = [](const QByteArray &message) {
-        QStringList steps;
-        for (const QByteArray &line : message.split('\n'))
-            steps << QStringLiteral("send ") + QString::fromUtf8(line.chopped(line.endsWith('\r') ? 1 : 0));
-        steps.removeLast(); // after the last line end
-        return steps;
-    };
     // The server sends that many messages whole and stops in the next: a few, and more than the
     // monitor reads in one go, so that messages of two reads wait to be stored.
     for (const int whole : {2, M::ReadEvery + 3}) {
@@ -519,7 +516,7 @@ TEST_F(ResponseMonitor, AConnectionLostInThePop3WalkKeepsTheMessagesBeforeItStor
         // Each answer goes out once its command has come (the client sends them ahead).
         for (int i = 0; i < whole; ++i) {
             script << QStringLiteral("recvuntil RETR %1").arg(i + 1);
-            script << QStringLiteral("send +OK %1 octets").arg(messages[i].size()) << sendLines(messages[i]) << "send .";
+            script << QStringLiteral("send +OK %1 octets").arg(messages[i].size()) << ScriptedServer::sendLines(messages[i]) << "send .";
         }
         script << QStringLiteral("recvuntil RETR %1").arg(whole + 1) << "send +OK 5000 octets" << "send Subject: cut"
                << "send " << "send line one" << "close";
@@ -545,6 +542,107 @@ TEST_F(ResponseMonitor, AConnectionLostInThePop3WalkKeepsTheMessagesBeforeItStor
         for (int i = 1; i <= whole; ++i)
             expected << QStringLiteral("m%1").arg(i);
         EXPECT_EQ(stored, expected);
+        EXPECT_TRUE(server.received().filter(QRegularExpression("^(DELE|QUIT)")).isEmpty()) << "nothing marked, no logout";
+    }
+}
+
+// A reply larger than a reply may have is not fetched over either route: it stays on the
+// server, and one message names it by its sender, subject, date and size; the others are
+// stored (and deleted, where the list cleans the server) as ever.
+TEST_F(ResponseMonitor, AReplyPastTheSizeLimitStaysOnTheServerAndIsNamed)
+{
+    const ReadLimits limits{64 * 1024, 16 * 1024};
+    const QByteArray big = mail("Big Sender <big@x.org>", "news@news.example", "my photos", QByteArray(100 * 1024, 'x') + "\r\n",
+                                "big@x");
+    for (const bool imap : {true, false}) { // IMAP first: it leaves the replies for POP3
+        SCOPED_TRACE(imap ? "IMAP" : "POP3");
+        errors.clear();
+        reply.exec(QStringLiteral("DELETE FROM [Activity]"));
+        if (imap) {
+            dovecot.addMessage(mail("ann@x.org", "news@news.example", "first", "1\r\n", "1@x"));
+            dovecot.addMessage(big);
+            dovecot.addMessage(mail("bob@x.org", "news@news.example", "third", "3\r\n", "3@x"));
+        }
+        saveListOn(dovecot, imap, true);
+        ASSERT_NO_FATAL_FAILURE(fetchList(limits));
+        QStringList subjects;
+        for (const QSqlRecord &row : replies())
+            subjects << row.value("Subject").toString();
+        EXPECT_EQ(subjects, QStringList({"first", "third"}));
+        ASSERT_EQ(errors.size(), 1) << errors.join(u'|').toStdString();
+        EXPECT_EQ(errors[0].toStdString(), QStringLiteral("%1 frmEmailReader_TooLarge A reply in the mailbox alice on 127.0.0.1:%2 is larger "
+                                            "than the %3 a reply may have. It was not fetched and stays on the mail "
+                                            "server:\nfrom Big Sender <big@x.org>, \"my photos\", Tue, 14 Dec 2004 10:11:12 "
+                                            "-0500 (EST) (%4)")
+                                 .arg(NetErr::MessageTooLarge)
+                                 .arg(imap ? dovecot.imapPort() : dovecot.pop3Port())
+                                 .arg(ReadLimits::sizeText(limits.messageSize), ReadLimits::sizeText(big.size()))
+                                 .toStdString());
+        EXPECT_EQ(dovecot.messageFiles().size(), imap ? 3 : 1) << "over POP3 the stored two are deleted";
+    }
+    // What was left is the large reply, which a run that takes it then stores.
+    errors.clear();
+    ASSERT_NO_FATAL_FAILURE(fetchList());
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
+    ASSERT_EQ(replies().size(), 3);
+    EXPECT_EQ(replies().last().value("Subject").toString(), "my photos");
+    EXPECT_TRUE(dovecot.messageFiles().isEmpty());
+}
+
+// Whatever a server sends, the monitor holds no more than a message may have: a literal that
+// says it is 4 GB is never read, a message that never ends is read only that far. The replies
+// before it are stored, the run tells the one failure, and over POP3 nothing is deleted (no
+// logout follows a connection closed in the middle of a message).
+TEST_F(ResponseMonitor, WhateverTheServerSendsTheMonitorHoldsNoMoreThanAMessageMayHave)
+{
+    const QByteArray first = mail("ann@x.org", "news@news.example", "first", "1\r\n", "1@x");
+    struct Case {
+        const char *name;
+        bool imap;
+        QStringList script;
+        QString error; // what the one error says
+    };
+    const QList<Case> cases = {
+        {"a literal of 4 GB",
+         true,
+         // curl logs in with A001 and A002; the monitor lists, examines, asks the sizes and then
+         // for the two messages, which their sizes put in a batch each.
+         QStringList{"send * OK ready", "recv", "send * CAPABILITY IMAP4rev1", "send A001 OK done", "recv",
+                     "send A002 OK logged in", "recv", "send * LIST () \"/\" INBOX", "send A003 OK done", "recv",
+                     "send * 2 EXISTS", "send A004 OK done", "recv", "send * 1 FETCH (RFC822.SIZE 5000000)",
+                     "send * 2 FETCH (RFC822.SIZE 5000000)", "send A005 OK done", "recv", "recv",
+                     QStringLiteral("send * 1 FETCH (BODY[] {%1}").arg(first.size())}
+             + ScriptedServer::sendLines(first) + QStringList{"send )", "send A006 OK done", "send * 2 FETCH (BODY[] {4294967296}", "flood 0123456789"},
+         ReadLimits().toldTooLarge(2, 4294967296LL)},
+        {"a RETR that never ends",
+         false,
+         QStringList{"send +OK ready", "recv", "send +OK", "send USER", "send PIPELINING", "send .", "recv", "send +OK",
+                     "recv", "send +OK logged in", "recv", "send +OK", "recv", "send +OK 2 messages",
+                     QStringLiteral("send 1 %1").arg(first.size()), "send 2 40", "send .", "recvuntil RETR 2",
+                     QStringLiteral("send +OK %1 octets").arg(first.size())}
+             + ScriptedServer::sendLines(first) + QStringList{"send .", "send +OK 40 octets", "flood and on and on"},
+         ReadLimits().cameTooLarge(2)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        errors.clear();
+        reply.exec(QStringLiteral("DELETE FROM [Activity]"));
+        ScriptedServer server;
+        ASSERT_TRUE(server.start(c.script)) << server.errorString().toStdString();
+        saveList(1, [&](clsSettings &s) {
+            s.m_lSubscriptionUseBVN = 1;
+            s.m_sSendingPOPServer = QStringLiteral("127.0.0.1:%1").arg(server.port());
+            s.m_sSendingLoginName = QStringLiteral("alice");
+            s.m_sSendingPassword = QStringLiteral("secret");
+            s.m_lSendingIMAP = c.imap ? 1 : 0;
+            s.m_lAlwaysCleanServer = 1;
+        });
+        ASSERT_NO_FATAL_FAILURE(fetchList());
+        ASSERT_EQ(errors.size(), 1) << errors.join(u'|').toStdString();
+        EXPECT_TRUE(errors[0].startsWith(QString::number(NetErr::MessageTooLarge))) << errors[0].toStdString();
+        EXPECT_TRUE(errors[0].endsWith(c.error)) << errors[0].toStdString();
+        ASSERT_EQ(replies().size(), 1);
+        EXPECT_EQ(replies()[0].value("Subject").toString(), "first");
         EXPECT_TRUE(server.received().filter(QRegularExpression("^(DELE|QUIT)")).isEmpty()) << "nothing marked, no logout";
     }
 }
@@ -721,12 +819,7 @@ TEST_F(ResponseMonitor, AFullDiskStopsTheFetchWithOneMessageAndLosesNoReply)
 
             disk.makeRoom();
             errors.clear();
-            {
-                M monitor(reporter());
-                ASSERT_TRUE(monitor.Form_Load());
-                monitor.SubClass1_WndMessage(M::MailCheckMessage, 0, 1);
-                runToEnd(monitor);
-            }
+            ASSERT_NO_FATAL_FAILURE(fetchList());
             EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
             stored.clear();
             for (const QSqlRecord &row : replies())

@@ -348,6 +348,15 @@ bool ScriptedServer::start(const QStringList &steps)
     return launchScript(QStringLiteral("scripted_server.py"), {script.fileName(), folder() + QStringLiteral("transcript.txt")});
 }
 
+QStringList ScriptedServer::sendLines(const QByteArray &text)
+{
+    QStringList steps;
+    for (const QByteArray &line : text.split('\n'))
+        steps << QStringLiteral("send ") + QString::fromUtf8(line.chopped(line.endsWith('\r') ? 1 : 0));
+    steps.removeLast(); // after the last line end
+    return steps;
+}
+
 QStringList ScriptedServer::received() const
 {
     return QString::fromUtf8(TestEnvironment::readFile(folder() + QStringLiteral("transcript.txt"))).split(QLatin1Char('\n'), Qt::SkipEmptyParts);

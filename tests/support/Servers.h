@@ -161,12 +161,14 @@ public:
 };
 
 // A server that plays a script on every connection (see tests/servers/scripted_server.py
-// for the steps: send, sendraw, recv, recvuntil, sleep, close).
+// for the steps: send, sendraw, recv, recvuntil, sleep, flood, floodraw, close).
 class ScriptedServer : public ServerProcess
 {
 public:
     bool start(const QStringList &steps);
     QStringList received() const; // every line the clients sent, in order
+    // The steps that send a text of CR LF lines (a message) line by line, as it stands.
+    static QStringList sendLines(const QByteArray &text);
 };
 
 // Dovecot with IMAP and POP3 for one user whose Maildir the test seeds.
