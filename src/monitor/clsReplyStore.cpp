@@ -1,6 +1,7 @@
 #include "monitor/clsReplyStore.h"
 
 #include "platform/BvnError.h"
+#include "platform/WriteFailure.h"
 #include "shared/settings/clsSettings.h"
 #include "shared/util/clsName.h"
 #include "shared/util/modExtLib_Address.h"
@@ -9,6 +10,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+#include <cerrno>
 
 namespace {
 
@@ -62,10 +65,13 @@ bool inWordsOrText(const QString &phrase, const QStringList &words, const QStrin
 
 }
 
+// A reply text of this many characters is large: the statement that stored it is not kept.
+constexpr qsizetype LargeText = 256 * 1024;
+
 // The statements of a store. A read is reset as soon as it is done, so that it holds no
 // snapshot of the file between replies.
 struct clsReplyStore::Statements {
-    QSqlQuery stored;  // a row of the reply: the fields of MailingListMessageIDReceivedBodyLength
+    QSqlQuery stored;  // a row of the same message: the fields of the index, then its header block and body
     QSqlQuery phrases;
     QSqlQuery member;
     std::optional<Db::Adder> add;
@@ -88,8 +94,13 @@ clsReplyStore::Statements &clsReplyStore::statements() const
 {
     if (!m_statements) {
         auto s = std::make_shared<Statements>();
-        s->stored = prepared(m_reply, QStringLiteral("SELECT 1 FROM [Activity] WHERE [MailingListID] IS ? AND "
-                                                     "[MessageID] IS ? AND [Received] IS ? AND [BodyLength] IS ? LIMIT 1"));
+        // Found by the index, then compared whole and by case: replies without a Message-ID or a
+        // Date (the "remove me" of five readers) agree in those fields and in their length, and
+        // differ in their header block (the sender and subject are in it) or their text. The text
+        // is compared here, not given to the engine, which would hold a copy of it twice the size.
+        s->stored = prepared(m_reply, QStringLiteral("SELECT [Body] FROM [Activity] WHERE [MailingListID] IS ? AND "
+                                                     "[MessageID] IS ? AND [Received] IS ? AND [BodyLength] IS ? AND "
+                                                     "[Headers] IS ? COLLATE BINARY"));
         s->phrases = prepared(m_reply, QStringLiteral("SELECT [EmailTypeID], [Phrase], [InSenderAddress], [InSubjectLine], "
                                                       "[InBodyFirstLine], [InBody] FROM [Phrase] WHERE [MailingListID] = ? "
                                                       "AND [EmailTypeID] <> 0 ORDER BY [EmailTypeID]"));
@@ -128,13 +139,35 @@ BvnError clsReplyStore::CannotWriteError(const Db &reply)
                     QStringLiteral("clsReplyStore"));
 }
 
+bool clsReplyStore::IsDiskFull(const BvnError &e)
+{
+    // The engine's words ("database or disk is full"), or a write of ours that found no space.
+    return e.number() == BvnErr::DiskFull || e.description().contains(QLatin1String("disk is full"), Qt::CaseInsensitive);
+}
+
+BvnError clsReplyStore::DiskFullError(const Db &reply)
+{
+    return BvnError(BvnErr::DiskFull,
+                    WriteFailure::text(reply.path(), ENOSPC)
+                        + QStringLiteral(" The replies not stored yet stay on the mail server."),
+                    QStringLiteral("clsReplyStore"));
+}
+
+bool clsReplyStore::StopsTheRun(const BvnError &e)
+{
+    return e.number() == CannotWrite || e.number() == BvnErr::DiskFull;
+}
+
 void clsReplyStore::Prepare(Reply &reply)
 {
     clsName name;
     name.setMyName(reply.displayName);
     reply.firstName = name.First();
     reply.lastName = name.Last();
-    reply.collection = modExtLib::ExtractEmailAddresses(reply.addressText, QStringLiteral(";"));
+    // It holds the body again: taken over and worked on in place, it is held once, and a large
+    // reply waiting to be stored holds it no more.
+    reply.collection = modExtLib::ExtractEmailAddresses(std::move(reply.addressText), QStringLiteral(";"));
+    reply.addressText.clear();
     reply.prepared = true;
 }
 
@@ -143,11 +176,16 @@ QDateTime clsReplyStore::NoDate()
     return QDateTime(QDate(1899, 12, 30), QTime(0, 0));
 }
 
-bool clsReplyStore::IsStored(const QString &messageId, const QDateTime &received, qint64 bodyLength) const
+bool clsReplyStore::IsStored(const Reply &r) const
 {
     QSqlQuery &q = statements().stored;
-    run(q, {m_list.MailingListID(), messageId, received.isValid() ? received : NoDate(), bodyLength});
-    const bool found = q.next();
+    run(q, {m_list.MailingListID(), r.messageId, r.received.isValid() ? r.received : NoDate(), qint64(r.body.size()),
+            r.headers});
+    bool found = false;
+    while (!found && q.next())
+        found = q.value(0).toString() == r.body;
+    if (q.lastError().isValid())
+        fail(q);
     q.finish();
     return found;
 }
@@ -227,7 +265,7 @@ clsReplyStore::Outcome clsReplyStore::Store(const Reply &r, qint32 *category)
     if (category)
         *category = -1;
     const QDateTime received = r.received.isValid() ? r.received : NoDate();
-    if (IsStored(r.messageId, received, r.body.size()))
+    if (IsStored(r))
         return AlreadyStored;
     const qint32 type = MatchPhrase(r.senderAddress, r.recipient, r.subject, r.body,
                                     m_list.m_sSubscriptionSubscribeEmail, m_list.m_sSubscriptionRemoveEmail);
@@ -252,10 +290,17 @@ clsReplyStore::Outcome clsReplyStore::Store(const Reply &r, qint32 *category)
                    GetRecognizedEmail(collection, r.recognitionSender), collection, type,
                    m_list.m_lResponseConfirmation == 1 && (type == Removed || type == Subscribed),
                    m_list.m_lResponseNewsletter == 1 && type == Subscribed, false});
+        // The statement keeps what it was given, and the engine its own copy of the text twice
+        // the size, until the next row: after a large reply it is let go, so that the reply is
+        // not held on while the next one is read.
+        if (r.body.size() >= LargeText)
+            kept.add.reset();
     } catch (const BvnError &e) {
         // A file that cannot be written takes no reply of the run: one error says so for all.
         if (IsReadOnly(e))
             throw CannotWriteError(m_reply);
+        if (IsDiskFull(e))
+            throw DiskFullError(m_reply);
         throw;
     }
     return Stored;

@@ -34,7 +34,7 @@ public:
         QString displayName;
         QString from;             // stored as From
         QString headers;
-        QString addressText;      // where the address collection is taken from
+        QString addressText;      // where the address collection is taken from (emptied once prepared)
         QString recognitionSender; // what GetRecognizedEmail falls back on
 
         // Worked out from the above by Prepare(), on whichever thread reads the message, so
@@ -57,13 +57,23 @@ public:
     static bool IsReadOnly(const BvnError &e);
     // The CannotWrite error, naming the file.
     static BvnError CannotWriteError(const Db &reply);
+    // A full disk under the reply database: the engine rolls back the batch under way with the
+    // row that found it, so no reply of the run can be stored either, and the run stops.
+    static bool IsDiskFull(const BvnError &e);
+    // The error that says so, naming the file: BvnErr::DiskFull.
+    static BvnError DiskFullError(const Db &reply);
+    // True for the errors after which no reply of the run can be stored (CannotWrite, a full disk).
+    static bool StopsTheRun(const BvnError &e);
 
     clsReplyStore(const Db &reply, const Db &main, const clsSettings &list);
 
     // The date a message without a readable date is stored with (30 December 1899, 00:00).
     static QDateTime NoDate();
 
-    bool IsStored(const QString &messageId, const QDateTime &received, qint64 bodyLength) const;
+    // Whether this same message is stored for the list: its Message-ID, date, header block and
+    // text all agree with a row's. A message is deleted from the server only once it is stored,
+    // so nothing else may pass for it.
+    bool IsStored(const Reply &reply) const;
     qint32 MatchPhrase(const QString &sender, const QString &recipient, const QString &subject, const QString &body,
                        const QString &subscribeAddress, const QString &removeAddress) const;
     QString GetRecognizedEmail(const QString &collection, const QString &sender) const;

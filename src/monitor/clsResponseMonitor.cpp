@@ -168,6 +168,22 @@ ImapReply imapReply(const QByteArray &raw)
     return out;
 }
 
+// A reply left on the server for its size, as the user is told of it: sender, subject and date
+// as far as the server gave them, the number it has in the mailbox otherwise, and its size.
+QString namedTooLarge(int number, qint64 size, const MailMessage &headers)
+{
+    QStringList parts;
+    if (!headers.from().isEmpty())
+        parts << QStringLiteral("from ") + headers.from();
+    if (!headers.subject().isEmpty())
+        parts << QLatin1Char('"') + headers.subject() + QLatin1Char('"');
+    if (!headers.dateText().isEmpty())
+        parts << headers.dateText();
+    if (parts.isEmpty())
+        parts << QStringLiteral("message %1").arg(number);
+    return parts.join(QStringLiteral(", ")) + QStringLiteral(" (") + ReadLimits::sizeText(size) + QLatin1Char(')');
+}
+
 // What a POP3 message gives for its row, decoded.
 clsReplyStore::Reply replyOf(const MailMessage &m)
 {
@@ -218,6 +234,24 @@ MadeReply popReply(const QByteArray &raw)
         out.error = std::current_exception();
     }
     return out;
+}
+
+// The replies made of the messages: on the thread pool, so that the rows of many small ones are
+// made while the next come; those of a large reply (a batch of the read-ahead bytes, stored
+// before the next is read anyway) here, one message at a time, so that the memory it took is
+// this thread's to use again for the next instead of each thread of the pool keeping its own.
+template <typename Made>
+QFuture<Made> madeOf(QList<QByteArray> &&raws, bool large, Made (*make)(const QByteArray &))
+{
+    if (!large)
+        return QtConcurrent::mapped(std::move(raws), make);
+    QList<Made> made;
+    for (QByteArray &raw : raws) {
+        made << make(raw);
+        raw.clear();
+    }
+    raws.clear();
+    return QtFuture::makeReadyFuture(std::as_const(made));
 }
 
 }
@@ -485,7 +519,7 @@ clsResponseMonitor::Step clsResponseMonitor::fetchMailbox(clsSettings &job, cons
     ErrorTrap trap(QStringLiteral("frmResponseBlocking_SetPOP"), m_reporter);
     if (!trap.run([&] { SetPOP(account); }))
         return Step::Done;
-    return popWalk(job);
+    return popWalk(job, account);
 }
 
 void clsResponseMonitor::SetPOP(const clsAccount &account)
@@ -496,6 +530,7 @@ void clsResponseMonitor::SetPOP(const clsAccount &account)
         throw BvnError(91, QStringLiteral("Object variable or With block variable not set"),
                        QStringLiteral("m_oPOP"));
     m_oPOP->setTimeout(15);
+    m_oPOP->setReadLimits(m_limits);
     const auto [host, port] = modBrevant::IncomingServer(account.m_sSendingPOPServer, 110);
     m_oPOP->setUserName(account.m_sSendingLoginName);
     m_oPOP->setServer(host);
@@ -516,7 +551,7 @@ void clsResponseMonitor::closePop(bool wait)
     }
 }
 
-clsResponseMonitor::Step clsResponseMonitor::popWalk(clsSettings &job)
+clsResponseMonitor::Step clsResponseMonitor::popWalk(clsSettings &job, const clsAccount &account)
 {
     m_lMessageCount = m_oPOP->messageCount();
     // A walk cut short by a busy client keeps its limit (within the mailbox as it is now);
@@ -536,10 +571,7 @@ clsResponseMonitor::Step clsResponseMonitor::popWalk(clsSettings &job)
     QList<int> settled;
     int inBatch = 0;
     const auto commit = [&](bool mark) {
-        if (batch) {
-            batch->commit();
-            batch.reset();
-        }
+        commitBatch(batch);
         if (clean && mark) {
             for (const int position : std::as_const(settled))
                 m_oPOP->deleteMessage(position);
@@ -553,6 +585,7 @@ clsResponseMonitor::Step clsResponseMonitor::popWalk(clsSettings &job)
     struct Chunk {
         QList<int> positions;
         QList<QByteArray> raws;
+        qint64 bytes = 0;
         QFuture<MadeReply> made;
     };
     Chunk coming;
@@ -585,18 +618,32 @@ clsResponseMonitor::Step clsResponseMonitor::popWalk(clsSettings &job)
         if (waiting)
             storeChunk(*waiting);
         waiting.reset();
-        coming.made = QtConcurrent::mapped(std::move(coming.raws), &popReply);
+        coming.made = madeOf(std::move(coming.raws), coming.bytes >= m_limits.readAhead, &popReply);
         storeChunk(coming);
     };
 
+    // Replies past the size limit are not fetched: they stay on the server, named.
+    QList<int> tooLarge;
     try {
         for (int position = 0; position <= last;) {
-            for (; position <= last && coming.positions.size() < ReadEvery; ++position) {
+            // A chunk of the read-ahead bytes (a large reply) is stored before the next one is
+            // read: two large replies are never held at once.
+            if (waiting && waiting->bytes >= m_limits.readAhead) {
+                storeChunk(*waiting);
+                waiting.reset();
+            }
+            for (; position <= last && coming.positions.size() < ReadEvery && coming.bytes < m_limits.readAhead;
+                 ++position) {
                 m_lMessageIndex = position;
+                if (!m_oPOP->mayFetch(m_oPOP->messageSize(position))) {
+                    tooLarge << position;
+                    continue;
+                }
                 coming.raws << m_oPOP->retrieveRaw(position);
+                coming.bytes += coming.raws.last().size();
                 coming.positions << position;
             }
-            coming.made = QtConcurrent::mapped(std::move(coming.raws), &popReply);
+            coming.made = madeOf(std::move(coming.raws), coming.bytes >= m_limits.readAhead, &popReply);
             if (waiting)
                 storeChunk(*waiting);
             waiting = std::move(coming);
@@ -606,9 +653,23 @@ clsResponseMonitor::Step clsResponseMonitor::popWalk(clsSettings &job)
             storeChunk(*waiting);
         waiting.reset();
         commit(true);
+        QStringList named;
+        bool headers = true; // while the server gives them
+        for (const int position : std::as_const(tooLarge)) {
+            MailMessage found;
+            if (headers) {
+                try {
+                    found = m_oPOP->retrieveHeaders(position);
+                } catch (const BvnError &) {
+                    headers = false; // named by number and size alone
+                }
+            }
+            named << namedTooLarge(position + 1, m_oPOP->messageSize(position), found);
+        }
+        tellTooLarge(account, named);
     } catch (const BvnError &e) {
         // Nothing more can be stored: the rest stays on the server for a later run.
-        if (e.number() == clsReplyStore::CannotWrite)
+        if (clsReplyStore::StopsTheRun(e))
             throw;
         // What is stored stays stored; the marks of this batch wait for a later run.
         storeMade();
@@ -643,6 +704,23 @@ std::unique_ptr<Db::Transaction> clsResponseMonitor::beginBatch(clsReplyStore &s
     }
 }
 
+void clsResponseMonitor::commitBatch(std::unique_ptr<Db::Transaction> &batch)
+{
+    // A commit is tried once: one that failed has no transaction left to commit (on a full disk
+    // the engine rolls the batch back), and a second try would only say that, hiding why.
+    const std::unique_ptr<Db::Transaction> ending = std::move(batch);
+    if (!ending)
+        return;
+    try {
+        ending->commit();
+    } catch (const BvnError &e) {
+        if (!clsReplyStore::IsDiskFull(e))
+            throw;
+        m_bCannotStore = true;
+        throw clsReplyStore::DiskFullError(m_response);
+    }
+}
+
 bool clsResponseMonitor::storeReply(clsReplyStore &store, const clsReplyStore::Reply &reply, std::exception_ptr &cannotStore)
 {
     try {
@@ -650,7 +728,7 @@ bool clsResponseMonitor::storeReply(clsReplyStore &store, const clsReplyStore::R
         return true;
     } catch (const BvnError &e) {
         // Not one message's failure: the run stops, and is told once.
-        if (e.number() != clsReplyStore::CannotWrite)
+        if (!clsReplyStore::StopsTheRun(e))
             throw;
         m_bCannotStore = true;
         cannotStore = std::current_exception();
@@ -693,6 +771,7 @@ void clsResponseMonitor::readImap(clsSettings &job, const clsAccount &account)
         [&] {
             imap.setMailServer(host);
             imap.setPort(port);
+            imap.setReadLimits(m_limits);
             imap.setUser(account.m_sSendingLoginName);
             imap.setPassword(account.m_sSendingPassword);
         },
@@ -705,7 +784,7 @@ void clsResponseMonitor::readImap(clsSettings &job, const clsAccount &account)
             imap.selectMailbox();
             if (imap.messageCount() > 0) {
                 clsReplyStore store(m_response, m_main, job);
-                ProcessIMAPMessages(imap, store, job);
+                ProcessIMAPMessages(imap, store, account);
             }
         },
     });
@@ -713,61 +792,97 @@ void clsResponseMonitor::readImap(clsSettings &job, const clsAccount &account)
     imap.disconnectFromServer();
 }
 
-void clsResponseMonitor::ProcessIMAPMessages(ImapClient &imap, clsReplyStore &store, clsSettings &)
+void clsResponseMonitor::ProcessIMAPMessages(ImapClient &imap, clsReplyStore &store, const clsAccount &account)
 {
-    std::unique_ptr<Db::Transaction> batch = beginBatch(store);
-    int inBatch = 0;
     const int count = imap.messageCount();
     const QString procedure = QStringLiteral("frmEmailReader_ProcessIMAPMessages");
+
+    // The sizes the server tells make the batches, by bytes: as many messages as fit in the
+    // read-ahead bytes (one at least, FetchEvery at most), and none past the size limit, which
+    // is named instead. A size the server does not tell counts as the whole read-ahead.
+    QList<qint64> sizes;
+    if (!ErrorTrap(procedure, m_reporter).run([&] { sizes = imap.fetchSizes(1, count); }))
+        return;
+    struct Batch {
+        int first;
+        int last;
+        qint64 bytes;
+    };
+    QList<Batch> batches;
+    QList<int> tooLarge;
+    for (int n = 1; n <= count; ++n) {
+        const qint64 size = sizes.value(n - 1, -1);
+        if (size > m_limits.messageSize) {
+            tooLarge << n;
+            continue;
+        }
+        const qint64 bytes = size < 0 ? m_limits.readAhead : size;
+        if (batches.isEmpty() || batches.last().last != n - 1 || batches.last().last - batches.last().first + 1 >= FetchEvery
+            || batches.last().bytes + bytes > m_limits.readAhead) {
+            batches.append({n, n, bytes});
+        } else {
+            batches.last().last = n;
+            batches.last().bytes += bytes;
+        }
+    }
+
+    std::unique_ptr<Db::Transaction> batch = beginBatch(store);
+    int inBatch = 0;
 
     // The messages come in batches, each in one command, and are read on the thread pool
     // (each is a GMime object of its own) while the next batch comes in; they are stored in
     // order. Each batch's command goes out with the one before, so the server is at work
     // while the monitor stores. A batch whose fetch failed and was answered "continue" is
-    // passed over.
-    int next = 1;
+    // passed over. A batch of the read-ahead bytes (a large reply) is stored before the next
+    // one comes in: two large replies are never held at once.
+    qsizetype next = 0;
     const auto fetchNext = [&](QFuture<ImapReply> &parsed) {
-        const int first = next;
-        next = qMin(count, first + FetchEvery - 1) + 1;
-        const int following = next <= count ? next : 0;
+        const Batch asked = batches.at(next++);
+        const Batch following = next < batches.size() ? batches.at(next) : Batch{0, 0, 0};
         QList<QByteArray> raws;
         const bool goOn = ErrorTrap(procedure, m_reporter).run([&] {
-            raws = imap.fetchRange(first, next - 1, following, qMin(count, following + FetchEvery - 1));
+            raws = imap.fetchRange(asked.first, asked.last, following.first, following.last);
         });
-        parsed = QtConcurrent::mapped(std::move(raws), &imapReply);
+        parsed = madeOf(std::move(raws), asked.bytes >= m_limits.readAhead, &imapReply);
         return goOn;
     };
     QFuture<ImapReply> current;
     std::exception_ptr cannotStore; // no reply can be stored: the run stops, told once
-    bool fetching = count > 0 && fetchNext(current);
+    bool fetching = !batches.isEmpty() && fetchNext(current);
     bool goOn = fetching;
-    while (goOn) {
-        QFuture<ImapReply> following;
-        if (next <= count)
-            fetching = fetchNext(following);
-        else
-            fetching = false;
-        // What came before a fetch that failed is still stored.
-        const QList<ImapReply> replies = current.results();
+    // Stores the replies of a batch in order; false when the run leaves them.
+    const auto storeAll = [&](const QFuture<ImapReply> &parsed) {
+        const QList<ImapReply> replies = parsed.results();
         const clsReplyStore::MemberReads reads(store);
         for (const ImapReply &one : replies) {
             if (one.missing)
                 continue;
-            goOn = ErrorTrap(procedure, m_reporter).run([&] {
+            const bool stored = ErrorTrap(procedure, m_reporter).run([&] {
                 if (one.error)
                     std::rethrow_exception(one.error);
                 storeReply(store, one.reply, cannotStore);
             });
-            if (cannotStore)
-                goOn = false;
-            if (!goOn)
-                break;
+            if (!stored || cannotStore)
+                return false;
             if (++inBatch >= CommitEvery) {
-                batch->commit();
+                commitBatch(batch);
                 batch = beginBatch(store);
                 inBatch = 0;
             }
         }
+        return true;
+    };
+    while (goOn) {
+        QFuture<ImapReply> following;
+        const bool large = batches.at(next - 1).bytes >= m_limits.readAhead;
+        fetching = false;
+        if (!large && next < batches.size())
+            fetching = fetchNext(following);
+        // What came before a fetch that failed is still stored.
+        goOn = storeAll(current);
+        current = QFuture<ImapReply>();
+        if (large && goOn && next < batches.size())
+            fetching = fetchNext(following);
         current = following;
         goOn = goOn && fetching;
     }
@@ -775,7 +890,39 @@ void clsResponseMonitor::ProcessIMAPMessages(ImapClient &imap, clsReplyStore &st
     current.waitForFinished();
     if (cannotStore)
         std::rethrow_exception(cannotStore);
-    batch->commit();
+    commitBatch(batch);
+
+    if (tooLarge.isEmpty())
+        return;
+    // Named by their headers while the connection lasts (a failure above was told already).
+    QList<MailMessage> headers;
+    if (imap.isConnected())
+        ErrorTrap(procedure, m_reporter).run([&] { headers = imap.fetchHeaders(tooLarge); });
+    QStringList named;
+    for (qsizetype i = 0; i < tooLarge.size(); ++i)
+        named << namedTooLarge(tooLarge.at(i), sizes.at(tooLarge.at(i) - 1), headers.value(i));
+    tellTooLarge(account, named);
+}
+
+void clsResponseMonitor::tellTooLarge(const clsAccount &account, const QStringList &named)
+{
+    if (named.isEmpty())
+        return;
+    const QString mailbox = account.m_sSendingLoginName + QStringLiteral(" on ") + account.m_sSendingPOPServer;
+    const QString limit = ReadLimits::sizeText(m_limits.messageSize);
+    const QString text =
+        (named.size() == 1 ? QStringLiteral("A reply in the mailbox %1 is larger than the %2 a reply may have. It was not "
+                                            "fetched and stays on the mail server:")
+                                 .arg(mailbox, limit)
+                           : QStringLiteral("%1 replies in the mailbox %2 are larger than the %3 a reply may have. They were "
+                                            "not fetched and stay on the mail server:")
+                                 .arg(named.size())
+                                 .arg(mailbox, limit))
+        + QStringLiteral("\n") + named.mid(0, NamedAtMost).join(QStringLiteral("\n"))
+        + (named.size() > NamedAtMost ? QStringLiteral("\nand %1 more.").arg(named.size() - NamedAtMost) : QString());
+    ErrorTrap(QStringLiteral("frmEmailReader_TooLarge"), m_reporter).run([&] {
+        throw BvnError(NetErr::MessageTooLarge, text);
+    });
 }
 
 void clsResponseMonitor::m_oPOP_Progress(int index, qint64 received, qint64 total)

@@ -2,6 +2,7 @@
 
 #include "monitor/clsReplyStore.h"
 #include "platform/ClockTimer.h"
+#include "platform/net/ReadLimits.h"
 #include "shared/settings/Db.h"
 #include "shared/settings/ErrorTrap.h"
 #include "shared/settings/clsAllSettings.h"
@@ -79,8 +80,13 @@ public:
     // Messages asked of an IMAP server in one command.
     static constexpr int FetchEvery = 250;
     // POP3 messages read in one chunk: their rows are made on other threads while the next
-    // chunk comes.
+    // chunk comes. A chunk, like an IMAP batch, also ends at the read limits' read-ahead bytes.
     static constexpr int ReadEvery = 50;
+
+    // What the mail clients hold of what a server sends (see ReadLimits): a reply past the size
+    // limit is left on the server and named to the user, once for each mailbox it is in.
+    ReadLimits readLimits() const { return m_limits; }
+    void setReadLimits(const ReadLimits &limits) { m_limits = limits; }
 
 Q_SIGNALS:
     void stateChanged(const QString &text); // labState
@@ -101,23 +107,33 @@ private:
     Step fetchMailbox(clsSettings &job, const clsAccount &account);
     void SetPOP(const clsAccount &account);
     void closePop(bool wait);
-    Step popWalk(clsSettings &job);
+    Step popWalk(clsSettings &job, const clsAccount &account);
     void readImap(clsSettings &job, const clsAccount &account);
-    void ProcessIMAPMessages(ImapClient &imap, clsReplyStore &store, clsSettings &job);
+    void ProcessIMAPMessages(ImapClient &imap, clsReplyStore &store, const clsAccount &account);
+    // Tells the user of the replies of the mailbox left on the server for their size, in one
+    // message: each named by its sender, subject and date where the server gave them, the first
+    // NamedAtMost of them, so that the message fits the screen.
+    void tellTooLarge(const clsAccount &account, const QStringList &named);
+    static constexpr int NamedAtMost = 10;
     // Stores the reply that the function gives; false when it fails (the error is reported).
     bool ProcessMessages(clsReplyStore &store, const std::function<clsReplyStore::Reply()> &reply);
     // The transaction of a batch of rows of that store; throws clsReplyStore::CannotWrite for a
     // read-only file.
     std::unique_ptr<Db::Transaction> beginBatch(clsReplyStore &store);
+    // Commits the batch and lets it go, whether or not the commit succeeds; throws the full
+    // disk as clsReplyStore::DiskFullError.
+    void commitBatch(std::unique_ptr<Db::Transaction> &batch);
     void IMAP1_MailboxList(QString &mailbox);
     void m_oPOP_Progress(int index, qint64 received, qint64 total);
     void m_oPOP_StateChanged(int state);
 
     ErrorTrap::Reporter m_reporter;
-    // Stores one reply; a reply database that cannot be written is noted in cannotStore for the
-    // run to stop on (false), any other failure is the message's own and is thrown.
+    ReadLimits m_limits;
+    // Stores one reply; a reply database that cannot be written or whose disk is full is noted in
+    // cannotStore for the run to stop on (false), any other failure is the message's own and is
+    // thrown.
     bool storeReply(clsReplyStore &store, const clsReplyStore::Reply &reply, std::exception_ptr &cannotStore);
-    bool m_bCannotStore = false; // the reply database cannot be written: the run stops
+    bool m_bCannotStore = false; // the reply database cannot be written or its disk is full: the run stops
     bool m_inTick = false;       // a step of the queue is under way
     bool m_toldInTick = false;   // and the main window has heard of an error of it
     bool m_telling = false;      // this monitor tells the user its errors through the main window

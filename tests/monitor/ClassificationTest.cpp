@@ -284,3 +284,55 @@ TEST_F(Classification, AReplyHeldUpByAnotherProgramsWriteNamesTheFile)
     }
     waiting.close();
 }
+
+// A reply is passed over as stored only when it is the same message. Replies without a
+// Message-ID or a Date agree in both (and often in their length): only the same header block
+// and the same text make one the copy of another. A reply passed over is deleted from the
+// server where the list cleans it, so a false copy is a reply lost.
+TEST_F(Classification, OnlyTheSameMessageIsTakenForOneStored)
+{
+    addPhrase(2, QStringLiteral("remove"), false, false, true, false);
+    const auto replyFrom = [](const QString &sender, const QString &subject, const QString &to, const QString &body) {
+        clsReplyStore::Reply r; // no Message-ID, no Date
+        r.body = body;
+        r.senderAddress = sender;
+        r.from = sender;
+        r.recognitionSender = sender;
+        r.subject = subject;
+        r.storedSubject = subject;
+        r.headers = QStringLiteral("\r\nFrom: %1\r\nTo: %2\r\nSubject: %3").arg(sender, to, subject);
+        r.addressText = sender + QStringLiteral("\r\n\r\n") + body;
+        return r;
+    };
+    const clsReplyStore::Reply first =
+        replyFrom(QStringLiteral("ann@x.org"), QStringLiteral("news"), QStringLiteral("news@news.example"), QStringLiteral("remove me"));
+    const struct {
+        const char *why;
+        clsReplyStore::Reply reply;
+        clsReplyStore::Outcome expected;
+    } cases[] = {
+        {"the same message fetched again", first, clsReplyStore::AlreadyStored},
+        {"another sender, the same words",
+         replyFrom(QStringLiteral("bob@x.org"), QStringLiteral("news"), QStringLiteral("news@news.example"), QStringLiteral("remove me")),
+         clsReplyStore::Stored},
+        {"another subject",
+         replyFrom(QStringLiteral("ann@x.org"), QStringLiteral("NEWS"), QStringLiteral("news@news.example"), QStringLiteral("remove me")),
+         clsReplyStore::Stored},
+        {"another header line",
+         replyFrom(QStringLiteral("ann@x.org"), QStringLiteral("news"), QStringLiteral("join@news.example"), QStringLiteral("remove me")),
+         clsReplyStore::Stored},
+        {"another text of the same length",
+         replyFrom(QStringLiteral("ann@x.org"), QStringLiteral("news"), QStringLiteral("news@news.example"), QStringLiteral("remove us")),
+         clsReplyStore::Stored},
+        {"the same text in other letters",
+         replyFrom(QStringLiteral("ann@x.org"), QStringLiteral("news"), QStringLiteral("news@news.example"), QStringLiteral("Remove me")),
+         clsReplyStore::Stored},
+    };
+    clsReplyStore s = store();
+    ASSERT_EQ(s.Store(first), clsReplyStore::Stored);
+    for (const auto &c : cases)
+        EXPECT_EQ(s.Store(c.reply), c.expected) << c.why;
+    EXPECT_EQ(replies().size(), 6);
+    for (const QSqlRecord &row : replies())
+        EXPECT_EQ(row.value("EmailTypeID").toInt(), 2) << row.value("Headers").toString().toStdString();
+}

@@ -19,13 +19,7 @@ void MonitorFixture::SetUp()
     QDir().mkpath(Folders::defaultDataFolder());
     dataFolder = modBrevant::GetFolder(modBrevant::DataFolder);
     QDir().mkpath(dataFolder);
-    Db::OpenOptions options;
-    options.create = true;
-    main = Db::open(dataFolder + modSchema::MainDatabaseName, QStringLiteral("test.main"), options);
-    modSchema::CreateMainDatabase(main);
-    reply = Db::open(dataFolder + modSchema::ReplyDatabaseName, QStringLiteral("test.reply"), options);
-    modSchema::CreateReplyDatabase(reply);
-    main.add(QStringLiteral("MailingList"), {{QStringLiteral("MailingListName"), QStringLiteral("News")}});
+    makeDatabases();
     SettingsErrors::setReporter(reporter());
     QObject::connect(&mainWindow, &Ipc::Endpoint::messageReceived, [this](qint32 id, qint32 w, qint32 l) {
         received << Posted{id, w, l};
@@ -35,6 +29,17 @@ void MonitorFixture::SetUp()
     QObject::connect(&mainWindow, &Ipc::Endpoint::textReceived, [this](qint32 id, qint32, const QString &text) {
         texts << QStringLiteral("%1 %2").arg(id, 0, 16).arg(text);
     });
+}
+
+void MonitorFixture::makeDatabases()
+{
+    Db::OpenOptions options;
+    options.create = true;
+    main = Db::open(dataFolder + modSchema::MainDatabaseName, QStringLiteral("test.main"), options);
+    modSchema::CreateMainDatabase(main);
+    reply = Db::open(dataFolder + modSchema::ReplyDatabaseName, QStringLiteral("test.reply"), options);
+    modSchema::CreateReplyDatabase(reply);
+    main.add(QStringLiteral("MailingList"), {{QStringLiteral("MailingListName"), QStringLiteral("News")}});
 }
 
 void MonitorFixture::TearDown()

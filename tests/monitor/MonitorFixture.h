@@ -29,6 +29,9 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // Both databases made afresh in the data folder (one that a test has just mounted, say),
+    // with the list's row, and opened as main and reply.
+    void makeDatabases();
     // The list's settings file, written afresh from the defaults and then edited.
     void saveList(qint32 id, const std::function<void(clsSettings &)> &edit);
     // The stand-in main window starts listening under the main program's caption.

@@ -4,8 +4,10 @@
 #include "shared/settings/clsAccounts.h"
 #include "shared/settings/clsHandOverLock.h"
 #include "platform/net/NetError.h"
+#include "platform/net/ReadLimits.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
+#include "shared/settings/modSchema.h"
 #include "shared/settings/modSetup.h"
 #include "support/ChildTest.h"
 #include "support/Servers.h"
@@ -70,6 +72,17 @@ protected:
         ASSERT_TRUE(monitor.isUnloaded());
         // With a main window listening, the run's list-done report is read, and all before it.
         TRY_ASSERT_WITH_TIMEOUT(monitor.mainWindow() < 0 || received.contains(Posted{M::MonitorStateMessage, 0, 1001}), 10000);
+    }
+
+    // A fetch of list 1 as the main window asks for it, by a monitor of its own that reports to
+    // the test, worked to its end.
+    void fetchList(const ReadLimits &limits = {})
+    {
+        M monitor(reporter());
+        monitor.setReadLimits(limits);
+        ASSERT_TRUE(monitor.Form_Load());
+        monitor.SubClass1_WndMessage(M::MailCheckMessage, 0, 1);
+        runToEnd(monitor);
     }
 
     void seedReplies()
@@ -203,12 +216,8 @@ TEST_F(ResponseMonitor, ImapAndAPop3MailboxEachByItsOwnFlag)
         s.m_lSubscriptionIMAP = 0;
         s.m_sSubscriptionRemoveEmail = QStringLiteral("leave@news.example");
     });
-    for (int run = 0; run < 2; ++run) {
-        M monitor(reporter());
-        ASSERT_TRUE(monitor.Form_Load());
-        monitor.SubClass1_WndMessage(M::MailCheckMessage, 0, 1);
-        runToEnd(monitor);
-    }
+    for (int run = 0; run < 2; ++run)
+        ASSERT_NO_FATAL_FAILURE(fetchList());
     EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
     const QList<QSqlRecord> rows = replies();
     ASSERT_EQ(rows.size(), 3) << "the inbox's two, the POP3 mailbox's one, each once";
@@ -293,6 +302,31 @@ TEST_F(ResponseMonitor, OneCopyOnly)
     EXPECT_FALSE(second.Form_Load());
     EXPECT_TRUE(second.isUnloaded());
     first.Form_Unload();
+}
+
+// Five readers answer "remove me" from a mail program that writes neither a Message-ID nor a
+// Date: five replies alike in all the duplicate check once looked at. Each is stored, read
+// twice over either route, and a list that cleans the server deletes only what it stored.
+TEST_F(ResponseMonitor, RepliesWithoutMessageIdOrDateFromFiveSendersAreFiveReplies)
+{
+    for (const bool imap : {true, false}) { // IMAP first: it leaves the replies for POP3
+        SCOPED_TRACE(imap ? "IMAP" : "POP3");
+        reply.exec(QStringLiteral("DELETE FROM [Activity]"));
+        if (imap) {
+            for (const char *sender : {"ann", "bob", "cy", "dee", "eve"})
+                dovecot.addMessage(QByteArray("From: ") + sender + "@x.org\r\nTo: news@news.example\r\n"
+                                   "Subject: news\r\n\r\nremove me\r\n");
+        }
+        saveListOn(dovecot, imap, true);
+        for (int run = 0; run < 2; ++run)
+            ASSERT_NO_FATAL_FAILURE(fetchList());
+        EXPECT_TRUE(errors.isEmpty()) << errors.join("\n").toStdString();
+        QStringList senders;
+        for (const QSqlRecord &row : replies())
+            senders << row.value("From").toString();
+        EXPECT_EQ(senders, QStringList({"ann@x.org", "bob@x.org", "cy@x.org", "dee@x.org", "eve@x.org"}));
+        EXPECT_EQ(dovecot.messageFiles().size(), imap ? 5 : 0);
+    }
 }
 
 TEST_F(ResponseMonitor, AMessageWhoseRowFailsStaysOnTheServer)
@@ -464,13 +498,6 @@ TEST_F(ResponseMonitor, ATickWhileThePop3ClientWorksLeavesItsWalkAlone)
 
 TEST_F(ResponseMonitor, AConnectionLostInThePop3WalkKeepsTheMessagesBeforeItStoredAndOnTheServer)
 {
-    const auto sendLines = [](const QByteArray &message) {
-        QStringList steps;
-        for (const QByteArray &line : message.split('\n'))
-            steps << QStringLiteral("send ") + QString::fromUtf8(line.chopped(line.endsWith('\r') ? 1 : 0));
-        steps.removeLast(); // after the last line end
-        return steps;
-    };
     // The server sends that many messages whole and stops in the next: a few, and more than the
     // monitor reads in one go, so that messages of two reads wait to be stored.
     for (const int whole : {2, M::ReadEvery + 3}) {
@@ -490,7 +517,7 @@ TEST_F(ResponseMonitor, AConnectionLostInThePop3WalkKeepsTheMessagesBeforeItStor
         // Each answer goes out once its command has come (the client sends them ahead).
         for (int i = 0; i < whole; ++i) {
             script << QStringLiteral("recvuntil RETR %1").arg(i + 1);
-            script << QStringLiteral("send +OK %1 octets").arg(messages[i].size()) << sendLines(messages[i]) << "send .";
+            script << QStringLiteral("send +OK %1 octets").arg(messages[i].size()) << ScriptedServer::sendLines(messages[i]) << "send .";
         }
         script << QStringLiteral("recvuntil RETR %1").arg(whole + 1) << "send +OK 5000 octets" << "send Subject: cut"
                << "send " << "send line one" << "close";
@@ -516,6 +543,107 @@ TEST_F(ResponseMonitor, AConnectionLostInThePop3WalkKeepsTheMessagesBeforeItStor
         for (int i = 1; i <= whole; ++i)
             expected << QStringLiteral("m%1").arg(i);
         EXPECT_EQ(stored, expected);
+        EXPECT_TRUE(server.received().filter(QRegularExpression("^(DELE|QUIT)")).isEmpty()) << "nothing marked, no logout";
+    }
+}
+
+// A reply larger than a reply may have is not fetched over either route: it stays on the
+// server, and one message names it by its sender, subject, date and size; the others are
+// stored (and deleted, where the list cleans the server) as ever.
+TEST_F(ResponseMonitor, AReplyPastTheSizeLimitStaysOnTheServerAndIsNamed)
+{
+    const ReadLimits limits{64 * 1024, 16 * 1024};
+    const QByteArray big = mail("Big Sender <big@x.org>", "news@news.example", "my photos", QByteArray(100 * 1024, 'x') + "\r\n",
+                                "big@x");
+    for (const bool imap : {true, false}) { // IMAP first: it leaves the replies for POP3
+        SCOPED_TRACE(imap ? "IMAP" : "POP3");
+        errors.clear();
+        reply.exec(QStringLiteral("DELETE FROM [Activity]"));
+        if (imap) {
+            dovecot.addMessage(mail("ann@x.org", "news@news.example", "first", "1\r\n", "1@x"));
+            dovecot.addMessage(big);
+            dovecot.addMessage(mail("bob@x.org", "news@news.example", "third", "3\r\n", "3@x"));
+        }
+        saveListOn(dovecot, imap, true);
+        ASSERT_NO_FATAL_FAILURE(fetchList(limits));
+        QStringList subjects;
+        for (const QSqlRecord &row : replies())
+            subjects << row.value("Subject").toString();
+        EXPECT_EQ(subjects, QStringList({"first", "third"}));
+        ASSERT_EQ(errors.size(), 1) << errors.join(u'|').toStdString();
+        EXPECT_EQ(errors[0].toStdString(), QStringLiteral("%1 frmEmailReader_TooLarge A reply in the mailbox alice on 127.0.0.1:%2 is larger "
+                                            "than the %3 a reply may have. It was not fetched and stays on the mail "
+                                            "server:\nfrom Big Sender <big@x.org>, \"my photos\", Tue, 14 Dec 2004 10:11:12 "
+                                            "-0500 (EST) (%4)")
+                                 .arg(NetErr::MessageTooLarge)
+                                 .arg(imap ? dovecot.imapPort() : dovecot.pop3Port())
+                                 .arg(ReadLimits::sizeText(limits.messageSize), ReadLimits::sizeText(big.size()))
+                                 .toStdString());
+        EXPECT_EQ(dovecot.messageFiles().size(), imap ? 3 : 1) << "over POP3 the stored two are deleted";
+    }
+    // What was left is the large reply, which a run that takes it then stores.
+    errors.clear();
+    ASSERT_NO_FATAL_FAILURE(fetchList());
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
+    ASSERT_EQ(replies().size(), 3);
+    EXPECT_EQ(replies().last().value("Subject").toString(), "my photos");
+    EXPECT_TRUE(dovecot.messageFiles().isEmpty());
+}
+
+// Whatever a server sends, the monitor holds no more than a message may have: a literal that
+// says it is 4 GB is never read, a message that never ends is read only that far. The replies
+// before it are stored, the run tells the one failure, and over POP3 nothing is deleted (no
+// logout follows a connection closed in the middle of a message).
+TEST_F(ResponseMonitor, WhateverTheServerSendsTheMonitorHoldsNoMoreThanAMessageMayHave)
+{
+    const QByteArray first = mail("ann@x.org", "news@news.example", "first", "1\r\n", "1@x");
+    struct Case {
+        const char *name;
+        bool imap;
+        QStringList script;
+        QString error; // what the one error says
+    };
+    const QList<Case> cases = {
+        {"a literal of 4 GB",
+         true,
+         // curl logs in with A001 and A002; the monitor lists, examines, asks the sizes and then
+         // for the two messages, which their sizes put in a batch each.
+         QStringList{"send * OK ready", "recv", "send * CAPABILITY IMAP4rev1", "send A001 OK done", "recv",
+                     "send A002 OK logged in", "recv", "send * LIST () \"/\" INBOX", "send A003 OK done", "recv",
+                     "send * 2 EXISTS", "send A004 OK done", "recv", "send * 1 FETCH (RFC822.SIZE 5000000)",
+                     "send * 2 FETCH (RFC822.SIZE 5000000)", "send A005 OK done", "recv", "recv",
+                     QStringLiteral("send * 1 FETCH (BODY[] {%1}").arg(first.size())}
+             + ScriptedServer::sendLines(first) + QStringList{"send )", "send A006 OK done", "send * 2 FETCH (BODY[] {4294967296}", "flood 0123456789"},
+         ReadLimits().toldTooLarge(2, 4294967296LL)},
+        {"a RETR that never ends",
+         false,
+         QStringList{"send +OK ready", "recv", "send +OK", "send USER", "send PIPELINING", "send .", "recv", "send +OK",
+                     "recv", "send +OK logged in", "recv", "send +OK", "recv", "send +OK 2 messages",
+                     QStringLiteral("send 1 %1").arg(first.size()), "send 2 40", "send .", "recvuntil RETR 2",
+                     QStringLiteral("send +OK %1 octets").arg(first.size())}
+             + ScriptedServer::sendLines(first) + QStringList{"send .", "send +OK 40 octets", "flood and on and on"},
+         ReadLimits().cameTooLarge(2)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        errors.clear();
+        reply.exec(QStringLiteral("DELETE FROM [Activity]"));
+        ScriptedServer server;
+        ASSERT_TRUE(server.start(c.script)) << server.errorString().toStdString();
+        saveList(1, [&](clsSettings &s) {
+            s.m_lSubscriptionUseBVN = 1;
+            s.m_sSendingPOPServer = QStringLiteral("127.0.0.1:%1").arg(server.port());
+            s.m_sSendingLoginName = QStringLiteral("alice");
+            s.m_sSendingPassword = QStringLiteral("secret");
+            s.m_lSendingIMAP = c.imap ? 1 : 0;
+            s.m_lAlwaysCleanServer = 1;
+        });
+        ASSERT_NO_FATAL_FAILURE(fetchList());
+        ASSERT_EQ(errors.size(), 1) << errors.join(u'|').toStdString();
+        EXPECT_TRUE(errors[0].startsWith(QString::number(NetErr::MessageTooLarge))) << errors[0].toStdString();
+        EXPECT_TRUE(errors[0].endsWith(c.error)) << errors[0].toStdString();
+        ASSERT_EQ(replies().size(), 1);
+        EXPECT_EQ(replies()[0].value("Subject").toString(), "first");
         EXPECT_TRUE(server.received().filter(QRegularExpression("^(DELE|QUIT)")).isEmpty()) << "nothing marked, no logout";
     }
 }
@@ -629,6 +757,85 @@ TEST_F(ResponseMonitor, AReplyDatabaseThatCannotBeWrittenStopsTheRunWithOneMessa
         EXPECT_TRUE(replies().isEmpty());
         EXPECT_EQ(int(dovecot.messageFiles().size()), onServer);
     }
+}
+
+// The disk of the reply database fills up in the middle of a fetch, whether a row of a large
+// batch finds it (the engine writes such a batch out as it grows) or the commit of a small one
+// does: the run stops with one message that says the disk is full and names the file, every
+// reply is stored or still on the server, and once there is room the next fetch stores the
+// rest, each reply once.
+TEST_F(ResponseMonitor, AFullDiskStopsTheFetchWithOneMessageAndLosesNoReply)
+{
+    struct Case {
+        const char *name;
+        bool imap;
+        int count;      // replies on the server
+        int bodyBytes;  // of each
+        qint64 free;    // left on the disk once the monitor has opened the files
+    };
+    const Case cases[] = {
+        {"a row of a batch finds the disk full, over POP3", false, 60, 64 * 1024, 1024 * 1024},
+        {"the commit of a batch finds the disk full, over POP3", false, 8, 16 * 1024, 48 * 1024},
+        {"the second batch finds the disk full, over POP3", false, M::CommitEvery * 2, 1000, 1024 * 1024},
+        {"a row of a batch finds the disk full, over IMAP", true, 60, 64 * 1024, 1024 * 1024},
+        {"the commit of a batch finds the disk full, over IMAP", true, 8, 16 * 1024, 48 * 1024},
+        {"the second batch finds the disk full, over IMAP", true, M::CommitEvery * 2, 1000, 1024 * 1024},
+    };
+    const QString full = QStringLiteral("The disk is full: %1 could not be written.").arg(dataFolder + QStringLiteral("response.mdb"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        main.close();
+        reply.close();
+        {
+            SmallDisk disk(dataFolder, 16 * 1024 * 1024);
+            SKIP_UNLESS_MOUNTED(disk);
+            makeDatabases();
+            DovecotServer server;
+            QStringList subjects;
+            for (int i = 1; i <= c.count; ++i) {
+                subjects << QStringLiteral("reply %1").arg(i);
+                server.addMessage(mail(QStringLiteral("r%1@x.org").arg(i), "news@news.example", subjects.last(),
+                                       QByteArray(c.bodyBytes, 'a' + i % 26) + "\r\n", QByteArray::number(i) + "@x"));
+            }
+            ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+            saveListOn(server, c.imap, true);
+            errors.clear();
+            {
+                M monitor(reporter());
+                ASSERT_TRUE(monitor.Form_Load());
+                ASSERT_TRUE(disk.leaveFree(c.free));
+                monitor.SubClass1_WndMessage(M::MailCheckMessage, 0, 1);
+                runToEnd(monitor);
+            }
+            ASSERT_EQ(errors.size(), 1) << errors.join(u'|').toStdString();
+            EXPECT_TRUE(errors[0].contains(full)) << errors[0].toStdString();
+            QStringList stored;
+            for (const QSqlRecord &row : replies())
+                stored << row.value("Subject").toString();
+            EXPECT_LT(stored.size(), c.count) << "the disk filled up before the end";
+            const QStringList onServer = server.messageSubjects();
+            for (const QString &subject : std::as_const(subjects))
+                EXPECT_TRUE(stored.contains(subject) || onServer.contains(subject)) << subject.toStdString() << " is lost";
+            EXPECT_EQ(onServer.size(), c.imap ? c.count : c.count - stored.size()) << "what was stored is deleted";
+
+            disk.makeRoom();
+            errors.clear();
+            ASSERT_NO_FATAL_FAILURE(fetchList());
+            EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
+            stored.clear();
+            for (const QSqlRecord &row : replies())
+                stored << row.value("Subject").toString();
+            stored.sort();
+            subjects.sort();
+            EXPECT_EQ(stored, subjects) << "each once";
+            EXPECT_EQ(server.messageFiles().size(), c.imap ? c.count : 0);
+            main.close();
+            reply.close();
+        }
+    }
+    // The fixture's own files, under the disk that is gone.
+    main = Db::open(dataFolder + modSchema::MainDatabaseName, QStringLiteral("test.main"));
+    reply = Db::open(dataFolder + modSchema::ReplyDatabaseName, QStringLiteral("test.reply"));
 }
 
 // A database that is there but cannot be read: one message naming it, the file as it was, and

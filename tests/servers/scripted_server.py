@@ -10,6 +10,8 @@ Every connection plays SCRIPT from its first line. Steps, one per line:
   recvuntil TEXT read lines until one equals TEXT
   sleep MS       wait MS milliseconds
   note TEXT      append TEXT to TRANSCRIPT, a mark of how far the script has got
+  flood TEXT     send TEXT and CR LF over and over, until the client closes the connection
+  floodraw TEXT  the same without the line ends: one line that never ends
   epsv           open a data port and send the FTP reply 229 that names it
   data TEXT      send TEXT and CR LF on the data connection (accepted on first use)
   dataclose      close the data connection
@@ -52,6 +54,10 @@ def play(conn, steps, transcript, lock):
                     record(line)
                     if line.rstrip(b"\r\n") == arg.encode():
                         break
+            elif op in ("flood", "floodraw"):
+                chunk = (arg.encode() + (b"\r\n" if op == "flood" else b"")) * 4096
+                while True:
+                    conn.sendall(chunk)
             elif op == "sleep":
                 time.sleep(int(arg) / 1000.0)
             elif op == "note":

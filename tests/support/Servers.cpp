@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -475,6 +476,15 @@ bool ScriptedServer::start(const QStringList &steps)
     return launchScript(QStringLiteral("scripted_server.py"), {script.fileName(), folder() + QStringLiteral("transcript.txt")});
 }
 
+QStringList ScriptedServer::sendLines(const QByteArray &text)
+{
+    QStringList steps;
+    for (const QByteArray &line : text.split('\n'))
+        steps << QStringLiteral("send ") + QString::fromUtf8(line.chopped(line.endsWith('\r') ? 1 : 0));
+    steps.removeLast(); // after the last line end
+    return steps;
+}
+
 QStringList ScriptedServer::received() const
 {
     return QString::fromUtf8(TestEnvironment::readFile(folder() + QStringLiteral("transcript.txt"))).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
@@ -560,6 +570,19 @@ QStringList DovecotServer::messageFiles() const
             files << QLatin1String(sub) + QLatin1Char('/') + name;
     }
     return files;
+}
+
+QStringList DovecotServer::messageSubjects() const
+{
+    QStringList subjects;
+    for (const QString &file : messageFiles()) {
+        const QByteArray text = TestEnvironment::readFile(maildir() + file);
+        const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("^Subject: ([^\r\n]*)"),
+                                                             QRegularExpression::MultilineOption)
+                                              .match(QString::fromUtf8(text));
+        subjects << m.captured(1);
+    }
+    return subjects;
 }
 
 QString DovecotServer::log() const

@@ -183,12 +183,14 @@ public:
 };
 
 // A server that plays a script on every connection (see tests/servers/scripted_server.py
-// for the steps: send, sendraw, recv, recvuntil, sleep, note, close).
+// for the steps: send, sendraw, recv, recvuntil, sleep, note, flood, floodraw, close).
 class ScriptedServer : public ServerProcess
 {
 public:
     bool start(const QStringList &steps);
     QStringList received() const; // every line the clients sent, and every note, in order
+    // The steps that send a text of CR LF lines (a message) line by line, as it stands.
+    static QStringList sendLines(const QByteArray &text);
 };
 
 // Dovecot with IMAP and POP3 for one user whose Maildir the test seeds.
@@ -219,6 +221,8 @@ public:
     void addMessage(const QByteArray &raw, const QString &mailbox = QString());
     // The message files of the Maildir, new and cur, sorted by name.
     QStringList messageFiles() const;
+    // The Subject line of each of them, in the same order, as written in the file.
+    QStringList messageSubjects() const;
     QString log() const;
 
 private:

@@ -833,13 +833,16 @@ int CurlSession::fillRaw()
     }
 }
 
-int CurlSession::readLine(QByteArray &line, bool log)
+int CurlSession::readLine(QByteArray &line, bool log, qsizetype maxLength)
 {
     // Aborted also while the answers wait read already: the caller stops at once.
     if (m_rawAborted)
         return CURLE_ABORTED_BY_CALLBACK;
     for (;;) {
         const qsizetype nl = m_rawIn.indexOf('\n', m_rawPos);
+        // The line end itself (CR LF) does not count.
+        if ((nl < 0 ? m_rawIn.size() : nl) - m_rawPos > maxLength + 1)
+            return CURLE_FILESIZE_EXCEEDED;
         if (nl >= 0) {
             qsizetype end = nl;
             if (end > m_rawPos && m_rawIn.at(end - 1) == '\r')
@@ -864,12 +867,15 @@ int CurlSession::readBytes(qsizetype count, QByteArray &into)
 {
     if (m_rawAborted)
         return CURLE_ABORTED_BY_CALLBACK;
-    while (m_rawIn.size() - m_rawPos < count) {
+    for (;;) {
+        const qsizetype here = qMin(count, m_rawIn.size() - m_rawPos);
+        into.append(m_rawIn.constData() + m_rawPos, here);
+        m_rawPos += here;
+        count -= here;
+        if (count == 0)
+            return CURLE_OK;
         const int rc = fillRaw();
         if (rc != CURLE_OK)
             return rc;
     }
-    into.append(m_rawIn.constData() + m_rawPos, count);
-    m_rawPos += count;
-    return CURLE_OK;
 }

@@ -147,11 +147,16 @@ public:
     void setConnectOnly();
     bool hasRawConnection() const { return m_attached; }
     int sendRaw(const QByteArray &data);
+    //
+    // What the server sends is held by bytes: a line is read only up to maxLength bytes, and one
+    // that goes on past them gives CURLE_FILESIZE_EXCEEDED (the connection is then the caller's
+    // to close), so a server that never ends its line costs no more than that.
+    static constexpr qsizetype MaxLine = 1024 * 1024;
     // One line without its line end; lineReceived() reports it when log is true.
-    int readLine(QByteArray &line, bool log = true);
+    int readLine(QByteArray &line, bool log = true, qsizetype maxLength = MaxLine);
     // Whether a whole line has arrived already, so that readLine() will not wait.
     bool hasLine() const { return m_rawIn.indexOf('\n', m_rawPos) >= 0; }
-    // Appends exactly count bytes to into.
+    // Appends exactly count bytes to into, as they come: they are held once, in into.
     int readBytes(qsizetype count, QByteArray &into);
 
 Q_SIGNALS:

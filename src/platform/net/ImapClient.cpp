@@ -229,6 +229,28 @@ int untaggedNumber(const QByteArray &text, QByteArray &rest)
     return n;
 }
 
+// The items of an untagged FETCH response ("* n FETCH (item value ...)"): onItem gets the
+// message's number, each item's name in capitals and the reader at its value, and reads the
+// value, or answers false to have it passed over. Nothing for a response that is no FETCH.
+void readFetch(const QByteArray &text, const QList<QByteArray> &literals,
+               const std::function<bool(int number, const QByteArray &item, Reader &in)> &onItem)
+{
+    QByteArray rest;
+    const int n = untaggedNumber(text, rest);
+    if (n <= 0 || rest.left(6).compare("FETCH ", Qt::CaseInsensitive) != 0)
+        return;
+    Reader in(text, literals, text.size() - rest.size() + 6);
+    if (!in.take('('))
+        return;
+    while (!in.atEnd() && in.peek() != ')') {
+        const QByteArray item = in.atom().toUpper();
+        if (item.isEmpty())
+            break;
+        if (!onItem(n, item, in))
+            in.skip();
+    }
+}
+
 // Sets the running operation for the length of one call.
 class ActionScope
 {
@@ -409,25 +431,43 @@ void ImapClient::raiseRaw(int curlCode, const QString &source)
     NetFailure failure = NetError::fromCurl(curlCode, 0, QString());
     if (curlCode == CURLE_RECV_ERROR || curlCode == CURLE_SEND_ERROR)
         failure = {NetErr::Disconnected, NetError::text(NetErr::Disconnected)};
+    if (curlCode == CURLE_FILESIZE_EXCEEDED)
+        failure = {NetErr::MessageTooLarge, m_overrun};
     raise(imapNumbered(failure, false), source);
 }
 
-int ImapClient::readResponse(Response &response)
+int ImapClient::readResponse(Response &response, qint64 &allowance)
 {
     response.text.clear();
     response.literals.clear();
     QByteArray line;
+    const auto overrun = [&](const QString &why) {
+        m_overrun = why;
+        return int(CURLE_FILESIZE_EXCEEDED);
+    };
     for (;;) {
         const int rc = m_session->readLine(line);
+        if (rc == CURLE_FILESIZE_EXCEEDED)
+            return overrun(QStringLiteral("The server sent a line longer than %1.").arg(ReadLimits::sizeText(CurlSession::MaxLine)));
         if (rc != CURLE_OK)
             return rc;
         response.text += line;
+        allowance -= line.size();
         const qsizetype size = literalSize(line);
+        // A message past the limit is not read at all: the connection is closed before it.
+        if (size > m_limits.messageSize) {
+            QByteArray rest;
+            const int number = untaggedNumber(response.text, rest);
+            return overrun(m_limits.toldTooLarge(number, size));
+        }
+        if (allowance < 0 || size > allowance)
+            return overrun(QString()); // the caller says how much the answer could hold
         if (size < 0)
             return CURLE_OK;
+        allowance -= size;
         // The literal itself (a message) stays out of the protocol log.
         QByteArray literal;
-        literal.reserve(qMin<qsizetype>(size, 64 * 1024 * 1024)); // a size is only the server's word
+        literal.reserve(size);
         const int got = m_session->readBytes(size, literal);
         if (got != CURLE_OK)
             return got;
@@ -468,15 +508,22 @@ QByteArray ImapClient::send(const QByteArray &command, const QString &source)
 }
 
 void ImapClient::awaitCompletion(const QByteArray &tag, const QString &source,
-                                 const std::function<void(const Response &)> &untagged, bool raiseRefusal)
+                                 const std::function<void(const Response &)> &untagged, bool raiseRefusal,
+                                 qint64 allowance)
 {
     const auto alive = m_session->aliveToken();
     CurlSession::Hold hold(m_session);
     m_cancelled = false;
     const QByteArray completion = tag + ' ';
     Response response;
+    if (allowance < 0)
+        allowance = m_limits.messageSize;
+    qint64 left = allowance;
     for (;;) {
-        const int rc = rawResult(readResponse(response), alive, source);
+        const int rc = rawResult(readResponse(response, left), alive, source);
+        if (rc == CURLE_FILESIZE_EXCEEDED && m_overrun.isEmpty())
+            m_overrun = QStringLiteral("The server sent more than it told: its answer went past the %1 it may have.")
+                            .arg(ReadLimits::sizeText(allowance));
         if (rc != CURLE_OK) {
             hold.release();
             raiseRaw(rc, source);
@@ -505,7 +552,7 @@ void ImapClient::readAheadAway(const QString &source)
     // Asked for, then not wanted: its answer is read and dropped, a refusal of it is nobody's.
     const QByteArray tag = m_ahead->tag;
     m_ahead.reset();
-    awaitCompletion(tag, source, {}, false);
+    awaitCompletion(tag, source, {}, false, fetchAllowance());
 }
 
 QStringList ImapClient::listMailboxes()
@@ -582,6 +629,59 @@ QList<QByteArray> ImapClient::fetchRange(int first, int last, int nextFirst, int
     return fetchMessages(first, last, source, nextFirst, nextLast);
 }
 
+QList<qint64> ImapClient::fetchSizes(int first, int last)
+{
+    const QString source = QStringLiteral("ImapClient_FetchSizes");
+    ensureConnected(source);
+    if (first < 1 || last < first)
+        raise({NetErr::InvalidArgument, NetError::text(NetErr::InvalidArgument)}, source);
+    ensureExamined(source);
+    ActionScope scope(m_action, Fetching);
+    QList<qint64> sizes(last - first + 1, -1);
+    command("FETCH " + QByteArray::number(first) + ':' + QByteArray::number(last) + " (RFC822.SIZE)", source,
+            [&](const Response &r) {
+                readFetch(r.text, r.literals, [&](int n, const QByteArray &item, Reader &in) {
+                    if (n < first || n > last || item != "RFC822.SIZE")
+                        return false;
+                    bool ok = false;
+                    const qint64 size = in.atom().toLongLong(&ok);
+                    if (ok && size >= 0)
+                        sizes[n - first] = size;
+                    return true;
+                });
+            });
+    return sizes;
+}
+
+QList<MailMessage> ImapClient::fetchHeaders(const QList<int> &numbers)
+{
+    const QString source = QStringLiteral("ImapClient_FetchHeaders");
+    QList<MailMessage> found(numbers.size());
+    if (numbers.isEmpty())
+        return found;
+    ensureConnected(source);
+    QByteArray set;
+    for (const int n : numbers) {
+        if (n < 1)
+            raise({NetErr::InvalidArgument, NetError::text(NetErr::InvalidArgument)}, source);
+        set += (set.isEmpty() ? "" : ",") + QByteArray::number(n);
+    }
+    ensureExamined(source);
+    ActionScope scope(m_action, Fetching);
+    command("FETCH " + set + " (BODY.PEEK[HEADER.FIELDS (FROM SUBJECT DATE)])", source, [&](const Response &r) {
+        readFetch(r.text, r.literals, [&](int n, const QByteArray &item, Reader &in) {
+            const qsizetype at = numbers.indexOf(n);
+            if (at < 0 || !item.startsWith("BODY[HEADER"))
+                return false;
+            QByteArray headers;
+            if (in.string(headers))
+                found[at] = MailMessage::parse(headers.endsWith("\r\n\r\n") ? headers : headers + "\r\n");
+            return true;
+        });
+    });
+    return found;
+}
+
 QByteArray ImapClient::fetchCommand(int first, int last)
 {
     const QByteArray set = first == last ? QByteArray::number(first)
@@ -612,32 +712,21 @@ QList<QByteArray> ImapClient::fetchMessages(int first, int last, const QString &
     awaitCompletion(tag, source, [&](const Response &r) {
         // * n FETCH (... BODY[] {size}<message> ...). The server may answer the next batch's
         // command before it has finished this one: those messages are kept for it.
-        QByteArray rest;
-        const int n = untaggedNumber(r.text, rest);
-        QByteArray *into = nullptr;
-        if (n >= first && n <= last)
-            into = &messages[n - first];
-        else if (m_ahead && n >= m_ahead->first && n <= m_ahead->last)
-            into = &m_ahead->messages[n - m_ahead->first];
-        if (!into || rest.left(6).compare("FETCH ", Qt::CaseInsensitive) != 0)
-            return;
-        Reader in(r.text, r.literals, r.text.size() - rest.size() + 6);
-        if (!in.take('('))
-            return;
-        while (!in.atEnd() && in.peek() != ')') {
-            const QByteArray item = in.atom().toUpper();
-            if (item.isEmpty())
-                break;
-            if (item == "BODY[]" || item.startsWith("BODY[]<")) {
-                QByteArray body;
-                QByteArray raw;
-                if (in.string(body, &raw) && raw.compare("NIL", Qt::CaseInsensitive) != 0)
-                    *into = body;
-            } else {
-                in.skip();
-            }
-        }
-    });
+        readFetch(r.text, r.literals, [&](int n, const QByteArray &item, Reader &in) {
+            QByteArray *into = nullptr;
+            if (n >= first && n <= last)
+                into = &messages[n - first];
+            else if (m_ahead && n >= m_ahead->first && n <= m_ahead->last)
+                into = &m_ahead->messages[n - m_ahead->first];
+            if (!into || (item != "BODY[]" && !item.startsWith("BODY[]<")))
+                return false;
+            QByteArray body;
+            QByteArray raw;
+            if (in.string(body, &raw) && raw.compare("NIL", Qt::CaseInsensitive) != 0)
+                *into = body;
+            return true;
+        });
+    }, true, fetchAllowance());
     return messages;
 }
 

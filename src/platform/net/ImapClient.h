@@ -2,6 +2,7 @@
 
 #include "platform/net/MailMessage.h"
 #include "platform/net/NetClient.h"
+#include "platform/net/ReadLimits.h"
 
 #include <functional>
 #include <memory>
@@ -23,7 +24,8 @@
 // time-out when shorter, or something else answering, told at its first words). Otherwise
 // socket numbers (10060 a time-out after the login, 10101 closed by the server), a refused
 // command as 20002, a call while another runs as 20010, 10004 an operation ended by
-// setAction(0). A server's refusal gives its own words as the description
+// setAction(0), 20011 a message past the size limit or an answer longer than the client holds
+// (see ReadLimits; the connection is then closed). A server's refusal gives its own words as the description
 // ("[AUTHENTICATIONFAILED] Authentication failed."); the connection stays open after a
 // refused command. After a time-out, a hang-up or an ended operation the
 // connection is closed and isConnected() reads false.
@@ -77,12 +79,27 @@ public:
     void fetchMessageText();  // the message's body into messageText()
     QString messageText() const { return m_messageText; }
 
+    // What the client holds of the server's answers (see ReadLimits).
+    ReadLimits readLimits() const { return m_limits; }
+    void setReadLimits(const ReadLimits &limits) { m_limits = limits; }
+
+    // The sizes the server tells for the messages first to last, in one command: entry i is
+    // message first + i, -1 where it told none. They are the server's word, which
+    // fetchRange() holds it to.
+    QList<qint64> fetchSizes(int first, int last);
+    // The From, Subject and Date headers of each message of the list (sequence numbers), to
+    // name a message without fetching it; an empty message for one the server did not answer for.
+    QList<MailMessage> fetchHeaders(const QList<int> &numbers);
+
     // The messages first to last (sequence numbers of the open mailbox) as the server
     // keeps them, whole, in one command; entry i is message first + i, empty for a number
     // the server did not answer for (expunged meanwhile). Flags stay untouched. A caller
     // that names the batch it asks for next (nextFirst to nextLast) has that command sent
     // at once, so that the server prepares it while this one is read and worked on; the
     // next call for that batch reads its answer, any other call first reads it away.
+    // A caller asks for batches of readAhead bytes by fetchSizes() (or one message): a message
+    // past messageSize, or a batch that comes far larger than that, ends the connection with
+    // 20011, which names the message.
     QList<QByteArray> fetchRange(int first, int last, int nextFirst = 0, int nextLast = 0);
 
     // The message of the last fetch.
@@ -127,11 +144,19 @@ private:
     // The two halves of a command: sending it (giving its tag), and reading until its
     // completion; a refusal raises only when raiseRefusal is set.
     QByteArray send(const QByteArray &command, const QString &source);
+    // The answers of one command hold `allowance` bytes together at most (-1: messageSize).
     void awaitCompletion(const QByteArray &tag, const QString &source,
-                         const std::function<void(const Response &)> &untagged, bool raiseRefusal = true);
+                         const std::function<void(const Response &)> &untagged, bool raiseRefusal = true,
+                         qint64 allowance = -1);
+    // What the answer to a fetch of whole messages may hold: the batch of readAhead bytes asked
+    // for (or its one message), the next batch should the server send it early, and room for
+    // sizes the server told a little short.
+    qint64 fetchAllowance() const { return 2 * m_limits.readAhead + m_limits.messageSize; }
     // Reads the answer of a fetch sent ahead that nobody asked for after all.
     void readAheadAway(const QString &source);
-    int readResponse(Response &response);
+    // One response, counted off the allowance; CURLE_FILESIZE_EXCEEDED, with m_overrun saying
+    // why, for a line, a literal or an answer past what the client holds.
+    int readResponse(Response &response, qint64 &allowance);
     // The result of an exchange on the raw connection, looked at once it has returned (alive
     // is read then): raises the interruption when the client was deleted meanwhile, and
     // gives a cancel as an abort.
@@ -161,6 +186,8 @@ private:
     };
     std::optional<Ahead> m_ahead; // the fetch sent before its turn, its answer unread
     bool m_cancelled = false;
+    ReadLimits m_limits;
+    QString m_overrun; // what the server sent past the limits, for the error that ends the connection
     bool m_foreignGreeting = false; // the server greeted in another protocol
     bool m_countTags = false; // while curl logs in: its tags are counted on from
     char m_tagLetter = 'A';

@@ -24,6 +24,7 @@ QString text(int number)
     case NetErr::InvalidUser: return QStringLiteral("Invalid User");
     case NetErr::InvalidPassword: return QStringLiteral("Invalid Password");
     case NetErr::Busy: return QStringLiteral("Attempt to execute command while previous not yet complete");
+    case NetErr::MessageTooLarge: return QStringLiteral("The server sent more than a message may have");
     default: return QString();
     }
 }

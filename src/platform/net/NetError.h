@@ -22,6 +22,7 @@ constexpr int Pop3ProtocolError = 20003;
 constexpr int InvalidUser = 20006;
 constexpr int InvalidPassword = 20007;   // a refused login (POP3, IMAP)
 constexpr int Busy = 20010;              // an operation while the previous one runs
+constexpr int MessageTooLarge = 20011;   // past the size a message may have, or more than the server told
 constexpr int ReplyBase = 20000;         // + SMTP or FTP reply code, e.g. 20530, 20550
 constexpr int HttpBase = 21000;          // + HTTP status, e.g. 21404
 constexpr int HttpCancelled = 21000;     // a request that ended without a reply

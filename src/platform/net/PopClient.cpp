@@ -40,6 +40,8 @@ NetFailure PopClient::failureOf(int curlCode) const
 {
     if (curlCode == CURLE_LOGIN_DENIED)
         return {NetErr::InvalidPassword, NetError::text(NetErr::InvalidPassword)};
+    if (curlCode == CURLE_FILESIZE_EXCEEDED)
+        return {NetErr::MessageTooLarge, m_overrun};
     if (curlCode == CURLE_WEIRD_SERVER_REPLY) {
         const QString reply = replyWithCode(QStringLiteral("-ERR"));
         return {NetErr::Pop3ProtocolError, reply.isEmpty() ? NetError::text(NetErr::Pop3ProtocolError) : reply};
@@ -60,14 +62,21 @@ void PopClient::onLineSent(const QString &line)
 {
     // The capabilities are those of the last CAPA (after STLS the server lists them again).
     m_readingCapabilities = line.compare(QLatin1String("CAPA"), Qt::CaseInsensitive) == 0;
-    if (m_readingCapabilities)
+    if (m_readingCapabilities) {
         m_pipelining = false;
+        m_top = false;
+    }
 }
 
 void PopClient::onLineReceived(const QString &line)
 {
-    if (m_readingCapabilities && line.trimmed().compare(QLatin1String("PIPELINING"), Qt::CaseInsensitive) == 0)
+    if (!m_readingCapabilities)
+        return;
+    const QString capability = line.trimmed();
+    if (capability.compare(QLatin1String("PIPELINING"), Qt::CaseInsensitive) == 0)
         m_pipelining = true;
+    if (capability.compare(QLatin1String("TOP"), Qt::CaseInsensitive) == 0)
+        m_top = true;
 }
 
 bool PopClient::connectToServer()
@@ -80,6 +89,7 @@ bool PopClient::connectToServer()
     m_deleted.clear();
     forgetConnection();
     m_pipelining = false;
+    m_top = false;
     m_readingCapabilities = false;
     if (!NetUrl::isHostName(m_server))
         raise({NetErr::HostNotFound, NetError::text(NetErr::HostNotFound)}, source);
@@ -139,10 +149,17 @@ int PopClient::readList()
     QString refusal;
     int rc = command("LIST", &refusal);
     QByteArray line;
+    qint64 listed = 0;
     while (rc == CURLE_OK) {
         rc = m_session->readLine(line, false);
         if (rc != CURLE_OK || line == ".")
             break;
+        // A list that goes on past the size of a message is no server's list.
+        listed += line.size() + 2;
+        if (listed > m_limits.messageSize) {
+            m_overrun = QStringLiteral("The server's list of messages went on past %1.").arg(ReadLimits::sizeText(m_limits.messageSize));
+            return CURLE_FILESIZE_EXCEEDED;
+        }
         const QList<QByteArray> fields = line.trimmed().split(' ');
         bool okNumber = false, okSize = false;
         if (fields.size() < 2)
@@ -157,7 +174,7 @@ int PopClient::readList()
     return rc;
 }
 
-int PopClient::readBody(QByteArray &into, int index)
+int PopClient::readBody(QByteArray &into, int index, qint64 maxBytes)
 {
     // Progress goes out whenever the lines that have come are used up, before waiting.
     const qint64 total = index >= 0 ? messageSize(index) : 0;
@@ -171,7 +188,8 @@ int PopClient::readBody(QByteArray &into, int index)
             if (!*alive)
                 return CURLE_ABORTED_BY_CALLBACK;
         }
-        const int rc = m_session->readLine(line, false);
+        // A line is read only as far as the message may go: one that never ends costs no more.
+        const int rc = m_session->readLine(line, false, qMax<qint64>(0, maxBytes - into.size()) + 1);
         if (rc != CURLE_OK)
             return rc;
         if (line.startsWith('.')) {
@@ -182,6 +200,8 @@ int PopClient::readBody(QByteArray &into, int index)
             into.append(line);
         }
         into.append("\r\n", 2);
+        if (into.size() > maxBytes + 2)
+            return CURLE_FILESIZE_EXCEEDED;
     }
 }
 
@@ -197,12 +217,24 @@ int PopClient::readNextAnswer(Answer &answer, int progressIndex)
     }
     if (rc != CURLE_OK)
         return rc;
-    return readBody(answer.data, position == progressIndex ? position : -1);
+    // Room for the size the list gives (within the limit), so that a large message is not
+    // held twice over while its buffer grows.
+    answer.data.reserve(qMin(messageSize(position), m_limits.messageSize) + 2);
+    const int body = readBody(answer.data, position == progressIndex ? position : -1, m_limits.messageSize);
+    if (body == CURLE_FILESIZE_EXCEEDED)
+        m_overrun = m_limits.cameTooLarge(m_numbers.value(position, position + 1));
+    return body;
 }
 
 int PopClient::readPending()
 {
     while (!m_pending.isEmpty()) {
+        // Asked for by the list's sizes within the read-ahead bytes: a server that sends far
+        // more is not read on.
+        if (aheadBytes() > m_limits.readAhead + m_limits.messageSize) {
+            m_overrun = m_limits.cameTooLarge(m_numbers.value(m_pending.first(), m_pending.first() + 1));
+            return CURLE_FILESIZE_EXCEEDED;
+        }
         const int position = m_pending.first();
         Answer answer;
         const int rc = readNextAnswer(answer, -1);
@@ -211,6 +243,14 @@ int PopClient::readPending()
         keepAhead(position, std::move(answer));
     }
     return CURLE_OK;
+}
+
+qint64 PopClient::aheadBytes() const
+{
+    qint64 bytes = 0;
+    for (const Answer &a : m_ahead)
+        bytes += a.data.size();
+    return bytes;
 }
 
 void PopClient::keepAhead(int position, Answer answer)
@@ -281,7 +321,10 @@ PopClient::Answer PopClient::take(int index, const QString &source)
         fail(m_broken, QString(), source);
     if (!ahead && !underWay && state() != Connected)
         raise({NetErr::NotConnected, NetError::text(NetErr::NotConnected)}, source);
-    numberOf(index, source);
+    const int number = numberOf(index, source);
+    // Never asked for: the session goes on with the others.
+    if (!mayFetch(messageSize(index)))
+        raise({NetErr::MessageTooLarge, m_limits.toldTooLarge(number, messageSize(index))}, source);
     CurlSession::Hold hold(m_session);
     const auto alive = m_session->aliveToken();
     QByteArray commands;
@@ -299,12 +342,20 @@ PopClient::Answer PopClient::take(int index, const QString &source)
         add(index);
     }
     // While half the commands sent are still unanswered the next ones go out, so the server
-    // always has work; none go to a server that has hung up.
+    // always has work; none go to a server that has hung up. What is asked for holds the
+    // read-ahead bytes at most, by the list's sizes, and no message past the size limit.
+    qint64 asked = 0;
+    for (const int position : std::as_const(m_pending))
+        asked += messageSize(position);
     if (m_pipelining && m_listOnLogin && m_broken == CURLE_OK && m_pending.size() <= Window / 2
         && m_lastAsked + 1 < m_numbers.size() && m_session->connectionAlive()) {
         for (int next = m_lastAsked + 1; m_pending.size() < Window && next < m_numbers.size(); ++next) {
-            if (!m_deleted.contains(next) && !m_ahead.contains(next))
-                add(next);
+            if (m_deleted.contains(next) || m_ahead.contains(next) || !mayFetch(messageSize(next)))
+                continue;
+            if (!m_pending.isEmpty() && asked + messageSize(next) > m_limits.readAhead)
+                break;
+            asked += messageSize(next);
+            add(next);
         }
     }
     if (!commands.isEmpty()) {
@@ -329,9 +380,11 @@ PopClient::Answer PopClient::take(int index, const QString &source)
             keepAhead(position, std::move(next));
         }
     }
-    // The next answers, already under way, are read (and parsed) meanwhile. A failure there
-    // belongs to the messages it cut: it is raised when one of them is asked for.
-    while (m_broken == CURLE_OK && !m_pending.isEmpty() && m_ahead.size() < ReadAhead) {
+    // The next answers, already under way, are read (and parsed) meanwhile, within the
+    // read-ahead bytes. A failure there belongs to the messages it cut: it is raised when one
+    // of them is asked for.
+    while (m_broken == CURLE_OK && !m_pending.isEmpty() && m_ahead.size() < ReadAhead
+           && aheadBytes() + messageSize(m_pending.first()) <= m_limits.readAhead) {
         const int position = m_pending.first();
         Answer next;
         const int rc = readNextAnswer(next, -1);
@@ -354,16 +407,47 @@ PopClient::Answer PopClient::take(int index, const QString &source)
     return answer;
 }
 
-void PopClient::deleteMessage(int index)
+int PopClient::commandNumber(int index, const QString &source)
 {
-    const QString source = QStringLiteral("PopClient_Delete");
     ensureIdle(source);
     clearError();
     if (m_broken != CURLE_OK)
         fail(m_broken, QString(), source);
     if (state() != Connected)
         raise({NetErr::NotConnected, NetError::text(NetErr::NotConnected)}, source);
-    const int number = numberOf(index, source);
+    return numberOf(index, source);
+}
+
+MailMessage PopClient::retrieveHeaders(int index)
+{
+    const QString source = QStringLiteral("PopClient_RetrieveHeaders");
+    const int number = commandNumber(index, source);
+    if (!m_top)
+        return MailMessage();
+    CurlSession::Hold hold(m_session);
+    // The answers under way come before this one's.
+    int rc = readPending();
+    if (rc != CURLE_OK)
+        fail(rc, QString(), source);
+    QString refusal;
+    rc = command("TOP " + QByteArray::number(number) + " 0", &refusal);
+    QByteArray headers;
+    if (rc == CURLE_OK) {
+        rc = readBody(headers, -1, CurlSession::MaxLine);
+        if (rc == CURLE_FILESIZE_EXCEEDED)
+            m_overrun = QStringLiteral("The headers of message %1 on the server went on past %2.")
+                            .arg(number)
+                            .arg(ReadLimits::sizeText(CurlSession::MaxLine));
+    }
+    if (rc != CURLE_OK)
+        fail(rc, refusal, source);
+    return MailMessage::parse(headers);
+}
+
+void PopClient::deleteMessage(int index)
+{
+    const QString source = QStringLiteral("PopClient_Delete");
+    const int number = commandNumber(index, source);
     if (m_deleted.contains(index))
         return; // marked already; the server would refuse a second DELE
     CurlSession::Hold hold(m_session);

@@ -2,6 +2,7 @@
 
 #include "platform/net/MailMessage.h"
 #include "platform/net/MailSessionClient.h"
+#include "platform/net/ReadLimits.h"
 
 #include <QHash>
 #include <QList>
@@ -19,14 +20,17 @@
 // state stays 1 and the last error is 20007. Everything else that fails raises a
 // BvnError: socket errors with their socket numbers (11001, 10061, 10060, 10101, ...),
 // a refusal of the server (-ERR) as 20003 with the server's reply as text, a call while
-// another runs as 20010. A refused command ends the session (with a QUIT, so the marks
-// made so far take effect); the state then reads 1.
+// another runs as 20010, a message past the size limit as 20011 (see ReadLimits): one the list
+// says is larger is never asked for, one that comes larger than that (or a list longer than
+// that) ends the connection without a QUIT, so no mark takes effect. A refused command ends the
+// session (with a QUIT, so the marks made so far take effect); the state then reads 1.
 //
 // curl connects (STLS when the server offers it, also with a certificate that does not
 // verify: see TlsCheck) and logs in; the client then speaks
 // POP3 itself over that connection. When the server's CAPA lists PIPELINING, retrieve()
-// sends the RETR commands of the next messages ahead (Window of them) and reads their
-// answers in order, so that fetching the mailbox in order waits for no round trips; a
+// sends the RETR commands of the next messages ahead (Window of them, of readAhead bytes
+// together by the list's sizes) and reads their answers in order, so that fetching the
+// mailbox in order waits for no round trips; a
 // message read ahead is handed out when it is asked for, in whatever order. A refusal of
 // one read ahead, or a connection that broke while it was read, is raised when that
 // message is asked for; the messages that came whole before it are still handed out.
@@ -36,9 +40,16 @@ class PopClient : public MailSessionClient
 
 public:
     // RETR commands sent ahead of their answers when the server pipelines, and of those
-    // the answers read (and parsed, on other threads) ahead of the message asked for.
+    // the answers read (and parsed, on other threads) ahead of the message asked for; both
+    // also within the read limits' bytes.
     static constexpr int Window = 50;
     static constexpr int ReadAhead = 16;
+
+    // What the client holds of the server's answers (see ReadLimits).
+    ReadLimits readLimits() const { return m_limits; }
+    void setReadLimits(const ReadLimits &limits) { m_limits = limits; }
+    // Whether a message the list gives that size may be fetched.
+    bool mayFetch(qint64 size) const { return size <= m_limits.messageSize; }
 
     explicit PopClient(QObject *parent = nullptr);
     explicit PopClient(const NetProxy &proxy, QObject *parent = nullptr);
@@ -65,6 +76,9 @@ public:
     // Whether the messages read ahead are parsed on other threads meanwhile, for retrieve();
     // a caller of retrieveRaw() turns it off. On at first.
     void setParseAhead(bool on) { m_parseAhead = on; }
+    // The headers of the message at that position (TOP n 0), to name it without fetching it;
+    // an empty message when the server's CAPA does not list TOP.
+    MailMessage retrieveHeaders(int index);
     // Marks the message at that position for deletion at logout.
     void deleteMessage(int index);
     bool isMarkedForDeletion(int index) const { return m_deleted.contains(index); }
@@ -94,17 +108,24 @@ private:
     int goodbye() override;
     void afterGoodbye() override;
     int numberOf(int index, const QString &source) const;
+    // The number of the message at that position, for a command of its own (DELE, TOP) on the
+    // session; raises where the session cannot take one.
+    int commandNumber(int index, const QString &source);
 
     // The conversation over the connection; each returns a CURLcode, CURLE_WEIRD_SERVER_REPLY
     // for a refusal, whose line is then in refusal.
     int command(const QByteArray &line, QString *refusal);
     int readStatus(QString *refusal);
-    int readBody(QByteArray &into, int index);
+    // A multi-line answer; progress for the message at index (-1: none). More than maxBytes
+    // gives CURLE_FILESIZE_EXCEEDED, m_overrun saying so.
+    int readBody(QByteArray &into, int index, qint64 maxBytes);
     int readList();
     int sendAhead(int from);
     int readNextAnswer(Answer &answer, int progressIndex);
     int readPending();
     void keepAhead(int position, Answer answer);
+    qint64 aheadBytes() const; // of the answers read ahead
+    QString tooLargeText(int position, qint64 size) const;
     // Ends the session after a failure and raises it: a refusal says goodbye first (its
     // deletions take effect), everything else closes the connection at once.
     [[noreturn]] void fail(int rc, const QString &refusal, const QString &source);
@@ -113,7 +134,10 @@ private:
     bool m_listOnLogin = true;
     bool m_parseAhead = true;
     bool m_pipelining = false;
+    bool m_top = false; // the server's CAPA lists TOP
     bool m_readingCapabilities = false;
+    ReadLimits m_limits;
+    QString m_overrun; // what the server sent past the limits, for the error that ends the connection
     QList<qint64> m_sizes;
     QList<int> m_numbers;
     QSet<int> m_deleted;

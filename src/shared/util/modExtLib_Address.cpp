@@ -95,9 +95,8 @@ bool IsValidEmail(const QString &textIn)
            && onlyLettersDigitsAnd(top, QString(), false);
 }
 
-QString ExtractEmailAddresses(const QString &textIn, const QString &separator)
+QString ExtractEmailAddresses(QString text, const QString &separator)
 {
-    QString text = textIn;
     text.replace(QLatin1String(". "), QLatin1String(" "));
     text.replace(QLatin1String(".\r\n"), QLatin1String(" "));
     // A comma parts the addresses of a list as a semicolon or a blank does.
@@ -111,8 +110,13 @@ QString ExtractEmailAddresses(const QString &textIn, const QString &separator)
             text.replace(QLatin1String(s), QLatin1String(" "));
     }
 
+    // The words are looked at in place: a reply of many megabytes is millions of them, and only
+    // those with an "@" can be addresses.
     QStringList found;
-    for (const QString &part : text.split(u' ')) {
+    for (const QStringView word : QStringView(text).tokenize(u' ')) {
+        if (!word.contains(u'@'))
+            continue;
+        const QString part = word.toString();
         if (!IsValidEmail(part))
             continue;
         // Whole addresses compared: bob@x.com is not dropped because jimbob@x.com came first.

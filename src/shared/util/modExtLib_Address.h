@@ -12,7 +12,9 @@ namespace modExtLib {
 bool IsValidEmail(const QString &text);
 
 // The distinct valid addresses in a free text, joined by the separator; "" when none.
-QString ExtractEmailAddresses(const QString &text, const QString &separator);
+// The text is taken by value: a caller done with it hands it over (std::move) and it is worked
+// on in place, not copied.
+QString ExtractEmailAddresses(QString text, const QString &separator);
 
 // Splits a "name <address>" text: returns the address (the last word, without "<" ">")
 // and sets displayName to the part before "<" unless that holds an "@".

@@ -103,6 +103,34 @@ TEST(ImapClient, ReadsTheSeededInboxWithoutTouchingItsFlags)
         EXPECT_FALSE(file.section(QLatin1Char(','), -1).contains(QLatin1Char('S'))) << file.toStdString();
 }
 
+// What a caller asks for before it fetches: the sizes the server tells, to fetch by bytes, and
+// the headers that name a message it leaves on the server. Neither reads a message or marks it.
+TEST(ImapClient, TellsSizesAndNamesWithoutFetchingTheMessages)
+{
+    DovecotServer server;
+    server.addMessage(NetTest::plainReply());
+    server.addMessage(NetTest::bigReply());
+    server.addMessage(NetTest::alternativeReply());
+    ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    Client c(server);
+    c.imap.connectToServer();
+    c.imap.setMailbox(QStringLiteral("INBOX"));
+    c.imap.selectMailbox();
+    EXPECT_EQ(c.imap.fetchSizes(2, 3), (QList<qint64>{NetTest::bigReply().size(), NetTest::alternativeReply().size()}));
+    const QList<MailMessage> named = c.imap.fetchHeaders({3, 1});
+    ASSERT_EQ(named.size(), 2);
+    EXPECT_EQ(named[0].from(), QStringLiteral("plain@example.org"));
+    EXPECT_EQ(named[0].subject(), QStringLiteral("Subscribe"));
+    EXPECT_EQ(named[0].dateText(), QStringLiteral("Wed, 15 Dec 2004 08:00:00 +0100"));
+    EXPECT_EQ(named[1].subject(), QStringLiteral("Abmelden bitte – danke"));
+    EXPECT_EQ(named[1].headers().size(), 3) << "From, Subject and Date alone";
+    EXPECT_TRUE(named[1].bodyText().isEmpty());
+    EXPECT_TRUE(c.imap.fetchHeaders({}).isEmpty());
+    c.imap.disconnectFromServer();
+    for (const QString &file : server.messageFiles())
+        EXPECT_FALSE(file.section(QLatin1Char(','), -1).contains(QLatin1Char('S'))) << file.toStdString();
+}
+
 TEST(ImapClient, ListsEveryMailboxAndOpensOneByName)
 {
     DovecotServer server;
@@ -356,7 +384,9 @@ TEST(ImapClient, AFetchEndsAsTheServerOrTheCallerEndsIt)
         int expected;
         QString text;
         bool staysConnected;
+        ReadLimits limits = {};
     };
+    const ReadLimits small{100, 10}; // an answer to a fetch holds 2 x 10 + 100 bytes at most
     const QList<Case> cases = {
         {"refused in the middle of the batch",
          {QStringLiteral("send A004 NO [SERVERBUG] Internal error occurred."),
@@ -367,6 +397,15 @@ TEST(ImapClient, AFetchEndsAsTheServerOrTheCallerEndsIt)
          false, NetErr::Disconnected, NetError::text(NetErr::Disconnected), false},
         {"ended by the caller", {QStringLiteral("sleep 5000")}, true, NetErr::Interrupted,
          NetError::text(NetErr::Interrupted), false},
+        // Held by bytes: the client never takes in what it would not keep.
+        {"a message past the size limit, sent on and on",
+         {QStringLiteral("send * 2 FETCH (BODY[] {4294967296}"), QStringLiteral("flood 0123456789")}, false,
+         NetErr::MessageTooLarge, ReadLimits().toldTooLarge(2, 4294967296LL), false},
+        {"a line that never ends", {QStringLiteral("floodraw * 2 FETCH (FLAGS")}, false, NetErr::MessageTooLarge,
+         QStringLiteral("The server sent a line longer than 1.0 MB."), false},
+        {"more than the sizes asked for, each message within the limit",
+         {QStringLiteral("send * 2 FETCH (BODY[] {90}"), QStringLiteral("flood 01234567")}, false, NetErr::MessageTooLarge,
+         QStringLiteral("The server sent more than it told: its answer went past the 120 bytes it may have."), false, small},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.name);
@@ -375,6 +414,7 @@ TEST(ImapClient, AFetchEndsAsTheServerOrTheCallerEndsIt)
         Client c(scripted.port());
         c.imap.setUser(QStringLiteral("alice"));
         c.imap.setPassword(QStringLiteral("secret"));
+        c.imap.setReadLimits(k.limits);
         c.imap.connectToServer();
         c.imap.setMailbox(QStringLiteral("INBOX"));
         c.imap.selectMailbox();

@@ -523,3 +523,124 @@ TEST(PopClient, MessagesReadBeforeTheServerHungUpAreHandedOut)
     EXPECT_EQ(c.pop.retrieve(2).subject(), QStringLiteral("three"));
     EXPECT_EQ(errorOf([&] { c.pop.retrieve(0); }), NetErr::NotConnected) << "nothing more comes";
 }
+
+// What the server sends is held by bytes, whatever it says or sends: a message the list gives
+// past the size limit is never asked for (the session goes on), one that comes past it or a list
+// that never ends closes the connection there (no QUIT: no mark takes effect), and the commands
+// sent ahead hold the read-ahead bytes by the list's sizes.
+TEST(PopClient, WhatTheServerSendsIsHeldByBytes)
+{
+    const ReadLimits limits{1000, 100};
+    struct Case {
+        const char *name;
+        QStringList script; // after the login
+        QList<int> sizes;   // the list's
+        std::function<void(Client &)> check;
+    };
+    const QList<Case> cases = {
+        {"a message the list gives past the limit",
+         QStringList{QStringLiteral("recv"), QStringLiteral("recv")} + scriptedMessage(QStringLiteral("one"))
+             + scriptedMessage(QStringLiteral("three")) + QStringList{QStringLiteral("recv"), QStringLiteral("send +OK bye")},
+         {40, 5000, 40},
+         [&](Client &c) {
+             EXPECT_EQ(c.pop.retrieve(0).subject(), QStringLiteral("one"));
+             EXPECT_EQ(errorOf([&] { c.pop.retrieve(1); }), NetErr::MessageTooLarge);
+             EXPECT_EQ(c.pop.lastErrorText(), limits.toldTooLarge(2, 5000));
+             EXPECT_EQ(c.pop.state(), PopClient::Connected);
+             EXPECT_EQ(c.pop.retrieve(2).subject(), QStringLiteral("three"));
+             c.pop.disconnectFromServer();
+             EXPECT_TRUE(c.lines.filter(QStringLiteral("RETR 2")).isEmpty()) << c.lines.join('\n').toStdString();
+         }},
+        {"a message that never ends",
+         {QStringLiteral("recv"), QStringLiteral("send +OK 40 octets"), QStringLiteral("flood never the end")},
+         {40},
+         [&](Client &c) {
+             EXPECT_EQ(errorOf([&] { c.pop.retrieve(0); }), NetErr::MessageTooLarge);
+             EXPECT_EQ(c.pop.lastErrorText(), limits.cameTooLarge(1));
+             EXPECT_EQ(c.pop.state(), PopClient::Disconnected);
+             EXPECT_TRUE(c.lines.filter(QStringLiteral("QUIT")).isEmpty());
+         }},
+        {"a line that never ends",
+         {QStringLiteral("recv"), QStringLiteral("send +OK 40 octets"), QStringLiteral("floodraw never the end")},
+         {40},
+         [&](Client &c) {
+             EXPECT_EQ(errorOf([&] { c.pop.retrieve(0); }), NetErr::MessageTooLarge);
+             EXPECT_EQ(c.pop.lastErrorText(), limits.cameTooLarge(1));
+         }},
+        {"commands sent ahead within the read-ahead bytes",
+         QStringList{QStringLiteral("recv")} + scriptedMessage(QStringLiteral("one")) + QStringList{QStringLiteral("recv")}
+             + scriptedMessage(QStringLiteral("two")) + QStringList{QStringLiteral("recv")}
+             + scriptedMessage(QStringLiteral("three")) + QStringList{QStringLiteral("recv"), QStringLiteral("send +OK bye")},
+         {60, 60, 60},
+         [&](Client &c) {
+             const QStringList subjects = {"one", "two", "three"};
+             for (int i = 0; i < 3; ++i)
+                 EXPECT_EQ(c.pop.retrieve(i).subject(), subjects[i]);
+             c.pop.disconnectFromServer();
+             // Two messages of 60 bytes are past the 100 bytes: each command waits for the answer before it.
+             const QStringList exchange = c.lines.mid(c.lines.indexOf(QStringLiteral("RETR 1")));
+             EXPECT_EQ(exchange.filter(QRegularExpression(QStringLiteral("^(RETR|\\+OK 40)"))),
+                       (QStringList{"RETR 1", "+OK 40 octets", "RETR 2", "+OK 40 octets", "RETR 3", "+OK 40 octets"}));
+         }},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        ScriptedServer server;
+        ASSERT_TRUE(server.start(scriptedLogin(true, k.sizes) + k.script)) << server.errorString().toStdString();
+        Client c(server.port());
+        c.pop.setUserName(QStringLiteral("alice"));
+        c.pop.setPassword(QStringLiteral("secret"));
+        c.pop.setReadLimits(limits);
+        ASSERT_TRUE(c.pop.connectToServer()) << c.lines.join('\n').toStdString();
+        k.check(c);
+    }
+
+    // A list of messages that never ends.
+    ScriptedServer server;
+    QStringList script = scriptedLogin(true, {});
+    script.removeLast(); // its closing dot
+    script << QStringLiteral("flood 1 40");
+    ASSERT_TRUE(server.start(script)) << server.errorString().toStdString();
+    Client c(server.port());
+    c.pop.setUserName(QStringLiteral("alice"));
+    c.pop.setPassword(QStringLiteral("secret"));
+    c.pop.setReadLimits(limits);
+    EXPECT_EQ(errorOf([&] { c.pop.connectToServer(); }), NetErr::MessageTooLarge);
+    EXPECT_EQ(c.pop.lastErrorText(), QStringLiteral("The server's list of messages went on past 1000 bytes."));
+    EXPECT_EQ(c.pop.state(), PopClient::Disconnected);
+}
+
+// A message left on the server for its size is named by its headers, where the server offers TOP.
+TEST(PopClient, NamesAMessageByItsHeadersWithoutFetchingIt)
+{
+    DovecotServer server;
+    server.addMessage(NetTest::plainReply());
+    server.addMessage(NetTest::bigReply());
+    ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    Client c(server);
+    c.pop.setReadLimits({1000, 100});
+    ASSERT_TRUE(c.pop.connectToServer());
+    EXPECT_FALSE(c.pop.mayFetch(c.pop.messageSize(1)));
+    const MailMessage named = c.pop.retrieveHeaders(1);
+    EXPECT_EQ(named.subject(), QStringLiteral("Big"));
+    EXPECT_EQ(named.from(), QStringLiteral("big@example.org"));
+    EXPECT_TRUE(named.bodyText().isEmpty());
+    EXPECT_EQ(c.pop.retrieve(0).subject(), QStringLiteral("Abmelden bitte – danke"));
+    c.pop.disconnectFromServer();
+    EXPECT_EQ(c.pop.lastError(), 0);
+    EXPECT_TRUE(c.lines.contains(QStringLiteral("TOP 2 0")));
+    EXPECT_TRUE(c.lines.filter(QStringLiteral("RETR 2")).isEmpty());
+
+    // A server whose CAPA does not list TOP is not asked.
+    ScriptedServer plain;
+    ASSERT_TRUE(plain.start(scriptedLogin(true, {5000}) + QStringList{QStringLiteral("recv"), QStringLiteral("send +OK bye")}))
+        << plain.errorString().toStdString();
+    Client d(plain.port());
+    d.pop.setUserName(QStringLiteral("alice"));
+    d.pop.setPassword(QStringLiteral("secret"));
+    d.pop.setReadLimits({1000, 100});
+    ASSERT_TRUE(d.pop.connectToServer());
+    EXPECT_TRUE(d.pop.retrieveHeaders(0).headers().isEmpty());
+    d.pop.disconnectFromServer();
+    EXPECT_EQ(plain.received().mid(4), (QStringList{"LIST", "QUIT"}));
+}
