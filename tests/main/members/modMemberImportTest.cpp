@@ -198,6 +198,8 @@ TEST_F(ImportRecordTest, NamesComeFromTheFileOrTheParser)
         {"a one-word last name", {"Email", "Last Name"}, "a5@x.com|smith", "Smith", "", "Smith", ""},
         {"a greeting alone", {"Email", "Greeting"}, "a6@x.com| Dear Ann ", "Dear", "Ann", "Dear Ann", ""},
         {"the record ends before the names", {"Email", "First Name", "Last Name"}, "a7@x.com", "", "", "", ""},
+        {"a first name beginning with a letter outside A to Z", {"Email", "Full Name"}, "a8@x.com|Élodie Martin", "Élodie", "Martin",
+         "Élodie", "Élodie Martin"},
     };
     for (const auto &c : cases) {
         auto r = run(c.mapping);
