@@ -1,6 +1,7 @@
 #include "main/members/modMemberImport.h"
 
 #include "platform/BvnError.h"
+#include "platform/Clock.h"
 #include "platform/VBCompat.h"
 #include "shared/settings/DbBatch.h"
 #include "shared/settings/modBrevant_Folders.h"
@@ -8,8 +9,10 @@
 #include "shared/util/modExtLib_Address.h"
 #include "shared/util/modExtLib_Text.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSaveFile>
+#include <QSqlRecord>
 #include <QSqlError>
 #include <QSqlResult>
 
@@ -422,7 +425,10 @@ void Run::beginBatches()
                                      kRowsPerInsert);
     }
     m_batch = std::make_unique<DbBatch>(m_db);
-    m_batch->setBeforeCommit([this] { flushInserts(); });
+    m_batch->setBeforeCommit([this] {
+        flushInserts();
+        keepProgress();
+    });
 }
 
 int Run::slotOf(const QString &column)
@@ -450,8 +456,17 @@ Run::~Run()
 
 void Run::Finish()
 {
-    if (!m_batch)
-        return;
+    commitBatches(true);
+}
+
+void Run::commitBatches(bool last)
+{
+    if (!m_batch) {
+        if (!last || m_importId == 0)
+            return;
+        beginBatches(); // the run's row still goes
+    }
+    m_lastBatch = last;
     // A member the engine refuses is told after the others are committed.
     std::optional<BvnError> refusal;
     try {
@@ -462,8 +477,34 @@ void Run::Finish()
     m_batch->commit();
     m_batches += m_batch->committed();
     m_batch.reset();
+    if (last)
+        m_importId = 0;
     if (refusal)
         throw *refusal;
+}
+
+void Run::Track(const QString &fileName, int records)
+{
+    if (!m_batch)
+        beginBatches();
+    const QSqlQuery added = m_db.exec(
+        QStringLiteral("INSERT INTO [MemberImport] ([MailingListID], [MailingListName], [FileName], [Started], [Records], [Done]) "
+                       "VALUES (%1, (SELECT [MailingListName] FROM [MailingList] WHERE [MailingListID] = %1), ?, ?, ?, 0)")
+            .arg(m_listId),
+        {fileName, VB::IsoDateTime(Clock::now()), records});
+    m_importId = added.lastInsertId().toLongLong();
+}
+
+void Run::keepProgress()
+{
+    if (m_importId == 0)
+        return;
+    QSqlQuery &note = m_lastBatch ? prepared(QStringLiteral("DELETE FROM [MemberImport] WHERE [MemberImportID] = %1").arg(m_importId))
+                                  : prepared(QStringLiteral("UPDATE [MemberImport] SET [Done] = ? WHERE [MemberImportID] = %1").arg(m_importId));
+    if (!m_lastBatch)
+        note.bindValue(0, m_done);
+    if (!note.exec())
+        throw BvnError(DbErr::General, note.lastError().text(), QStringLiteral("frmBrevant_cmdImportMembers_Click"));
 }
 
 QSqlQuery &Run::prepared(const QString &sql)
@@ -710,6 +751,23 @@ QString properCase(const QString &text)
 
 Run::Outcome Run::ImportRecord(const QString &record)
 {
+    // A record the step refuses with an error is done too: the command goes on with the next
+    // one or leaves, and the count stays the record's place in the file.
+    Outcome outcome = Rejected;
+    try {
+        outcome = importRecord(record);
+    } catch (...) {
+        ++m_done;
+        throw;
+    }
+    ++m_done;
+    if (m_batch)
+        m_batch->next();
+    return outcome;
+}
+
+Run::Outcome Run::importRecord(const QString &record)
+{
     // The record's values, as views into it, in a list the run keeps for every record.
     cutValues(record, m_parts);
     const int v = int(m_parts.size()) - 1;
@@ -759,7 +817,7 @@ Run::Outcome Run::ImportRecord(const QString &record)
         }
         if (!m_asked) {
             // No transaction stays open while the question waits: Brevsend and Brevwatch write on.
-            Finish();
+            commitBatches(false);
             m_answer = AskUpdate ? AskUpdate() : false;
             m_asked = true;
             beginBatches();
@@ -905,7 +963,6 @@ Run::Outcome Run::ImportRecord(const QString &record)
         m_heldKeys.insert(indexKey(address));
         if (++m_heldRows == m_rowsPerInsert)
             flushInserts();
-        m_batch->next();
         return Imported;
     }
     QSqlQuery *statement = m_statements.value(m_written);
@@ -925,7 +982,6 @@ Run::Outcome Run::ImportRecord(const QString &record)
             memberId = write.lastInsertId();
     }
     linkGroup(memberId);
-    m_batch->next();
     return Imported;
 }
 
@@ -1019,6 +1075,37 @@ void Run::linkGroup(qint64 memberId)
     m_link->bindValue(1, memberId);
     if (!m_link->exec())
         throw BvnError(DbErr::General, m_link->lastError().text(), QStringLiteral("frmBrevant_cmdImportMembers_Click"));
+}
+
+QList<CutImport> CutImports(const Db &db)
+{
+    QList<CutImport> out;
+    for (const QSqlRecord &r : db.rows(QStringLiteral("SELECT * FROM [MemberImport] ORDER BY [MemberImportID]"))) {
+        CutImport cut;
+        cut.id = r.value(QStringLiteral("MemberImportID")).toLongLong();
+        cut.listName = r.value(QStringLiteral("MailingListName")).toString();
+        cut.fileName = r.value(QStringLiteral("FileName")).toString();
+        cut.started = r.value(QStringLiteral("Started")).toString();
+        cut.records = r.value(QStringLiteral("Records")).toInt();
+        cut.done = r.value(QStringLiteral("Done")).toInt();
+        out << cut;
+    }
+    return out;
+}
+
+QString CutImportMessage(const CutImport &cut)
+{
+    const int left = qMax(0, cut.records - cut.done);
+    return QStringLiteral("The import of members from %1 into the mailing list \"%2\", begun %3, was cut off after %4 of "
+                          "its %5 records. What the first %4 records brought is in the list; the other %6 %7 not imported. "
+                          "Import the file again to add them.")
+        .arg(QDir::toNativeSeparators(cut.fileName), cut.listName, cut.started, QString::number(cut.done),
+             QString::number(cut.records), QString::number(left), left == 1 ? QStringLiteral("was") : QStringLiteral("were"));
+}
+
+void ForgetCutImport(const Db &db, const CutImport &cut)
+{
+    db.remove(QStringLiteral("MemberImport"), QStringLiteral("MemberImportID"), cut.id);
 }
 
 int ProgressOf(int i, int last)

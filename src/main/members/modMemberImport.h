@@ -105,9 +105,15 @@ public:
     ~Run();
 
     enum Outcome { Rejected, Imported, LeftAlone };
+    // Keeps a row of the run in MemberImport: written with the run's first transaction, its
+    // count of records done committed with every later one and the row deleted with the last
+    // (Finish), so that what a run cut off by a crash leaves behind says how far it went (see
+    // CutImports). Called once, before the first record; `records` is the number of records
+    // the run will be given.
+    void Track(const QString &fileName, int records);
     // Throws BvnError when a value cannot be written (a mapping naming no column of Member).
     Outcome ImportRecord(const QString &record);
-    // Commits what is written so far.
+    // Commits what is written so far: the run is complete.
     void Finish();
 
     // "Update existing records?"; true for Yes. The command shows the message box.
@@ -121,8 +127,14 @@ public:
 private:
     QSqlQuery &prepared(const QString &sql);
     void linkGroup(qint64 memberId);
-    // Batches of writes, each ending with the held members written.
+    // The record step without its count and its batch.
+    Outcome importRecord(const QString &record);
+    // Batches of writes, each ending with the held members written and the run's row brought
+    // up to date.
     void beginBatches();
+    // Commits the batch in progress; after the last, the run's row is gone with it.
+    void commitBatches(bool last);
+    void keepProgress();
     // The insert of that many rows or the update, of the columns the marks name.
     QString writeSql(const QByteArray &marks, int rows) const;
     // Writes the members held back for their insert; those the engine refuses are named in the
@@ -179,9 +191,28 @@ private:
     QSet<QString> m_heldKeys;
     QHash<QByteArray, QSqlQuery *> m_inserts; // by marks and number of rows
     int m_batches = 0;
+    qint64 m_importId = 0; // the run's row in MemberImport, while it is kept
+    int m_done = 0;        // records done, written or not
+    bool m_lastBatch = false;
     QVariant m_cacheSize; // the connection's own, put back at the end of the run
     std::unique_ptr<DbBatch> m_batch;
 };
+
+// An import that a crash cut off: what its row in MemberImport says.
+struct CutImport {
+    qint64 id = 0;
+    QString listName;
+    QString fileName;
+    QString started; // yyyy-MM-dd HH:mm:ss
+    int records = 0;
+    int done = 0;
+};
+// The imports whose rows are still there, oldest first.
+QList<CutImport> CutImports(const Db &db);
+// What the user is told of one: how far it went, and what importing the file again does.
+QString CutImportMessage(const CutImport &cut);
+// Deletes its row, once the user has been told.
+void ForgetCutImport(const Db &db, const CutImport &cut);
 
 // The value the progress bar shows for record i of the records up to the last index L: from 25
 // to 100; 100 when there is one record only.

@@ -378,6 +378,7 @@ frmBrevant::StartResult frmBrevant::Form_Load()
         [&] { GetTreeSettings(); },
         [&] { fitDefaultSplitter(); },
         [&] { show(); },
+        [&] { tellCutImports(); },
         [&] { askProofAddress(); },
         [&] { m_timer1->start(); },
         [&] { raiseSnapshotAndSplitter(); },

@@ -478,3 +478,60 @@ TEST_F(ImportRecordTest, AnUpdateStoresEveryValueThatDiffersInKindOrCase)
     EXPECT_EQ(b.value("Town").toString(), "Oslo");
     EXPECT_EQ(b.value("_DateEntered").toString(), today());
 }
+
+TEST_F(ImportRecordTest, ATrackedRunKeepsHowFarItWentWithEveryTransaction)
+{
+    // What another program, or the next start after a crash, finds committed: the run's count of
+    // records done, and the members of exactly those records.
+    const auto committed = [this] {
+        Db::OpenOptions quick;
+        quick.busyTimeoutMs = 50;
+        Db other = Db::open(db().path(), QStringLiteral("other"), quick);
+        const QString seen = QStringLiteral("%1 of %2, %3 members")
+                                 .arg(other.scalar("SELECT Done FROM MemberImport").toString(),
+                                      other.scalar("SELECT Records FROM MemberImport").toString(),
+                                      other.scalar("SELECT COUNT(*) FROM Member WHERE MailingListID = ?", {list}).toString());
+        other.close();
+        return seen;
+    };
+    const qint32 old = addMember(list, "old@x.com");
+    db().update("Member", "MemberID", old, {{"_DateEntered", "2020-01-01 00:00:00"}});
+    DbBatch::setLimits(-1, 10, 0);
+    auto r = run({"Email"});
+    QString whileAsked;
+    r->AskUpdate = [&] {
+        whileAsked = committed();
+        return true;
+    };
+    r->Track(QStringLiteral("/home/ann/members.csv"), 40);
+    for (int i = 0; i < 25; ++i) // one record of three refused for its address
+        r->ImportRecord(i % 3 == 2 ? QStringLiteral("not an address") : QStringLiteral("m%1@x.com").arg(i));
+    EXPECT_EQ(committed(), "20 of 40, 15 members"); // the old member and the first 14 new ones
+    r->ImportRecord(QStringLiteral("old@x.com"));
+    EXPECT_EQ(whileAsked, "25 of 40, 18 members") << "the question waits with every record before it committed";
+    for (int i = 26; i < 36; ++i) // the tenth record since the question commits
+        r->ImportRecord(QStringLiteral("m%1@x.com").arg(i));
+    // Cut off before its end: the transaction in progress goes, the count of the last one stays.
+    r.reset();
+    DbBatch::setLimits();
+    ASSERT_EQ(CutImports(db()).size(), 1);
+    const CutImport cut = CutImports(db()).first();
+    EXPECT_EQ(cut.listName, "Readers");
+    EXPECT_EQ(cut.fileName, "/home/ann/members.csv");
+    EXPECT_EQ(cut.records, 40);
+    EXPECT_EQ(cut.done, 35);
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM Member WHERE MailingListID = ?", {list}).toInt(), 27);
+    ForgetCutImport(db(), cut);
+    EXPECT_TRUE(CutImports(db()).isEmpty());
+
+    // A run that ends leaves nothing to tell, also one that ends with a refused member.
+    db().exec("CREATE TRIGGER Refuse BEFORE INSERT ON Member WHEN NEW.Email LIKE 'bad%' "
+              "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END");
+    auto done = run({"Email"});
+    done->Track(QStringLiteral("members.csv"), 2);
+    done->ImportRecord(QStringLiteral("n1@x.com"));
+    done->ImportRecord(QStringLiteral("bad@x.com"));
+    EXPECT_THROW(done->Finish(), BvnError);
+    EXPECT_TRUE(CutImports(db()).isEmpty());
+    QSqlDatabase::removeDatabase(QStringLiteral("other"));
+}

@@ -81,6 +81,7 @@ TEST(Schema, EveryTableAndFieldInItsOrder)
         {true, "Failure", {"FailureID", "IssueID", "MemberID", "FailureCode", "FailureDate"}},
         {true, "Activity", {"ActivityID", "PublicationID", "ContentID", "ActivityName", "Location", "ActivityTime", "ActivityEndTime"}},
         {true, "ActivityInstance", {"ActivityInstanceID", "ActivityID", "ActivityDate"}},
+        {true, "MemberImport", {"MemberImportID", "MailingListID", "MailingListName", "FileName", "Started", "Records", "Done"}},
         {true, "ActivityCalendar", {"ActivityCalendarID", "ActivityID", "ActivityDate"}},
         {false, "Activity", {"EmailID", "MailingListID", "Received", "From", "Subject", "MessageID", "Headers", "Body", "BodyLength",
                              "SenderName", "Greeting", "RecognizedEmail", "EmailCollection", "EmailTypeID", "SendResponse",
