@@ -135,6 +135,12 @@ private:
     // Commits the batch in progress; after the last, the run's row is gone with it.
     void commitBatches(bool last);
     void keepProgress();
+    // Reads into m_known the addresses of the list's members and exclusions that are not there
+    // yet: all of them at the first batch, those that other programs added since at every later
+    // one. Runs inside the batch's transaction, which no other program writes through.
+    void learnAddresses();
+    // Takes note of the ids up to which the addresses are known, before a batch commits.
+    void noteLastIds();
     // The insert of that many rows or the update, of the columns the marks name.
     QString writeSql(const QByteArray &marks, int rows) const;
     // Writes the members held back for their insert; those the engine refuses are named in the
@@ -171,6 +177,7 @@ private:
     QStringList m_literals; // per column: the run's own value, written into the statements
     QList<QVariant> m_values;
     QList<QVariant> m_bound; // the values of the write in hand, as they are stored
+    QByteArray m_utf8;       // the texts of the statement in hand, as the engine takes them
     // From this place on, the columns are those of the file and the names; an update reads the
     // member's values of them (m_stored) and leaves out those it holds already.
     static constexpr int kStoredFrom = 6;
@@ -184,11 +191,17 @@ private:
     // New members held back to go in several to a statement: their values (as stored, the
     // same columns for each), addresses and the addresses as the index compares them.
     QList<QVariant> m_heldValues;
+    QList<QVariant> m_spareValues; // emptied, with its room, for the values after them
     QByteArray m_heldMarks;
     int m_heldRows = 0;
     int m_rowsPerInsert = 1;
     QStringList m_heldAddresses;
-    QSet<QString> m_heldKeys;
+    QSet<size_t> m_heldKeys; // their addresses, hashed as m_known holds them
+    // The addresses of the list's members (the run's own new ones with them) and exclusions, each
+    // hashed as the list's index compares it: an address whose hash is not here is a new member
+    // and no exclusion, and needs no look-up. A hash that is here is looked up as ever.
+    QSet<size_t> m_known;
+    qint64 m_knownMembers = -1, m_knownRemovals = -1; // the last ids read into it; -1 before the first
     QHash<QByteArray, QSqlQuery *> m_inserts; // by marks and number of rows
     int m_batches = 0;
     qint64 m_importId = 0; // the run's row in MemberImport, while it is kept

@@ -55,8 +55,15 @@ TEST(modMemberImport, ReadingKeepsRecordsWholeAndDropsBlankLines)
     EXPECT_EQ(ReadRows(S("a@x.com,A\r\rb@x.com,B\r\n\r\nc@x.com")), (QStringList{R("a@x.com|A"), R("b@x.com|B"), R("c@x.com")}));
     // Characters 1 and 2 in a value become blanks, so they cannot split a record or a value.
     EXPECT_EQ(ReadRows(S("a@x.com,A\x01" "B\x02" "C\nb@x.com")), (QStringList{R("a@x.com|A B C"), R("b@x.com")}));
-    // An empty value between separators keeps its place, also at the end of a line.
+    // An empty value between separators keeps its place, also at the end of a line and of the text.
     EXPECT_EQ(ReadRows(S(",a@x.com,\n")), QStringList{R("|a@x.com|")});
+    EXPECT_EQ(ReadRows(S("a@x.com,\tb")), QStringList{R("a@x.com||b")});
+    EXPECT_EQ(ReadRows(S("a@x.com,")), QStringList{R("a@x.com|")});
+    // A quote left open runs to the end of the text; four quotes inside quotes stand for two; a
+    // NUL character is dropped.
+    EXPECT_EQ(ReadRows(S("a@x.com,\"A,\nB")), QStringList{R("a@x.com|A,\nB")});
+    EXPECT_EQ(ReadRows(S("\"say \"\"\"\"\",a@x.com")), QStringList{R("say \"\"|a@x.com")});
+    EXPECT_EQ(ReadRows(QStringLiteral("a@x.com,A") + QChar(0) + QStringLiteral("B")), QStringList{R("a@x.com|AB")});
     EXPECT_EQ(CalculateColumns({R("a|b"), R("a|b|c|d"), R("a")}), 4);
     EXPECT_EQ(CalculateColumns({}), 0);
     std::vector<int> progress;
@@ -200,6 +207,8 @@ TEST_F(ImportRecordTest, NamesComeFromTheFileOrTheParser)
         {"the record ends before the names", {"Email", "First Name", "Last Name"}, "a7@x.com", "", "", "", ""},
         {"a first name beginning with a letter outside A to Z", {"Email", "Full Name"}, "a8@x.com|Élodie Martin", "Élodie", "Martin",
          "Élodie", "Élodie Martin"},
+        {"a character beyond the Basic Multilingual Plane stored whole", {"Email", "Full Name"}, "a9@x.com|𠀋 Lee", "𠀋", "Lee", "𠀋",
+         "𠀋 Lee"},
     };
     for (const auto &c : cases) {
         auto r = run(c.mapping);
@@ -534,4 +543,43 @@ TEST_F(ImportRecordTest, ATrackedRunKeepsHowFarItWentWithEveryTransaction)
     EXPECT_THROW(done->Finish(), BvnError);
     EXPECT_TRUE(CutImports(db()).isEmpty());
     QSqlDatabase::removeDatabase(QStringLiteral("other"));
+}
+
+TEST_F(ImportRecordTest, MembersAndExclusionsAnotherProgramAddsBetweenBatchesAreFound)
+{
+    // Brevwatch subscribes an address of the file and excludes another while the import pauses
+    // between two batches: the import finds both when their records come, as it finds what the
+    // list held before it began.
+    addMember(list, "before@x.com");
+    db().exec("UPDATE Member SET _DateEntered = ?", {today()});
+    DbBatch::setLimits(-1, 5, 0);
+    bool wrote = false;
+    DbBatch::setBetweenBatches([&] {
+        if (wrote)
+            return;
+        wrote = true;
+        Db::OpenOptions quick;
+        quick.busyTimeoutMs = 50;
+        Db other = Db::open(db().path(), QStringLiteral("other"), quick);
+        other.add("Member", {{"MailingListID", list}, {"Email", "later@x.com"}, {"FirstName", "Lou"}, {"_DateEntered", today()}});
+        other.add("Removal", {{"MailingListID", list}, {"Email", "gone@x.com"}});
+        other.close();
+    });
+    auto r = run({"Email", "First Name"});
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(r->ImportRecord(R("m%1@x.com|M").replace("%1", QString::number(i))), ImportRun::Imported);
+    EXPECT_TRUE(wrote);
+    EXPECT_EQ(r->ImportRecord(R("LATER@x.com|Other")), ImportRun::LeftAlone);
+    EXPECT_EQ(r->ImportRecord(R("Gone@X.com|Gus")), ImportRun::Imported);
+    EXPECT_EQ(r->ImportRecord(R("BEFORE@x.com|Other")), ImportRun::LeftAlone);
+    r->Finish();
+    DbBatch::setLimits();
+    DbBatch::setBetweenBatches({});
+    QSqlDatabase::removeDatabase(QStringLiteral("other"));
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM Member WHERE MailingListID = ? AND Email IN ('later@x.com', 'before@x.com')", {list})
+                  .toInt(),
+              2);
+    EXPECT_EQ(byEmail("later@x.com").value("FirstName").toString(), "Lou");
+    EXPECT_EQ(byEmail("gone@x.com").value("_Status").toInt(), -1);
+    EXPECT_EQ(byEmail("gone@x.com").value("FirstName").toString(), "Gus");
 }
