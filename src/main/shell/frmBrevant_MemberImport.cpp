@@ -130,7 +130,7 @@ void frmBrevant::cmdImportMembers_Click()
             return;
         }
     }
-    if (!trap.steps({
+    const bool ended = trap.steps({
             [&] {
                 if (run)
                     run->Finish();
@@ -162,7 +162,12 @@ void frmBrevant::cmdImportMembers_Click()
                     file.write(modMemberImport::InvalidRecordsText(mapping, invalid).toUtf8()) < 0 || !file.flush())
                     throw BvnError(75, QStringLiteral("Path/File access error"));
             },
-        }))
+        });
+    // A last transaction that failed leaves the import cut off: the user learns at once how far
+    // it went.
+    run.reset();
+    tellCutImports();
+    if (!ended)
         return;
     cleanUp();
 }

@@ -376,13 +376,18 @@ TEST_F(ImportKillChild, ImportsTheLongFile)
 class ImportKill : public PanesTest
 {
 protected:
-    // A member file of `records` new members, with a header line, in the test's folder.
-    static QString writeMembers(int records)
+    // A member file of `records` new members, with a header line, in the test's folder; from
+    // record `longFrom` on (when given) each first name is 2,000 characters long.
+    static QString writeMembers(int records, int longFrom = -1)
     {
         const QString file = TestEnvironment::home() + QStringLiteral("members.csv");
         QByteArray csv = "Email,First Name,Last Name\r\n";
+        const QString longName(2000, QLatin1Char('n'));
         for (int i = 0; i < records; ++i)
-            csv += QStringLiteral("m%1@example.com,First%1,Last%1\r\n").arg(i).toUtf8();
+            csv += QStringLiteral("m%1@example.com,%2%1,Last%1\r\n")
+                       .arg(i)
+                       .arg(longFrom >= 0 && i >= longFrom ? longName : QStringLiteral("First"))
+                       .toUtf8();
         QFile out(file);
         EXPECT_TRUE(out.open(QIODevice::WriteOnly));
         out.write(csv);
@@ -434,16 +439,34 @@ TEST_F(ImportKill, TheNextStartSaysHowFarAnImportKilledPartWayWent)
 
 // A disk that fills part way through an import stops it with the error; left there, the import
 // says at once how far it went, and the list holds the members of those records.
-TEST_F(ImportKill, AnImportLeftOnAFullDiskSaysAtOnceHowFarItWent)
+struct FullDiskMoment {
+    const char *name;
+    int records; // in transactions of 200; the disk fills in the pause after the third
+};
+void PrintTo(const FullDiskMoment &moment, std::ostream *os)
+{
+    *os << moment.name;
+}
+// The records after the third transaction need more room than the log's: they bring long names.
+constexpr int kRoomyFrom = 600;
+const FullDiskMoment kFullDiskMoments[] = {
+    {"InATransactionOfTheRecords", 5000},
+    {"InTheLastTransactionThatTheEndOfTheRunCommits", 700},
+};
+
+class ImportFullDisk : public ImportKill, public ::testing::WithParamInterface<FullDiskMoment>
+{
+};
+
+TEST_P(ImportFullDisk, AnImportLeftThereSaysAtOnceHowFarItWent)
 {
     SmallDisk disk(dataFolder(), 64 * 1024 * 1024);
     SKIP_UNLESS_MOUNTED(disk);
     openWindow();
     const qint32 list = addList(QStringLiteral("Readers"));
     openList(list);
-    const int records = 5000;
-    const QString file = writeMembers(records);
-    // The disk fills in the pause after the third transaction.
+    const int records = GetParam().records;
+    const QString file = writeMembers(records, kRoomyFrom);
     DbBatch::setLimits(-1, 200, 0);
     int committed = 0;
     DbBatch::setBetweenBatches([&] {
@@ -465,9 +488,12 @@ TEST_F(ImportKill, AnImportLeftOnAFullDiskSaysAtOnceHowFarItWent)
     DbBatch::setLimits();
     DbBatch::setBetweenBatches({});
 
-    EXPECT_EQ(readers(), 600);
+    EXPECT_EQ(readers(), kRoomyFrom);
     ASSERT_FALSE(seen.empty());
     expectToldAsFarAsTheMembers(seen.back().text, file, records);
     EXPECT_TRUE(CutImports(db()).isEmpty()) << "told again at the next start";
     EXPECT_FALSE(QFile::exists(HandOverPath()));
 }
+
+INSTANTIATE_TEST_SUITE_P(Moments, ImportFullDisk, ::testing::ValuesIn(kFullDiskMoments),
+                         [](const ::testing::TestParamInfo<FullDiskMoment> &info) { return std::string(info.param.name); });
