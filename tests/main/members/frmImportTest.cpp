@@ -20,6 +20,7 @@
 #include <QTest>
 #include <QTableView>
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace modMemberImport;
@@ -402,8 +403,12 @@ protected:
     }
 
     // The box that told of the cut import says how far it went: as far as the members in the list.
-    void expectToldAsFarAsTheMembers(const QString &told, const QString &file, int records) const
+    void expectToldAsFarAsTheMembers(const QString &file, int records) const
     {
+        const auto box = std::find_if(seen.cbegin(), seen.cend(),
+                                      [](const MessageBox::Request &r) { return r.text.contains(QStringLiteral("was cut off")); });
+        ASSERT_NE(box, seen.cend());
+        const QString &told = box->text;
         const int members = readers();
         EXPECT_TRUE(told.contains(QStringLiteral("cut off after %1 of its %2 records").arg(members).arg(records)))
             << told.toStdString();
@@ -428,8 +433,7 @@ TEST_F(ImportKill, TheNextStartSaysHowFarAnImportKilledPartWayWent)
     openWindow();
     EXPECT_GE(readers(), 300);
     EXPECT_LT(readers(), kKilledImportRecords) << "the import ended before the kill";
-    ASSERT_FALSE(seen.empty());
-    expectToldAsFarAsTheMembers(seen.back().text, file, kKilledImportRecords);
+    expectToldAsFarAsTheMembers(file, kKilledImportRecords);
     EXPECT_FALSE(QFile::exists(HandOverPath()));
 
     // Told once: the start after it says nothing.
@@ -489,8 +493,7 @@ TEST_P(ImportFullDisk, AnImportLeftThereSaysAtOnceHowFarItWent)
     DbBatch::setBetweenBatches({});
 
     EXPECT_EQ(readers(), kRoomyFrom);
-    ASSERT_FALSE(seen.empty());
-    expectToldAsFarAsTheMembers(seen.back().text, file, records);
+    expectToldAsFarAsTheMembers(file, records);
     EXPECT_TRUE(CutImports(db()).isEmpty()) << "told again at the next start";
     EXPECT_FALSE(QFile::exists(HandOverPath()));
 }
