@@ -455,9 +455,11 @@ void Run::beginBatches()
     m_batch->setBeforeCommit([this] {
         flushInserts();
         keepProgress();
-        noteLastIds();
+        if (m_knowing == Knowing::Kept)
+            noteLastIds();
     });
-    learnAddresses();
+    if (m_knowing == Knowing::Kept)
+        learnAddresses(); // what other programs wrote while no batch was open
 }
 
 int Run::slotOf(const QString &column)
@@ -522,6 +524,7 @@ void Run::Track(const QString &fileName, int records)
             .arg(m_listId),
         {fileName, VB::IsoDateTime(Clock::now()), records});
     m_importId = added.lastInsertId().toLongLong();
+    m_expected = records;
 }
 
 void Run::keepProgress()
@@ -829,6 +832,26 @@ QString properCase(const QString &text)
 
 void Run::learnAddresses()
 {
+    if (m_knowing == Knowing::NotKept)
+        return;
+    if (m_knowing == Knowing::Undecided) {
+        // Reading an address costs a small part of a look-up: knowing the list's addresses pays
+        // unless the list is large beside the file. One of more than sixteen addresses for each
+        // record the run will be given (a hundred thousand when it was not told) is looked up
+        // address by address, as a small file into a large list should be.
+        const qint64 most = m_expected > 0 ? qint64(m_expected) * 16 : 100000;
+        for (const char *table : {"Member", "Removal"}) {
+            const qint64 held = m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM [%1] WHERE [MailingListID] = %2 LIMIT %3)")
+                                                .arg(QLatin1String(table), m_literals.at(0))
+                                                .arg(most + 1))
+                                    .toLongLong();
+            if (held > most) {
+                m_knowing = Knowing::NotKept;
+                return;
+            }
+        }
+        m_knowing = Knowing::Kept;
+    }
     const bool first = m_knownMembers < 0;
     const auto learn = [&](const char *table, const char *key, qint64 &last) {
         // The first time every address of the list through the list's index of addresses (the
@@ -877,7 +900,7 @@ Run::Outcome Run::ImportRecord(const QString &record)
     if (m_batch) {
         const int before = m_batch->committed();
         m_batch->next();
-        if (m_batch->committed() != before)
+        if (m_batch->committed() != before && m_knowing == Knowing::Kept)
             learnAddresses(); // what other programs wrote in the pause
     }
     return outcome;
@@ -896,7 +919,9 @@ Run::Outcome Run::importRecord(const QString &record)
     if (!m_batch)
         beginBatches(); // a commit before the update question failed
     const size_t key = indexHash(address);
-    const bool known = m_known.contains(key);
+    if (m_knowing == Knowing::Undecided)
+        learnAddresses();
+    const bool known = m_knowing != Knowing::Kept || m_known.contains(key);
     // A new member held back for its insert is not in the table yet: its address met again goes
     // in first, so that the look-up finds it.
     if (known && m_heldRows > 0 && m_heldKeys.contains(key))
@@ -1073,7 +1098,7 @@ Run::Outcome Run::importRecord(const QString &record)
     // A new member is held back and goes in with the next ones of the same columns, before the
     // batch whose look-ups found it new commits. A member joining a group goes in at once: its
     // link needs its id.
-    if (memberId == 0)
+    if (memberId == 0 && m_knowing == Knowing::Kept)
         m_known.insert(key); // met again, it is looked up
     if (memberId == 0 && m_groupId < 1) {
         if (m_heldRows > 0 && m_heldMarks != m_written)

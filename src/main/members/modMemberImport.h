@@ -136,8 +136,9 @@ private:
     void commitBatches(bool last);
     void keepProgress();
     // Reads into m_known the addresses of the list's members and exclusions that are not there
-    // yet: all of them at the first batch, those that other programs added since at every later
-    // one. Runs inside the batch's transaction, which no other program writes through.
+    // yet: all of them the first time, those that other programs added since at every later
+    // batch. Runs inside the batch's transaction, which no other program writes through. The
+    // first time, it decides whether the run keeps them at all.
     void learnAddresses();
     // Takes note of the ids up to which the addresses are known, before a batch commits.
     void noteLastIds();
@@ -202,6 +203,9 @@ private:
     // and no exclusion, and needs no look-up. A hash that is here is looked up as ever.
     QSet<size_t> m_known;
     qint64 m_knownMembers = -1, m_knownRemovals = -1; // the last ids read into it; -1 before the first
+    enum class Knowing { Undecided, Kept, NotKept };
+    Knowing m_knowing = Knowing::Undecided;
+    int m_expected = 0; // the records the run will be given, when told
     QHash<QByteArray, QSqlQuery *> m_inserts; // by marks and number of rows
     int m_batches = 0;
     qint64 m_importId = 0; // the run's row in MemberImport, while it is kept

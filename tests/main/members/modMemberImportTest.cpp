@@ -549,37 +549,53 @@ TEST_F(ImportRecordTest, MembersAndExclusionsAnotherProgramAddsBetweenBatchesAre
 {
     // Brevwatch subscribes an address of the file and excludes another while the import pauses
     // between two batches: the import finds both when their records come, as it finds what the
-    // list held before it began.
-    addMember(list, "before@x.com");
+    // list held before it began, whether it keeps the list's addresses or looks each one up.
+    const struct {
+        const char *why;
+        int told; // the records the run is told it will be given; 0: not told
+    } cases[] = {
+        {"the run keeps the addresses of a list not large beside the file", 0},
+        {"a list of more than sixteen addresses a record is looked up address by address", 1},
+    };
+    for (int i = 0; i < 20; ++i)
+        addMember(list, QStringLiteral("before%1@x.com").arg(i));
     db().exec("UPDATE Member SET _DateEntered = ?", {today()});
     DbBatch::setLimits(-1, 5, 0);
-    bool wrote = false;
-    DbBatch::setBetweenBatches([&] {
-        if (wrote)
-            return;
-        wrote = true;
-        Db::OpenOptions quick;
-        quick.busyTimeoutMs = 50;
-        Db other = Db::open(db().path(), QStringLiteral("other"), quick);
-        other.add("Member", {{"MailingListID", list}, {"Email", "later@x.com"}, {"FirstName", "Lou"}, {"_DateEntered", today()}});
-        other.add("Removal", {{"MailingListID", list}, {"Email", "gone@x.com"}});
-        other.close();
-    });
-    auto r = run({"Email", "First Name"});
-    for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(r->ImportRecord(R("m%1@x.com|M").replace("%1", QString::number(i))), ImportRun::Imported);
-    EXPECT_TRUE(wrote);
-    EXPECT_EQ(r->ImportRecord(R("LATER@x.com|Other")), ImportRun::LeftAlone);
-    EXPECT_EQ(r->ImportRecord(R("Gone@X.com|Gus")), ImportRun::Imported);
-    EXPECT_EQ(r->ImportRecord(R("BEFORE@x.com|Other")), ImportRun::LeftAlone);
-    r->Finish();
+    for (const auto &c : cases) {
+        db().exec("DELETE FROM Member WHERE MailingListID = ? AND Email NOT LIKE 'before%'", {list});
+        db().exec("DELETE FROM Removal");
+        bool wrote = false;
+        DbBatch::setBetweenBatches([&] {
+            if (wrote)
+                return;
+            wrote = true;
+            Db::OpenOptions quick;
+            quick.busyTimeoutMs = 50;
+            Db other = Db::open(db().path(), QStringLiteral("other"), quick);
+            other.add("Member", {{"MailingListID", list}, {"Email", "later@x.com"}, {"FirstName", "Lou"}, {"_DateEntered", today()}});
+            other.add("Removal", {{"MailingListID", list}, {"Email", "gone@x.com"}});
+            other.close();
+        });
+        auto r = run({"Email", "First Name"});
+        if (c.told > 0)
+            r->Track(QStringLiteral("members.csv"), c.told);
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(r->ImportRecord(R("m%1@x.com|M").replace("%1", QString::number(i))), ImportRun::Imported) << c.why;
+        EXPECT_TRUE(wrote) << c.why;
+        EXPECT_EQ(r->ImportRecord(R("LATER@x.com|Other")), ImportRun::LeftAlone) << c.why;
+        EXPECT_EQ(r->ImportRecord(R("Gone@X.com|Gus")), ImportRun::Imported) << c.why;
+        EXPECT_EQ(r->ImportRecord(R("BEFORE7@x.com|Other")), ImportRun::LeftAlone) << c.why;
+        r->Finish();
+        EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM Member WHERE MailingListID = ? AND Email IN ('later@x.com', 'before7@x.com')",
+                              {list})
+                      .toInt(),
+                  2)
+            << c.why;
+        EXPECT_EQ(byEmail("later@x.com").value("FirstName").toString(), "Lou") << c.why;
+        EXPECT_EQ(byEmail("gone@x.com").value("_Status").toInt(), -1) << c.why;
+        EXPECT_EQ(byEmail("gone@x.com").value("FirstName").toString(), "Gus") << c.why;
+    }
     DbBatch::setLimits();
     DbBatch::setBetweenBatches({});
     QSqlDatabase::removeDatabase(QStringLiteral("other"));
-    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM Member WHERE MailingListID = ? AND Email IN ('later@x.com', 'before@x.com')", {list})
-                  .toInt(),
-              2);
-    EXPECT_EQ(byEmail("later@x.com").value("FirstName").toString(), "Lou");
-    EXPECT_EQ(byEmail("gone@x.com").value("_Status").toInt(), -1);
-    EXPECT_EQ(byEmail("gone@x.com").value("FirstName").toString(), "Gus");
 }
