@@ -840,6 +840,7 @@ void Run::learnAddresses()
         // record the run will be given (a hundred thousand when it was not told) is looked up
         // address by address, as a small file into a large list should be.
         const qint64 most = m_expected > 0 ? qint64(m_expected) * 16 : 100000;
+        qint64 addresses = m_expected;
         for (const char *table : {"Member", "Removal"}) {
             const qint64 held = m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM [%1] WHERE [MailingListID] = %2 LIMIT %3)")
                                                 .arg(QLatin1String(table), m_literals.at(0))
@@ -849,7 +850,9 @@ void Run::learnAddresses()
                 m_knowing = Knowing::NotKept;
                 return;
             }
+            addresses += held;
         }
+        m_known.reserve(addresses); // the list's and the file's: no growing on the way
         m_knowing = Knowing::Kept;
     }
     const bool first = m_knownMembers < 0;
