@@ -92,6 +92,7 @@ Stages importOnce(const Db &db, const QString &file, qint32 list, bool newFields
     const QStringList records = modMemberImport::ReadHandOver().split(modMemberImport::RecordSeparator);
     modMemberImport::Run run(db, list, 0, mapping, QDate::currentDate());
     run.AskUpdate = [] { return true; };
+    run.Track(file, int(records.size()) - dialog.IgnoreFirstRow);
     for (int i = dialog.IgnoreFirstRow; i < records.size(); ++i)
         if (!records.at(i).isEmpty() && run.ImportRecord(records.at(i)) == modMemberImport::Run::Imported)
             ++s.imported;

@@ -473,9 +473,13 @@ QString isoText(const QDate &day, const QTime &time)
         for (int i = from + count - 1; i >= from; --i, value /= 10)
             at[i] = QChar(u'0' + value % 10);
     };
-    digits(day.year(), 4, 0);
-    digits(day.month(), 2, 5);
-    digits(day.day(), 2, 8);
+    // The day's parts in one reckoning of its calendar: each of year(), month() and day() makes
+    // its own.
+    int year = 0, month = 0, dayOfMonth = 0;
+    day.getDate(&year, &month, &dayOfMonth);
+    digits(year, 4, 0);
+    digits(month, 2, 5);
+    digits(dayOfMonth, 2, 8);
     digits(time.hour(), 2, 11);
     digits(time.minute(), 2, 14);
     digits(time.second(), 2, 17);
@@ -484,7 +488,8 @@ QString isoText(const QDate &day, const QTime &time)
 
 bool fourDigitYear(const QDate &day)
 {
-    return day.year() >= 1 && day.year() <= 9999;
+    const int year = day.year();
+    return year >= 1 && year <= 9999;
 }
 
 }

@@ -1,6 +1,7 @@
 #include "main/members/modMemberImport.h"
 
 #include "platform/BvnError.h"
+#include "platform/Clock.h"
 #include "platform/VBCompat.h"
 #include "shared/settings/DbBatch.h"
 #include "shared/settings/modBrevant_Folders.h"
@@ -8,10 +9,14 @@
 #include "shared/util/modExtLib_Address.h"
 #include "shared/util/modExtLib_Text.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSaveFile>
+#include <QScopeGuard>
+#include <QSqlRecord>
 #include <QSqlError>
 #include <QSqlResult>
+#include <QStringEncoder>
 
 #include <algorithm>
 #include <optional>
@@ -40,14 +45,20 @@ void cutValues(QStringView row, QList<QStringView> &values)
     }
 }
 
-// Characters 1 and 2 carry the hand-over's structure; in a value they become blanks.
-QString cleanValue(QString value)
+// Characters 1 and 2 carry the hand-over's structure; in a value they become blanks. The value is
+// the end of `row` from `from` on.
+void cleanValue(QString &row, qsizetype from)
 {
-    for (QChar &c : value)
+    bool nul = false;
+    for (qsizetype i = from; i < row.size(); ++i) {
+        const QChar c = row.at(i);
         if (c == RecordSeparator || c == ValueSeparator)
-            c = QLatin1Char(' ');
-    value.remove(QChar(0));
-    return value;
+            row[i] = QLatin1Char(' ');
+        else if (c.isNull())
+            nul = true;
+    }
+    if (nul)
+        row.replace(from, row.size() - from, QStringView(row).sliced(from).toString().remove(QChar(0)));
 }
 
 }
@@ -56,58 +67,65 @@ QStringList ReadRows(const QString &text, const std::function<void(int)> &progre
 {
     QStringList rows;
     const qsizetype n = text.size();
+    const QChar *chars = text.constData();
     qsizetype p = 0;
     int shown = 0;
+    // Each row is written into one text as it is read, its values joined by character 2: a value
+    // of its own and a list per row cost more than the reading itself.
+    QString row;
     while (p < n) {
-        QStringList values;
+        row.resize(0);
         bool ended = false;
+        bool first = true;
         while (!ended && p < n) {
-            QString value;
-            if (text.at(p) == QLatin1Char('"')) {
+            if (!first)
+                row += ValueSeparator;
+            first = false;
+            const qsizetype from = row.size();
+            if (chars[p] == QLatin1Char('"')) {
                 // The closing quote is the first one followed by a separator, a line end or the
                 // end of the text with an even number of quotes between it and the opening one.
                 qsizetype close = -1;
                 int quotes = 0;
                 for (qsizetype i = p + 1; i < n; ++i) {
-                    if (text.at(i) != QLatin1Char('"'))
+                    if (chars[i] != QLatin1Char('"'))
                         continue;
-                    const bool atEnd = i + 1 == n || isSeparator(text.at(i + 1)) || isLineEnd(text.at(i + 1));
+                    const bool atEnd = i + 1 == n || isSeparator(chars[i + 1]) || isLineEnd(chars[i + 1]);
                     if (atEnd && quotes % 2 == 0) {
                         close = i;
                         break;
                     }
                     ++quotes;
                 }
-                if (close < 0) {
-                    value = text.mid(p + 1);
-                    p = n;
-                } else {
-                    value = text.mid(p + 1, close - p - 1);
-                    p = close + 1;
+                const qsizetype end = close < 0 ? n : close;
+                // A doubled quote inside stands for one.
+                for (qsizetype i = p + 1; i < end; ++i) {
+                    row += chars[i];
+                    if (chars[i] == QLatin1Char('"') && i + 1 < end && chars[i + 1] == QLatin1Char('"'))
+                        ++i;
                 }
-                value.replace(QLatin1String("\"\""), QLatin1String("\""));
+                p = close < 0 ? n : close + 1;
             } else {
                 qsizetype e = p;
-                while (e < n && !isSeparator(text.at(e)) && !isLineEnd(text.at(e)))
+                while (e < n && !isSeparator(chars[e]) && !isLineEnd(chars[e]))
                     ++e;
-                value = text.mid(p, e - p);
+                row.append(chars + p, e - p);
                 p = e;
             }
-            values << cleanValue(value);
+            cleanValue(row, from);
             if (p >= n) {
                 ended = true;
-            } else if (isSeparator(text.at(p))) {
+            } else if (isSeparator(chars[p])) {
                 ++p;
                 if (p >= n)
-                    values << QString();
-            } else if (isLineEnd(text.at(p))) {
-                p += (text.at(p) == QLatin1Char('\r') && p + 1 < n && text.at(p + 1) == QLatin1Char('\n')) ? 2 : 1;
+                    row += ValueSeparator; // an empty value after the last separator
+            } else if (isLineEnd(chars[p])) {
+                p += (chars[p] == QLatin1Char('\r') && p + 1 < n && chars[p + 1] == QLatin1Char('\n')) ? 2 : 1;
                 ended = true;
             }
         }
-        const QString row = values.join(ValueSeparator);
         if (!row.isEmpty())
-            rows << row;
+            rows << QString(row.constData(), row.size()); // a copy of its own size; `row` keeps its room
         if (progress) {
             const int q = int(double(p) / double(n) * 80);
             if (q != shown) {
@@ -139,6 +157,9 @@ Recognition Recognize(const QStringList &rows, int columns)
     const auto equals = [](const QString &t, const char *what) { return t.compare(QLatin1String(what), Qt::CaseInsensitive) == 0; };
     const QStringList second = several ? rows.at(1).split(ValueSeparator) : QStringList();
     for (int i = 0; i < r; ++i) {
+        // Past the first row only the address column is looked for.
+        if (i > 0 && e != -1)
+            break;
         const QStringList values = rows.at(i).split(ValueSeparator);
         for (int c = 0; c < values.size(); ++c) {
             const QString &t = values.at(c);
@@ -314,14 +335,23 @@ namespace {
 // and does its own work for a statement once for all of them, not once a member.
 constexpr int kRowsPerInsert = 64;
 
-// An address as the list's index of addresses compares it: letters A to Z in either case alike.
-QString indexKey(const QString &address)
+// An address hashed as the list's index of addresses compares it: letters A to Z in either case
+// alike, every other character as it is (64-bit FNV-1a over its UTF-16 units).
+size_t indexHash(const char16_t *text, qsizetype length)
 {
-    QString key = address;
-    for (QChar &c : key)
+    quint64 hash = 14695981039346656037ull;
+    for (qsizetype i = 0; i < length; ++i) {
+        char16_t c = text[i];
         if (c >= u'A' && c <= u'Z')
-            c = QChar(c.unicode() + 32);
-    return key;
+            c = char16_t(c + 32);
+        hash = (hash ^ c) * 1099511628211ull;
+    }
+    return size_t(hash);
+}
+
+size_t indexHash(const QString &address)
+{
+    return indexHash(reinterpret_cast<const char16_t *>(address.utf16()), address.size());
 }
 
 }
@@ -422,7 +452,14 @@ void Run::beginBatches()
                                      kRowsPerInsert);
     }
     m_batch = std::make_unique<DbBatch>(m_db);
-    m_batch->setBeforeCommit([this] { flushInserts(); });
+    m_batch->setBeforeCommit([this] {
+        flushInserts();
+        keepProgress();
+        if (m_knowing == Knowing::Kept)
+            noteLastIds();
+    });
+    if (m_knowing == Knowing::Kept)
+        learnAddresses(); // what other programs wrote while no batch was open
 }
 
 int Run::slotOf(const QString &column)
@@ -450,8 +487,17 @@ Run::~Run()
 
 void Run::Finish()
 {
-    if (!m_batch)
-        return;
+    commitBatches(true);
+}
+
+void Run::commitBatches(bool last)
+{
+    if (!m_batch) {
+        if (!last || m_importId == 0)
+            return;
+        beginBatches(); // the run's row still goes
+    }
+    m_lastBatch = last;
     // A member the engine refuses is told after the others are committed.
     std::optional<BvnError> refusal;
     try {
@@ -462,8 +508,35 @@ void Run::Finish()
     m_batch->commit();
     m_batches += m_batch->committed();
     m_batch.reset();
+    if (last)
+        m_importId = 0;
     if (refusal)
         throw *refusal;
+}
+
+void Run::Track(const QString &fileName, int records)
+{
+    if (!m_batch)
+        beginBatches();
+    const QSqlQuery added = m_db.exec(
+        QStringLiteral("INSERT INTO [MemberImport] ([MailingListID], [MailingListName], [FileName], [Started], [Records], [Done]) "
+                       "VALUES (%1, (SELECT [MailingListName] FROM [MailingList] WHERE [MailingListID] = %1), ?, ?, ?, 0)")
+            .arg(m_listId),
+        {fileName, VB::IsoDateTime(Clock::now()), records});
+    m_importId = added.lastInsertId().toLongLong();
+    m_expected = records;
+}
+
+void Run::keepProgress()
+{
+    if (m_importId == 0)
+        return;
+    QSqlQuery &note = m_lastBatch ? prepared(QStringLiteral("DELETE FROM [MemberImport] WHERE [MemberImportID] = %1").arg(m_importId))
+                                  : prepared(QStringLiteral("UPDATE [MemberImport] SET [Done] = ? WHERE [MemberImportID] = %1").arg(m_importId));
+    if (!m_lastBatch)
+        note.bindValue(0, m_done);
+    if (!note.exec())
+        throw BvnError(DbErr::General, note.lastError().text(), QStringLiteral("frmBrevant_cmdImportMembers_Click"));
 }
 
 QSqlQuery &Run::prepared(const QString &sql)
@@ -607,10 +680,47 @@ public:
         if (result != SQLITE_OK)
             fail();
     }
-    void bindText(int place, const QString &text)
+    // Binds the values from place 1 on, as bind() does, but a text in UTF-8, the engine's own
+    // form: written into `arena`, which must stay as it is until the run ends, the engine takes
+    // it as it stands instead of converting it from UTF-16 itself. Gives the last place bound.
+    int bindAll(const QList<QVariant> &values, QByteArray &arena)
     {
-        if (sqlite3_bind_text16(m_statement, place, text.utf16(), int(text.size() * sizeof(QChar)), SQLITE_STATIC) != SQLITE_OK)
-            fail();
+        const auto text = [](const QVariant &value) -> const QString * {
+            if (value.typeId() != QMetaType::QString)
+                return nullptr;
+            const QString *s = static_cast<const QString *>(value.constData());
+            return s->isNull() ? nullptr : s;
+        };
+        QStringEncoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        qsizetype room = 0;
+        for (const QVariant &value : values)
+            if (const QString *s = text(value))
+                room += utf8.requiredSpace(s->size());
+        arena.resize(room); // room for all: nothing moves while the texts are written
+        char *out = arena.data();
+        int place = 0;
+        for (const QVariant &value : values) {
+            ++place;
+            if (const QString *s = text(value)) {
+                char *start = out;
+                out = utf8.appendToBuffer(out, *s);
+                if (sqlite3_bind_text(m_statement, place, start, int(out - start), SQLITE_STATIC) != SQLITE_OK)
+                    fail();
+            } else {
+                bind(place, value);
+            }
+        }
+        return place;
+    }
+    // The same text in the places given, in UTF-8 as bindAll writes it.
+    void bindText(std::initializer_list<int> places, const QString &text, QByteArray &arena)
+    {
+        QStringEncoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        arena.resize(utf8.requiredSpace(text.size()));
+        const char *end = utf8.appendToBuffer(arena.data(), text);
+        for (const int place : places)
+            if (sqlite3_bind_text(m_statement, place, arena.constData(), int(end - arena.constData()), SQLITE_STATIC) != SQLITE_OK)
+                fail();
     }
     void bindInteger(int place, qint64 value)
     {
@@ -696,9 +806,21 @@ std::optional<int> plainWholeNumber(QStringView text)
 
 QString properCase(const QString &text)
 {
-    QString out = text.toLower();
+    // Most names are ASCII: their letters change case here directly, without the case tables.
+    const bool ascii = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    QString out = ascii ? text : text.toLower();
     bool start = true;
     for (QChar &c : out) {
+        char16_t u = c.unicode();
+        if (ascii) {
+            if (u >= u'A' && u <= u'Z')
+                u = char16_t(u + 32);
+            if (start && u >= u'a' && u <= u'z')
+                u = char16_t(u - 32);
+            c = QChar(u);
+            start = u == u' ' || (u >= u'\t' && u <= u'\r');
+            continue;
+        }
         if (start && c.isLetter())
             c = c.toUpper();
         start = c.isSpace();
@@ -708,7 +830,86 @@ QString properCase(const QString &text)
 
 }
 
+void Run::learnAddresses()
+{
+    if (m_knowing == Knowing::NotKept)
+        return;
+    if (m_knowing == Knowing::Undecided) {
+        // Reading an address costs a small part of a look-up: knowing the list's addresses pays
+        // unless the list is large beside the file. One of more than sixteen addresses for each
+        // record the run will be given (a hundred thousand when it was not told) is looked up
+        // address by address, as a small file into a large list should be.
+        const qint64 most = m_expected > 0 ? qint64(m_expected) * 16 : 100000;
+        qint64 addresses = m_expected;
+        for (const char *table : {"Member", "Removal"}) {
+            const qint64 held = m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM [%1] WHERE [MailingListID] = %2 LIMIT %3)")
+                                                .arg(QLatin1String(table), m_literals.at(0))
+                                                .arg(most + 1))
+                                    .toLongLong();
+            if (held > most) {
+                m_knowing = Knowing::NotKept;
+                return;
+            }
+            addresses += held;
+        }
+        m_known.reserve(addresses); // the list's and the file's: no growing on the way
+        m_knowing = Knowing::Kept;
+    }
+    const bool first = m_knownMembers < 0;
+    const auto learn = [&](const char *table, const char *key, qint64 &last) {
+        // The first time every address of the list through the list's index of addresses (the
+        // index alone holds them); later only the rows added since, by their ids, whose order
+        // AUTOINCREMENT keeps: the unary plus keeps the planner off the list's index there.
+        QSqlQuery &read = first ? prepared(QStringLiteral("SELECT [Email] FROM [%1] WHERE [MailingListID] = %2")
+                                               .arg(QLatin1String(table), m_literals.at(0)))
+                                : prepared(QStringLiteral("SELECT [Email] FROM [%1] WHERE +[MailingListID] = %2 AND [%3] > ?")
+                                               .arg(QLatin1String(table), m_literals.at(0), QLatin1String(key)));
+        sqlite3_stmt *statement = engineStatement(read);
+        EngineRun rows(statement);
+        if (!first)
+            rows.bindInteger(1, last);
+        for (bool row = rows.step(); row; row = rows.step()) {
+            if (const void *text = sqlite3_column_text16(statement, 0))
+                m_known.insert(indexHash(static_cast<const char16_t *>(text), sqlite3_column_bytes16(statement, 0) / 2));
+        }
+    };
+    learn("Member", "MemberID", m_knownMembers);
+    learn("Removal", "RemovalID", m_knownRemovals);
+    noteLastIds();
+}
+
+void Run::noteLastIds()
+{
+    EngineRun last(engineStatement(prepared(QStringLiteral(
+        "SELECT (SELECT COALESCE(MAX([MemberID]), 0) FROM [Member]), (SELECT COALESCE(MAX([RemovalID]), 0) FROM [Removal])"))));
+    if (last.step()) {
+        m_knownMembers = last.integer(0);
+        m_knownRemovals = last.integer(1);
+    }
+}
+
 Run::Outcome Run::ImportRecord(const QString &record)
+{
+    // A record the step refuses with an error is done too: the command goes on with the next
+    // one or leaves, and the count stays the record's place in the file.
+    Outcome outcome = Rejected;
+    try {
+        outcome = importRecord(record);
+    } catch (...) {
+        ++m_done;
+        throw;
+    }
+    ++m_done;
+    if (m_batch) {
+        const int before = m_batch->committed();
+        m_batch->next();
+        if (m_batch->committed() != before && m_knowing == Knowing::Kept)
+            learnAddresses(); // what other programs wrote in the pause
+    }
+    return outcome;
+}
+
+Run::Outcome Run::importRecord(const QString &record)
 {
     // The record's values, as views into it, in a list the run keeps for every record.
     cutValues(record, m_parts);
@@ -718,16 +919,21 @@ Run::Outcome Run::ImportRecord(const QString &record)
 
     if (!modExtLib::IsValidEmail(address))
         return Rejected;
-    // A new member held back for its insert is not in the table yet: its address met again goes
-    // in first, so that the look-up finds it.
-    if (m_heldRows > 0 && m_heldKeys.contains(indexKey(address)))
-        flushInserts();
     if (!m_batch)
         beginBatches(); // a commit before the update question failed
+    const size_t key = indexHash(address);
+    if (m_knowing == Knowing::Undecided)
+        learnAddresses();
+    const bool known = m_knowing != Knowing::Kept || m_known.contains(key);
+    // A new member held back for its insert is not in the table yet: its address met again goes
+    // in first, so that the look-up finds it.
+    if (known && m_heldRows > 0 && m_heldKeys.contains(key))
+        flushInserts();
 
     // The exclusion and the member in one look-up: two index seeks inside SQLite. Whether the
     // member was entered today and whether its stored address has the file's letter case are
-    // answered there too, as numbers; the list and the day are the run's, written in.
+    // answered there too, as numbers; the list and the day are the run's, written in. An address
+    // whose hash the run has not met is neither a member nor excluded: it needs no look-up.
     if (!m_lookup)
         m_lookup = &prepared(QStringLiteral(
             "SELECT EXISTS (SELECT 1 FROM [Removal] WHERE [MailingListID] = %1 AND [Email] = ?), m.[MemberID], "
@@ -738,10 +944,9 @@ Run::Outcome Run::ImportRecord(const QString &record)
     qint64 memberId = 0;
     bool enteredToday = false;
     bool sameAddress = false;
-    {
+    if (known) {
         EngineRun lookup(engineStatement(*m_lookup));
-        for (int i = 1; i <= 3; ++i)
-            lookup.bindText(i, address);
+        lookup.bindText({1, 2, 3}, address, m_utf8);
         if (lookup.step()) {
             excluded = lookup.integer(0) != 0;
             memberId = lookup.integer(1);
@@ -759,7 +964,7 @@ Run::Outcome Run::ImportRecord(const QString &record)
         }
         if (!m_asked) {
             // No transaction stays open while the question waits: Brevsend and Brevwatch write on.
-            Finish();
+            commitBatches(false);
             m_answer = AskUpdate ? AskUpdate() : false;
             m_asked = true;
             beginBatches();
@@ -896,16 +1101,17 @@ Run::Outcome Run::ImportRecord(const QString &record)
     // A new member is held back and goes in with the next ones of the same columns, before the
     // batch whose look-ups found it new commits. A member joining a group goes in at once: its
     // link needs its id.
+    if (memberId == 0 && m_knowing == Knowing::Kept)
+        m_known.insert(key); // met again, it is looked up
     if (memberId == 0 && m_groupId < 1) {
         if (m_heldRows > 0 && m_heldMarks != m_written)
             flushInserts();
         m_heldMarks = m_written;
         m_heldValues += m_bound;
         m_heldAddresses << address;
-        m_heldKeys.insert(indexKey(address));
+        m_heldKeys.insert(key);
         if (++m_heldRows == m_rowsPerInsert)
             flushInserts();
-        m_batch->next();
         return Imported;
     }
     QSqlQuery *statement = m_statements.value(m_written);
@@ -915,9 +1121,7 @@ Run::Outcome Run::ImportRecord(const QString &record)
     }
     {
         EngineRun write(engineStatement(*statement));
-        int at = 0;
-        for (const QVariant &value : std::as_const(m_bound))
-            write.bind(++at, value);
+        int at = write.bindAll(m_bound, m_utf8);
         if (memberId != 0)
             write.bindInteger(++at, memberId);
         write.step();
@@ -925,7 +1129,6 @@ Run::Outcome Run::ImportRecord(const QString &record)
             memberId = write.lastInsertId();
     }
     linkGroup(memberId);
-    m_batch->next();
     return Imported;
 }
 
@@ -958,9 +1161,7 @@ void Run::insertHeld(const QList<QVariant> &values, int rows)
         m_inserts.insert(key, statement);
     }
     EngineRun write(engineStatement(*statement));
-    int at = 0;
-    for (const QVariant &value : values)
-        write.bind(++at, value);
+    write.bindAll(values, m_utf8);
     write.step();
 }
 
@@ -968,8 +1169,15 @@ void Run::flushInserts()
 {
     if (m_heldRows == 0)
         return;
-    // The held members are let go whatever happens: written, or named in the error.
-    const QList<QVariant> values = std::exchange(m_heldValues, {});
+    // The held members are let go whatever happens: written, or named in the error. The list of
+    // values keeps its room for the next ones.
+    QList<QVariant> values;
+    values.swap(m_heldValues);
+    m_heldValues.swap(m_spareValues);
+    const auto keepRoom = qScopeGuard([&] {
+        values.clear();
+        m_spareValues.swap(values);
+    });
     const QStringList addresses = std::exchange(m_heldAddresses, {});
     const int rows = std::exchange(m_heldRows, 0);
     m_heldKeys.clear();
@@ -1019,6 +1227,37 @@ void Run::linkGroup(qint64 memberId)
     m_link->bindValue(1, memberId);
     if (!m_link->exec())
         throw BvnError(DbErr::General, m_link->lastError().text(), QStringLiteral("frmBrevant_cmdImportMembers_Click"));
+}
+
+QList<CutImport> CutImports(const Db &db)
+{
+    QList<CutImport> out;
+    for (const QSqlRecord &r : db.rows(QStringLiteral("SELECT * FROM [MemberImport] ORDER BY [MemberImportID]"))) {
+        CutImport cut;
+        cut.id = r.value(QStringLiteral("MemberImportID")).toLongLong();
+        cut.listName = r.value(QStringLiteral("MailingListName")).toString();
+        cut.fileName = r.value(QStringLiteral("FileName")).toString();
+        cut.started = r.value(QStringLiteral("Started")).toString();
+        cut.records = r.value(QStringLiteral("Records")).toInt();
+        cut.done = r.value(QStringLiteral("Done")).toInt();
+        out << cut;
+    }
+    return out;
+}
+
+QString CutImportMessage(const CutImport &cut)
+{
+    const int left = qMax(0, cut.records - cut.done);
+    return QStringLiteral("The import of members from %1 into the mailing list \"%2\", begun %3, was cut off after %4 of "
+                          "its %5 records. What the first %4 records brought is in the list; the other %6 %7 not imported. "
+                          "Import the file again to add them.")
+        .arg(QDir::toNativeSeparators(cut.fileName), cut.listName, cut.started, QString::number(cut.done),
+             QString::number(cut.records), QString::number(left), left == 1 ? QStringLiteral("was") : QStringLiteral("were"));
+}
+
+void ForgetCutImport(const Db &db, const CutImport &cut)
+{
+    db.remove(QStringLiteral("MemberImport"), QStringLiteral("MemberImportID"), cut.id);
 }
 
 int ProgressOf(int i, int last)

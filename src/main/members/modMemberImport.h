@@ -105,9 +105,15 @@ public:
     ~Run();
 
     enum Outcome { Rejected, Imported, LeftAlone };
+    // Keeps a row of the run in MemberImport: written with the run's first transaction, its
+    // count of records done committed with every later one and the row deleted with the last
+    // (Finish), so that what a run cut off by a crash leaves behind says how far it went (see
+    // CutImports). Called once, before the first record; `records` is the number of records
+    // the run will be given.
+    void Track(const QString &fileName, int records);
     // Throws BvnError when a value cannot be written (a mapping naming no column of Member).
     Outcome ImportRecord(const QString &record);
-    // Commits what is written so far.
+    // Commits what is written so far: the run is complete.
     void Finish();
 
     // "Update existing records?"; true for Yes. The command shows the message box.
@@ -121,8 +127,21 @@ public:
 private:
     QSqlQuery &prepared(const QString &sql);
     void linkGroup(qint64 memberId);
-    // Batches of writes, each ending with the held members written.
+    // The record step without its count and its batch.
+    Outcome importRecord(const QString &record);
+    // Batches of writes, each ending with the held members written and the run's row brought
+    // up to date.
     void beginBatches();
+    // Commits the batch in progress; after the last, the run's row is gone with it.
+    void commitBatches(bool last);
+    void keepProgress();
+    // Reads into m_known the addresses of the list's members and exclusions that are not there
+    // yet: all of them the first time, those that other programs added since at every later
+    // batch. Runs inside the batch's transaction, which no other program writes through. The
+    // first time, it decides whether the run keeps them at all.
+    void learnAddresses();
+    // Takes note of the ids up to which the addresses are known, before a batch commits.
+    void noteLastIds();
     // The insert of that many rows or the update, of the columns the marks name.
     QString writeSql(const QByteArray &marks, int rows) const;
     // Writes the members held back for their insert; those the engine refuses are named in the
@@ -159,6 +178,7 @@ private:
     QStringList m_literals; // per column: the run's own value, written into the statements
     QList<QVariant> m_values;
     QList<QVariant> m_bound; // the values of the write in hand, as they are stored
+    QByteArray m_utf8;       // the texts of the statement in hand, as the engine takes them
     // From this place on, the columns are those of the file and the names; an update reads the
     // member's values of them (m_stored) and leaves out those it holds already.
     static constexpr int kStoredFrom = 6;
@@ -172,16 +192,44 @@ private:
     // New members held back to go in several to a statement: their values (as stored, the
     // same columns for each), addresses and the addresses as the index compares them.
     QList<QVariant> m_heldValues;
+    QList<QVariant> m_spareValues; // emptied, with its room, for the values after them
     QByteArray m_heldMarks;
     int m_heldRows = 0;
     int m_rowsPerInsert = 1;
     QStringList m_heldAddresses;
-    QSet<QString> m_heldKeys;
+    QSet<size_t> m_heldKeys; // their addresses, hashed as m_known holds them
+    // The addresses of the list's members (the run's own new ones with them) and exclusions, each
+    // hashed as the list's index compares it: an address whose hash is not here is a new member
+    // and no exclusion, and needs no look-up. A hash that is here is looked up as ever.
+    QSet<size_t> m_known;
+    qint64 m_knownMembers = -1, m_knownRemovals = -1; // the last ids read into it; -1 before the first
+    enum class Knowing { Undecided, Kept, NotKept };
+    Knowing m_knowing = Knowing::Undecided;
+    int m_expected = 0; // the records the run will be given, when told
     QHash<QByteArray, QSqlQuery *> m_inserts; // by marks and number of rows
     int m_batches = 0;
+    qint64 m_importId = 0; // the run's row in MemberImport, while it is kept
+    int m_done = 0;        // records done, written or not
+    bool m_lastBatch = false;
     QVariant m_cacheSize; // the connection's own, put back at the end of the run
     std::unique_ptr<DbBatch> m_batch;
 };
+
+// An import that a crash cut off: what its row in MemberImport says.
+struct CutImport {
+    qint64 id = 0;
+    QString listName;
+    QString fileName;
+    QString started; // yyyy-MM-dd HH:mm:ss
+    int records = 0;
+    int done = 0;
+};
+// The imports whose rows are still there, oldest first.
+QList<CutImport> CutImports(const Db &db);
+// What the user is told of one: how far it went, and what importing the file again does.
+QString CutImportMessage(const CutImport &cut);
+// Deletes its row, once the user has been told.
+void ForgetCutImport(const Db &db, const CutImport &cut);
 
 // The value the progress bar shows for record i of the records up to the last index L: from 25
 // to 100; 100 when there is one record only.

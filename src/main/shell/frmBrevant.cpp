@@ -383,6 +383,7 @@ frmBrevant::StartResult frmBrevant::Form_Load()
         [&] { GetTreeSettings(); },
         [&] { fitDefaultSplitter(); },
         [&] { show(); },
+        [&] { tellCutImports(); },
         [&] { askProofAddress(); },
         [&] { m_timer1->start(); },
         [&] { raiseSnapshotAndSplitter(); },

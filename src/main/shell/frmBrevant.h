@@ -599,6 +599,8 @@ public:
     void cmdImportNever_Click();
     // A member file through the import dialog into the selected list.
     void cmdImportMembers_Click();
+    // Tells of each import a crash or an error cut off, how far it went, once.
+    void tellCutImports();
     void cmdExportNever_Click();
     void lvwNever_ColumnClick(int index);
     void lvwNever_DblClick(const QPoint &at);

@@ -19,6 +19,8 @@
 #include <QGuiApplication>
 #include <QProgressBar>
 
+#include <algorithm>
+
 void frmBrevant::cmdImportMembers_Click()
 {
     bool cursor = false;
@@ -103,6 +105,8 @@ void frmBrevant::cmdImportMembers_Click()
                     return MessageBox::show(QStringLiteral("Update existing records?"),
                                             MessageBox::YesNo | MessageBox::Question, QStringLiteral("Import"), this) == MessageBox::Yes;
                 };
+                const auto first = records.cbegin() + qMin(qsizetype(ignoreFirstRow), records.size());
+                run->Track(path, int(std::count_if(first, records.cend(), [](const QString &r) { return !r.isEmpty(); })));
             },
         }))
         return;
@@ -118,10 +122,15 @@ void frmBrevant::cmdImportMembers_Click()
         if (!trap.run([&] {
                 if (run->ImportRecord(record) == modMemberImport::Run::Rejected)
                     invalid << record;
-            }))
+            })) {
+            // Left on an error: the batch in progress goes back, and the user learns at once how
+            // far the import went.
+            run.reset();
+            tellCutImports();
             return;
+        }
     }
-    if (!trap.steps({
+    const bool ended = trap.steps({
             [&] {
                 if (run)
                     run->Finish();
@@ -153,7 +162,28 @@ void frmBrevant::cmdImportMembers_Click()
                     file.write(modMemberImport::InvalidRecordsText(mapping, invalid).toUtf8()) < 0 || !file.flush())
                     throw BvnError(75, QStringLiteral("Path/File access error"));
             },
-        }))
+        });
+    // A last transaction that failed leaves the import cut off: the user learns at once how far
+    // it went.
+    run.reset();
+    tellCutImports();
+    if (!ended)
         return;
     cleanUp();
+}
+
+void frmBrevant::tellCutImports()
+{
+    ErrorTrap::call(QStringLiteral("frmBrevant_tellCutImports"), [this] {
+        const Db &db = modBrevant::m_oMainDatabase;
+        const QList<modMemberImport::CutImport> cuts = modMemberImport::CutImports(db);
+        for (const modMemberImport::CutImport &cut : cuts) {
+            MessageBox::show(modMemberImport::CutImportMessage(cut), MessageBox::OKOnly | MessageBox::Exclamation,
+                             QStringLiteral("Import Members"), this);
+            modMemberImport::ForgetCutImport(db, cut);
+        }
+        // What the cut import left to read is no one's any more.
+        if (!cuts.isEmpty())
+            QFile::remove(modMemberImport::HandOverPath());
+    });
 }

@@ -636,10 +636,8 @@ QVariant Db::toStored(const QVariant &value)
     if (!value.isValid() || value.isNull())
         return QVariant();
     switch (value.typeId()) {
-    case QMetaType::QString: {
-        const QString s = value.toString();
-        return s.isNull() ? QVariant(QStringLiteral("")) : value; // a Basic string is never Null
-    }
+    case QMetaType::QString: // a Basic string is never Null
+        return static_cast<const QString *>(value.constData())->isNull() ? QVariant(QStringLiteral("")) : value;
     case QMetaType::Bool:
         return value.toBool() ? -1 : 0;
     case QMetaType::QDateTime: {

@@ -262,7 +262,8 @@ void AddMissingTable(const QString &table)
     if (db.hasTable(table))
         return;
     if (same(table, QStringLiteral("MergeDefault")) || same(table, QStringLiteral("Failure"))
-        || same(table, QStringLiteral("ProcessedReply")) || same(table, QStringLiteral("ConfirmationJob"))) {
+        || same(table, QStringLiteral("ProcessedReply")) || same(table, QStringLiteral("ConfirmationJob"))
+        || same(table, QStringLiteral("MemberImport"))) {
         Db::Transaction transaction(db);
         modSchema::CreateTable(db, *modSchema::FindTable(modSchema::MainTables(), table));
         transaction.commit();
@@ -305,6 +306,8 @@ void UpgradeDatabase()
     for (const char *index : {"MailingListIDLastName", "MailingListIDFirstName", "MailingListIDGreeting", "MailingListIDStatus"})
         AddMissingIndex(QStringLiteral("Member"), QLatin1String(index));
     AddMissingIndex(QStringLiteral("GroupMember"), QStringLiteral("MemberID"));
+    // Where an import keeps how far it has got.
+    AddMissingTable(QStringLiteral("MemberImport"));
     // SQLite reads the schema afresh for every statement: there is no list of tables to refresh.
 }
 

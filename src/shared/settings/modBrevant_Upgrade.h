@@ -20,8 +20,8 @@ void AddMissingField(const QString &table, const QString &field);
 // Creates MailingListMessageIDReceivedBodyLength on the reply database's Activity, or an index
 // of the main database's schema on its table, when missing.
 void AddMissingIndex(const QString &table, const QString &index);
-// Creates MergeDefault, PVN, Failure, ProcessedReply, ConfirmationJob or the view ActivityCalendar in
-// the main database when missing.
+// Creates MergeDefault, PVN, Failure, ProcessedReply, ConfirmationJob, MemberImport or the view
+// ActivityCalendar in the main database when missing.
 void AddMissingTable(const QString &table);
 
 }

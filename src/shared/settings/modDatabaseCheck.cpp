@@ -60,7 +60,8 @@ void CheckDatabaseFile(const QString &path, bool mainDatabase)
         unreadable();
     // The start-up's upgrade makes these for a file too old to hold them.
     static const QStringList added = {QStringLiteral("MergeDefault"), QStringLiteral("PVN"), QStringLiteral("Failure"),
-                                      QStringLiteral("ProcessedReply"), QStringLiteral("ConfirmationJob")};
+                                      QStringLiteral("ProcessedReply"), QStringLiteral("ConfirmationJob"),
+                                      QStringLiteral("MemberImport")};
     for (const modSchema::TableDef &t : mainDatabase ? modSchema::MainTables() : modSchema::ReplyTables()) {
         if (mainDatabase && added.contains(t.name, Qt::CaseInsensitive))
             continue;

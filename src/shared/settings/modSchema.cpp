@@ -175,6 +175,18 @@ QList<modSchema::TableDef> buildMainTables()
         TableDef{QStringLiteral("ConfirmationJob"),
                  {{"ConfirmationJobID", Key}, {"MailingListID", Long}},
                  {}},
+        // A member import under way: its row is written with the import's first transaction,
+        // its count of records done with every later one, and deleted with the last, so that
+        // a start that finds a row can say that an import was cut off and how far it went.
+        TableDef{QStringLiteral("MemberImport"),
+                 {{"MemberImportID", Key},
+                  {"MailingListID", Long},
+                  {"MailingListName", text()},
+                  {"FileName", memo()},
+                  {"Started", Date},
+                  {"Records", LongZero},
+                  {"Done", LongZero}},
+                 {}},
     };
 }
 

@@ -14,23 +14,41 @@ QString firstWord(const QString &text)
     return modExtLib::TextBefore(text, QStringLiteral(" "));
 }
 
-bool isAsciiLetter(QChar c)
+// The first character of a word as one code point: a letter outside the Basic Multilingual
+// Plane (rarer Chinese characters among them) is two QChars.
+char32_t firstCodePoint(const QString &word)
 {
-    const char16_t u = c.unicode();
-    return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z');
+    if (word.size() >= 2 && word.at(0).isHighSurrogate() && word.at(1).isLowSurrogate())
+        return QChar::surrogateToUcs4(word.at(0), word.at(1));
+    return word.isEmpty() ? U'\0' : char32_t(word.at(0).unicode());
 }
 
-bool isAsciiAlphanumeric(QChar c)
+// What marks a word as a nickname: it opens with a quote, a bracket or a digit. A letter of any
+// alphabet begins a name ("Élodie", "Ørjan", "Иван", "王").
+bool opensNickName(char32_t c)
 {
-    const char16_t u = c.unicode();
-    return isAsciiLetter(c) || (u >= '0' && u <= '9');
+    if (c == U'\'' || c == U'"' || c == U'`' || c == U'<' || c == U'>')
+        return true;
+    switch (QChar::category(c)) {
+    case QChar::Punctuation_Open:
+    case QChar::Punctuation_Close:
+    case QChar::Punctuation_InitialQuote:
+    case QChar::Punctuation_FinalQuote:
+    case QChar::Number_DecimalDigit:
+        return true;
+    default:
+        return false;
+    }
 }
 
 QString capitalised(const QString &part)
 {
     if (part.isEmpty())
         return part;
-    return QString(part.at(0).toUpper()) + part.mid(1);
+    const char32_t first = firstCodePoint(part);
+    const qsizetype width = QChar::requiresSurrogates(first) ? 2 : 1;
+    const char32_t upper = QChar::toUpper(first);
+    return QString::fromUcs4(&upper, 1) + part.mid(width);
 }
 
 }
@@ -52,7 +70,7 @@ QString clsName::Last() const
 
 QString clsName::NickName() const
 {
-    if (m_sNickName.size() >= 2 && !isAsciiAlphanumeric(m_sNickName.at(0)))
+    if (m_sNickName.size() >= 2 && !QChar::isLetterOrNumber(firstCodePoint(m_sNickName)))
         return m_sNickName.mid(1, m_sNickName.size() - 2);
     return m_sNickName;
 }
@@ -157,9 +175,7 @@ QString clsName::FindNickName(QString &name)
         const QString word = modExtLib::TrimSpaces(words.at(i));
         if (word.isEmpty())
             continue;
-        // A word that begins with anything but a plain letter (a quote, a bracket, a digit, an
-        // accented letter) is the nickname; "&" stays for the couple rule.
-        if (isAsciiLetter(word.at(0)) || word == QLatin1String("&"))
+        if (!opensNickName(firstCodePoint(word)))
             continue;
         // Take out this word where it stands; other words holding the same letters stay whole.
         const QString before = words.mid(0, i).join(QLatin1Char(' '));

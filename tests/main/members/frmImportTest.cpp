@@ -3,6 +3,10 @@
 
 #include "PanesFixture.h"
 
+#include "shared/settings/DbBatch.h"
+#include "support/ChildTest.h"
+#include "support/ProcessStop.h"
+#include "support/SmallDisk.h"
 #include "support/TestEnvironment.h"
 
 #include <QCheckBox>
@@ -15,6 +19,9 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTableView>
+
+#include <algorithm>
+#include <cstdio>
 
 using namespace modMemberImport;
 
@@ -327,3 +334,169 @@ TEST_F(ImportDialogTest, NewFieldDialogKeepsNamesPlain)
     frmNewField d(w);
     EXPECT_EQ(child<QLineEdit>(&d, "txtFieldName")->maxLength(), 64);
 }
+
+namespace {
+
+// The data folder the killed import works in: the killing test's own.
+constexpr const char *kKilledImportHome = "BVN_KILLED_IMPORT_HOME";
+constexpr int kKilledImportRecords = 50000;
+
+}
+
+// The other side of ImportKill.TheNextStartSaysHowFarAnImportKilledPartWayWent: the Import Members
+// command on the test's long file, in the test's data folder, in short transactions, saying after
+// each how many it has committed. Run on its own it has nothing to do.
+class ImportKillChild : public PanesTest
+{
+};
+
+TEST_F(ImportKillChild, ImportsTheLongFile)
+{
+    const QString home = qEnvironmentVariable(kKilledImportHome);
+    if (home.isEmpty())
+        GTEST_SKIP() << "the child side of ImportKill.TheNextStartSaysHowFarAnImportKilledPartWayWent";
+    qputenv("BREVANT_HOME", home.toLocal8Bit());
+    openWindow();
+    const qint32 list = addList(QStringLiteral("Readers"));
+    openList(list);
+    DbBatch::setLimits(-1, 100, 0);
+    int committed = 0;
+    DbBatch::setBetweenBatches([&] {
+        std::printf("committed %d\n", ++committed);
+        std::fflush(stdout);
+    });
+    expect("To import a list of members", 0);
+    expect("Text File Location", QVariantMap{{"FileName", home + QStringLiteral("members.csv")}});
+    onNextModal([this](QDialog *up) { child<QPushButton>(up, "cmdOK")->click(); });
+    w->cmdImportMembers_Click();
+    DbBatch::setLimits();
+    DbBatch::setBetweenBatches({});
+    std::printf("finished\n");
+}
+
+class ImportKill : public PanesTest
+{
+protected:
+    // A member file of `records` new members, with a header line, in the test's folder; from
+    // record `longFrom` on (when given) each first name is 2,000 characters long.
+    static QString writeMembers(int records, int longFrom = -1)
+    {
+        const QString file = TestEnvironment::home() + QStringLiteral("members.csv");
+        QByteArray csv = "Email,First Name,Last Name\r\n";
+        const QString longName(2000, QLatin1Char('n'));
+        for (int i = 0; i < records; ++i)
+            csv += QStringLiteral("m%1@example.com,%2%1,Last%1\r\n")
+                       .arg(i)
+                       .arg(longFrom >= 0 && i >= longFrom ? longName : QStringLiteral("First"))
+                       .toUtf8();
+        QFile out(file);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(csv);
+        return file;
+    }
+
+    int readers() const
+    {
+        return db().scalar("SELECT COUNT(*) FROM Member WHERE MailingListID = "
+                           "(SELECT MailingListID FROM MailingList WHERE MailingListName = 'Readers')")
+            .toInt();
+    }
+
+    // The box that told of the cut import says how far it went: as far as the members in the list.
+    void expectToldAsFarAsTheMembers(const QString &file, int records) const
+    {
+        const auto box = std::find_if(seen.cbegin(), seen.cend(),
+                                      [](const MessageBox::Request &r) { return r.text.contains(QStringLiteral("was cut off")); });
+        ASSERT_NE(box, seen.cend());
+        const QString &told = box->text;
+        const int members = readers();
+        EXPECT_TRUE(told.contains(QStringLiteral("cut off after %1 of its %2 records").arg(members).arg(records)))
+            << told.toStdString();
+        EXPECT_TRUE(told.contains(QDir::toNativeSeparators(file))) << told.toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral("\"Readers\""))) << told.toStdString();
+    }
+};
+
+// A kill part way through an import leaves the members of the transactions it committed; the
+// next start says so, with the count of records done that those members make, and then forgets it.
+TEST_F(ImportKill, TheNextStartSaysHowFarAnImportKilledPartWayWent)
+{
+    const QString file = writeMembers(kKilledImportRecords);
+    QProcess child;
+    ASSERT_TRUE(ChildTest::start(child, QStringLiteral("ImportKillChild.ImportsTheLongFile"),
+                                 {{kKilledImportHome, TestEnvironment::home()}}));
+    // Three transactions committed, the next one under way.
+    ASSERT_EQ(ChildTest::lineStartingWith(child, QStringLiteral("committed 3")), QStringLiteral("committed 3"));
+    ProcessStop::killNow(child);
+
+    expect("was cut off", 0);
+    openWindow();
+    EXPECT_GE(readers(), 300);
+    EXPECT_LT(readers(), kKilledImportRecords) << "the import ended before the kill";
+    expectToldAsFarAsTheMembers(file, kKilledImportRecords);
+    EXPECT_FALSE(QFile::exists(HandOverPath()));
+
+    // Told once: the start after it says nothing.
+    close(w);
+    start();
+}
+
+// A disk that fills part way through an import stops it with the error; left there, the import
+// says at once how far it went, and the list holds the members of those records.
+struct FullDiskMoment {
+    const char *name;
+    int records; // in transactions of 200; the disk fills in the pause after the third
+};
+void PrintTo(const FullDiskMoment &moment, std::ostream *os)
+{
+    *os << moment.name;
+}
+// The records after the third transaction need more room than the log's: they bring long names.
+constexpr int kRoomyFrom = 600;
+const FullDiskMoment kFullDiskMoments[] = {
+    {"InATransactionOfTheRecords", 5000},
+    {"InTheLastTransactionThatTheEndOfTheRunCommits", 700},
+};
+
+class ImportFullDisk : public ImportKill, public ::testing::WithParamInterface<FullDiskMoment>
+{
+};
+
+TEST_P(ImportFullDisk, AnImportLeftThereSaysAtOnceHowFarItWent)
+{
+    SmallDisk disk(dataFolder(), 64 * 1024 * 1024);
+    SKIP_UNLESS_MOUNTED(disk);
+    openWindow();
+    const qint32 list = addList(QStringLiteral("Readers"));
+    openList(list);
+    const int records = GetParam().records;
+    const QString file = writeMembers(records, kRoomyFrom);
+    DbBatch::setLimits(-1, 200, 0);
+    int committed = 0;
+    DbBatch::setBetweenBatches([&] {
+        if (++committed == 3)
+            disk.leaveFree(16 * 1024);
+    });
+    // The user makes room before answering the error, so that the import's note can go.
+    MessageBox::setAnswerer([&](const MessageBox::Request &r) {
+        if (r.text.contains(QStringLiteral("disk is full")))
+            disk.makeRoom();
+        return answer(r);
+    });
+    expect("To import a list of members", 0);
+    expect("Text File Location", QVariantMap{{"FileName", file}});
+    onNextModal([this](QDialog *up) { child<QPushButton>(up, "cmdOK")->click(); });
+    expect("disk is full", int(MessageBox::Abort));
+    expect("was cut off", 0);
+    w->cmdImportMembers_Click();
+    DbBatch::setLimits();
+    DbBatch::setBetweenBatches({});
+
+    EXPECT_EQ(readers(), kRoomyFrom);
+    expectToldAsFarAsTheMembers(file, records);
+    EXPECT_TRUE(CutImports(db()).isEmpty()) << "told again at the next start";
+    EXPECT_FALSE(QFile::exists(HandOverPath()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, ImportFullDisk, ::testing::ValuesIn(kFullDiskMoments),
+                         [](const ::testing::TestParamInfo<FullDiskMoment> &info) { return std::string(info.param.name); });

@@ -55,8 +55,15 @@ TEST(modMemberImport, ReadingKeepsRecordsWholeAndDropsBlankLines)
     EXPECT_EQ(ReadRows(S("a@x.com,A\r\rb@x.com,B\r\n\r\nc@x.com")), (QStringList{R("a@x.com|A"), R("b@x.com|B"), R("c@x.com")}));
     // Characters 1 and 2 in a value become blanks, so they cannot split a record or a value.
     EXPECT_EQ(ReadRows(S("a@x.com,A\x01" "B\x02" "C\nb@x.com")), (QStringList{R("a@x.com|A B C"), R("b@x.com")}));
-    // An empty value between separators keeps its place, also at the end of a line.
+    // An empty value between separators keeps its place, also at the end of a line and of the text.
     EXPECT_EQ(ReadRows(S(",a@x.com,\n")), QStringList{R("|a@x.com|")});
+    EXPECT_EQ(ReadRows(S("a@x.com,\tb")), QStringList{R("a@x.com||b")});
+    EXPECT_EQ(ReadRows(S("a@x.com,")), QStringList{R("a@x.com|")});
+    // A quote left open runs to the end of the text; four quotes inside quotes stand for two; a
+    // NUL character is dropped.
+    EXPECT_EQ(ReadRows(S("a@x.com,\"A,\nB")), QStringList{R("a@x.com|A,\nB")});
+    EXPECT_EQ(ReadRows(S("\"say \"\"\"\"\",a@x.com")), QStringList{R("say \"\"|a@x.com")});
+    EXPECT_EQ(ReadRows(QStringLiteral("a@x.com,A") + QChar(0) + QStringLiteral("B")), QStringList{R("a@x.com|AB")});
     EXPECT_EQ(CalculateColumns({R("a|b"), R("a|b|c|d"), R("a")}), 4);
     EXPECT_EQ(CalculateColumns({}), 0);
     std::vector<int> progress;
@@ -198,6 +205,10 @@ TEST_F(ImportRecordTest, NamesComeFromTheFileOrTheParser)
         {"a one-word last name", {"Email", "Last Name"}, "a5@x.com|smith", "Smith", "", "Smith", ""},
         {"a greeting alone", {"Email", "Greeting"}, "a6@x.com| Dear Ann ", "Dear", "Ann", "Dear Ann", ""},
         {"the record ends before the names", {"Email", "First Name", "Last Name"}, "a7@x.com", "", "", "", ""},
+        {"a first name beginning with a letter outside A to Z", {"Email", "Full Name"}, "a8@x.com|Élodie Martin", "Élodie", "Martin",
+         "Élodie", "Élodie Martin"},
+        {"a character beyond the Basic Multilingual Plane stored whole", {"Email", "Full Name"}, "a9@x.com|𠀋 Lee", "𠀋", "Lee", "𠀋",
+         "𠀋 Lee"},
     };
     for (const auto &c : cases) {
         auto r = run(c.mapping);
@@ -475,4 +486,116 @@ TEST_F(ImportRecordTest, AnUpdateStoresEveryValueThatDiffersInKindOrCase)
     EXPECT_EQ(b.value("Joined").toString(), "2024-03-04 00:00:00");
     EXPECT_EQ(b.value("Town").toString(), "Oslo");
     EXPECT_EQ(b.value("_DateEntered").toString(), today());
+}
+
+TEST_F(ImportRecordTest, ATrackedRunKeepsHowFarItWentWithEveryTransaction)
+{
+    // What another program, or the next start after a crash, finds committed: the run's count of
+    // records done, and the members of exactly those records.
+    const auto committed = [this] {
+        Db::OpenOptions quick;
+        quick.busyTimeoutMs = 50;
+        Db other = Db::open(db().path(), QStringLiteral("other"), quick);
+        const QString seen = QStringLiteral("%1 of %2, %3 members")
+                                 .arg(other.scalar("SELECT Done FROM MemberImport").toString(),
+                                      other.scalar("SELECT Records FROM MemberImport").toString(),
+                                      other.scalar("SELECT COUNT(*) FROM Member WHERE MailingListID = ?", {list}).toString());
+        other.close();
+        return seen;
+    };
+    const qint32 old = addMember(list, "old@x.com");
+    db().update("Member", "MemberID", old, {{"_DateEntered", "2020-01-01 00:00:00"}});
+    DbBatch::setLimits(-1, 10, 0);
+    auto r = run({"Email"});
+    QString whileAsked;
+    r->AskUpdate = [&] {
+        whileAsked = committed();
+        return true;
+    };
+    r->Track(QStringLiteral("/home/ann/members.csv"), 40);
+    for (int i = 0; i < 25; ++i) // one record of three refused for its address
+        r->ImportRecord(i % 3 == 2 ? QStringLiteral("not an address") : QStringLiteral("m%1@x.com").arg(i));
+    EXPECT_EQ(committed(), "20 of 40, 15 members"); // the old member and the first 14 new ones
+    r->ImportRecord(QStringLiteral("old@x.com"));
+    EXPECT_EQ(whileAsked, "25 of 40, 18 members") << "the question waits with every record before it committed";
+    for (int i = 26; i < 36; ++i) // the tenth record since the question commits
+        r->ImportRecord(QStringLiteral("m%1@x.com").arg(i));
+    // Cut off before its end: the transaction in progress goes, the count of the last one stays.
+    r.reset();
+    DbBatch::setLimits();
+    ASSERT_EQ(CutImports(db()).size(), 1);
+    const CutImport cut = CutImports(db()).first();
+    EXPECT_EQ(cut.listName, "Readers");
+    EXPECT_EQ(cut.fileName, "/home/ann/members.csv");
+    EXPECT_EQ(cut.records, 40);
+    EXPECT_EQ(cut.done, 35);
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM Member WHERE MailingListID = ?", {list}).toInt(), 27);
+    ForgetCutImport(db(), cut);
+    EXPECT_TRUE(CutImports(db()).isEmpty());
+
+    // A run that ends leaves nothing to tell, also one that ends with a refused member.
+    db().exec("CREATE TRIGGER Refuse BEFORE INSERT ON Member WHEN NEW.Email LIKE 'bad%' "
+              "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END");
+    auto done = run({"Email"});
+    done->Track(QStringLiteral("members.csv"), 2);
+    done->ImportRecord(QStringLiteral("n1@x.com"));
+    done->ImportRecord(QStringLiteral("bad@x.com"));
+    EXPECT_THROW(done->Finish(), BvnError);
+    EXPECT_TRUE(CutImports(db()).isEmpty());
+    QSqlDatabase::removeDatabase(QStringLiteral("other"));
+}
+
+TEST_F(ImportRecordTest, MembersAndExclusionsAnotherProgramAddsBetweenBatchesAreFound)
+{
+    // Brevwatch subscribes an address of the file and excludes another while the import pauses
+    // between two batches: the import finds both when their records come, as it finds what the
+    // list held before it began, whether it keeps the list's addresses or looks each one up.
+    const struct {
+        const char *why;
+        int told; // the records the run is told it will be given; 0: not told
+    } cases[] = {
+        {"the run keeps the addresses of a list not large beside the file", 0},
+        {"a list of more than sixteen addresses a record is looked up address by address", 1},
+    };
+    for (int i = 0; i < 20; ++i)
+        addMember(list, QStringLiteral("before%1@x.com").arg(i));
+    db().exec("UPDATE Member SET _DateEntered = ?", {today()});
+    DbBatch::setLimits(-1, 5, 0);
+    for (const auto &c : cases) {
+        db().exec("DELETE FROM Member WHERE MailingListID = ? AND Email NOT LIKE 'before%'", {list});
+        db().exec("DELETE FROM Removal");
+        bool wrote = false;
+        DbBatch::setBetweenBatches([&] {
+            if (wrote)
+                return;
+            wrote = true;
+            Db::OpenOptions quick;
+            quick.busyTimeoutMs = 50;
+            Db other = Db::open(db().path(), QStringLiteral("other"), quick);
+            other.add("Member", {{"MailingListID", list}, {"Email", "later@x.com"}, {"FirstName", "Lou"}, {"_DateEntered", today()}});
+            other.add("Removal", {{"MailingListID", list}, {"Email", "gone@x.com"}});
+            other.close();
+        });
+        auto r = run({"Email", "First Name"});
+        if (c.told > 0)
+            r->Track(QStringLiteral("members.csv"), c.told);
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(r->ImportRecord(R("m%1@x.com|M").replace("%1", QString::number(i))), ImportRun::Imported) << c.why;
+        EXPECT_TRUE(wrote) << c.why;
+        EXPECT_EQ(r->ImportRecord(R("LATER@x.com|Other")), ImportRun::LeftAlone) << c.why;
+        EXPECT_EQ(r->ImportRecord(R("Gone@X.com|Gus")), ImportRun::Imported) << c.why;
+        EXPECT_EQ(r->ImportRecord(R("BEFORE7@x.com|Other")), ImportRun::LeftAlone) << c.why;
+        r->Finish();
+        EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM Member WHERE MailingListID = ? AND Email IN ('later@x.com', 'before7@x.com')",
+                              {list})
+                      .toInt(),
+                  2)
+            << c.why;
+        EXPECT_EQ(byEmail("later@x.com").value("FirstName").toString(), "Lou") << c.why;
+        EXPECT_EQ(byEmail("gone@x.com").value("_Status").toInt(), -1) << c.why;
+        EXPECT_EQ(byEmail("gone@x.com").value("FirstName").toString(), "Gus") << c.why;
+    }
+    DbBatch::setLimits();
+    DbBatch::setBetweenBatches({});
+    QSqlDatabase::removeDatabase(QStringLiteral("other"));
 }

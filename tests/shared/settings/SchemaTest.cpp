@@ -83,6 +83,7 @@ TEST(Schema, EveryTableAndFieldInItsOrder)
         {true, "ActivityInstance", {"ActivityInstanceID", "ActivityID", "ActivityDate"}},
         {true, "ProcessedReply", {"EmailID", "MailingListID", "MessageID", "Received"}},
         {true, "ConfirmationJob", {"ConfirmationJobID", "MailingListID"}},
+        {true, "MemberImport", {"MemberImportID", "MailingListID", "MailingListName", "FileName", "Started", "Records", "Done"}},
         {true, "ActivityCalendar", {"ActivityCalendarID", "ActivityID", "ActivityDate"}},
         {false, "Activity", {"EmailID", "MailingListID", "Received", "From", "Subject", "MessageID", "Headers", "Body", "BodyLength",
                              "SenderName", "Greeting", "RecognizedEmail", "EmailCollection", "EmailTypeID", "SendResponse",

@@ -13,7 +13,7 @@ using modBrevant::m_oResponseDatabase;
 
 namespace {
 
-const QStringList laterMainTables = {"MergeDefault", "PVN", "Failure", "ProcessedReply", "ConfirmationJob"};
+const QStringList laterMainTables = {"MergeDefault", "PVN", "Failure", "ProcessedReply", "ConfirmationJob", "MemberImport"};
 const QStringList laterMemberFields = {"BirthMonth", "BirthDay", "LastName", "FirstName", "Notes"};
 
 // The oldest layout an installation may carry: none of what the upgrade adds.

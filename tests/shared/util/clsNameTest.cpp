@@ -39,7 +39,18 @@ TEST(clsName, SplitsFullNames)
         {"John Smith, PhD",                  "",     "John",          "",           "",     "Smith",  "PhD"},
         {"John Smith.",                      "",     "John",          "",           "",     "",       "Smith."},
         {"Tom Mix",                          "",     "Tom",           "",           "",     "",       "Mix"},  // a Roman numeral
-        {"Émile Martin",                     "",     "Martin",        "",           "mil",  "",       ""},
+        // A letter of any alphabet begins a name; only a quote, a bracket or a digit begins a
+        // nickname, also in the quotes of other languages.
+        {"Émile Martin",                     "",     "Émile",         "",           "",     "Martin", ""},
+        {"élodie martin",                    "",     "Élodie",        "",           "",     "Martin", ""},
+        {"Ørjan Berg",                       "",     "Ørjan",         "",           "",     "Berg",   ""},
+        {"Иван Петров",                      "",     "Иван",          "",           "",     "Петров", ""},
+        {"王 小明",                           "",     "王",            "",           "",     "小明",   ""},
+        {"𠀋 Lee",                           "",     "𠀋",            "",           "",     "Lee",    ""},  // two UTF-16 units
+        {"John «Jack» Smith",                "",     "John",          "",           "Jack", "Smith",  ""},
+        {"John „Jack“ Smith",                "",     "John",          "",           "Jack", "Smith",  ""},
+        {"John [Jack] Smith",                "",     "John",          "",           "Jack", "Smith",  ""},
+        {"John 2Pac Smith",                  "",     "John",          "",           "2Pac", "Smith",  ""},
         {"John 'Big Jim' Smith",             "",     "John",          "Jim'",       "Bi",   "Smith",  ""},
         {"mcDonald",                         "",     "McDonald",      "",           "",     "",       ""},
         {"SMITH",                            "",     "SMITH",         "",           "",     "",       ""},
@@ -80,6 +91,11 @@ TEST(clsName, ReadsPartsBackAsWritten)
     EXPECT_EQ(name.NickName(), "Jack");
     name.setNickName("(");
     EXPECT_EQ(name.NickName(), "(");
+    // A letter of any alphabet is no enclosing character.
+    name.setNickName(QString::fromUtf8("Élodie"));
+    EXPECT_EQ(name.NickName(), QString::fromUtf8("Élodie"));
+    name.setNickName(QString::fromUtf8("«Jack»"));
+    EXPECT_EQ(name.NickName(), "Jack");
     name.setLast("mcDonald");
     EXPECT_EQ(name.Last(), "McDonald");
     name.setFirst("");
