@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
@@ -46,6 +48,17 @@ int defaultIndex(int style, int buttonCount)
     return index < buttonCount ? index : 0;
 }
 
+// The width the window manager's title bar needs to show the caption whole: the caption in the
+// bold face title bars commonly use, its window icon and three buttons, each about a line high
+// and a little wider, and the frame's margins.
+int titleBarWidth(const QString &title, const QWidget &window)
+{
+    QFont bold = window.font();
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    return metrics.horizontalAdvance(title) + 4 * (metrics.height() + 8) + 2 * metrics.height();
+}
+
 }
 
 namespace MessageBox {
@@ -83,6 +96,12 @@ int show(const QString &text, int style, const QString &title, QWidget *parent)
     for (const Button &b : buttons)
         made << box.addButton(QString::fromLatin1(b.caption), b.role);
     box.setDefaultButton(made[defaultIndex(style, int(buttons.size()))]);
+    // A box of few words is narrower than its caption, which the title bar then cuts short: the
+    // box is made as wide as its caption needs (a QMessageBox keeps no minimum width of its own,
+    // so the room is a spacer across its grid).
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+        grid->addItem(new QSpacerItem(titleBarWidth(r.title, box), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     box.exec();
     const int idx = made.indexOf(qobject_cast<QPushButton *>(box.clickedButton()));
     if (idx < 0) // closed by the title bar: Cancel where offered, else the only button
@@ -146,8 +165,12 @@ QString input(const QString &prompt, const QString &title, const QString &defaul
     box.setLabelText(prompt);
     box.setTextValue(defaultText);
     // The prompt may name what a server sent (a folder's name): text as it stands.
-    for (QLabel *label : box.findChildren<QLabel *>())
+    // As wide as its caption needs: its prompt sets the box's width.
+    const int room = titleBarWidth(r.title, box) - 2 * box.fontMetrics().height();
+    for (QLabel *label : box.findChildren<QLabel *>()) {
         label->setTextFormat(Qt::PlainText);
+        label->setMinimumWidth(room);
+    }
     const bool accepted = box.exec() == QDialog::Accepted;
     const QString text = box.textValue();
     if (ok)

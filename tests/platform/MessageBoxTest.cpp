@@ -56,6 +56,33 @@ TEST_F(RealBoxes, ShowMarkupAsText)
     EXPECT_TRUE(prompts.contains(QStringLiteral("Create under ") + reply + QStringLiteral("."))) << prompts.join('|').toStdString();
 }
 
+// A box of few words under a long caption is as wide as its title bar needs to show the caption
+// whole (the window manager cuts it short otherwise: "Upl...rror"), whatever kind of box it is.
+TEST_F(RealBoxes, ABoxOfFewWordsIsWideEnoughForItsWholeCaption)
+{
+    const QString title = QStringLiteral("Unable to Upload the Previous Issues Page");
+    const auto room = [&](const QWidget *box) {
+        QFont bold = box->font();
+        bold.setBold(true);
+        return QFontMetrics(bold).horizontalAdvance(title);
+    };
+    int width = 0;
+    int needed = 0;
+    whenUp([&](QDialog *d) {
+        width = d->width();
+        needed = room(d);
+    });
+    MessageBox::show(QStringLiteral("550 File exists."), MessageBox::OKOnly | MessageBox::Critical, title);
+    EXPECT_GT(width, needed + 100) << "a message box of " << width << " pixels for a caption of " << needed;
+
+    whenUp([&](QDialog *d) {
+        width = d->width();
+        needed = room(d);
+    });
+    MessageBox::input(QStringLiteral("Name:"), title);
+    EXPECT_GT(width, needed + 100) << "an input box of " << width << " pixels for a caption of " << needed;
+}
+
 // A run that no one watches writes each box to a file and answers it with its own default
 // button, the one Enter presses in the real box: the error box goes on as Ignore.
 TEST_F(RealBoxes, ABoxWrittenToTheLogGetsTheAnswerOfItsOwnDefaultButton)
