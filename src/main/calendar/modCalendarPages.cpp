@@ -9,6 +9,7 @@
 #include "shared/settings/ErrorTrap.h"
 #include "shared/util/modExtLib_Dates.h"
 #include "shared/util/modExtLib_Files.h"
+#include "shared/util/modExtLib_Html.h"
 #include "shared/util/modExtLib_Text.h"
 
 #include <QFile>
@@ -156,9 +157,10 @@ QString contentHtml(const Db &db, const QVariant &contentId)
     const qint32 id = modExtLib::ValueOrDefault(contentId, 0).toInt();
     if (id <= 0)
         return QString();
-    return modExtLib::ValueOrDefault(db.scalar(QStringLiteral("SELECT HTML FROM Content WHERE ContentID = ?"), {id}),
-                                     QString())
-        .toString();
+    // A text saved by an earlier version may still carry the editor's own properties.
+    return modExtLib::WithoutQtProperties(
+        modExtLib::ValueOrDefault(db.scalar(QStringLiteral("SELECT HTML FROM Content WHERE ContentID = ?"), {id}), QString())
+            .toString());
 }
 
 }

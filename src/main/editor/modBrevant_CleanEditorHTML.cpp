@@ -9,7 +9,6 @@
 #include "shared/util/modExtLib_Text.h"
 
 #include <QHash>
-#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QUrl>
@@ -83,25 +82,6 @@ QString mendAddressesInTags(const QString &text)
             out += c;
         }
     }
-    return out;
-}
-
-// The writer marks an empty paragraph with a property of Qt's own for Qt's reader; what is
-// published holds standard CSS only. Only tags are touched: typed text stays as typed.
-QString withoutQtProperties(const QString &text)
-{
-    static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
-    static const QRegularExpression property(QStringLiteral("-qt-[A-Za-z-]+\\s*:[^;\"'>]*;?"));
-    QString out;
-    out.reserve(text.size());
-    qsizetype done = 0;
-    for (auto it = tag.globalMatch(text); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        out += QStringView(text).mid(done, m.capturedStart() - done);
-        out += m.captured().remove(property);
-        done = m.capturedEnd();
-    }
-    out += QStringView(text).mid(done);
     return out;
 }
 
@@ -251,7 +231,7 @@ QString CleanEditorHTML(const QString &html, const QString &plainText, bool exac
         text.replace(QLatin1String("imgsrc=\"file:///"), QLatin1String("img src=\"file:///"), Qt::CaseInsensitive);
         text = modExtLib::StripHtmlTags(text, QStringLiteral("<base href"));
     }
-    text = mendAddressesInTags(withoutQtProperties(text));
+    text = mendAddressesInTags(modExtLib::WithoutQtProperties(text));
     text.replace(QLatin1String("<B></B><A"), QLatin1String("<A"), Qt::CaseInsensitive);
     text.replace(QLatin1String("<B></A></B>"), QLatin1String("</A>"), Qt::CaseInsensitive);
     text.replace(QLatin1String(" </A>"), QLatin1String("</A> "), Qt::CaseInsensitive);

@@ -208,7 +208,8 @@ QList<Row> LoadRows(const Db &db, qint32 issueId, const QString &areaName)
         row.link = r.value(QStringLiteral("Link")).toInt() != 0;
         row.backToTop = r.value(QStringLiteral("BackToTop")).toInt() != 0;
         row.showTitle = r.value(QStringLiteral("ShowTitle")).toInt() != 0;
-        row.html = r.value(QStringLiteral("HTML")).toString();
+        // An article saved by an earlier version may still carry the editor's own properties.
+        row.html = modExtLib::WithoutQtProperties(r.value(QStringLiteral("HTML")).toString());
         row.text = r.value(QStringLiteral("Text")).toString();
         if (!r.value(QStringLiteral("DateCreated")).isNull())
             row.created = createdAt(r.value(QStringLiteral("DateCreated")).toString());

@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace {
@@ -286,6 +287,25 @@ QString ResolveParentPaths(const QString &url)
             kept << QString(); // a closing ".." still leaves a folder, ending in "/"
     }
     return front + kept.join(u'/');
+}
+
+QString WithoutQtProperties(const QString &html)
+{
+    if (!html.contains(QLatin1String("-qt-")))
+        return html;
+    static const QRegularExpression tag(QStringLiteral("<[^>]*>"));
+    static const QRegularExpression property(QStringLiteral("-qt-[A-Za-z-]+\\s*:[^;\"'>]*;?"));
+    QString out;
+    out.reserve(html.size());
+    qsizetype done = 0;
+    for (auto it = tag.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out += QStringView(html).mid(done, m.capturedStart() - done);
+        out += m.captured().remove(property);
+        done = m.capturedEnd();
+    }
+    out += QStringView(html).mid(done);
+    return out;
 }
 
 }

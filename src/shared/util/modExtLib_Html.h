@@ -52,4 +52,9 @@ QString StripUrlFileName(const QString &url);
 // The URL with its "../" segments resolved; the host is never removed.
 QString ResolveParentPaths(const QString &url);
 
+// The HTML without the properties of Qt's own (-qt-...) that its writer puts in style
+// attributes, such as the mark of an empty paragraph for Qt's reader: what is published holds
+// standard CSS only. Only tags are touched: text as typed keeps its letters.
+QString WithoutQtProperties(const QString &html);
+
 }

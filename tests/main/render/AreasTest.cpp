@@ -213,3 +213,19 @@ TEST(AreaRows, SelectedByAreaName)
     EXPECT_EQ(ids(QStringLiteral("Missing")), QList<qint32>());
     EXPECT_TRUE(modRenderAreas::LoadRows(db, 9, QStringLiteral("(default)")).first().titleNull);
 }
+
+// An article saved by an earlier version carries the editor's own mark of an empty paragraph:
+// the page gets standard CSS only, and the article's words stay as they were typed.
+TEST(AreaRows, AnArticleOfAnEarlierVersionGoesOutWithoutTheEditorsOwnProperties)
+{
+    Db::OpenOptions options;
+    options.create = true;
+    Db db = Db::open(TestEnvironment::home() + QStringLiteral("bvn.mdb"), QStringLiteral("test.render.qt"), options);
+    modSchema::CreateMainDatabase(db);
+    db.exec(QStringLiteral("INSERT INTO Content (ContentID, HTML, KeepFont) VALUES (1, ?, 0)"),
+            {QStringLiteral("<p style=\"-qt-paragraph-type:empty; margin-top:0px;\"><br /></p><p>-qt-x:y; as typed</p>")});
+    db.exec(QStringLiteral("INSERT INTO IssueContent (IssueID, ContentID, ContentArea, [Order]) VALUES (9, 1, NULL, 1)"));
+    const QList<Row> rows = modRenderAreas::LoadRows(db, 9, QStringLiteral("(default)"));
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows.first().html, QStringLiteral("<p style=\" margin-top:0px;\"><br /></p><p>-qt-x:y; as typed</p>"));
+}
