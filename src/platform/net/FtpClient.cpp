@@ -121,7 +121,7 @@ CURL *FtpClient::prepare(const QString &file, const QList<QByteArray> &commands)
     // every later file of the log-on is refused with 425 and left empty. Under TLS 1.2 each data
     // connection resumes it. So the FTP client's TLS goes no higher than 1.2, for every transfer
     // alike, since curl keeps a connection only for transfers of the same TLS settings.
-    curl_easy_setopt(c, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_DEFAULT | CURL_SSLVERSION_MAX_TLSv1_2));
+    curl_easy_setopt(c, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_DEFAULT) | long(CURL_SSLVERSION_MAX_TLSv1_2));
     curl_easy_setopt(c, CURLOPT_USERNAME, l.user.toUtf8().constData());
     curl_easy_setopt(c, CURLOPT_PASSWORD, l.password.toUtf8().constData());
     if (!l.account.isEmpty())

@@ -456,8 +456,9 @@ TEST_F(Browser, NewFolderShowsAFolderOnlyOnceTheServerHasMadeIt)
         SCOPED_TRACE(k.why);
         click(root()); // back from the folder made before
         ASSERT_TRUE(settled());
-        if (k.before)
+        if (k.before) {
             ASSERT_TRUE(k.before());
+        }
         expect(QStringLiteral("create under http://www.example.com."), k.name);
         if (!k.refusal.isEmpty())
             expect(k.refusal, int(MessageBox::OK));

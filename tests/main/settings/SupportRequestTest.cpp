@@ -370,8 +370,9 @@ TEST_F(SupportRequest, WithoutASupportAccountTheWindowSaysSoAtOnceAndOnlyPreview
         auto *notice = control<QLabel>(d, "labNoAccount");
         EXPECT_EQ(notice->isVisible(), !c.canSend);
         EXPECT_TRUE(notice->text().startsWith(QLatin1String("No support account is set up on this computer")));
-        if (notice->isVisible())
+        if (notice->isVisible()) {
             EXPECT_GE(notice->width(), notice->sizeHint().width()) << "the notice is shown whole";
+        }
         auto *send = control<QPushButton>(d, "cmdOK");
         fill(d, QStringLiteral("Ann"), QStringLiteral("ann@example.com"));
         EXPECT_EQ(send->isEnabled(), c.canSend);

@@ -306,8 +306,9 @@ TEST_F(FirstRun, TemplatesCacheRowsAndFiles)
         EXPECT_EQ(readAll(data + "Cache/" + t.file), page);
         EXPECT_EQ(page.contains(t.logo.toUtf8()) && !t.logo.isEmpty(), !t.logo.isEmpty());
         // The page shows a picture that is there.
-        if (!t.logo.isEmpty())
+        if (!t.logo.isEmpty()) {
             EXPECT_TRUE(QFileInfo(QUrl(t.logo).toLocalFile()).isFile());
+        }
         EXPECT_TRUE(page.contains("font-family:'Arial'"));
     }
 }

@@ -280,8 +280,9 @@ TEST(FtpClient, ANewFolderReachesTheServerWhateverBecameOfTheConnectionMeanwhile
         ASSERT_EQ(c.next(), op(FtpClient::OpConnect));
         c.ftp.changeFolder(QStringLiteral("www"));
         ASSERT_EQ(c.next(), op(FtpClient::OpChangeFolder));
-        if (k.before)
+        if (k.before) {
             ASSERT_TRUE(k.before(c));
+        }
         const qsizetype logOns = server.commands().count(QStringLiteral("PASS ****"));
         c.ftp.makeFolder(k.name);
         EXPECT_EQ(c.next(), op(FtpClient::OpMakeFolder, k.expected)) << c.ftp.lastErrorText().toStdString();
