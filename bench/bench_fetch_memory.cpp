@@ -12,6 +12,7 @@
 // when the fetch has ended. This program watches each case's resident size meanwhile and stops
 // one that passes the cap (2.5 GB), which is then told as such.
 
+#include "BenchMonitor.h"
 #include "monitor/clsResponseMonitor.h"
 #include "platform/Clock.h"
 #include "platform/Folders.h"
@@ -154,13 +155,7 @@ int runCase(const QString &kind, int count, qint64 size)
     timer.start();
     {
         clsResponseMonitor monitor(reporter);
-        monitor.Form_Load();
-        monitor.SubClass1_WndMessage(clsResponseMonitor::MailCheckMessage, 0, 1);
-        while (!monitor.isUnloaded()) {
-            QCoreApplication::processEvents();
-            if (monitor.timerEnabled())
-                monitor.timStart_Timer();
-        }
+        BenchMonitor::runCheck(monitor, 1);
     }
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
     const qint64 peak = statusKb("VmHWM");

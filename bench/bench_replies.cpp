@@ -20,6 +20,7 @@
 
 #include "BenchMembers.h"
 
+#include "BenchMonitor.h"
 #include "monitor/clsResponseMonitor.h"
 #include "platform/Clock.h"
 #include "platform/Ipc.h"
@@ -138,13 +139,7 @@ double monitorRun(int *reports)
     timer.start();
     {
         clsResponseMonitor monitor;
-        monitor.Form_Load();
-        monitor.SubClass1_WndMessage(clsResponseMonitor::MailCheckMessage, 0, 2);
-        while (!monitor.isUnloaded()) {
-            QCoreApplication::processEvents();
-            if (monitor.timerEnabled())
-                monitor.timStart_Timer();
-        }
+        BenchMonitor::runCheck(monitor, 2);
     }
     while (!finished && timer.elapsed() < 60000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);

@@ -62,19 +62,9 @@ bool WholeFile::flush()
 {
     if (m_fd < 0 || m_errno != 0)
         return false;
-    const char *at = m_gathered.constData();
-    qsizetype left = m_gathered.size();
-    while (left > 0) {
-        const ssize_t done = ::write(m_fd, at, size_t(left));
-        if (done < 0 && errno == EINTR)
-            continue;
-        if (done <= 0) {
-            // A write that takes nothing and names no reason has met the end of the space.
-            fail(done < 0 ? errno : ENOSPC);
-            return false;
-        }
-        at += done;
-        left -= done;
+    if (const int err = WriteFailure::writeAll(m_fd, m_gathered)) {
+        fail(err);
+        return false;
     }
     m_gathered.clear();
     return true;

@@ -115,7 +115,7 @@ QString clsSenderJob::take(const Files &files, qint64 datSize, qint32 members)
             throw BvnError(BvnErr::FileNotFound, QStringLiteral("File not found: ") + files.pub);
         modSenderJobs::Note marked;
         marked.size = datSize;
-        marked.line = modSenderJobs::notedLine(n, datSize);
+        marked.line = noted.lineFor(datSize);
         marked.left = members;
         job = QStringLiteral("%1 %2").arg(n).arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
         marked.job = job;
@@ -209,8 +209,8 @@ void clsSenderJob::keepRest(const QString &rest)
     const bool noted = before.present;
     if (noted) {
         note.formerSize = size;
-        note.formerLine = before.size == size ? before.line : before.formerSize == size ? before.formerLine : 0;
-        note.formerLeft = before.size == size ? before.left : before.formerSize == size ? before.formerLeft : -1;
+        note.formerLine = before.lineFor(size);
+        note.formerLeft = before.leftFor(size);
         writeNoteLine(note);
     }
     StopPoint::reach("sender-rest-before-file");

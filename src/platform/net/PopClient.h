@@ -125,7 +125,6 @@ private:
     int readPending();
     void keepAhead(int position, Answer answer);
     qint64 aheadBytes() const; // of the answers read ahead
-    QString tooLargeText(int position, qint64 size) const;
     // Ends the session after a failure and raises it: a refusal says goodbye first (its
     // deletions take effect), everything else closes the connection at once.
     [[noreturn]] void fail(int rc, const QString &refusal, const QString &source);

@@ -213,9 +213,8 @@ void checkIsDatabase(const Db &db, const QString &path)
         db.scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
         pages = db.scalar(QStringLiteral("PRAGMA page_count")).toLongLong();
     } catch (const BvnError &e) {
-        // A file held by another program, or one whose disk has no room for the log the engine
-        // reads it through, may be sound: only the engine's refusal of its content says it is not.
-        if (e.number() == DbErr::Locked || e.number() == BvnErr::DiskFull)
+        // Only the engine's refusal of its content says the file is not sound.
+        if (modDatabaseCheck::MayBeSound(e.number()))
             throw;
         pages = 0;
     }

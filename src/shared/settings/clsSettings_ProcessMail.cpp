@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -233,7 +234,6 @@ void dropStagedJob(qint64 job)
 // Called with the hand-over lock held, inside the run's transaction.
 void settleStagedJobs(const Db &db)
 {
-    QList<qint64> marked;
     QSqlQuery q = db.exec(QStringLiteral("SELECT ConfirmationJobID, MailingListID FROM main.ConfirmationJob "
                                          "ORDER BY ConfirmationJobID"));
     QList<std::pair<qint64, qint32>> jobs;
@@ -242,7 +242,6 @@ void settleStagedJobs(const Db &db)
     q.finish();
     const QList<qint64> staged = modHandOver::stagedJobs();
     for (const auto &[job, list] : jobs) {
-        marked << job;
         // Nothing staged is left of a job put in place before its mark could go.
         if (staged.contains(job)) {
             if (modExtLib::FileExists(modHandOver::defaultPubPath()) != 0)
@@ -252,7 +251,7 @@ void settleStagedJobs(const Db &db)
         db.exec(QStringLiteral("DELETE FROM main.ConfirmationJob WHERE ConfirmationJobID = ?"), {job});
     }
     for (const qint64 job : staged)
-        if (!marked.contains(job))
+        if (std::none_of(jobs.cbegin(), jobs.cend(), [job](const auto &marked) { return marked.first == job; }))
             modHandOver::dropStagedJob(job);
 }
 

@@ -261,13 +261,7 @@ void AddMissingTable(const QString &table)
     const Db &db = m_oMainDatabase;
     if (db.hasTable(table))
         return;
-    if (same(table, QStringLiteral("MergeDefault")) || same(table, QStringLiteral("Failure"))
-        || same(table, QStringLiteral("ProcessedReply")) || same(table, QStringLiteral("ConfirmationJob"))
-        || same(table, QStringLiteral("MemberImport"))) {
-        Db::Transaction transaction(db);
-        modSchema::CreateTable(db, *modSchema::FindTable(modSchema::MainTables(), table));
-        transaction.commit();
-    } else if (same(table, QStringLiteral("PVN"))) {
+    if (same(table, QStringLiteral("PVN"))) {
         // A new table holds only the key and the name until the field steps add the rest.
         const modSchema::TableDef pvn{QStringLiteral("PVN"),
                                       {{QStringLiteral("PVN_ID"), QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT")},
@@ -278,6 +272,11 @@ void AddMissingTable(const QString &table)
         transaction.commit();
     } else if (same(table, QStringLiteral("ActivityCalendar"))) {
         db.exec(modSchema::CreateActivityCalendarSql());
+    } else if (const modSchema::TableDef *def = modSchema::FindTable(modSchema::MainTables(), table)) {
+        // Any other table is made whole as the schema defines it.
+        Db::Transaction transaction(db);
+        modSchema::CreateTable(db, *def);
+        transaction.commit();
     }
 }
 

@@ -20,6 +20,11 @@ QString UnreadableText(const QString &path)
     return QStringLiteral("The database file %1 cannot be read. It was left untouched.").arg(path);
 }
 
+bool MayBeSound(long errorNumber)
+{
+    return errorNumber == DbErr::Locked || errorNumber == BvnErr::DiskFull;
+}
+
 void CheckDatabaseFile(const QString &path, bool mainDatabase)
 {
     const auto unreadable = [&path] {
@@ -47,7 +52,7 @@ void CheckDatabaseFile(const QString &path, bool mainDatabase)
             }
             if (!read) {
                 BvnError e = Db::error(q, QStringLiteral("modDatabaseCheck_CheckDatabaseFile"));
-                if (e.number() == DbErr::Locked || e.number() == BvnErr::DiskFull)
+                if (MayBeSound(e.number()))
                     notLooked = std::move(e);
             }
         }

@@ -10,6 +10,10 @@ namespace modDatabaseCheck {
 // "The database file <path> cannot be read. It was left untouched."
 QString UnreadableText(const QString &path);
 
+// Whether an error met while reading a file leaves it possibly sound: a file held by another
+// program, or one whose disk has no room for the log the engine reads it through.
+bool MayBeSound(long errorNumber);
+
 // Throws BvnError DbErr::CannotOpen with UnreadableText when the file is no database (empty,
 // foreign, damaged) or lacks a table of its kind that no upgrade adds; DbErr::Locked when
 // another program held it longer than the busy timeout, BvnErr::DiskFull when its disk has no

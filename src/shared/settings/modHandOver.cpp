@@ -34,13 +34,6 @@ void removeFile(const QString &path)
         throw BvnError(BvnErr::PermissionDenied, QStringLiteral("Permission denied: ") + path);
 }
 
-// Written whole under a temporary name and renamed into place, so that the sender never
-// reads half a file, and a file that could not be written whole is never put in place.
-void writeWhole(const QString &path, const QByteArray &bytes)
-{
-    WholeFile::save(path, bytes);
-}
-
 void renameInto(const QString &from, const QString &to)
 {
     if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
@@ -75,7 +68,7 @@ void writeJobFile(const QString &path, const QList<QPair<QString, QString>> &key
     QString text = QLatin1Char('[') + kSection + QLatin1Char(']') + kCrLf;
     for (const auto &k : keys)
         text += k.first + QLatin1Char('=') + iniValue(k.second) + kCrLf;
-    writeWhole(path, text.toUtf8());
+    WholeFile::save(path, text.toUtf8());
 }
 
 }
@@ -147,7 +140,7 @@ QList<qint64> stagedJobs()
 
 void stageConfirmationJob(qint64 job, qint32 mailingListID, const QStringList &customLines)
 {
-    writeWhole(stagedJobPath(job, QStringLiteral("dat")), (customLines.join(kCrLf) + kCrLf).toUtf8());
+    WholeFile::save(stagedJobPath(job, QStringLiteral("dat")), (customLines.join(kCrLf) + kCrLf).toUtf8());
     writeJobFile(stagedJobPath(job, QStringLiteral("pub")), {{QStringLiteral("MailingListID"), QString::number(mailingListID)}});
 }
 
@@ -208,7 +201,7 @@ void writeParamsTxt(const QString &subject, const QString &pvnEmail, const QStri
     const QString path = pathIn.isEmpty() ? paramsTxtPath() : pathIn;
     removeFile(path);
     const QChar tab(u'\t');
-    writeWhole(path, Codec1252::fromUnicode(QStringLiteral("SubjectLine\tAltEmail\tScheduleDate\tScheduleTime") + kCrLf
+    WholeFile::save(path, Codec1252::fromUnicode(QStringLiteral("SubjectLine\tAltEmail\tScheduleDate\tScheduleTime") + kCrLf
                                             + oneLineValue(subject) + tab + oneLineValue(pvnEmail) + tab + tab));
 }
 
@@ -388,7 +381,7 @@ void appendErrorReport(const QString &dataFolder, QStringList &lines)
             QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
             const QString decoded = utf8.decode(old); // to learn whether it is UTF-8
             if (utf8.hasError()) {
-                writeWhole(path, Codec1252::toUnicode(old).toUtf8());
+                WholeFile::save(path, Codec1252::toUnicode(old).toUtf8());
                 continue;
             }
         }

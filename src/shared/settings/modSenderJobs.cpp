@@ -151,11 +151,7 @@ QByteArray noteBytes(const Note &note)
 
 qint32 notedLine(int number, qint64 datSize)
 {
-    const Note n = note(number);
-    // A note of another recipients file counts for nothing.
-    if (n.size == datSize)
-        return n.line;
-    return n.formerSize == datSize ? n.formerLine : 0;
+    return note(number).lineFor(datSize);
 }
 
 bool noteDisagrees(int number, qint64 datSize)
@@ -193,7 +189,7 @@ Summary summarize(const QString &pub, const QString &dat, int number)
     QFile f(dat);
     if (!dat.isEmpty() && f.open(QIODevice::ReadOnly)) {
         const QByteArray bytes = f.readAll();
-        s.members = membersIn(bytes, number > 0 ? notedLine(number, bytes.size()) : 0);
+        s.members = membersIn(bytes, noted.lineFor(bytes.size()));
     } else if (number > 0) {
         s.members = noted.present ? noted.left : -1; // the job held lost its recipients
     }

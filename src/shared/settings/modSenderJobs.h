@@ -59,6 +59,17 @@ struct Note {
     QString job;          // "<number> <token>"
     QString description;  // descriptionDigest() of the description file
     Summary mailing;      // members not set
+
+    // The line to go on from, and the members left there, for a recipients file of datSize
+    // bytes: a note of another recipients file counts for nothing (0, and -1 left).
+    qint32 lineFor(qint64 datSize) const
+    {
+        return size == datSize ? line : formerSize == datSize ? formerLine : 0;
+    }
+    qint32 leftFor(qint64 datSize) const
+    {
+        return size == datSize ? left : formerSize == datSize ? formerLeft : -1;
+    }
 };
 Note note(int number);
 // The first line of a note, always noteLineWidth bytes long, so that one write in place replaces
