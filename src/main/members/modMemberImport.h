@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/BvnError.h"
 #include "shared/settings/Db.h"
 
 #include <QByteArray>
@@ -95,6 +96,16 @@ void AddNewColumns(const Db &db, QStringList &mapping);
 
 // ---- The records ----
 
+// An import that a crash or a full disk cut off: what its row in MemberImport says.
+struct CutImport {
+    qint64 id = 0;
+    QString listName;
+    QString fileName;
+    QString started; // yyyy-MM-dd HH:mm:ss
+    int records = 0;
+    int done = 0;
+};
+
 // One import run into one mailing list: the record step for each record of the hand-over, the
 // update question asked at most once, and the writes in short transactions (DbBatch) that are
 // all closed while the question waits for the user.
@@ -115,6 +126,9 @@ public:
     Outcome ImportRecord(const QString &record);
     // Commits what is written so far: the run is complete.
     void Finish();
+    // What Track put in the run's row, as it was before any record was done (id 0 before Track).
+    // The row itself holds how far the committed transactions went.
+    const CutImport &Tracked() const { return m_tracked; }
 
     // "Update existing records?"; true for Yes. The command shows the message box.
     std::function<bool()> AskUpdate;
@@ -209,25 +223,21 @@ private:
     QHash<QByteArray, QSqlQuery *> m_inserts; // by marks and number of rows
     int m_batches = 0;
     qint64 m_importId = 0; // the run's row in MemberImport, while it is kept
+    CutImport m_tracked;
+    QString m_keptRoom; // the file that holds room for the run's last write, while it is kept
     int m_done = 0;        // records done, written or not
     bool m_lastBatch = false;
     QVariant m_cacheSize; // the connection's own, put back at the end of the run
     std::unique_ptr<DbBatch> m_batch;
 };
 
-// An import that a crash cut off: what its row in MemberImport says.
-struct CutImport {
-    qint64 id = 0;
-    QString listName;
-    QString fileName;
-    QString started; // yyyy-MM-dd HH:mm:ss
-    int records = 0;
-    int done = 0;
-};
 // The imports whose rows are still there, oldest first.
 QList<CutImport> CutImports(const Db &db);
 // What the user is told of one: how far it went, and what importing the file again does.
 QString CutImportMessage(const CutImport &cut);
+// What the user is told of an import that a write refused for want of room ended: the failure
+// (the disk is full, and the file), then how far the import went as CutImportMessage says it.
+QString FullDiskMessage(const BvnError &failure, const CutImport &cut);
 // Deletes its row, once the user has been told.
 void ForgetCutImport(const Db &db, const CutImport &cut);
 
