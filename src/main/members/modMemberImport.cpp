@@ -563,7 +563,7 @@ void Run::Track(const QString &fileName, int records)
     // Room kept on the database's disk for as long as the run works, given back when it ends: a
     // run that a full disk stops can still take its row away once the user has been told, instead
     // of leaving it for the next start to tell again. Without that room the run goes on all the same.
-    m_keptRoom = QFileInfo(m_db.path()).absolutePath() + QStringLiteral("/~import.room");
+    m_keptRoom = KeptRoomPath(m_db);
     const QByteArray room = QFile::encodeName(m_keptRoom);
     const int fd = ::open(room.constData(), O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC, 0600);
     const bool kept = fd >= 0 && ::posix_fallocate(fd, 0, kKeptRoom) == 0;
@@ -1358,6 +1358,11 @@ QString CutImportMessage(const CutImport &cut)
 QString FullDiskMessage(const BvnError &failure, const CutImport &cut)
 {
     return failure.description() + QStringLiteral("\n\n") + CutImportMessage(cut);
+}
+
+QString KeptRoomPath(const Db &db)
+{
+    return QFileInfo(db.path()).absolutePath() + QStringLiteral("/~import.room");
 }
 
 void ForgetCutImport(const Db &db, const CutImport &cut)

@@ -43,8 +43,11 @@ inline const QString Birthdate = QStringLiteral("Birthdate");
 
 // The file's text (UTF-8 when valid, a BOM dropped, else Windows-1252) cut into its non-empty
 // records. Values are separated by commas or TABs, also mixed; a value in double quotes may hold
-// separators and line ends, a doubled double quote inside it standing for one. CR LF, LF and CR
-// each end a record outside quotes. `progress`, when given, hears the share read so far (0 to
+// separators and line ends, a doubled double quote inside it standing for one, and ends at a
+// quote followed by a separator, a line end or the end of the text (blanks between them
+// dropped). A value whose opening quote closes nothing before the separator or the line end
+// ("Bud" Jones) is read as it stands, its quotes with it. CR LF, LF and CR each end a record
+// outside quotes. `progress`, when given, hears the share read so far (0 to
 // 80) each time it moves on.
 QStringList ReadRows(const QString &text, const std::function<void(int)> &progress = {});
 // The largest number of values in a row; 0 without rows.
@@ -75,8 +78,8 @@ QString FieldsOf(const QList<Column> &columns);
 QString HandOverText(const QStringList &rows, const QList<Column> &columns);
 // The hand-over file in the hand-over folder.
 QString HandOverPath();
-// Writes the text to the hand-over file whole (UTF-8) or not at all; throws BvnError 75 when
-// it cannot be written.
+// Writes the text to the hand-over file whole (UTF-8) or not at all; throws BvnErr::DiskFull
+// naming the file when the disk has no room for it, else BvnError 75 when it cannot be written.
 void WriteHandOver(const QString &text);
 // The text of the hand-over file; throws BvnError 53 when it is missing.
 QString ReadHandOver();
@@ -122,7 +125,9 @@ public:
     // CutImports). Called once, before the first record; `records` is the number of records
     // the run will be given.
     void Track(const QString &fileName, int records);
-    // Throws BvnError when a value cannot be written (a mapping naming no column of Member).
+    // Throws BvnError when a value cannot be written (a mapping naming no column of Member);
+    // BvnErr::DiskFull, naming the database, when the disk has no room for a write, after which
+    // the run has nothing more to do but go (what it had not committed goes back with it).
     Outcome ImportRecord(const QString &record);
     // Commits what is written so far: the run is complete.
     void Finish();
@@ -238,6 +243,9 @@ QString CutImportMessage(const CutImport &cut);
 // What the user is told of an import that a write refused for want of room ended: the failure
 // (the disk is full, and the file), then how far the import went as CutImportMessage says it.
 QString FullDiskMessage(const BvnError &failure, const CutImport &cut);
+// The file by which a tracked run keeps room for its last write on the database's disk; the run
+// takes it away when it goes, and a crash leaves it for the next start to take away.
+QString KeptRoomPath(const Db &db);
 // Deletes its row, once the user has been told.
 void ForgetCutImport(const Db &db, const CutImport &cut);
 

@@ -259,8 +259,10 @@ void frmBrevant::tellCutImports()
                              QStringLiteral("Import Members"), this);
             modMemberImport::ForgetCutImport(db, cut);
         }
-        // What the cut import left to read is no one's any more.
-        if (!cuts.isEmpty())
+        // What the cut import left to read, and the room a crashed one kept, are no one's any more.
+        if (!cuts.isEmpty()) {
             QFile::remove(modMemberImport::HandOverPath());
+            QFile::remove(modMemberImport::KeptRoomPath(db));
+        }
     });
 }

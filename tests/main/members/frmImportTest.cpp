@@ -477,6 +477,7 @@ TEST_F(ImportKill, TheNextStartSaysHowFarAnImportKilledPartWayWent)
     EXPECT_LT(readers(), kKilledImportRecords) << "the import ended before the kill";
     expectToldAsFarAsTheMembers(file, kKilledImportRecords);
     EXPECT_FALSE(QFile::exists(HandOverPath()));
+    EXPECT_FALSE(QFile::exists(KeptRoomPath(db()))) << "the room the killed import kept is given back";
 
     // Told once: the start after it says nothing.
     close(w);
