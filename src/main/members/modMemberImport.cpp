@@ -95,13 +95,19 @@ QStringList ReadRows(const QString &text, const std::function<void(int)> &progre
             // would otherwise take the following lines, and their members, into one value.
             bool quoted = false;
             if (chars[p] == QLatin1Char('"')) {
+                // A stray quote (one that closes nothing) and a separator or line end inside the
+                // same quotes make them no quoted value: the line's next values, or the next
+                // line, would go into it.
                 qsizetype close = -1, resume = -1;
-                bool stray = false;
+                bool stray = false, crossed = false;
                 for (qsizetype i = p + 1; i < n; ++i) {
                     const QChar c = chars[i];
                     if (c != QLatin1Char('"')) {
-                        if (stray && (isSeparator(c) || isLineEnd(c)))
-                            break;
+                        if (isSeparator(c) || isLineEnd(c)) {
+                            if (stray)
+                                break;
+                            crossed = true;
+                        }
                         continue;
                     }
                     if (i + 1 < n && chars[i + 1] == QLatin1Char('"')) {
@@ -116,6 +122,8 @@ QStringList ReadRows(const QString &text, const std::function<void(int)> &progre
                         resume = after;
                         break;
                     }
+                    if (crossed)
+                        break;
                     stray = true;
                 }
                 if (close >= 0) {
