@@ -3,8 +3,10 @@
 #include "main/members/frmGroup.h"
 #include "main/members/frmNewField.h"
 #include "platform/BvnError.h"
+#include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/Twips.h"
+#include "platform/VBCompat.h"
 #include "shared/settings/Db.h"
 #include "shared/settings/ErrorTrap.h"
 #include "shared/settings/modBrevant_Help.h"
@@ -28,6 +30,8 @@
 #include <QSqlRecord>
 #include <QStyledItemDelegate>
 #include <QTableView>
+
+#include <optional>
 
 using namespace modMemberImport;
 
@@ -484,6 +488,7 @@ void frmImport::cmdOK_Click()
         taken << c.caption;
     }
     ErrorTrap trap(QStringLiteral("frmImport_cmdOK_Click"));
+    std::optional<BvnError> full;
     trap.run([&] {
         if (ProgressBar) {
             ProgressBar->setRange(0, 100);
@@ -493,13 +498,39 @@ void frmImport::cmdOK_Click()
         const modExtLib::Hourglass hourglass;
         const QString fields = FieldsOf(m_columns);
         setProgress(25);
-        WriteHandOver(HandOverText(m_sRows, m_columns));
+        try {
+            WriteHandOver(HandOverText(m_sRows, m_columns));
+        } catch (const BvnError &e) {
+            if (e.number() != BvnErr::DiskFull)
+                throw;
+            full = e;
+            return;
+        }
         // The mapping is handed over only once its file is written, so that a failed write
         // never makes the command import an older file.
         Fields = fields;
         IgnoreFirstRow = m_chkFirstRow->isChecked() ? 1 : 0;
         accept();
     });
+    if (!full)
+        return;
+    // No room for the hand-over: the import ends before its first record, told in one box as an
+    // import that a full disk cuts off later is.
+    if (ProgressBar)
+        ProgressBar->setVisible(false);
+    ErrorTrap::call(QStringLiteral("frmImport_cmdOK_Click"), [&] {
+        CutImport cut;
+        cut.listName = modBrevant::m_oMainDatabase
+                           .scalar(QStringLiteral("SELECT [MailingListName] FROM [MailingList] WHERE [MailingListID] = ?"),
+                                   {MailingListID})
+                           .toString();
+        cut.fileName = FileName;
+        cut.started = VB::IsoDateTime(Clock::now());
+        cut.records = qMax(0, int(m_sRows.size()) - (m_chkFirstRow->isChecked() ? 1 : 0));
+        MessageBox::show(FullDiskMessage(*full, cut), MessageBox::OKOnly | MessageBox::Critical, QStringLiteral("Import Members"),
+                         this);
+    });
+    reject();
 }
 
 void frmImport::cmdHelp_Click()

@@ -3,6 +3,8 @@
 #include "platform/BvnError.h"
 #include "platform/Clock.h"
 #include "platform/VBCompat.h"
+#include "platform/WholeFile.h"
+#include "platform/WriteFailure.h"
 #include "shared/settings/DbBatch.h"
 #include "shared/settings/modBrevant_Folders.h"
 #include "shared/util/clsName.h"
@@ -10,8 +12,9 @@
 #include "shared/util/modExtLib_Text.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
-#include <QSaveFile>
+#include <QLocale>
 #include <QScopeGuard>
 #include <QSqlRecord>
 #include <QSqlError>
@@ -23,6 +26,9 @@
 #include <utility>
 
 #include <sqlite3.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace modMemberImport {
 
@@ -82,30 +88,56 @@ QStringList ReadRows(const QString &text, const std::function<void(int)> &progre
                 row += ValueSeparator;
             first = false;
             const qsizetype from = row.size();
+            // A value in quotes ends at a quote followed by the separator, the line end or the
+            // end of the text (blanks between them dropped); two quotes inside stand for one. A
+            // quote that closes nothing before the separator or the line end ("Bud" Jones) is
+            // part of a value read as it stands, as is an opening quote that never closes: either
+            // would otherwise take the following lines, and their members, into one value.
+            bool quoted = false;
             if (chars[p] == QLatin1Char('"')) {
-                // The closing quote is the first one followed by a separator, a line end or the
-                // end of the text with an even number of quotes between it and the opening one.
-                qsizetype close = -1;
-                int quotes = 0;
+                // A stray quote (one that closes nothing) and a separator or line end inside the
+                // same quotes make them no quoted value: the line's next values, or the next
+                // line, would go into it.
+                qsizetype close = -1, resume = -1;
+                bool stray = false, crossed = false;
                 for (qsizetype i = p + 1; i < n; ++i) {
-                    if (chars[i] != QLatin1Char('"'))
+                    const QChar c = chars[i];
+                    if (c != QLatin1Char('"')) {
+                        if (isSeparator(c) || isLineEnd(c)) {
+                            if (stray)
+                                break;
+                            crossed = true;
+                        }
                         continue;
-                    const bool atEnd = i + 1 == n || isSeparator(chars[i + 1]) || isLineEnd(chars[i + 1]);
-                    if (atEnd && quotes % 2 == 0) {
+                    }
+                    if (i + 1 < n && chars[i + 1] == QLatin1Char('"')) {
+                        ++i;
+                        continue;
+                    }
+                    qsizetype after = i + 1;
+                    while (after < n && chars[after] == QLatin1Char(' '))
+                        ++after;
+                    if (after == n || isSeparator(chars[after]) || isLineEnd(chars[after])) {
                         close = i;
+                        resume = after;
                         break;
                     }
-                    ++quotes;
+                    if (crossed)
+                        break;
+                    stray = true;
                 }
-                const qsizetype end = close < 0 ? n : close;
-                // A doubled quote inside stands for one.
-                for (qsizetype i = p + 1; i < end; ++i) {
-                    row += chars[i];
-                    if (chars[i] == QLatin1Char('"') && i + 1 < end && chars[i + 1] == QLatin1Char('"'))
-                        ++i;
+                if (close >= 0) {
+                    quoted = true;
+                    // A doubled quote inside stands for one.
+                    for (qsizetype i = p + 1; i < close; ++i) {
+                        row += chars[i];
+                        if (chars[i] == QLatin1Char('"') && i + 1 < close && chars[i + 1] == QLatin1Char('"'))
+                            ++i;
+                    }
+                    p = resume;
                 }
-                p = close < 0 ? n : close + 1;
-            } else {
+            }
+            if (!quoted) {
                 qsizetype e = p;
                 while (e < n && !isSeparator(chars[e]) && !isLineEnd(chars[e]))
                     ++e;
@@ -247,10 +279,19 @@ QString HandOverPath()
 void WriteHandOver(const QString &text)
 {
     // Written whole or not at all: a failed write never leaves half a file, nor an older one.
+    const QString source = QStringLiteral("frmImport_cmdOK_Click");
     QFile::remove(HandOverPath());
-    QSaveFile file(HandOverPath());
-    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit())
-        throw BvnError(75, QStringLiteral("Path/File access error"), QStringLiteral("frmImport_cmdOK_Click"));
+    WholeFile file(HandOverPath());
+    file.open(QIODevice::WriteOnly);
+    file.write(text.toUtf8());
+    try {
+        file.commit(source);
+    } catch (const BvnError &e) {
+        // A full disk is told as one, with the file.
+        if (e.number() == BvnErr::DiskFull)
+            throw;
+        throw BvnError(75, QStringLiteral("Path/File access error"), source);
+    }
 }
 
 QString ReadHandOver()
@@ -330,6 +371,10 @@ void AddNewColumns(const Db &db, QStringList &mapping)
 // ---- The records ----
 
 namespace {
+
+// What a tracked run keeps free for its last write: the deletion of its row in MemberImport,
+// with the log's pages and index that it may need.
+constexpr qint64 kKeptRoom = 256 * 1024;
 
 // New members go in this many to a statement: the engine then keeps the table's count of ids
 // and does its own work for a statement once for all of them, not once a member.
@@ -481,6 +526,8 @@ Run::~Run()
 {
     m_batch.reset();
     m_queries.clear();
+    if (!m_keptRoom.isEmpty())
+        QFile::remove(m_keptRoom);
     if (m_cacheSize.isValid() && m_db.isOpen())
         m_db.exec(QStringLiteral("PRAGMA cache_size = %1").arg(m_cacheSize.toLongLong()));
 }
@@ -503,6 +550,9 @@ void Run::commitBatches(bool last)
     try {
         flushInserts();
     } catch (const BvnError &e) {
+        // After a full disk nothing of the batch is committed: it goes back with the run.
+        if (e.number() == BvnErr::DiskFull)
+            throw;
         refusal = e;
     }
     m_batch->commit();
@@ -518,12 +568,31 @@ void Run::Track(const QString &fileName, int records)
 {
     if (!m_batch)
         beginBatches();
+    // Room kept on the database's disk for as long as the run works, given back when it ends: a
+    // run that a full disk stops can still take its row away once the user has been told, instead
+    // of leaving it for the next start to tell again. Without that room the run goes on all the same.
+    m_keptRoom = KeptRoomPath(m_db);
+    const QByteArray room = QFile::encodeName(m_keptRoom);
+    const int fd = ::open(room.constData(), O_CREAT | O_WRONLY | O_TRUNC | O_CLOEXEC, 0600);
+    const bool kept = fd >= 0 && ::posix_fallocate(fd, 0, kKeptRoom) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    if (!kept) {
+        ::unlink(room.constData());
+        m_keptRoom.clear();
+    }
+    m_tracked = CutImport{};
+    m_tracked.listName = m_db.scalar(QStringLiteral("SELECT [MailingListName] FROM [MailingList] WHERE [MailingListID] = ?"), {m_listId})
+                             .toString();
+    m_tracked.fileName = fileName;
+    m_tracked.started = VB::IsoDateTime(Clock::now());
+    m_tracked.records = records;
     const QSqlQuery added = m_db.exec(
         QStringLiteral("INSERT INTO [MemberImport] ([MailingListID], [MailingListName], [FileName], [Started], [Records], [Done]) "
-                       "VALUES (%1, (SELECT [MailingListName] FROM [MailingList] WHERE [MailingListID] = %1), ?, ?, ?, 0)")
-            .arg(m_listId),
-        {fileName, VB::IsoDateTime(Clock::now()), records});
+                       "VALUES (?, ?, ?, ?, ?, 0)"),
+        {m_listId, m_tracked.listName, fileName, m_tracked.started, records});
     m_importId = added.lastInsertId().toLongLong();
+    m_tracked.id = m_importId;
     m_expected = records;
 }
 
@@ -536,7 +605,7 @@ void Run::keepProgress()
     if (!m_lastBatch)
         note.bindValue(0, m_done);
     if (!note.exec())
-        throw BvnError(DbErr::General, note.lastError().text(), QStringLiteral("frmBrevant_cmdImportMembers_Click"));
+        throw Db::error(note, QStringLiteral("frmBrevant_cmdImportMembers_Click"));
 }
 
 QSqlQuery &Run::prepared(const QString &sql)
@@ -546,7 +615,7 @@ QSqlQuery &Run::prepared(const QString &sql)
         q = std::make_shared<QSqlQuery>(m_db.database());
         q->setForwardOnly(true);
         if (!q->prepare(sql))
-            throw BvnError(DbErr::General, q->lastError().text(), QStringLiteral("frmBrevant_cmdImportMembers_Click"));
+            throw Db::error(*q, QStringLiteral("frmBrevant_cmdImportMembers_Click"));
     }
     return *q;
 }
@@ -610,6 +679,23 @@ std::optional<QDate> dateOf(QStringView text)
 // runs them through SQLite itself: Qt's way formats a name for every bound value and rebuilds
 // the description of every column at every run of a statement: about a third of the record
 // step's instructions. Values are bound and read as Qt binds and reads them.
+
+// The engine's failure as the user reads it: a write refused for want of room is a full disk,
+// with the file, as Db says it (the engine words it as an I/O error when the log's index found
+// no room); anything else in the engine's words.
+BvnError engineError(sqlite3 *engine)
+{
+    const QString source = QStringLiteral("frmBrevant_cmdImportMembers_Click");
+    const int primary = sqlite3_extended_errcode(engine) & 0xff;
+    const int systemError = sqlite3_system_errno(engine);
+    if (primary == SQLITE_FULL
+        || ((primary == SQLITE_IOERR || primary == SQLITE_CANTOPEN) && WriteFailure::isDiskFull(systemError))) {
+        const char *file = sqlite3_db_filename(engine, "main");
+        return WriteFailure::error(file ? QString::fromUtf8(file) : QString(),
+                                   WriteFailure::isDiskFull(systemError) ? systemError : ENOSPC, source);
+    }
+    return BvnError(DbErr::General, QString::fromUtf8(sqlite3_errmsg(engine)), source);
+}
 
 sqlite3_stmt *engineStatement(const QSqlQuery &query)
 {
@@ -761,11 +847,7 @@ public:
     qint64 lastInsertId() const { return sqlite3_last_insert_rowid(sqlite3_db_handle(m_statement)); }
 
 private:
-    [[noreturn]] void fail() const
-    {
-        const QString message = QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(m_statement)));
-        throw BvnError(DbErr::General, message, QStringLiteral("frmBrevant_cmdImportMembers_Click"));
-    }
+    [[noreturn]] void fail() const { throw engineError(sqlite3_db_handle(m_statement)); }
 
     sqlite3_stmt *m_statement;
 };
@@ -808,22 +890,39 @@ QString properCase(const QString &text)
 {
     // Most names are ASCII: their letters change case here directly, without the case tables.
     const bool ascii = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
-    QString out = ascii ? text : text.toLower();
-    bool start = true;
-    for (QChar &c : out) {
-        char16_t u = c.unicode();
-        if (ascii) {
+    if (ascii) {
+        QString out = text;
+        bool start = true;
+        for (QChar &c : out) {
+            char16_t u = c.unicode();
             if (u >= u'A' && u <= u'Z')
                 u = char16_t(u + 32);
             if (start && u >= u'a' && u <= u'z')
                 u = char16_t(u - 32);
             c = QChar(u);
             start = u == u' ' || (u >= u'\t' && u <= u'\r');
-            continue;
         }
-        if (start && c.isLetter())
-            c = c.toUpper();
-        start = c.isSpace();
+        return out;
+    }
+    // Any other alphabet goes by the Unicode rules for whole words, which the locale's casing
+    // follows and a letter on its own cannot: a Greek sigma that ends a word is ς ("ΣΩΚΡΆΤΗΣ"
+    // is "Σωκράτης"). Each word then begins with the title-case form of its first letter.
+    const QString lower = QLocale::c().toLower(text);
+    QString out;
+    out.reserve(lower.size());
+    bool start = true;
+    for (qsizetype i = 0; i < lower.size();) {
+        char32_t c = lower.at(i).unicode();
+        qsizetype width = 1;
+        if (lower.at(i).isHighSurrogate() && i + 1 < lower.size() && lower.at(i + 1).isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(lower.at(i), lower.at(i + 1));
+            width = 2;
+        }
+        if (start && QChar::isLetter(c))
+            c = QChar::toTitleCase(c);
+        start = QChar::isSpace(c);
+        out += QStringView(QChar::fromUcs4(c));
+        i += width;
     }
     return out;
 }
@@ -1186,6 +1285,9 @@ void Run::flushInserts()
         insertHeld(values, rows);
         return;
     } catch (const BvnError &e) {
+        // A full disk refuses every member alike: it ends the run, told as itself.
+        if (e.number() == BvnErr::DiskFull)
+            throw;
         refusal = e;
     }
     // The engine refused the statement: each member goes in on its own, so that every member
@@ -1198,6 +1300,8 @@ void Run::flushInserts()
             try {
                 insertHeld(values.mid(r * perRow, perRow), 1);
             } catch (const BvnError &e) {
+                if (e.number() == BvnErr::DiskFull)
+                    throw;
                 refused << addresses.at(r);
                 if (!refusal)
                     refusal = e;
@@ -1226,7 +1330,7 @@ void Run::linkGroup(qint64 memberId)
     m_link->bindValue(0, memberId);
     m_link->bindValue(1, memberId);
     if (!m_link->exec())
-        throw BvnError(DbErr::General, m_link->lastError().text(), QStringLiteral("frmBrevant_cmdImportMembers_Click"));
+        throw Db::error(*m_link, QStringLiteral("frmBrevant_cmdImportMembers_Click"));
 }
 
 QList<CutImport> CutImports(const Db &db)
@@ -1248,11 +1352,25 @@ QList<CutImport> CutImports(const Db &db)
 QString CutImportMessage(const CutImport &cut)
 {
     const int left = qMax(0, cut.records - cut.done);
+    const QString brought =
+        cut.done > 0 ? QStringLiteral("What the first %1 records brought is in the list; the other %2 %3 not imported.")
+                           .arg(QString::number(cut.done), QString::number(left),
+                                left == 1 ? QStringLiteral("was") : QStringLiteral("were"))
+                     : QStringLiteral("None of them was imported.");
     return QStringLiteral("The import of members from %1 into the mailing list \"%2\", begun %3, was cut off after %4 of "
-                          "its %5 records. What the first %4 records brought is in the list; the other %6 %7 not imported. "
-                          "Import the file again to add them.")
+                          "its %5 records. %6 Import the file again to add them.")
         .arg(QDir::toNativeSeparators(cut.fileName), cut.listName, cut.started, QString::number(cut.done),
-             QString::number(cut.records), QString::number(left), left == 1 ? QStringLiteral("was") : QStringLiteral("were"));
+             QString::number(cut.records), brought);
+}
+
+QString FullDiskMessage(const BvnError &failure, const CutImport &cut)
+{
+    return failure.description() + QStringLiteral("\n\n") + CutImportMessage(cut);
+}
+
+QString KeptRoomPath(const Db &db)
+{
+    return QFileInfo(db.path()).absolutePath() + QStringLiteral("/~import.room");
 }
 
 void ForgetCutImport(const Db &db, const CutImport &cut)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/BvnError.h"
 #include "shared/settings/Db.h"
 
 #include <QByteArray>
@@ -42,8 +43,11 @@ inline const QString Birthdate = QStringLiteral("Birthdate");
 
 // The file's text (UTF-8 when valid, a BOM dropped, else Windows-1252) cut into its non-empty
 // records. Values are separated by commas or TABs, also mixed; a value in double quotes may hold
-// separators and line ends, a doubled double quote inside it standing for one. CR LF, LF and CR
-// each end a record outside quotes. `progress`, when given, hears the share read so far (0 to
+// separators and line ends, a doubled double quote inside it standing for one, and ends at a
+// quote followed by a separator, a line end or the end of the text (blanks between them
+// dropped). A value whose opening quote closes nothing before the separator or the line end
+// ("Bud" Jones) is read as it stands, its quotes with it. CR LF, LF and CR each end a record
+// outside quotes. `progress`, when given, hears the share read so far (0 to
 // 80) each time it moves on.
 QStringList ReadRows(const QString &text, const std::function<void(int)> &progress = {});
 // The largest number of values in a row; 0 without rows.
@@ -74,8 +78,8 @@ QString FieldsOf(const QList<Column> &columns);
 QString HandOverText(const QStringList &rows, const QList<Column> &columns);
 // The hand-over file in the hand-over folder.
 QString HandOverPath();
-// Writes the text to the hand-over file whole (UTF-8) or not at all; throws BvnError 75 when
-// it cannot be written.
+// Writes the text to the hand-over file whole (UTF-8) or not at all; throws BvnErr::DiskFull
+// naming the file when the disk has no room for it, else BvnError 75 when it cannot be written.
 void WriteHandOver(const QString &text);
 // The text of the hand-over file; throws BvnError 53 when it is missing.
 QString ReadHandOver();
@@ -95,6 +99,16 @@ void AddNewColumns(const Db &db, QStringList &mapping);
 
 // ---- The records ----
 
+// An import that a crash or a full disk cut off: what its row in MemberImport says.
+struct CutImport {
+    qint64 id = 0;
+    QString listName;
+    QString fileName;
+    QString started; // yyyy-MM-dd HH:mm:ss
+    int records = 0;
+    int done = 0;
+};
+
 // One import run into one mailing list: the record step for each record of the hand-over, the
 // update question asked at most once, and the writes in short transactions (DbBatch) that are
 // all closed while the question waits for the user.
@@ -111,10 +125,15 @@ public:
     // CutImports). Called once, before the first record; `records` is the number of records
     // the run will be given.
     void Track(const QString &fileName, int records);
-    // Throws BvnError when a value cannot be written (a mapping naming no column of Member).
+    // Throws BvnError when a value cannot be written (a mapping naming no column of Member);
+    // BvnErr::DiskFull, naming the database, when the disk has no room for a write, after which
+    // the run has nothing more to do but go (what it had not committed goes back with it).
     Outcome ImportRecord(const QString &record);
     // Commits what is written so far: the run is complete.
     void Finish();
+    // What Track put in the run's row, as it was before any record was done (id 0 before Track).
+    // The row itself holds how far the committed transactions went.
+    const CutImport &Tracked() const { return m_tracked; }
 
     // "Update existing records?"; true for Yes. The command shows the message box.
     std::function<bool()> AskUpdate;
@@ -209,25 +228,24 @@ private:
     QHash<QByteArray, QSqlQuery *> m_inserts; // by marks and number of rows
     int m_batches = 0;
     qint64 m_importId = 0; // the run's row in MemberImport, while it is kept
+    CutImport m_tracked;
+    QString m_keptRoom; // the file that holds room for the run's last write, while it is kept
     int m_done = 0;        // records done, written or not
     bool m_lastBatch = false;
     QVariant m_cacheSize; // the connection's own, put back at the end of the run
     std::unique_ptr<DbBatch> m_batch;
 };
 
-// An import that a crash cut off: what its row in MemberImport says.
-struct CutImport {
-    qint64 id = 0;
-    QString listName;
-    QString fileName;
-    QString started; // yyyy-MM-dd HH:mm:ss
-    int records = 0;
-    int done = 0;
-};
 // The imports whose rows are still there, oldest first.
 QList<CutImport> CutImports(const Db &db);
 // What the user is told of one: how far it went, and what importing the file again does.
 QString CutImportMessage(const CutImport &cut);
+// What the user is told of an import that a write refused for want of room ended: the failure
+// (the disk is full, and the file), then how far the import went as CutImportMessage says it.
+QString FullDiskMessage(const BvnError &failure, const CutImport &cut);
+// The file by which a tracked run keeps room for its last write on the database's disk; the run
+// takes it away when it goes, and a crash leaves it for the next start to take away.
+QString KeptRoomPath(const Db &db);
 // Deletes its row, once the user has been told.
 void ForgetCutImport(const Db &db, const CutImport &cut);
 

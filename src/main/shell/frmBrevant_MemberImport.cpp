@@ -8,6 +8,7 @@
 #include "platform/BvnError.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
+#include "platform/VBCompat.h"
 #include "shared/settings/ErrorTrap.h"
 #include "shared/settings/modBrevant.h"
 #include "shared/util/modCustomRoutines_FileDialogs.h"
@@ -20,6 +21,7 @@
 #include <QProgressBar>
 
 #include <algorithm>
+#include <optional>
 
 void frmBrevant::cmdImportMembers_Click()
 {
@@ -90,26 +92,89 @@ void frmBrevant::cmdImportMembers_Click()
     QStringList records;
     QStringList invalid;
     std::unique_ptr<modMemberImport::Run> run;
+    int toImport = 0; // the records the run is given
+    // The first write the disk refuses for want of room ends the import: no answer to an error
+    // box could make room, and going on would meet the same refusal at every record. What the
+    // committed transactions brought stays; one box says that the disk is full, where, and how
+    // far the import went.
+    std::optional<BvnError> full;
+    const auto unlessFull = [&full](std::function<void()> step) -> std::function<void()> {
+        return [&full, step = std::move(step)] {
+            if (full)
+                return;
+            try {
+                step();
+            } catch (const BvnError &e) {
+                if (e.number() != BvnErr::DiskFull)
+                    throw;
+                full = e;
+            }
+        };
+    };
+    const auto endOnFullDisk = [&] {
+        modMemberImport::CutImport cut;
+        cut.fileName = path;
+        cut.records = toImport;
+        if (run && !run->Tracked().fileName.isEmpty())
+            cut = run->Tracked();
+        run.reset(); // the transaction in progress goes back
+        cleanUp();
+        ErrorTrap::call(QStringLiteral("frmBrevant_cmdImportMembers_Click"), [&] {
+            if (cut.listName.isEmpty())
+                cut.listName = db.scalar(QStringLiteral("SELECT [MailingListName] FROM [MailingList] WHERE [MailingListID] = ?"),
+                                         {listId})
+                                   .toString();
+            if (cut.started.isEmpty())
+                cut.started = VB::IsoDateTime(Clock::now());
+            bool kept = false;
+            for (const modMemberImport::CutImport &c : modMemberImport::CutImports(db)) {
+                if (cut.id != 0 && c.id == cut.id) {
+                    cut = c;
+                    kept = true;
+                }
+            }
+            cut.records = qMax(cut.records, toImport);
+            MessageBox::show(modMemberImport::FullDiskMessage(*full, cut), MessageBox::OKOnly | MessageBox::Critical,
+                             QStringLiteral("Import Members"), this);
+            QFile::remove(modMemberImport::HandOverPath());
+            if (!kept)
+                return;
+            try {
+                modMemberImport::ForgetCutImport(db, cut);
+            } catch (const BvnError &e) {
+                // Still no room for even this: the row stays, and the next start tells of the
+                // import again rather than not at all.
+                if (e.number() != BvnErr::DiskFull)
+                    throw;
+            }
+        });
+        LoadMembers(QString(), groupId);
+    };
     if (!trap.steps({
-            [&] { modMemberImport::AddNewColumns(db, mapping); },
             [&] {
                 QGuiApplication::setOverrideCursor(Qt::WaitCursor);
                 cursor = true;
                 records = modMemberImport::ReadHandOver().split(modMemberImport::RecordSeparator);
                 if (records.size() == 1 && records.first().isEmpty())
                     records.clear();
+                const auto first = records.cbegin() + qMin(qsizetype(ignoreFirstRow), records.size());
+                toImport = int(std::count_if(first, records.cend(), [](const QString &r) { return !r.isEmpty(); }));
             },
-            [&] {
+            unlessFull([&] { modMemberImport::AddNewColumns(db, mapping); }),
+            unlessFull([&] {
                 run = std::make_unique<modMemberImport::Run>(db, listId, groupId, mapping, Clock::now().date());
                 run->AskUpdate = [this] {
                     return MessageBox::show(QStringLiteral("Update existing records?"),
                                             MessageBox::YesNo | MessageBox::Question, QStringLiteral("Import"), this) == MessageBox::Yes;
                 };
-                const auto first = records.cbegin() + qMin(qsizetype(ignoreFirstRow), records.size());
-                run->Track(path, int(std::count_if(first, records.cend(), [](const QString &r) { return !r.isEmpty(); })));
-            },
+                run->Track(path, toImport);
+            }),
         }))
         return;
+    if (full) {
+        endOnFullDisk();
+        return;
+    }
 
     bar->setRange(0, 100);
     bar->setVisible(true);
@@ -119,22 +184,34 @@ void frmBrevant::cmdImportMembers_Click()
         const QString &record = records.at(i);
         if (record.isEmpty())
             continue;
-        if (!trap.run([&] {
+        if (!trap.run(unlessFull([&] {
                 if (run->ImportRecord(record) == modMemberImport::Run::Rejected)
                     invalid << record;
-            })) {
+            }))) {
             // Left on an error: the batch in progress goes back, and the user learns at once how
             // far the import went.
             run.reset();
             tellCutImports();
             return;
         }
+        if (full) {
+            endOnFullDisk();
+            return;
+        }
+    }
+    if (!trap.run(unlessFull([&] {
+            if (run)
+                run->Finish();
+        }))) {
+        run.reset();
+        tellCutImports();
+        return;
+    }
+    if (full) {
+        endOnFullDisk();
+        return;
     }
     const bool ended = trap.steps({
-            [&] {
-                if (run)
-                    run->Finish();
-            },
             [&] {
                 QComboBox *view = m_ui->cboGroupView;
                 const int at = view->findData(groupId);
@@ -182,8 +259,10 @@ void frmBrevant::tellCutImports()
                              QStringLiteral("Import Members"), this);
             modMemberImport::ForgetCutImport(db, cut);
         }
-        // What the cut import left to read is no one's any more.
-        if (!cuts.isEmpty())
+        // What the cut import left to read, and the room a crashed one kept, are no one's any more.
+        if (!cuts.isEmpty()) {
             QFile::remove(modMemberImport::HandOverPath());
+            QFile::remove(modMemberImport::KeptRoomPath(db));
+        }
     });
 }

@@ -163,8 +163,14 @@ QString clsName::FindSuffix(const QString &text)
     const QString word = modExtLib::TextAfterLast(spaced, QStringLiteral(" "));
     if (word.isEmpty())
         return QString();
-    const bool isSuffix = VB::IsNumeric(word) || modExtLib::IsRomanNumeral(word) || word.contains(QLatin1Char('.'))
-        || suffixes.contains(word.toUpper());
+    // A suffix follows a name: a single word is always the name itself ("Li", "Liv", "Jr").
+    const QStringList before = spaced.left(spaced.size() - word.size()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    if (before.isEmpty())
+        return QString();
+    // A word that reads as a Roman numeral is a name as often as a suffix ("Wang Li", "Tom Mix"):
+    // it is a suffix only after a first and a last name ("John Smith III").
+    const bool isSuffix = VB::IsNumeric(word) || (before.size() >= 2 && modExtLib::IsRomanNumeral(word))
+        || word.contains(QLatin1Char('.')) || suffixes.contains(word.toUpper());
     return isSuffix ? word : QString();
 }
 

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -274,6 +275,47 @@ TEST_F(ImportDialogTest, TheRejectedRecordsKeepATypedExtension)
     }
 }
 
+// A name that opens with a quoted nickname is no quoted value: every member of the file is
+// imported, in comma and in TAB files alike, and no box speaks of records not imported.
+TEST_F(ImportDialogTest, AQuoteThatClosesNoValueLosesNoMember)
+{
+    const struct {
+        const char *why;
+        char separator;
+    } cases[] = {{"comma file", ','}, {"TAB file", '\t'}};
+    openList(list);
+    int n = 0;
+    for (const auto &c : cases) {
+        ++n;
+        const QString path = TestEnvironment::home() + QStringLiteral("quotes%1.txt").arg(n);
+        const QStringList names = {"Ann Smith", "Bob Brown", "Cid Lee", "\"Bud\" Jones", "Dot Cole",
+                                   "Eve Hart", "Fay \"F\" Ward", "\"Gus", "Hal Ford"};
+        QByteArray text = QByteArray("Email") + c.separator + "Full Name\r\n";
+        for (int i = 0; i < names.size(); ++i)
+            text += QStringLiteral("m%1.%2@example.com").arg(n).arg(i).toUtf8() + c.separator + names.at(i).toUtf8() + "\r\n";
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        file.close();
+
+        expect("To import a list of members", 0);
+        expect("Text File Location", QVariantMap{{"FileName", path}});
+        onNextModal([this](QDialog *up) { child<QPushButton>(up, "cmdOK")->click(); });
+        w->cmdImportMembers_Click();
+
+        EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM Member WHERE MailingListID = ? AND Email LIKE ?",
+                              {list, QStringLiteral("m%1.%").arg(n)})
+                      .toInt(),
+                  names.size())
+            << c.why;
+        for (int i = 0; i < names.size(); ++i)
+            EXPECT_EQ(db().scalar("SELECT FullName FROM Member WHERE Email = ?", {QStringLiteral("m%1.%2@example.com").arg(n).arg(i)})
+                          .toString(),
+                      names.at(i))
+                << c.why;
+    }
+}
+
 TEST_F(ImportDialogTest, AFailedHandOverLeavesNoMapping)
 {
     // A folder in the hand-over file's place: the file cannot be written.
@@ -435,6 +477,7 @@ TEST_F(ImportKill, TheNextStartSaysHowFarAnImportKilledPartWayWent)
     EXPECT_LT(readers(), kKilledImportRecords) << "the import ended before the kill";
     expectToldAsFarAsTheMembers(file, kKilledImportRecords);
     EXPECT_FALSE(QFile::exists(HandOverPath()));
+    EXPECT_FALSE(QFile::exists(KeptRoomPath(db()))) << "the room the killed import kept is given back";
 
     // Told once: the start after it says nothing.
     close(w);
@@ -477,7 +520,7 @@ TEST_P(ImportFullDisk, AnImportLeftThereSaysAtOnceHowFarItWent)
         if (++committed == 3)
             disk.leaveFree(16 * 1024);
     });
-    // The user makes room before answering the error, so that the import's note can go.
+    // The user makes room while the box is up, so that the import's note can go.
     MessageBox::setAnswerer([&](const MessageBox::Request &r) {
         if (r.text.contains(QStringLiteral("disk is full")))
             disk.makeRoom();
@@ -486,17 +529,115 @@ TEST_P(ImportFullDisk, AnImportLeftThereSaysAtOnceHowFarItWent)
     expect("To import a list of members", 0);
     expect("Text File Location", QVariantMap{{"FileName", file}});
     onNextModal([this](QDialog *up) { child<QPushButton>(up, "cmdOK")->click(); });
-    expect("disk is full", int(MessageBox::Abort));
-    expect("was cut off", 0);
+    expect("The disk is full", int(MessageBox::OK)); // one box: the disk, the file and how far it went
     w->cmdImportMembers_Click();
     DbBatch::setLimits();
     DbBatch::setBetweenBatches({});
 
     EXPECT_EQ(readers(), kRoomyFrom);
     expectToldAsFarAsTheMembers(file, records);
+    EXPECT_TRUE(seen.back().text.contains(QStringLiteral("The disk is full: %1 could not be written.").arg(db().path())))
+        << seen.back().text.toStdString();
     EXPECT_TRUE(CutImports(db()).isEmpty()) << "told again at the next start";
     EXPECT_FALSE(QFile::exists(HandOverPath()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Moments, ImportFullDisk, ::testing::ValuesIn(kFullDiskMoments),
                          [](const ::testing::TestParamInfo<FullDiskMoment> &info) { return std::string(info.param.name); });
+
+// An import onto a disk with little room, answered as Enter answers each box, ends at the first
+// write the disk refuses for want of room, whether that is the hand-over of the file or a member
+// part way: one box says that the disk is full, names the file and says how far the import went,
+// and nothing else is said. The list holds the members of the records the box counts as done.
+struct RoomLeft {
+    const char *name;
+    bool handOver; // the hand-over's folder is short of room, else the data folder
+    qint64 freeBytes;
+    bool someCommitted; // room for some transactions of members before the refusal
+};
+void PrintTo(const RoomLeft &room, std::ostream *os)
+{
+    *os << room.name;
+}
+const RoomLeft kRoomsLeft[] = {
+    {"NoRoomForTheHandOver", true, 0, false},
+    {"HalfAMegabyte", false, 512 * 1024, false},
+    {"TwoMegabytes", false, 2 * 1024 * 1024, true},
+    {"SixMegabytes", false, 6 * 1024 * 1024, true},
+};
+// Far more than the largest room takes: some 25 MB of members with their indexes and log.
+constexpr int kRoomRecords = 40000;
+constexpr int kRoomNameLength = 60;
+
+class ImportOntoAFullDisk : public ImportKill, public ::testing::WithParamInterface<RoomLeft>
+{
+};
+
+TEST_P(ImportOntoAFullDisk, EndsAtTheFirstRefusedWriteWithOneBox)
+{
+    const RoomLeft room = GetParam();
+    const QString folder = room.handOver ? QFileInfo(HandOverPath()).absolutePath() : dataFolder();
+    SmallDisk disk(folder, 64 * 1024 * 1024);
+    SKIP_UNLESS_MOUNTED(disk);
+    openWindow();
+    const qint32 list = addList(QStringLiteral("Readers"));
+    openList(list);
+    const QString file = TestEnvironment::home() + QStringLiteral("members.csv");
+    {
+        QByteArray csv = "Email,First Name,Last Name\r\n";
+        const QByteArray name(kRoomNameLength, 'n');
+        for (int i = 0; i < kRoomRecords; ++i)
+            csv += "m" + QByteArray::number(i) + "@example.com," + name + "," + "Last" + QByteArray::number(i) + "\r\n";
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        ASSERT_EQ(out.write(csv), csv.size());
+    }
+    DbBatch::setLimits(3600 * 1000, 500, 0); // transactions of 500 records: some commit first
+    ASSERT_TRUE(disk.leaveFree(room.freeBytes));
+
+    // Once the dialog takes the mapping, every box is counted and answered with its default button.
+    std::vector<MessageBox::Request> told;
+    bool importing = false;
+    MessageBox::setAnswerer([&](const MessageBox::Request &r) -> QVariant {
+        if (!importing)
+            return answer(r);
+        told.push_back(r);
+        if (told.size() > 50)
+            return int(MessageBox::Abort); // already wrong: the test need not sit through them all
+        return r.kind == MessageBox::Request::Message ? QVariant(MessageBox::defaultAnswer(r.style)) : QVariant();
+    });
+    expect("To import a list of members", 0);
+    expect("Text File Location", QVariantMap{{"FileName", file}});
+    onNextModal([&](QDialog *up) {
+        importing = true;
+        child<QPushButton>(up, "cmdOK")->click();
+    });
+    w->cmdImportMembers_Click();
+    DbBatch::setLimits();
+    disk.makeRoom();
+
+    ASSERT_EQ(told.size(), 1u) << "boxes: " << told.size() << ", the first: " << (told.empty() ? "" : told.front().text.toStdString());
+    const QString &text = told.front().text;
+    const QString full = room.handOver ? HandOverPath() : db().path();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("The disk is full: %1 could not be written.").arg(full))) << text.toStdString();
+    const int members = readers();
+    EXPECT_TRUE(text.contains(QStringLiteral("cut off after %1 of its %2 records").arg(members).arg(kRoomRecords)))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QDir::toNativeSeparators(file))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("\"Readers\""))) << text.toStdString();
+    EXPECT_LT(members, kRoomRecords);
+    if (room.handOver) {
+        EXPECT_EQ(members, 0);
+    }
+    if (room.someCommitted) {
+        EXPECT_GT(members, 0);
+    }
+    EXPECT_EQ(members % 500, 0) << "only whole transactions stay";
+    EXPECT_TRUE(CutImports(db()).isEmpty()) << "told again at the next start";
+    EXPECT_FALSE(QFile::exists(HandOverPath()));
+    EXPECT_FALSE(db().inTransaction());
+    EXPECT_TRUE(QDir(dataFolder()).entryList({QStringLiteral("~import*")}).isEmpty()) << "the room kept for the end is given back";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rooms, ImportOntoAFullDisk, ::testing::ValuesIn(kRoomsLeft),
+                         [](const ::testing::TestParamInfo<RoomLeft> &info) { return std::string(info.param.name); });

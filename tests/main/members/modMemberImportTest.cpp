@@ -59,9 +59,7 @@ TEST(modMemberImport, ReadingKeepsRecordsWholeAndDropsBlankLines)
     EXPECT_EQ(ReadRows(S(",a@x.com,\n")), QStringList{R("|a@x.com|")});
     EXPECT_EQ(ReadRows(S("a@x.com,\tb")), QStringList{R("a@x.com||b")});
     EXPECT_EQ(ReadRows(S("a@x.com,")), QStringList{R("a@x.com|")});
-    // A quote left open runs to the end of the text; four quotes inside quotes stand for two; a
-    // NUL character is dropped.
-    EXPECT_EQ(ReadRows(S("a@x.com,\"A,\nB")), QStringList{R("a@x.com|A,\nB")});
+    // Four quotes inside quotes stand for two; a NUL character is dropped.
     EXPECT_EQ(ReadRows(S("\"say \"\"\"\"\",a@x.com")), QStringList{R("say \"\"|a@x.com")});
     EXPECT_EQ(ReadRows(QStringLiteral("a@x.com,A") + QChar(0) + QStringLiteral("B")), QStringList{R("a@x.com|AB")});
     EXPECT_EQ(CalculateColumns({R("a|b"), R("a|b|c|d"), R("a")}), 4);
@@ -69,6 +67,42 @@ TEST(modMemberImport, ReadingKeepsRecordsWholeAndDropsBlankLines)
     std::vector<int> progress;
     ReadRows(S("a@x.com\nb@x.com\n"), [&](int q) { progress.push_back(q); });
     EXPECT_EQ(progress.back(), 80);
+}
+
+// A value in quotes may hold separators, quotes and line ends. A quote that closes no value
+// before the separator or the line end, and an opening quote that never closes, are part of a
+// value read as it stands: the lines after them stay records of their own.
+TEST(modMemberImport, AQuoteThatClosesNoValueIsPartOfIt)
+{
+    const struct {
+        const char *why;
+        const char *text;
+        QStringList rows;
+    } cases[] = {
+        {"a quoted nickname before the name, comma file", "a@x.com,\"Bud\" Jones\r\nb@x.com,Ann\r\nc@x.com,Cid\r\n",
+         {R("a@x.com|\"Bud\" Jones"), R("b@x.com|Ann"), R("c@x.com|Cid")}},
+        {"the same, TAB file", "\"Bud\" Jones\ta@x.com\nAnn\tb@x.com\nCid\tc@x.com",
+         {R("\"Bud\" Jones|a@x.com"), R("Ann|b@x.com"), R("Cid|c@x.com")}},
+        {"a later line that holds quotes of its own", "\"Bud\" Jones,a@x.com\nAnn \"A\",b@x.com\n\"Cid\",c@x.com\n",
+         {R("\"Bud\" Jones|a@x.com"), R("Ann \"A\"|b@x.com"), R("Cid|c@x.com")}},
+        {"a quote right before more of the value", "\"Bud\"Jones,a@x.com\nb@x.com", {R("\"Bud\"Jones|a@x.com"), R("b@x.com")}},
+        {"an opening quote that never closes before a later line's quoted value",
+         "a@x.com,\"Bud Jones\nb@x.com,\"Ann\"\nc@x.com,Cid", {R("a@x.com|\"Bud Jones"), R("b@x.com|Ann"), R("c@x.com|Cid")}},
+        {"the same on one line", "\"Bud Jones,a@x.com,\"Ann\"\nb@x.com",
+         {R("\"Bud Jones|a@x.com|Ann"), R("b@x.com")}},
+        {"an opening quote that never closes, at the end of a line", "a@x.com,\"Bud Jones\nb@x.com,Ann",
+         {R("a@x.com|\"Bud Jones"), R("b@x.com|Ann")}},
+        {"a quote alone as the value", "a@x.com,\"\nb@x.com,Ann", {R("a@x.com|\""), R("b@x.com|Ann")}},
+        {"quotes inside a value that still closes before the separator", "\"He said \"hi\" ok\",a@x.com\nb@x.com",
+         {R("He said \"hi\" ok|a@x.com"), R("b@x.com")}},
+        {"blanks between the closing quote and the separator", "\"Bud Jones\"  ,a@x.com\n\"Ann\" \nb@x.com",
+         {R("Bud Jones|a@x.com"), R("Ann"), R("b@x.com")}},
+        {"a closed value holds its separators and line ends", "a@x.com,\"Smith, Jr.\nline two\"\nb@x.com",
+         {R("a@x.com|Smith, Jr.\nline two"), R("b@x.com")}},
+        {"an empty quoted value", "\"\",a@x.com\n", {R("|a@x.com")}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ReadRows(S(c.text)), c.rows) << c.why;
 }
 
 TEST(modMemberImport, RecognisesAddressAndNameColumns)
@@ -221,6 +255,45 @@ TEST_F(ImportRecordTest, NamesComeFromTheFileOrTheParser)
         EXPECT_EQ(m.value("FullName").toString(), S(c.full)) << c.why;
         EXPECT_EQ(m.value("_SourceID").toInt(), 2) << c.why;
         EXPECT_EQ(m.value("_DateEntered").toString(), today()) << c.why;
+    }
+}
+
+// A one-word name is the member's first name, whatever it reads as, and greets the member; a
+// name in capitals greets in proper case by the rules for whole words of its alphabet.
+TEST_F(ImportRecordTest, OneWordNamesStayAndCapitalsOfAnyAlphabetAreProperCased)
+{
+    const struct {
+        const char *why;
+        QStringList mapping;
+        const char *record;
+        const char *first, *last, *greeting;
+    } cases[] = {
+        {"a Roman numeral alone in the name column", {"Email", "Full Name"}, "r1@x.com|Li", "Li", "", "Li"},
+        {"the same in capitals", {"Email", "Full Name"}, "r2@x.com|XI", "XI", "", "Xi"},
+        {"alone in the first-name column", {"Email", "First Name"}, "r3@x.com|Di", "Di", "", "Di"},
+        {"in the first-name column, the last-name column empty", {"Email", "First Name", "Last Name"}, "r4@x.com|Liv|", "Liv", "",
+         "Liv"},
+        {"alone in the last-name column", {"Email", "Last Name"}, "r5@x.com|Mi", "Mi", "", "Mi"},
+        {"a Roman numeral after a first name is the last name", {"Email", "Full Name"}, "r6@x.com|Wang Li", "Wang", "Li", "Wang"},
+        {"and after a first name in the first-name column", {"Email", "First Name"}, "r7@x.com|wang li", "Wang", "Li", "Wang"},
+        {"a suffix after a whole name stays a suffix", {"Email", "Full Name"}, "r8@x.com|John Smith III", "John", "Smith", "John"},
+        {"Greek capitals: a sigma ending the word is final", {"Email", "First Name"}, "g1@x.com|ΣΩΚΡΆΤΗΣ", "ΣΩΚΡΆΤΗΣ", "",
+         "Σωκράτης"},
+        {"Greek capitals in the name column, sigmas inside and at the end", {"Email", "Full Name"}, "g2@x.com|ΣΊΣΥΦΟΣ ΠΑΠΑΔΌΠΟΥΛΟΣ",
+         "ΣΊΣΥΦΟΣ", "ΠΑΠΑΔΌΠΟΥΛΟΣ", "Σίσυφος"},
+        {"a lone capital sigma is no final one", {"Email", "First Name", "Last Name"}, "g3@x.com|Σ|Lee", "Σ", "Lee", "Σ"},
+        {"Cyrillic capitals", {"Email", "First Name"}, "c1@x.com|ИВАН", "ИВАН", "", "Иван"},
+        {"a two-part letter begins the word in its title case", {"Email", "First Name"}, "d1@x.com|ǄEMAL", "ǄEMAL", "", "ǅemal"},
+        {"Latin capitals with accents", {"Email", "First Name"}, "l1@x.com|ÉLODIE", "ÉLODIE", "", "Élodie"},
+    };
+    for (const auto &c : cases) {
+        auto r = run(c.mapping);
+        ASSERT_EQ(r->ImportRecord(R(c.record)), ImportRun::Imported) << c.why;
+        r->Finish();
+        const QSqlRecord m = byEmail(R(c.record).section(ValueSeparator, 0, 0));
+        EXPECT_EQ(m.value("FirstName").toString(), S(c.first)) << c.why;
+        EXPECT_EQ(m.value("LastName").toString(), S(c.last)) << c.why;
+        EXPECT_EQ(m.value("Greeting").toString(), S(c.greeting)) << c.why;
     }
 }
 

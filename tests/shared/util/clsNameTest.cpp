@@ -38,7 +38,7 @@ TEST(clsName, SplitsFullNames)
         {"John Smith 2",                     "",     "John",          "",           "",     "Smith",  "2"},
         {"John Smith, PhD",                  "",     "John",          "",           "",     "Smith",  "PhD"},
         {"John Smith.",                      "",     "John",          "",           "",     "",       "Smith."},
-        {"Tom Mix",                          "",     "Tom",           "",           "",     "",       "Mix"},  // a Roman numeral
+        {"Tom Mix",                          "",     "Tom",           "",           "",     "Mix",    ""},  // a Roman numeral, yet a name
         // A letter of any alphabet begins a name; only a quote, a bracket or a digit begins a
         // nickname, also in the quotes of other languages.
         {"Émile Martin",                     "",     "Émile",         "",           "",     "Martin", ""},
@@ -67,6 +67,51 @@ TEST(clsName, SplitsFullNames)
         {"Jo(e) (e) Smith",                  "",     "Jo(e)",         "",           "e",    "Smith",  ""},
     };
     clsName name; // one instance for all: each name starts afresh
+    for (const Parsed &c : cases) {
+        name.setMyName(QString::fromUtf8(c.full));
+        const std::string what = c.full;
+        EXPECT_EQ(name.Prefix(), QString::fromUtf8(c.prefix)) << what;
+        EXPECT_EQ(name.First(), QString::fromUtf8(c.first)) << what;
+        EXPECT_EQ(name.MI(), QString::fromUtf8(c.mi)) << what;
+        EXPECT_EQ(name.NickName(), QString::fromUtf8(c.nick)) << what;
+        EXPECT_EQ(name.Last(), QString::fromUtf8(c.last)) << what;
+        EXPECT_EQ(name.Suffix(), QString::fromUtf8(c.suffix)) << what;
+    }
+}
+
+// A suffix follows a name. A word that reads as a Roman numeral is a name as often as not, so
+// it is a suffix only after a first and a last name; a single word is always the name itself.
+TEST(clsName, ASuffixOnlyFollowsAName)
+{
+    const Parsed cases[] = {
+        // full name                         prefix  first            mi            nick    last      suffix
+        // One word, whatever it reads as, is the first name.
+        {"Li",                               "",     "Li",            "",           "",     "",       ""},
+        {"Xi",                               "",     "Xi",            "",           "",     "",       ""},
+        {"Di",                               "",     "Di",            "",           "",     "",       ""},
+        {"Liv",                              "",     "Liv",           "",           "",     "",       ""},
+        {"Mi",                               "",     "Mi",            "",           "",     "",       ""},
+        {"vi",                               "",     "Vi",            "",           "",     "",       ""},
+        {"III",                              "",     "III",           "",           "",     "",       ""},
+        {"  Liv  ",                          "",     "Liv",           "",           "",     "",       ""},
+        // One word after a title, or after a last name moved back, is still the name.
+        {"Ms Li",                            "Ms",   "Li",            "",           "",     "",       ""},
+        {"Dr. Mi",                           "Dr.",  "Mi",            "",           "",     "",       ""},
+        // After a first name alone a Roman numeral is the last name.
+        {"Wang Li",                          "",     "Wang",          "",           "",     "Li",     ""},
+        {"Li, Wang",                         "",     "Wang",          "",           "",     "Li",     ""},
+        {"Anna Di",                          "",     "Anna",          "",           "",     "Di",     ""},
+        {"Dr. Xi Li",                        "Dr.",  "Xi",            "",           "",     "Li",     ""},
+        {"Zhang Xi, Jr.",                    "",     "Zhang",         "",           "",     "Xi",     "Jr."},
+        // After a first and a last name it is the suffix, as a suffix word is after one name.
+        {"Wang Xiao Li",                     "",     "Wang",          "",           "",     "Xiao",   "Li"},
+        {"John Smith III",                   "",     "John",          "",           "",     "Smith",  "III"},
+        {"John Smith, III",                  "",     "John",          "",           "",     "Smith",  "III"},
+        {"Smith, John III",                  "",     "John",          "III",        "",     "Smith",  ""},
+        {"John Jr",                          "",     "John",          "",           "",     "",       "Jr"},
+        {"John 2",                           "",     "John",          "",           "",     "",       "2"},
+    };
+    clsName name;
     for (const Parsed &c : cases) {
         name.setMyName(QString::fromUtf8(c.full));
         const std::string what = c.full;
