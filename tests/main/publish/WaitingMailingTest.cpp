@@ -109,6 +109,58 @@ TEST_F(WaitingMailing, HandedOverMailingIsReplacedOnlyOnYes)
     }
 }
 
+// One file of a job in the hand-over folder is a job whose hand-over was cut short: the file
+// left is never written over nor given another job's file. The user hears of the mailing
+// waiting, the sender is started to take it, and this mailing is not handed over.
+TEST_F(WaitingMailing, OneFileOfAJobIsAMailingWaitingAndIsNeverWrittenOver)
+{
+    QStringList confirmations;
+    for (const char *a : {"c1@example.org", "c2@example.org", "c3@example.org"})
+        confirmations << modHandOver::customLine(QString::fromLatin1(a), QStringLiteral("Welcome!"), QString(),
+                                                 QStringLiteral("Subscription Confirmation"));
+    struct Case {
+        const char *name;
+        std::function<void()> leave; // what the hand-over cut short left
+        QStringList names;           // what the box tells of the mailing waiting
+    };
+    const Case cases[] = {
+        {"confirmations put in place up to their description",
+         [&] {
+             modHandOver::stageConfirmationJob(1, list, confirmations);
+             ASSERT_TRUE(QFile::rename(modHandOver::stagedJobPath(1, QStringLiteral("dat")), modHandOver::publishDatPath()));
+         },
+         {QStringLiteral("Confirmation mails of processed replies"), QStringLiteral("Members still to receive it: 3")}},
+        {"the description of a take cut short",
+         [&] { writeOther(modHandOver::defaultPubPath(), modSenderJobs::path(1, QStringLiteral("dat"))); },
+         {QStringLiteral("Publication: Other News"), QStringLiteral("Issue: Autumn")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        seen.clear();
+        QFile::remove(startsPath());
+        for (const QString &f : QDir(modHandOver::folder()).entryList(QDir::Files | QDir::Hidden))
+            QFile::remove(modHandOver::folder() + f);
+        c.leave();
+        QMap<QString, QByteArray> before;
+        for (const QString &f : QDir(modHandOver::folder()).entryList(QDir::Files | QDir::Hidden))
+            before[f] = readFile(modHandOver::folder() + f);
+
+        expectSummary(QStringLiteral("You've selected 2 members"), 0);
+        expect(QStringLiteral("Its hand-over was cut short"), MessageBox::OK);
+        w->PublishIt(false);
+        const QString text = box(QStringLiteral("Mailing Waiting"));
+        for (const QString &part : c.names)
+            EXPECT_TRUE(text.contains(part)) << text.toStdString() << " lacks " << part.toStdString();
+
+        QMap<QString, QByteArray> after;
+        for (const QString &f : QDir(modHandOver::folder()).entryList(QDir::Files | QDir::Hidden))
+            after[f] = readFile(modHandOver::folder() + f);
+        EXPECT_EQ(after, before) << "nothing written over, nothing of this mailing left behind";
+        EXPECT_EQ(senderStarts(1), 1) << "the sender is started to take the mailing waiting";
+        EXPECT_TRUE(unsent(issue));
+    }
+}
+
 // Mailings the sender holds (one being sent, or kept because their server could not be reached)
 // are no reason to ask: this one is handed over, and the user learns what goes out before it.
 TEST_F(WaitingMailing, MailingsTheSenderHoldsAreNamedAfterTheHandOver)
