@@ -2,6 +2,7 @@
 
 #include "platform/BvnError.h"
 #include "platform/Codec1252.h"
+#include "platform/StopPoint.h"
 #include "platform/WholeFile.h"
 #include "platform/WriteFailure.h"
 #include "platform/net/SmtpAddress.h"
@@ -180,6 +181,7 @@ bool placeStagedJob(qint64 job, qint32 mailingListID)
     // The recipients first: the sender takes a job by its description.
     if (hasDat)
         renameInto(dat, publishDatPath());
+    StopPoint::reach("process-mail-between-renames");
     if (hasPub)
         renameInto(pub, defaultPubPath());
     else
