@@ -19,7 +19,7 @@
 // excepted). The folder holds one job handed over at a time; the sender takes a job it has found
 // sound into names of its own (modSenderJobs) and keeps it there until every line is sent or
 // reported, so that the next job can be handed over while it runs. A job handed over and not yet
-// taken is replaced only when the user says so.
+// taken is replaced only when the user says so, and one of which a single file is there never.
 namespace modHandOver {
 
 // The hand-over folder, with a trailing '/', created when missing.
