@@ -126,6 +126,9 @@ private:
     bool AttachmentFile(const QString &pub);
     // A job held that has lost a file: the box names the file and the mailing, and the job is kept.
     void tellMissing(const clsSenderJob::Files &files);
+    // The members of job `number` still to receive it, of the `lines` its recipients file holds
+    // from where the runs came.
+    qint32 membersStillToReceive(int number, qint32 lines);
     // Loads the settings of the job's publication and list; false with the file that could not
     // be read and why.
     bool loadSettings(QString &file, QString &why);

@@ -4,6 +4,7 @@
 #include "sender/modSenderInstance.h"
 #include "shared/settings/clsHandOverLock.h"
 #include "shared/settings/modHandOver.h"
+#include "shared/settings/modSenderJobs.h"
 #include "shared/settings/SettingsErrors.h"
 #include "platform/BvnError.h"
 #include "platform/Clock.h"
@@ -191,9 +192,25 @@ void clsBrevsend::ReadFile()
     clsSenderJob::Files files;
     if (step(proc, [&] { files = clsSenderJob::locate(m_passOver); }) == Flow::Leave)
         return;
-    m_job.setNumber(files.number);
     // A job that has lost a file is never completed from another's: it is named and kept, and the
-    // jobs after it may go.
+    // jobs after it may go. One handed over that way is taken as it is, so that the hand-over
+    // folder is free for the next.
+    if (!files.missing.isEmpty() && !files.own) {
+        QString keepError;
+        try {
+            clsSenderJob::keepPart(files);
+        } catch (const std::exception &e) {
+            keepError = ErrorTrap::describe(e).description;
+        }
+        if (!keepError.isEmpty()) {
+            handOver.reset();
+            endWithError(QStringLiteral("Brevsend cannot take the mailing from %1: %2\r\n\r\nNothing was sent. The "
+                                        "mailing is kept there.")
+                             .arg(QDir::toNativeSeparators(modHandOver::folder()), keepError));
+            return;
+        }
+    }
+    m_job.setNumber(files.number);
     if (!files.missing.isEmpty()) {
         m_jobKept = true;
         handOver.reset();
@@ -201,7 +218,7 @@ void clsBrevsend::ReadFile()
         return;
     }
     if (files.dat.isEmpty())
-        return; // the description waits for its recipients file
+        return; // nothing is handed over
 
     // Until the job is found sound and everything to send it is at hand, nothing of it is
     // moved or changed: a run that cannot begin leaves it as it was.
@@ -224,8 +241,11 @@ void clsBrevsend::ReadFile()
         return;
     }
     const QString recipients = modHandOver::decodeText(bytes);
-    if (!AttachmentFile(files.pub))
+    // A job held that cannot go as it is waits, and the jobs after it may go.
+    if (!AttachmentFile(files.pub)) {
+        m_jobKept = files.own;
         return;
+    }
     // Without its database the run would send messages it cannot record: the run does not
     // begin, and the job stays for the next start.
     if (step(proc, [&] { m_data.open(m_sDataFolder + m_sDatabaseName); }, false) == Flow::Leave)
@@ -398,14 +418,70 @@ void clsBrevsend::tellMissing(const clsSenderJob::Files &files)
     } catch (const std::exception &) {
         // the list is named by its number
     }
-    const QString mailing =
-        describeMailing(modSenderJobs::summarize(clsSenderJob::pubPath(n), clsSenderJob::datPath(n), n));
+    modSenderJobs::Summary job = modSenderJobs::summarize(clsSenderJob::pubPath(n), clsSenderJob::datPath(n), n);
+    m_data.nameMailing(job);
+    if (job.members > 0)
+        job.members = membersStillToReceive(n, job.members);
+    const QString mailing = describeMailing(job);
     m_data.close();
     endWithError(QStringLiteral("Brevsend cannot send this mailing: %1 %2 missing from %3.\r\n\r\nThe mailing:\r\n%4"
                                 "\r\n\r\nNothing was sent. The mailing is kept in %3, and the mailings after "
                                 "it go out.")
                      .arg(what.join(QStringLiteral(" and ")), what.size() > 1 ? QStringLiteral("are") : QStringLiteral("is"),
                           QDir::toNativeSeparators(modHandOver::folder()), mailing));
+}
+
+qint32 clsBrevsend::membersStillToReceive(int number, qint32 lines)
+{
+    // The lines from where the runs came, less the members a run has reached since the file was
+    // written (recorded, or on the server's side when a run ended: those are never sent again),
+    // as the next run that takes the job counts them.
+    QFile f(clsSenderJob::datPath(number));
+    if (!f.open(QIODevice::ReadOnly))
+        return lines;
+    const QByteArray bytes = f.readAll();
+    QDateTime written = QFileInfo(f).lastModified();
+    const QDateTime pubWritten = QFileInfo(clsSenderJob::pubPath(number)).lastModified();
+    if (pubWritten.isValid() && pubWritten < written)
+        written = pubWritten;
+    const QDateTime since(written.date(), QTime(written.time().hour(), written.time().minute(), written.time().second()));
+    clsSendJournal journal;
+    journal.setPath(clsSendJournal::defaultPath());
+    const QList<clsSendJournal::Note> onTheirWay = journal.leftBehind();
+    const QString jobName = modSenderJobs::note(number).job;
+    const QStringList all = modHandOver::splitRecipients(modHandOver::decodeText(bytes));
+    QHash<qint32, QSet<QString>> recorded;
+    qint32 count = 0;
+    try {
+        for (qint32 i = modSenderJobs::notedLine(number, bytes.size()); i + 1 < all.size(); ++i) {
+            const QString &line = all.at(i);
+            if (line.isEmpty())
+                continue;
+            bool reached = false;
+            if (modHandOver::isCustomLine(line)) {
+                const QByteArray digest = clsSendJournal::digestOf(line);
+                for (const clsSendJournal::Note &n : onTheirWay)
+                    reached = reached || (n.custom() && n.job == jobName && n.digest == digest);
+            } else {
+                const modHandOver::OrdinaryLine parsed = modHandOver::parseOrdinaryLine(line);
+                const qint32 issueID = parsed.issueID.toInt();
+                const QString address = parsed.address.toLower();
+                for (const clsSendJournal::Note &n : onTheirWay)
+                    reached = reached || (!n.custom() && n.issueID == issueID && n.address.toLower() == address);
+                if (!reached && since.isValid() && m_data.isOpen()) {
+                    auto it = recorded.find(issueID);
+                    if (it == recorded.end())
+                        it = recorded.insert(issueID, m_data.recordedSince(issueID, since));
+                    reached = it->contains(address);
+                }
+            }
+            if (!reached)
+                ++count;
+        }
+    } catch (const std::exception &) {
+        return lines; // the records cannot be read: the lines tell
+    }
+    return count;
 }
 
 bool clsBrevsend::loadSettings(QString &file, QString &why)
@@ -570,16 +646,36 @@ bool clsBrevsend::AttachmentFile(const QString &pub)
                 m_sAttachment.clear();
         }) == Flow::Leave)
         return false;
+    // The content is what the description names. A body that is gone (the Preview folder cleaned
+    // while the mailing waited) or cannot be read leaves the message without that part; with none
+    // of its bodies left the message would carry nothing but its headers, so the mailing is not
+    // sent and waits, with the files named, until they are back.
+    QStringList unread;
+    QStringList named;
     for (QString *body : {&m_sHTML, &m_sText}) {
-        if (step(proc, [&] {
-                if (body->isEmpty())
-                    return;
-                if (modExtLib::FileExists(*body))
-                    *body = modHandOver::decodeText(readWhole(*body));
-                else
-                    body->clear();
-            }) == Flow::Leave)
-            return false;
+        if (body->isEmpty())
+            continue;
+        named << *body;
+        QString why;
+        try {
+            if (modExtLib::FileExists(*body))
+                *body = modHandOver::decodeText(readWhole(*body));
+            else
+                why = QStringLiteral("it is missing");
+        } catch (const std::exception &e) {
+            why = ErrorTrap::describe(e).description;
+        }
+        if (!why.isEmpty()) {
+            unread << QStringLiteral("%1 (%2)").arg(QDir::toNativeSeparators(named.last()), why);
+            body->clear();
+        }
+    }
+    if (!named.isEmpty() && unread.size() == named.size()) {
+        endWithError(QStringLiteral("The content of this mailing cannot be read: %1.\r\n\r\nNothing was sent. The "
+                                    "mailing is kept in %2 and goes out the next time Brevsend starts once %3 back.")
+                         .arg(unread.join(QStringLiteral(" and ")), QDir::toNativeSeparators(modHandOver::folder()),
+                              named.size() > 1 ? QStringLiteral("these files are") : QStringLiteral("the file is")));
+        return false;
     }
     return true;
 }

@@ -206,6 +206,11 @@ void clsSenderData::addSession(qint32 issueID, const QDateTime &start, const QDa
                                          {QStringLiteral("Failure"), failure}});
 }
 
+void clsSenderData::nameMailing(modSenderJobs::Summary &job) const
+{
+    modSenderJobs::nameFromRecords(job, m_db);
+}
+
 QString clsSenderData::mailingListName(qint32 mailingListID) const
 {
     if (!m_db.isOpen())

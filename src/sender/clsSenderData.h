@@ -2,6 +2,7 @@
 
 #include "shared/settings/modMemberFields.h"
 #include "shared/settings/Db.h"
+#include "shared/settings/modSenderJobs.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -57,6 +58,8 @@ public:
     void addSession(qint32 issueID, const QDateTime &start, const QDateTime &end, qint32 successful, qint32 failure);
     // The list's name; empty when the list has no row (or the database is not open).
     QString mailingListName(qint32 mailingListID) const;
+    // A mailing that only its recipients name, named as this database records it.
+    void nameMailing(modSenderJobs::Summary &job) const;
 
 private:
     [[noreturn]] void fail(const QSqlQuery &q, const QString &what) const;

@@ -28,8 +28,10 @@ void renameFile(const QString &from, const QString &to)
 }
 
 // A take cut short before its last step left the job's description under its first name. The
-// job's mark names the description it was taken with; a take cut short before the mark was made
-// can only be the last one.
+// job's mark names the description it was taken with. A take cut short before the mark was made
+// can only be the last one, and its description is the one left only while nothing was handed
+// over since (a hand-over puts its recipients first, so a publish.dat beside the description
+// shows that the description came after) and it tells of the issue every line names.
 bool descriptionLeftBehind(int number, const QList<int> &held)
 {
     QFile pub(modHandOver::defaultPubPath());
@@ -38,7 +40,15 @@ bool descriptionLeftBehind(int number, const QList<int> &held)
     const modSenderJobs::Note note = modSenderJobs::note(number);
     if (note.present)
         return !note.job.isEmpty() && note.description == modSenderJobs::descriptionDigest(pub.readAll());
-    return !QFile::exists(clsSenderJob::posPath(number)) && number == held.last();
+    if (QFile::exists(clsSenderJob::posPath(number)) || number != held.last() || QFile::exists(modHandOver::publishDatPath()))
+        return false;
+    QFile dat(clsSenderJob::datPath(number));
+    return dat.open(QIODevice::ReadOnly) && modHandOver::describes(pub.readAll(), dat.readAll());
+}
+
+QString newJobName(int number)
+{
+    return QStringLiteral("%1 %2").arg(number).arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
 }
 
 }
@@ -83,15 +93,65 @@ clsSenderJob::Files clsSenderJob::locate(const QList<int> &passOver)
     for (int n : held + passOver)
         last = std::max(last, n);
     f.number = last + 1;
+    // Confirmation mails whose placement was cut short between its renames: their description is
+    // still staged, and it goes beside them.
+    modHandOver::finishCutPlacement();
     f.pub = modHandOver::defaultPubPath();
+    const bool described = QFile::exists(f.pub);
     if (QFile::exists(modHandOver::publishDatPath()))
         f.dat = modHandOver::publishDatPath();
+    // Both programs put a job in place whole while they hold the lock: one file alone is what a
+    // hand-over cut short left, a job that has lost its other file.
+    if (described && f.dat.isEmpty())
+        f.missing << modHandOver::publishDatPath();
+    else if (!described && !f.dat.isEmpty())
+        f.missing << f.pub;
     return f;
+}
+
+void clsSenderJob::keepPart(Files &files)
+{
+    const int n = files.number;
+    modSenderJobs::Note marked;
+    marked.job = newJobName(n);
+    marked.size = 0;
+    marked.left = -1;
+    // The file first, then the mark, as a take does: a run that ends in between leaves a job held
+    // without a mark, which is told as one that has lost a file all the same.
+    if (QFile::exists(files.dat) && files.dat != datPath(n)) {
+        QFile::remove(posPath(n));
+        renameFile(files.dat, datPath(n));
+        QFile dat(datPath(n));
+        if (dat.open(QIODevice::ReadOnly)) {
+            const QByteArray bytes = dat.readAll();
+            marked.size = bytes.size();
+            marked.left = modSenderJobs::membersIn(bytes);
+        }
+        marked.mailing = modSenderJobs::summarize(QString(), datPath(n));
+    } else if (QFile::exists(files.pub) && files.pub != pubPath(n)) {
+        QFile::remove(posPath(n));
+        renameFile(files.pub, pubPath(n));
+        QFile pub(pubPath(n));
+        if (pub.open(QIODevice::ReadOnly))
+            marked.description = modSenderJobs::descriptionDigest(pub.readAll());
+        marked.mailing = modSenderJobs::summarize(pubPath(n), QString());
+    }
+    marked.mailing.members = 0;
+    marked.mailing.firstAddress.clear();
+    writeNote(n, marked);
+    files.own = true;
+    files.pub = QFile::exists(pubPath(n)) ? pubPath(n) : QString();
+    files.dat = QFile::exists(datPath(n)) ? datPath(n) : QString();
+    files.missing.clear();
+    if (files.pub.isEmpty())
+        files.missing << pubPath(n);
+    if (files.dat.isEmpty())
+        files.missing << datPath(n);
 }
 
 bool clsSenderJob::waiting(const QList<int> &passOver)
 {
-    if (QFile::exists(modHandOver::defaultPubPath()))
+    if (modHandOver::jobWaiting())
         return true;
     const QList<int> held = modSenderJobs::jobNumbers();
     return std::any_of(held.begin(), held.end(), [&](int n) { return !passOver.contains(n); });
@@ -107,6 +167,7 @@ QString clsSenderJob::take(const Files &files, qint64 datSize, qint32 members)
         QFile::remove(posPath(n));
         renameFile(files.dat, datPath(n));
     }
+    StopPoint::reach("sender-take-before-mark");
     const modSenderJobs::Note noted = modSenderJobs::note(n);
     QString job = noted.job;
     if (job.isEmpty()) {
@@ -117,7 +178,7 @@ QString clsSenderJob::take(const Files &files, qint64 datSize, qint32 members)
         marked.size = datSize;
         marked.line = noted.lineFor(datSize);
         marked.left = members;
-        job = QStringLiteral("%1 %2").arg(n).arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
+        job = newJobName(n);
         marked.job = job;
         marked.description = modSenderJobs::descriptionDigest(pub.readAll());
         marked.mailing = modSenderJobs::summarize(files.pub, QString());

@@ -43,8 +43,12 @@ public:
         QStringList missing;
     };
     static Files locate(const QList<int> &passOver = {});
-    // A job is waiting (its description is there, or a job under the sender's names), other than
-    // those passed over.
+    // A job handed over that lost one of its files (locate names the other in missing) is taken
+    // into the sender's names as it is, with a mark that names it, so that it is told and kept
+    // while the jobs after it go. files then names the job held. Throws BvnError when it cannot.
+    static void keepPart(Files &files);
+    // A job is waiting (a file of one handed over is there, or a job under the sender's names),
+    // other than those passed over.
     static bool waiting(const QList<int> &passOver = {});
 
     // Moves a job handed over into the sender's names, or finishes the move a take cut short

@@ -930,13 +930,16 @@ TEST_F(BrevsendProgram, KeptMailingThatLostAFileIsNamedAndKeptWhileTheNextGoesOu
         writeJob(summerJob, lines(8, summer));
         const qsizetype before = server.messages().size();
 
-        // Named at every start, and kept.
+        // Named at every start, and kept. The fifth member's message was on the server's side
+        // when the run was killed, and the next run records it: with the recipients file the box
+        // counts the seven left; without it, the count the killed run noted stands.
+        const QString left = lost == "sending.pub" ? "Members still to receive it: 7" : "Members still to receive it: 8";
         for (int start = 0; start < 2; ++start) {
             const QStringList shown = runToTheEnd();
             ASSERT_EQ(shown.size(), 1) << shown.join('\n').toStdString();
             for (const QString &part : {lost + ", is missing", QString("Publication: Garden News"),
-                                        QString("Issue: Spring for"), QString("Mailing list: Friends"),
-                                        QString("Members still to receive it: 8"), QString("kept")})
+                                        QString("Issue: Spring for"), QString("Mailing list: Friends"), left,
+                                        QString("kept")})
                 EXPECT_TRUE(shown[0].contains(part)) << shown[0].toStdString() << " lacks " << part.toStdString();
         }
         const QList<SmtpServer::Message> got = server.messages().mid(before);
@@ -952,32 +955,48 @@ TEST_F(BrevsendProgram, KeptMailingThatLostAFileIsNamedAndKeptWhileTheNextGoesOu
 TEST_F(BrevsendProgram, TakeCutShortGoesOnWithItsOwnDescriptionOnly)
 {
     // Killed while it takes the Spring mailing: its lines are under the sender's name, the
-    // description still under the name it was handed over in.
+    // description still under the name it was handed over in, and its mark made or not yet.
     SmtpServer server;
     ASSERT_TRUE(server.start()) << server.errorString().toStdString();
     setList(server.port());
+    db.add("MailingList", {{"MailingListName", "Friends"}});
+    db.add("Publication", {{"PublicationID", 2}, {"PublicationName", "Garden News"}});
+    db.add("Issue", {{"IssueID", 7}, {"PublicationID", 2}, {"SubjectLine", "Spring for [bvn_data_FirstName]"}});
     const QStringList spring{"ann@example.org", "bob@example.org"};
     modHandOver::JobDescription summerJob = issueJob(8);
     summerJob.subjectLine = "Summer";
     struct Case {
         const char *why;
-        bool replaced; // the Summer mailing is handed over in place of the one waiting
+        const char *moment; // where the take is killed; none: a recipients file kept without its files
+        bool replaced;      // the Summer mailing is handed over in place of the one waiting
         QStringList sent;
         QString subject;
         bool box;
     };
     const Case cases[] = {
-        {"nothing else happens: the take is finished", false, spring, "Spring for Ann", false},
-        {"another description in its place is not its own", true, {"zoe@example.org"}, "Summer", true},
+        {"marked, nothing else happens: the take is finished", "sender-take-before-description", false, spring,
+         "Spring for Ann", false},
+        {"marked, another description in its place is not its own", "sender-take-before-description", true,
+         {"zoe@example.org"}, "Summer", true},
+        {"not marked, nothing else happens: the take is finished", "sender-take-before-mark", false, spring,
+         "Spring for Ann", false},
+        {"not marked, the next mailing's description came after its own", "sender-take-before-mark", true,
+         {"zoe@example.org"}, "Summer", true},
+        {"a recipients file kept without description or note beside a new hand-over", nullptr, true,
+         {"zoe@example.org"}, "Summer", true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.why);
         clearHandOverFolder();
         db.exec("DELETE FROM [IssueMember]");
-        writeJob(job, lines(7, spring));
-        killAt("sender-take-before-description");
+        if (c.moment) {
+            writeJob(job, lines(7, spring));
+            killAt(c.moment);
+            ASSERT_TRUE(QFile::exists(modHandOver::defaultPubPath()));
+        } else {
+            writeFile(clsSenderJob::datPath(), lines(7, spring).toUtf8());
+        }
         ASSERT_TRUE(QFile::exists(clsSenderJob::datPath()));
-        ASSERT_TRUE(QFile::exists(modHandOver::defaultPubPath()));
         if (c.replaced)
             writeJob(summerJob, lines(8, {"zoe@example.org"}));
         const qsizetype before = server.messages().size();
@@ -989,10 +1008,87 @@ TEST_F(BrevsendProgram, TakeCutShortGoesOnWithItsOwnDescriptionOnly)
         EXPECT_TRUE(MailMessage::parse(got[0].data).subject().startsWith(c.subject));
         ASSERT_EQ(shown.size(), c.box ? 1 : 0) << shown.join('\n').toStdString();
         if (c.box) {
-            EXPECT_TRUE(shown[0].contains("sending.pub, is missing")) << shown[0].toStdString();
-            EXPECT_TRUE(shown[0].contains("Members still to receive it: 2")) << shown[0].toStdString();
+            // Named as its records name it, whether or not its mark was made.
+            for (const QString &part : {QString("sending.pub, is missing"), QString("Publication: Garden News"),
+                                        QString("Issue: Spring for"), QString("Mailing list: Friends"),
+                                        QString("Members still to receive it: 2")})
+                EXPECT_TRUE(shown[0].contains(part)) << shown[0].toStdString() << " lacks " << part.toStdString();
+            EXPECT_EQ(TestEnvironment::readFile(clsSenderJob::datPath()), lines(7, spring).toUtf8()) << "kept whole";
         }
+        EXPECT_EQ(issueMembers().filter(QRegularExpression("^7 ")).size(), c.box ? 0 : 2);
         EXPECT_EQ(clsSenderJob::waiting(), c.box);
+    }
+}
+
+// One file of a job in the hand-over folder is a job whose hand-over was cut short: never an
+// empty place, and never paired with a file of another job. Confirmation mails whose recipients
+// were put in place and whose description was not yet go out whole; a file left alone is taken
+// as it is, named in the box of a job that lost a file, and kept, while the next mailing goes.
+TEST_F(BrevsendProgram, OneFileOfAHandOverIsAJobWaitingAndIsPairedWithNoOther)
+{
+    SmtpServer server;
+    ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    setList(server.port());
+    db.add("MailingList", {{"MailingListName", "Friends"}});
+    db.add("Publication", {{"PublicationID", 2}, {"PublicationName", "Garden News"}});
+    db.add("Issue", {{"IssueID", 7}, {"PublicationID", 2}, {"SubjectLine", "Spring for [bvn_data_FirstName]"}});
+    const QStringList spring{"ann@example.org", "bob@example.org"};
+    QStringList confirmations;
+    const QStringList confirmed{"c1@example.org", "c2@example.org", "c3@example.org"};
+    for (const QString &a : confirmed)
+        confirmations << modHandOver::customLine(a, "Welcome!", QString(), "Subscription Confirmation");
+    modHandOver::JobDescription summerJob = issueJob(8);
+    summerJob.subjectLine = "Summer";
+
+    struct Case {
+        const char *why;
+        std::function<void()> leave; // what the hand-over cut short left
+        QStringList sent;            // at the first start
+        QStringList box;             // what the box names at each start; empty: none
+    };
+    const Case cases[] = {
+        {"confirmations placed up to their description", [&] {
+             modHandOver::stageConfirmationJob(1, 1, confirmations);
+             ASSERT_TRUE(QFile::rename(modHandOver::stagedJobPath(1, "dat"), modHandOver::publishDatPath()));
+         },
+         confirmed, {}},
+        {"a description without its recipients", [&] {
+             modHandOver::stageConfirmationJob(1, 1, confirmations);
+             ASSERT_TRUE(QFile::rename(modHandOver::stagedJobPath(1, "pub"), modHandOver::defaultPubPath()));
+             QFile::remove(modHandOver::stagedJobPath(1, "dat"));
+         },
+         {}, {"its recipients file, sending.dat, is missing", "Confirmation mails of processed replies", "kept"}},
+        {"recipients without their description", [&] { writeFile(modHandOver::publishDatPath(), lines(7, spring).toUtf8()); },
+         {}, {"its description, sending.pub, is missing", "Publication: Garden News", "Issue: Spring for",
+              "Mailing list: Friends", "Members still to receive it: 2", "kept"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        clearHandOverFolder();
+        db.exec("DELETE FROM [IssueMember]");
+        c.leave();
+        EXPECT_TRUE(clsSenderJob::waiting());
+        // Told at every start.
+        auto expectBox = [&](const QStringList &shown) {
+            ASSERT_EQ(shown.size(), c.box.isEmpty() ? 0 : 1) << shown.join('\n').toStdString();
+            for (const QString &part : c.box)
+                EXPECT_TRUE(shown[0].contains(part)) << shown[0].toStdString() << " lacks " << part.toStdString();
+        };
+        qsizetype before = server.messages().size();
+        expectBox(runToTheEnd());
+        EXPECT_EQ(recipientsOf(server.messages().mid(before)), c.sent);
+
+        // The next mailing goes on its own.
+        writeJob(summerJob, lines(8, {"zoe@example.org"}));
+        before = server.messages().size();
+        expectBox(runToTheEnd());
+        const QList<SmtpServer::Message> summer = server.messages().mid(before);
+        EXPECT_EQ(recipientsOf(summer), QStringList{"zoe@example.org"});
+        for (const SmtpServer::Message &m : summer)
+            EXPECT_EQ(MailMessage::parse(m.data).subject(), "Summer");
+        EXPECT_TRUE(issueMembers().filter(QRegularExpression("^7 ")).isEmpty());
+        EXPECT_TRUE(modHandOver::stagedJobs().isEmpty());
+        EXPECT_EQ(clsSenderJob::waiting(), !c.box.isEmpty()) << "a job that lost a file is kept";
     }
 }
 
@@ -1187,10 +1283,21 @@ TEST_F(BrevsendProgram, DamagedJobOrUnreachableServerKeepsTheMailingAndEndsWithO
              });
          },
          {QStringLiteral("127.0.0.1, port %1").arg(guarded.port())}, {}, {}, true},
+        {"mail versions gone from the Preview folder", annAndBob.toUtf8(),
+         [&] {
+             QFile::remove(job.html);
+             QFile::remove(job.text);
+         },
+         {"content of this mailing cannot be read", "2_email_20250315.htm", "2_email_20250315.txt", "Nothing was sent"},
+         {}, {}, true},
     };
+    const QByteArray html = TestEnvironment::readFile(job.html);
+    const QByteArray text = TestEnvironment::readFile(job.text);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         setList(server.port());
+        writeFile(job.html, html);
+        writeFile(job.text, text);
         for (const QString &f : {clsSenderJob::datPath(), clsSenderJob::pubPath(), clsSenderJob::posPath(),
                                  modHandOver::publishDatPath(), pub, boxLog(), dataFolder() + "email_errors.dat"})
             QFile::remove(f);

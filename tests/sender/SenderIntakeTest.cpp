@@ -53,13 +53,23 @@ TEST_F(SenderIntake, NoJobShowsTheWindowAndCloses)
     EXPECT_EQ(smtp->connects, 0);
 }
 
-TEST_F(SenderIntake, JobWithoutRecipientsFileStaysForTheNextStart)
+// Both programs put the recipients in place before the description: a description alone is a
+// hand-over cut short. It is told and kept under the sender's names, out of the way of the next.
+TEST_F(SenderIntake, JobWithoutRecipientsFileIsToldAndKeptOutOfTheWay)
 {
     modHandOver::writeDefaultPub(issueJob());
-    auto run = start();
-    EXPECT_TRUE(run->isUnloaded());
-    EXPECT_TRUE(QFile::exists(modHandOver::defaultPubPath()));
+    {
+        ScopedAnswers answers;
+        answers.expect("its recipients file, sending.dat, is missing", MessageBox::OK);
+        auto run = start();
+        EXPECT_TRUE(run->isUnloaded());
+        EXPECT_TRUE(run->jobKept());
+        EXPECT_EQ(answers.count(), 1);
+    }
+    EXPECT_FALSE(QFile::exists(modHandOver::defaultPubPath()));
+    EXPECT_TRUE(QFile::exists(clsSenderJob::pubPath()));
     EXPECT_TRUE(sessions().isEmpty());
+    EXPECT_EQ(smtp->connects, 0);
 }
 
 TEST_F(SenderIntake, EmptyRecipientsFileIsTakenRecordedAndTold)

@@ -55,8 +55,9 @@ int ask(QWidget *owner, const QString &caption, const QString &text)
     return answer;
 }
 
-QString describeJob(const modSenderJobs::Summary &job)
+QString describeJob(modSenderJobs::Summary job)
 {
+    modSenderJobs::nameFromRecords(job, modBrevant::m_oMainDatabase);
     const QString list = modBrevant::m_oMainDatabase
                              .scalar(QStringLiteral("SELECT MailingListName FROM MailingList WHERE MailingListID = ?"),
                                      {job.mailingListID})
@@ -64,15 +65,23 @@ QString describeJob(const modSenderJobs::Summary &job)
     return modSenderJobs::describe(job, list);
 }
 
-// The job handed over and not yet taken by the sender, as it stands: empty when there is none.
+// The job handed over and not yet taken by the sender, as it stands (either of its files): empty
+// when there is none.
 QByteArray handedOverJob()
 {
-    QFile pub(modHandOver::defaultPubPath());
-    if (!pub.open(QIODevice::ReadOnly))
+    if (!modHandOver::jobWaiting())
         return QByteArray();
+    QFile pub(modHandOver::defaultPubPath());
+    const QByteArray description = pub.open(QIODevice::ReadOnly) ? pub.readAll() : QByteArray("-");
     const QFileInfo dat(modHandOver::publishDatPath());
-    return pub.readAll() + '\n' + QByteArray::number(dat.exists() ? dat.size() : -1) + ' '
+    return description + '\n' + QByteArray::number(dat.exists() ? dat.size() : -1) + ' '
            + QByteArray::number(dat.exists() ? dat.lastModified().toMSecsSinceEpoch() : 0);
+}
+
+// Only one file of the job is there: a hand-over cut short, which the sender takes as it is.
+bool handedOverInPart()
+{
+    return QFile::exists(modHandOver::defaultPubPath()) != QFile::exists(modHandOver::publishDatPath());
 }
 
 // Puts a mailing's job in place for the sender. A job handed over before and not yet taken is
@@ -83,6 +92,23 @@ bool handOverJob(QWidget *owner, const modHandOver::JobDescription &job, std::sh
 {
     for (;;) {
         const QByteArray waiting = handedOverJob();
+        // A job of which one file is there is never written over: the file left is all that
+        // tells of its mailing, and the other may still come (confirmation mails whose placement
+        // was cut short). The sender takes it as it is, and this mailing waits for that.
+        if (!waiting.isEmpty() && handedOverInPart()) {
+            const QString text =
+                QStringLiteral("Another mailing is waiting to be sent:\r\n\r\n%1\r\n\r\nIts hand-over was cut "
+                               "short, so it cannot be replaced, and this mailing is not handed over. Brevsend is "
+                               "started to take the waiting mailing; you can publish this mailing again once it has.")
+                    .arg(describeJob(modSenderJobs::summarize(modHandOver::defaultPubPath(),
+                                                              modHandOver::publishDatPath())));
+            tell(owner, QStringLiteral("Mailing Waiting"), text);
+            if (!Ipc::startProgram(kSender))
+                tell(owner, QStringLiteral("Cannot Publish"),
+                     QStringLiteral("Brevsend could not be started. The waiting mailing goes out the next time "
+                                    "Brevsend runs."));
+            return false;
+        }
         if (!waiting.isEmpty()) {
             const QString text =
                 QStringLiteral("Another mailing is waiting to be sent:\r\n\r\n%1\r\n\r\nDo you want to replace it with "

@@ -240,11 +240,14 @@ void settleStagedJobs(const Db &db)
     while (q.next())
         jobs.append({q.value(0).toLongLong(), q.value(1).toInt()});
     q.finish();
+    // A job whose placement was cut short between its renames is finished first: its recipients
+    // in the hand-over folder are a job waiting.
+    modHandOver::finishCutPlacement();
     const QList<qint64> staged = modHandOver::stagedJobs();
     for (const auto &[job, list] : jobs) {
         // Nothing staged is left of a job put in place before its mark could go.
         if (staged.contains(job)) {
-            if (modExtLib::FileExists(modHandOver::defaultPubPath()) != 0)
+            if (modHandOver::jobWaiting())
                 continue; // it waits for the job there
             modHandOver::placeStagedJob(job, list);
         }
@@ -306,7 +309,7 @@ void clsSettings::ProcessMail()
                 lock = std::make_unique<clsHandOverLock>();
                 lookedAtJobs = true;
                 settleStagedJobs(db);
-                jobPending = modExtLib::FileExists(modHandOver::defaultPubPath()) != 0;
+                jobPending = modHandOver::jobWaiting();
                 forgetMarkedReplies(db);
             })
             || !lock)
@@ -453,7 +456,7 @@ void clsSettings::ProcessMail()
     };
     run();
 
-    if (lookedAtJobs && modExtLib::FileExists(modHandOver::defaultPubPath()) != 0) {
+    if (lookedAtJobs && modHandOver::jobWaiting()) {
         trapped(kProcedure, [&] {
             // The job stays in the hand-over folder for the sender's next start.
             if (!Ipc::startProgram(QStringLiteral("Brevsend")))

@@ -2,6 +2,7 @@
 
 #include "platform/BvnError.h"
 #include "platform/Codec1252.h"
+#include "platform/StopPoint.h"
 #include "platform/WholeFile.h"
 #include "platform/WriteFailure.h"
 #include "platform/net/SmtpAddress.h"
@@ -119,6 +120,31 @@ void writeDefaultPub(const JobDescription &job, const QString &pathIn)
     writeJobFile(path, keys);
 }
 
+bool jobWaiting()
+{
+    return QFile::exists(defaultPubPath()) || QFile::exists(publishDatPath());
+}
+
+bool describes(const QByteArray &description, const QByteArray &recipients)
+{
+    const JobKeys keys = JobKeys::parse(description);
+    const qint32 issue = keys.value(QStringLiteral("IssueID")).trimmed().toInt();
+    const bool confirmation = issue == 0 && keys.value(QStringLiteral("PublicationTitle")).isEmpty()
+                              && keys.value(QStringLiteral("SubjectLine")).isEmpty();
+    const QStringList lines = splitRecipients(decodeText(recipients));
+    // The piece after the last CR LF is no line.
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+        const QString &line = lines.at(i);
+        if (line.isEmpty())
+            continue;
+        if (isCustomLine(line) != confirmation)
+            return false;
+        if (!confirmation && issue != 0 && parseOrdinaryLine(line).issueID.trimmed() != QString::number(issue))
+            return false;
+    }
+    return true;
+}
+
 QString stagedJobPath(qint64 job, const QString &extension)
 {
     return folder() + kStagedName + QString::number(job) + QLatin1Char('.') + extension;
@@ -155,6 +181,7 @@ bool placeStagedJob(qint64 job, qint32 mailingListID)
     // The recipients first: the sender takes a job by its description.
     if (hasDat)
         renameInto(dat, publishDatPath());
+    StopPoint::reach("process-mail-between-renames");
     if (hasPub)
         renameInto(pub, defaultPubPath());
     else
@@ -164,8 +191,29 @@ bool placeStagedJob(qint64 job, qint32 mailingListID)
 
 void dropStagedJob(qint64 job)
 {
-    for (const char *extension : {"dat", "pub"})
+    // The description first: a staged description without its recipients is always a job half
+    // put in place (finishCutPlacement), never one half dropped.
+    for (const char *extension : {"pub", "dat"})
         removeFile(stagedJobPath(job, QString::fromLatin1(extension)));
+}
+
+bool finishCutPlacement()
+{
+    if (QFile::exists(defaultPubPath()) || !QFile::exists(publishDatPath()))
+        return false;
+    for (const qint64 job : stagedJobs()) {
+        const QString pub = stagedJobPath(job, QStringLiteral("pub"));
+        if (QFile::exists(stagedJobPath(job, QStringLiteral("dat"))) || !QFile::exists(pub))
+            continue;
+        QFile description(pub);
+        QFile recipients(publishDatPath());
+        if (!description.open(QIODevice::ReadOnly) || !recipients.open(QIODevice::ReadOnly)
+            || !describes(description.readAll(), recipients.readAll()))
+            continue;
+        renameInto(pub, defaultPubPath());
+        return true;
+    }
+    return false;
 }
 
 QString customLine(const QString &address, const QString &text, const QString &html, const QString &subject)
@@ -235,8 +283,13 @@ JobKeys JobKeys::read(const QString &path)
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw BvnError(BvnErr::FileNotFound, QStringLiteral("File not found: ") + path);
+    return parse(f.readAll());
+}
+
+JobKeys JobKeys::parse(const QByteArray &bytes)
+{
     JobKeys job;
-    job.m_text = decodeText(f.readAll());
+    job.m_text = decodeText(bytes);
     bool inSection = false;
     for (QString line : job.m_text.split(QLatin1Char('\n'))) {
         if (line.endsWith(QLatin1Char('\r')))

@@ -19,7 +19,7 @@
 // excepted). The folder holds one job handed over at a time; the sender takes a job it has found
 // sound into names of its own (modSenderJobs) and keeps it there until every line is sent or
 // reported, so that the next job can be handed over while it runs. A job handed over and not yet
-// taken is replaced only when the user says so.
+// taken is replaced only when the user says so, and one of which a single file is there never.
 namespace modHandOver {
 
 // The hand-over folder, with a trailing '/', created when missing.
@@ -52,6 +52,18 @@ struct JobDescription {
 // always, IssueID when not 0, and HTML, Text and Attachment when their files exist.
 void writeDefaultPub(const JobDescription &job, const QString &path = QString());
 
+// A job waits in the hand-over folder: its description or its recipients file is there. Both
+// programs that hand over put the recipients first and the description after, holding the
+// hand-over lock, so one file alone is a job whose hand-over was cut short: a job waiting all the
+// same, never an empty place to write over.
+bool jobWaiting();
+
+// A description may be paired with a recipients file only when every complete line of it is of
+// the job the description tells of: a description of an issue goes with ordinary lines of that
+// issue alone, one of no issue (a proof copy, a card) with ordinary lines, and the description of
+// a confirmation job (no title, no subject) with custom lines alone.
+bool describes(const QByteArray &description, const QByteArray &recipients);
+
 // The job of response processing: default.pub with MailingListID alone and publish.dat of custom
 // lines. It is staged first under names of its own, confirm<job>.pub and confirm<job>.dat in the
 // hand-over folder, <job> the number of its mark in the main database (ConfirmationJob), and put
@@ -69,6 +81,10 @@ void stageConfirmationJob(qint64 job, qint32 mailingListID, const QStringList &c
 // lock (clsHandOverLock) and has found no job waiting.
 bool placeStagedJob(qint64 job, qint32 mailingListID);
 void dropStagedJob(qint64 job);
+// Finishes the placement of a confirmation job cut short between its two renames: its recipients
+// are publish.dat, its description still staged. True when a description was put beside them.
+// The caller holds the hand-over lock.
+bool finishCutPlacement();
 
 // A custom line (without its CR LF): every line break in the text and the HTML (CR LF, CR, LF)
 // becomes Chr(0), which the sender reads as CR LF. A field
@@ -98,6 +114,7 @@ class JobKeys
 {
 public:
     static JobKeys read(const QString &path);
+    static JobKeys parse(const QByteArray &bytes);
     QString value(const QString &key) const;
     // The file's whole text, to put the job back when the run cannot go on with it.
     const QString &text() const { return m_text; }

@@ -1,11 +1,13 @@
 #include "shared/settings/modSenderJobs.h"
 
+#include "shared/settings/Db.h"
 #include "shared/settings/modHandOver.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSqlRecord>
 
 #include <algorithm>
 #include <limits>
@@ -190,17 +192,60 @@ Summary summarize(const QString &pub, const QString &dat, int number)
     if (!dat.isEmpty() && f.open(QIODevice::ReadOnly)) {
         const QByteArray bytes = f.readAll();
         s.members = membersIn(bytes, noted.lineFor(bytes.size()));
-    } else if (number > 0) {
-        s.members = noted.present ? noted.left : -1; // the job held lost its recipients
+        // Nothing else names the mailing: an issue's lines name their issue (custom lines are
+        // confirmation mails).
+        if (s.publicationTitle.isEmpty() && s.subjectLine.isEmpty()) {
+            const QStringList lines = modHandOver::splitRecipients(modHandOver::decodeText(bytes));
+            for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+                const QString &line = lines.at(i);
+                if (line.isEmpty())
+                    continue;
+                if (!modHandOver::isCustomLine(line)) {
+                    const modHandOver::OrdinaryLine o = modHandOver::parseOrdinaryLine(line);
+                    if (s.issueID == 0)
+                        s.issueID = qMax(0, o.issueID.trimmed().toInt());
+                    s.firstAddress = o.address;
+                }
+                break;
+            }
+        }
+    } else {
+        s.members = noted.present ? noted.left : -1; // the job lost its recipients
     }
     return s;
+}
+
+void nameFromRecords(Summary &job, const Db &db)
+{
+    if (!job.publicationTitle.isEmpty() || !job.subjectLine.isEmpty() || job.issueID <= 0 || !db.isOpen())
+        return;
+    try {
+        const QList<QSqlRecord> issue = db.rows(
+            QStringLiteral("SELECT [Issue].[SubjectLine], [Publication].[PublicationName] FROM [Issue] LEFT JOIN "
+                           "[Publication] ON [Publication].[PublicationID] = [Issue].[PublicationID] WHERE "
+                           "[Issue].[IssueID] = ?"),
+            {job.issueID});
+        if (!issue.isEmpty()) {
+            job.subjectLine = issue.first().value(0).toString();
+            job.publicationTitle = issue.first().value(1).toString();
+        }
+        if (job.mailingListID == 0 && !job.firstAddress.isEmpty())
+            job.mailingListID = db.scalar(QStringLiteral("SELECT [MailingListID] FROM [Member] WHERE [Email] = ? "
+                                                         "ORDER BY [MemberID] LIMIT 1"),
+                                          {job.firstAddress})
+                                    .toInt();
+    } catch (const std::exception &) {
+        // named by its issue number
+    }
 }
 
 QString describe(const Summary &job, const QString &listName)
 {
     QStringList lines;
     const QString prefix = modHandOver::previewPrefix().trimmed();
-    if (job.publicationTitle.isEmpty() && job.subjectLine.isEmpty()) {
+    if (job.publicationTitle.isEmpty() && job.subjectLine.isEmpty() && job.issueID > 0) {
+        lines << QStringLiteral("Issue: number %1").arg(job.issueID);
+    } else if (job.publicationTitle.isEmpty() && job.subjectLine.isEmpty()) {
         lines << QStringLiteral("Confirmation mails of processed replies");
     } else {
         if (!job.publicationTitle.isEmpty())
@@ -212,8 +257,10 @@ QString describe(const Summary &job, const QString &listName)
         else if (!job.subjectLine.isEmpty())
             lines << QStringLiteral("Subject: ") + job.subjectLine;
     }
-    lines << QStringLiteral("Mailing list: ")
-                 + (listName.isEmpty() ? QStringLiteral("number %1").arg(job.mailingListID) : listName);
+    // A list that nothing names is left unnamed rather than given as number 0.
+    if (!listName.isEmpty() || job.mailingListID != 0)
+        lines << QStringLiteral("Mailing list: ")
+                     + (listName.isEmpty() ? QStringLiteral("number %1").arg(job.mailingListID) : listName);
     if (job.members >= 0)
         lines << QStringLiteral("Members still to receive it: %1").arg(job.members);
     return lines.join(QStringLiteral("\r\n"));

@@ -4,6 +4,8 @@
 #include <QList>
 #include <QString>
 
+class Db;
+
 // The mailings the sender holds in the hand-over folder. The sender takes a job handed over
 // (default.pub and publish.dat) into names of its own once it has found it sound, numbered in the
 // order taken: number 1 is sending.pub, sending.dat and sending.pos, number n sending<n>.pub,
@@ -43,6 +45,9 @@ struct Summary {
     qint32 issueID = 0;
     qint32 mailingListID = 0;
     qint32 members = 0; // recipient lines still to send; -1 when no file of a job held tells
+    // With no description and no mark to name it, an issue's recipients file still names its
+    // issue on every line: the first address, by which the records tell its list.
+    QString firstAddress;
 };
 
 // A job's position note as read.
@@ -97,6 +102,9 @@ qint32 membersIn(const QByteArray &recipients, qint32 from = 0);
 // when number is a job held here; pass 0 for a job handed over). Files that cannot be read give
 // what could be read; of a job held, what its position note names stands in for them.
 Summary summarize(const QString &pub, const QString &dat, int number = 0);
+// A mailing that only its recipients name (its issue, no title or subject) named as the main
+// database records it: the issue's subject and publication, and the list of its first member.
+void nameFromRecords(Summary &job, const Db &db);
 // The lines a box shows of a mailing: what it is, its list (by name where one is given) and the
 // members still to receive it (when they are known).
 QString describe(const Summary &job, const QString &listName);

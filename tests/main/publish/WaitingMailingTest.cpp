@@ -2,11 +2,19 @@
 
 #include "shared/settings/clsHandOverLock.h"
 #include "shared/settings/modSenderJobs.h"
+#include "platform/Folders.h"
+#include "support/ChildTest.h"
+#include "support/ProcessStop.h"
 #include "support/SmallDisk.h"
 
 #include <QDir>
+#include <QProcess>
 
 namespace {
+
+// What the child running Process Mail is given: the test's BREVANT_HOME and the list.
+const char *const kHomeVariable = "BVN_WAITING_MAILING_HOME";
+const char *const kListVariable = "BVN_WAITING_MAILING_LIST";
 
 // An issue mailing of the Garden Club to two members, handed to the stand-in sender, while
 // another mailing waits in the hand-over folder.
@@ -107,6 +115,101 @@ TEST_F(WaitingMailing, HandedOverMailingIsReplacedOnlyOnYes)
                 << "this mailing's recipients file is not left behind";
         }
     }
+}
+
+// One file of a job in the hand-over folder is a job whose hand-over was cut short: the file
+// left is never written over nor given another job's file. The user hears of the mailing
+// waiting, the sender is started to take it, and this mailing is not handed over.
+TEST_F(WaitingMailing, OneFileOfAJobIsAMailingWaitingAndIsNeverWrittenOver)
+{
+    // Three members asked to leave the list; their replies wait to be processed.
+    {
+        Db replies = Db::open(dataFolder() + QStringLiteral("/response.mdb"), QStringLiteral("test.waiting.reply"));
+        for (const char *a : {"c1@example.org", "c2@example.org", "c3@example.org"}) {
+            addMember(QString::fromLatin1(a));
+            replies.add(QStringLiteral("Activity"),
+                        {{QStringLiteral("MailingListID"), list},
+                         {QStringLiteral("Received"), QDateTime(QDate(2026, 3, 1), QTime(9, 0))},
+                         {QStringLiteral("From"), QString::fromLatin1(a)}, {QStringLiteral("SenderName"), QStringLiteral("Pat Doe")},
+                         {QStringLiteral("EmailTypeID"), 2}, {QStringLiteral("SendResponse"), -1},
+                         {QStringLiteral("Processed"), 0}});
+        }
+        replies.close();
+    }
+    struct Case {
+        const char *name;
+        std::function<void()> leave; // what the hand-over cut short left
+        QStringList names;           // what the box tells of the mailing waiting
+        bool confirmations;          // the job is Process Mail's
+    };
+    const Case cases[] = {
+        {"Process Mail killed between the renames that put its confirmations in place",
+         [&] {
+             QProcess child;
+             ASSERT_TRUE(ChildTest::start(child, QStringLiteral("WaitingMailingChild.ProcessMail"),
+                                          {{kHomeVariable, TestEnvironment::home()},
+                                           {kListVariable, QString::number(list)},
+                                           {"BREVANT_STOP_AT", QStringLiteral("process-mail-between-renames")}}));
+             ASSERT_TRUE(ProcessStop::waitForStop(child));
+             ProcessStop::killNow(child);
+             ASSERT_TRUE(QFile::exists(modHandOver::publishDatPath()));
+             ASSERT_FALSE(QFile::exists(modHandOver::defaultPubPath()));
+         },
+         {QStringLiteral("Confirmation mails of processed replies"), QStringLiteral("Members still to receive it: 3")}, true},
+        {"the description of a take cut short",
+         [&] { writeOther(modHandOver::defaultPubPath(), modSenderJobs::path(1, QStringLiteral("dat"))); },
+         {QStringLiteral("Publication: Other News"), QStringLiteral("Issue: Autumn")}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        seen.clear();
+        QFile::remove(startsPath());
+        for (const QString &f : QDir(modHandOver::folder()).entryList(QDir::Files | QDir::Hidden))
+            QFile::remove(modHandOver::folder() + f);
+        c.leave();
+        QMap<QString, QByteArray> before;
+        for (const QString &f : QDir(modHandOver::folder()).entryList(QDir::Files | QDir::Hidden))
+            before[f] = readFile(modHandOver::folder() + f);
+
+        expectSummary(QStringLiteral("You've selected 2 members"), 0);
+        expect(QStringLiteral("Its hand-over was cut short"), MessageBox::OK);
+        w->PublishIt(false);
+        const QString text = box(QStringLiteral("Mailing Waiting"));
+        for (const QString &part : c.names)
+            EXPECT_TRUE(text.contains(part)) << text.toStdString() << " lacks " << part.toStdString();
+
+        QMap<QString, QByteArray> after;
+        for (const QString &f : QDir(modHandOver::folder()).entryList(QDir::Files | QDir::Hidden))
+            after[f] = readFile(modHandOver::folder() + f);
+        EXPECT_EQ(after, before) << "nothing written over, nothing of this mailing left behind";
+        EXPECT_EQ(senderStarts(1), 1) << "the sender is started to take the mailing waiting";
+        EXPECT_TRUE(unsent(issue));
+        if (c.confirmations) {
+            // The next Process Mail puts the rest of its job in place, beside its own recipients.
+            clsSettings settings;
+            settings.setWorkingFolder(dataFolder());
+            settings.setMailingListID(list);
+            settings.ProcessMail();
+            EXPECT_EQ(readFile(modHandOver::publishDatPath()), before.value(QStringLiteral("publish.dat")));
+            EXPECT_EQ(jobKeys(), QStringList{QStringLiteral("MailingListID=%1").arg(list)});
+            EXPECT_TRUE(modHandOver::stagedJobs().isEmpty());
+            EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM ConfirmationJob")).toInt(), 0);
+        }
+    }
+}
+
+// Process Mail in a program of its own, on the data folder of the test that starts it, which
+// stops it at the moment it names. Run on its own it has nothing to do.
+TEST(WaitingMailingChild, ProcessMail)
+{
+    const QByteArray home = qgetenv(kHomeVariable);
+    if (home.isEmpty())
+        GTEST_SKIP() << "the child side of WaitingMailing.OneFileOfAJobIsAMailingWaitingAndIsNeverWrittenOver";
+    qputenv("BREVANT_HOME", home);
+    clsSettings settings;
+    settings.setWorkingFolder(Folders::defaultDataFolder());
+    settings.setMailingListID(qgetenv(kListVariable).toInt());
+    settings.ProcessMail();
 }
 
 // Mailings the sender holds (one being sent, or kept because their server could not be reached)
