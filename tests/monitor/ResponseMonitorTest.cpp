@@ -614,7 +614,9 @@ TEST_F(ResponseMonitor, WhateverTheServerSendsTheMonitorHoldsNoMoreThanAMessageM
                      "send * 2 FETCH (RFC822.SIZE 5000000)", "send A005 OK done", "recv", "recv",
                      QStringLiteral("send * 1 FETCH (BODY[] {%1}").arg(first.size())}
              + ScriptedServer::sendLines(first) + QStringList{"send )", "send A006 OK done", "send * 2 FETCH (BODY[] {4294967296}", "flood 0123456789"},
-         ReadLimits().toldTooLarge(2, 4294967296LL)},
+         // Named with the replies left on the server; the script played again over the new
+         // connection gives no headers for it.
+         QStringLiteral("\nmessage 2 (4.0 GB)")},
         {"a RETR that never ends",
          false,
          QStringList{"send +OK ready", "recv", "send +OK", "send USER", "send PIPELINING", "send .", "recv", "send +OK",
@@ -646,6 +648,62 @@ TEST_F(ResponseMonitor, WhateverTheServerSendsTheMonitorHoldsNoMoreThanAMessageM
         EXPECT_EQ(replies()[0].value("Subject").toString(), "first");
         EXPECT_TRUE(server.received().filter(QRegularExpression("^(DELE|QUIT)")).isEmpty()) << "nothing marked, no logout";
     }
+}
+
+// A server that tells a reply's size within the limit and then announces it as a literal of
+// 4 GB: the connection is closed before its bytes, the reply is named once with its sender,
+// subject, date and the size announced, as a reply told past the limit is, and the rest of the
+// mailbox is read over a new connection. Nothing else is told (once, the next batch met a
+// connection that was not there and said so).
+TEST_F(ResponseMonitor, AReplyAnnouncedPastTheSizeLimitAsItComesIsNamedOnceAndTheRestIsRead)
+{
+    const QByteArray first = mail("ann@x.org", "news@news.example", "first", "1\r\n", "1@x");
+    const QByteArray third = mail("bob@x.org", "news@news.example", "third", "3\r\n", "3@x");
+    const QByteArray bigHeaders = "From: Big Sender <big@x.org>\r\nSubject: my photos\r\nDate: Tue, 14 Dec 2004 10:11:12 -0500\r\n\r\n";
+    const QStringList login = {"send * OK ready", "recv", "send * CAPABILITY IMAP4rev1", "send A001 OK done", "recv",
+                               "send A002 OK logged in"};
+    // The sizes put each message in a batch of its own; the next batch's command goes out with
+    // each, so message 2 is announced while message 3 is asked for.
+    const QStringList script =
+        login
+        + QStringList{"recv", "send * LIST () \"/\" INBOX", "send A003 OK done", "recv", "send * 3 EXISTS", "send A004 OK done",
+                      "recv", "send * 1 FETCH (RFC822.SIZE 5000000)", "send * 2 FETCH (RFC822.SIZE 5000000)",
+                      "send * 3 FETCH (RFC822.SIZE 5000000)", "send A005 OK done", "recv", "recv",
+                      QStringLiteral("send * 1 FETCH (BODY[] {%1}").arg(first.size())}
+        + ScriptedServer::sendLines(first)
+        + QStringList{"send )", "send A006 OK done", "send * 2 FETCH (BODY[] {4294967296}", "flood 0123456789", "connection"}
+        + login
+        + QStringList{"recvuntil A003 EXAMINE \"inbox\"", "send * 3 EXISTS", "send A003 OK done",
+                      "recvuntil A004 FETCH 3 (BODY.PEEK[])", QStringLiteral("send * 3 FETCH (BODY[] {%1}").arg(third.size())}
+        + ScriptedServer::sendLines(third)
+        + QStringList{"send )", "send A004 OK done", "recvuntil A005 FETCH 2 (BODY.PEEK[HEADER.FIELDS (FROM SUBJECT DATE)])",
+                      QStringLiteral("send * 2 FETCH (BODY[HEADER.FIELDS (FROM SUBJECT DATE)] {%1}").arg(bigHeaders.size())}
+        + ScriptedServer::sendLines(bigHeaders)
+        + QStringList{"send )", "send A005 OK done", "recvuntil A006 LOGOUT", "send * BYE bye", "send A006 OK bye"};
+    ScriptedServer server;
+    ASSERT_TRUE(server.start(script)) << server.errorString().toStdString();
+    saveList(1, [&](clsSettings &s) {
+        s.m_lSubscriptionUseBVN = 1;
+        s.m_sSendingPOPServer = QStringLiteral("127.0.0.1:%1").arg(server.port());
+        s.m_sSendingLoginName = QStringLiteral("alice");
+        s.m_sSendingPassword = QStringLiteral("secret");
+        s.m_lSendingIMAP = 1;
+    });
+    ASSERT_NO_FATAL_FAILURE(fetchList());
+    QStringList subjects;
+    for (const QSqlRecord &row : replies())
+        subjects << row.value("Subject").toString();
+    EXPECT_EQ(subjects, QStringList({"first", "third"}));
+    ASSERT_EQ(errors.size(), 1) << errors.join(u'|').toStdString();
+    EXPECT_EQ(errors[0].toStdString(),
+              QStringLiteral("%1 frmEmailReader_TooLarge A reply in the mailbox alice on 127.0.0.1:%2 is larger than the "
+                             "%3 a reply may have. It was not fetched and stays on the mail server:\nfrom Big Sender "
+                             "<big@x.org>, \"my photos\", Tue, 14 Dec 2004 10:11:12 -0500 (4.0 GB)")
+                  .arg(NetErr::MessageTooLarge)
+                  .arg(server.port())
+                  .arg(ReadLimits::sizeText(ReadLimits().messageSize))
+                  .toStdString());
+    EXPECT_TRUE(server.received().contains("A006 LOGOUT")) << server.received().join(u'\n').toStdString();
 }
 
 // The monitor's window is hidden: an error of its run that would ask in a box there goes to

@@ -101,6 +101,15 @@ public:
     // past messageSize, or a batch that comes far larger than that, ends the connection with
     // 20011, which names the message.
     QList<QByteArray> fetchRange(int first, int last, int nextFirst = 0, int nextLast = 0);
+    // The message whose literal the server announced past messageSize in the answer that failed
+    // last with 20011 (the connection closed before its bytes), and the size it announced;
+    // number 0 when the last answer failed otherwise or not at all. A caller names that message
+    // and reads the others over a new connection.
+    struct Refused {
+        int number = 0;
+        qint64 size = 0;
+    };
+    Refused refused() const { return m_refused; }
 
     // The message of the last fetch.
     QString messageNetId() const { return m_message.messageId(); }
@@ -188,6 +197,7 @@ private:
     bool m_cancelled = false;
     ReadLimits m_limits;
     QString m_overrun; // what the server sent past the limits, for the error that ends the connection
+    Refused m_refused;
     bool m_foreignGreeting = false; // the server greeted in another protocol
     bool m_countTags = false; // while curl logs in: its tags are counted on from
     char m_tagLetter = 'A';
