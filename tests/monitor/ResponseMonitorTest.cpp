@@ -590,6 +590,44 @@ TEST_F(ResponseMonitor, AReplyPastTheSizeLimitStaysOnTheServerAndIsNamed)
     EXPECT_TRUE(dovecot.messageFiles().isEmpty());
 }
 
+// A reply whose parts nest 5,000 deep (a tenth of a megabyte; once the monitor read it for minutes
+// and stored nothing meanwhile): it is stored over either route with the reader's text, found
+// above the depth the parts are read to, and the reply after it is stored too.
+TEST_F(ResponseMonitor, AReplyNestedFarPastTheDepthReadIsStoredWithTheTextFoundAboveIt)
+{
+    QByteArray body = "--top\r\nContent-Type: multipart/alternative; boundary=\"alt\"\r\n\r\n"
+                      "--alt\r\nContent-Type: text/plain\r\n\r\nPlease remove me.\r\n"
+                      "--alt\r\nContent-Type: multipart/mixed; boundary=\"b0\"\r\n\r\n";
+    const int depth = 5000;
+    for (int i = 1; i < depth; ++i)
+        body += "--b" + QByteArray::number(i - 1) + "\r\nContent-Type: multipart/mixed; boundary=\"b" + QByteArray::number(i)
+                + "\"\r\n\r\n";
+    body += "--b" + QByteArray::number(depth - 1) + "\r\nContent-Type: text/plain\r\n\r\nat the bottom\r\n";
+    for (int i = depth - 1; i >= 0; --i)
+        body += "--b" + QByteArray::number(i) + "--\r\n";
+    body += "--alt--\r\n--top--\r\n";
+    const QByteArray nested = mail("Ann Lee <ann@x.org>", "news@news.example", "remove", body, "deep@x",
+                                   "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"top\"\r\n");
+    for (const bool imap : {true, false}) { // IMAP first: it leaves the replies for POP3
+        SCOPED_TRACE(imap ? "IMAP" : "POP3");
+        errors.clear();
+        reply.exec(QStringLiteral("DELETE FROM [Activity]"));
+        if (imap) {
+            dovecot.addMessage(nested);
+            dovecot.addMessage(mail("bob@x.org", "news@news.example", "after", "2\r\n", "2@x"));
+        }
+        saveListOn(dovecot, imap, true);
+        ASSERT_NO_FATAL_FAILURE(fetchList());
+        EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
+        const QList<QSqlRecord> rows = replies();
+        ASSERT_EQ(rows.size(), 2);
+        EXPECT_EQ(rows[0].value("Subject").toString(), "remove");
+        EXPECT_EQ(rows[0].value("Body").toString(), "Please remove me.");
+        EXPECT_EQ(rows[1].value("Subject").toString(), "after");
+    }
+    EXPECT_TRUE(dovecot.messageFiles().isEmpty()) << "stored, then deleted";
+}
+
 // Whatever a server sends, the monitor holds no more than a message may have: a literal that
 // says it is 4 GB is never read, a message that never ends is read only that far. The replies
 // before it are stored, the run tells the one failure, and over POP3 nothing is deleted (no
