@@ -869,7 +869,8 @@ void clsResponseMonitor::ProcessIMAPMessages(ImapClient &imap, clsReplyStore &st
             const Batch following = next + 1 < batches.size() ? batches.at(next + 1) : Batch{0, 0, 0};
             QList<QByteArray> raws;
             bool refused = false;
-            const bool goOn = ErrorTrap(procedure, m_reporter).run([&] {
+            ErrorTrap trap(procedure, m_reporter);
+            const bool goOn = trap.run([&] {
                 try {
                     raws = imap.fetchRange(asked.first, asked.last, following.first, following.last);
                 } catch (const BvnError &e) {
@@ -879,17 +880,19 @@ void clsResponseMonitor::ProcessIMAPMessages(ImapClient &imap, clsReplyStore &st
                 }
             });
             if (refused) {
-                if (!ErrorTrap(procedure, m_reporter).run([&] {
-                        imap.connectToServer();
-                        imap.selectMailbox();
-                    }))
+                // A new connection that cannot be made is told; the rest then waits for a later run.
+                const bool reconnected = ErrorTrap(procedure, m_reporter).run([&] {
+                    imap.connectToServer();
+                    imap.selectMailbox();
+                });
+                if (!reconnected || !imap.isConnected())
                     return false;
                 continue;
             }
             ++next;
             parsed = madeOf(std::move(raws), asked.bytes >= m_limits.readAhead, &imapReply);
             // A failure that closed the connection, told once, leaves the rest for a later run.
-            return goOn && imap.isConnected();
+            return goOn && !(trap.hadError() && !imap.isConnected());
         }
     };
     QFuture<ImapReply> current;

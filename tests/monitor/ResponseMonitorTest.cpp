@@ -744,6 +744,37 @@ TEST_F(ResponseMonitor, AReplyAnnouncedPastTheSizeLimitAsItComesIsNamedOnceAndTh
     EXPECT_TRUE(server.received().contains("A006 LOGOUT")) << server.received().join(u'\n').toStdString();
 }
 
+// A server that hangs up in the middle of a reply over IMAP: that is told once, the replies
+// before it are stored, and the batches after it are not asked of a connection that is gone
+// (each once told that the socket was not connected).
+TEST_F(ResponseMonitor, AnImapConnectionLostInTheMiddleOfTheMailboxIsToldOnce)
+{
+    const QByteArray first = mail("ann@x.org", "news@news.example", "first", "1\r\n", "1@x");
+    const QStringList script = {"send * OK ready", "recv", "send * CAPABILITY IMAP4rev1", "send A001 OK done", "recv",
+                                "send A002 OK logged in", "recv", "send * LIST () \"/\" INBOX", "send A003 OK done", "recv",
+                                "send * 4 EXISTS", "send A004 OK done", "recv", "send * 1 FETCH (RFC822.SIZE 5000000)",
+                                "send * 2 FETCH (RFC822.SIZE 5000000)", "send * 3 FETCH (RFC822.SIZE 5000000)",
+                                "send * 4 FETCH (RFC822.SIZE 5000000)", "send A005 OK done", "recv", "recv",
+                                QStringLiteral("send * 1 FETCH (BODY[] {%1}").arg(first.size())};
+    ScriptedServer server;
+    ASSERT_TRUE(server.start(script + ScriptedServer::sendLines(first)
+                             + QStringList{"send )", "send A006 OK done", "send * 2 FETCH (BODY[] {400}", "send Subject: cut",
+                                           "close"}))
+        << server.errorString().toStdString();
+    saveList(1, [&](clsSettings &s) {
+        s.m_lSubscriptionUseBVN = 1;
+        s.m_sSendingPOPServer = QStringLiteral("127.0.0.1:%1").arg(server.port());
+        s.m_sSendingLoginName = QStringLiteral("alice");
+        s.m_sSendingPassword = QStringLiteral("secret");
+        s.m_lSendingIMAP = 1;
+    });
+    ASSERT_NO_FATAL_FAILURE(fetchList());
+    ASSERT_EQ(errors.size(), 1) << errors.join(u'|').toStdString();
+    EXPECT_TRUE(errors[0].startsWith(QString::number(NetErr::Disconnected))) << errors[0].toStdString();
+    ASSERT_EQ(replies().size(), 1);
+    EXPECT_EQ(replies()[0].value("Subject").toString(), "first");
+}
+
 // The monitor's window is hidden: an error of its run that would ask in a box there goes to
 // the main window instead, once for each step of the queue, and the run goes on as after the
 // box's default answer (Ignore), to its end and its finishing reports. Here the list's other

@@ -337,8 +337,15 @@ void ImapClient::ensureConnected(const QString &source)
 {
     ensureIdle(source);
     clearError();
-    if (!isConnected())
-        raise({NetErr::NotConnected, NetError::text(NetErr::NotConnected)}, source);
+    const bool wasConnected = m_connected;
+    if (isConnected())
+        return;
+    // A connection the server has closed since the last command is told as that, once.
+    if (wasConnected) {
+        closeConnection();
+        raise({NetErr::Disconnected, NetError::text(NetErr::Disconnected)}, source);
+    }
+    raise({NetErr::NotConnected, NetError::text(NetErr::NotConnected)}, source);
 }
 
 void ImapClient::closeConnection()

@@ -22,7 +22,8 @@
 // them apart: 26005 a server name that cannot be found, 20312 a refused login, 25062 no
 // IMAP server reached while connecting (refused, unreachable, silent for 15 seconds or the
 // time-out when shorter, or something else answering, told at its first words). Otherwise
-// socket numbers (10060 a time-out after the login, 10101 closed by the server), a refused
+// socket numbers (10060 a time-out after the login, 10101 closed by the server, also when the
+// server closed it between two calls), a refused
 // command as 20002, a call while another runs as 20010, 10004 an operation ended by
 // setAction(0), 20011 a message past the size limit or an answer longer than the client holds
 // (see ReadLimits; the connection is then closed). A server's refusal gives its own words as the description
