@@ -233,7 +233,12 @@ TEST(MailMessage, PartsNestedPastTheBoundAreNotReadAndTheRestIs)
         const QByteArray raw = nestedReply(c.chain);
         const MailMessage quick = MailMessage::parse(raw);
         const MailMessage whole = MailMessage::parseWhole(raw);
-        for (const MailMessage *m : {&quick, &whole}) {
+        // A field twice in the header block sends the message GMime's road.
+        const QByteArray unusual = "To: a@x.org\r\nTo: b@x.org\r\n" + raw;
+        const MailMessage other = MailMessage::parse(unusual);
+        EXPECT_FALSE(MailMessage::readsPlain(unusual));
+        EXPECT_LE(other.readWork().bytes, 3 * unusual.size());
+        for (const MailMessage *m : {&quick, &whole, &other}) {
             EXPECT_EQ(m->partTexts(), QStringList({"Please remove me.", "after"}));
             EXPECT_EQ(m->partText(QStringLiteral("1")), QStringLiteral("Please remove me."));
             EXPECT_EQ(m->partText(QStringLiteral("1.2")), c.deep);
