@@ -25,8 +25,10 @@
 #include <QScopeGuard>
 #include <QtConcurrent/QtConcurrentMap>
 
+#include <algorithm>
 #include <exception>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -836,15 +838,62 @@ void clsResponseMonitor::ProcessIMAPMessages(ImapClient &imap, clsReplyStore &st
     // passed over. A batch of the read-ahead bytes (a large reply) is stored before the next
     // one comes in: two large replies are never held at once.
     qsizetype next = 0;
+    // A message that the server told within the size limit but then announced past it, as it
+    // came, closed the connection before its bytes: it joins the replies left on the server, to
+    // be named with them, and the batches go on without it over a new connection. Nothing else
+    // is told of it. Its batch, and the one asked for with it, are asked for again.
+    const auto leaveOut = [&](const ImapClient::Refused &refused) {
+        for (qsizetype i = next; i < batches.size() && i <= next + 1; ++i) {
+            Batch &b = batches[i];
+            if (refused.number < b.first || refused.number > b.last)
+                continue;
+            if (b.first == b.last)
+                batches.remove(i);
+            else if (refused.number == b.first)
+                ++b.first;
+            else if (refused.number == b.last)
+                --b.last;
+            else
+                batches.insert(i + 1, Batch{refused.number + 1, std::exchange(b.last, refused.number - 1), b.bytes});
+            tooLarge << refused.number;
+            sizes[refused.number - 1] = refused.size;
+            return true;
+        }
+        return false;
+    };
     const auto fetchNext = [&](QFuture<ImapReply> &parsed) {
-        const Batch asked = batches.at(next++);
-        const Batch following = next < batches.size() ? batches.at(next) : Batch{0, 0, 0};
-        QList<QByteArray> raws;
-        const bool goOn = ErrorTrap(procedure, m_reporter).run([&] {
-            raws = imap.fetchRange(asked.first, asked.last, following.first, following.last);
-        });
-        parsed = madeOf(std::move(raws), asked.bytes >= m_limits.readAhead, &imapReply);
-        return goOn;
+        for (;;) {
+            if (next >= batches.size())
+                return false;
+            const Batch asked = batches.at(next);
+            const Batch following = next + 1 < batches.size() ? batches.at(next + 1) : Batch{0, 0, 0};
+            QList<QByteArray> raws;
+            bool refused = false;
+            ErrorTrap trap(procedure, m_reporter);
+            const bool goOn = trap.run([&] {
+                try {
+                    raws = imap.fetchRange(asked.first, asked.last, following.first, following.last);
+                } catch (const BvnError &e) {
+                    refused = e.number() == NetErr::MessageTooLarge && leaveOut(imap.refused());
+                    if (!refused)
+                        throw;
+                }
+            });
+            if (refused) {
+                // A new connection that cannot be made is told; the rest then waits for a later run.
+                const bool reconnected = ErrorTrap(procedure, m_reporter).run([&] {
+                    imap.connectToServer();
+                    imap.selectMailbox();
+                });
+                if (!reconnected || !imap.isConnected())
+                    return false;
+                continue;
+            }
+            ++next;
+            parsed = madeOf(std::move(raws), asked.bytes >= m_limits.readAhead, &imapReply);
+            // A failure that closed the connection, told once, leaves the rest for a later run.
+            return goOn && !(trap.hadError() && !imap.isConnected());
+        }
     };
     QFuture<ImapReply> current;
     std::exception_ptr cannotStore; // no reply can be stored: the run stops, told once
@@ -894,6 +943,7 @@ void clsResponseMonitor::ProcessIMAPMessages(ImapClient &imap, clsReplyStore &st
 
     if (tooLarge.isEmpty())
         return;
+    std::sort(tooLarge.begin(), tooLarge.end());
     // Named by their headers while the connection lasts (a failure above was told already).
     QList<MailMessage> headers;
     if (imap.isConnected())

@@ -590,6 +590,44 @@ TEST_F(ResponseMonitor, AReplyPastTheSizeLimitStaysOnTheServerAndIsNamed)
     EXPECT_TRUE(dovecot.messageFiles().isEmpty());
 }
 
+// A reply whose parts nest 5,000 deep (a tenth of a megabyte; once the monitor read it for minutes
+// and stored nothing meanwhile): it is stored over either route with the reader's text, found
+// above the depth the parts are read to, and the reply after it is stored too.
+TEST_F(ResponseMonitor, AReplyNestedFarPastTheDepthReadIsStoredWithTheTextFoundAboveIt)
+{
+    QByteArray body = "--top\r\nContent-Type: multipart/alternative; boundary=\"alt\"\r\n\r\n"
+                      "--alt\r\nContent-Type: text/plain\r\n\r\nPlease remove me.\r\n"
+                      "--alt\r\nContent-Type: multipart/mixed; boundary=\"b0\"\r\n\r\n";
+    const int depth = 5000;
+    for (int i = 1; i < depth; ++i)
+        body += "--b" + QByteArray::number(i - 1) + "\r\nContent-Type: multipart/mixed; boundary=\"b" + QByteArray::number(i)
+                + "\"\r\n\r\n";
+    body += "--b" + QByteArray::number(depth - 1) + "\r\nContent-Type: text/plain\r\n\r\nat the bottom\r\n";
+    for (int i = depth - 1; i >= 0; --i)
+        body += "--b" + QByteArray::number(i) + "--\r\n";
+    body += "--alt--\r\n--top--\r\n";
+    const QByteArray nested = mail("Ann Lee <ann@x.org>", "news@news.example", "remove", body, "deep@x",
+                                   "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"top\"\r\n");
+    for (const bool imap : {true, false}) { // IMAP first: it leaves the replies for POP3
+        SCOPED_TRACE(imap ? "IMAP" : "POP3");
+        errors.clear();
+        reply.exec(QStringLiteral("DELETE FROM [Activity]"));
+        if (imap) {
+            dovecot.addMessage(nested);
+            dovecot.addMessage(mail("bob@x.org", "news@news.example", "after", "2\r\n", "2@x"));
+        }
+        saveListOn(dovecot, imap, true);
+        ASSERT_NO_FATAL_FAILURE(fetchList());
+        EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
+        const QList<QSqlRecord> rows = replies();
+        ASSERT_EQ(rows.size(), 2);
+        EXPECT_EQ(rows[0].value("Subject").toString(), "remove");
+        EXPECT_EQ(rows[0].value("Body").toString(), "Please remove me.");
+        EXPECT_EQ(rows[1].value("Subject").toString(), "after");
+    }
+    EXPECT_TRUE(dovecot.messageFiles().isEmpty()) << "stored, then deleted";
+}
+
 // Whatever a server sends, the monitor holds no more than a message may have: a literal that
 // says it is 4 GB is never read, a message that never ends is read only that far. The replies
 // before it are stored, the run tells the one failure, and over POP3 nothing is deleted (no
@@ -614,7 +652,9 @@ TEST_F(ResponseMonitor, WhateverTheServerSendsTheMonitorHoldsNoMoreThanAMessageM
                      "send * 2 FETCH (RFC822.SIZE 5000000)", "send A005 OK done", "recv", "recv",
                      QStringLiteral("send * 1 FETCH (BODY[] {%1}").arg(first.size())}
              + ScriptedServer::sendLines(first) + QStringList{"send )", "send A006 OK done", "send * 2 FETCH (BODY[] {4294967296}", "flood 0123456789"},
-         ReadLimits().toldTooLarge(2, 4294967296LL)},
+         // Named with the replies left on the server; the script played again over the new
+         // connection gives no headers for it.
+         QStringLiteral("\nmessage 2 (4.0 GB)")},
         {"a RETR that never ends",
          false,
          QStringList{"send +OK ready", "recv", "send +OK", "send USER", "send PIPELINING", "send .", "recv", "send +OK",
@@ -646,6 +686,93 @@ TEST_F(ResponseMonitor, WhateverTheServerSendsTheMonitorHoldsNoMoreThanAMessageM
         EXPECT_EQ(replies()[0].value("Subject").toString(), "first");
         EXPECT_TRUE(server.received().filter(QRegularExpression("^(DELE|QUIT)")).isEmpty()) << "nothing marked, no logout";
     }
+}
+
+// A server that tells a reply's size within the limit and then announces it as a literal of
+// 4 GB: the connection is closed before its bytes, the reply is named once with its sender,
+// subject, date and the size announced, as a reply told past the limit is, and the rest of the
+// mailbox is read over a new connection. Nothing else is told (once, the next batch met a
+// connection that was not there and said so).
+TEST_F(ResponseMonitor, AReplyAnnouncedPastTheSizeLimitAsItComesIsNamedOnceAndTheRestIsRead)
+{
+    const QByteArray first = mail("ann@x.org", "news@news.example", "first", "1\r\n", "1@x");
+    const QByteArray third = mail("bob@x.org", "news@news.example", "third", "3\r\n", "3@x");
+    const QByteArray bigHeaders = "From: Big Sender <big@x.org>\r\nSubject: my photos\r\nDate: Tue, 14 Dec 2004 10:11:12 -0500\r\n\r\n";
+    const QStringList login = {"send * OK ready", "recv", "send * CAPABILITY IMAP4rev1", "send A001 OK done", "recv",
+                               "send A002 OK logged in"};
+    // The sizes put each message in a batch of its own; the next batch's command goes out with
+    // each, so message 2 is announced while message 3 is asked for.
+    const QStringList script =
+        login
+        + QStringList{"recv", "send * LIST () \"/\" INBOX", "send A003 OK done", "recv", "send * 3 EXISTS", "send A004 OK done",
+                      "recv", "send * 1 FETCH (RFC822.SIZE 5000000)", "send * 2 FETCH (RFC822.SIZE 5000000)",
+                      "send * 3 FETCH (RFC822.SIZE 5000000)", "send A005 OK done", "recv", "recv",
+                      QStringLiteral("send * 1 FETCH (BODY[] {%1}").arg(first.size())}
+        + ScriptedServer::sendLines(first)
+        + QStringList{"send )", "send A006 OK done", "send * 2 FETCH (BODY[] {4294967296}", "flood 0123456789", "connection"}
+        + login
+        + QStringList{"recvuntil A003 EXAMINE \"inbox\"", "send * 3 EXISTS", "send A003 OK done",
+                      "recvuntil A004 FETCH 3 (BODY.PEEK[])", QStringLiteral("send * 3 FETCH (BODY[] {%1}").arg(third.size())}
+        + ScriptedServer::sendLines(third)
+        + QStringList{"send )", "send A004 OK done", "recvuntil A005 FETCH 2 (BODY.PEEK[HEADER.FIELDS (FROM SUBJECT DATE)])",
+                      QStringLiteral("send * 2 FETCH (BODY[HEADER.FIELDS (FROM SUBJECT DATE)] {%1}").arg(bigHeaders.size())}
+        + ScriptedServer::sendLines(bigHeaders)
+        + QStringList{"send )", "send A005 OK done", "recvuntil A006 LOGOUT", "send * BYE bye", "send A006 OK bye"};
+    ScriptedServer server;
+    ASSERT_TRUE(server.start(script)) << server.errorString().toStdString();
+    saveList(1, [&](clsSettings &s) {
+        s.m_lSubscriptionUseBVN = 1;
+        s.m_sSendingPOPServer = QStringLiteral("127.0.0.1:%1").arg(server.port());
+        s.m_sSendingLoginName = QStringLiteral("alice");
+        s.m_sSendingPassword = QStringLiteral("secret");
+        s.m_lSendingIMAP = 1;
+    });
+    ASSERT_NO_FATAL_FAILURE(fetchList());
+    QStringList subjects;
+    for (const QSqlRecord &row : replies())
+        subjects << row.value("Subject").toString();
+    EXPECT_EQ(subjects, QStringList({"first", "third"}));
+    ASSERT_EQ(errors.size(), 1) << errors.join(u'|').toStdString();
+    EXPECT_EQ(errors[0].toStdString(),
+              QStringLiteral("%1 frmEmailReader_TooLarge A reply in the mailbox alice on 127.0.0.1:%2 is larger than the "
+                             "%3 a reply may have. It was not fetched and stays on the mail server:\nfrom Big Sender "
+                             "<big@x.org>, \"my photos\", Tue, 14 Dec 2004 10:11:12 -0500 (4.0 GB)")
+                  .arg(NetErr::MessageTooLarge)
+                  .arg(server.port())
+                  .arg(ReadLimits::sizeText(ReadLimits().messageSize))
+                  .toStdString());
+    EXPECT_TRUE(server.received().contains("A006 LOGOUT")) << server.received().join(u'\n').toStdString();
+}
+
+// A server that hangs up in the middle of a reply over IMAP: that is told once, the replies
+// before it are stored, and the batches after it are not asked of a connection that is gone
+// (each once told that the socket was not connected).
+TEST_F(ResponseMonitor, AnImapConnectionLostInTheMiddleOfTheMailboxIsToldOnce)
+{
+    const QByteArray first = mail("ann@x.org", "news@news.example", "first", "1\r\n", "1@x");
+    const QStringList script = {"send * OK ready", "recv", "send * CAPABILITY IMAP4rev1", "send A001 OK done", "recv",
+                                "send A002 OK logged in", "recv", "send * LIST () \"/\" INBOX", "send A003 OK done", "recv",
+                                "send * 4 EXISTS", "send A004 OK done", "recv", "send * 1 FETCH (RFC822.SIZE 5000000)",
+                                "send * 2 FETCH (RFC822.SIZE 5000000)", "send * 3 FETCH (RFC822.SIZE 5000000)",
+                                "send * 4 FETCH (RFC822.SIZE 5000000)", "send A005 OK done", "recv", "recv",
+                                QStringLiteral("send * 1 FETCH (BODY[] {%1}").arg(first.size())};
+    ScriptedServer server;
+    ASSERT_TRUE(server.start(script + ScriptedServer::sendLines(first)
+                             + QStringList{"send )", "send A006 OK done", "send * 2 FETCH (BODY[] {400}", "send Subject: cut",
+                                           "close"}))
+        << server.errorString().toStdString();
+    saveList(1, [&](clsSettings &s) {
+        s.m_lSubscriptionUseBVN = 1;
+        s.m_sSendingPOPServer = QStringLiteral("127.0.0.1:%1").arg(server.port());
+        s.m_sSendingLoginName = QStringLiteral("alice");
+        s.m_sSendingPassword = QStringLiteral("secret");
+        s.m_lSendingIMAP = 1;
+    });
+    ASSERT_NO_FATAL_FAILURE(fetchList());
+    ASSERT_EQ(errors.size(), 1) << errors.join(u'|').toStdString();
+    EXPECT_TRUE(errors[0].startsWith(QString::number(NetErr::Disconnected))) << errors[0].toStdString();
+    ASSERT_EQ(replies().size(), 1);
+    EXPECT_EQ(replies()[0].value("Subject").toString(), "first");
 }
 
 // The monitor's window is hidden: an error of its run that would ask in a box there goes to

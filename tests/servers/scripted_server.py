@@ -3,7 +3,9 @@
 
 Usage: scripted_server.py SCRIPT TRANSCRIPT
 
-Every connection plays SCRIPT from its first line. Steps, one per line:
+Every connection plays SCRIPT from its first line, or, for a script in parts (see connection),
+the first connection its first part, the next one the part after, and any after the last part
+that last part again. Steps, one per line:
   send TEXT      send TEXT and CR LF
   sendraw TEXT   send TEXT as it is (no line end)
   recv           read one line from the client
@@ -16,6 +18,7 @@ Every connection plays SCRIPT from its first line. Steps, one per line:
   data TEXT      send TEXT and CR LF on the data connection (accepted on first use)
   dataclose      close the data connection
   close          close the connection (also done at the end of the script)
+  connection     ends the part of one connection: the next connection plays what follows
 Every line read from a client, and every note, is appended to TRANSCRIPT. Listens on a
 free port of 127.0.0.1 and prints "PORT <n>" once it accepts connections.
 """
@@ -94,14 +97,17 @@ def play(conn, steps, transcript, lock):
 
 def main():
     script, transcript = sys.argv[1:3]
-    steps = []
+    parts = [[]]
     with open(script, encoding="utf-8") as f:
         for raw in f:
             raw = raw.rstrip("\r\n")
             if not raw:
                 continue
             op, _, arg = raw.partition(" ")
-            steps.append((op, arg))
+            if op == "connection":
+                parts.append([])
+            else:
+                parts[-1].append((op, arg))
     open(transcript, "wb").close()
     lock = threading.Lock()
     listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
@@ -109,8 +115,11 @@ def main():
     listener.bind(("127.0.0.1", 0))
     listener.listen(8)
     print("PORT %d" % listener.getsockname()[1], flush=True)
+    accepted = 0
     while True:
         conn, _ = listener.accept()
+        steps = parts[min(accepted, len(parts) - 1)]
+        accepted += 1
         threading.Thread(target=play, args=(conn, steps, transcript, lock), daemon=True).start()
 
 

@@ -337,8 +337,15 @@ void ImapClient::ensureConnected(const QString &source)
 {
     ensureIdle(source);
     clearError();
-    if (!isConnected())
-        raise({NetErr::NotConnected, NetError::text(NetErr::NotConnected)}, source);
+    const bool wasConnected = m_connected;
+    if (isConnected())
+        return;
+    // A connection the server has closed since the last command is told as that, once.
+    if (wasConnected) {
+        closeConnection();
+        raise({NetErr::Disconnected, NetError::text(NetErr::Disconnected)}, source);
+    }
+    raise({NetErr::NotConnected, NetError::text(NetErr::NotConnected)}, source);
 }
 
 void ImapClient::closeConnection()
@@ -362,6 +369,7 @@ void ImapClient::connectToServer()
     m_fetchedSet.clear();
     m_message = MailMessage();
     m_examined.clear();
+    m_refused = {};
     ActionScope scope(m_action, Connecting);
     // curl connects, reads the greeting, starts TLS when offered and logs in, then leaves
     // the connection to the client.
@@ -458,6 +466,7 @@ int ImapClient::readResponse(Response &response, qint64 &allowance)
         if (size > m_limits.messageSize) {
             QByteArray rest;
             const int number = untaggedNumber(response.text, rest);
+            m_refused = {number, size};
             return overrun(m_limits.toldTooLarge(number, size));
         }
         if (allowance < 0 || size > allowance)
@@ -516,6 +525,7 @@ void ImapClient::awaitCompletion(const QByteArray &tag, const QString &source,
     m_cancelled = false;
     const QByteArray completion = tag + ' ';
     Response response;
+    m_refused = {};
     if (allowance < 0)
         allowance = m_limits.messageSize;
     qint64 left = allowance;

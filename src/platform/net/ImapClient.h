@@ -22,7 +22,8 @@
 // them apart: 26005 a server name that cannot be found, 20312 a refused login, 25062 no
 // IMAP server reached while connecting (refused, unreachable, silent for 15 seconds or the
 // time-out when shorter, or something else answering, told at its first words). Otherwise
-// socket numbers (10060 a time-out after the login, 10101 closed by the server), a refused
+// socket numbers (10060 a time-out after the login, 10101 closed by the server, also when the
+// server closed it between two calls), a refused
 // command as 20002, a call while another runs as 20010, 10004 an operation ended by
 // setAction(0), 20011 a message past the size limit or an answer longer than the client holds
 // (see ReadLimits; the connection is then closed). A server's refusal gives its own words as the description
@@ -101,6 +102,15 @@ public:
     // past messageSize, or a batch that comes far larger than that, ends the connection with
     // 20011, which names the message.
     QList<QByteArray> fetchRange(int first, int last, int nextFirst = 0, int nextLast = 0);
+    // The message whose literal the server announced past messageSize in the answer that failed
+    // last with 20011 (the connection closed before its bytes), and the size it announced;
+    // number 0 when the last answer failed otherwise or not at all. A caller names that message
+    // and reads the others over a new connection.
+    struct Refused {
+        int number = 0;
+        qint64 size = 0;
+    };
+    Refused refused() const { return m_refused; }
 
     // The message of the last fetch.
     QString messageNetId() const { return m_message.messageId(); }
@@ -188,6 +198,7 @@ private:
     bool m_cancelled = false;
     ReadLimits m_limits;
     QString m_overrun; // what the server sent past the limits, for the error that ends the connection
+    Refused m_refused;
     bool m_foreignGreeting = false; // the server greeted in another protocol
     bool m_countTags = false; // while curl logs in: its tags are counted on from
     char m_tagLetter = 'A';

@@ -5,14 +5,18 @@
 #include <gmime/gmime.h>
 
 #include <algorithm>
+#include <cstring>
+#include <utility>
+#include <vector>
 
 namespace {
 
-QString decodedContent(GMimePart *part)
+QString decodedContent(GMimePart *part, MailMessage::ReadWork &work)
 {
     if (GMIME_IS_TEXT_PART(part)) {
         char *text = g_mime_text_part_get_text(GMIME_TEXT_PART(part));
         const QString result = text ? QString::fromUtf8(text) : QString();
+        work.bytes += text ? qint64(strlen(text)) : 0;
         g_free(text);
         return result;
     }
@@ -22,36 +26,47 @@ QString decodedContent(GMimePart *part)
     GMimeStream *out = g_mime_stream_mem_new();
     g_mime_data_wrapper_write_to_stream(content, out);
     GByteArray *bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(out));
+    work.bytes += bytes->len;
     const QString result = QString::fromUtf8(reinterpret_cast<const char *>(bytes->data), qsizetype(bytes->len));
     g_object_unref(out);
     return result;
 }
 
-QString textOf(GMimeObject *object)
+// The text of a part that holds no parts.
+QString textOf(GMimeObject *object, MailMessage::ReadWork &work)
 {
-    if (GMIME_IS_MULTIPART(object)) {
-        GMimeMultipart *mp = GMIME_MULTIPART(object);
-        return g_mime_multipart_get_count(mp) > 0 ? textOf(g_mime_multipart_get_part(mp, 0)) : QString();
-    }
     if (GMIME_IS_PART(object))
-        return decodedContent(GMIME_PART(object));
+        return decodedContent(GMIME_PART(object), work);
     if (GMIME_IS_MESSAGE_PART(object)) {
         GMimeMessage *inner = g_mime_message_part_get_message(GMIME_MESSAGE_PART(object));
-        return inner ? QString::fromUtf8(GMimeInit::toWire(GMIME_OBJECT(inner))) : QString();
+        const QByteArray wire = inner ? GMimeInit::toWire(GMIME_OBJECT(inner)) : QByteArray();
+        work.bytes += wire.size();
+        return QString::fromUtf8(wire);
     }
     return QString();
 }
 
-// Numbers every part below a multipart as IMAP does: 1, 2, ... and 1.1, 1.2 within part 1.
-void numberParts(GMimeMultipart *mp, const QString &prefix, QHash<QString, QString> &out)
+// Numbers the parts below a multipart as IMAP does: 1, 2, ... and 1.1, 1.2 within part 1, to
+// MailMessage::MaxDepth parts deep (depth is that of the multipart's own parts). A part of parts
+// has the text of its first part, and no text at the bound; each part's text is made once.
+void numberParts(GMimeMultipart *mp, const QString &prefix, int depth, QHash<QString, QString> &out,
+                 MailMessage::ReadWork &work)
 {
     const int n = g_mime_multipart_get_count(mp);
     for (int i = 0; i < n; ++i) {
+        ++work.parts;
         GMimeObject *child = g_mime_multipart_get_part(mp, i);
         const QString id = prefix + QString::number(i + 1);
-        out.insert(id, textOf(child));
-        if (GMIME_IS_MULTIPART(child))
-            numberParts(GMIME_MULTIPART(child), id + QLatin1Char('.'), out);
+        QString text;
+        if (GMIME_IS_MULTIPART(child)) {
+            if (depth < MailMessage::MaxDepth) {
+                numberParts(GMIME_MULTIPART(child), id + QLatin1Char('.'), depth + 1, out, work);
+                text = out.value(id + QStringLiteral(".1"));
+            }
+        } else {
+            text = textOf(child, work);
+        }
+        out.insert(id, text);
     }
 }
 
@@ -276,127 +291,418 @@ QString leafText(GMimeContentType *type, const PlainFields &fields, QByteArrayVi
     return QString::fromUtf8(content.constData());
 }
 
-// Whether a line (its line end taken off) is the delimiter "--boundary" or, with final, the
-// close "--boundary--", blanks allowed after it.
-bool isDelimiter(QByteArrayView line, const QByteArray &boundary, bool final)
-{
-    const qsizetype length = boundary.size() + (final ? 4 : 2);
-    if (line.size() < length || !line.startsWith("--") || line.sliced(2, boundary.size()) != boundary
-        || (final && line.sliced(2 + boundary.size(), 2) != "--"))
-        return false;
-    for (qsizetype i = length; i < line.size(); ++i)
-        if (line[i] != ' ' && line[i] != '\t' && line[i] != '\r' && line[i] != '\n')
-            return false;
-    return true;
-}
-
-// The parts of a multipart's content, numbered as IMAP numbers them (1, 2, ... and 1.1 within
-// part 1) into texts, a part of parts standing for the text of its first part; the texts of its
-// own parts into top. False unless the content is a preamble, parts each opened by the
-// delimiter and each with its header block, and the close, with no line of an outer multipart's
-// boundary anywhere.
-bool plainParts(QByteArrayView content, const QByteArray &boundary, const QList<QByteArray> &outer, const QString &prefix,
-                QHash<QString, QString> &texts, QStringList *top)
-{
-    for (const QByteArray &o : outer)
-        if (o == boundary)
-            return false;
-    QList<QByteArrayView> parts; // each from after its delimiter line to its content's end
-    qsizetype partStart = -1;
-    bool closed = false;
-    for (qsizetype at = 0; at < content.size();) {
-        qsizetype lineEnd = content.indexOf('\n', at);
-        const bool lastLine = lineEnd < 0;
-        if (lastLine)
-            lineEnd = content.size();
-        QByteArrayView line = content.sliced(at, lineEnd - at);
-        const qsizetype lineStart = at;
-        at = lastLine ? lineEnd : lineEnd + 1;
-        if (line.endsWith('\r'))
-            line.chop(1);
-        if (!line.startsWith("--"))
-            continue;
-        for (const QByteArray &o : outer)
-            if (isDelimiter(line, o, false) || isDelimiter(line, o, true))
-                return false;
-        const bool final = isDelimiter(line, boundary, true);
-        if (closed) {
-            if (final || isDelimiter(line, boundary, false))
-                return false; // the boundary again in the epilogue
-            continue;
-        }
-        if (!final && !isDelimiter(line, boundary, false))
-            continue;
-        if (partStart >= 0) {
-            // The line end before the delimiter belongs to the delimiter.
-            qsizetype end = lineStart;
-            if (end > partStart && content[end - 1] == '\n')
-                --end;
-            if (end > partStart && content[end - 1] == '\r')
-                --end;
-            parts << content.sliced(partStart, end - partStart);
-        } else if (final) {
-            return false; // a close before any part
-        }
-        if (final)
-            closed = true;
-        partStart = at;
-        if (lastLine && !final)
-            return false;
+// A content type held for the time a part is read.
+struct TypeRef {
+    GMimeContentType *type = nullptr;
+    TypeRef() = default;
+    explicit TypeRef(GMimeContentType *t) : type(t) {}
+    TypeRef(const TypeRef &) = delete;
+    TypeRef &operator=(const TypeRef &) = delete;
+    TypeRef(TypeRef &&o) noexcept : type(std::exchange(o.type, nullptr)) {}
+    TypeRef &operator=(TypeRef &&o) noexcept
+    {
+        std::swap(type, o.type);
+        return *this;
     }
-    if (!closed)
-        return false;
-    QList<QByteArray> inner = outer;
-    inner << boundary;
-    for (qsizetype i = 0; i < parts.size(); ++i) {
-        const QByteArrayView part = parts.at(i);
-        const QString id = prefix + QString::number(i + 1);
-        // The header block ends at the first blank line; a part that begins with one has none.
-        qsizetype blockEnd = 0, contentStart = 0;
-        if (part.startsWith("\r\n") || part.startsWith("\n")) {
-            contentStart = part.startsWith("\r\n") ? 2 : 1;
-        } else {
-            const qsizetype crlf = part.indexOf("\r\n\r\n"), lf = part.indexOf("\n\n");
-            if (crlf >= 0 && (lf < 0 || crlf <= lf + 1)) {
-                blockEnd = crlf;
-                contentStart = crlf + 4;
-            } else if (lf >= 0) {
-                blockEnd = lf;
-                contentStart = lf + 2;
-            } else {
-                return false;
-            }
-        }
-        PlainFields fields;
-        if (blockEnd > 0 && !plainFields(part.first(blockEnd), fields))
-            return false;
-        GMimeContentType *type = nullptr;
-        if (!plainType(fields, &type))
-            return false;
-        QString text;
-        bool plain = true;
-        if (type && g_ascii_strcasecmp(g_mime_content_type_get_media_type(type), "multipart") == 0) {
-            const char *b = g_mime_content_type_get_parameter(type, "boundary");
-            QHash<QString, QString> nested;
-            plain = b && *b && g_ascii_strcasecmp(g_mime_content_type_get_media_subtype(type), "digest") != 0
-                    && plainParts(part.sliced(contentStart), QByteArray(b), inner, id + QLatin1Char('.'), nested, nullptr);
-            text = nested.value(id + QStringLiteral(".1"));
-            texts.insert(nested);
-        } else if (isLeafType(type)) {
-            text = leafText(type, fields, part.sliced(contentStart));
-        } else {
-            plain = false;
-        }
+    ~TypeRef()
+    {
         if (type)
             g_object_unref(type);
-        if (!plain)
-            return false;
-        texts.insert(id, text);
-        if (top)
-            *top << text;
     }
-    return true;
+};
+
+bool isMedia(GMimeContentType *type, const char *media)
+{
+    return type && g_ascii_strcasecmp(g_mime_content_type_get_media_type(type), media) == 0;
 }
+
+// The structure of a message read in one pass over its lines, each line looked at once and each
+// part's content decoded once, to MailMessage::MaxDepth parts deep: a part at the bound that
+// holds parts or a message is not read into them, and has no text. A delimiter line is known by
+// looking its boundary up, whatever the depth.
+//
+// Strict, for the plain road: the texts of the parts of a multipart body, numbered as IMAP
+// numbers them (1, 2, ... and 1.1 within part 1), a part of parts standing for the text of its
+// first part; false unless each multipart is a preamble, parts each opened by the delimiter and
+// each with its header block, and the close, with no line of an outer multipart's boundary within
+// it and no boundary that an outer multipart has.
+//
+// Lenient, ahead of GMime's parser: the whole message read as that parser reads one, every form
+// taken; what it gives is where the content of each part at the bound lies, so that the parser is
+// handed the message without it and goes no deeper than the bound either (its own limit is far
+// deeper, and its time there grows with the depth).
+class PartScanner
+{
+public:
+    PartScanner(QByteArrayView text, bool strict, MailMessage::ReadWork &work) : m_text(text), m_strict(strict), m_work(work) {}
+
+    // Strict: the multipart body that the text is, of that boundary.
+    bool readBody(const QByteArray &boundary)
+    {
+        m_stack.emplace_back(); // the message itself, read by the caller
+        m_stack[0].kind = Nested;
+        m_stack[0].partStart = 0;
+        if (!push(boundary, QString(), 0, false))
+            return false;
+        return scan();
+    }
+    // Lenient: the whole message, its header block first.
+    void readMessage()
+    {
+        m_stack.emplace_back();
+        m_stack[0].partStart = 0;
+        if (beginEntity(0, 0, QString()))
+            scan();
+    }
+
+    QHash<QString, QString> texts; // strict
+    QStringList top;               // strict: the texts of the body's own parts
+    QList<std::pair<qsizetype, qsizetype>> cuts; // lenient: from, length
+
+private:
+    enum Kind { None, Leaf, Opaque, Nested };
+    struct Level {
+        QByteArray boundary;
+        QString prefix; // the ids of its parts: prefix and number
+        int depth = 0;  // of the multipart: its parts are one deeper
+        bool digest = false;
+        int shadowed = -1; // lenient: the level whose boundary this one's hides
+        int parts = 0;
+        bool closed = false;
+        // The part being read (after its delimiter line).
+        qsizetype partStart = -1;
+        Kind kind = None;
+        QString id;
+        qsizetype contentStart = 0;
+        TypeRef type;
+        PlainFields fields;
+    };
+
+    bool push(const QByteArray &boundary, const QString &prefix, int depth, bool digest)
+    {
+        Level level;
+        level.boundary = boundary;
+        level.prefix = prefix;
+        level.depth = depth;
+        level.digest = digest;
+        const auto found = m_active.constFind(boundary);
+        if (found != m_active.cend()) {
+            if (m_strict)
+                return false;
+            level.shadowed = found.value();
+        }
+        m_active.insert(boundary, int(m_stack.size()));
+        m_stack.push_back(std::move(level));
+        return true;
+    }
+
+    void pop()
+    {
+        const Level &level = m_stack.back();
+        const auto found = m_active.find(level.boundary);
+        if (found != m_active.end() && found.value() == int(m_stack.size()) - 1) {
+            if (level.shadowed >= 0)
+                found.value() = level.shadowed;
+            else
+                m_active.erase(found);
+        }
+        m_stack.pop_back();
+    }
+
+    // The next line from m_at: its start, and its text without the line end.
+    bool nextLine(qsizetype &start, QByteArrayView &line, bool &lastLine)
+    {
+        if (m_at >= m_text.size())
+            return false;
+        start = m_at;
+        qsizetype end = m_text.indexOf('\n', m_at);
+        lastLine = end < 0;
+        if (lastLine)
+            end = m_text.size();
+        m_at = lastLine ? end : end + 1;
+        m_work.bytes += m_at - start;
+        line = m_text.sliced(start, end - start);
+        if (line.endsWith('\r'))
+            line.chop(1);
+        return true;
+    }
+
+    // The level whose delimiter (or, with final, whose close) the line is; -1 for none. False
+    // (strict) when the line could be either of two.
+    bool delimiter(QByteArrayView line, int &level, bool &final) const
+    {
+        level = -1;
+        if (!line.startsWith("--") || m_active.isEmpty())
+            return true;
+        QByteArrayView name = line.sliced(2);
+        while (!name.isEmpty() && (name.back() == ' ' || name.back() == '\t' || name.back() == '\r'))
+            name.chop(1);
+        const int open = m_active.value(name.toByteArray(), -1);
+        const int close = name.endsWith("--") ? m_active.value(name.chopped(2).toByteArray(), -1) : -1;
+        if (open >= 0 && close >= 0 && m_strict)
+            return false;
+        // As GMime's parser looks: the innermost first.
+        level = std::max(open, close);
+        final = level == close && close >= 0;
+        return true;
+    }
+
+    // The end of the part of a level that a delimiter line at lineStart ends: the line end before
+    // the delimiter belongs to the delimiter.
+    qsizetype partEnd(const Level &level, qsizetype lineStart) const
+    {
+        qsizetype end = lineStart;
+        if (end > level.partStart && m_text[end - 1] == '\n')
+            --end;
+        if (end > level.partStart && m_text[end - 1] == '\r')
+            --end;
+        return end;
+    }
+
+    // The part of the level ends at `end`: its text is made.
+    bool endPart(int index, qsizetype end)
+    {
+        Level &level = m_stack[index];
+        QString text;
+        switch (level.kind) {
+        case None:
+            return true;
+        case Leaf:
+            if (level.contentStart > end)
+                return !m_strict;
+            if (m_strict) {
+                m_work.bytes += end - level.contentStart;
+                text = leafText(level.type.type, level.fields, m_text.sliced(level.contentStart, end - level.contentStart));
+            }
+            break;
+        case Opaque:
+            if (!m_strict && level.contentStart < end)
+                cuts.append({level.contentStart, end - level.contentStart});
+            break;
+        case Nested:
+            text = texts.value(level.id + QStringLiteral(".1"));
+            break;
+        }
+        level.kind = None;
+        level.type = TypeRef();
+        if (m_strict && index > 0) {
+            texts.insert(level.id, text);
+            if (index == 1)
+                top << text;
+        }
+        return true;
+    }
+
+    // A part of the level begins at m_at, at that depth: its header block is read and what it
+    // holds decided, the header block of a message it holds read in turn (lenient).
+    bool beginEntity(int index, int depth, const QString &id)
+    {
+        m_stack[index].id = id;
+        // The parts of a digest are messages unless they say otherwise; the message in one is not.
+        bool inDigest = m_stack[index].digest;
+        for (;; inDigest = false) {
+            ++m_work.parts;
+            const qsizetype blockStart = m_at;
+            qsizetype blockEnd = m_at, contentStart = -1;
+            qsizetype start = 0;
+            QByteArrayView line;
+            bool lastLine = false;
+            bool endsInCr = true; // the line before ends in CR LF (none before the first)
+            while (nextLine(start, line, lastLine)) {
+                const bool crLf = !lastLine && m_text[start + line.size()] == '\r';
+                if (line.isEmpty()) {
+                    // A blank line of CR LF after a line of a bare LF is no end the plain road reads.
+                    if (m_strict && crLf && !endsInCr)
+                        return false;
+                    contentStart = m_at;
+                    break;
+                }
+                int level = -1;
+                bool final = false;
+                if (!delimiter(line, level, final))
+                    return false;
+                if (level >= 0) {
+                    // A header block cut short by a delimiter: the delimiter is read again.
+                    if (m_strict)
+                        return false;
+                    m_work.bytes -= m_at - start;
+                    m_at = start;
+                    contentStart = start;
+                    break;
+                }
+                endsInCr = crLf;
+                blockEnd = m_at;
+            }
+            if (contentStart < 0) {
+                if (m_strict)
+                    return false;
+                contentStart = m_text.size();
+            }
+            const QByteArrayView block = m_text.sliced(blockStart, blockEnd - blockStart);
+            PlainFields fields;
+            TypeRef type;
+            bool typed = false;
+            if (m_strict) {
+                if (!block.isEmpty() && !plainFields(block, fields))
+                    return false;
+                GMimeContentType *t = nullptr;
+                if (!plainType(fields, &t))
+                    return false;
+                type = TypeRef(t);
+                typed = t != nullptr;
+            } else {
+                type = lenientType(block, typed);
+            }
+            Level &level = m_stack[index];
+            level.contentStart = contentStart;
+            if (isMedia(type.type, "multipart")) {
+                const char *b = g_mime_content_type_get_parameter(type.type, "boundary");
+                const QByteArray boundary = b ? QByteArray(b) : QByteArray();
+                const bool digest = g_ascii_strcasecmp(g_mime_content_type_get_media_subtype(type.type), "digest") == 0;
+                if (m_strict && (boundary.isEmpty() || digest || boundary.endsWith(' ') || boundary.endsWith('\t')))
+                    return false;
+                if (boundary.isEmpty()) {
+                    level.kind = Leaf;
+                } else if (depth >= MailMessage::MaxDepth) {
+                    level.kind = Opaque;
+                } else {
+                    level.kind = Nested;
+                    return push(boundary, id.isEmpty() ? QString() : id + QLatin1Char('.'), depth, digest);
+                }
+                return true;
+            }
+            // A message in a part: its own header block follows.
+            const bool message = type.type ? !isLeafType(type.type) : (!typed && inDigest);
+            if (message) {
+                if (m_strict)
+                    return false;
+                if (depth >= MailMessage::MaxDepth) {
+                    level.kind = Opaque;
+                    return true;
+                }
+                ++depth;
+                continue;
+            }
+            level.kind = Leaf;
+            level.type = std::move(type);
+            level.fields = fields;
+            return true;
+        }
+    }
+
+    // The content type as GMime's parser takes it: the first Content-Type field, or the first
+    // of them that declares parts, so that no nesting the parser may see is missed.
+    TypeRef lenientType(QByteArrayView block, bool &typed) const
+    {
+        typed = false;
+        TypeRef first;
+        QByteArray field;
+        bool done = false;
+        const auto take = [&] {
+            const qsizetype colon = field.indexOf(':');
+            if (colon <= 0 || field.left(colon).trimmed().compare("content-type", Qt::CaseInsensitive) != 0)
+                return;
+            TypeRef t(g_mime_content_type_parse(nullptr, field.mid(colon + 1).trimmed().constData()));
+            if (!t.type)
+                return;
+            typed = true;
+            if (isMedia(t.type, "multipart") && g_mime_content_type_get_parameter(t.type, "boundary")) {
+                first = std::move(t);
+                done = true;
+            } else if (!first.type) {
+                first = std::move(t);
+            }
+        };
+        for (qsizetype at = 0; at < block.size() && !done;) {
+            qsizetype end = block.indexOf('\n', at);
+            if (end < 0)
+                end = block.size();
+            QByteArrayView line = block.sliced(at, end - at);
+            at = end + 1;
+            if (line.endsWith('\r'))
+                line.chop(1);
+            if (line.startsWith(' ') || line.startsWith('\t')) {
+                field += ' ' + line.trimmed().toByteArray();
+                continue;
+            }
+            take();
+            field = line.toByteArray();
+        }
+        if (!done)
+            take();
+        return first;
+    }
+
+    bool scan()
+    {
+        qsizetype start = 0;
+        QByteArrayView line;
+        bool lastLine = false;
+        while (nextLine(start, line, lastLine)) {
+            int k = -1;
+            bool final = false;
+            if (!delimiter(line, k, final))
+                return false;
+            if (k < 0)
+                continue;
+            // The parts of deeper levels end with it, and so do those levels.
+            while (int(m_stack.size()) - 1 > k) {
+                const int inner = int(m_stack.size()) - 1;
+                if (m_strict && !m_stack[inner].closed)
+                    return false;
+                if (!m_stack[inner].closed && !endPart(inner, partEnd(m_stack[inner], start)))
+                    return false;
+                pop();
+            }
+            Level &level = m_stack[k];
+            if (level.closed)
+                return false; // the boundary again after the close (strict)
+            if (level.partStart >= 0) {
+                // The part of parts this level is in a part of is complete when the level is.
+                if (!endPart(k, partEnd(level, start)))
+                    return false;
+            } else if (final && m_strict) {
+                return false; // a close before any part
+            }
+            if (final) {
+                m_stack[k].closed = true;
+                if (!m_strict) {
+                    // The parser takes no more of that boundary: what follows is the epilogue.
+                    const auto found = m_active.find(m_stack[k].boundary);
+                    if (found != m_active.end() && found.value() == k) {
+                        if (m_stack[k].shadowed >= 0)
+                            found.value() = m_stack[k].shadowed;
+                        else
+                            m_active.erase(found);
+                    }
+                }
+                continue;
+            }
+            if (lastLine && m_strict)
+                return false;
+            m_stack[k].partStart = m_at;
+            const QString id = m_stack[k].prefix + QString::number(++m_stack[k].parts);
+            if (!beginEntity(k, m_stack[k].depth + 1, id))
+                return false;
+        }
+        if (m_strict)
+            return m_stack.size() == 2 && m_stack[1].closed;
+        while (!m_stack.empty()) {
+            const int inner = int(m_stack.size()) - 1;
+            if (!m_stack[inner].closed)
+                endPart(inner, m_text.size());
+            m_stack.pop_back();
+        }
+        return true;
+    }
+
+    QByteArrayView m_text;
+    bool m_strict;
+    MailMessage::ReadWork &m_work;
+    qsizetype m_at = 0;
+    std::vector<Level> m_stack; // the multiparts being read, the message first
+    QHash<QByteArray, int> m_active; // the boundary of each, to its level
+};
 
 // An address as GMime writes it back: a bare address that needs no conversion of its domain
 // is itself, anything else GMime writes.
@@ -522,9 +828,13 @@ bool MailMessage::readPlain(MailMessage &m, const QByteArray &raw, qsizetype blo
     bool plain = true;
     if (multipart) {
         const char *boundary = g_mime_content_type_get_parameter(type, "boundary");
-        plain = boundary && *boundary && g_ascii_strcasecmp(g_mime_content_type_get_media_subtype(type), "digest") != 0
-                && plainParts(QByteArrayView(raw).sliced(bodyStart), QByteArray(boundary), {}, QString(), partTexts,
-                              &topTexts);
+        plain = boundary && *boundary && g_ascii_strcasecmp(g_mime_content_type_get_media_subtype(type), "digest") != 0;
+        if (plain) {
+            PartScanner scanner(QByteArrayView(raw).sliced(bodyStart), true, m.m_work);
+            plain = scanner.readBody(QByteArray(boundary));
+            partTexts = std::move(scanner.texts);
+            topTexts = std::move(scanner.top);
+        }
         body = QString::fromUtf8(raw.mid(bodyStart));
     } else if (!isLeafType(type)) {
         plain = false;
@@ -568,7 +878,25 @@ MailMessage MailMessage::parseWhole(const QByteArray &raw)
 
 void MailMessage::readWhole(MailMessage &m, const QByteArray &raw, qsizetype bodyStart)
 {
-    GMimeStream *stream = g_mime_stream_mem_new_with_buffer(raw.constData(), size_t(raw.size()));
+    // The parser is handed the message without the content of the parts at the depth bound, so
+    // that it goes no deeper than the bound either.
+    PartScanner bound(raw, false, m.m_work);
+    bound.readMessage();
+    QByteArray given;
+    if (!bound.cuts.isEmpty()) {
+        std::sort(bound.cuts.begin(), bound.cuts.end());
+        given.reserve(raw.size());
+        qsizetype at = 0;
+        for (const auto &[from, length] : std::as_const(bound.cuts)) {
+            if (from < at)
+                continue;
+            given.append(raw.constData() + at, from - at);
+            at = from + length;
+        }
+        given.append(raw.constData() + at, raw.size() - at);
+    }
+    const QByteArray &parsed = bound.cuts.isEmpty() ? raw : given;
+    GMimeStream *stream = g_mime_stream_mem_new_with_buffer(parsed.constData(), size_t(parsed.size()));
     GMimeParser *parser = g_mime_parser_new_with_stream(stream);
     GMimeMessage *message = g_mime_parser_construct_message(parser, nullptr);
     g_object_unref(parser);
@@ -598,14 +926,14 @@ void MailMessage::readWhole(MailMessage &m, const QByteArray &raw, qsizetype bod
         if (!typeHeader.isEmpty())
             m.m_contentType = mediaType + QLatin1Char('/') + subType;
         if (GMIME_IS_MULTIPART(body)) {
-            numberParts(GMIME_MULTIPART(body), QString(), m.m_partText);
+            numberParts(GMIME_MULTIPART(body), QString(), 1, m.m_partText, m.m_work);
             const int n = g_mime_multipart_get_count(GMIME_MULTIPART(body));
             for (int i = 0; i < n; ++i)
                 m.m_parts << m.m_partText.value(QString::number(i + 1));
             m.m_body = QString::fromUtf8(raw.mid(bodyStart));
         } else {
             // IMAP's part 1 of a single-part message is its body.
-            m.m_body = textOf(body);
+            m.m_body = textOf(body, m.m_work);
             m.m_partText.insert(QStringLiteral("1"), m.m_body);
         }
     } else {

@@ -18,6 +18,19 @@ public:
         QString value;
     };
 
+    // Parts nested deeper than this are not read: a part at this depth that holds parts (or a
+    // message) has no parts and no text of its own, and the message keeps the texts found above
+    // it. Far deeper than mail programs nest; however deep a message nests, reading it costs in
+    // proportion to its size.
+    static constexpr int MaxDepth = 32;
+    // What reading the message took: the parts visited and the bytes looked at (a line scanned,
+    // a content decoded), each time. Both stay within a few times the parts and bytes the message
+    // has, whatever its structure.
+    struct ReadWork {
+        qint64 parts = 0;
+        qint64 bytes = 0;
+    };
+
     MailMessage() = default;
     static MailMessage parse(const QByteArray &raw);
     // Always through GMime's parser, which parse() leaves out for the plain messages most
@@ -59,6 +72,8 @@ public:
     // all, for a multipart one.
     QString bodyText() const { return m_body; }
 
+    ReadWork readWork() const { return m_work; }
+
 private:
     // The header block read by both roads; the rest of a plain message read without GMime's
     // parser (false when the message is not that plain).
@@ -81,4 +96,5 @@ private:
     QStringList m_parts;
     QHash<QString, QString> m_partText;
     QString m_body;
+    ReadWork m_work;
 };

@@ -385,6 +385,7 @@ TEST(ImapClient, AFetchEndsAsTheServerOrTheCallerEndsIt)
         QString text;
         bool staysConnected;
         ReadLimits limits = {};
+        ImapClient::Refused refused = {}; // the message whose literal was refused, for the caller to name
     };
     const ReadLimits small{100, 10}; // an answer to a fetch holds 2 x 10 + 100 bytes at most
     const QList<Case> cases = {
@@ -400,7 +401,7 @@ TEST(ImapClient, AFetchEndsAsTheServerOrTheCallerEndsIt)
         // Held by bytes: the client never takes in what it would not keep.
         {"a message past the size limit, sent on and on",
          {QStringLiteral("send * 2 FETCH (BODY[] {4294967296}"), QStringLiteral("flood 0123456789")}, false,
-         NetErr::MessageTooLarge, ReadLimits().toldTooLarge(2, 4294967296LL), false},
+         NetErr::MessageTooLarge, ReadLimits().toldTooLarge(2, 4294967296LL), false, {}, {2, 4294967296LL}},
         {"a line that never ends", {QStringLiteral("floodraw * 2 FETCH (FLAGS")}, false, NetErr::MessageTooLarge,
          QStringLiteral("The server sent a line longer than 1.0 MB."), false},
         {"more than the sizes asked for, each message within the limit",
@@ -428,6 +429,8 @@ TEST(ImapClient, AFetchEndsAsTheServerOrTheCallerEndsIt)
         }
         EXPECT_EQ(errorOf([&] { c.imap.fetchRange(1, 2); }), k.expected);
         EXPECT_EQ(c.imap.lastErrorText(), k.text);
+        EXPECT_EQ(c.imap.refused().number, k.refused.number);
+        EXPECT_EQ(c.imap.refused().size, k.refused.size);
         EXPECT_EQ(c.imap.action(), ImapClient::Idle);
         EXPECT_EQ(c.imap.isConnected(), k.staysConnected);
         c.imap.disconnectFromServer();

@@ -190,3 +190,83 @@ TEST(MailMessage, PlainMessagesReadWithoutTheParserGiveWhatTheParserGives)
         EXPECT_EQ(quick.bodyText(), whole.bodyText());
     }
 }
+
+namespace {
+
+// A reply whose first part holds the reader's text and, beside it, parts nested `chain` deep
+// with a text at the bottom; a text follows them.
+QByteArray nestedReply(int chain)
+{
+    QByteArray raw = "From: ann@x.org\r\nSubject: deep\r\nMIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"top\"\r\n\r\n"
+                     "--top\r\nContent-Type: multipart/alternative; boundary=\"alt\"\r\n\r\n"
+                     "--alt\r\nContent-Type: text/plain\r\n\r\nPlease remove me.\r\n"
+                     "--alt\r\nContent-Type: multipart/mixed; boundary=\"b0\"\r\n\r\n";
+    for (int i = 1; i < chain; ++i)
+        raw += "--b" + QByteArray::number(i - 1) + "\r\nContent-Type: multipart/mixed; boundary=\"b" + QByteArray::number(i)
+               + "\"\r\n\r\n";
+    raw += "--b" + QByteArray::number(chain - 1) + "\r\nContent-Type: text/plain\r\n\r\ndeep text\r\n";
+    for (int i = chain - 1; i >= 0; --i)
+        raw += "--b" + QByteArray::number(i) + "--\r\n";
+    return raw + "--alt--\r\n--top\r\nContent-Type: text/plain\r\n\r\nafter\r\n--top--\r\n";
+}
+
+}
+
+// However deep a reply nests its parts, reading it visits each part and looks at each byte a few
+// times at most (once nested parts were read again at every level, and the time grew with the
+// cube of the depth): parts deeper than the bound are not read, and the texts above them are,
+// the same by either road.
+TEST(MailMessage, PartsNestedPastTheBoundAreNotReadAndTheRestIs)
+{
+    const int bound = MailMessage::MaxDepth;
+    const struct {
+        const char *why;
+        int chain;
+        QString deep; // the text of the nested parts: that of their first part, found within the bound
+    } cases[] = {
+        {"the text at the bound", bound - 2, QStringLiteral("deep text")},
+        {"the text one past it", bound - 1, QString()},
+        {"5,000 deep", 5000, QString()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        const QByteArray raw = nestedReply(c.chain);
+        const MailMessage quick = MailMessage::parse(raw);
+        const MailMessage whole = MailMessage::parseWhole(raw);
+        // A field twice in the header block sends the message GMime's road.
+        const QByteArray unusual = "To: a@x.org\r\nTo: b@x.org\r\n" + raw;
+        const MailMessage other = MailMessage::parse(unusual);
+        EXPECT_FALSE(MailMessage::readsPlain(unusual));
+        EXPECT_LE(other.readWork().bytes, 3 * unusual.size());
+        for (const MailMessage *m : {&quick, &whole, &other}) {
+            EXPECT_EQ(m->partTexts(), QStringList({"Please remove me.", "after"}));
+            EXPECT_EQ(m->partText(QStringLiteral("1")), QStringLiteral("Please remove me."));
+            EXPECT_EQ(m->partText(QStringLiteral("1.2")), c.deep);
+            EXPECT_EQ(m->partText(QStringLiteral("2")), QStringLiteral("after"));
+        }
+        EXPECT_TRUE(MailMessage::readsPlain(raw));
+        // The plain road looks at each line once and decodes each text once; GMime's road reads
+        // the lines once ahead of the parser, then the parts the parser made.
+        EXPECT_LE(quick.readWork().parts, bound + 4);
+        EXPECT_LE(quick.readWork().bytes, 2 * raw.size());
+        EXPECT_LE(whole.readWork().parts, 2 * (bound + 4));
+        EXPECT_LE(whole.readWork().bytes, 2 * raw.size());
+    }
+
+    // Messages within messages, which only GMime's parser reads, and many parts side by side.
+    QByteArray messages = "Subject: forwarded\r\nContent-Type: message/rfc822\r\n\r\n";
+    for (int i = 0; i < 5000; ++i)
+        messages += "Subject: forwarded\r\nContent-Type: message/rfc822\r\n\r\n";
+    messages += "Subject: the first\r\n\r\nremove me\r\n";
+    QByteArray wide = "Content-Type: multipart/mixed; boundary=b\r\n\r\n";
+    for (int i = 0; i < 5000; ++i)
+        wide += "--b\r\nContent-Type: text/plain\r\n\r\npart " + QByteArray::number(i) + "\r\n";
+    wide += "--b--\r\n";
+    for (const QByteArray &raw : {messages, wide}) {
+        const MailMessage m = MailMessage::parse(raw);
+        EXPECT_LE(m.readWork().parts, 2 * 5000 + 2 * bound);
+        EXPECT_LE(m.readWork().bytes, 3 * raw.size());
+    }
+    EXPECT_FALSE(MailMessage::readsPlain(messages));
+    EXPECT_EQ(MailMessage::parse(wide).partText(QStringLiteral("5000")), QStringLiteral("part 4999"));
+}
