@@ -6,6 +6,7 @@
 #include "shared/settings/modSenderJobs.h"
 #include "support/ProcessStop.h"
 #include "support/Servers.h"
+#include "support/SmallDisk.h"
 #include "support/TestEnvironment.h"
 #include "support/TryCheck.h"
 
@@ -31,9 +32,10 @@ QString address(const char *kind, int i)
 
 // The real Brevwatch processing the replies of list 1 and the real Brevsend, which it starts,
 // mailing the confirmations to the test's SMTP server: removals and subscriptions asking for a
-// confirmation, and bounces from members bounced once and not before. The first Brevwatch is
-// killed at one moment of its Process Mail; a second one then processes the list again.
-class ProcessMailKilled : public MonitorFixture, public ::testing::WithParamInterface<const char *>
+// confirmation, and bounces from members bounced once and not before. A first Brevwatch is
+// killed at one moment of its Process Mail, or cannot write its job; a second one then processes
+// the list again.
+class ProcessMailRun : public MonitorFixture
 {
 protected:
     void SetUp() override
@@ -41,14 +43,7 @@ protected:
         MonitorFixture::SetUp();
         Clock::install(nullptr); // the programs run on the real clock
         ASSERT_TRUE(smtp.start()) << smtp.errorString().toStdString();
-        saveList(1, [&](clsSettings &s) {
-            s.m_sSendingSMTPServer = QStringLiteral("127.0.0.1");
-            s.m_lSendingSMTPPort = smtp.port();
-            s.m_sSendingEmail = QStringLiteral("news@example.org");
-            s.m_sSendingOrgName = QStringLiteral("Garden Club");
-            s.m_lSendingSeconds = 0;
-            s.m_lSendingBatchNumber = 0;
-        });
+        saveList(1, [&](clsSettings &s) { sendingSettings(s); });
         Db::Transaction m(main);
         Db::Transaction r(reply);
         for (int i = 0; i < kEach; ++i) {
@@ -72,6 +67,16 @@ protected:
             if (p->state() != QProcess::NotRunning)
                 ProcessStop::killNow(*p);
         MonitorFixture::TearDown();
+    }
+
+    void sendingSettings(clsSettings &s) const
+    {
+        s.m_sSendingSMTPServer = QStringLiteral("127.0.0.1");
+        s.m_lSendingSMTPPort = smtp.port();
+        s.m_sSendingEmail = QStringLiteral("news@example.org");
+        s.m_sSendingOrgName = QStringLiteral("Garden Club");
+        s.m_lSendingSeconds = 0;
+        s.m_lSendingBatchNumber = 0;
     }
 
     void addReply(const QString &from, int type, bool confirm)
@@ -117,9 +122,34 @@ protected:
 
     int count(const QString &sql) const { return main.scalar(sql).toInt(); }
 
+    // Every removal and subscription confirmed once, by the sender, on the server.
+    void expectEachConfirmationOnce()
+    {
+        std::map<QString, int> confirmations;
+        for (const SmtpServer::Message &m : smtp.messages()) {
+            EXPECT_TRUE(MailMessage::parse(m.data).subject().endsWith(QLatin1String("Confirmation")));
+            for (const QString &to : m.recipients)
+                ++confirmations[to];
+        }
+        std::map<QString, int> expected;
+        for (int i = 0; i < kEach; ++i)
+            expected[address("leaver", i)] = expected[address("joiner", i)] = 1;
+        EXPECT_EQ(confirmations, expected);
+    }
+
+    // What a staged job leaves in the hand-over folder, whole or under a temporary name.
+    static QStringList stagedFiles()
+    {
+        return QDir(modHandOver::folder()).entryList({QStringLiteral("confirm*")}, QDir::Files | QDir::Hidden);
+    }
+
     SmtpServer smtp;
     QProcess first;
     QProcess second;
+};
+
+class ProcessMailKilled : public ProcessMailRun, public ::testing::WithParamInterface<const char *>
+{
 };
 
 }
@@ -137,16 +167,7 @@ TEST_P(ProcessMailKilled, TheNextRunDoesEachReplyOnce)
     ASSERT_TRUE(second.waitForFinished(120000));
     TRY_ASSERT_WITH_TIMEOUT(senderDone(), 120000);
 
-    std::map<QString, int> confirmations;
-    for (const SmtpServer::Message &m : smtp.messages()) {
-        EXPECT_TRUE(MailMessage::parse(m.data).subject().endsWith(QLatin1String("Confirmation")));
-        for (const QString &to : m.recipients)
-            ++confirmations[to];
-    }
-    std::map<QString, int> expected;
-    for (int i = 0; i < kEach; ++i)
-        expected[address("leaver", i)] = expected[address("joiner", i)] = 1;
-    EXPECT_EQ(confirmations, expected);
+    expectEachConfirmationOnce();
 
     EXPECT_EQ(reply.scalar(QStringLiteral("SELECT COUNT(*) FROM Activity WHERE COALESCE(Processed, 0) = 0")).toInt(), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Removal")), 2 * kEach) << "the leavers and the twice bounced";
@@ -156,15 +177,63 @@ TEST_P(ProcessMailKilled, TheNextRunDoesEachReplyOnce)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Member WHERE Email LIKE 'joiner%'")), kEach);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ConfirmationJob")), 0);
     EXPECT_TRUE(modHandOver::stagedJobs().isEmpty());
+    EXPECT_EQ(stagedFiles(), QStringList()) << "nothing staged is left, under any name";
     EXPECT_TRUE(texts.isEmpty()) << texts.join(u'\n').toStdString();
     EXPECT_EQ(TestEnvironment::readFile(TestEnvironment::home() + QStringLiteral("boxes.txt")), QByteArray());
 }
 
 INSTANTIATE_TEST_SUITE_P(AtEachMoment, ProcessMailKilled,
-                         ::testing::Values("process-mail-job-staged", "process-mail-changes-saved",
+                         ::testing::Values("process-mail-job-writing", "process-mail-job-staged",
+                                           "process-mail-changes-saved",
                                            "process-mail-job-placed"),
                          [](const ::testing::TestParamInfo<const char *> &info) {
                              QString name = QString::fromLatin1(info.param).mid(13);
                              name.remove(u'-');
                              return name.toStdString();
                          });
+
+// The hand-over folder has room for its lock and not for the confirmations, the databases have
+// room. The monitor tells the main window, which answers for it as "continue" without asking:
+// the run saves no change and marks no reply, and says so; the next run, with room, does them
+// all once.
+TEST_F(ProcessMailRun, AJobWithoutRoomLeavesItsRepliesToTheNextRunThoughTheMainWindowGoesOn)
+{
+    SmallDisk disk(modHandOver::folder(), 4 << 20);
+    SKIP_UNLESS_MOUNTED(disk);
+    // Removal confirmations far larger than the room left.
+    saveList(1, [&](clsSettings &s) {
+        sendingSettings(s);
+        s.m_sSubscriptionRemoveConfirmation = QStringLiteral("You have been removed. ").repeated(400);
+    });
+    ASSERT_TRUE(disk.leaveFree(64 * 1024));
+
+    startMonitor(first, QString());
+    ASSERT_TRUE(first.waitForFinished(120000));
+    TRY_ASSERT_WITH_TIMEOUT(!texts.isEmpty(), 10000);
+    ASSERT_EQ(texts.size(), 1) << texts.join(u'\n').toStdString();
+    for (const QString &part : {QStringLiteral("The disk is full: %1confirm1.dat could not be written.").arg(modHandOver::folder()),
+                                QStringLiteral("No reply is processed and no member changed")})
+        EXPECT_TRUE(texts[0].contains(part)) << texts[0].toStdString() << " lacks " << part.toStdString();
+    EXPECT_EQ(reply.scalar(QStringLiteral("SELECT COUNT(*) FROM Activity WHERE COALESCE(Processed, 0) = 0")).toInt(), 4 * kEach);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Removal")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Member WHERE Email LIKE 'joiner%'")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Member WHERE Email LIKE 'leaver%' AND _Status <> 0")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Member WHERE Email LIKE 'fresh%' AND _Status <> 0")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ProcessedReply")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ConfirmationJob")), 0);
+    EXPECT_EQ(stagedFiles(), QStringList());
+    EXPECT_FALSE(QFile::exists(modHandOver::defaultPubPath()));
+
+    disk.makeRoom();
+    texts.clear();
+    startMonitor(second, QString());
+    ASSERT_TRUE(second.waitForFinished(120000));
+    TRY_ASSERT_WITH_TIMEOUT(senderDone(), 120000);
+    expectEachConfirmationOnce();
+    EXPECT_EQ(reply.scalar(QStringLiteral("SELECT COUNT(*) FROM Activity WHERE COALESCE(Processed, 0) = 0")).toInt(), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Removal")), 2 * kEach) << "the leavers and the twice bounced";
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Member WHERE Email LIKE 'fresh%' AND _Status = 1")), kEach);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Member WHERE Email LIKE 'once%' AND _Status = 2")), kEach);
+    EXPECT_EQ(stagedFiles(), QStringList());
+    EXPECT_TRUE(texts.isEmpty()) << texts.join(u'\n').toStdString();
+}

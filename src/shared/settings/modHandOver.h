@@ -69,6 +69,9 @@ void stageConfirmationJob(qint64 job, qint32 mailingListID, const QStringList &c
 // lock (clsHandOverLock) and has found no job waiting.
 bool placeStagedJob(qint64 job, qint32 mailingListID);
 void dropStagedJob(qint64 job);
+// Removes what a run cut off while staging a job left under a temporary name. The caller holds
+// the hand-over lock, under which alone a job is staged.
+void dropStagedTemporaries();
 
 // A custom line (without its CR LF): every line break in the text and the HTML (CR LF, CR, LF)
 // becomes Chr(0), which the sender reads as CR LF. A field
