@@ -125,22 +125,25 @@ protected:
     // Every removal and subscription confirmed once, by the sender, on the server.
     void expectEachConfirmationOnce()
     {
-        std::map<QString, int> confirmations;
+        std::map<std::string, int> confirmations;
         for (const SmtpServer::Message &m : smtp.messages()) {
             EXPECT_TRUE(MailMessage::parse(m.data).subject().endsWith(QLatin1String("Confirmation")));
             for (const QString &to : m.recipients)
-                ++confirmations[to];
+                ++confirmations[to.toStdString()];
         }
-        std::map<QString, int> expected;
+        std::map<std::string, int> expected;
         for (int i = 0; i < kEach; ++i)
-            expected[address("leaver", i)] = expected[address("joiner", i)] = 1;
+            expected[address("leaver", i).toStdString()] = expected[address("joiner", i).toStdString()] = 1;
         EXPECT_EQ(confirmations, expected);
     }
 
     // What a staged job leaves in the hand-over folder, whole or under a temporary name.
-    static QStringList stagedFiles()
+    static std::string stagedFiles()
     {
-        return QDir(modHandOver::folder()).entryList({QStringLiteral("confirm*")}, QDir::Files | QDir::Hidden);
+        return QDir(modHandOver::folder())
+            .entryList({QStringLiteral("confirm*")}, QDir::Files | QDir::Hidden)
+            .join(u' ')
+            .toStdString();
     }
 
     SmtpServer smtp;
@@ -177,7 +180,7 @@ TEST_P(ProcessMailKilled, TheNextRunDoesEachReplyOnce)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Member WHERE Email LIKE 'joiner%'")), kEach);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ConfirmationJob")), 0);
     EXPECT_TRUE(modHandOver::stagedJobs().isEmpty());
-    EXPECT_EQ(stagedFiles(), QStringList()) << "nothing staged is left, under any name";
+    EXPECT_EQ(stagedFiles(), "") << "nothing staged is left, under any name";
     EXPECT_TRUE(texts.isEmpty()) << texts.join(u'\n').toStdString();
     EXPECT_EQ(TestEnvironment::readFile(TestEnvironment::home() + QStringLiteral("boxes.txt")), QByteArray());
 }
@@ -221,7 +224,7 @@ TEST_F(ProcessMailRun, AJobWithoutRoomLeavesItsRepliesToTheNextRunThoughTheMainW
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Member WHERE Email LIKE 'fresh%' AND _Status <> 0")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ProcessedReply")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ConfirmationJob")), 0);
-    EXPECT_EQ(stagedFiles(), QStringList());
+    EXPECT_EQ(stagedFiles(), "");
     EXPECT_FALSE(QFile::exists(modHandOver::defaultPubPath()));
 
     disk.makeRoom();
@@ -234,6 +237,6 @@ TEST_F(ProcessMailRun, AJobWithoutRoomLeavesItsRepliesToTheNextRunThoughTheMainW
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Removal")), 2 * kEach) << "the leavers and the twice bounced";
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Member WHERE Email LIKE 'fresh%' AND _Status = 1")), kEach);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Member WHERE Email LIKE 'once%' AND _Status = 2")), kEach);
-    EXPECT_EQ(stagedFiles(), QStringList());
+    EXPECT_EQ(stagedFiles(), "");
     EXPECT_TRUE(texts.isEmpty()) << texts.join(u'\n').toStdString();
 }
