@@ -121,7 +121,12 @@ struct Statements {
           addRemoval(db, QStringLiteral("INSERT INTO Removal (MailingListID, Email) VALUES (?, ?)")),
           deleteRemovals(db, QStringLiteral("DELETE FROM Removal WHERE MailingListID = ? AND Email = ?")),
           addDone(db, QStringLiteral("INSERT INTO main.ProcessedReply (EmailID, MailingListID, MessageID, Received, "
-                                     "Digest) VALUES (?, ?, ?, ?, ?)"))
+                                     "Digest) VALUES (?, ?, ?, ?, ?)")),
+          findDone(db, QStringLiteral("SELECT 1 FROM main.ProcessedReply WHERE EmailID = ? AND Digest = ? LIMIT 1")),
+          nameOlderDone(db, QStringLiteral("UPDATE main.ProcessedReply SET Digest = ? WHERE Digest IS NULL AND "
+                                           "EmailID = ? AND MessageID IS ? AND Received IS ?")),
+          markDone(db, QStringLiteral("UPDATE reply.Activity SET Processed = -1 WHERE EmailID = ? "
+                                      "AND COALESCE(Processed, 0) = 0"))
     {
     }
     Statement findMember;
@@ -133,6 +138,9 @@ struct Statements {
     Statement addRemoval;
     Statement deleteRemovals;
     Statement addDone;
+    Statement findDone;
+    Statement nameOlderDone;
+    Statement markDone;
 };
 
 // What names a reply in ProcessedReply with its row: a digest of what response.mdb holds of its
@@ -156,7 +164,7 @@ QString replyDigest(const QSqlQuery &q, int firstField, int fields)
 // The list's replies not marked processed, in the order they arrived, so the confirmations go
 // out in that order. A reply that ProcessedReply names as done (its change saved, its mark not,
 // or a copy of response.mdb put back) goes to `done`, to be marked without a change.
-QList<Reply> unprocessedReplies(const Db &db, qint32 list, QList<QVariant> &done)
+QList<Reply> unprocessedReplies(const Db &db, Statements &s, qint32 list, QList<QVariant> &done)
 {
     // Read one by one: a reply's text may be large, and only its digest is kept.
     QSqlQuery q = db.exec(QStringLiteral("SELECT EmailID, [From], EmailCollection, SenderName, Greeting, Received, "
@@ -184,22 +192,15 @@ QList<Reply> unprocessedReplies(const Db &db, qint32 list, QList<QVariant> &done
 
     // A row of an earlier version names its reply by its row and date alone; the reply it
     // names takes its digest, and from then on is known by that.
+    const bool older =
+        db.scalar(QStringLiteral("SELECT 1 FROM main.ProcessedReply WHERE Digest IS NULL LIMIT 1")).isValid();
     QList<Reply> left;
     for (const Reply &r : std::as_const(replies)) {
-        if (db.scalar(QStringLiteral("SELECT 1 FROM main.ProcessedReply WHERE EmailID = ? AND Digest = ? LIMIT 1"),
-                      {r.emailID, r.digest})
-                .isValid()) {
+        if (s.findDone.first({r.emailID, r.digest})
+            || (older && s.nameOlderDone.run({r.digest, r.emailID, r.messageID, r.received}).numRowsAffected() > 0))
             done << r.emailID;
-            continue;
-        }
-        QSqlQuery older = db.exec(QStringLiteral("UPDATE main.ProcessedReply SET Digest = ? WHERE Digest IS NULL AND "
-                                                 "EmailID = ? AND MessageID IS ? AND Received IS ?"),
-                                  {r.digest, r.emailID, r.messageID, r.received});
-        if (older.numRowsAffected() > 0) {
-            done << r.emailID;
-            continue;
-        }
-        left << r;
+        else
+            left << r;
     }
     return left;
 }
@@ -246,11 +247,10 @@ void addToRemoval(Statements &s, qint32 list, const QString &address)
 }
 
 // The replies whose changes are saved (or were before) take their mark.
-void markDoneReplies(const Db &db, const QList<QVariant> &done)
+void markDoneReplies(Statements &s, const QList<QVariant> &done)
 {
     for (const QVariant &emailID : done)
-        db.exec(QStringLiteral("UPDATE reply.Activity SET Processed = -1 WHERE EmailID = ? AND COALESCE(Processed, 0) = 0"),
-                {emailID});
+        s.markDone.run({emailID});
 }
 
 // A main database that the main program has not brought up to date yet names its replies
@@ -365,7 +365,7 @@ void clsSettings::ProcessMail()
         bool read = false;
         trapped(kProcedure, [&] {
             done.clear();
-            replies = unprocessedReplies(db, list, done);
+            replies = unprocessedReplies(db, *statements, list, done);
             read = true;
         });
         if (!read)
@@ -513,7 +513,7 @@ void clsSettings::ProcessMail()
         // The marks follow the saved changes; those this leaves unsaved the next run sets.
         trapped(kProcedure, [&] {
             Db::Transaction marks(db);
-            markDoneReplies(db, done);
+            markDoneReplies(*statements, done);
             if (placed)
                 db.exec(QStringLiteral("DELETE FROM main.ConfirmationJob WHERE ConfirmationJobID = ?"), {job});
             marks.commit();
