@@ -3,6 +3,7 @@
 #include "MonitorFixture.h"
 #include "platform/net/MailMessage.h"
 #include "shared/settings/modHandOver.h"
+#include "shared/settings/modSchema.h"
 #include "shared/settings/modSenderJobs.h"
 #include "support/ProcessStop.h"
 #include "support/Servers.h"
@@ -17,6 +18,7 @@
 #include <QProcessEnvironment>
 #include <QSqlRecord>
 
+#include <functional>
 #include <map>
 
 namespace {
@@ -89,6 +91,39 @@ protected:
                                                {QStringLiteral("EmailTypeID"), type},
                                                {QStringLiteral("SendResponse"), confirm ? -1 : 0},
                                                {QStringLiteral("Processed"), 0}});
+    }
+
+    // A reply as the monitor stores a message without a Message-ID and without a Date.
+    void addBareReply(const QString &from, int type, bool confirm)
+    {
+        const QString body = QStringLiteral("Please take %1 off the list.\r\n").arg(from);
+        reply.add(QStringLiteral("Activity"), {{QStringLiteral("MailingListID"), 1},
+                                               {QStringLiteral("Received"), QDateTime(QDate(1899, 12, 30), QTime(0, 0))},
+                                               {QStringLiteral("From"), from},
+                                               {QStringLiteral("Headers"), QStringLiteral("From: %1\r\n").arg(from)},
+                                               {QStringLiteral("Body"), body},
+                                               {QStringLiteral("BodyLength"), body.size()},
+                                               {QStringLiteral("EmailTypeID"), type},
+                                               {QStringLiteral("SendResponse"), confirm ? -1 : 0},
+                                               {QStringLiteral("Processed"), 0}});
+    }
+
+    // response.mdb goes with every connection to it; `replace` puts another in its place.
+    void replaceReplyDatabase(const std::function<void()> &replace)
+    {
+        reply.close();
+        for (const char *suffix : {"", "-wal", "-shm"})
+            QFile::remove(dataFolder + modSchema::ReplyDatabaseName + QLatin1String(suffix));
+        replace();
+        reply = Db::open(dataFolder + modSchema::ReplyDatabaseName, QStringLiteral("test.reply"));
+    }
+
+    // One whole Process Mail of list 1 by Brevwatch, with the mailing of its confirmations.
+    void processAll(QProcess &program)
+    {
+        startMonitor(program, QString());
+        ASSERT_TRUE(program.waitForFinished(120000));
+        TRY_ASSERT_WITH_TIMEOUT(senderDone(), 120000);
     }
 
     // Brevwatch asked to process list 1; stopped at `moment` when one is named.
@@ -238,5 +273,58 @@ TEST_F(ProcessMailRun, AJobWithoutRoomLeavesItsRepliesToTheNextRunThoughTheMainW
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Member WHERE Email LIKE 'fresh%' AND _Status = 1")), kEach);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Member WHERE Email LIKE 'once%' AND _Status = 2")), kEach);
     EXPECT_EQ(stagedFiles(), "");
+    EXPECT_TRUE(texts.isEmpty()) << texts.join(u'\n').toStdString();
+}
+
+// Replies without a Message-ID and a Date in a reply database made anew, numbered as those of the
+// file it replaced were: each is another reply, and its removal is made and confirmed.
+TEST_F(ProcessMailRun, ARepliesFileMadeAnewHasItsRepliesDoneThoughTheirNumbersRepeat)
+{
+    processAll(first);
+    std::map<std::string, int> expected;
+    for (int i = 0; i < kEach; ++i)
+        expected[address("leaver", i).toStdString()] = expected[address("joiner", i).toStdString()] = 1;
+    for (int round = 0; round < 2; ++round) {
+        replaceReplyDatabase([&] {
+            Db::OpenOptions options;
+            options.create = true;
+            Db made = Db::open(dataFolder + modSchema::ReplyDatabaseName, QStringLiteral("test.made"), options);
+            modSchema::CreateReplyDatabase(made);
+            made.close();
+        });
+        for (int i = round * 3; i < round * 3 + 3; ++i) {
+            addBareReply(address("fresh", i), 2, true);
+            expected[address("fresh", i).toStdString()] = 1;
+        }
+        processAll(round == 0 ? second : first);
+    }
+    std::map<std::string, int> confirmations;
+    for (const SmtpServer::Message &m : smtp.messages())
+        for (const QString &to : m.recipients)
+            ++confirmations[to.toStdString()];
+    EXPECT_EQ(confirmations, expected);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Member WHERE Email LIKE 'fresh%' AND _Status = -1")), 6)
+        << "every removal made";
+    EXPECT_EQ(reply.scalar(QStringLiteral("SELECT COUNT(*) FROM Activity WHERE COALESCE(Processed, 0) = 0")).toInt(), 0);
+    EXPECT_TRUE(texts.isEmpty()) << texts.join(u'\n').toStdString();
+}
+
+// An older copy of response.mdb put back after later runs: its replies, done since it was made,
+// are only marked; no confirmation goes twice, no bounce counts twice.
+TEST_F(ProcessMailRun, AnOlderRepliesFilePutBackHasNoReplyDoneTwice)
+{
+    const QString copy = TestEnvironment::home() + QStringLiteral("response-copy.mdb");
+    reply.exec(QStringLiteral("VACUUM INTO ?"), {copy});
+    processAll(first);
+    processAll(second); // a later Process Mail, with nothing new
+    replaceReplyDatabase([&] { ASSERT_TRUE(QFile::copy(copy, dataFolder + modSchema::ReplyDatabaseName)); });
+    processAll(first);
+
+    expectEachConfirmationOnce();
+    EXPECT_EQ(reply.scalar(QStringLiteral("SELECT COUNT(*) FROM Activity WHERE COALESCE(Processed, 0) = 0")).toInt(), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Removal")), 2 * kEach) << "the leavers and the twice bounced";
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Member WHERE Email LIKE 'fresh%' AND _Status = 1")), kEach)
+        << "a bounce counted once";
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Member WHERE Email LIKE 'once%' AND _Status = 2")), kEach);
     EXPECT_TRUE(texts.isEmpty()) << texts.join(u'\n').toStdString();
 }
