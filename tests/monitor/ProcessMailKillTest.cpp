@@ -3,9 +3,11 @@
 #include "MonitorFixture.h"
 #include "platform/net/MailMessage.h"
 #include "shared/settings/modHandOver.h"
+#include "shared/settings/modSchema.h"
 #include "shared/settings/modSenderJobs.h"
 #include "support/ProcessStop.h"
 #include "support/Servers.h"
+#include "support/SmallDisk.h"
 #include "support/TestEnvironment.h"
 #include "support/TryCheck.h"
 
@@ -16,6 +18,7 @@
 #include <QProcessEnvironment>
 #include <QSqlRecord>
 
+#include <functional>
 #include <map>
 
 namespace {
@@ -31,9 +34,10 @@ QString address(const char *kind, int i)
 
 // The real Brevwatch processing the replies of list 1 and the real Brevsend, which it starts,
 // mailing the confirmations to the test's SMTP server: removals and subscriptions asking for a
-// confirmation, and bounces from members bounced once and not before. The first Brevwatch is
-// killed at one moment of its Process Mail; a second one then processes the list again.
-class ProcessMailKilled : public MonitorFixture, public ::testing::WithParamInterface<const char *>
+// confirmation, and bounces from members bounced once and not before. A first Brevwatch is
+// killed at one moment of its Process Mail, or cannot write its job; a second one then processes
+// the list again.
+class ProcessMailRun : public MonitorFixture
 {
 protected:
     void SetUp() override
@@ -41,14 +45,7 @@ protected:
         MonitorFixture::SetUp();
         Clock::install(nullptr); // the programs run on the real clock
         ASSERT_TRUE(smtp.start()) << smtp.errorString().toStdString();
-        saveList(1, [&](clsSettings &s) {
-            s.m_sSendingSMTPServer = QStringLiteral("127.0.0.1");
-            s.m_lSendingSMTPPort = smtp.port();
-            s.m_sSendingEmail = QStringLiteral("news@example.org");
-            s.m_sSendingOrgName = QStringLiteral("Garden Club");
-            s.m_lSendingSeconds = 0;
-            s.m_lSendingBatchNumber = 0;
-        });
+        saveList(1, [&](clsSettings &s) { sendingSettings(s); });
         Db::Transaction m(main);
         Db::Transaction r(reply);
         for (int i = 0; i < kEach; ++i) {
@@ -74,6 +71,16 @@ protected:
         MonitorFixture::TearDown();
     }
 
+    void sendingSettings(clsSettings &s) const
+    {
+        s.m_sSendingSMTPServer = QStringLiteral("127.0.0.1");
+        s.m_lSendingSMTPPort = smtp.port();
+        s.m_sSendingEmail = QStringLiteral("news@example.org");
+        s.m_sSendingOrgName = QStringLiteral("Garden Club");
+        s.m_lSendingSeconds = 0;
+        s.m_lSendingBatchNumber = 0;
+    }
+
     void addReply(const QString &from, int type, bool confirm)
     {
         reply.add(QStringLiteral("Activity"), {{QStringLiteral("MailingListID"), 1},
@@ -84,6 +91,39 @@ protected:
                                                {QStringLiteral("EmailTypeID"), type},
                                                {QStringLiteral("SendResponse"), confirm ? -1 : 0},
                                                {QStringLiteral("Processed"), 0}});
+    }
+
+    // A reply as the monitor stores a message without a Message-ID and without a Date.
+    void addBareReply(const QString &from, int type, bool confirm)
+    {
+        const QString body = QStringLiteral("Please take %1 off the list.\r\n").arg(from);
+        reply.add(QStringLiteral("Activity"), {{QStringLiteral("MailingListID"), 1},
+                                               {QStringLiteral("Received"), QDateTime(QDate(1899, 12, 30), QTime(0, 0))},
+                                               {QStringLiteral("From"), from},
+                                               {QStringLiteral("Headers"), QStringLiteral("From: %1\r\n").arg(from)},
+                                               {QStringLiteral("Body"), body},
+                                               {QStringLiteral("BodyLength"), body.size()},
+                                               {QStringLiteral("EmailTypeID"), type},
+                                               {QStringLiteral("SendResponse"), confirm ? -1 : 0},
+                                               {QStringLiteral("Processed"), 0}});
+    }
+
+    // response.mdb goes with every connection to it; `replace` puts another in its place.
+    void replaceReplyDatabase(const std::function<void()> &replace)
+    {
+        reply.close();
+        for (const char *suffix : {"", "-wal", "-shm"})
+            QFile::remove(dataFolder + modSchema::ReplyDatabaseName + QLatin1String(suffix));
+        replace();
+        reply = Db::open(dataFolder + modSchema::ReplyDatabaseName, QStringLiteral("test.reply"));
+    }
+
+    // One whole Process Mail of list 1 by Brevwatch, with the mailing of its confirmations.
+    void processAll(QProcess &program)
+    {
+        startMonitor(program, QString());
+        ASSERT_TRUE(program.waitForFinished(120000));
+        TRY_ASSERT_WITH_TIMEOUT(senderDone(), 120000);
     }
 
     // Brevwatch asked to process list 1; stopped at `moment` when one is named.
@@ -117,9 +157,37 @@ protected:
 
     int count(const QString &sql) const { return main.scalar(sql).toInt(); }
 
+    // Every removal and subscription confirmed once, by the sender, on the server.
+    void expectEachConfirmationOnce()
+    {
+        std::map<std::string, int> confirmations;
+        for (const SmtpServer::Message &m : smtp.messages()) {
+            EXPECT_TRUE(MailMessage::parse(m.data).subject().endsWith(QLatin1String("Confirmation")));
+            for (const QString &to : m.recipients)
+                ++confirmations[to.toStdString()];
+        }
+        std::map<std::string, int> expected;
+        for (int i = 0; i < kEach; ++i)
+            expected[address("leaver", i).toStdString()] = expected[address("joiner", i).toStdString()] = 1;
+        EXPECT_EQ(confirmations, expected);
+    }
+
+    // What a staged job leaves in the hand-over folder, whole or under a temporary name.
+    static std::string stagedFiles()
+    {
+        return QDir(modHandOver::folder())
+            .entryList({QStringLiteral("confirm*")}, QDir::Files | QDir::Hidden)
+            .join(u' ')
+            .toStdString();
+    }
+
     SmtpServer smtp;
     QProcess first;
     QProcess second;
+};
+
+class ProcessMailKilled : public ProcessMailRun, public ::testing::WithParamInterface<const char *>
+{
 };
 
 }
@@ -137,16 +205,7 @@ TEST_P(ProcessMailKilled, TheNextRunDoesEachReplyOnce)
     ASSERT_TRUE(second.waitForFinished(120000));
     TRY_ASSERT_WITH_TIMEOUT(senderDone(), 120000);
 
-    std::map<QString, int> confirmations;
-    for (const SmtpServer::Message &m : smtp.messages()) {
-        EXPECT_TRUE(MailMessage::parse(m.data).subject().endsWith(QLatin1String("Confirmation")));
-        for (const QString &to : m.recipients)
-            ++confirmations[to];
-    }
-    std::map<QString, int> expected;
-    for (int i = 0; i < kEach; ++i)
-        expected[address("leaver", i)] = expected[address("joiner", i)] = 1;
-    EXPECT_EQ(confirmations, expected);
+    expectEachConfirmationOnce();
 
     EXPECT_EQ(reply.scalar(QStringLiteral("SELECT COUNT(*) FROM Activity WHERE COALESCE(Processed, 0) = 0")).toInt(), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Removal")), 2 * kEach) << "the leavers and the twice bounced";
@@ -156,15 +215,116 @@ TEST_P(ProcessMailKilled, TheNextRunDoesEachReplyOnce)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Member WHERE Email LIKE 'joiner%'")), kEach);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ConfirmationJob")), 0);
     EXPECT_TRUE(modHandOver::stagedJobs().isEmpty());
+    EXPECT_EQ(stagedFiles(), "") << "nothing staged is left, under any name";
     EXPECT_TRUE(texts.isEmpty()) << texts.join(u'\n').toStdString();
     EXPECT_EQ(TestEnvironment::readFile(TestEnvironment::home() + QStringLiteral("boxes.txt")), QByteArray());
 }
 
 INSTANTIATE_TEST_SUITE_P(AtEachMoment, ProcessMailKilled,
-                         ::testing::Values("process-mail-job-staged", "process-mail-changes-saved",
+                         ::testing::Values("process-mail-job-writing", "process-mail-job-staged",
+                                           "process-mail-changes-saved",
                                            "process-mail-job-placed"),
                          [](const ::testing::TestParamInfo<const char *> &info) {
                              QString name = QString::fromLatin1(info.param).mid(13);
                              name.remove(u'-');
                              return name.toStdString();
                          });
+
+// The hand-over folder has room for its lock and not for the confirmations, the databases have
+// room. The monitor tells the main window, which answers for it as "continue" without asking:
+// the run saves no change and marks no reply, and says so; the next run, with room, does them
+// all once.
+TEST_F(ProcessMailRun, AJobWithoutRoomLeavesItsRepliesToTheNextRunThoughTheMainWindowGoesOn)
+{
+    SmallDisk disk(modHandOver::folder(), 4 << 20);
+    SKIP_UNLESS_MOUNTED(disk);
+    // Removal confirmations far larger than the room left.
+    saveList(1, [&](clsSettings &s) {
+        sendingSettings(s);
+        s.m_sSubscriptionRemoveConfirmation = QStringLiteral("You have been removed. ").repeated(400);
+    });
+    ASSERT_TRUE(disk.leaveFree(64 * 1024));
+
+    startMonitor(first, QString());
+    ASSERT_TRUE(first.waitForFinished(120000));
+    TRY_ASSERT_WITH_TIMEOUT(!texts.isEmpty(), 10000);
+    ASSERT_EQ(texts.size(), 1) << texts.join(u'\n').toStdString();
+    for (const QString &part : {QStringLiteral("The disk is full: %1confirm1.dat could not be written.").arg(modHandOver::folder()),
+                                QStringLiteral("No reply is processed and no member changed")})
+        EXPECT_TRUE(texts[0].contains(part)) << texts[0].toStdString() << " lacks " << part.toStdString();
+    EXPECT_EQ(reply.scalar(QStringLiteral("SELECT COUNT(*) FROM Activity WHERE COALESCE(Processed, 0) = 0")).toInt(), 4 * kEach);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Removal")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Member WHERE Email LIKE 'joiner%'")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Member WHERE Email LIKE 'leaver%' AND _Status <> 0")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Member WHERE Email LIKE 'fresh%' AND _Status <> 0")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ProcessedReply")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ConfirmationJob")), 0);
+    EXPECT_EQ(stagedFiles(), "");
+    EXPECT_FALSE(QFile::exists(modHandOver::defaultPubPath()));
+
+    disk.makeRoom();
+    texts.clear();
+    startMonitor(second, QString());
+    ASSERT_TRUE(second.waitForFinished(120000));
+    TRY_ASSERT_WITH_TIMEOUT(senderDone(), 120000);
+    expectEachConfirmationOnce();
+    EXPECT_EQ(reply.scalar(QStringLiteral("SELECT COUNT(*) FROM Activity WHERE COALESCE(Processed, 0) = 0")).toInt(), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Removal")), 2 * kEach) << "the leavers and the twice bounced";
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Member WHERE Email LIKE 'fresh%' AND _Status = 1")), kEach);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Member WHERE Email LIKE 'once%' AND _Status = 2")), kEach);
+    EXPECT_EQ(stagedFiles(), "");
+    EXPECT_TRUE(texts.isEmpty()) << texts.join(u'\n').toStdString();
+}
+
+// Replies without a Message-ID and a Date in a reply database made anew, numbered as those of the
+// file it replaced were: each is another reply, and its removal is made and confirmed.
+TEST_F(ProcessMailRun, ARepliesFileMadeAnewHasItsRepliesDoneThoughTheirNumbersRepeat)
+{
+    processAll(first);
+    std::map<std::string, int> expected;
+    for (int i = 0; i < kEach; ++i)
+        expected[address("leaver", i).toStdString()] = expected[address("joiner", i).toStdString()] = 1;
+    for (int round = 0; round < 2; ++round) {
+        replaceReplyDatabase([&] {
+            Db::OpenOptions options;
+            options.create = true;
+            Db made = Db::open(dataFolder + modSchema::ReplyDatabaseName, QStringLiteral("test.made"), options);
+            modSchema::CreateReplyDatabase(made);
+            made.close();
+        });
+        for (int i = round * 3; i < round * 3 + 3; ++i) {
+            addBareReply(address("fresh", i), 2, true);
+            expected[address("fresh", i).toStdString()] = 1;
+        }
+        processAll(round == 0 ? second : first);
+    }
+    std::map<std::string, int> confirmations;
+    for (const SmtpServer::Message &m : smtp.messages())
+        for (const QString &to : m.recipients)
+            ++confirmations[to.toStdString()];
+    EXPECT_EQ(confirmations, expected);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Member WHERE Email LIKE 'fresh%' AND _Status = -1")), 6)
+        << "every removal made";
+    EXPECT_EQ(reply.scalar(QStringLiteral("SELECT COUNT(*) FROM Activity WHERE COALESCE(Processed, 0) = 0")).toInt(), 0);
+    EXPECT_TRUE(texts.isEmpty()) << texts.join(u'\n').toStdString();
+}
+
+// An older copy of response.mdb put back after later runs: its replies, done since it was made,
+// are only marked; no confirmation goes twice, no bounce counts twice.
+TEST_F(ProcessMailRun, AnOlderRepliesFilePutBackHasNoReplyDoneTwice)
+{
+    const QString copy = TestEnvironment::home() + QStringLiteral("response-copy.mdb");
+    reply.exec(QStringLiteral("VACUUM INTO ?"), {copy});
+    processAll(first);
+    processAll(second); // a later Process Mail, with nothing new
+    replaceReplyDatabase([&] { ASSERT_TRUE(QFile::copy(copy, dataFolder + modSchema::ReplyDatabaseName)); });
+    processAll(first);
+
+    expectEachConfirmationOnce();
+    EXPECT_EQ(reply.scalar(QStringLiteral("SELECT COUNT(*) FROM Activity WHERE COALESCE(Processed, 0) = 0")).toInt(), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Removal")), 2 * kEach) << "the leavers and the twice bounced";
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Member WHERE Email LIKE 'fresh%' AND _Status = 1")), kEach)
+        << "a bounce counted once";
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Member WHERE Email LIKE 'once%' AND _Status = 2")), kEach);
+    EXPECT_TRUE(texts.isEmpty()) << texts.join(u'\n').toStdString();
+}

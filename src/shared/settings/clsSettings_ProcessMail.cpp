@@ -13,6 +13,7 @@
 #include "shared/util/modExtLib_Files.h"
 #include "shared/util/modExtLib_Text.h"
 
+#include <QCryptographicHash>
 #include <QDate>
 #include <QFile>
 #include <QFileInfo>
@@ -35,7 +36,13 @@
 //   2. the job put in place for the sender;
 //   3. the Processed marks of response.mdb set for the replies bvn.mdb names as done.
 // A run that ends before 1 is saved leaves nothing done; one that ends after it has its replies
-// marked and its job put in place by the next run, which makes no change twice.
+// marked and its job put in place by the next run, which makes no change twice. A job that
+// cannot be staged saves nothing of the run, whatever its error is answered.
+//
+// ProcessedReply names a reply by its row and a digest of its message: the rows of a reply
+// database made anew are numbered from 1 again, and an older copy put back holds replies done
+// since it was made. Its rows are kept, so whatever copy of response.mdb is in place, a reply
+// found there that bvn.mdb names as done is only marked.
 
 namespace {
 
@@ -88,6 +95,8 @@ private:
 
 struct Reply {
     QVariant emailID;
+    QVariant messageID;
+    QString digest;
     QString from;
     QString collection;
     QString senderName;
@@ -111,9 +120,13 @@ struct Statements {
           findRemoval(db, QStringLiteral("SELECT RemovalID FROM Removal WHERE MailingListID = ? AND Email = ? LIMIT 1")),
           addRemoval(db, QStringLiteral("INSERT INTO Removal (MailingListID, Email) VALUES (?, ?)")),
           deleteRemovals(db, QStringLiteral("DELETE FROM Removal WHERE MailingListID = ? AND Email = ?")),
-          addDone(db, QStringLiteral("INSERT INTO main.ProcessedReply (EmailID, MailingListID, MessageID, Received) "
-                                     "SELECT EmailID, MailingListID, MessageID, Received FROM reply.Activity "
-                                     "WHERE EmailID = ?"))
+          addDone(db, QStringLiteral("INSERT INTO main.ProcessedReply (EmailID, MailingListID, MessageID, Received, "
+                                     "Digest) VALUES (?, ?, ?, ?, ?)")),
+          findDone(db, QStringLiteral("SELECT 1 FROM main.ProcessedReply WHERE EmailID = ? AND Digest = ? LIMIT 1")),
+          nameOlderDone(db, QStringLiteral("UPDATE main.ProcessedReply SET Digest = ? WHERE Digest IS NULL AND "
+                                           "EmailID = ? AND MessageID IS ? AND Received IS ?")),
+          markDone(db, QStringLiteral("UPDATE reply.Activity SET Processed = -1 WHERE EmailID = ? "
+                                      "AND COALESCE(Processed, 0) = 0"))
     {
     }
     Statement findMember;
@@ -125,22 +138,40 @@ struct Statements {
     Statement addRemoval;
     Statement deleteRemovals;
     Statement addDone;
+    Statement findDone;
+    Statement nameOlderDone;
+    Statement markDone;
 };
 
-// A reply named in ProcessedReply: its row of response.mdb, with what the row holds of its
-// message, so that a reply database made anew never has a new reply taken for a done one.
-const QString kDoneReply = QStringLiteral("SELECT 1 FROM main.ProcessedReply d WHERE d.EmailID = a.EmailID "
-                                          "AND d.MessageID IS a.MessageID AND d.Received IS a.Received");
-
-QList<Reply> unprocessedReplies(const Db &db, qint32 list)
+// What names a reply in ProcessedReply with its row: a digest of what response.mdb holds of its
+// message, the same for the same message in any copy of the file, and another for another reply
+// with the same row in a file made anew, even when neither has a Message-ID or a Date (their
+// senders, header blocks and texts differ).
+QString replyDigest(const QSqlQuery &q, int firstField, int fields)
 {
-    // In the order the replies arrived, so the confirmations go out in that order.
-    // A reply whose changes are saved and whose mark is not is only marked, after this run's changes.
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (int i = firstField; i < firstField + fields; ++i) {
+        const QVariant v = q.value(i);
+        const QByteArray bytes = v.isNull() ? QByteArray() : v.toString().toUtf8();
+        // Each field with its length, so that no two messages run into the same bytes; Null
+        // apart from empty.
+        hash.addData(v.isNull() ? QByteArrayView("-") : QByteArrayView(QByteArray::number(bytes.size()) + ':'));
+        hash.addData(bytes);
+    }
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+// The list's replies not marked processed, in the order they arrived, so the confirmations go
+// out in that order. A reply that ProcessedReply names as done (its change saved, its mark not,
+// or a copy of response.mdb put back) goes to `done`, to be marked without a change.
+QList<Reply> unprocessedReplies(const Db &db, Statements &s, qint32 list, QList<QVariant> &done)
+{
+    // Read one by one: a reply's text may be large, and only its digest is kept.
     QSqlQuery q = db.exec(QStringLiteral("SELECT EmailID, [From], EmailCollection, SenderName, Greeting, Received, "
-                                         "EmailTypeID, SendResponse FROM reply.Activity a "
-                                         "WHERE MailingListID = ? AND COALESCE(Processed, 0) = 0 AND NOT EXISTS (%1) "
-                                         "ORDER BY EmailID")
-                              .arg(kDoneReply),
+                                         "EmailTypeID, SendResponse, MessageID, "
+                                         "MailingListID, [From], Subject, MessageID, Received, Headers, Body "
+                                         "FROM reply.Activity WHERE MailingListID = ? AND COALESCE(Processed, 0) = 0 "
+                                         "ORDER BY EmailID"),
                           {list});
     QList<Reply> replies;
     while (q.next()) {
@@ -153,9 +184,25 @@ QList<Reply> unprocessedReplies(const Db &db, qint32 list)
         r.received = q.value(5);
         r.category = q.value(6).isNull() ? 0 : q.value(6).toInt();
         r.sendResponse = !q.value(7).isNull() && q.value(7).toInt() != 0;
+        r.messageID = q.value(8);
+        r.digest = replyDigest(q, 9, 7);
         replies << r;
     }
-    return replies;
+    q.finish();
+
+    // A row of an earlier version names its reply by its row and date alone; the reply it
+    // names takes its digest, and from then on is known by that.
+    const bool older =
+        db.scalar(QStringLiteral("SELECT 1 FROM main.ProcessedReply WHERE Digest IS NULL LIMIT 1")).isValid();
+    QList<Reply> left;
+    for (const Reply &r : std::as_const(replies)) {
+        if (s.findDone.first({r.emailID, r.digest})
+            || (older && s.nameOlderDone.run({r.digest, r.emailID, r.messageID, r.received}).numRowsAffected() > 0))
+            done << r.emailID;
+        else
+            left << r;
+    }
+    return left;
 }
 
 // The member of the list that a reply comes from: by its sender's address, else by the first
@@ -199,21 +246,20 @@ void addToRemoval(Statements &s, qint32 list, const QString &address)
         s.addRemoval.run({list, address});
 }
 
-// The replies whose Processed mark is saved need their ProcessedReply rows no longer. Read before
-// anything of this run is marked: a row goes only once its reply's mark is in the file.
-void forgetMarkedReplies(const Db &db)
+// The replies whose changes are saved (or were before) take their mark.
+void markDoneReplies(Statements &s, const QList<QVariant> &done)
 {
-    db.exec(QStringLiteral("DELETE FROM main.ProcessedReply WHERE NOT EXISTS (SELECT 1 FROM reply.Activity a "
-                           "WHERE a.EmailID = ProcessedReply.EmailID AND COALESCE(a.Processed, 0) = 0 "
-                           "AND a.MessageID IS ProcessedReply.MessageID AND a.Received IS ProcessedReply.Received)"));
+    for (const QVariant &emailID : done)
+        s.markDone.run({emailID});
 }
 
-// Looked up from the few ProcessedReply rows: the replies of every list are many more.
-void markDoneReplies(const Db &db)
+// A main database that the main program has not brought up to date yet names its replies
+// without their digest: the field is added here, as the upgrade adds it.
+void addDigestIfMissing(const Db &db)
 {
-    db.exec(QStringLiteral("UPDATE reply.Activity AS a SET Processed = -1 WHERE EmailID IN "
-                           "(SELECT EmailID FROM main.ProcessedReply) AND COALESCE(Processed, 0) = 0 AND EXISTS (%1)")
-                .arg(kDoneReply));
+    if (db.hasField(QStringLiteral("ProcessedReply"), QStringLiteral("Digest")))
+        return;
+    db.addField(QStringLiteral("ProcessedReply"), QStringLiteral("Digest"), DbType::Text, 64);
 }
 
 // A staged job whose changes were not saved goes; one left behind all the same (a file that
@@ -243,6 +289,8 @@ void settleStagedJobs(const Db &db)
     // A job whose placement was cut short between its renames is finished first: its recipients
     // in the hand-over folder are a job waiting.
     modHandOver::finishCutPlacement();
+    // A run cut off while it wrote a job left it under a temporary name.
+    modHandOver::dropStagedTemporaries();
     const QList<qint64> staged = modHandOver::stagedJobs();
     for (const auto &[job, list] : jobs) {
         // Nothing staged is left of a job put in place before its mark could go.
@@ -292,6 +340,7 @@ void clsSettings::ProcessMail()
                     throw BvnError(DbErr::FileNotFound, QStringLiteral("Could not find file '%1'.").arg(replies),
                                    QString::fromLatin1(kProcedure));
                 db.exec(QStringLiteral("ATTACH DATABASE ? AS reply"), {replies});
+                addDigestIfMissing(db);
                 statements = std::make_unique<Statements>(db);
             })
             || !statements)
@@ -310,13 +359,19 @@ void clsSettings::ProcessMail()
                 lookedAtJobs = true;
                 settleStagedJobs(db);
                 jobPending = modHandOver::jobWaiting();
-                forgetMarkedReplies(db);
             })
             || !lock)
             return;
 
         QList<Reply> replies;
-        if (!trapped(kProcedure, [&] { replies = unprocessedReplies(db, list); }))
+        QList<QVariant> done; // the replies whose changes this run saves or an earlier one saved
+        bool read = false;
+        trapped(kProcedure, [&] {
+            done.clear();
+            replies = unprocessedReplies(db, *statements, list, done);
+            read = true;
+        });
+        if (!read)
             return;
 
         Statements &s = *statements;
@@ -396,8 +451,9 @@ void clsSettings::ProcessMail()
                 default:
                     break;
                 }
-                s.addDone.run({r.emailID});
+                s.addDone.run({r.emailID, list, r.messageID, r.received, r.digest});
                 one.commit();
+                done << r.emailID;
                 if (!line.isEmpty())
                     lines << line;
             });
@@ -405,21 +461,33 @@ void clsSettings::ProcessMail()
                 return;
         }
 
-        // The job is staged whole before the changes it confirms are saved with its mark; a
-        // job that cannot be written saves nothing, and its replies wait for the next run.
+        // The job is staged whole before the changes it confirms are saved with its mark. A job
+        // that cannot be written saves nothing, answered as it may be: "continue" gives up the
+        // job and the changes it confirms, and its replies wait for the next run.
         qint64 job = 0;
-        if (!lines.isEmpty()
-            && !trapped(kProcedure, [&] {
-                   if (job == 0)
-                       job = db.add(QStringLiteral("ConfirmationJob"), {{QStringLiteral("MailingListID"), list}});
-                   try {
-                       modHandOver::stageConfirmationJob(job, list, lines);
-                   } catch (...) {
-                       dropStagedJob(job);
-                       throw;
-                   }
-               }))
-            return; // the mark goes with the changes
+        if (!lines.isEmpty()) {
+            bool staged = false;
+            trapped(kProcedure, [&] {
+                if (job == 0)
+                    job = db.add(QStringLiteral("ConfirmationJob"), {{QStringLiteral("MailingListID"), list}});
+                try {
+                    modHandOver::stageConfirmationJob(job, list, lines);
+                } catch (const BvnError &e) {
+                    dropStagedJob(job);
+                    throw BvnError(e.number(),
+                                   e.description()
+                                       + QStringLiteral(" No reply is processed and no member changed; the next Process "
+                                                        "Mail with room for the confirmations does them."),
+                                   e.source());
+                } catch (...) {
+                    dropStagedJob(job);
+                    throw;
+                }
+                staged = true;
+            });
+            if (!staged)
+                return; // the transaction goes back, the mark with the changes
+        }
         StopPoint::reach("process-mail-job-staged");
 
         bool committed = false;
@@ -448,7 +516,7 @@ void clsSettings::ProcessMail()
         // The marks follow the saved changes; those this leaves unsaved the next run sets.
         trapped(kProcedure, [&] {
             Db::Transaction marks(db);
-            markDoneReplies(db);
+            markDoneReplies(*statements, done);
             if (placed)
                 db.exec(QStringLiteral("DELETE FROM main.ConfirmationJob WHERE ConfirmationJobID = ?"), {job});
             marks.commit();

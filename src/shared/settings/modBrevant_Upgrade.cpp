@@ -224,6 +224,8 @@ void AddMissingField(const QString &table, const QString &field)
         addFields(db, table, {{QStringLiteral("PreviewGroup"), {DbType::YesNo, 0}}});
     else if (same(table, QStringLiteral("ContentType")) && same(field, QStringLiteral("HTMLSubtemplate")))
         addFields(db, table, {{QStringLiteral("HTMLSubtemplate"), {DbType::Text, 255}}});
+    else if (same(table, QStringLiteral("ProcessedReply")) && same(field, QStringLiteral("Digest")))
+        addFields(db, table, {{QStringLiteral("Digest"), {DbType::Text, 64}}});
 }
 
 void AddMissingIndex(const QString &table, const QString &index)
@@ -300,6 +302,7 @@ void UpgradeDatabase()
     AddMissingTable(QStringLiteral("ActivityCalendar"));
     // What response processing keeps with its member changes.
     AddMissingTable(QStringLiteral("ProcessedReply"));
+    AddMissingField(QStringLiteral("ProcessedReply"), QStringLiteral("Digest"));
     AddMissingTable(QStringLiteral("ConfirmationJob"));
     // What the member list pages, sorts, counts and groups by.
     for (const char *index : {"MailingListIDLastName", "MailingListIDFirstName", "MailingListIDGreeting", "MailingListIDStatus"})

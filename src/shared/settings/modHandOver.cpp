@@ -166,7 +166,12 @@ QList<qint64> stagedJobs()
 
 void stageConfirmationJob(qint64 job, qint32 mailingListID, const QStringList &customLines)
 {
-    WholeFile::save(stagedJobPath(job, QStringLiteral("dat")), (customLines.join(kCrLf) + kCrLf).toUtf8());
+    WholeFile recipients(stagedJobPath(job, QStringLiteral("dat")));
+    if (!recipients.open(QIODevice::WriteOnly))
+        throw recipients.failureError();
+    recipients.write((customLines.join(kCrLf) + kCrLf).toUtf8());
+    StopPoint::reach("process-mail-job-writing"); // under its temporary name
+    recipients.commit();
     writeJobFile(stagedJobPath(job, QStringLiteral("pub")), {{QStringLiteral("MailingListID"), QString::number(mailingListID)}});
 }
 
@@ -187,6 +192,15 @@ bool placeStagedJob(qint64 job, qint32 mailingListID)
     else
         writeJobFile(defaultPubPath(), {{QStringLiteral("MailingListID"), QString::number(mailingListID)}});
     return true;
+}
+
+void dropStagedTemporaries()
+{
+    // WholeFile's temporary names: the staged name and six characters of mkostemp.
+    static const QRegularExpression name(QStringLiteral("^confirm[1-9][0-9]{0,17}\\.(pub|dat)\\.[A-Za-z0-9]{6}$"));
+    for (const QString &file : QDir(folder()).entryList(QDir::Files | QDir::Hidden))
+        if (name.match(file).hasMatch())
+            removeFile(folder() + file);
 }
 
 void dropStagedJob(qint64 job)

@@ -85,6 +85,9 @@ void dropStagedJob(qint64 job);
 // are publish.dat, its description still staged. True when a description was put beside them.
 // The caller holds the hand-over lock.
 bool finishCutPlacement();
+// Removes what a run cut off while staging a job left under a temporary name. The caller holds
+// the hand-over lock, under which alone a job is staged.
+void dropStagedTemporaries();
 
 // A custom line (without its CR LF): every line break in the text and the HTML (CR LF, CR, LF)
 // becomes Chr(0), which the sender reads as CR LF. A field

@@ -75,6 +75,47 @@ protected:
                                       {"Processed", processed}});
     }
 
+    // A reply as the monitor stores a message without a Message-ID and without a Date: its
+    // header block and text tell it from another.
+    qint64 addBareReply(const QString &from, int category, bool sendResponse)
+    {
+        const QString headers = "From: " + from + "\r\nSubject: remove\r\nReceived: by mx.example.org\r\n";
+        const QString body = "Please take " + from + " off the list.\r\n";
+        return reply.add("Activity", {{"MailingListID", 1},
+                                      {"Received", QDateTime(QDate(1899, 12, 30), QTime(0, 0))},
+                                      {"From", from},
+                                      {"Subject", "remove"},
+                                      {"Headers", headers},
+                                      {"Body", body},
+                                      {"BodyLength", body.size()},
+                                      {"EmailTypeID", category},
+                                      {"SendResponse", sendResponse ? -1 : 0},
+                                      {"Processed", 0}});
+    }
+
+    // The addresses of the job in the hand-over folder, which goes as the sender takes it.
+    static QStringList takeJob()
+    {
+        const QByteArray dat = TestEnvironment::readFile(modHandOver::publishDatPath());
+        QFile::remove(modHandOver::defaultPubPath());
+        QFile::remove(modHandOver::publishDatPath());
+        QStringList lines = modHandOver::splitRecipients(QString::fromUtf8(dat));
+        QStringList addresses;
+        for (const QString &l : lines)
+            if (!l.isEmpty())
+                addresses << modHandOver::parseCustomLine(l).address;
+        return addresses;
+    }
+
+    // response.mdb goes with every connection to it, and `replace` puts another in its place.
+    void replaceReplyDatabase(const std::function<void()> &replace)
+    {
+        reply.close();
+        for (const char *suffix : {"", "-wal", "-shm"})
+            QFile::remove(DbFixture::folder() + "response.mdb" + suffix);
+        replace();
+    }
+
     void run(const std::function<void(clsSettings &)> &settings = {})
     {
         clsSettings s;
@@ -363,6 +404,98 @@ TEST_F(ProcessMail, ARunThatLeavesSavesNothingAndLosesNothing)
     EXPECT_EQ(senderStarts(1), 1);
 }
 
+// Rows of a reply database made anew are numbered from 1 again: a reply without a Message-ID and
+// a Date under the number of one processed from the file before is another reply, and is done.
+TEST_F(ProcessMail, ARepliesFileMadeAnewHasEachNewReplyDoneThoughItsNumberRepeats)
+{
+    QStringList members = {"one@example.org", "two@example.org", "three@example.org", "four@example.org",
+                           "five@example.org"};
+    for (const QString &m : members)
+        main.add("Member", {{"MailingListID", 1}, {"Email", m}, {"_Status", 0}});
+    const qint64 first = addBareReply(members[0], 2, true);
+    addBareReply(members[1], 2, true);
+    run();
+    EXPECT_EQ(takeJob(), members.mid(0, 2));
+
+    replaceReplyDatabase([&] { reply = DbFixture::createReply(); });
+    EXPECT_EQ(addBareReply(members[2], 2, true), first) << "the numbers start again";
+    addBareReply(members[3], 2, true);
+    addBareReply(members[4], 2, true);
+    run();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    EXPECT_EQ(takeJob(), members.mid(2));
+    EXPECT_EQ(reply.scalar("SELECT COUNT(*) FROM Activity WHERE COALESCE(Processed, 0) = 0").toInt(), 0);
+    for (const QString &m : members) {
+        SCOPED_TRACE(m.toStdString());
+        EXPECT_EQ(count("SELECT _Status FROM Member WHERE Email = ?", {m}), -1);
+        EXPECT_EQ(removals(m), 1);
+    }
+}
+
+// An older copy of response.mdb put back after later runs holds as unprocessed the replies they
+// did: each is only marked, and makes no change and no confirmation a second time.
+TEST_F(ProcessMail, AnOlderRepliesFilePutBackHasNoReplyDoneTwice)
+{
+    main.add("Member", {{"MailingListID", 1}, {"Email", "leaver@example.org"}, {"_Status", 0}});
+    main.add("Member", {{"MailingListID", 1}, {"Email", "once@example.org"}, {"_Status", 1}});
+    main.add("Member", {{"MailingListID", 1}, {"Email", "fresh@example.org"}, {"_Status", 0}});
+    addReply("leaver@example.org", "", 2, true);
+    addReply("Joe <joiner@example.org>", "", 3, true);
+    addReply("once@example.org", "", 4, false);
+    addReply("fresh@example.org", "", 4, false);
+    addBareReply("bare@example.org", 3, true);
+    const QString copy = TestEnvironment::home() + "response-copy.mdb";
+    reply.exec("VACUUM INTO ?", {copy});
+
+    run();
+    EXPECT_EQ(takeJob(), QStringList({"leaver@example.org", "joiner@example.org", "bare@example.org"}));
+    run(); // a later Process Mail, with nothing new
+    EXPECT_EQ(takeJob(), QStringList());
+    const qint64 later = addReply("late@example.org", "", 3, true);
+    run();
+    EXPECT_EQ(takeJob(), QStringList({"late@example.org"}));
+
+    replaceReplyDatabase([&] {
+        ASSERT_TRUE(QFile::copy(copy, DbFixture::folder() + "response.mdb"));
+        reply = Db::open(DbFixture::folder() + "response.mdb", "test.reply");
+    });
+    const qint64 inCopy = addReply("new@example.org", "", 3, true);
+    EXPECT_EQ(inCopy, later) << "the copy numbers a new reply as the later one done was numbered";
+    run();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    EXPECT_EQ(takeJob(), QStringList({"new@example.org"})) << "only the reply that is new to the copy";
+    EXPECT_EQ(reply.scalar("SELECT COUNT(*) FROM Activity WHERE COALESCE(Processed, 0) = 0").toInt(), 0);
+    EXPECT_EQ(count("SELECT _Status FROM Member WHERE Email = 'once@example.org'"), 2) << "a bounce counted once";
+    EXPECT_EQ(count("SELECT _Status FROM Member WHERE Email = 'fresh@example.org'"), 1);
+    for (const char *joined : {"joiner@example.org", "bare@example.org", "late@example.org", "new@example.org"})
+        EXPECT_EQ(count("SELECT COUNT(*) FROM Member WHERE Email = ?", {joined}), 1) << joined;
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Removal"), 2) << "the leaver and the twice bounced";
+    run();
+    EXPECT_EQ(takeJob(), QStringList());
+}
+
+// A main database that the main program has not brought up to date holds what response
+// processing of the version before saved: a row naming a reply whose change is made and whose
+// mark is not. That reply is only marked, and the database takes the field it lacked.
+TEST_F(ProcessMail, AMainDatabaseOfTheVersionBeforeKeepsWorking)
+{
+    main.exec("ALTER TABLE ProcessedReply DROP COLUMN Digest");
+    main.add("Member", {{"MailingListID", 1}, {"Email", "once@example.org"}, {"_Status", 1}});
+    const qint64 done = addReply("once@example.org", "", 4, false);
+    const QSqlRecord r = reply.rows("SELECT * FROM Activity WHERE EmailID = ?", {done}).value(0);
+    main.add("ProcessedReply", {{"EmailID", done}, {"MailingListID", 1}, {"MessageID", r.value("MessageID")},
+                                {"Received", r.value("Received")}});
+    const qint64 open = addReply(kAnn, "", 2, true);
+    run();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    EXPECT_EQ(processed(done), -1);
+    EXPECT_EQ(processed(open), -1);
+    EXPECT_EQ(count("SELECT _Status FROM Member WHERE Email = 'once@example.org'"), 1) << "counted before";
+    EXPECT_EQ(member(annId).value("_Status").toInt(), -1);
+    EXPECT_EQ(takeJob(), QStringList({kAnn}));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ProcessedReply WHERE Digest IS NULL"), 0);
+}
+
 TEST_F(ProcessMail, MissingSenderOrDatabaseIsReported)
 {
     answer = 3;
@@ -389,7 +522,7 @@ namespace {
 
 // The data folder and the hand-over folder on one small file system of their own, which the
 // test fills to leave only so much free before a run.
-class ProcessMailOnAFullDisk : public ProcessMail
+class ProcessMailOnAFullDisk : public ProcessMail, public ::testing::WithParamInterface<qint32>
 {
 protected:
     void SetUp() override
@@ -446,7 +579,7 @@ protected:
     }
 
     // What a sender does: takes the job in the hand-over folder, and answers its recipient lines.
-    QStringList takeJob()
+    QStringList takeWholeJob()
     {
         if (!QFile::exists(modHandOver::defaultPubPath()))
             return {};
@@ -473,12 +606,16 @@ protected:
 
 // Whatever the space left, each reply changes its member once and is confirmed once: a run
 // that cannot save its changes, write its job or mark its replies says so once and leaves the
-// rest to the next run, which does it without doing any of it again.
-TEST_F(ProcessMailOnAFullDisk, EachReplyIsMadeAndConfirmedOnceWhateverTheSpaceLeft)
+// rest to the next run, which does it without doing any of it again. A job that cannot be
+// written saves none of its replies' changes, answered leave or continue (as the main window
+// answers for the monitor), and its box says so.
+TEST_P(ProcessMailOnAFullDisk, EachReplyIsMadeAndConfirmedOnceWhateverTheSpaceLeft)
 {
     SKIP_UNLESS_MOUNTED(*disk);
     constexpr int each = 40;
+    answer = GetParam();
     int failedRuns = 0;
+    int jobsNotWritten = 0;
     // Every page from none to more than a run needs, with new logs and with logs in use.
     QList<std::pair<bool, qint64>> spaces;
     for (const bool logInUse : {false, true})
@@ -497,13 +634,26 @@ TEST_F(ProcessMailOnAFullDisk, EachReplyIsMadeAndConfirmedOnceWhateverTheSpaceLe
             ++failedRuns;
             EXPECT_TRUE(errors[0].contains("full")) << "the full disk is named: " << errors[0].toStdString();
         }
-        QStringList confirmed = takeJob();
+        if (!errors.isEmpty() && errors[0].contains(modHandOver::folder() + "confirm")) {
+            ++jobsNotWritten;
+            EXPECT_TRUE(errors[0].contains("No reply is processed and no member changed"))
+                << errors[0].toStdString();
+            EXPECT_EQ(reply.scalar("SELECT COUNT(*) FROM Activity WHERE COALESCE(Processed, 0) = 0").toInt(), 4 * each);
+            EXPECT_EQ(count("SELECT COUNT(*) FROM Removal"), 0);
+            EXPECT_EQ(count("SELECT COUNT(*) FROM Member WHERE Email LIKE 'joiner%' OR (Email LIKE 'once%' AND _Status <> 1) "
+                            "OR (Email NOT LIKE 'once%' AND _Status <> 0)"),
+                      0)
+                << "no member changed";
+            EXPECT_EQ(count("SELECT COUNT(*) FROM ProcessedReply"), 0);
+            EXPECT_EQ(count("SELECT COUNT(*) FROM ConfirmationJob"), 0);
+        }
+        QStringList confirmed = takeWholeJob();
         disk->makeRoom();
         for (int again = 0; again < 2; ++again) {
             errors.clear();
             run();
             EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
-            confirmed += takeJob();
+            confirmed += takeWholeJob();
         }
 
         EXPECT_EQ(reply.scalar("SELECT COUNT(*) FROM Activity WHERE COALESCE(Processed, 0) = 0").toInt(), 0);
@@ -521,6 +671,14 @@ TEST_F(ProcessMailOnAFullDisk, EachReplyIsMadeAndConfirmedOnceWhateverTheSpaceLe
         EXPECT_EQ(count("SELECT COUNT(*) FROM Member WHERE Email LIKE 'joiner%'"), each);
         EXPECT_EQ(count("SELECT COUNT(*) FROM ConfirmationJob"), 0);
         EXPECT_TRUE(modHandOver::stagedJobs().isEmpty());
+        const QStringList left = QDir(modHandOver::folder()).entryList({"confirm*"}, QDir::Files | QDir::Hidden);
+        EXPECT_TRUE(left.isEmpty()) << left.join(' ').toStdString();
     }
     EXPECT_GT(failedRuns, 0) << "the smallest spaces leave a run without room";
+    EXPECT_GT(jobsNotWritten, 0) << "some space leaves room for the databases and none for the job";
 }
+
+INSTANTIATE_TEST_SUITE_P(Answered, ProcessMailOnAFullDisk, ::testing::Values(0, 3),
+                         [](const ::testing::TestParamInfo<qint32> &info) {
+                             return std::string(info.param == 0 ? "Leave" : "Continue");
+                         });

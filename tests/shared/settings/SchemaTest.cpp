@@ -81,7 +81,7 @@ TEST(Schema, EveryTableAndFieldInItsOrder)
         {true, "Failure", {"FailureID", "IssueID", "MemberID", "FailureCode", "FailureDate"}},
         {true, "Activity", {"ActivityID", "PublicationID", "ContentID", "ActivityName", "Location", "ActivityTime", "ActivityEndTime"}},
         {true, "ActivityInstance", {"ActivityInstanceID", "ActivityID", "ActivityDate"}},
-        {true, "ProcessedReply", {"EmailID", "MailingListID", "MessageID", "Received"}},
+        {true, "ProcessedReply", {"EmailID", "MailingListID", "MessageID", "Received", "Digest"}},
         {true, "ConfirmationJob", {"ConfirmationJobID", "MailingListID"}},
         {true, "MemberImport", {"MemberImportID", "MailingListID", "MailingListName", "FileName", "Started", "Records", "Done"}},
         {true, "ActivityCalendar", {"ActivityCalendarID", "ActivityID", "ActivityDate"}},

@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QSqlField>
+#include <QSqlRecord>
 
 #include <gtest/gtest.h>
 
@@ -150,6 +151,28 @@ TEST(SchemaUpgrade, ACurrentFilePassesThroughUnchanged)
     modBrevant::UpgradeDatabase();
     EXPECT_EQ(dump(m_oMainDatabase), mainBefore);
     EXPECT_EQ(dump(m_oResponseDatabase), replyBefore);
+    m_oMainDatabase.close();
+    m_oResponseDatabase.close();
+}
+
+// Response processing of the version before named a processed reply by its row and date alone:
+// its rows stay and the field that names the reply by its message is added.
+TEST(SchemaUpgrade, ProcessedRepliesOfTheVersionBeforeKeepTheirRowsAndTakeTheDigestField)
+{
+    m_oMainDatabase = DbFixture::createMain("upgrade.main");
+    m_oResponseDatabase = DbFixture::createReply("upgrade.reply");
+    m_oMainDatabase.exec("ALTER TABLE ProcessedReply DROP COLUMN Digest");
+    m_oMainDatabase.add("ProcessedReply", {{"EmailID", 7}, {"MailingListID", 1}, {"MessageID", "<m7>"}});
+
+    modBrevant::UpgradeDatabase();
+
+    Db current = DbFixture::create("current-bvn.mdb", "current.main", true);
+    EXPECT_EQ(describe(m_oMainDatabase), describe(current));
+    current.close();
+    const QSqlRecord row = m_oMainDatabase.rows("SELECT * FROM ProcessedReply").value(0);
+    EXPECT_EQ(row.value("EmailID").toInt(), 7);
+    EXPECT_EQ(row.value("MessageID").toString(), "<m7>");
+    EXPECT_TRUE(row.isNull("Digest"));
     m_oMainDatabase.close();
     m_oResponseDatabase.close();
 }
