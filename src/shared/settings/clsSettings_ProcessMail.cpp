@@ -122,7 +122,7 @@ struct Statements {
           deleteRemovals(db, QStringLiteral("DELETE FROM Removal WHERE MailingListID = ? AND Email = ?")),
           addDone(db, QStringLiteral("INSERT INTO main.ProcessedReply (EmailID, MailingListID, MessageID, Received, "
                                      "Digest) VALUES (?, ?, ?, ?, ?)")),
-          findDone(db, QStringLiteral("SELECT 1 FROM main.ProcessedReply WHERE EmailID = ? AND Digest = ? LIMIT 1")),
+          findDone(db, QStringLiteral("SELECT 1 FROM main.ProcessedReply WHERE Digest = ? LIMIT 1")),
           nameOlderDone(db, QStringLiteral("UPDATE main.ProcessedReply SET Digest = ? WHERE Digest IS NULL AND "
                                            "EmailID = ? AND MessageID IS ? AND Received IS ?")),
           markDone(db, QStringLiteral("UPDATE reply.Activity SET Processed = -1 WHERE EmailID = ? "
@@ -143,10 +143,10 @@ struct Statements {
     Statement markDone;
 };
 
-// What names a reply in ProcessedReply with its row: a digest of what response.mdb holds of its
-// message, the same for the same message in any copy of the file, and another for another reply
-// with the same row in a file made anew, even when neither has a Message-ID or a Date (their
-// senders, header blocks and texts differ).
+// What names a reply in ProcessedReply, whatever its row: a digest of what response.mdb holds of
+// its message, the same for the same message in any copy of the file or fetched again into a file
+// made anew, and another for another reply with the same row in a file made anew, even when
+// neither has a Message-ID or a Date (their senders, header blocks and texts differ).
 QString replyDigest(const QSqlQuery &q, int firstField, int fields)
 {
     QCryptographicHash hash(QCryptographicHash::Sha256);
@@ -196,7 +196,7 @@ QList<Reply> unprocessedReplies(const Db &db, Statements &s, qint32 list, QList<
         db.scalar(QStringLiteral("SELECT 1 FROM main.ProcessedReply WHERE Digest IS NULL LIMIT 1")).isValid();
     QList<Reply> left;
     for (const Reply &r : std::as_const(replies)) {
-        if (s.findDone.first({r.emailID, r.digest})
+        if (s.findDone.first({r.digest})
             || (older && s.nameOlderDone.run({r.digest, r.emailID, r.messageID, r.received}).numRowsAffected() > 0))
             done << r.emailID;
         else
@@ -254,12 +254,16 @@ void markDoneReplies(Statements &s, const QList<QVariant> &done)
 }
 
 // A main database that the main program has not brought up to date yet names its replies
-// without their digest: the field is added here, as the upgrade adds it.
+// without their digest: the field and the index a reply is looked up by are added here, as the
+// upgrade adds them.
 void addDigestIfMissing(const Db &db)
 {
-    if (db.hasField(QStringLiteral("ProcessedReply"), QStringLiteral("Digest")))
-        return;
-    db.addField(QStringLiteral("ProcessedReply"), QStringLiteral("Digest"), DbType::Text, 64);
+    const QString table = QStringLiteral("ProcessedReply");
+    const QString digest = QStringLiteral("Digest");
+    if (!db.hasField(table, digest))
+        db.addField(table, digest, DbType::Text, 64);
+    if (!db.hasIndex(table, digest))
+        db.createIndex(table, digest, {digest});
 }
 
 // A staged job whose changes were not saved goes; one left behind all the same (a file that

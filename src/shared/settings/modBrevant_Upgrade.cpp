@@ -303,6 +303,7 @@ void UpgradeDatabase()
     // What response processing keeps with its member changes.
     AddMissingTable(QStringLiteral("ProcessedReply"));
     AddMissingField(QStringLiteral("ProcessedReply"), QStringLiteral("Digest"));
+    AddMissingIndex(QStringLiteral("ProcessedReply"), QStringLiteral("Digest"));
     AddMissingTable(QStringLiteral("ConfirmationJob"));
     // What the member list pages, sorts, counts and groups by.
     for (const char *index : {"MailingListIDLastName", "MailingListIDFirstName", "MailingListIDGreeting", "MailingListIDStatus"})

@@ -166,14 +166,15 @@ QList<modSchema::TableDef> buildMainTables()
                  {}},
         // The replies whose member changes are made, saved in this file with the changes, so that
         // a change is made once even when the reply's own Processed mark was not saved with it,
-        // and whatever copy of response.mdb is in place. A reply is named by its row and Digest,
-        // a digest of its message (what response.mdb holds of it, its header block and its text
-        // included): a reply database made anew numbers its rows from 1 again, and an older copy
-        // put back holds replies done since it was made. The rows are kept for good; those of an
-        // earlier version have no Digest and name the reply by its row and date.
+        // and whatever copy of response.mdb is in place. A reply is named by Digest, a digest of
+        // its message (what response.mdb holds of it, its header block and its text included),
+        // whatever its row: a reply database made anew numbers its rows from 1 again and may hold
+        // a message fetched again under another number, and an older copy put back holds replies
+        // done since it was made. The rows are kept for good; those of an earlier version have no
+        // Digest and name the reply by its row and date.
         TableDef{QStringLiteral("ProcessedReply"),
                  {{"EmailID", Long}, {"MailingListID", Long}, {"MessageID", text()}, {"Received", Date}, {"Digest", text(64)}},
-                 {{"EmailID", {"EmailID"}}}},
+                 {{"EmailID", {"EmailID"}}, {"Digest", {"Digest"}}}},
         // The confirmation jobs of response processing saved with the changes they confirm and
         // not yet put into the hand-over folder (modHandOver's staged jobs).
         TableDef{QStringLiteral("ConfirmationJob"),

@@ -64,8 +64,11 @@ protected:
     qint64 addReply(const QString &from, const QString &collection, const QVariant &category, bool sendResponse,
                     const QString &senderName = QStringLiteral("J. Robert Smith"), qint32 list = 1, int processed = 0)
     {
+        // Each a message of its own, as the monitor stores no message twice: its header block
+        // tells it from another with the same sender and date.
         return reply.add("Activity", {{"MailingListID", list},
                                       {"Received", QDateTime(QDate(2024, 3, 5), QTime(8, 30))},
+                                      {"Headers", QStringLiteral("Received: by mx.example.org id %1\r\n").arg(++replies)},
                                       {"From", from},
                                       {"EmailCollection", collection},
                                       {"SenderName", senderName},
@@ -74,6 +77,8 @@ protected:
                                       {"SendResponse", sendResponse ? -1 : 0},
                                       {"Processed", processed}});
     }
+
+    int replies = 0;
 
     // A reply as the monitor stores a message without a Message-ID and without a Date: its
     // header block and text tell it from another.
@@ -432,6 +437,29 @@ TEST_F(ProcessMail, ARepliesFileMadeAnewHasEachNewReplyDoneThoughItsNumberRepeat
     }
 }
 
+// A reply database made anew fetches again what the server still holds (over IMAP nothing is
+// deleted), in another order and so under other numbers: a reply done before is only marked.
+TEST_F(ProcessMail, AReplyFetchedAgainIntoARepliesFileMadeAnewIsDoneOnce)
+{
+    const QStringList members = {"stays@example.org", "leaves@example.org"};
+    for (const QString &m : members)
+        main.add("Member", {{"MailingListID", 1}, {"Email", m}, {"_Status", 0}});
+    addBareReply(members[1], 2, true);
+    run();
+    EXPECT_EQ(takeJob(), QStringList{members[1]});
+
+    replaceReplyDatabase([&] { reply = DbFixture::createReply(); });
+    addBareReply("joins@example.org", 3, true);
+    const qint64 again = addBareReply(members[1], 2, true);
+    EXPECT_EQ(again, 2) << "fetched again under another number";
+    run();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    EXPECT_EQ(takeJob(), QStringList{"joins@example.org"}) << "no second confirmation";
+    EXPECT_EQ(processed(again), -1);
+    EXPECT_EQ(removals(members[1]), 1);
+    EXPECT_EQ(count("SELECT _Status FROM Member WHERE Email = ?", {members[0]}), 0);
+}
+
 // An older copy of response.mdb put back after later runs holds as unprocessed the replies they
 // did: each is only marked, and makes no change and no confirmation a second time.
 TEST_F(ProcessMail, AnOlderRepliesFilePutBackHasNoReplyDoneTwice)
@@ -479,6 +507,7 @@ TEST_F(ProcessMail, AnOlderRepliesFilePutBackHasNoReplyDoneTwice)
 // mark is not. That reply is only marked, and the database takes the field it lacked.
 TEST_F(ProcessMail, AMainDatabaseOfTheVersionBeforeKeepsWorking)
 {
+    main.exec("DROP INDEX ProcessedReply_Digest");
     main.exec("ALTER TABLE ProcessedReply DROP COLUMN Digest");
     main.add("Member", {{"MailingListID", 1}, {"Email", "once@example.org"}, {"_Status", 1}});
     const qint64 done = addReply("once@example.org", "", 4, false);
@@ -494,6 +523,7 @@ TEST_F(ProcessMail, AMainDatabaseOfTheVersionBeforeKeepsWorking)
     EXPECT_EQ(member(annId).value("_Status").toInt(), -1);
     EXPECT_EQ(takeJob(), QStringList({kAnn}));
     EXPECT_EQ(count("SELECT COUNT(*) FROM ProcessedReply WHERE Digest IS NULL"), 0);
+    EXPECT_TRUE(main.hasIndex("ProcessedReply", "Digest")) << "a reply is looked up by its digest";
 }
 
 TEST_F(ProcessMail, MissingSenderOrDatabaseIsReported)

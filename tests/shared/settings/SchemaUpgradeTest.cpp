@@ -161,6 +161,7 @@ TEST(SchemaUpgrade, ProcessedRepliesOfTheVersionBeforeKeepTheirRowsAndTakeTheDig
 {
     m_oMainDatabase = DbFixture::createMain("upgrade.main");
     m_oResponseDatabase = DbFixture::createReply("upgrade.reply");
+    m_oMainDatabase.exec("DROP INDEX ProcessedReply_Digest");
     m_oMainDatabase.exec("ALTER TABLE ProcessedReply DROP COLUMN Digest");
     m_oMainDatabase.add("ProcessedReply", {{"EmailID", 7}, {"MailingListID", 1}, {"MessageID", "<m7>"}});
 
