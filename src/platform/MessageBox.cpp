@@ -179,8 +179,6 @@ void closeAll()
     }
 }
 
-bool closing() { return g_closing; }
-
 void execOrAnswer(QDialog *dialog)
 {
     if (!hasAnswerer()) {

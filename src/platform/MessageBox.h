@@ -65,7 +65,6 @@ void logBoxesTo(const QString &file);
 // No, Abort, or the only button; an input box or dialog cancelled), and every box after it is
 // answered so at once, without waiting for anyone. A test's answerer still answers.
 void closeAll();
-bool closing();
 
 // InputBox: the text typed, or an empty string when cancelled (ok says which).
 QString input(const QString &prompt, const QString &title = QString(), const QString &defaultText = QString(),

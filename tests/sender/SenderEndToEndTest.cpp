@@ -1106,7 +1106,8 @@ TEST_F(BrevsendProgram, SigtermWhileTheServerTricklesItsGreetingKeepsTheMailing)
 // At a log-out the desktop sends SIGTERM while one of the sender's boxes waits for an answer: the
 // run ends as Stop ends it, the box closing with the answer that keeps the mailing (the question
 // after three failures stops the run, the one whether to drop a mailing whose server cannot be
-// reached keeps it), and the program ends at once instead of waiting for an answer no one gives.
+// reached keeps it, an error box leaves the step that failed), and the program ends at once
+// instead of waiting for an answer no one gives.
 TEST_F(BrevsendProgram, SigtermWhileABoxWaitsForAnAnswerEndsTheRunAndKeepsTheMailing)
 {
     SmtpServer server;
@@ -1120,6 +1121,7 @@ TEST_F(BrevsendProgram, SigtermWhileABoxWaitsForAnAnswerEndsTheRunAndKeepsTheMai
         QStringList members;
         QStringList kept; // the lines still waiting once the program has ended
         QString session;
+        bool errorFileBlocked = false; // a folder stands where email_errors.dat is written
     };
     const Case cases[] = {
         {"The last 3 emails sent encountered errors", server.port(),
@@ -1127,13 +1129,23 @@ TEST_F(BrevsendProgram, SigtermWhileABoxWaitsForAnAnswerEndsTheRunAndKeepsTheMai
          {"ann@example.org", "bob@example.org"}, "7 0 3"},
         {"Brevsend cannot connect to the mail server", closed.port(), {"ann@example.org", "bob@example.org"},
          {"ann@example.org", "bob@example.org"}, "7 0 2"},
+        {"An error in Brevant has occurred: email_errors.dat", server.port(),
+         {"zoe@example.org", "r1@example.org", "ann@example.org"}, {"r1@example.org", "ann@example.org"}, "7 1 0",
+         true},
     };
+    const QString errorFile = dataFolder() + "email_errors.dat";
     for (const Case &c : cases) {
         SCOPED_TRACE(c.box);
         db.exec("DELETE FROM [IssueMember]");
         db.exec("DELETE FROM [Session]");
         clearHandOverFolder();
         QFile::remove(clsSenderJob::datPath());
+        QDir(errorFile).removeRecursively();
+        QFile::remove(errorFile);
+        if (c.errorFileBlocked) {
+            ASSERT_TRUE(QDir().mkpath(errorFile));
+        }
+        const qsizetype before = server.messages().size();
         setList(c.port);
         writeJob(job, lines(7, c.members));
 
@@ -1144,10 +1156,14 @@ TEST_F(BrevsendProgram, SigtermWhileABoxWaitsForAnAnswerEndsTheRunAndKeepsTheMai
         ProcessStop::resume(p);
         ASSERT_TRUE(p.waitForFinished(30000)) << "the sender ends though no one answers its box";
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(p.exitCode(), 0);
+        EXPECT_EQ(p.exitCode(), c.errorFileBlocked ? 1 : 0) << "the file that could not be written left work undone";
         EXPECT_EQ(waitingLines(), lines(7, c.kept));
-        EXPECT_TRUE(server.messages().isEmpty());
-        EXPECT_TRUE(issueMembers().isEmpty());
+        const QStringList sent = recipientsOf(server.messages().mid(before));
+        EXPECT_EQ(sent, c.errorFileBlocked ? QStringList{"zoe@example.org"} : QStringList());
+        QStringList recorded;
+        for (const QString &a : sent)
+            recorded << "7 " + a;
+        EXPECT_EQ(issueMembers(), recorded);
         EXPECT_EQ(sessions(), QStringList{c.session}) << "ended as Stop ends it";
     }
 }
