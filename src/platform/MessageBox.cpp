@@ -1,5 +1,7 @@
 #include "platform/MessageBox.h"
 
+#include "platform/StopPoint.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
@@ -8,12 +10,42 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 
 namespace {
 
 MessageBox::Answerer g_answerer;
 QString g_title = QStringLiteral("Brevant");
+
+// The boxes and dialogs waiting for an answer now, the innermost last, and whether the program
+// has been told to end (closeAll).
+QList<QPointer<QDialog>> g_open;
+bool g_closing = false;
+constexpr const char *kClosedByProgram = "bvnClosedByProgram";
+
+// The answer of a box closed by its title bar: Cancel where offered, else No, Abort or the only
+// button.
+int closedAnswer(int style)
+{
+    using namespace MessageBox;
+    switch (style & 0x7) {
+    case OKOnly: return OK;
+    case YesNo: return No;
+    case AbortRetryIgnore: return Abort;
+    default: return Cancel;
+    }
+}
+
+// Runs the dialog modally while it is one of those closeAll closes; true when closeAll closed it.
+bool execClosable(QDialog &dialog)
+{
+    g_open.append(&dialog);
+    dialog.exec();
+    g_open.removeAll(&dialog);
+    return dialog.property(kClosedByProgram).toBool();
+}
 
 struct Button {
     const char *caption;
@@ -78,6 +110,8 @@ int show(const QString &text, int style, const QString &title, QWidget *parent)
     r.style = style;
     if (g_answerer)
         return g_answerer(r).toInt();
+    if (g_closing)
+        return closedAnswer(style);
 
     QMessageBox box(parent ? parent : QApplication::activeWindow());
     box.setWindowTitle(r.title);
@@ -102,10 +136,13 @@ int show(const QString &text, int style, const QString &title, QWidget *parent)
     if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
         grid->addItem(new QSpacerItem(titleBarWidth(r.title, box), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
                       grid->rowCount(), 0, 1, grid->columnCount());
-    box.exec();
+    // The moment a box waits for its answer, for the tests of what ends a program meanwhile.
+    QTimer::singleShot(0, &box, [] { StopPoint::reach("message-box-shown"); });
+    if (execClosable(box))
+        return closedAnswer(style);
     const int idx = made.indexOf(qobject_cast<QPushButton *>(box.clickedButton()));
-    if (idx < 0) // closed by the title bar: Cancel where offered, else the only button
-        return (style & 0x7) == OKOnly ? OK : (style & 0x7) == YesNo ? No : (style & 0x7) == AbortRetryIgnore ? Abort : Cancel;
+    if (idx < 0) // closed by the title bar
+        return closedAnswer(style);
     return buttons[idx].answer;
 }
 
@@ -129,10 +166,24 @@ void logBoxesTo(const QString &file)
     });
 }
 
+void closeAll()
+{
+    g_closing = true;
+    // Innermost first: an outer box's wait ends once the inner one's has.
+    const QList<QPointer<QDialog>> open = g_open;
+    for (qsizetype i = open.size() - 1; i >= 0; --i) {
+        if (!open[i])
+            continue;
+        open[i]->setProperty(kClosedByProgram, true);
+        open[i]->reject();
+    }
+}
+
 void execOrAnswer(QDialog *dialog)
 {
     if (!hasAnswerer()) {
-        dialog->exec();
+        if (!g_closing)
+            execClosable(*dialog);
         return;
     }
     dialog->setModal(true);
@@ -160,6 +211,11 @@ QString input(const QString &prompt, const QString &title, const QString &defaul
             *ok = a.isValid();
         return a.isValid() ? a.toString() : QString();
     }
+    if (g_closing) {
+        if (ok)
+            *ok = false;
+        return QString();
+    }
     QInputDialog box(parent ? parent : QApplication::activeWindow());
     box.setWindowTitle(r.title);
     box.setLabelText(prompt);
@@ -171,7 +227,7 @@ QString input(const QString &prompt, const QString &title, const QString &defaul
         label->setTextFormat(Qt::PlainText);
         label->setMinimumWidth(room);
     }
-    const bool accepted = box.exec() == QDialog::Accepted;
+    const bool accepted = !execClosable(box) && box.result() == QDialog::Accepted;
     const QString text = box.textValue();
     if (ok)
         *ok = accepted;

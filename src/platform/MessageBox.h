@@ -60,6 +60,12 @@ int defaultAnswer(int style);
 // default button, an input box as cancelled.
 void logBoxesTo(const QString &file);
 
+// When the program is told to end (SIGTERM at a log-out): every box, input box and dialog waiting
+// for an answer now closes as its title bar's close button would close it (Cancel where offered,
+// No, Abort, or the only button; an input box or dialog cancelled), and every box after it is
+// answered so at once, without waiting for anyone. A test's answerer still answers.
+void closeAll();
+
 // InputBox: the text typed, or an empty string when cancelled (ok says which).
 QString input(const QString &prompt, const QString &title = QString(), const QString &defaultText = QString(),
               bool *ok = nullptr, QWidget *parent = nullptr);

@@ -3,6 +3,7 @@
 
 #include "shared/settings/clsHandOverLock.h"
 #include "shared/settings/modHandOver.h"
+#include "platform/BvnError.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/StopPoint.h"
@@ -13,7 +14,10 @@
 #include "shared/util/modExtLib_Text.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QScopeGuard>
+#include <QStorageInfo>
 #include <QThread>
 
 #include <algorithm>
@@ -72,6 +76,41 @@ bool clsBrevsend::isHostNotFound(long number) const
     return number == kHostNotFound || (m_oSMTP && m_oSMTP->lastErrorNumber() == kHostNotFound);
 }
 
+QString clsBrevsend::causeOf(long number, const QString &description) const
+{
+    static const QRegularExpression diskFull(QStringLiteral("^The disk is full: (.+) could not be written\\."));
+    if (number == BvnErr::DiskFull) {
+        const QRegularExpressionMatch m = diskFull.match(description);
+        if (m.hasMatch()) {
+            const QStorageInfo disk(QFileInfo(m.captured(1)).absolutePath());
+            if (disk.isValid())
+                return QStringLiteral("disk full ") + disk.rootPath();
+        }
+    }
+    return QString::number(number) + QLatin1Char(' ') + description;
+}
+
+void clsBrevsend::toldCause(const QString &cause)
+{
+    m_failureTold = true;
+    if (!cause.isEmpty())
+        m_toldCauses.insert(cause);
+}
+
+int clsBrevsend::reportError(long number, const QString &description, const QString &procedure)
+{
+    const QString cause = causeOf(number, description);
+    if (m_toldCauses.contains(cause)) {
+        m_failureTold = true;
+        return kContinue;
+    }
+    const int answer = modBrevant::ReportError(qint32(number), description, procedure, QString());
+    // Asked to try again, the user hears of the failure again if the try fails.
+    if (answer != kRetry)
+        toldCause(cause);
+    return answer;
+}
+
 clsBrevsend::Flow clsBrevsend::step(const QString &procedure, const std::function<void()> &body, bool mayContinue)
 {
     while (true) {
@@ -80,7 +119,7 @@ clsBrevsend::Flow clsBrevsend::step(const QString &procedure, const std::functio
             return Flow::Next;
         } catch (const std::exception &e) {
             const ErrorTrap::Described d = ErrorTrap::describe(e);
-            const int answer = modBrevant::ReportError(qint32(d.number), d.description, procedure, QString());
+            const int answer = reportError(d.number, d.description, procedure);
             if (answer == kRetry)
                 continue;
             if (answer == kContinue && mayContinue)
@@ -160,7 +199,7 @@ void clsBrevsend::SendIt()
                     hostLost = true;
                     return Flow::Leave;
                 }
-                const int answer = modBrevant::ReportError(qint32(d.number), d.description, proc, QString());
+                const int answer = reportError(d.number, d.description, proc);
                 if (answer == kRetry)
                     continue;
                 if (answer == kContinue)
@@ -178,7 +217,7 @@ void clsBrevsend::SendIt()
     };
 
     ++m_working;
-    const auto worked = qScopeGuard([this] { --m_working; });
+    const auto worked = qScopeGuard([this] { endWork(); });
     setBusy(true);
     setStatus(QStringLiteral("Connecting..."));
 
@@ -280,7 +319,7 @@ void clsBrevsend::SendIt()
             if (m_unloaded)
                 return;
             if (!m_noteError.isEmpty()) {
-                keepJobAndStop(noteFailureText(m_noteError), m_lLine + 1);
+                keepJobAndStop(noteFailureText(m_noteError), m_lLine + 1, QString(), false, m_noteCause);
                 return;
             }
             // After a failure the next message goes on a connection made anew: one handed on
@@ -315,7 +354,7 @@ void clsBrevsend::SendIt()
             if (m_unloaded)
                 return;
             if (!m_noteError.isEmpty()) {
-                keepJobAndStop(noteFailureText(m_noteError), flight.line + 1);
+                keepJobAndStop(noteFailureText(m_noteError), flight.line + 1, QString(), false, m_noteCause);
                 return;
             }
             ++m_lBatchCount;
@@ -404,7 +443,9 @@ bool clsBrevsend::userStops()
                        "stopping the process and wait until later as there may be a problem with the Internet "
                        "at the moment.\r\n\r\nWould you like to stop now? You can resume the process later."),
         MessageBox::YesNo | MessageBox::DefaultButton1, QStringLiteral("There may be a problem..."));
-    if (answer != MessageBox::Yes)
+    // Stopped while the question waited (SIGTERM closes the box): the run stops, whatever the
+    // box's close answered.
+    if (answer != MessageBox::Yes && !m_bStop)
         return false;
     m_bStop = true;
     Q_EMIT viewChanged();
@@ -448,7 +489,8 @@ bool clsBrevsend::noteMessage(const Message &message)
         m_journal.noteInFlight(message.note);
         return true;
     } catch (const std::exception &e) {
-        keepJobAndStop(noteFailureText(ErrorTrap::describe(e).description), m_lLine);
+        const ErrorTrap::Described d = ErrorTrap::describe(e);
+        keepJobAndStop(noteFailureText(d.description), m_lLine, QString(), false, causeOf(d.number, d.description));
         return false;
     }
 }
@@ -473,7 +515,9 @@ bool clsBrevsend::noteAtEndOfData(int ticket)
         return true;
     } catch (const std::exception &e) {
         // The message is held back; the run stops once the answers are in.
-        m_noteError = ErrorTrap::describe(e).description;
+        const ErrorTrap::Described d = ErrorTrap::describe(e);
+        m_noteError = d.description;
+        m_noteCause = causeOf(d.number, d.description);
         return false;
     }
 }
@@ -493,7 +537,7 @@ bool clsBrevsend::stopForNote(const Message &message, const SendOutcome &outcome
     // start records it once. Held back: nothing is uncertain, and its line is sent next time.
     if (outcome.notSent)
         settleNote(message);
-    keepJobAndStop(noteFailureText(m_noteError), line);
+    keepJobAndStop(noteFailureText(m_noteError), line, QString(), false, m_noteCause);
     return true;
 }
 
@@ -529,7 +573,7 @@ bool clsBrevsend::completeMessage(const Message &message, const SendOutcome &out
                                       "%2\r\n\r\nSending stops here. The message is recorded at the next start, "
                                       "and the rest of the mailing stays to be sent then.")
                            .arg(message.to, m_recordError),
-                       line + 1);
+                       line + 1, QString(), false, m_recordCause);
         return true;
     }
     return step(QStringLiteral("frmPublish_SendIt"), [&] { recordMessage(message, line); }) == Flow::Next;
@@ -632,6 +676,36 @@ void clsBrevsend::cmdStop_Click()
     requestStop();
 }
 
+void clsBrevsend::endForTermination()
+{
+    if (m_unloaded)
+        return;
+    m_terminated = true;
+    cmdStop_Click();
+    // A box waiting for an answer would hold the run: each box of the run's closes with the
+    // answer that keeps the mailing (No to dropping it, Abort to an error), or stops the run
+    // (the question after three failures).
+    MessageBox::closeAll();
+    if (m_working == 0)
+        QTimer::singleShot(0, this, &clsBrevsend::closeAfterTermination);
+}
+
+void clsBrevsend::endWork()
+{
+    --m_working;
+    if (m_terminated && m_working == 0 && !m_unloaded)
+        QTimer::singleShot(0, this, &clsBrevsend::closeAfterTermination);
+}
+
+void clsBrevsend::closeAfterTermination()
+{
+    // A procedure that left on an error (its box closed by the termination) leaves the window
+    // open, which no one would close now: the run ends here, as Stop and a close end it.
+    if (m_unloaded || m_unloading || m_working > 0)
+        return;
+    Form_Unload();
+}
+
 void clsBrevsend::requestStop()
 {
     m_bStop = true;
@@ -664,6 +738,7 @@ bool clsBrevsend::Form_Unload()
         return false;
     }
     const QString proc = QStringLiteral("frmPublish_Form_Unload");
+    m_unloading = true;
     m_timer2.stop();
     m_timer3.stop();
     m_dEnd = Clock::now();
@@ -692,6 +767,10 @@ bool clsBrevsend::Form_Unload()
     }
     m_smtpLog.close();
     m_popLog.close();
+    if (m_logFailed) {
+        m_logFailed = false;
+        reportError(m_logErrorNumber, m_logError, m_logProcedure);
+    }
     // A run that finished its job and finds no other waiting leaves nothing of its own in the
     // hand-over folder; any other end keeps the note file for the next start.
     if (m_jobDone) {
@@ -711,9 +790,27 @@ bool clsBrevsend::Form_Unload()
     return true;
 }
 
+void clsBrevsend::logStep(const QString &procedure, const std::function<void()> &body)
+{
+    // A protocol log that cannot be written takes nothing from the mailing: its failure is told
+    // as the run ends, unless a box has told its cause by then (the database on the same full
+    // disk, which stops the sending), so that the user hears of one cause once.
+    try {
+        body();
+    } catch (const std::exception &e) {
+        if (m_logFailed)
+            return;
+        const ErrorTrap::Described d = ErrorTrap::describe(e);
+        m_logFailed = true;
+        m_logErrorNumber = d.number;
+        m_logError = d.description;
+        m_logProcedure = procedure;
+    }
+}
+
 void clsBrevsend::flushSmtpLog()
 {
-    step(QStringLiteral("frmPublish_m_oSMTP_Debug"), [&] {
+    logStep(QStringLiteral("frmPublish_m_oSMTP_Debug"), [&] {
         if (!m_smtpLog.path().isEmpty())
             m_smtpLog.flush();
     });
@@ -721,10 +818,10 @@ void clsBrevsend::flushSmtpLog()
 
 void clsBrevsend::m_oSMTP_Debug(const QString &line)
 {
-    step(QStringLiteral("frmPublish_m_oSMTP_Debug"), [&] {
-        const QString code = modExtLib::TextBefore(line, QStringLiteral(" "));
-        if (!m_bServerError && VB::IsNumeric(code) && VB::Val(code) >= 400)
-            m_bServerError = true;
+    const QString code = modExtLib::TextBefore(line, QStringLiteral(" "));
+    if (!m_bServerError && VB::IsNumeric(code) && VB::Val(code) >= 400)
+        m_bServerError = true;
+    logStep(QStringLiteral("frmPublish_m_oSMTP_Debug"), [&] {
         if (!m_smtpLog.path().isEmpty())
             m_smtpLog.append(line);
     });
@@ -732,7 +829,7 @@ void clsBrevsend::m_oSMTP_Debug(const QString &line)
 
 void clsBrevsend::m_oPOP_Debug(const QString &line)
 {
-    step(QStringLiteral("frmPublish_m_oPOP_Debug"), [&] {
+    logStep(QStringLiteral("frmPublish_m_oPOP_Debug"), [&] {
         if (!m_popLog.path().isEmpty())
             m_popLog.append(line);
     });

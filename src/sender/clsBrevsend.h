@@ -52,6 +52,10 @@ public:
     // second or two whatever the mail server does: a wait on the server still under way then is
     // given up, and the rest of the mailing is kept.
     void cmdStop_Click();
+    // SIGTERM (a log-out, a shutdown): the run ends as Stop ends it, also while one of its boxes
+    // waits for an answer: the box closes with the answer that keeps the mailing, no box after it
+    // waits, and the window closes once the procedure under way has returned, however it left.
+    void endForTermination();
     // A close of the window, whoever starts it. Returns false when the close is refused: the
     // user's close while the run goes on only asks the run to stop.
     bool Form_Unload();
@@ -84,6 +88,10 @@ public:
     // The run could not begin, for a cause its box told (the claim on the hand-over folder could
     // not be written): the program ends with a failure status.
     bool startFailed() const { return m_startFailed; }
+    // The run could not do its work: it could not begin, or a failure it told (a file or the
+    // database that could not be read or written) left its job undone. A mailing kept because
+    // its server could not be reached, or stopped by the user, is no failure of the run's.
+    bool workFailed() const { return m_startFailed || (m_failureTold && !m_jobDone); }
     // Jobs held under these numbers are left for the next start (kept earlier in this one).
     void passOver(const QList<int> &numbers) { m_passOver = numbers; }
 
@@ -231,7 +239,10 @@ private:
     // why in a box (none for an empty text); the window then closes.
     // With mayDrop the box names the mailing and offers to drop it instead (kept unless the user
     // says yes).
-    void keepJobAndStop(const QString &text, qint32 fromLine, const QString &title = QString(), bool mayDrop = false);
+    // cause: the failure that stops the run (causeOf), told in this box, so no box after it tells
+    // it again; none where nothing failed (the server could not be reached).
+    void keepJobAndStop(const QString &text, qint32 fromLine, const QString &title = QString(), bool mayDrop = false,
+                        const QString &cause = QString());
     // The mailing as a box names it, with the members of `rest` still to receive it.
     QString mailingText(const QString &rest);
     QString describeMailing(const modSenderJobs::Summary &job);
@@ -251,6 +262,10 @@ private:
     // given up (abandonServer).
     void requestStop();
     void abandonServer();
+    // The end of one of the run's procedures (m_working); after a termination the last one to
+    // end closes the window (closeAfterTermination).
+    void endWork();
+    void closeAfterTermination();
     // The run cannot begin (no mail connection, settings that cannot be read): the window shows
     // the error and closes; the job stays where it is.
     void endWithError(const QString &text);
@@ -273,6 +288,7 @@ private:
     // Protocol lines
     void m_oSMTP_Debug(const QString &line);
     void flushSmtpLog();
+    void logStep(const QString &procedure, const std::function<void()> &body);
     void m_oPOP_Debug(const QString &line);
 
     // The window's state
@@ -287,6 +303,13 @@ private:
     // With mayContinue false the reporter's continue leaves as well: a step whose failure must
     // not be passed over (the database of the run).
     Flow step(const QString &procedure, const std::function<void()> &body, bool mayContinue = true);
+    // One cause is told once, however many steps it stops: a failure whose cause a box of the
+    // run has told already goes on as that box's default button (Ignore) would, unasked. A full
+    // disk is one cause for every file on it (its file system), any other failure its number and
+    // description.
+    QString causeOf(long number, const QString &description) const;
+    int reportError(long number, const QString &description, const QString &procedure);
+    void toldCause(const QString &cause);
     bool isHostNotFound(long number) const;
 
     SmtpFactory m_smtpFactory;
@@ -305,6 +328,8 @@ private:
     QTimer m_timer3;
     QTimer m_stopTimer; // from a stop to the moment a wait on the server is given up
     int m_working = 0;  // procedures of the run under way (a close then only asks it to stop)
+    bool m_terminated = false; // SIGTERM came: the run ends as soon as no procedure is under way
+    bool m_unloading = false;  // Form_Unload is under way
 
     // Window state
     QString m_caption = QStringLiteral("Publish");
@@ -358,6 +383,14 @@ private:
     // whether to stop.
     QStringList m_connectionFailures;
     QString m_recordError; // why the last row could not be written
+    QString m_recordCause; // and its cause (causeOf)
+    QString m_noteCause;   // the cause of m_noteError, or of the last note that could not be written
+    QSet<QString> m_toldCauses; // the causes of failures a box of the run has told
+    bool m_failureTold = false; // a failure of the run's was told (or went unasked as told before)
+    bool m_logFailed = false;   // a protocol log could not be written: told as the run ends
+    long m_logErrorNumber = 0;
+    QString m_logError;
+    QString m_logProcedure;
 
     // The job's files and how far the run has come: every line before m_lDone is done.
     clsSenderJob m_job;

@@ -56,7 +56,7 @@ void clsBrevsend::Form_Load()
 {
     const QString proc = QStringLiteral("frmPublish_Form_Load");
     ++m_working;
-    const auto worked = qScopeGuard([this] { --m_working; });
+    const auto worked = qScopeGuard([this] { endWork(); });
 
     // The two components live as long as the window. Without them nothing can be sent: the
     // window says so and closes, and a job waiting stays for the next start.
@@ -704,7 +704,7 @@ void clsBrevsend::Timer3_Timer()
     // the main program started again, so that a bad update never comes back at each start.
     m_timer3.stop();
     ++m_working;
-    const auto worked = qScopeGuard([this] { --m_working; });
+    const auto worked = qScopeGuard([this] { endWork(); });
     clsUpdateInstaller installer(Folders::programFolder());
     installer.progress = [this](int percent) {
         setStatus(QStringLiteral("Copying files..."));

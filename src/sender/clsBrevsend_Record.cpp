@@ -83,6 +83,7 @@ bool clsBrevsend::recordAccepted(const Message &message)
         } catch (const std::exception &e) {
             const ErrorTrap::Described d = ErrorTrap::describe(e);
             m_recordError = d.description;
+            m_recordCause = causeOf(d.number, d.description);
             if (d.number == DbErr::Locked)
                 break; // held all the busy timeout long: tries more would only hold the run
         }
@@ -205,9 +206,12 @@ QString clsBrevsend::settleJob(qint32 fromLine)
     return QString();
 }
 
-void clsBrevsend::keepJobAndStop(const QString &text, qint32 fromLine, const QString &title, bool mayDrop)
+void clsBrevsend::keepJobAndStop(const QString &text, qint32 fromLine, const QString &title, bool mayDrop,
+                                 const QString &cause)
 {
     setBusy(false);
+    if (!cause.isEmpty())
+        toldCause(cause);
     // A message handed on ahead: taken, or perhaps taken, its note stays for the next start to
     // record it (and its line is then passed over); not taken, its note goes and its line is sent
     // next time.
@@ -279,6 +283,7 @@ QString clsBrevsend::describeMailing(const modSenderJobs::Summary &job)
 void clsBrevsend::endWithError(const QString &text)
 {
     setBusy(false);
+    m_failureTold = true;
     Q_EMIT showRequested();
     setStatus(QStringLiteral("Unable to send."));
     MessageBox::show(text, MessageBox::OKOnly | MessageBox::Critical, QStringLiteral("Unable to Send"));

@@ -61,12 +61,14 @@ int main(int argc, char *argv[])
         clsBrevsend run;
         run.passOver(kept);
         frmBrevsend window(&run);
-        QObject::connect(&run, &clsBrevsend::unloaded, &app, [&run] { QCoreApplication::exit(run.startFailed() ? 1 : 0); },
+        QObject::connect(&run, &clsBrevsend::unloaded, &app, [&run] { QCoreApplication::exit(run.workFailed() ? 1 : 0); },
                          Qt::QueuedConnection);
-        QObject::connect(&terminate, &TerminationSignal::received, &run, &clsBrevsend::cmdStop_Click);
+        QObject::connect(&terminate, &TerminationSignal::received, &run, &clsBrevsend::endForTermination);
         // The run starts once the event loop is up, so the window can paint while it works.
         QTimer::singleShot(0, &run, &clsBrevsend::Form_Load);
-        code = app.exec();
+        // A job that could not be done makes the start's status a failure, whatever the jobs
+        // after it do.
+        code = qMax(code, app.exec());
         if (terminate.wasReceived())
             break;
         // A job handed over while this one went out is taken next, as is the job after one whose

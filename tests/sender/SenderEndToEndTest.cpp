@@ -707,13 +707,17 @@ TEST_F(SenderEndToEnd, StopOrCloseEndsTheRunWhileTheServerTricklesItsGreeting)
 class BrevsendProgram : public SenderEndToEnd
 {
 protected:
-    // stopAt: the moment the program stops itself at (platform/StopPoint.h).
-    void start(QProcess &p, const QString &home = QString(), const QString &stopAt = QString())
+    // stopAt: the moment the program stops itself at (platform/StopPoint.h). With boxesWait its
+    // boxes are shown and wait for an answer, as on a desktop, instead of going to the box log.
+    void start(QProcess &p, const QString &home = QString(), const QString &stopAt = QString(), bool boxesWait = false)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("BREVANT_HOME", QDir(home.isEmpty() ? TestEnvironment::home() : home).absolutePath());
         env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("BREVANT_BOX_LOG", boxLog());
+        if (boxesWait)
+            env.remove("BREVANT_BOX_LOG");
+        else
+            env.insert("BREVANT_BOX_LOG", boxLog());
         if (!stopAt.isEmpty())
             env.insert(ProcessStop::variable(), stopAt);
         p.setProcessEnvironment(env);
@@ -1195,6 +1199,71 @@ TEST_F(BrevsendProgram, SigtermWhileTheServerTricklesItsGreetingKeepsTheMailing)
     EXPECT_EQ(sessions(), QStringList{"7 0 0"});
 }
 
+// At a log-out the desktop sends SIGTERM while one of the sender's boxes waits for an answer: the
+// run ends as Stop ends it, the box closing with the answer that keeps the mailing (the question
+// after three failures stops the run, the one whether to drop a mailing whose server cannot be
+// reached keeps it, an error box leaves the step that failed), and the program ends at once
+// instead of waiting for an answer no one gives.
+TEST_F(BrevsendProgram, SigtermWhileABoxWaitsForAnAnswerEndsTheRunAndKeepsTheMailing)
+{
+    SmtpServer server;
+    SmtpServer::Options refusing;
+    refusing.rejectRecipients = {"r1@example.org", "r2@example.org", "r3@example.org"};
+    ASSERT_TRUE(server.start(refusing)) << server.errorString().toStdString();
+    const ClosedPort closed;
+    struct Case {
+        const char *box;
+        int port;
+        QStringList members;
+        QStringList kept; // the lines still waiting once the program has ended
+        QString session;
+        bool errorFileBlocked = false; // a folder stands where email_errors.dat is written
+    };
+    const Case cases[] = {
+        {"The last 3 emails sent encountered errors", server.port(),
+         {"r1@example.org", "r2@example.org", "r3@example.org", "ann@example.org", "bob@example.org"},
+         {"ann@example.org", "bob@example.org"}, "7 0 3"},
+        {"Brevsend cannot connect to the mail server", closed.port(), {"ann@example.org", "bob@example.org"},
+         {"ann@example.org", "bob@example.org"}, "7 0 2"},
+        {"An error in Brevant has occurred: email_errors.dat", server.port(),
+         {"zoe@example.org", "r1@example.org", "ann@example.org"}, {"r1@example.org", "ann@example.org"}, "7 1 0",
+         true},
+    };
+    const QString errorFile = dataFolder() + "email_errors.dat";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.box);
+        db.exec("DELETE FROM [IssueMember]");
+        db.exec("DELETE FROM [Session]");
+        clearHandOverFolder();
+        QFile::remove(clsSenderJob::datPath());
+        QDir(errorFile).removeRecursively();
+        QFile::remove(errorFile);
+        if (c.errorFileBlocked) {
+            ASSERT_TRUE(QDir().mkpath(errorFile));
+        }
+        const qsizetype before = server.messages().size();
+        setList(c.port);
+        writeJob(job, lines(7, c.members));
+
+        QProcess p;
+        start(p, QString(), "message-box-shown", true);
+        ASSERT_TRUE(ProcessStop::waitForStop(p)) << "the box is shown";
+        ::kill(pid_t(p.processId()), SIGTERM);
+        ProcessStop::resume(p);
+        ASSERT_TRUE(p.waitForFinished(30000)) << "the sender ends though no one answers its box";
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), c.errorFileBlocked ? 1 : 0) << "the file that could not be written left work undone";
+        EXPECT_EQ(waitingLines(), lines(7, c.kept));
+        const QStringList sent = recipientsOf(server.messages().mid(before));
+        EXPECT_EQ(sent, c.errorFileBlocked ? QStringList{"zoe@example.org"} : QStringList());
+        QStringList recorded;
+        for (const QString &a : sent)
+            recorded << "7 " + a;
+        EXPECT_EQ(issueMembers(), recorded);
+        EXPECT_EQ(sessions(), QStringList{c.session}) << "ended as Stop ends it";
+    }
+}
+
 // Network settings that cannot be read: the sender keeps a copy of the file, says so in one box
 // and sends with their defaults, as the other programs go on; it neither refuses the mailing at
 // every start nor mends the file, which stays the user's.
@@ -1550,16 +1619,16 @@ TEST_F(BrevsendProgram, AFullDiskIsToldOnceAndWhatItSaysOfTheMailingIsTrue)
         qint64 room;     // what it has left once the mailing is handed over
         int members;
         QStringList box; // what the one box of the first start says
-        int exitCode;
+        int exitCode;    // a start that could not send the mailing for lack of room fails
         bool sentAll;    // the first start sends the whole mailing
     };
     const Case cases[] = {
         {"no room at all: the claim on the folder", handOver, 0, 3,
          {"Brevsend cannot start", "The disk is full", "sender.lock", "Nothing was sent", "kept"}, 1, false},
         {"room for the claim alone: the hand-over lock", handOver, 4096, 3,
-         {"The disk is full", "handover.lock"}, 0, false},
+         {"The disk is full", "handover.lock"}, 1, false},
         {"room for the first messages: the note of the messages on the wire", handOver, 16 * 1024, 600,
-         {"cannot keep its note", "The disk is full", "sending.jnl", "kept whole"}, 0, false},
+         {"cannot keep its note", "The disk is full", "sending.jnl", "kept whole"}, 1, false},
         {"no room left for the protocol log: told once, and the mailing goes out", logs, 16 * 1024, 60,
          {"The disk is full", "smtplog.txt"}, 0, true},
     };
@@ -1608,4 +1677,138 @@ TEST_F(BrevsendProgram, AFullDiskIsToldOnceAndWhatItSaysOfTheMailingIsTrue)
     }
 }
 
+
+// A home whose data folder and documents (the hand-over folder, the protocol logs) are on one
+// small disk, as for a user whose disk is full: bvn.mdb, email_errors.dat, the job, the sender's
+// note and its logs all run out of room together.
+class BrevsendOnASmallDisk : public BrevsendProgram
+{
+protected:
+    void SetUp() override
+    {
+        const QString home = TestEnvironment::home();
+        disk = std::make_unique<SmallDisk>(home + "disk", 4 * 1024 * 1024);
+        if (!disk->mounted())
+            GTEST_SKIP() << "a small file system cannot be mounted here: " << disk->skipReason().toStdString();
+        for (const QString &folder : {QString("data"), QString("documents")}) {
+            QDir().mkpath(home + "disk/" + folder);
+            QDir().rmdir(home + folder); // made empty before the test, if at all
+            ASSERT_TRUE(QFile::link(home + "disk/" + folder, home + folder)) << folder.toStdString();
+        }
+        BrevsendProgram::SetUp();
+    }
+    void TearDown() override
+    {
+        if (disk && disk->mounted())
+            BrevsendProgram::TearDown();
+    }
+
+    std::unique_ptr<SmallDisk> disk;
+};
+
+// Whatever moment a mailing runs out of room at, one cause gives one box: the disk is full and
+// which file could not be written, never a second box for the same full disk (the Session row as
+// the window closes, the protocol log, email_errors.dat at every member after). A run that kept
+// the mailing because it could not be written down ends with a failure status; once there is room
+// again the rest goes out, each member once.
+TEST_F(BrevsendOnASmallDisk, EachAmountOfRoomGivesAtMostOneBoxAndAStatusThatSaysWhetherTheWorkWasDone)
+{
+    SmtpServer server;
+    SmtpServer::Options options;
+    options.rejectRecipients = {"m1@example.org"}; // a line for email_errors.dat early on
+    ASSERT_TRUE(server.start(options)) << server.errorString().toStdString();
+    setList(server.port());
+    QStringList members;
+    for (int i = 0; i < 10; ++i) {
+        members << QStringLiteral("m%1@example.org").arg(i);
+        addMember(1, members.last());
+    }
+    QStringList reached = members;
+    reached.removeAll("m1@example.org");
+    reached.sort();
+    // Finer where the start's own files run out of room, up to room for the whole mailing.
+    for (const int kb : {0, 4, 8, 12, 16, 24, 32, 40, 48, 64, 80, 96, 128}) {
+        const qint64 room = kb * 1024;
+        SCOPED_TRACE(QStringLiteral("%1 KB free").arg(kb).toStdString());
+        disk->makeRoom();
+        clearHandOverFolder();
+        QFile::remove(modHandOver::folder() + "sender.lock");
+        QFile::remove(appDataFolder() + "smtplog.txt");
+        db.exec("DELETE FROM [IssueMember]");
+        db.exec("DELETE FROM [Session]");
+        db.exec("PRAGMA wal_checkpoint(TRUNCATE)"); // what the sender writes needs room of its own
+        writeJob(job, lines(7, members));
+        const qsizetype before = server.messages().size();
+        ASSERT_TRUE(disk->leaveFree(room));
+
+        QProcess p;
+        start(p);
+        ASSERT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        const QStringList shown = boxes();
+        EXPECT_LE(shown.size(), 1) << shown.join('\n').toStdString();
+        for (const QString &box : shown) {
+            EXPECT_TRUE(box.contains("The disk is full")) << box.toStdString();
+            EXPECT_FALSE(box.contains("Another program")) << box.toStdString();
+        }
+        // The work is done once every member is sent to (or refused) and each message the server
+        // took is on record.
+        const bool kept = clsSenderJob::waiting();
+        const bool done = !kept && issueMembers().size() == server.messages().size() - before;
+        EXPECT_EQ(p.exitCode() != 0, !done) << "exit status " << p.exitCode();
+        if (!done) {
+            EXPECT_EQ(shown.size(), 1) << "what is left undone for lack of room is told";
+        }
+
+        disk->makeRoom();
+        QFile::remove(boxLog());
+        QProcess next;
+        start(next);
+        ASSERT_TRUE(next.waitForFinished(60000));
+        EXPECT_EQ(next.exitCode(), 0);
+        EXPECT_TRUE(boxes().isEmpty()) << boxes().join('\n').toStdString();
+        EXPECT_FALSE(clsSenderJob::waiting());
+        QStringList got = recipientsOf(server.messages().mid(before));
+        got.sort();
+        EXPECT_EQ(got, reached) << "each member once";
+    }
+}
+
+// email_errors.dat cannot be written (here a folder stands in its place): the failure is told once,
+// not again at every member after the one it could not name, and the mailing goes out. What it
+// should have said waits in the hand-over folder, and the next start puts it into the file.
+TEST_F(BrevsendProgram, AnErrorFileThatCannotBeWrittenIsToldOnce)
+{
+    SmtpServer server;
+    SmtpServer::Options options;
+    options.rejectRecipients = {"m1@example.org"};
+    ASSERT_TRUE(server.start(options)) << server.errorString().toStdString();
+    setList(server.port());
+    QStringList members;
+    for (int i = 0; i < 10; ++i)
+        members << QStringLiteral("m%1@example.org").arg(i);
+    writeJob(job, lines(7, members));
+    const QString errorFile = dataFolder() + "email_errors.dat";
+    ASSERT_TRUE(QDir().mkpath(errorFile));
+
+    QProcess p;
+    start(p);
+    ASSERT_TRUE(p.waitForFinished(60000));
+    const QStringList shown = boxes();
+    ASSERT_EQ(shown.size(), 1) << shown.join('\n').toStdString();
+    EXPECT_TRUE(shown[0].contains("email_errors.dat")) << shown[0].toStdString();
+    EXPECT_EQ(p.exitCode(), 0) << "the mailing went out";
+    EXPECT_EQ(server.messages().size(), 9);
+    EXPECT_EQ(issueMembers().size(), 9);
+    EXPECT_FALSE(clsSenderJob::waiting());
+
+    ASSERT_TRUE(QDir(errorFile).removeRecursively());
+    QFile::remove(boxLog());
+    QProcess next;
+    start(next);
+    ASSERT_TRUE(next.waitForFinished(60000));
+    EXPECT_TRUE(boxes().isEmpty()) << boxes().join('\n').toStdString();
+    const QStringList named = QString::fromUtf8(TestEnvironment::readFile(errorFile)).split("\r\n").filter("m1@example.org: 550");
+    EXPECT_EQ(named.size(), 1) << "named once, by the start after";
+}
 }
