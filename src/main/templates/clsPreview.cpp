@@ -7,6 +7,7 @@
 #include "platform/Clock.h"
 #include "platform/Folders.h"
 #include "platform/Registry.h"
+#include "platform/WholeFile.h"
 #include "platform/ZipArchive.h"
 #include "shared/settings/Db.h"
 #include "shared/settings/ErrorTrap.h"
@@ -445,9 +446,12 @@ void clsPreview::CreateFirstTemplates()
             wrote(appData + file);
             BuildTemplate(appData + file);
             wrote(cache + QLatin1Char('/') + file);
-            if (!QFile::copy(appData + file, cache + QLatin1Char('/') + file))
+            QFile written(appData + file);
+            if (!written.open(QIODevice::ReadOnly))
                 throw BvnError(BvnErr::PathFileAccess,
                                QStringLiteral("Cannot copy '%1' to the Cache folder.").arg(appData + file));
+            // The copy that fails says why, a full disk as a full disk.
+            WholeFile::save(cache + QLatin1Char('/') + file, written.readAll(), procedure);
             db.add(QStringLiteral("Cache"), {{QStringLiteral("CacheName"), file},
                                              {QStringLiteral("MachineName"), modExtLib::GetMachineName()},
                                              {QStringLiteral("SourceLocation"), modExtLib::RemoveBackslash(appData)},
