@@ -464,8 +464,8 @@ void frmMailingListSettings::chkUseBrevant_Click(bool byUser)
                 if (m_optSendingMode0->isChecked() && SendingIMAP == 1)
                     modBrevant::ShowMessage(
                         QStringLiteral("KeepOnServerNote"), QStringLiteral("OK"), QStringLiteral("Receive Email Responses"),
-                        QStringLiteral("Brevant reads this email account over IMAP and deletes nothing off the server: "
-                                       "the messages stay in the mailbox when checking for incoming mail.\r\n\r\n"
+                        QStringLiteral("Brevant reads this email account over IMAP and deletes nothing off the server "
+                                       "when checking for incoming mail: the messages stay in the mailbox.\r\n\r\n"
                                        "Remove them there with your mail program when you want them gone."),
                         5, 0, false, 0);
                 else

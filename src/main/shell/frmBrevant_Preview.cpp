@@ -189,6 +189,9 @@ static void renderCardText(Dynaset &cards, Dynaset &issues, qint32 issueId, cons
     in.publicationId = cards.value(QStringLiteral("PublicationID")).toInt();
     in.publicationName = text(cards.value(QStringLiteral("PublicationName")));
     in.issueDate = VB::FromIsoDateTime(text(issues.value(QStringLiteral("IssueDate")))).date();
+    // A card without a date cannot be mailed (its files are named by the date): no text either.
+    if (!in.issueDate.isValid())
+        return;
     in.issueName = text(issues.value(QStringLiteral("IssueName")));
     in.contentStyle = 0;
     in.webFileName = text(issues.value(QStringLiteral("WebFileName")));
