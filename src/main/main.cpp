@@ -4,6 +4,7 @@
 #include "main/shell/frmBrevant.h"
 #include "platform/CommandLine.h"
 #include "platform/Folders.h"
+#include "platform/MessageBox.h"
 #include "platform/WebEngineSandbox.h"
 #include "shared/util/modExtLib_Window.h"
 
@@ -32,11 +33,20 @@ int main(int argc, char *argv[])
     QApplication::setDesktopFileName(QStringLiteral("brevant")); // the installed desktop entry
     QApplication::setQuitOnLastWindowClosed(false); // the window's shut-down ends the program
     modExtLib::InstallDialogFrames();
+    // Where no one can answer a box (a run checked by the test suite on a display nobody sees),
+    // BREVANT_BOX_LOG names a file that takes each box's caption and text, and each box is given
+    // the answer of its own default button.
+    const QString boxLog = QString::fromLocal8Bit(qgetenv("BREVANT_BOX_LOG"));
+    if (!boxLog.isEmpty())
+        MessageBox::logBoxesTo(boxLog);
 
     // The window lives as long as the program: its shut-down ends the program.
     auto *window = new frmBrevant;
-    if (window->Form_Load() != frmBrevant::StartResult::Running)
-        return 0; // another instance runs, or the databases are missing: nothing was stored
+    switch (window->Form_Load()) {
+    case frmBrevant::StartResult::Running: break;
+    case frmBrevant::StartResult::OtherInstance: return 0; // the window that runs was brought forward
+    case frmBrevant::StartResult::NoDatabase: return 1;    // the user was told why the program cannot start
+    }
     // The browser engine starts while the user takes in the window, once it has been drawn,
     // so that the first preview does not keep the user waiting for it.
     QTimer::singleShot(PrepareEngineDelayMs, [] { PreviewBrowser::PrepareEngine(); });

@@ -102,6 +102,17 @@ QString documentsFolder()
     return withSlash(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/Brevant");
 }
 
+QString userDocumentsFolder()
+{
+    const QString h = home();
+    if (!h.isEmpty())
+        return ensure(h + "/documents", false);
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return withSlash(documents);
+    return withSlash(QDir::homePath());
+}
+
 QString stateFolder()
 {
     const QString h = home();

@@ -31,6 +31,12 @@ QString defaultDataFolder();
 // The user's documents folder + Brevant (stands in for the application data folder).
 QString documentsFolder();
 
+// The user's own documents folder, the parent of documentsFolder(), where the file boxes open:
+// with BREVANT_HOME its documents folder, made when it is not there yet (a first start stores
+// it before anything else is written there); else the desktop's documents folder, or the home
+// folder when that does not exist. With a trailing '/'.
+QString userDocumentsFolder();
+
 // What the programs note for this user alone, the error log bumps.txt and its rule file
 // err.dat: $XDG_STATE_HOME/Brevant (~/.local/state/Brevant), or $BREVANT_HOME/state.
 // Created on demand, readable by the user alone.

@@ -1,6 +1,7 @@
 #include "main/ground/modWorkingFolder.h"
 
 #include "platform/BvnError.h"
+#include "platform/WholeFile.h"
 #include "shared/settings/Db.h"
 #include "shared/settings/modSchema.h"
 #include "shared/util/modExtLib_Files.h"
@@ -32,6 +33,29 @@ void copyDatabase(const Db &db, const QString &path)
     db.exec(QStringLiteral("VACUUM INTO ?"), {path});
 }
 
+// A copy that cannot be written says which file and why, a full disk as a full disk.
+void copyFile(const QString &from, const QString &to)
+{
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly))
+        throw BvnError(BvnErr::PathFileAccess,
+                       QStringLiteral("Cannot copy %1 to %2: %1 cannot be read.").arg(from, to),
+                       QStringLiteral("modWorkingFolder_CopyWorkingFolder"));
+    WholeFile target(to);
+    if (!target.open(QIODevice::WriteOnly))
+        throw target.failureError(QStringLiteral("modWorkingFolder_CopyWorkingFolder"));
+    while (!source.atEnd()) {
+        const QByteArray piece = source.read(1 << 20);
+        if (piece.isEmpty() && source.error() != QFileDevice::NoError)
+            throw BvnError(BvnErr::PathFileAccess,
+                           QStringLiteral("Cannot copy %1 to %2: %1 cannot be read.").arg(from, to),
+                           QStringLiteral("modWorkingFolder_CopyWorkingFolder"));
+        if (target.write(piece) != piece.size())
+            break; // the failure is kept for the commit
+    }
+    target.commit(QStringLiteral("modWorkingFolder_CopyWorkingFolder"));
+}
+
 }
 
 namespace modWorkingFolder {
@@ -61,11 +85,7 @@ void CopyWorkingFolder(const QString &from, const QString &to)
         }
         if (isDatabaseFile(relative))
             continue;
-        if (QFileInfo::exists(destination))
-            QFile::remove(destination);
-        if (!QFile::copy(entry.filePath(), destination))
-            throw BvnError(BvnErr::PathFileAccess, QStringLiteral("Cannot copy %1 to %2").arg(entry.filePath(), destination),
-                           QStringLiteral("modWorkingFolder_CopyWorkingFolder"));
+        copyFile(entry.filePath(), destination);
     }
     copyDatabase(modBrevant::m_oMainDatabase, target + modSchema::MainDatabaseName);
     copyDatabase(modBrevant::m_oResponseDatabase, target + modSchema::ReplyDatabaseName);

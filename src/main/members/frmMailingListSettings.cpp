@@ -459,13 +459,23 @@ void frmMailingListSettings::chkUseBrevant_Click(bool byUser)
     trap.steps({
         [&] {
             if (byUser && m_chkUseBrevant->isChecked()) {
-                modBrevant::ShowMessage(
-                    QStringLiteral("DeleteFromServerWarning"), QStringLiteral("OK"), QStringLiteral("Receive Email Responses"),
-                    QStringLiteral("Brevant will, by default, delete all messages for this email account off the server "
-                                   "when checking for incoming mail.\r\n\r\nIf you do not want Brevant to delete the "
-                                   "email off the server for this account, then click Response Settings to change "
-                                   "that option."),
-                    5, 0, false, 0);
+                // What happens to the messages depends on how the account is read: over POP3 they
+                // are deleted unless the list says otherwise, over IMAP nothing is ever deleted.
+                if (m_optSendingMode0->isChecked() && SendingIMAP == 1)
+                    modBrevant::ShowMessage(
+                        QStringLiteral("KeepOnServerNote"), QStringLiteral("OK"), QStringLiteral("Receive Email Responses"),
+                        QStringLiteral("Brevant reads this email account over IMAP and deletes nothing off the server "
+                                       "when checking for incoming mail: the messages stay in the mailbox.\r\n\r\n"
+                                       "Remove them there with your mail program when you want them gone."),
+                        5, 0, false, 0);
+                else
+                    modBrevant::ShowMessage(
+                        QStringLiteral("DeleteFromServerWarning"), QStringLiteral("OK"), QStringLiteral("Receive Email Responses"),
+                        QStringLiteral("Brevant will, by default, delete all messages for this email account off the server "
+                                       "when checking for incoming mail.\r\n\r\nIf you do not want Brevant to delete the "
+                                       "email off the server for this account, then click Response Settings to change "
+                                       "that option."),
+                        5, 0, false, 0);
             }
         },
         [&] { m_cmdResponseSettings->setEnabled(m_chkUseBrevant->isChecked()); },

@@ -1,9 +1,12 @@
 #include "main/render/PreviewBrowser.h"
 
+#include "main/render/modPreviewPictures.h"
 #include "platform/ClockTimer.h"
 #include "platform/Folders.h"
+#include "shared/settings/Db.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QWebEngineLoadingInfo>
@@ -55,6 +58,33 @@ QWebEngineProfile *previewProfile(bool webPictures)
         profile = p;
     }
     return profile;
+}
+
+// The longest page the engine takes as text of its own (it goes in as a data: address, which
+// the engine limits to 2 MB): a longer one is shown from its file as it stands.
+constexpr qsizetype kMaxShownText = 2 * 1024 * 1024 - 64;
+
+// The page's text with the pictures the program has a copy of shown from that copy; empty when
+// the page is to be loaded from its file as it stands (not a local HTML page, none of its
+// pictures has a copy here, or too long to be given as text).
+QByteArray pageWithCopies(const QUrl &url)
+{
+    if (!url.isLocalFile())
+        return QByteArray();
+    const QString path = url.toLocalFile();
+    const QFileInfo info(path);
+    const QString suffix = info.suffix().toLower();
+    // Anything but a plain file (a pipe that nobody writes into) is left to the engine, which
+    // reads it without holding up the window.
+    if ((suffix != QLatin1String("htm") && suffix != QLatin1String("html")) || !info.isFile())
+        return QByteArray();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxShownText)
+        return QByteArray();
+    const QByteArray shown = modPreviewPictures::WithCopies(file.readAll(), modPreviewPictures::Copies(modBrevant::m_oMainDatabase));
+    if (shown.toPercentEncoding().size() > kMaxShownText)
+        return QByteArray();
+    return shown;
 }
 
 }
@@ -114,7 +144,14 @@ void PreviewBrowser::load()
     m_failure->hide();
     m_view->show();
     m_patience->setEnabled(true);
-    m_view->setUrl(m_url);
+    // A picture on the user's web site that the program has a copy of is shown from the copy,
+    // as the members will see it; the page's own file stays as it is, and its relative
+    // addresses still lead where they did.
+    const QByteArray shown = pageWithCopies(m_url);
+    if (shown.isEmpty())
+        m_view->setUrl(m_url);
+    else
+        m_view->page()->setContent(shown, QStringLiteral("text/html"), m_url);
 }
 
 void PreviewBrowser::loadingChanged(const QWebEngineLoadingInfo &info)

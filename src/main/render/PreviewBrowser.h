@@ -9,7 +9,8 @@ class QWebEngineLoadingInfo;
 class QWebEngineView;
 
 // The web preview of an issue or a greeting card. It shows local pages the program wrote,
-// without running their scripts, and loads nothing from the network. The browser engine is started only when the
+// without running their scripts, and loads nothing from the network: a picture on the user's
+// web site that the picture library has a copy of is shown from that copy (modPreviewPictures). The browser engine is started only when the
 // preview is first shown: until then a navigation is remembered and loaded at that moment, so
 // a window that never shows a preview never pays for the engine. The main program starts the
 // engine ahead (PrepareEngine) once its window is up, so that the user's first preview does not

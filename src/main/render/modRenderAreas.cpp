@@ -111,7 +111,8 @@ void fillArticle(QString &layout, const Row &row, const Context &c, DateTexts &d
     modRender::ReplaceTag(layout, QStringLiteral("[bvn_contentlink]"), contentLink(row, c).toHtmlEscaped());
     modRender::ReplaceTag(layout, QStringLiteral("[bvn_contenttitle]"), title.toHtmlEscaped());
     modRender::ReplaceTag(layout, QStringLiteral("[bvn_contentreply]"), QString(title).replace(u' ', QStringLiteral("%20")).toHtmlEscaped());
-    const QString html = row.keepFont ? row.html : ReplaceFontFamily(row.html, c.templateFont);
+    const QString html = FillFontPlaceholders(row.keepFont ? row.html : ReplaceFontFamily(row.html, c.templateFont),
+                                              c.templateFont, c.templateFontSize);
     modRender::ReplaceTag(layout, QStringLiteral("[bvn_content]"), html);
 }
 
@@ -138,7 +139,8 @@ void fillArea(QString &page, const Area &area, const Context &c)
         if (c.isCard) {
             modRender::ReplaceTag(page, QStringLiteral("[bvn_title]"), row.titleNull ? QString() : row.title.toHtmlEscaped());
             // The card's text stands where the template puts it, aligned as the template aligns it.
-            areaHtml = row.keepFont ? row.html : ReplaceFontFamily(row.html, c.templateFont);
+            areaHtml = FillFontPlaceholders(row.keepFont ? row.html : ReplaceFontFamily(row.html, c.templateFont),
+                                            c.templateFont, c.templateFontSize);
             continue;
         }
         if (wantsList && row.listed) {
@@ -219,6 +221,16 @@ QList<Row> LoadRows(const Db &db, qint32 issueId, const QString &areaName)
         rows.append(row);
     }
     return rows;
+}
+
+QString FillFontPlaceholders(const QString &html, const QString &fontName, qint32 fontSize)
+{
+    if (!html.contains(QLatin1StringView("bvn_font"), Qt::CaseInsensitive))
+        return html;
+    QString text = html;
+    text.replace(QStringLiteral("bvn_fontname"), fontName.toHtmlEscaped(), Qt::CaseInsensitive);
+    text.replace(QStringLiteral("bvn_fontsize"), QString::number(fontSize > 0 ? fontSize : 10), Qt::CaseInsensitive);
+    return text;
 }
 
 QString ReplaceFontFamily(const QString &html, const QString &fontName)

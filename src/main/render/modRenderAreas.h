@@ -43,6 +43,10 @@ struct Area {
 
 struct Context {
     QString templateFont = QStringLiteral("Arial");
+    // The template's font size in points. The sample articles of the first start of earlier
+    // versions carry the template bodies' placeholders (bvn_fontname, bvn_fontsize), which the
+    // template's font and size fill.
+    qint32 templateFontSize = 10;
     QString dateFormat;
     QString defaultFtpFolder;
     QString extension;
@@ -60,6 +64,10 @@ QList<Row> LoadRows(const Db &db, qint32 issueId, const QString &areaName);
 // The font family named after "font-family:'" in each font tag set to the font name; the
 // HTML comes back normalised (line breaks gone, runs of blanks single).
 QString ReplaceFontFamily(const QString &html, const QString &fontName);
+
+// The template bodies' placeholders (bvn_fontname, bvn_fontsize; letter case ignored) filled
+// with the font and its size.
+QString FillFontPlaceholders(const QString &html, const QString &fontName, qint32 fontSize);
 
 // Fills every area of the page in turn.
 void FillAreas(QString &page, const QList<Area> &areas, const Context &context);

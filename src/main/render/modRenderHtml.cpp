@@ -207,6 +207,7 @@ QString CreateHTML(const Page &in)
     page = ChooseSection(page, in.isCard);
     modRenderAreas::Context context;
     context.templateFont = in.templateFont;
+    context.templateFontSize = in.templateFontSize;
     context.dateFormat = in.dateFormat;
     context.defaultFtpFolder = in.defaultFtpFolder;
     context.extension = in.extension;

@@ -47,6 +47,7 @@ struct Page {
     // The template's areas with the rows of each, its font, and its subtemplates.
     QList<modRenderAreas::Area> areas;
     QString templateFont = QStringLiteral("Arial");
+    qint32 templateFontSize = 10;
     std::function<QString(const QString &)> subtemplateHtml;
 };
 

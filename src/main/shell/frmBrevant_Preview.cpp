@@ -26,6 +26,7 @@
 #include "shared/util/modExtLib_Text.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QTextEdit>
@@ -120,6 +121,7 @@ static QString renderPage(const IssueOnView &issue, Dynaset &issues, const QStri
     page.mergeFields = modRenderHtml::MergeFields(db);
     page.mergeDefaults = modRenderHtml::MergeDefaults(db, page.templateId);
     page.templateFont = settings.m_sFontName.isEmpty() ? QStringLiteral("Arial") : settings.m_sFontName;
+    page.templateFontSize = settings.m_lFontSize > 0 ? settings.m_lFontSize : 10;
     if (page.contentStyle == 0 && page.templateId > 0) {
         clsContent cached;
         cached.setCacheName(settings.m_sHTMLFile);
@@ -171,6 +173,43 @@ static QString renderCard(Dynaset &cards, Dynaset &issues, qint32 issueId, const
     return renderPage(card, issues, dataFolder, templateId, true);
 }
 
+// The text part of the card's mail, made as an issue's is: from the template's text file when
+// it names one, else from the card's e-mail version without its markup. A card with no e-mail
+// version leaves no text of an earlier card in its place.
+static void renderCardText(Dynaset &cards, Dynaset &issues, qint32 issueId, const QString &dataFolder,
+                           const QString &emailVersion)
+{
+    if (!cards.isOpen() || cards.EOF_() || !issues.isOpen() || !issues.FindFirst(QStringLiteral("IssueID"), issueId))
+        return;
+    clsSettings settings;
+    loadSettings(settings, dataFolder, cards.value(QStringLiteral("PublicationID")).toInt(),
+                 issues.value(QStringLiteral("TemplateID")).toInt());
+    modRenderText::Issue in;
+    in.previewFolder = previewFolder(dataFolder);
+    in.publicationId = cards.value(QStringLiteral("PublicationID")).toInt();
+    in.publicationName = text(cards.value(QStringLiteral("PublicationName")));
+    in.issueDate = VB::FromIsoDateTime(text(issues.value(QStringLiteral("IssueDate")))).date();
+    // A card without a date cannot be mailed (its files are named by the date): no text either.
+    if (!in.issueDate.isValid())
+        return;
+    in.issueName = text(issues.value(QStringLiteral("IssueName")));
+    in.contentStyle = 0;
+    in.webFileName = text(issues.value(QStringLiteral("WebFileName")));
+    in.textFile = settings.TemplateID() > 0 ? settings.m_sTextFile : QString();
+    in.textWidth = settings.m_lTextWidth;
+    in.dateFormat = settings.m_sDateFormat;
+    in.extension = settings.m_sExtension;
+    in.responseEmail = settings.RemoveMailto();
+    if (emailVersion.isEmpty() || !QFileInfo(emailVersion).isFile()) {
+        const QString stale = modRenderText::TextFilePath(in);
+        if (QFileInfo::exists(stale) && !QFile::remove(stale))
+            throw BvnError(75, QStringLiteral("Path/File access error"), stale);
+        return;
+    }
+    in.articles = modRenderText::LoadArticles(modBrevant::m_oMainDatabase, issueId);
+    modRenderText::CreateText(in);
+}
+
 void frmBrevant::CreateHTML(qint32 kind)
 {
     ErrorTrap::call(QStringLiteral("frmNewsletters_CreateHTML"), [&] {
@@ -202,8 +241,9 @@ void frmBrevant::CreateHTML(qint32 kind)
             if (!cardNode)
                 throw BvnError(91, QStringLiteral("Object variable or With block variable not set"),
                                QStringLiteral("TreeView1"));
-            const QString result =
-                renderCard(m_oCards, m_oIssues, NavigationTree::tag(cardNode).toInt(), m_sWorkingFolder);
+            const qint32 cardId = NavigationTree::tag(cardNode).toInt();
+            const QString result = renderCard(m_oCards, m_oIssues, cardId, m_sWorkingFolder);
+            renderCardText(m_oCards, m_oIssues, cardId, m_sWorkingFolder, result);
             m_ui->webPreviewCard->Navigate(!result.isEmpty() && QFileInfo(result).isFile() ? result
                                                                                           : PreviewBrowser::BlankPage());
             m_ui->webPreviewCard->setVisible(true);

@@ -189,6 +189,8 @@ void frmBrevant::WritePublishFiles(const QString &folder, qint32 mailingListID, 
             const QString date = issueRow ? date8(issueRow->value(QStringLiteral("IssueDate"))) : QString();
             html = modHandOver::htmlVersionPath(m_sWorkingFolder, settings.PublicationID(), QString(), date,
                                                 settings.m_sExtension);
+            // The card's text, which its rendering wrote beside it: the text part of its mail.
+            text = modHandOver::textVersionPath(m_sWorkingFolder, settings.PublicationID(), date);
         } else {
             const QString date = ui.ctlIssue1->IssueDate().date().toString(QStringLiteral("yyyyMMdd"));
             const QString webFileName =
@@ -227,7 +229,7 @@ void frmBrevant::WritePublishFiles(const QString &folder, qint32 mailingListID, 
                          .arg(card ? QStringLiteral("card") : QStringLiteral("issue"), html));
                 return;
             }
-            // An issue always goes out with its text part; a card has none.
+            // An issue always goes out with its text part; the delivery service takes a card as its page alone.
             if (!card && !modExtLib::FileExists(text)) {
                 tell(this, QStringLiteral("Cannot Publish"),
                      QStringLiteral("The text version of this issue cannot be found:\r\n\r\n%1\r\n\r\nNothing was sent.")
@@ -270,6 +272,7 @@ void frmBrevant::WritePublishFiles(const QString &folder, qint32 mailingListID, 
         if (card) {
             job.publicationTitle = modExtLib::ValueOrDefault(m_oCards.value(QStringLiteral("PublicationName")), QString()).toString();
             job.templateID = settings.m_lDefaultTemplate;
+            job.text = text;
         } else {
             const QTreeWidgetItem *publication = ui.lvwPublications->currentItem();
             job.publicationTitle = publication ? publication->text(0) : QString();

@@ -7,6 +7,7 @@
 #include "platform/Clock.h"
 #include "platform/Folders.h"
 #include "platform/Registry.h"
+#include "platform/WholeFile.h"
 #include "platform/ZipArchive.h"
 #include "shared/settings/Db.h"
 #include "shared/settings/ErrorTrap.h"
@@ -32,12 +33,16 @@ const Db &mainDb()
     return modBrevant::m_oMainDatabase;
 }
 
+// The font of the sample templates, which their sample articles are written in.
+const QString kSampleFont = QStringLiteral("Arial");
+constexpr qint32 kSampleFontSize = 10;
+
 QString rtfBody(const QString &documentEnd)
 {
     // The rich-text form of a sample article: the template's font as font 0, 10 points.
     const QStringList header = {
         QStringLiteral(R"rtf({\rtf1\ansi\ansicpg1252\uc0\deff0{\fonttbl)rtf"),
-        QStringLiteral(R"rtf({\f0\fswiss\fcharset0\fprq2 bvn_fontname;})rtf"),
+        QStringLiteral(R"rtf({\f0\fswiss\fcharset0\fprq2 %1;})rtf").arg(kSampleFont),
         QStringLiteral(R"rtf({\f1\froman\fcharset2\fprq2 Symbol;}})rtf"),
         QStringLiteral(R"rtf({\colortbl;\red0\green0\blue0;\red255\green255\blue255;\red0\green0\blue0;})rtf"),
         QStringLiteral(R"rtf({\stylesheet{\s0\f0\fs24 [Normal];}{\*\cs10\additive Default Paragraph Font;}})rtf"),
@@ -55,7 +60,9 @@ struct Article {
 
 Article sampleArticle(const QString &text, bool centred)
 {
-    const QString font = QStringLiteral(R"(<font style="font-family:'bvn_fontname';font-size:bvn_fontsizept;">)") +
+    // The article is written in its template's font: no placeholder of the template bodies is
+    // left in it for a page to show.
+    const QString font = QStringLiteral(R"(<font style="font-family:'%1';font-size:%2pt;">)").arg(kSampleFont).arg(kSampleFontSize) +
                          text.toHtmlEscaped() + QStringLiteral("</font>");
     if (centred)
         return {rtfBody(QStringLiteral(R"rtf(\qc\plain\f0\fs20 )rtf") + text + QStringLiteral(R"rtf(\par\pard\par })rtf")),
@@ -391,8 +398,8 @@ void clsPreview::CreateFirstTemplates()
             settings.m_sHTMLFile = file;
             settings.m_lMaxIssues = 0;
             settings.m_lTextWidth = 0;
-            settings.m_sFontName = QStringLiteral("Arial");
-            settings.m_lFontSize = 10;
+            settings.m_sFontName = kSampleFont;
+            settings.m_lFontSize = kSampleFontSize;
             settings.m_lFontColor = 0;
             settings.BVNSelection = t.selection;
             settings.BVNBackColor = White;
@@ -429,8 +436,8 @@ void clsPreview::CreateFirstTemplates()
             BVNLogo = logoAddress;
             BVNLogoLink.clear();
             BVNLogoAlignment = 1;
-            MyFontName = QStringLiteral("Arial");
-            MyFontSize = QStringLiteral("10");
+            MyFontName = kSampleFont;
+            MyFontSize = QString::number(kSampleFontSize);
             BVNIncludeLink = 1;
             setBVNNewsletterBody(settings.BVNNewsletterBody);
             setBVNCalendarBody(settings.BVNCalendarBody);
@@ -445,9 +452,12 @@ void clsPreview::CreateFirstTemplates()
             wrote(appData + file);
             BuildTemplate(appData + file);
             wrote(cache + QLatin1Char('/') + file);
-            if (!QFile::copy(appData + file, cache + QLatin1Char('/') + file))
+            QFile written(appData + file);
+            if (!written.open(QIODevice::ReadOnly))
                 throw BvnError(BvnErr::PathFileAccess,
                                QStringLiteral("Cannot copy '%1' to the Cache folder.").arg(appData + file));
+            // The copy that fails says why, a full disk as a full disk.
+            WholeFile::save(cache + QLatin1Char('/') + file, written.readAll(), procedure);
             db.add(QStringLiteral("Cache"), {{QStringLiteral("CacheName"), file},
                                              {QStringLiteral("MachineName"), modExtLib::GetMachineName()},
                                              {QStringLiteral("SourceLocation"), modExtLib::RemoveBackslash(appData)},

@@ -2,6 +2,7 @@
 
 #include "main/ground/WebDomain.h"
 #include "platform/BvnError.h"
+#include "platform/WholeFile.h"
 #include "shared/settings/TemplateDefaults.h"
 #include "shared/settings/clsContentArea.h"
 #include "shared/settings/clsContentAreas.h"
@@ -10,7 +11,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -172,9 +172,8 @@ void clsPreview::BuildTemplate(const QString &p_sFile) const
     const QByteArray bytes = TemplateText().toUtf8();
     if (!QFileInfo(p_sFile).absoluteDir().exists())
         throw BvnError(BvnErr::PathNotFound, QStringLiteral("Path not found"), QStringLiteral("clsPreview_BuildTemplate"));
-    QSaveFile file(p_sFile);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw BvnError(BvnErr::PathFileAccess, QStringLiteral("Path/File access error"), QStringLiteral("clsPreview_BuildTemplate"));
+    // A write that fails says which file and why, a full disk as a full disk.
+    WholeFile::save(p_sFile, bytes, QStringLiteral("clsPreview_BuildTemplate"));
 }
 
 void clsPreview::BuildFromSettings(clsSettings &settings, const QString &path)

@@ -44,10 +44,7 @@ QString UserDocumentsFolder()
 {
     // The program's own documents folder is a folder in the user's documents; the user's
     // files are in the documents folder itself.
-    const QString documents = QFileInfo(Folders::documentsFolder().chopped(1)).path();
-    if (QFileInfo(documents).isDir())
-        return Folders::withSlash(documents);
-    return Folders::withSlash(QDir::homePath());
+    return Folders::userDocumentsFolder();
 }
 
 QString StartFolder(const QString &folderValueName)

@@ -253,6 +253,36 @@ TEST_F(SettingsDialog, TickingMonitoringByHandWarnsOnce)
     EXPECT_EQ(seen.size(), 2u); // the proof question at start-up, then the one warning
 }
 
+// The box says what happens to the account's messages on the server by the way the account
+// is read: over POP3 they are deleted unless the list says otherwise, over IMAP never.
+TEST_F(SettingsDialog, TickingMonitoringSaysWhatHappensForTheAccountsProtocol)
+{
+    const struct {
+        const char *protocol;
+        qint32 imap;
+        const char *says;
+        const char *neverSays;
+    } cases[] = {
+        {"POP3", 0, "Brevant will, by default, delete all messages", "deletes nothing"},
+        {"IMAP", 1, "over IMAP and deletes nothing off the server", "delete all messages"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.protocol);
+        MailingListFields f = withAccount();
+        f.SendingIMAP = c.imap;
+        seen.clear();
+        run(f, [&](D *d) {
+            expect(QString::fromLatin1(c.says), QVariantMap{{"choice", 0}, {"dontShow", false}});
+            QTest::mouseClick(in<QCheckBox>(d, "chkUseBrevant"), Qt::LeftButton);
+            ASSERT_FALSE(seen.empty());
+            EXPECT_EQ(seen.back().formName, QStringLiteral("frmDontShow"));
+            EXPECT_EQ(seen.back().title, QStringLiteral("Receive Email Responses"));
+            EXPECT_FALSE(seen.back().text.contains(QLatin1String(c.neverSays))) << seen.back().text.toStdString();
+            d->reject();
+        });
+    }
+}
+
 TEST_F(SettingsDialog, ResponseSettingsBringBackMailboxesAndTexts)
 {
     MailingListFields f = withAccount();

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QUrl>
 
 namespace {
@@ -149,7 +150,7 @@ TEST_F(CardMailing, BirthdaysCountFromTheProgramsClock)
 }
 
 // The card's job: its publication's name and default template, the subject of the card pane,
-// and no issue, text or attachment.
+// its page and its text, and no issue or attachment.
 TEST_F(CardMailing, JobOfACard)
 {
     w->Recipients()->Add(cat); // picked, but bounced: stays out
@@ -159,12 +160,14 @@ TEST_F(CardMailing, JobOfACard)
     w->PublishIt(false);
     EXPECT_EQ(cardRecipients(), QStringList{"ann@example.org"});
     const QStringList keys = jobKeys();
-    ASSERT_EQ(keys.size(), 6);
+    ASSERT_EQ(keys.size(), 7);
     EXPECT_EQ(keys.mid(0, 5), (QStringList{"PublicationTitle=Thank You", "TemplateID=5",
                                            QStringLiteral("MailingListID=%1").arg(list),
                                            QStringLiteral("PublicationID=%1").arg(cardPublication), "SubjectLine=Happy Birthday"}));
     // The sample card's template has its page, so the card goes with its rendered HTML.
     EXPECT_TRUE(keys[5].startsWith(QStringLiteral("HTML=") + w->m_sWorkingFolder + QStringLiteral("Preview/"))) << keys[5].toStdString();
+    EXPECT_TRUE(keys[6].startsWith(QStringLiteral("Text=") + w->m_sWorkingFolder + QStringLiteral("Preview/"))) << keys[6].toStdString();
+    EXPECT_TRUE(keys[6].endsWith(QLatin1String(".txt"))) << keys[6].toStdString();
     EXPECT_FALSE(unsent(card));
 }
 
@@ -184,6 +187,17 @@ TEST_F(CardMailing, SendNowReachesTheServerThroughBrevsend)
         const MailMessage mail = MailMessage::parse(m.data);
         EXPECT_EQ(mail.subject(), QStringLiteral("Happy Birthday"));
         to << m.recipients.join(u',');
+        // The text part is the card's text, as an issue's is: no markup, and no placeholder of
+        // the sample templates in either part.
+        ASSERT_EQ(mail.partTexts().size(), 2);
+        const QString text = mail.partText(QStringLiteral("1"));
+        const QString html = mail.partText(QStringLiteral("2"));
+        EXPECT_TRUE(html.contains(QLatin1String("<font"), Qt::CaseInsensitive)) << html.toStdString();
+        EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("<[a-zA-Z/!]")))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QLatin1String("Thank you"), Qt::CaseInsensitive)) << text.toStdString();
+        for (const QString &part : {text, html})
+            EXPECT_FALSE(part.contains(QLatin1String("bvn_font"), Qt::CaseInsensitive)) << part.toStdString();
+        EXPECT_FALSE(text.contains(QLatin1String("bvn_"), Qt::CaseInsensitive)) << text.toStdString();
     }
     to.sort();
     EXPECT_EQ(to, (QStringList{"ann@example.org", "bob@example.org"}));
@@ -224,7 +238,8 @@ protected:
     QString cardPage() const
     {
         const QDir preview(w->m_sWorkingFolder + QStringLiteral("Preview"));
-        const QStringList pages = preview.entryList({QStringLiteral("%1_email_*").arg(cardPublication)}, QDir::Files);
+        QStringList pages = preview.entryList({QStringLiteral("%1_email_*").arg(cardPublication)}, QDir::Files);
+        pages.removeIf([](const QString &name) { return name.endsWith(QLatin1String(".txt")); }); // the card's text
         return pages.size() == 1 ? QString::fromUtf8(readFile(preview.filePath(pages.first()))) : QString();
     }
     QString templateLogo() const
@@ -283,7 +298,9 @@ TEST_F(SampleCardPicture, TheFirstMailingTakesThePictureToTheWebSite)
     const QString web = QStringLiteral("http://www.example.org/pics/thankyou.jpg");
     const QStringList keys = jobKeys();
     ASSERT_FALSE(keys.isEmpty());
-    const QString mailed = QString::fromUtf8(readFile(keys.last().mid(5)));
+    const QStringList htmlKeys = keys.filter(QRegularExpression(QStringLiteral("^HTML=")));
+    ASSERT_EQ(htmlKeys.size(), 1);
+    const QString mailed = QString::fromUtf8(readFile(htmlKeys.first().mid(5)));
     EXPECT_TRUE(mailed.contains(QStringLiteral("src=\"%1\"").arg(web))) << mailed.toStdString();
     EXPECT_FALSE(mailed.contains(QLatin1String("file:")));
     EXPECT_EQ(cardPage(), mailed);

@@ -187,6 +187,34 @@ TEST_F(AreasTest, CardShowsItsContent)
               QStringLiteral("Happy &lt;day&gt;|<p>second</p>"));
 }
 
+// The sample articles that the first start of earlier versions wrote carry the template bodies'
+// placeholders: an issue's page and a card show them in the template's font and size, whatever
+// the article's font rule, and no placeholder reaches the page.
+TEST_F(AreasTest, TheSizePlaceholderOfAnEarlierSampleArticleTakesTheTemplatesSize)
+{
+    context.templateFontSize = 14;
+    const QString old = QStringLiteral("<font style=\"font-family:'bvn_fontname';font-size:bvn_fontsizept;\">Thanks</font>");
+    const struct {
+        const char *why;
+        bool card;
+        bool keepFont;
+        const char *out;
+    } cases[] = {
+        {"an issue's article", false, false,
+         "<a name=\"content1\"></a><font style=\"font-family:'Georgia';font-size:14pt;\">Thanks</font>"},
+        {"an article that keeps its font", false, true,
+         "<a name=\"content1\"></a><font style=\"font-family:'Georgia';font-size:14pt;\">Thanks</font>"},
+        {"a card's text", true, false, "<font style=\"font-family:'Georgia';font-size:14pt;\">Thanks</font>"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        context.isCard = c.card;
+        Row r = row(1, QStringLiteral("T"), old);
+        r.keepFont = c.keepFont;
+        EXPECT_EQ(fill(QStringLiteral("[bvn_contentarea]"), {area(QStringLiteral("(default)"), {r})}), QString::fromLatin1(c.out));
+    }
+}
+
 TEST(AreaRows, SelectedByAreaName)
 {
     Db::OpenOptions options;

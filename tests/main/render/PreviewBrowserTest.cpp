@@ -1,12 +1,20 @@
 #include "main/render/PreviewBrowser.h"
 
 #include "platform/Clock.h"
+#include "shared/settings/Db.h"
+#include "shared/settings/modSchema.h"
 #include "support/TestEnvironment.h"
 #include "support/TryCheck.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QLabel>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QWebEnginePage>
+#include <QWebEngineScript>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWebEngineView>
@@ -143,4 +151,93 @@ TEST(PreviewBrowser, APageThatCannotBeShownSaysSo)
         EXPECT_EQ(failed.count(), 1);
         Clock::install(nullptr);
     }
+}
+
+// A preview shows each picture of the user's web site that the picture library has a copy of
+// from that copy, so that it looks like the page the members will see, and still fetches
+// nothing from the network: neither those pictures nor any other. The page's file stays as the
+// program wrote it, and its relative addresses lead where they did.
+TEST(PreviewBrowser, APictureOnTheWebSiteIsShownFromItsCopyHere)
+{
+    // The user's web site, which must never be asked.
+    QTcpServer site;
+    ASSERT_TRUE(site.listen(QHostAddress::LocalHost));
+    int asked = 0;
+    QObject::connect(&site, &QTcpServer::newConnection, &site, [&] {
+        while (QTcpSocket *s = site.nextPendingConnection()) {
+            ++asked;
+            s->close();
+        }
+    });
+    const QString web = QStringLiteral("http://127.0.0.1:%1/pics").arg(site.serverPort());
+
+    const QString data = TestEnvironment::home() + QStringLiteral("data/");
+    ASSERT_TRUE(QDir().mkpath(data + QStringLiteral("Cache")));
+    ASSERT_TRUE(QDir().mkpath(data + QStringLiteral("Preview")));
+    QImage picture(7, 5, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(data + QStringLiteral("Cache/thankyou.jpg"), "JPEG"));
+    ASSERT_TRUE(picture.save(data + QStringLiteral("Preview/beside.png"), "PNG"));
+    Db::OpenOptions options;
+    options.create = true;
+    modBrevant::m_oMainDatabase = Db::open(data + QStringLiteral("bvn.mdb"), QStringLiteral("test.render.preview"), options);
+    const std::unique_ptr<void, std::function<void(void *)>> closeDb(reinterpret_cast<void *>(1), [](void *) {
+        modBrevant::m_oMainDatabase.close();
+    });
+    modSchema::CreateMainDatabase(modBrevant::m_oMainDatabase);
+    modBrevant::m_oMainDatabase.add(QStringLiteral("Cache"), {{QStringLiteral("CacheName"), QStringLiteral("thankyou.jpg")},
+                                                              {QStringLiteral("CacheType"), modSchema::CacheType::Picture},
+                                                              {QStringLiteral("PublishLocation"), web + u'/'},
+                                                              {QStringLiteral("PublishName"), QStringLiteral("thankyou.jpg")}});
+
+    // A card's logo as its template names it, an article's picture as the editor writes it (the
+    // folder and the name joined by a "/"), a table's background, a picture the library does not
+    // have, and one beside the page.
+    const QByteArray page = QStringLiteral(
+        "<html><head><meta charset=\"utf-8\"></head><body>"
+        "<img id=\"logo\" src=\"%1/thankyou.jpg\">"
+        "<img id=\"article\" src='%1//THANKYOU.jpg' border=0>"
+        "<table><tr><td id=\"cell\" background=%1/thankyou.jpg>x</td></tr></table>"
+        "<img id=\"missing\" src=\"%1/elsewhere.jpg\">"
+        "<img id=\"beside\" src=\"beside.png\">"
+        "</body></html>").arg(web).toUtf8();
+    const QString path = data + QStringLiteral("Preview/7_email_20050102.htm");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(page);
+    f.close();
+
+    PreviewBrowser browser;
+    QWebEngineView *view = shown(browser);
+    ASSERT_NE(view, nullptr);
+    QSignalSpy loaded(view, &QWebEngineView::loadFinished);
+    browser.Navigate(path);
+    TRY_ASSERT_WITH_TIMEOUT(!loaded.isEmpty(), 15000);
+    ASSERT_EQ(loaded.first().at(0), QVariant(true));
+    EXPECT_EQ(browser.LocationURL(), QUrl::fromLocalFile(path));
+    EXPECT_EQ(browser.LoadError(), QString());
+
+    // What the page shows, read from the test's side (the page's own scripts do not run).
+    QVariant widths;
+    bool answered = false;
+    view->page()->runJavaScript(
+        QStringLiteral("['logo', 'article', 'missing', 'beside'].map(function (id) {"
+                       "  return document.getElementById(id).naturalWidth; }).join(',') + ';' +"
+                       "getComputedStyle(document.getElementById('cell')).backgroundImage"),
+        QWebEngineScript::ApplicationWorld, [&](const QVariant &result) {
+            widths = result;
+            answered = true;
+        });
+    TRY_ASSERT_WITH_TIMEOUT(answered, 15000);
+    const QString seen = widths.toString();
+    EXPECT_TRUE(seen.startsWith(QLatin1String("7,7,0,7;"))) << seen.toStdString();
+    EXPECT_TRUE(seen.contains(QUrl::fromLocalFile(data + QStringLiteral("Cache/thankyou.jpg")).toString(QUrl::FullyEncoded)))
+        << seen.toStdString();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(asked, 0) << "the preview fetched from the web site";
+    EXPECT_FALSE(site.hasPendingConnections());
+
+    QFile again(path);
+    ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+    EXPECT_EQ(again.readAll(), page) << "the page's file is left as the program wrote it";
 }

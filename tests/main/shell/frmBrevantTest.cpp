@@ -15,8 +15,12 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QScreen>
 #include <QTimer>
+
+#include <iostream>
+#include <memory>
 #include "support/TryCheck.h"
 
 TEST_F(BrevantTest, StartsOnAPreparedDataFolderWithTheHomePane)
@@ -224,6 +228,53 @@ TEST_F(BrevantTest, ADataFolderOnAFullDiskEndsTheStartWithOneMessage)
     windows.clear();
 }
 
+// The program itself: a start that cannot go on says why in one box, and the program ends with
+// a status other than 0, so that whatever started it sees that it could not do its work.
+TEST_F(BrevantTest, AStartThatCannotGoOnEndsTheProgramWithAFailureStatus)
+{
+    const struct {
+        const char *why;
+        qint64 diskBytes; // 0: no small disk
+        const char *told;
+    } cases[] = {
+        {"no databases", 0, "The database file cannot be found."},
+        {"a data folder on a full disk", 2 * 1024 * 1024, "Brevant cannot start: The disk is full: "},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        QDir(dataFolder()).removeRecursively();
+        std::unique_ptr<SmallDisk> disk;
+        if (c.diskBytes > 0) {
+            disk = std::make_unique<SmallDisk>(dataFolder(), c.diskBytes);
+            if (!disk->mounted()) {
+                std::cout << "[ SKIPPED  ] " << c.why << ": " << disk->skipReason().toStdString() << std::endl;
+                continue;
+            }
+            prepareData();
+            ASSERT_TRUE(disk->leaveFree(0));
+        }
+        const QString boxes = TestEnvironment::home() + QStringLiteral("boxes.txt");
+        QFile::remove(boxes);
+        QProcess brevant;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("BREVANT_BOX_LOG"), boxes);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        brevant.setProcessEnvironment(env);
+        brevant.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        brevant.start(QCoreApplication::applicationDirPath() + QStringLiteral("/Brevant"), {});
+        ASSERT_TRUE(brevant.waitForStarted()) << brevant.errorString().toStdString();
+        ASSERT_TRUE(brevant.waitForFinished(60000));
+        EXPECT_EQ(brevant.exitStatus(), QProcess::NormalExit);
+        EXPECT_NE(brevant.exitCode(), 0);
+        QFile log(boxes);
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        ASSERT_EQ(lines.size(), 1) << lines.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(lines.first().startsWith(QStringLiteral("Shutting Down\t") + QLatin1String(c.told)))
+            << lines.first().toStdString();
+    }
+}
+
 namespace {
 
 const QString kMetrics = QStringLiteral("Software\\BVN\\2.0\\Settings\\Metrics\\frmBrevant");
@@ -341,6 +392,22 @@ TEST_F(BrevantTest, LastDirectoryIsTheUsersDocumentsUntilTheUserPicksAnother)
         close(w);
         windows.clear();
     }
+}
+
+// The very first start comes before anything is written in the user's documents, so that
+// folder is not there yet when the file boxes' folder is stored: it is the documents all the
+// same, never the home folder above them.
+TEST_F(BrevantTest, AFirstStartStoresTheUsersDocumentsBeforeTheyExist)
+{
+    prepareData();
+    const QString documents = TestEnvironment::home() + QStringLiteral("documents/");
+    QDir(documents).removeRecursively();
+    ASSERT_FALSE(QFileInfo::exists(documents));
+    Registry::deleteValue(Registry::Root::CurrentUser, kSettings, QStringLiteral("Last Directory"));
+    frmBrevant *w = start();
+    EXPECT_EQ(userValue(kSettings, QStringLiteral("Last Directory")).toString(), documents);
+    EXPECT_TRUE(QFileInfo(documents).isDir());
+    close(w);
 }
 
 TEST_F(BrevantTest, TheStoredSplitterPositionIsReadAndKeptWithinItsLimits)
@@ -637,4 +704,23 @@ TEST_F(BrevantTest, AStoredPlaceOffEveryScreenCentresTheWindow)
     const QRect screen = w->screen()->availableGeometry();
     EXPECT_TRUE(screen.contains(w->geometry().center()));
     EXPECT_LE(qAbs(w->geometry().center().x() - screen.center().x()), 2);
+}
+
+// The first start's sample set on a Cache folder with no room: the one box names the file that
+// could not be written and says that the disk is full; the set is not made in part.
+TEST_F(BrevantTest, AFirstStartOnAFullCacheFolderSaysTheDiskIsFullOnce)
+{
+    prepareData();
+    const QString cache = Folders::withSlash(dataFolder()) + QStringLiteral("Cache/");
+    SmallDisk disk(cache, 1024 * 1024);
+    SKIP_UNLESS_MOUNTED(disk);
+    ASSERT_TRUE(disk.leaveFree(0));
+    expect(QStringLiteral("The disk is full: %1my_template.htm could not be written.").arg(cache), int(MessageBox::Ignore));
+    frmBrevant *w = start();
+    ASSERT_EQ(seen.size(), 1u) << "one box";
+    EXPECT_EQ(seen.front().title, QStringLiteral("Brevant Error"));
+    EXPECT_FALSE(seen.front().text.contains(QLatin1String("Cannot copy"))) << seen.front().text.toStdString();
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Publication")).toInt(), 0);
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Template")).toInt(), 0);
+    close(w);
 }

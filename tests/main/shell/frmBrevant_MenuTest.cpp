@@ -3,6 +3,7 @@
 #include "main/ground/MyTab.h"
 #include "main/ground/PictureBox.h"
 #include "platform/Clock.h"
+#include "support/SmallDisk.h"
 
 #include <QAction>
 #include <QDir>
@@ -279,6 +280,28 @@ TEST_F(WorkingFolder, AFolderWithACacheIsUsedAsItIsWhenItsDatabasesCanBeRead)
     w->mnuChangeWorkingFolder_Click();
     EXPECT_TRUE(w->hasEnded());
     EXPECT_EQ(databaseFolder(), w->m_sWorkingFolder.chopped(1));
+}
+
+// A new folder on a disk without room for the copy: the one box says that the disk is full and
+// names the file, and the old folder stays the working folder.
+TEST_F(WorkingFolder, ACopyOntoAFullDiskSaysSoAndKeepsTheOldFolder)
+{
+    QFile picture(w->m_sWorkingFolder + QStringLiteral("Cache/large.jpg"));
+    ASSERT_TRUE(picture.open(QIODevice::WriteOnly));
+    picture.write(QByteArray(512 * 1024, 'x'));
+    picture.close();
+    const QString before = databaseFolder();
+    const QString target = TestEnvironment::home() + QStringLiteral("small");
+    SmallDisk disk(target, 1024 * 1024);
+    SKIP_UNLESS_MOUNTED(disk);
+    ASSERT_TRUE(disk.leaveFree(128 * 1024));
+    answer(0, target);
+    expect(QStringLiteral("The disk is full: %1/").arg(target), int(MessageBox::Abort));
+    w->mnuChangeWorkingFolder_Click();
+    ASSERT_FALSE(seen.empty());
+    EXPECT_TRUE(seen.back().text.contains(QLatin1String(" could not be written."))) << seen.back().text.toStdString();
+    EXPECT_FALSE(w->hasEnded());
+    EXPECT_EQ(databaseFolder(), before);
 }
 
 TEST_F(WorkingFolder, AFolderWithoutReadableDatabasesIsRefusedAndTheOldOneKept)

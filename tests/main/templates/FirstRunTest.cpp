@@ -182,10 +182,11 @@ TEST_F(FirstRun, FirstStartMakesTheWholeSet)
         const QSqlRecord content = db.rows("SELECT * FROM Content WHERE ContentID = ?", {ic.value("ContentID")}).first();
         EXPECT_EQ(content.value("ContentName").toString(), p.title);
         EXPECT_EQ(content.value("Text").toString(), p.text);
-        const QString font = QStringLiteral(R"(<font style="font-family:'bvn_fontname';font-size:bvn_fontsizept;">)") + p.text.toHtmlEscaped() + "</font>";
+        // Written in the sample templates' font (Arial, 10 points): no placeholder of the template bodies.
+        const QString font = QStringLiteral(R"(<font style="font-family:'Arial';font-size:10pt;">)") + p.text.toHtmlEscaped() + "</font>";
         EXPECT_EQ(content.value("HTML").toString(), p.card ? R"(<div align="center">)" + font + "</div>" : font);
         const QString rtf = content.value("RTF").toString();
-        EXPECT_TRUE(rtf.startsWith("{\\rtf1\\ansi\\ansicpg1252\\uc0\\deff0{\\fonttbl\r\n{\\f0\\fswiss\\fcharset0\\fprq2 bvn_fontname;}\r\n"));
+        EXPECT_TRUE(rtf.startsWith("{\\rtf1\\ansi\\ansicpg1252\\uc0\\deff0{\\fonttbl\r\n{\\f0\\fswiss\\fcharset0\\fprq2 Arial;}\r\n"));
         EXPECT_TRUE(rtf.endsWith(p.card ? "\\qc\\plain\\f0\\fs20 " + p.text + "\\par\\pard\\par }" : "\\plain\\f0\\fs20 " + p.text + "\\par }"));
         EXPECT_EQ(db.scalar("SELECT AuthorID IS NULL FROM Content WHERE ContentID = ?", {ic.value("ContentID")}).toInt(), 1);
 

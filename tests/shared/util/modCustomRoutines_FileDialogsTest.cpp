@@ -5,6 +5,7 @@
 #include "support/TestEnvironment.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -74,12 +75,14 @@ TEST(modCustomRoutines_FileDialogs, OpenStartsInTheFirstFolderThatExists)
     GetOpenFileName("Open", textFilter(), "Last Directory", QString(), nullptr);
     EXPECT_EQ(answers.seen()[0].extra.toMap()["InitDir"].toString(), documents);
 
-    // The export dialog too; without a documents folder, the home folder.
+    // The export dialog too. A documents folder not made yet (nothing has been written in it)
+    // is made: the dialog opens in the user's documents, never in the home folder above them.
     answers.expect("ShowSave", QVariant());
     GetSaveFileName("Export File Name", textFilter(), QString(), "txt", QString(), nullptr);
     EXPECT_EQ(answers.seen()[1].extra.toMap()["InitDir"].toString(), documents);
     QDir(documents).removeRecursively();
-    EXPECT_EQ(UserDocumentsFolder(), QDir::homePath() + "/");
+    EXPECT_EQ(UserDocumentsFolder(), documents);
+    EXPECT_TRUE(QFileInfo(documents).isDir());
 }
 
 TEST(modCustomRoutines_FileDialogs, OpenRemembersTheFolderOfTheChosenFile)
