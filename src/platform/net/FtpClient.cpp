@@ -8,9 +8,14 @@
 
 #include <QFile>
 #include <QHash>
+#include <QPointer>
+#include <QSocketNotifier>
 #include <QUrl>
 
 #include <curl/curl.h>
+
+#include <poll.h>
+#include <sys/socket.h>
 
 namespace {
 
@@ -48,6 +53,11 @@ FtpClient::FtpClient(const NetProxy &proxy, QObject *parent) : NetClient(Protoco
 FtpClient::~FtpClient()
 {
     curl_slist_free_all(m_commands);
+}
+
+bool FtpClient::isReady() const
+{
+    return !m_session->isBusy() && !m_pendingDone && (m_state == Connected || (m_state == NotConnected && m_loggedOn));
 }
 
 QString FtpClient::currentFolder() const
@@ -101,11 +111,18 @@ CURL *FtpClient::prepare(const QString &file, const QList<QByteArray> &commands)
     // connection it then finds each transfer in the folder of the one before and sends no CWD
     // of its own, so the server stays where the client's own commands put it. A connection
     // that curl has to open afresh starts in the log-on folder and is walked back first.
-    QList<QByteArray> before;
-    if (!m_session->connectionAlive())
-        before = walkFromLogOn(m_folder);
-    before += commands;
+    stopWatchingIdleConnection();
     retireDirect(); // curl talks on the connection now
+    QList<QByteArray> before;
+    if (!connectionUsable()) {
+        // Also a connection that curl would find alive: one whose server has said something unasked
+        // before it closed ("421 Idle timeout"), which curl would take for the answer to its command.
+        m_session->dropConnections();
+        before = walkFromLogOn(m_folder);
+        if (m_loggedOn)
+            setState(Connecting); // the log-on is made again
+    }
+    before += commands;
     CURL *c = m_session->prepare(m_proxy, false, m_timeout);
     const Login &l = m_connection;
     QByteArray url = NetUrl::make(QStringLiteral("ftp"), l.server, l.port);
@@ -135,6 +152,73 @@ CURL *FtpClient::prepare(const QString &file, const QList<QByteArray> &commands)
     if (m_commands)
         curl_easy_setopt(c, CURLOPT_QUOTE, m_commands);
     return c;
+}
+
+bool FtpClient::connectionUsable()
+{
+    const int socket = m_session->idleSocket();
+    if (socket < 0)
+        return false;
+    // A server speaks unasked on an idle connection only to end it.
+    pollfd p{socket, POLLIN, 0};
+    return ::poll(&p, 1, 0) == 0;
+}
+
+void FtpClient::watchIdleConnection()
+{
+    stopWatchingIdleConnection();
+    // A store of the client's own watches the connection itself (see FtpDirectStore::idleEnded).
+    if (m_direct || m_state != Connected)
+        return;
+    const int socket = m_session->idleSocket();
+    if (socket < 0)
+        return;
+    m_idleWatch = new QSocketNotifier(qintptr(socket), QSocketNotifier::Read, this);
+    connect(m_idleWatch, &QSocketNotifier::activated, this, &FtpClient::idleConnectionEnded);
+}
+
+void FtpClient::stopWatchingIdleConnection()
+{
+    if (!m_idleWatch)
+        return;
+    m_idleWatch->setEnabled(false);
+    m_idleWatch->deleteLater(); // it may be the one whose signal is being delivered
+    m_idleWatch = nullptr;
+}
+
+void FtpClient::idleConnectionEnded()
+{
+    // The server has ended the connection while nothing ran: after its idle time-out, most say
+    // so first ("421 Idle timeout"). The log-on stands; the next operation makes it again.
+    stopWatchingIdleConnection();
+    if (m_state != Connected || m_session->isBusy() || m_pendingDone)
+        return;
+    const QPointer<FtpClient> self(this);
+    const int socket = m_session->idleSocket();
+    if (socket >= 0 && !m_tlsAccepted && !m_direct) {
+        // In the clear its last words can be read, for the conversation's log.
+        QByteArray said;
+        char buffer[4096];
+        ssize_t n = 0;
+        while (said.size() < 64 * 1024 && (n = ::recv(socket, buffer, sizeof buffer, MSG_DONTWAIT)) > 0)
+            said.append(buffer, qsizetype(n));
+        QList<QByteArray> lines;
+        QByteArray line;
+        while (LineBuffer::takeLine(said, line))
+            lines << line;
+        if (!said.isEmpty())
+            lines << said;
+        for (const QByteArray &l : std::as_const(lines)) {
+            if (l.isEmpty())
+                continue;
+            takeLineReceived(l);
+            if (!self)
+                return;
+        }
+    }
+    retireDirect();
+    m_session->dropConnections();
+    setState(NotConnected);
 }
 
 QList<QByteArray> FtpClient::walkFromLogOn(const QStringList &folder)
@@ -170,6 +254,7 @@ void FtpClient::begin(int state, const QString &src)
     ensureIdle(src);
     if (m_pendingDone)
         throw BvnError(NetErr::Busy, NetError::text(NetErr::Busy), src);
+    stopWatchingIdleConnection();
     clearError();
     setState(state);
 }
@@ -200,14 +285,26 @@ void FtpClient::complete(int operation, const NetFailure &failure, const std::fu
     if (!failure.failed()) {
         if (onSuccess)
             onSuccess();
+        if (operation == OpConnect)
+            m_loggedOn = true;
+        else if (operation == OpDisconnect)
+            m_loggedOn = false;
         setState(operation == OpDisconnect || !alive ? NotConnected : Connected);
+        watchIdleConnection();
         Q_EMIT done(operation, 0, QString());
         return;
     }
     setError(failure);
-    if (operation == OpDisconnect || operation == OpConnect || !alive)
+    // A failed log-on leaves none standing; a failed operation leaves the log-on, which the next
+    // one makes again when the connection went with the failure.
+    if (operation == OpDisconnect || operation == OpConnect) {
+        m_loggedOn = false;
         m_session->dropConnections();
+    } else if (!alive) {
+        m_session->dropConnections();
+    }
     setState(operation != OpDisconnect && operation != OpConnect && alive ? Connected : NotConnected);
+    watchIdleConnection();
     Q_EMIT done(operation, failure.number, failure.text);
 }
 
@@ -222,7 +319,8 @@ void FtpClient::doneLater(int operation)
             if (generation != m_generation)
                 return; // a disconnect came in between
             m_pendingDone = false;
-            setState(Connected);
+            setState(connectionUsable() ? Connected : NotConnected);
+            watchIdleConnection();
             Q_EMIT done(operation, 0, QString());
         },
         Qt::QueuedConnection);
@@ -234,8 +332,10 @@ void FtpClient::connectToServer()
     ensureIdle(src);
     if (!NetUrl::isOneLine(m_userName) || !NetUrl::isOneLine(m_password) || !NetUrl::isOneLine(m_account))
         raise({NetErr::InvalidArgument, NetError::text(NetErr::InvalidArgument)}, src);
+    stopWatchingIdleConnection();
     retireDirect();
     m_session->dropConnections();
+    m_loggedOn = false;
     // The host text may carry the port ("host:port"), where the settings have no box for one.
     QString host = m_server.trimmed();
     int port = m_port > 0 ? m_port : 21;
@@ -318,7 +418,7 @@ QStringList FtpClient::resolve(const QString &path) const
 void FtpClient::changeTo(int operation, const QStringList &folder, const QByteArray &command)
 {
     const QString src = source(operation == OpParentFolder ? "ChangeToParent" : "ChangeFolder");
-    if (m_state == NotConnected)
+    if (m_state == NotConnected && !m_loggedOn)
         raise({NetErr::NotConnected, NetError::text(NetErr::NotConnected)}, src);
     begin(ChangingFolder, src);
     if (folder == m_folder) {
@@ -360,7 +460,7 @@ void FtpClient::changeToParent()
 void FtpClient::list()
 {
     const QString src = source("List");
-    if (m_state == NotConnected)
+    if (m_state == NotConnected && !m_loggedOn)
         raise({NetErr::NotConnected, NetError::text(NetErr::NotConnected)}, src);
     begin(Listing, src);
     m_partialLine.clear();
@@ -387,7 +487,7 @@ void FtpClient::makeFolder(const QString &name)
     const QString src = source("MakeFolder");
     if (name.isEmpty() || !NetUrl::isOneLine(name))
         raise({NetErr::InvalidArgument, NetError::text(NetErr::InvalidArgument)}, src);
-    if (m_state == NotConnected)
+    if (m_state == NotConnected && !m_loggedOn)
         raise({NetErr::NotConnected, NetError::text(NetErr::NotConnected)}, src);
     begin(MakingFolder, src);
     // Not after the transfer (curl's post-transfer commands): curl measures the wait for those
@@ -401,7 +501,7 @@ void FtpClient::store(const QString &localPath, const QString &remoteName)
     const QString src = source("Store");
     if (remoteName.isEmpty() || !NetUrl::isOneLine(remoteName) || remoteName.contains(QLatin1Char('/')))
         raise({NetErr::InvalidArgument, NetError::text(NetErr::InvalidArgument)}, src);
-    if (m_state == NotConnected)
+    if (m_state == NotConnected && !m_loggedOn)
         raise({NetErr::NotConnected, NetError::text(NetErr::NotConnected)}, src);
     ensureIdle(src);
     auto file = std::make_unique<QFile>(localPath);
@@ -435,7 +535,7 @@ int FtpClient::directSocket()
 {
     // Not inside TLS, which curl holds, nor through a proxy, nor with the data connection
     // coming from the server; and only with the server in the folder the client believes.
-    if (!m_connection.passive || m_proxy.isSet() || m_tlsAccepted || !m_walked)
+    if (!m_connection.passive || m_proxy.isSet() || m_tlsAccepted || !m_walked || !connectionUsable())
         return -1;
     return m_session->idleSocket();
 }
@@ -450,6 +550,7 @@ void FtpClient::storeDirectly(int socket, const QString &remoteName)
         connect(m_direct, &FtpDirectStore::lineReceived, this, &FtpClient::takeLineReceived);
         connect(m_direct, &FtpDirectStore::progress, this, &FtpClient::progress);
         connect(m_direct, &FtpDirectStore::finished, this, &FtpClient::directStoreFinished);
+        connect(m_direct, &FtpDirectStore::idleEnded, this, &FtpClient::idleConnectionEnded);
     }
     m_direct->setTimeout(m_timeout);
     m_session->setHeld(true);
@@ -490,7 +591,9 @@ void FtpClient::directStoreFinished(int curlCode, long replyCode, long osErrno)
 void FtpClient::disconnectFromServer()
 {
     const QString src = source("Disconnect");
+    stopWatchingIdleConnection();
     retireDirect();
+    m_loggedOn = false;
     if (m_directRunning) {
         // A store of the client's own ends here, and the connection with it, without a QUIT.
         m_directRunning = false;
@@ -505,7 +608,8 @@ void FtpClient::disconnectFromServer()
         m_pendingDone = false;
         m_session->dropConnections();
     }
-    if (m_state == NotConnected || !m_session->connectionAlive()) {
+    // Nobody to say goodbye to: also a server that has ended the connection with words still unread.
+    if (m_state == NotConnected || !connectionUsable()) {
         m_session->dropConnections();
         setState(Disconnecting);
         m_pendingDone = true;

@@ -676,3 +676,90 @@ TEST(FtpClient, AStoreTheServerCutsOffGivesTheServersReasonInEveryMode)
     }
     CurlSession::setTrustedAuthorities(QString());
 }
+
+TEST(FtpClient, ACommandAfterTheServerEndedTheIdleConnectionLogsOnAgainAndIsSentOnce)
+{
+    // Real servers end a connection left idle past their own time-out with "421" and close it:
+    // a stock proftpd at a short TimeoutIdle, in the clear and inside TLS, and a scripted server
+    // that says so and closes. curl alone would take those words for the answer to its next
+    // command. The client says at once that it is no longer connected; its next command logs on
+    // again, walks back to the folder it stood in and goes to the server once.
+    struct Server {
+        const char *why;
+        int port;
+        std::function<bool()> idleEnded;        // the server's own mark that it ended the session
+        std::function<QStringList()> commands;  // every command it got, in order
+        QString root;                           // where its folders are, if on disk
+        std::function<QString()> log;
+    };
+    const QString certificate = NetTest::fixture(QStringLiteral("selfsigned.crt"));
+    const QString key = NetTest::fixture(QStringLiteral("selfsigned.key"));
+    const bool withProftpd = ProftpdServer::unavailableReason().isEmpty();
+    ProftpdServer plain;
+    ProftpdServer tls;
+    ScriptedServer scripted;
+    QList<Server> servers;
+    for (ProftpdServer *p : {&plain, &tls}) {
+        if (!withProftpd)
+            break;
+        p->setDirectives(p == &plain ? QStringList{"TimeoutIdle 2", "TLSEngine off"} : QStringList{"TimeoutIdle 2"});
+        ASSERT_TRUE(p->start(certificate, key)) << p->errorString().toStdString();
+        QDir().mkpath(p->root() + QStringLiteral("www"));
+        servers.append({p == &plain ? "proftpd in the clear" : "proftpd inside TLS", p->port(),
+                        [p] { return p->waitForLog(QStringLiteral("FTP session closed.")); },
+                        [p] { return p->commands(); }, p->root(), [p] { return p->systemLog(); }});
+    }
+    const QString goodbye = QStringLiteral("421 Idle timeout (1 seconds): closing control connection");
+    ASSERT_TRUE(scripted.start(afterLogOn({"idle 1000 " + goodbye, QStringLiteral("send 250 CWD command successful"),
+                                           "idle 1000 " + goodbye, QStringLiteral("send 257 \"/www/news\" created"),
+                                           "idle 1000 " + goodbye})))
+        << scripted.errorString().toStdString();
+    servers.append({"a server that says 421 and closes", scripted.port(),
+                    [&] {
+                        QElapsedTimer waited;
+                        waited.start();
+                        while (!scripted.received().contains(QStringLiteral("-- idle time-out")) && waited.elapsed() < 15000)
+                            QTest::qWait(5);
+                        return scripted.received().contains(QStringLiteral("-- idle time-out"));
+                    },
+                    [&] { return scripted.received(); }, QString(), [&] { return scripted.received().join('\n'); }});
+
+    for (const Server &s : servers) {
+        SCOPED_TRACE(s.why);
+        Client c(s.port);
+        c.ftp.setUserName(QStringLiteral("web"));
+        c.ftp.setPassword(QStringLiteral("secret"));
+        c.ftp.connectToServer();
+        ASSERT_EQ(c.next(), op(FtpClient::OpConnect)) << c.ftp.lastErrorText().toStdString();
+        c.ftp.changeFolder(QStringLiteral("www"));
+        ASSERT_EQ(c.next(), op(FtpClient::OpChangeFolder)) << c.ftp.lastErrorText().toStdString();
+        ASSERT_TRUE(s.idleEnded()) << s.log().toStdString();
+        QElapsedTimer waited;
+        waited.start();
+        while (c.ftp.state() != FtpClient::NotConnected && waited.elapsed() < 5000)
+            QTest::qWait(5);
+        EXPECT_EQ(c.ftp.state(), FtpClient::NotConnected) << "the client still says it is connected";
+        c.states.clear();
+
+        c.ftp.makeFolder(QStringLiteral("news"));
+        EXPECT_EQ(c.next(), op(FtpClient::OpMakeFolder)) << c.ftp.lastErrorText().toStdString() << "\n"
+                                                         << c.lines.join('\n').toStdString();
+        EXPECT_EQ(c.ftp.state(), FtpClient::Connected);
+        EXPECT_EQ(c.ftp.currentFolder(), QStringLiteral("www"));
+        EXPECT_TRUE(c.states.contains(FtpClient::Connecting)) << "the log-on is shown as it is made again";
+        const QStringList all = s.commands();
+        EXPECT_EQ(all.filter(QRegularExpression(QStringLiteral("^PASS "))).size(), 2) << all.join('\n').toStdString();
+        qsizetype lastLogOn = all.size();
+        while (lastLogOn > 0 && !all.at(lastLogOn - 1).startsWith(QLatin1String("PASS ")))
+            --lastLogOn;
+        EXPECT_EQ(all.mid(lastLogOn).filter(QRegularExpression(QStringLiteral("^(CWD|CDUP|MKD) "))),
+                  QStringList({QStringLiteral("CWD www"), QStringLiteral("MKD news")}))
+            << all.join('\n').toStdString();
+        EXPECT_EQ(all.filter(QStringLiteral("MKD ")).size(), 1);
+        if (!s.root.isEmpty()) {
+            EXPECT_TRUE(QFileInfo(s.root + QStringLiteral("www/news")).isDir());
+        }
+    }
+    if (!withProftpd)
+        GTEST_SKIP() << "only against the scripted server: " << ProftpdServer::unavailableReason().toStdString();
+}
