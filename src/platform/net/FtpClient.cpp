@@ -44,6 +44,16 @@ QString source(const char *procedure)
     return QStringLiteral("FtpClient_") + QLatin1String(procedure);
 }
 
+// The code of a reply's last line ("534 ..."); 0 for any other line.
+int finalReplyCode(const QString &line)
+{
+    if (line.size() < 4 || line.at(3) != QLatin1Char(' '))
+        return 0;
+    bool ok = false;
+    const int code = line.left(3).toInt(&ok);
+    return ok ? code : 0;
+}
+
 }
 
 FtpClient::FtpClient(QObject *parent) : FtpClient(NetProxy(), parent) {}
@@ -76,6 +86,7 @@ void FtpClient::setState(int state)
 
 void FtpClient::onLineSent(const QString &line)
 {
+    m_lastSent = line;
     const int s = stateOfCommand(line);
     if (s >= 0)
         setState(s);
@@ -91,6 +102,13 @@ void FtpClient::onLineReceived(const QString &line)
 {
     if (m_state == Connecting && line.startsWith(QLatin1String("234")))
         m_tlsAccepted = true; // AUTH TLS or AUTH SSL taken
+    // A server that will not have files in the clear refuses PROT C (534); curl goes on regardless.
+    // A code that only says the command is unknown is no refusal of clear data.
+    if (m_lastSent == QLatin1String("PROT C")) {
+        const int code = finalReplyCode(line);
+        if (code >= 400 && code != 500 && code != 502)
+            m_clearDataRefusal = code;
+    }
     // The server's answer to PASV/EPSV, or its acceptance of PORT/EPRT.
     if (m_state == Negotiating && (line.startsWith(QLatin1String("227")) || line.startsWith(QLatin1String("229"))
                                    || line.startsWith(QLatin1String("200"))))
@@ -219,6 +237,19 @@ void FtpClient::idleConnectionEnded()
     retireDirect();
     m_session->dropConnections();
     setState(NotConnected);
+}
+
+NetFailure FtpClient::clearDataRefusedFailure() const
+{
+    const long code = m_clearDataRefusal;
+    return {int(NetErr::ReplyBase + code),
+            QStringLiteral("The web server %1 (port %2) requires protected data connections: it will not take files "
+                           "in the clear (\"%3\"). In active mode the server opens the data connections, and this "
+                           "program cannot protect those. No file was sent. Use passive mode for this site: in its Web "
+                           "Site Settings, click Settings... and finish the wizard; its files then go protected.")
+                .arg(m_connection.server)
+                .arg(m_connection.port)
+                .arg(replyWithCode(code))};
 }
 
 QList<QByteArray> FtpClient::walkFromLogOn(const QStringList &folder)
@@ -378,6 +409,7 @@ void FtpClient::connectToServer()
 
 void FtpClient::startConnect()
 {
+    m_clearDataRefusal = 0;
     CURL *c = prepare();
     curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
     m_session->start([this](int rc) {
@@ -389,6 +421,14 @@ void FtpClient::startConnect()
             m_connection.useSsl = CURLUSESSL_CONTROL;
             m_session->dropConnections();
             startConnect();
+            return;
+        }
+        if (rc == CURLE_OK && m_clearDataRefusal != 0 && !m_connection.passive) {
+            // The server will not take files in the clear, and curl cannot protect the data
+            // connections the server opens (it sends in the clear after asking for protection,
+            // and the server keeps an empty file in place of the page): no store may start.
+            m_walked = false;
+            complete(OpConnect, clearDataRefusedFailure(), {});
             return;
         }
         finish(OpConnect, rc, {});

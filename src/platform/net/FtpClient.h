@@ -115,6 +115,7 @@ private:
     void watchIdleConnection();
     void stopWatchingIdleConnection();
     void idleConnectionEnded();
+    NetFailure clearDataRefusedFailure() const;
     static QList<QByteArray> walkFromLogOn(const QStringList &folder);
     void begin(int state, const QString &source);
     void finish(int operation, int curlCode, const std::function<void()> &onSuccess);
@@ -152,6 +153,8 @@ private:
     bool m_tlsAccepted = false; // the server took AUTH on the last log-on
     bool m_loggedOn = false; // a log-on stands, to be made again when the server ends its connection
     QSocketNotifier *m_idleWatch = nullptr; // on the control connection while nothing runs
+    QString m_lastSent; // the last line the client sent, for the answer to it
+    long m_clearDataRefusal = 0; // the server's refusal of PROT C on the last log-on
     int m_generation = 0; // of the Done events queued by the client itself
     // Stores in the clear go over the idle connection without curl (see FtpDirectStore). For
     // that the client follows what curl does not tell: whether the last transfer of curl's

@@ -763,3 +763,51 @@ TEST(FtpClient, ACommandAfterTheServerEndedTheIdleConnectionLogsOnAgainAndIsSent
     if (!withProftpd)
         GTEST_SKIP() << "only against the scripted server: " << ProftpdServer::unavailableReason().toStdString();
 }
+
+TEST(FtpClient, AServerThatRequiresProtectedFilesIsToldOfInActiveModeBeforeAnyFileGoes)
+{
+    // A stock proftpd with TLSRequired on refuses "PROT C" (534). curl cannot protect a data
+    // connection that the server opens and would store anyway, in the clear: the server refuses
+    // it (425) and keeps an empty file in place of the page. In active mode the log-on fails
+    // instead, saying why and what to do, and no command touches a file; in passive mode the
+    // page goes protected.
+    const QString unavailable = ProftpdServer::unavailableReason();
+    if (!unavailable.isEmpty())
+        GTEST_SKIP() << unavailable.toStdString();
+    ProftpdServer server;
+    server.setDirectives({QStringLiteral("TLSRequired on")});
+    ASSERT_TRUE(server.start(NetTest::fixture(QStringLiteral("selfsigned.crt")), NetTest::fixture(QStringLiteral("selfsigned.key"))))
+        << server.errorString().toStdString();
+    const QString page = server.root() + QStringLiteral("index.htm");
+    writeFile(page, "<html>as published before</html>");
+    const QString local = server.folder() + QStringLiteral("index.htm");
+    writeFile(local, "<html>the new issue</html>");
+
+    Client active(server.port());
+    active.ftp.setUserName(server.user());
+    active.ftp.setPassword(server.password());
+    active.ftp.setPassive(false);
+    active.ftp.connectToServer();
+    EXPECT_EQ(active.next(), op(FtpClient::OpConnect, NetErr::ReplyBase + 534)) << active.lines.join('\n').toStdString();
+    const QString text = active.ftp.lastErrorText();
+    for (const QString &words : {QStringLiteral("127.0.0.1 (port %1)").arg(server.port()),
+                                 QStringLiteral("requires protected data connections"),
+                                 QStringLiteral("\"534 Unwilling to accept security parameters\""),
+                                 QStringLiteral("No file was sent."), QStringLiteral("Use passive mode")})
+        EXPECT_TRUE(text.contains(words)) << text.toStdString();
+    EXPECT_EQ(active.ftp.state(), FtpClient::NotConnected);
+    EXPECT_EQ(errorOf([&] { active.ftp.store(local, QStringLiteral("index.htm")); }), NetErr::NotConnected);
+    EXPECT_TRUE(server.commands().filter(QRegularExpression(QStringLiteral("^(STOR|APPE|DELE|RNFR) "))).isEmpty())
+        << server.commands().join('\n').toStdString();
+    EXPECT_EQ(TestEnvironment::readFile(page), QByteArray("<html>as published before</html>"));
+
+    Client passive(server.port());
+    passive.ftp.setUserName(server.user());
+    passive.ftp.setPassword(server.password());
+    passive.ftp.connectToServer();
+    ASSERT_EQ(passive.next(), op(FtpClient::OpConnect)) << passive.ftp.lastErrorText().toStdString();
+    passive.ftp.store(local, QStringLiteral("index.htm"));
+    EXPECT_EQ(passive.next(), op(FtpClient::OpStore)) << passive.ftp.lastErrorText().toStdString();
+    EXPECT_TRUE(passive.lines.contains(QStringLiteral("PROT P")));
+    EXPECT_EQ(TestEnvironment::readFile(page), QByteArray("<html>the new issue</html>"));
+}
