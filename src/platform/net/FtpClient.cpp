@@ -54,6 +54,17 @@ int finalReplyCode(const QString &line)
     return ok ? code : 0;
 }
 
+// Whether OpenSSL's reason for a failed handshake is that the two sides have no TLS version in
+// common: the server's alert, or the version it chose.
+bool isVersionMismatch(const QString &detail)
+{
+    for (const char *reason : {"protocol version", "unsupported protocol", "wrong version number", "no protocols available",
+                               "version too low"})
+        if (detail.contains(QLatin1String(reason), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
 }
 
 FtpClient::FtpClient(QObject *parent) : FtpClient(NetProxy(), parent) {}
@@ -123,7 +134,7 @@ void FtpClient::onLineReceived(const QString &line)
         m_session->setEndOnDroppedData();
 }
 
-CURL *FtpClient::prepare(const QString &file, const QList<QByteArray> &commands)
+CURL *FtpClient::prepare(const QString &file, const QList<QByteArray> &commands, bool opensData)
 {
     // curl is always sent to the log-on folder, where its first transfer went: on the kept
     // connection it then finds each transfer in the folder of the one before and sends no CWD
@@ -132,14 +143,24 @@ CURL *FtpClient::prepare(const QString &file, const QList<QByteArray> &commands)
     stopWatchingIdleConnection();
     retireDirect(); // curl talks on the connection now
     QList<QByteArray> before;
-    if (!connectionUsable()) {
+    bool fresh = !connectionUsable();
+    // Under TLS 1.3 curl resumes the control connection's TLS session on its first data connection
+    // alone (Debian 12's 7.88 does so; see below), and a server that wants it resumed refuses every
+    // later one with 425, keeping an empty file. Where TLS 1.3 is all the server takes, each data
+    // connection after the first goes over a new log-on.
+    if (!fresh && opensData && m_dataOnConnection && m_tlsAccepted && m_connection.anyTlsVersion)
+        fresh = true;
+    if (fresh) {
         // Also a connection that curl would find alive: one whose server has said something unasked
         // before it closed ("421 Idle timeout"), which curl would take for the answer to its command.
         m_session->dropConnections();
         before = walkFromLogOn(m_folder);
+        m_dataOnConnection = false;
         if (m_loggedOn)
             setState(Connecting); // the log-on is made again
     }
+    if (opensData)
+        m_dataOnConnection = true;
     before += commands;
     CURL *c = m_session->prepare(m_proxy, false, m_timeout);
     const Login &l = m_connection;
@@ -155,8 +176,12 @@ CURL *FtpClient::prepare(const QString &file, const QList<QByteArray> &commands)
     // connection alone (Debian 12's 7.88 does so, and no later release is known to do better):
     // every later file of the log-on is refused with 425 and left empty. Under TLS 1.2 each data
     // connection resumes it. So the FTP client's TLS goes no higher than 1.2, for every transfer
-    // alike, since curl keeps a connection only for transfers of the same TLS settings.
-    curl_easy_setopt(c, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_DEFAULT) | long(CURL_SSLVERSION_MAX_TLSv1_2));
+    // of a log-on alike, since curl keeps a connection only for transfers of the same TLS
+    // settings; only a server that refuses TLS 1.2 is logged on to with TLS 1.3 (and a new log-on
+    // for each data connection after the first).
+    curl_easy_setopt(c, CURLOPT_SSLVERSION,
+                     l.anyTlsVersion ? long(CURL_SSLVERSION_DEFAULT)
+                                     : long(CURL_SSLVERSION_DEFAULT) | long(CURL_SSLVERSION_MAX_TLSv1_2));
     curl_easy_setopt(c, CURLOPT_USERNAME, l.user.toUtf8().constData());
     curl_easy_setopt(c, CURLOPT_PASSWORD, l.password.toUtf8().constData());
     if (!l.account.isEmpty())
@@ -237,6 +262,19 @@ void FtpClient::idleConnectionEnded()
     retireDirect();
     m_session->dropConnections();
     setState(NotConnected);
+}
+
+NetFailure FtpClient::tlsVersionFailure() const
+{
+    const QString detail = m_session->errorDetail();
+    if (!isVersionMismatch(detail))
+        return NetError::fromCurl(CURLE_SSL_CONNECT_ERROR, m_session->osErrno(), detail);
+    return {NetErr::InternalError,
+            QStringLiteral("The web server %1 (port %2) asks for a version of TLS older than TLS 1.2 for its encrypted "
+                           "connection, and this program offers TLS 1.2 and TLS 1.3 alone, as the older versions are no "
+                           "longer safe. The server's operator can turn on TLS 1.2 or TLS 1.3 for it.")
+                .arg(m_connection.server)
+                .arg(m_connection.port)};
 }
 
 NetFailure FtpClient::clearDataRefusedFailure() const
@@ -404,6 +442,7 @@ void FtpClient::connectToServer()
     m_tlsAccepted = false;
     m_serverType = m_curlType = 0;
     m_epsvRefused = false;
+    m_dataOnConnection = false;
     startConnect();
 }
 
@@ -413,6 +452,15 @@ void FtpClient::startConnect()
     CURL *c = prepare();
     curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
     m_session->start([this](int rc) {
+        if (rc == CURLE_SSL_CONNECT_ERROR && m_tlsAccepted && !m_connection.anyTlsVersion) {
+            // The handshake failed while the client offered TLS 1.2 at most: a server that takes
+            // TLS 1.3 alone refuses that. The log-on is made again with TLS 1.3 offered as well.
+            m_connection.anyTlsVersion = true;
+            m_tlsAccepted = false;
+            m_session->dropConnections();
+            startConnect();
+            return;
+        }
         if (rc == CURLE_OK && m_tlsAccepted && !m_connection.passive && m_connection.useSsl == CURLUSESSL_TRY) {
             // TLS is used when the server offers it. In active mode only the commands can be
             // protected: curl cannot protect a data connection that the server opens (it would
@@ -429,6 +477,11 @@ void FtpClient::startConnect()
             // and the server keeps an empty file in place of the page): no store may start.
             m_walked = false;
             complete(OpConnect, clearDataRefusedFailure(), {});
+            return;
+        }
+        if (rc == CURLE_SSL_CONNECT_ERROR && m_tlsAccepted) {
+            m_walked = false;
+            complete(OpConnect, tlsVersionFailure(), {});
             return;
         }
         finish(OpConnect, rc, {});
@@ -509,7 +562,7 @@ void FtpClient::list()
     QList<QByteArray> commands;
     if (m_curlType == 'A' && m_serverType == 'I')
         commands << "TYPE A";
-    prepare(QString(), commands);
+    prepare(QString(), commands, true);
     m_session->setWriteSink([this](const char *data, size_t size) {
         m_partialLine.append(data, qsizetype(size));
         QByteArray line;
@@ -553,7 +606,7 @@ void FtpClient::store(const QString &localPath, const QString &remoteName)
         storeDirectly(socket, remoteName);
         return;
     }
-    CURL *c = prepare(remoteName);
+    CURL *c = prepare(remoteName, {}, true);
     curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, curl_off_t(m_upload->size()));
     QFile *upload = m_upload.get();

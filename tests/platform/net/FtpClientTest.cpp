@@ -574,51 +574,70 @@ TEST(FtpClient, EveryFileOfAnUploadReachesAServerThatWantsItsTlsSessionReusedOnE
 {
     // A stock proftpd takes a protected data connection only when it resumes the TLS session of
     // the control connection, as do many hosting servers. One log-on stores several files, lists
-    // the folder between them and stores again, in both modes: every file arrives whole.
+    // the folder between them and stores again, in both modes: every file arrives whole. Also
+    // from a server that takes TLS 1.3 alone, which refuses the TLS 1.2 the client otherwise
+    // keeps to.
     const QString unavailable = ProftpdServer::unavailableReason();
     if (!unavailable.isEmpty())
         GTEST_SKIP() << unavailable.toStdString();
-    ProftpdServer server;
-    ASSERT_TRUE(server.start(NetTest::fixture(QStringLiteral("selfsigned.crt")), NetTest::fixture(QStringLiteral("selfsigned.key"))))
-        << server.errorString().toStdString();
-    QDir().mkpath(server.root() + QStringLiteral("www"));
     const QList<QPair<QString, QByteArray>> files = {
         {QStringLiteral("news.htm"), QByteArray("<html><body>").append(QByteArray(70000, 'x')).append("</body></html>")},
         {QStringLiteral("news.rdf"), QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?><rss/>")},
         {QStringLiteral("archive.htm"), QByteArray("<html>archive</html>")},
     };
-    for (const bool passive : {true, false}) {
-        SCOPED_TRACE(passive ? "passive" : "active");
-        const QString prefix = passive ? QStringLiteral("passive-") : QStringLiteral("active-");
-        Client c(server.port());
-        c.ftp.setUserName(server.user());
-        c.ftp.setPassword(server.password());
-        c.ftp.setPassive(passive);
-        c.ftp.connectToServer();
-        ASSERT_EQ(c.next(), op(FtpClient::OpConnect)) << c.ftp.lastErrorText().toStdString();
-        c.ftp.changeFolder(QStringLiteral("www"));
-        EXPECT_EQ(c.next(), op(FtpClient::OpChangeFolder)) << c.ftp.lastErrorText().toStdString();
-        for (qsizetype i = 0; i < files.size(); ++i) {
-            if (i == files.size() - 1) {
-                c.ftp.list();
-                EXPECT_EQ(c.next(), op(FtpClient::OpList)) << c.ftp.lastErrorText().toStdString();
+    const struct {
+        const char *why;
+        QStringList directives;
+        QString version; // of every connection the server's TLS log tells of
+    } servers[] = {
+        {"TLS 1.2 and 1.3 offered: the client keeps to 1.2", {}, QStringLiteral("TLSv1.2")},
+        {"TLS 1.3 alone", {QStringLiteral("TLSProtocol TLSv1.3")}, QStringLiteral("TLSv1.3")},
+    };
+    for (const auto &k : servers) {
+        SCOPED_TRACE(k.why);
+        ProftpdServer server;
+        server.setDirectives(k.directives);
+        ASSERT_TRUE(server.start(NetTest::fixture(QStringLiteral("selfsigned.crt")), NetTest::fixture(QStringLiteral("selfsigned.key"))))
+            << server.errorString().toStdString();
+        QDir().mkpath(server.root() + QStringLiteral("www"));
+        for (const bool passive : {true, false}) {
+            SCOPED_TRACE(passive ? "passive" : "active");
+            const QString prefix = passive ? QStringLiteral("passive-") : QStringLiteral("active-");
+            Client c(server.port());
+            c.ftp.setUserName(server.user());
+            c.ftp.setPassword(server.password());
+            c.ftp.setPassive(passive);
+            c.ftp.connectToServer();
+            ASSERT_EQ(c.next(), op(FtpClient::OpConnect)) << c.ftp.lastErrorText().toStdString();
+            c.ftp.changeFolder(QStringLiteral("www"));
+            EXPECT_EQ(c.next(), op(FtpClient::OpChangeFolder)) << c.ftp.lastErrorText().toStdString();
+            for (qsizetype i = 0; i < files.size(); ++i) {
+                if (i == files.size() - 1) {
+                    c.ftp.list();
+                    EXPECT_EQ(c.next(), op(FtpClient::OpList)) << c.ftp.lastErrorText().toStdString();
+                }
+                const QString local = server.folder() + files.at(i).first;
+                writeFile(local, files.at(i).second);
+                c.ftp.store(local, prefix + files.at(i).first);
+                EXPECT_EQ(c.next(), op(FtpClient::OpStore)) << files.at(i).first.toStdString() << ": "
+                                                            << c.ftp.lastErrorText().toStdString();
             }
-            const QString local = server.folder() + files.at(i).first;
-            writeFile(local, files.at(i).second);
-            c.ftp.store(local, prefix + files.at(i).first);
-            EXPECT_EQ(c.next(), op(FtpClient::OpStore)) << files.at(i).first.toStdString() << ": "
-                                                        << c.ftp.lastErrorText().toStdString();
+            c.ftp.disconnectFromServer();
+            EXPECT_EQ(c.next(), op(FtpClient::OpDisconnect));
+            // Inside TLS where curl can protect them (in passive mode), asked for in the clear else.
+            EXPECT_TRUE(c.lines.contains(passive ? QStringLiteral("PROT P") : QStringLiteral("PROT C")))
+                << c.lines.join('\n').toStdString();
+            EXPECT_EQ(c.items.filter(prefix).size(), 2) << c.items.join('\n').toStdString();
+            for (const auto &[name, bytes] : files)
+                EXPECT_EQ(TestEnvironment::readFile(server.root() + QStringLiteral("www/") + prefix + name), bytes)
+                    << name.toStdString();
         }
-        c.ftp.disconnectFromServer();
-        EXPECT_EQ(c.next(), op(FtpClient::OpDisconnect));
-        // Inside TLS where curl can protect them (in passive mode), asked for in the clear else.
-        EXPECT_TRUE(c.lines.contains(passive ? QStringLiteral("PROT P") : QStringLiteral("PROT C")))
-            << c.lines.join('\n').toStdString();
-        EXPECT_EQ(c.items.filter(prefix).size(), 2) << c.items.join('\n').toStdString();
-        for (const auto &[name, bytes] : files)
-            EXPECT_EQ(TestEnvironment::readFile(server.root() + QStringLiteral("www/") + prefix + name), bytes) << name.toStdString();
+        const QString log = server.tlsLog();
+        EXPECT_FALSE(log.contains(QStringLiteral("did not reuse"))) << log.toStdString();
+        EXPECT_EQ(log.count(QStringLiteral(" connection accepted")),
+                  log.count(QRegularExpression(k.version + QStringLiteral(" (data )?connection accepted"))))
+            << log.toStdString();
     }
-    EXPECT_FALSE(server.tlsLog().contains(QStringLiteral("did not reuse"))) << server.tlsLog().toStdString();
 }
 
 TEST(FtpClient, AServerThatNeverAnswersTheGoodbyeHoldsTheDisconnectOnlyForTheTimeOut)
@@ -810,4 +829,28 @@ TEST(FtpClient, AServerThatRequiresProtectedFilesIsToldOfInActiveModeBeforeAnyFi
     EXPECT_EQ(passive.next(), op(FtpClient::OpStore)) << passive.ftp.lastErrorText().toStdString();
     EXPECT_TRUE(passive.lines.contains(QStringLiteral("PROT P")));
     EXPECT_EQ(TestEnvironment::readFile(page), QByteArray("<html>the new issue</html>"));
+}
+
+TEST(FtpClient, AServerWithoutATlsVersionInCommonIsNamedWithWhatItAsksAndWhatTheClientOffers)
+{
+    // The server takes AUTH and then refuses every TLS version the client offers, with the alert
+    // a server gives for it (here at once, as one that speaks only an older TLS does): the log-on
+    // is tried once more offering TLS 1.3 too, and then fails with words rather than OpenSSL's.
+    ScriptedServer scripted;
+    ASSERT_TRUE(scripted.start({QStringLiteral("send 220 ready"), QStringLiteral("recv"), QStringLiteral("send 234 go ahead"),
+                                QStringLiteral("sendraw ") + QString::fromLatin1("\x15\x03\x01\x00\x02\x02\x46", 7),
+                                QStringLiteral("sleep 3000")}))
+        << scripted.errorString().toStdString();
+    Client c(scripted);
+    c.ftp.connectToServer();
+    EXPECT_EQ(c.next(), op(FtpClient::OpConnect, NetErr::InternalError)) << c.lines.join('\n').toStdString();
+    const QString text = c.ftp.lastErrorText();
+    for (const QString &words : {QStringLiteral("127.0.0.1 (port %1)").arg(scripted.port()),
+                                 QStringLiteral("asks for a version of TLS older than TLS 1.2"),
+                                 QStringLiteral("this program offers TLS 1.2 and TLS 1.3")})
+        EXPECT_TRUE(text.contains(words)) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("error:"))) << text.toStdString();
+    EXPECT_EQ(scripted.received().filter(QRegularExpression(QStringLiteral("^AUTH "))).size(), 2)
+        << scripted.received().join('\n').toStdString();
+    EXPECT_EQ(c.ftp.state(), FtpClient::NotConnected);
 }
