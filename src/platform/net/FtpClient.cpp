@@ -284,7 +284,7 @@ NetFailure FtpClient::clearDataRefusedFailure() const
             QStringLiteral("The web server %1 (port %2) requires protected data connections: it will not take files "
                            "in the clear (\"%3\"). In active mode the server opens the data connections, and this "
                            "program cannot protect those. No file was sent. Use passive mode for this site: in its Web "
-                           "Site Settings, click Settings... and finish the wizard; its files then go protected.")
+                           "Site Settings, click Settings..., finish the wizard and click OK; its files then go protected.")
                 .arg(m_connection.server)
                 .arg(m_connection.port)
                 .arg(replyWithCode(code))};
