@@ -146,9 +146,10 @@ CURL *FtpClient::prepare(const QString &file, const QList<QByteArray> &commands,
     bool fresh = !connectionUsable();
     // Under TLS 1.3 curl resumes the control connection's TLS session on its first data connection
     // alone (Debian 12's 7.88 does so; see below), and a server that wants it resumed refuses every
-    // later one with 425, keeping an empty file. Where TLS 1.3 is all the server takes, each data
-    // connection after the first goes over a new log-on.
-    if (!fresh && opensData && m_dataOnConnection && m_tlsAccepted && m_connection.anyTlsVersion)
+    // later one with 425, keeping an empty file. Where TLS 1.3 is all the server takes, each
+    // protected data connection after the first goes over a new log-on.
+    if (!fresh && opensData && m_dataOnConnection && m_tlsAccepted && m_connection.anyTlsVersion
+        && m_connection.useSsl != long(CURLUSESSL_CONTROL))
         fresh = true;
     if (fresh) {
         // Also a connection that curl would find alive: one whose server has said something unasked
