@@ -134,7 +134,7 @@ void FtpClient::onLineReceived(const QString &line)
         m_session->setEndOnDroppedData();
 }
 
-CURL *FtpClient::prepare(const QString &file, const QList<QByteArray> &commands, bool opensData)
+CURL *FtpClient::prepare(const QString &file, const QList<QByteArray> &commands, DataConnection data)
 {
     // curl is always sent to the log-on folder, where its first transfer went: on the kept
     // connection it then finds each transfer in the folder of the one before and sends no CWD
@@ -144,11 +144,12 @@ CURL *FtpClient::prepare(const QString &file, const QList<QByteArray> &commands,
     retireDirect(); // curl talks on the connection now
     QList<QByteArray> before;
     bool fresh = !connectionUsable();
-    // Under TLS 1.3 curl resumes the control connection's TLS session on its first data connection
-    // alone (Debian 12's 7.88 does so; see below), and a server that wants it resumed refuses every
-    // later one with 425, keeping an empty file. Where TLS 1.3 is all the server takes, each
-    // protected data connection after the first goes over a new log-on.
-    if (!fresh && opensData && m_dataOnConnection && m_tlsAccepted && m_connection.anyTlsVersion
+    // Under TLS 1.3 a session is resumed once: curl offers the one it holds again on the next data
+    // connection, and a server that wants the session resumed refuses that one with 425, keeping an
+    // empty file (Debian 12's 7.88 does so; see below). curl takes up the server's new session only
+    // from a data connection it reads from, a listing; a store never reads. Where TLS 1.3 is all the
+    // server takes, a protected data connection after a store goes over a new log-on.
+    if (!fresh && data != NoData && m_sessionSpent && m_tlsAccepted && m_connection.anyTlsVersion
         && m_connection.useSsl != long(CURLUSESSL_CONTROL))
         fresh = true;
     if (fresh) {
@@ -156,12 +157,12 @@ CURL *FtpClient::prepare(const QString &file, const QList<QByteArray> &commands,
         // before it closed ("421 Idle timeout"), which curl would take for the answer to its command.
         m_session->dropConnections();
         before = walkFromLogOn(m_folder);
-        m_dataOnConnection = false;
+        m_sessionSpent = false;
         if (m_loggedOn)
             setState(Connecting); // the log-on is made again
     }
-    if (opensData)
-        m_dataOnConnection = true;
+    if (data != NoData)
+        m_sessionSpent = data == DataOut;
     before += commands;
     CURL *c = m_session->prepare(m_proxy, false, m_timeout);
     const Login &l = m_connection;
@@ -173,13 +174,14 @@ CURL *FtpClient::prepare(const QString &file, const QList<QByteArray> &commands,
     curl_easy_setopt(c, CURLOPT_USE_SSL, l.useSsl);
     m_session->setOpportunisticTls();
     // Many servers take a protected data connection only when it resumes the TLS session of the
-    // control connection. Under TLS 1.3 libcurl resumes it on the first data connection of a kept
-    // connection alone (Debian 12's 7.88 does so, and no later release is known to do better):
-    // every later file of the log-on is refused with 425 and left empty. Under TLS 1.2 each data
+    // control connection. Under TLS 1.3 a session resumes once, and libcurl takes up the new one
+    // the server gives only on a data connection it reads from: after a store it offers the spent
+    // one again (Debian 12's 7.88 does so, and no later release is known to do better), and the
+    // next file of the log-on is refused with 425 and left empty. Under TLS 1.2 each data
     // connection resumes it. So the FTP client's TLS goes no higher than 1.2, for every transfer
     // of a log-on alike, since curl keeps a connection only for transfers of the same TLS
     // settings; only a server that refuses TLS 1.2 is logged on to with TLS 1.3 (and a new log-on
-    // for each data connection after the first).
+    // for a data connection after a store).
     curl_easy_setopt(c, CURLOPT_SSLVERSION,
                      l.anyTlsVersion ? long(CURL_SSLVERSION_DEFAULT)
                                      : long(CURL_SSLVERSION_DEFAULT) | long(CURL_SSLVERSION_MAX_TLSv1_2));
@@ -443,7 +445,7 @@ void FtpClient::connectToServer()
     m_tlsAccepted = false;
     m_serverType = m_curlType = 0;
     m_epsvRefused = false;
-    m_dataOnConnection = false;
+    m_sessionSpent = false;
     startConnect();
 }
 
@@ -563,7 +565,7 @@ void FtpClient::list()
     QList<QByteArray> commands;
     if (m_curlType == 'A' && m_serverType == 'I')
         commands << "TYPE A";
-    prepare(QString(), commands, true);
+    prepare(QString(), commands, DataIn);
     m_session->setWriteSink([this](const char *data, size_t size) {
         m_partialLine.append(data, qsizetype(size));
         QByteArray line;
@@ -607,7 +609,7 @@ void FtpClient::store(const QString &localPath, const QString &remoteName)
         storeDirectly(socket, remoteName);
         return;
     }
-    CURL *c = prepare(remoteName, {}, true);
+    CURL *c = prepare(remoteName, {}, DataOut);
     curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, curl_off_t(m_upload->size()));
     QFile *upload = m_upload.get();

@@ -110,9 +110,10 @@ private:
         bool anyTlsVersion = false; // TLS 1.3 as well: the server refused TLS 1.2
     };
 
-    // A transfer on the file (none: the current folder), after these commands; opensData when
-    // it opens a data connection.
-    CURL *prepare(const QString &file = QString(), const QList<QByteArray> &commands = {}, bool opensData = false);
+    // The data connection a transfer opens: none, one it reads from (a listing), one it sends on.
+    enum DataConnection { NoData, DataIn, DataOut };
+    // A transfer on the file (none: the current folder), after these commands.
+    CURL *prepare(const QString &file = QString(), const QList<QByteArray> &commands = {}, DataConnection data = NoData);
     bool connectionUsable();
     void watchIdleConnection();
     void stopWatchingIdleConnection();
@@ -158,9 +159,9 @@ private:
     QSocketNotifier *m_idleWatch = nullptr; // on the control connection while nothing runs
     QString m_lastSent; // the last line the client sent, for the answer to it
     long m_clearDataRefusal = 0; // the server's refusal of PROT C on the last log-on
-    // Under TLS 1.3 curl resumes the control connection's TLS session for the first data connection
-    // alone (see prepare()): whether the kept connection has had one.
-    bool m_dataOnConnection = false;
+    // Whether the last data connection of the kept connection was a store, after which curl holds a
+    // TLS 1.3 session that was resumed already (see prepare()).
+    bool m_sessionSpent = false;
     int m_generation = 0; // of the Done events queued by the client itself
     // Stores in the clear go over the idle connection without curl (see FtpDirectStore). For
     // that the client follows what curl does not tell: whether the last transfer of curl's
