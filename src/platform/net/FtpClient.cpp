@@ -236,12 +236,12 @@ void FtpClient::idleConnectionEnded()
 {
     // The server has ended the connection while nothing ran: after its idle time-out, most say
     // so first ("421 Idle timeout"). The log-on stands; the next operation makes it again.
+    const int socket = m_idleWatch ? int(m_idleWatch->socket()) : -1; // open until the drop below
     stopWatchingIdleConnection();
     if (m_state != Connected || m_session->isBusy() || m_pendingDone)
         return;
     const QPointer<FtpClient> self(this);
-    const int socket = m_session->idleSocket();
-    if (socket >= 0 && !m_tlsAccepted && !m_direct) {
+    if (socket >= 0 && !m_tlsAccepted) {
         // In the clear its last words can be read, for the conversation's log.
         QByteArray said;
         char buffer[4096];

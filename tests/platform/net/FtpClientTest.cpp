@@ -701,11 +701,14 @@ TEST(FtpClient, ACommandAfterTheServerEndedTheIdleConnectionLogsOnAgainAndIsSent
     // Real servers end a connection left idle past their own time-out with "421" and close it:
     // a stock proftpd at a short TimeoutIdle, in the clear and inside TLS, and a scripted server
     // that says so and closes. curl alone would take those words for the answer to its next
-    // command. The client says at once that it is no longer connected; its next command logs on
-    // again, walks back to the folder it stood in and goes to the server once.
+    // command. The client says at once that it is no longer connected (in the clear, the server's
+    // words go to the conversation's log); its next command logs on again, walks back to the folder
+    // it stood in and goes to the server once. On proftpd a page is stored before the idle spell,
+    // which in the clear goes over the connection without curl (see FtpDirectStore).
     struct Server {
         const char *why;
         int port;
+        bool clear;
         std::function<bool()> idleEnded;        // the server's own mark that it ended the session
         std::function<QStringList()> commands;  // every command it got, in order
         QString root;                           // where its folders are, if on disk
@@ -724,16 +727,16 @@ TEST(FtpClient, ACommandAfterTheServerEndedTheIdleConnectionLogsOnAgainAndIsSent
         p->setDirectives(p == &plain ? QStringList{"TimeoutIdle 2", "TLSEngine off"} : QStringList{"TimeoutIdle 2"});
         ASSERT_TRUE(p->start(certificate, key)) << p->errorString().toStdString();
         QDir().mkpath(p->root() + QStringLiteral("www"));
-        servers.append({p == &plain ? "proftpd in the clear" : "proftpd inside TLS", p->port(),
+        servers.append({p == &plain ? "proftpd in the clear" : "proftpd inside TLS", p->port(), p == &plain,
                         [p] { return p->waitForLog(QStringLiteral("FTP session closed.")); },
                         [p] { return p->commands(); }, p->root(), [p] { return p->systemLog(); }});
     }
-    const QString goodbye = QStringLiteral("421 Idle timeout (1 seconds): closing control connection");
-    ASSERT_TRUE(scripted.start(afterLogOn({"idle 1000 " + goodbye, QStringLiteral("send 250 CWD command successful"),
-                                           "idle 1000 " + goodbye, QStringLiteral("send 257 \"/www/news\" created"),
-                                           "idle 1000 " + goodbye})))
+    const QString goodbye = QStringLiteral("421 Idle timeout (2 seconds): closing control connection");
+    ASSERT_TRUE(scripted.start(afterLogOn({"idle 2000 " + goodbye, QStringLiteral("send 250 CWD command successful"),
+                                           "idle 2000 " + goodbye, QStringLiteral("send 257 \"/www/news\" created"),
+                                           "idle 2000 " + goodbye})))
         << scripted.errorString().toStdString();
-    servers.append({"a server that says 421 and closes", scripted.port(),
+    servers.append({"a server that says 421 and closes", scripted.port(), true,
                     [&] {
                         QElapsedTimer waited;
                         waited.start();
@@ -752,12 +755,20 @@ TEST(FtpClient, ACommandAfterTheServerEndedTheIdleConnectionLogsOnAgainAndIsSent
         ASSERT_EQ(c.next(), op(FtpClient::OpConnect)) << c.ftp.lastErrorText().toStdString();
         c.ftp.changeFolder(QStringLiteral("www"));
         ASSERT_EQ(c.next(), op(FtpClient::OpChangeFolder)) << c.ftp.lastErrorText().toStdString();
+        if (!s.root.isEmpty()) {
+            const QString local = s.root + QStringLiteral("../page.htm");
+            writeFile(local, "<html>page</html>");
+            c.ftp.store(local, QStringLiteral("index.htm"));
+            ASSERT_EQ(c.next(), op(FtpClient::OpStore)) << c.ftp.lastErrorText().toStdString();
+        }
         ASSERT_TRUE(s.idleEnded()) << s.log().toStdString();
         QElapsedTimer waited;
         waited.start();
         while (c.ftp.state() != FtpClient::NotConnected && waited.elapsed() < 5000)
             QTest::qWait(5);
         EXPECT_EQ(c.ftp.state(), FtpClient::NotConnected) << "the client still says it is connected";
+        EXPECT_EQ(s.clear, !c.lines.filter(QRegularExpression(QStringLiteral("^421 Idle timeout "))).isEmpty())
+            << c.lines.join('\n').toStdString();
         c.states.clear();
 
         c.ftp.makeFolder(QStringLiteral("news"));
@@ -777,6 +788,7 @@ TEST(FtpClient, ACommandAfterTheServerEndedTheIdleConnectionLogsOnAgainAndIsSent
         EXPECT_EQ(all.filter(QStringLiteral("MKD ")).size(), 1);
         if (!s.root.isEmpty()) {
             EXPECT_TRUE(QFileInfo(s.root + QStringLiteral("www/news")).isDir());
+            EXPECT_EQ(TestEnvironment::readFile(s.root + QStringLiteral("www/index.htm")), QByteArray("<html>page</html>"));
         }
     }
     if (!withProftpd)
