@@ -10,6 +10,9 @@ that last part again. Steps, one per line:
   sendraw TEXT   send TEXT as it is (no line end)
   recv           read one line from the client
   recvuntil TEXT read lines until one equals TEXT
+  idle MS TEXT   a server's idle time-out: read one line as recv does when the client sends
+                 one within MS milliseconds, else send TEXT and CR LF, close the connection
+                 and note "-- idle time-out"
   sleep MS       wait MS milliseconds
   note TEXT      append TEXT to TRANSCRIPT, a mark of how far the script has got
   flood TEXT     send TEXT and CR LF over and over, until the client closes the connection
@@ -57,6 +60,21 @@ def play(conn, steps, transcript, lock):
                     record(line)
                     if line.rstrip(b"\r\n") == arg.encode():
                         break
+            elif op == "idle":
+                limit, _, text = arg.partition(" ")
+                conn.settimeout(int(limit) / 1000.0)
+                try:
+                    line = reader.readline()
+                except socket.timeout:
+                    conn.settimeout(None)
+                    conn.sendall(text.encode() + b"\r\n")
+                    conn.shutdown(socket.SHUT_RDWR)
+                    record(b"-- idle time-out")  # once the client can see the end
+                    return
+                conn.settimeout(None)
+                if not line:
+                    return
+                record(line)
             elif op in ("flood", "floodraw"):
                 chunk = (arg.encode() + (b"\r\n" if op == "flood" else b"")) * 4096
                 while True:

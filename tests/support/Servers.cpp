@@ -324,6 +324,29 @@ QString ProftpdServer::tlsLog() const
     return QString::fromUtf8(TestEnvironment::readFile(folder() + QStringLiteral("tls.log")));
 }
 
+QStringList ProftpdServer::commands() const
+{
+    return QString::fromUtf8(TestEnvironment::readFile(folder() + QStringLiteral("commands.log")))
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QString ProftpdServer::systemLog() const
+{
+    return QString::fromUtf8(TestEnvironment::readFile(folder() + QStringLiteral("server.log")));
+}
+
+bool ProftpdServer::waitForLog(const QString &text, int count, int timeoutMs) const
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (systemLog().count(text) < count) {
+        if (waited.elapsed() > timeoutMs)
+            return false;
+        QThread::msleep(5);
+    }
+    return true;
+}
+
 bool ProftpdServer::start(const QString &certificate, const QString &key)
 {
     if (!m_dir->isValid())
@@ -334,6 +357,15 @@ bool ProftpdServer::start(const QString &certificate, const QString &key)
     QString conf = QString::fromUtf8(TestEnvironment::readFile(serversDir() + QStringLiteral("proftpd.conf.in")));
     if (conf.isEmpty())
         return fail(QStringLiteral("tests/servers/proftpd.conf.in is missing"));
+    for (const QString &directive : std::as_const(m_directives)) {
+        const QString name = directive.section(QLatin1Char(' '), 0, 0);
+        const QRegularExpression own(QStringLiteral("^") + QRegularExpression::escape(name) + QStringLiteral("( .*)?$"),
+                                     QRegularExpression::MultilineOption);
+        if (conf.contains(own))
+            conf.replace(own, directive);
+        else
+            conf += directive + QLatin1Char('\n');
+    }
     QDir().mkpath(root());
     // The sessions run as the user the test runs as, who then owns what the server stores.
     const passwd *self = ::getpwuid(::geteuid());

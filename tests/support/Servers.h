@@ -145,15 +145,27 @@ public:
     ~ProftpdServer() override;
     // Empty when proftpd and its mod_tls are there.
     static QString unavailableReason();
+    // Before start(): configuration lines that take the place of the file's own of the same name,
+    // or are added to it, as a server of a host may be set ("TimeoutIdle 2", "TLSEngine off",
+    // "TLSRequired on", "TLSProtocol TLSv1.3").
+    void setDirectives(const QStringList &directives) { m_directives = directives; }
     bool start(const QString &certificate, const QString &key);
     QString root() const; // the user's home folder on disk, with a trailing '/'
     QString user() const { return QStringLiteral("web"); }
     QString password() const { return QStringLiteral("secret"); }
     // What mod_tls noted of each connection ("client did not reuse TLS session, ...").
     QString tlsLog() const;
+    // Every command the clients sent, in order, one a line ("PASS (hidden)" for a password).
+    QStringList commands() const;
+    // What the server noted of its sessions on its error output, where it logs in the foreground
+    // ("FTP session opened.", "Client session idle timeout, disconnected", "FTP session closed.").
+    QString systemLog() const;
+    // Waits until that log holds the text at least count times; false after the time given.
+    bool waitForLog(const QString &text, int count = 1, int timeoutMs = 15000) const;
 
 private:
     void stopGroup();
+    QStringList m_directives;
 };
 
 // HTTP server: GET serves files put into root(), POST records its form fields.
@@ -183,7 +195,7 @@ public:
 };
 
 // A server that plays a script on every connection (see tests/servers/scripted_server.py
-// for the steps: send, sendraw, recv, recvuntil, sleep, note, flood, floodraw, close).
+// for the steps: send, sendraw, recv, recvuntil, sleep, note, flood, floodraw, idle, close).
 class ScriptedServer : public ServerProcess
 {
 public:

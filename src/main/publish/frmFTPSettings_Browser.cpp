@@ -433,7 +433,8 @@ void frmFTPSettings::endOfListing()
 void frmFTPSettings::TreeView1_NodeClick()
 {
     ErrorTrap::call(QStringLiteral("frmFTPSettings_TreeView1_NodeClick"), [&] {
-        if (!m_oFTP || m_oFTP->state() != FtpClient::Connected)
+        // Also once the server has ended the idle connection: the move logs on again.
+        if (!m_oFTP || !m_oFTP->isReady())
             return;
         navigateTo(m_TreeView1->currentItem());
         m_cmdAddFolder->setEnabled(true);

@@ -8,9 +8,14 @@
 
 #include <QFile>
 #include <QHash>
+#include <QPointer>
+#include <QSocketNotifier>
 #include <QUrl>
 
 #include <curl/curl.h>
+
+#include <poll.h>
+#include <sys/socket.h>
 
 namespace {
 
@@ -39,6 +44,27 @@ QString source(const char *procedure)
     return QStringLiteral("FtpClient_") + QLatin1String(procedure);
 }
 
+// The code of a reply's last line ("534 ..."); 0 for any other line.
+int finalReplyCode(const QString &line)
+{
+    if (line.size() < 4 || line.at(3) != QLatin1Char(' '))
+        return 0;
+    bool ok = false;
+    const int code = line.left(3).toInt(&ok);
+    return ok ? code : 0;
+}
+
+// Whether OpenSSL's reason for a failed handshake is that the two sides have no TLS version in
+// common: the server's alert, or the version it chose.
+bool isVersionMismatch(const QString &detail)
+{
+    for (const char *reason : {"protocol version", "unsupported protocol", "wrong version number", "no protocols available",
+                               "version too low"})
+        if (detail.contains(QLatin1String(reason), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
 }
 
 FtpClient::FtpClient(QObject *parent) : FtpClient(NetProxy(), parent) {}
@@ -48,6 +74,11 @@ FtpClient::FtpClient(const NetProxy &proxy, QObject *parent) : NetClient(Protoco
 FtpClient::~FtpClient()
 {
     curl_slist_free_all(m_commands);
+}
+
+bool FtpClient::isReady() const
+{
+    return !m_session->isBusy() && !m_pendingDone && (m_state == Connected || (m_state == NotConnected && m_loggedOn));
 }
 
 QString FtpClient::currentFolder() const
@@ -66,6 +97,7 @@ void FtpClient::setState(int state)
 
 void FtpClient::onLineSent(const QString &line)
 {
+    m_lastSent = line;
     const int s = stateOfCommand(line);
     if (s >= 0)
         setState(s);
@@ -81,6 +113,13 @@ void FtpClient::onLineReceived(const QString &line)
 {
     if (m_state == Connecting && line.startsWith(QLatin1String("234")))
         m_tlsAccepted = true; // AUTH TLS or AUTH SSL taken
+    // A server that will not have files in the clear refuses PROT C (534); curl goes on regardless.
+    // A code that only says the command is unknown is no refusal of clear data.
+    if (m_lastSent == QLatin1String("PROT C")) {
+        const int code = finalReplyCode(line);
+        if (code >= 400 && code != 500 && code != 502)
+            m_clearDataRefusal = code;
+    }
     // The server's answer to PASV/EPSV, or its acceptance of PORT/EPRT.
     if (m_state == Negotiating && (line.startsWith(QLatin1String("227")) || line.startsWith(QLatin1String("229"))
                                    || line.startsWith(QLatin1String("200"))))
@@ -95,17 +134,36 @@ void FtpClient::onLineReceived(const QString &line)
         m_session->setEndOnDroppedData();
 }
 
-CURL *FtpClient::prepare(const QString &file, const QList<QByteArray> &commands)
+CURL *FtpClient::prepare(const QString &file, const QList<QByteArray> &commands, DataConnection data)
 {
     // curl is always sent to the log-on folder, where its first transfer went: on the kept
     // connection it then finds each transfer in the folder of the one before and sends no CWD
     // of its own, so the server stays where the client's own commands put it. A connection
     // that curl has to open afresh starts in the log-on folder and is walked back first.
-    QList<QByteArray> before;
-    if (!m_session->connectionAlive())
-        before = walkFromLogOn(m_folder);
-    before += commands;
+    stopWatchingIdleConnection();
     retireDirect(); // curl talks on the connection now
+    QList<QByteArray> before;
+    bool fresh = !connectionUsable();
+    // Under TLS 1.3 a session is resumed once: curl offers the one it holds again on the next data
+    // connection, and a server that wants the session resumed refuses that one with 425, keeping an
+    // empty file (Debian 12's 7.88 does so; see below). curl takes up the server's new session only
+    // from a data connection it reads from, a listing; a store never reads. Where TLS 1.3 is all the
+    // server takes, a protected data connection after a store goes over a new log-on.
+    if (!fresh && data != NoData && m_sessionSpent && m_tlsAccepted && m_connection.anyTlsVersion
+        && m_connection.useSsl != long(CURLUSESSL_CONTROL))
+        fresh = true;
+    if (fresh) {
+        // Also a connection that curl would find alive: one whose server has said something unasked
+        // before it closed ("421 Idle timeout"), which curl would take for the answer to its command.
+        m_session->dropConnections();
+        before = walkFromLogOn(m_folder);
+        m_sessionSpent = false;
+        if (m_loggedOn)
+            setState(Connecting); // the log-on is made again
+    }
+    if (data != NoData)
+        m_sessionSpent = data == DataOut;
+    before += commands;
     CURL *c = m_session->prepare(m_proxy, false, m_timeout);
     const Login &l = m_connection;
     QByteArray url = NetUrl::make(QStringLiteral("ftp"), l.server, l.port);
@@ -116,12 +174,17 @@ CURL *FtpClient::prepare(const QString &file, const QList<QByteArray> &commands)
     curl_easy_setopt(c, CURLOPT_USE_SSL, l.useSsl);
     m_session->setOpportunisticTls();
     // Many servers take a protected data connection only when it resumes the TLS session of the
-    // control connection. Under TLS 1.3 libcurl resumes it on the first data connection of a kept
-    // connection alone (Debian 12's 7.88 does so, and no later release is known to do better):
-    // every later file of the log-on is refused with 425 and left empty. Under TLS 1.2 each data
+    // control connection. Under TLS 1.3 a session resumes once, and libcurl takes up the new one
+    // the server gives only on a data connection it reads from: after a store it offers the spent
+    // one again (Debian 12's 7.88 does so, and no later release is known to do better), and the
+    // next file of the log-on is refused with 425 and left empty. Under TLS 1.2 each data
     // connection resumes it. So the FTP client's TLS goes no higher than 1.2, for every transfer
-    // alike, since curl keeps a connection only for transfers of the same TLS settings.
-    curl_easy_setopt(c, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_DEFAULT) | long(CURL_SSLVERSION_MAX_TLSv1_2));
+    // of a log-on alike, since curl keeps a connection only for transfers of the same TLS
+    // settings; only a server that refuses TLS 1.2 is logged on to with TLS 1.3 (and a new log-on
+    // for a data connection after a store).
+    curl_easy_setopt(c, CURLOPT_SSLVERSION,
+                     l.anyTlsVersion ? long(CURL_SSLVERSION_DEFAULT)
+                                     : long(CURL_SSLVERSION_DEFAULT) | long(CURL_SSLVERSION_MAX_TLSv1_2));
     curl_easy_setopt(c, CURLOPT_USERNAME, l.user.toUtf8().constData());
     curl_easy_setopt(c, CURLOPT_PASSWORD, l.password.toUtf8().constData());
     if (!l.account.isEmpty())
@@ -135,6 +198,99 @@ CURL *FtpClient::prepare(const QString &file, const QList<QByteArray> &commands)
     if (m_commands)
         curl_easy_setopt(c, CURLOPT_QUOTE, m_commands);
     return c;
+}
+
+bool FtpClient::connectionUsable()
+{
+    const int socket = m_session->idleSocket();
+    if (socket < 0)
+        return false;
+    // A server speaks unasked on an idle connection only to end it.
+    pollfd p{socket, POLLIN, 0};
+    return ::poll(&p, 1, 0) == 0;
+}
+
+void FtpClient::watchIdleConnection()
+{
+    stopWatchingIdleConnection();
+    // A store of the client's own watches the connection itself (see FtpDirectStore::idleEnded).
+    if (m_direct || m_state != Connected)
+        return;
+    const int socket = m_session->idleSocket();
+    if (socket < 0)
+        return;
+    m_idleWatch = new QSocketNotifier(qintptr(socket), QSocketNotifier::Read, this);
+    connect(m_idleWatch, &QSocketNotifier::activated, this, &FtpClient::idleConnectionEnded);
+}
+
+void FtpClient::stopWatchingIdleConnection()
+{
+    if (!m_idleWatch)
+        return;
+    m_idleWatch->setEnabled(false);
+    m_idleWatch->deleteLater(); // it may be the one whose signal is being delivered
+    m_idleWatch = nullptr;
+}
+
+void FtpClient::idleConnectionEnded()
+{
+    // The server has ended the connection while nothing ran: after its idle time-out, most say
+    // so first ("421 Idle timeout"). The log-on stands; the next operation makes it again.
+    const int socket = m_idleWatch ? int(m_idleWatch->socket()) : -1; // open until the drop below
+    stopWatchingIdleConnection();
+    if (m_state != Connected || m_session->isBusy() || m_pendingDone)
+        return;
+    const QPointer<FtpClient> self(this);
+    if (socket >= 0 && !m_tlsAccepted) {
+        // In the clear its last words can be read, for the conversation's log.
+        QByteArray said;
+        char buffer[4096];
+        ssize_t n = 0;
+        while (said.size() < 64 * 1024 && (n = ::recv(socket, buffer, sizeof buffer, MSG_DONTWAIT)) > 0)
+            said.append(buffer, qsizetype(n));
+        QList<QByteArray> lines;
+        QByteArray line;
+        while (LineBuffer::takeLine(said, line))
+            lines << line;
+        if (!said.isEmpty())
+            lines << said;
+        for (const QByteArray &l : std::as_const(lines)) {
+            if (l.isEmpty())
+                continue;
+            takeLineReceived(l);
+            if (!self)
+                return;
+        }
+    }
+    retireDirect();
+    m_session->dropConnections();
+    setState(NotConnected);
+}
+
+NetFailure FtpClient::tlsVersionFailure() const
+{
+    const QString detail = m_session->errorDetail();
+    if (!isVersionMismatch(detail))
+        return NetError::fromCurl(CURLE_SSL_CONNECT_ERROR, m_session->osErrno(), detail);
+    return {NetErr::InternalError,
+            QStringLiteral("The web server %1 (port %2) asks for a version of TLS older than TLS 1.2 for its encrypted "
+                           "connection, and this program offers TLS 1.2 and TLS 1.3 alone, as the older versions are no "
+                           "longer safe. The server's operator can turn on TLS 1.2 or TLS 1.3 for it.")
+                .arg(m_connection.server)
+                .arg(m_connection.port)};
+}
+
+NetFailure FtpClient::clearDataRefusedFailure() const
+{
+    const long code = m_clearDataRefusal;
+    return {int(NetErr::ReplyBase + code),
+            QStringLiteral("The web server %1 (port %2) requires protected data connections: it will not take files "
+                           "in the clear (\"%3\"). In active mode the server opens the data connections, and this "
+                           "program cannot protect those. No file was sent. Use passive mode for this site: in its Web "
+                           "Site Settings, click Settings..., finish the wizard and click OK; its files then go protected.")
+                .arg(m_connection.server)
+                .arg(m_connection.port)
+                .arg(replyWithCode(code))};
 }
 
 QList<QByteArray> FtpClient::walkFromLogOn(const QStringList &folder)
@@ -170,6 +326,7 @@ void FtpClient::begin(int state, const QString &src)
     ensureIdle(src);
     if (m_pendingDone)
         throw BvnError(NetErr::Busy, NetError::text(NetErr::Busy), src);
+    stopWatchingIdleConnection();
     clearError();
     setState(state);
 }
@@ -200,14 +357,26 @@ void FtpClient::complete(int operation, const NetFailure &failure, const std::fu
     if (!failure.failed()) {
         if (onSuccess)
             onSuccess();
+        if (operation == OpConnect)
+            m_loggedOn = true;
+        else if (operation == OpDisconnect)
+            m_loggedOn = false;
         setState(operation == OpDisconnect || !alive ? NotConnected : Connected);
+        watchIdleConnection();
         Q_EMIT done(operation, 0, QString());
         return;
     }
     setError(failure);
-    if (operation == OpDisconnect || operation == OpConnect || !alive)
+    // A failed log-on leaves none standing; a failed operation leaves the log-on, which the next
+    // one makes again when the connection went with the failure.
+    if (operation == OpDisconnect || operation == OpConnect) {
+        m_loggedOn = false;
         m_session->dropConnections();
+    } else if (!alive) {
+        m_session->dropConnections();
+    }
     setState(operation != OpDisconnect && operation != OpConnect && alive ? Connected : NotConnected);
+    watchIdleConnection();
     Q_EMIT done(operation, failure.number, failure.text);
 }
 
@@ -222,7 +391,8 @@ void FtpClient::doneLater(int operation)
             if (generation != m_generation)
                 return; // a disconnect came in between
             m_pendingDone = false;
-            setState(Connected);
+            setState(connectionUsable() ? Connected : NotConnected);
+            watchIdleConnection();
             Q_EMIT done(operation, 0, QString());
         },
         Qt::QueuedConnection);
@@ -234,8 +404,10 @@ void FtpClient::connectToServer()
     ensureIdle(src);
     if (!NetUrl::isOneLine(m_userName) || !NetUrl::isOneLine(m_password) || !NetUrl::isOneLine(m_account))
         raise({NetErr::InvalidArgument, NetError::text(NetErr::InvalidArgument)}, src);
+    stopWatchingIdleConnection();
     retireDirect();
     m_session->dropConnections();
+    m_loggedOn = false;
     // The host text may carry the port ("host:port"), where the settings have no box for one.
     QString host = m_server.trimmed();
     int port = m_port > 0 ? m_port : 21;
@@ -273,14 +445,25 @@ void FtpClient::connectToServer()
     m_tlsAccepted = false;
     m_serverType = m_curlType = 0;
     m_epsvRefused = false;
+    m_sessionSpent = false;
     startConnect();
 }
 
 void FtpClient::startConnect()
 {
+    m_clearDataRefusal = 0;
     CURL *c = prepare();
     curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
     m_session->start([this](int rc) {
+        if (rc == CURLE_SSL_CONNECT_ERROR && m_tlsAccepted && !m_connection.anyTlsVersion) {
+            // The handshake failed while the client offered TLS 1.2 at most: a server that takes
+            // TLS 1.3 alone refuses that. The log-on is made again with TLS 1.3 offered as well.
+            m_connection.anyTlsVersion = true;
+            m_tlsAccepted = false;
+            m_session->dropConnections();
+            startConnect();
+            return;
+        }
         if (rc == CURLE_OK && m_tlsAccepted && !m_connection.passive && m_connection.useSsl == CURLUSESSL_TRY) {
             // TLS is used when the server offers it. In active mode only the commands can be
             // protected: curl cannot protect a data connection that the server opens (it would
@@ -289,6 +472,19 @@ void FtpClient::startConnect()
             m_connection.useSsl = CURLUSESSL_CONTROL;
             m_session->dropConnections();
             startConnect();
+            return;
+        }
+        if (rc == CURLE_OK && m_clearDataRefusal != 0 && !m_connection.passive) {
+            // The server will not take files in the clear, and curl cannot protect the data
+            // connections the server opens (it sends in the clear after asking for protection,
+            // and the server keeps an empty file in place of the page): no store may start.
+            m_walked = false;
+            complete(OpConnect, clearDataRefusedFailure(), {});
+            return;
+        }
+        if (rc == CURLE_SSL_CONNECT_ERROR && m_tlsAccepted) {
+            m_walked = false;
+            complete(OpConnect, tlsVersionFailure(), {});
             return;
         }
         finish(OpConnect, rc, {});
@@ -318,7 +514,7 @@ QStringList FtpClient::resolve(const QString &path) const
 void FtpClient::changeTo(int operation, const QStringList &folder, const QByteArray &command)
 {
     const QString src = source(operation == OpParentFolder ? "ChangeToParent" : "ChangeFolder");
-    if (m_state == NotConnected)
+    if (m_state == NotConnected && !m_loggedOn)
         raise({NetErr::NotConnected, NetError::text(NetErr::NotConnected)}, src);
     begin(ChangingFolder, src);
     if (folder == m_folder) {
@@ -360,7 +556,7 @@ void FtpClient::changeToParent()
 void FtpClient::list()
 {
     const QString src = source("List");
-    if (m_state == NotConnected)
+    if (m_state == NotConnected && !m_loggedOn)
         raise({NetErr::NotConnected, NetError::text(NetErr::NotConnected)}, src);
     begin(Listing, src);
     m_partialLine.clear();
@@ -369,7 +565,7 @@ void FtpClient::list()
     QList<QByteArray> commands;
     if (m_curlType == 'A' && m_serverType == 'I')
         commands << "TYPE A";
-    prepare(QString(), commands);
+    prepare(QString(), commands, DataIn);
     m_session->setWriteSink([this](const char *data, size_t size) {
         m_partialLine.append(data, qsizetype(size));
         QByteArray line;
@@ -387,7 +583,7 @@ void FtpClient::makeFolder(const QString &name)
     const QString src = source("MakeFolder");
     if (name.isEmpty() || !NetUrl::isOneLine(name))
         raise({NetErr::InvalidArgument, NetError::text(NetErr::InvalidArgument)}, src);
-    if (m_state == NotConnected)
+    if (m_state == NotConnected && !m_loggedOn)
         raise({NetErr::NotConnected, NetError::text(NetErr::NotConnected)}, src);
     begin(MakingFolder, src);
     // Not after the transfer (curl's post-transfer commands): curl measures the wait for those
@@ -401,7 +597,7 @@ void FtpClient::store(const QString &localPath, const QString &remoteName)
     const QString src = source("Store");
     if (remoteName.isEmpty() || !NetUrl::isOneLine(remoteName) || remoteName.contains(QLatin1Char('/')))
         raise({NetErr::InvalidArgument, NetError::text(NetErr::InvalidArgument)}, src);
-    if (m_state == NotConnected)
+    if (m_state == NotConnected && !m_loggedOn)
         raise({NetErr::NotConnected, NetError::text(NetErr::NotConnected)}, src);
     ensureIdle(src);
     auto file = std::make_unique<QFile>(localPath);
@@ -413,7 +609,7 @@ void FtpClient::store(const QString &localPath, const QString &remoteName)
         storeDirectly(socket, remoteName);
         return;
     }
-    CURL *c = prepare(remoteName);
+    CURL *c = prepare(remoteName, {}, DataOut);
     curl_easy_setopt(c, CURLOPT_UPLOAD, 1L);
     curl_easy_setopt(c, CURLOPT_INFILESIZE_LARGE, curl_off_t(m_upload->size()));
     QFile *upload = m_upload.get();
@@ -435,7 +631,7 @@ int FtpClient::directSocket()
 {
     // Not inside TLS, which curl holds, nor through a proxy, nor with the data connection
     // coming from the server; and only with the server in the folder the client believes.
-    if (!m_connection.passive || m_proxy.isSet() || m_tlsAccepted || !m_walked)
+    if (!m_connection.passive || m_proxy.isSet() || m_tlsAccepted || !m_walked || !connectionUsable())
         return -1;
     return m_session->idleSocket();
 }
@@ -450,6 +646,7 @@ void FtpClient::storeDirectly(int socket, const QString &remoteName)
         connect(m_direct, &FtpDirectStore::lineReceived, this, &FtpClient::takeLineReceived);
         connect(m_direct, &FtpDirectStore::progress, this, &FtpClient::progress);
         connect(m_direct, &FtpDirectStore::finished, this, &FtpClient::directStoreFinished);
+        connect(m_direct, &FtpDirectStore::idleEnded, this, &FtpClient::idleConnectionEnded);
     }
     m_direct->setTimeout(m_timeout);
     m_session->setHeld(true);
@@ -490,7 +687,9 @@ void FtpClient::directStoreFinished(int curlCode, long replyCode, long osErrno)
 void FtpClient::disconnectFromServer()
 {
     const QString src = source("Disconnect");
+    stopWatchingIdleConnection();
     retireDirect();
+    m_loggedOn = false;
     if (m_directRunning) {
         // A store of the client's own ends here, and the connection with it, without a QUIT.
         m_directRunning = false;
@@ -505,7 +704,8 @@ void FtpClient::disconnectFromServer()
         m_pendingDone = false;
         m_session->dropConnections();
     }
-    if (m_state == NotConnected || !m_session->connectionAlive()) {
+    // Nobody to say goodbye to: also a server that has ended the connection with words still unread.
+    if (m_state == NotConnected || !connectionUsable()) {
         m_session->dropConnections();
         setState(Disconnecting);
         m_pendingDone = true;

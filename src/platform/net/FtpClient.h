@@ -8,6 +8,7 @@
 
 class FtpDirectStore;
 class QFile;
+class QSocketNotifier;
 struct curl_slist;
 
 // The FTP client of the upload window and the web-site editor. Its operations return at
@@ -21,6 +22,11 @@ struct curl_slist;
 // found, 10061, 10060, 10101), a refusal of the server as 20000 plus its reply code
 // (20530 log-on refused, 20550 no such folder, 20426 a store it ended midway) with the reply
 // as the text.
+//
+// A server may end a connection left idle (most say "421" first): the client then says
+// NotConnected at once, and the next operation logs on again with the same settings, walks
+// back to the current folder and is sent once. Only connectToServer() and
+// disconnectFromServer() end a log-on; operations raise 10057 only when none stands.
 class FtpClient : public NetClient
 {
     Q_OBJECT
@@ -56,6 +62,10 @@ public:
     void setPassive(bool passive) { m_passive = passive; }
 
     int state() const { return m_state; }
+    // Whether the next operation may start: connected and idle, or not connected since the
+    // server ended the connection of a log-on that stands (after its idle time-out, say), when
+    // the next operation logs on again and walks back to the current folder first.
+    bool isReady() const;
     // The host and port of the last log-on tried, as taken from server() and port().
     QString connectionHost() const { return m_connection.server; }
     int connectionPort() const { return m_connection.port; }
@@ -97,10 +107,19 @@ private:
         QString account;
         bool passive = true;
         long useSsl = 0; // a CURLUSESSL_ value
+        bool anyTlsVersion = false; // TLS 1.3 as well: the server refused TLS 1.2
     };
 
+    // The data connection a transfer opens: none, one it reads from (a listing), one it sends on.
+    enum DataConnection { NoData, DataIn, DataOut };
     // A transfer on the file (none: the current folder), after these commands.
-    CURL *prepare(const QString &file = QString(), const QList<QByteArray> &commands = {});
+    CURL *prepare(const QString &file = QString(), const QList<QByteArray> &commands = {}, DataConnection data = NoData);
+    bool connectionUsable();
+    void watchIdleConnection();
+    void stopWatchingIdleConnection();
+    void idleConnectionEnded();
+    NetFailure tlsVersionFailure() const;
+    NetFailure clearDataRefusedFailure() const;
     static QList<QByteArray> walkFromLogOn(const QStringList &folder);
     void begin(int state, const QString &source);
     void finish(int operation, int curlCode, const std::function<void()> &onSuccess);
@@ -136,6 +155,13 @@ private:
     bool m_pendingDone = false;
     bool m_abandoned = false;
     bool m_tlsAccepted = false; // the server took AUTH on the last log-on
+    bool m_loggedOn = false; // a log-on stands, to be made again when the server ends its connection
+    QSocketNotifier *m_idleWatch = nullptr; // on the control connection while nothing runs
+    QString m_lastSent; // the last line the client sent, for the answer to it
+    long m_clearDataRefusal = 0; // the server's refusal of PROT C on the last log-on
+    // Whether the last data connection of the kept connection was a store, after which curl holds a
+    // TLS 1.3 session that was resumed already (see prepare()).
+    bool m_sessionSpent = false;
     int m_generation = 0; // of the Done events queued by the client itself
     // Stores in the clear go over the idle connection without curl (see FtpDirectStore). For
     // that the client follows what curl does not tell: whether the last transfer of curl's

@@ -233,7 +233,9 @@ void FtpDirectStore::readReplies()
                 return;
         }
     }
-    if (m_in.size() > MaxReplyLine)
+    if (m_hungUp && m_step == Idle)
+        Q_EMIT idleEnded();
+    else if (m_in.size() > MaxReplyLine)
         fail(CURLE_FTP_WEIRD_SERVER_REPLY);
     else if (m_hungUp)
         fail(m_step == Cut ? CURLE_SEND_ERROR : CURLE_RECV_ERROR, 0, m_step == Cut ? m_cutErrno : 0);

@@ -55,6 +55,8 @@ Q_SIGNALS:
     void lineReceived(const QByteArray &line);
     void progress(qint64 bytesSent);
     void finished(int curlCode, long replyCode, long osErrno);
+    // The server ended the connection while no store ran (its last words came as lineReceived()).
+    void idleEnded();
 
 private:
     // Cut: the server dropped the data connection while the file went; its reply says why.

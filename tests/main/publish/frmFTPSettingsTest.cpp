@@ -758,3 +758,62 @@ TEST_F(Editor, TakesUpTheServersTlsWhateverItsCertificate)
 }
 
 }
+
+TEST_F(Editor, NewFolderAndTheTreeLogOnAgainAfterTheServerEndedTheIdleConnection)
+{
+    // A real server ends the connection the editor leaves idle with "421" and closes it: a stock
+    // proftpd at a short TimeoutIdle, in the clear and inside TLS (hosting servers do so after
+    // half a minute to a quarter of an hour). The status line says so at once. New Folder then
+    // logs on again, walks back, makes the folder once and moves into it; a click in the tree
+    // after the next idle spell logs on again too.
+    const QString unavailable = ProftpdServer::unavailableReason();
+    if (!unavailable.isEmpty())
+        GTEST_SKIP() << unavailable.toStdString();
+    const QString fixtures = QStringLiteral(BVN_TEST_FIXTURES_DIR "/net/");
+    for (const bool tls : {false, true}) {
+        SCOPED_TRACE(tls ? "inside TLS" : "in the clear");
+        ProftpdServer server;
+        server.setDirectives(tls ? QStringList{"TimeoutIdle 2"} : QStringList{"TimeoutIdle 2", "TLSEngine off"});
+        ASSERT_TRUE(server.start(fixtures + QStringLiteral("selfsigned.crt"), fixtures + QStringLiteral("selfsigned.key")))
+            << server.errorString().toStdString();
+        ASSERT_TRUE(QDir().mkpath(server.root() + QStringLiteral("www")));
+        const auto logOns = [&] { return server.commands().filter(QRegularExpression(QStringLiteral("^PASS "))).size(); };
+        e = std::make_unique<frmFTPSettings>();
+        e->m_sWorkingFolder = data;
+        e->m_sHomePage = Home + QLatin1Char('/');
+        e->m_sHost = QStringLiteral("127.0.0.1:%1").arg(server.port());
+        e->m_sLogin = server.user();
+        e->m_sPassword = server.password();
+        open();
+        ASSERT_TRUE(settled()) << panel(1).toStdString() << " / " << panel(2).toStdString();
+        EXPECT_EQ(children(root()), QStringList({"www"}));
+
+        ASSERT_TRUE(server.waitForLog(QStringLiteral("FTP session closed."), 1));
+        EXPECT_TRUE(waitFor([this] { return panel(1) == QStringLiteral("Not currently connected."); }, 5000))
+            << panel(1).toStdString();
+        expect(QStringLiteral("create under http://www.example.com."), QStringLiteral("news"));
+        e->tree()->setCurrentItem(root());
+        e->cmdMakeDirectory_Click();
+        ASSERT_TRUE(waitFor([this] { return expected.empty(); }, 15000));
+        ASSERT_TRUE(settled()) << panel(1).toStdString() << " / " << panel(2).toStdString();
+        EXPECT_TRUE(QDir(server.root() + QStringLiteral("news")).exists());
+        EXPECT_EQ(children(root()), QStringList({"news", "www"}));
+        EXPECT_EQ(e->tree()->currentItem()->text(0), QStringLiteral("news"));
+        EXPECT_EQ(e->ftp()->currentFolder(), QStringLiteral("news"));
+        EXPECT_EQ(panel(1), QStringLiteral("Connected and ready."));
+        EXPECT_EQ(panel(2), QString());
+        EXPECT_EQ(logOns(), 2);
+        EXPECT_EQ(server.commands().filter(QStringLiteral("MKD ")), QStringList({"MKD news"}));
+
+        ASSERT_TRUE(server.waitForLog(QStringLiteral("FTP session closed."), 2));
+        EXPECT_TRUE(waitFor([this] { return panel(1) == QStringLiteral("Not currently connected."); }, 5000))
+            << panel(1).toStdString();
+        click(childNamed(root(), QStringLiteral("www")));
+        ASSERT_TRUE(settled()) << panel(1).toStdString() << " / " << panel(2).toStdString();
+        EXPECT_EQ(e->ftp()->currentFolder(), QStringLiteral("www"));
+        EXPECT_EQ(e->tree()->currentItem()->text(0), QStringLiteral("www"));
+        EXPECT_EQ(logOns(), 3);
+        e->reject();
+        e.reset();
+    }
+}

@@ -228,6 +228,41 @@ TEST_F(Upload, AStoreTheServerCutsOffIsToldInTheServersWords)
     EXPECT_FALSE(o.closedByItself);
 }
 
+TEST_F(Upload, AnActiveSiteOnAServerThatRequiresProtectedFilesIsToldToUsePassiveModeAndItsPageStays)
+{
+    // A stock proftpd with TLSRequired on refuses files in the clear, which is all active mode
+    // can send: the box says so, what to do and which server it is, and the page already on the
+    // server stays as it was.
+    const QString unavailable = ProftpdServer::unavailableReason();
+    if (!unavailable.isEmpty())
+        GTEST_SKIP() << unavailable.toStdString();
+    ProftpdServer server;
+    server.setDirectives({QStringLiteral("TLSRequired on")});
+    ASSERT_TRUE(server.start(fixture("selfsigned.crt"), fixture("selfsigned.key"))) << server.errorString().toStdString();
+    writeFile(server.root() + QStringLiteral("7_news.htm"), "<html>the page before</html>");
+    const qint32 site = addSite([&](clsSettings &s) {
+        s.m_sHost = QStringLiteral("127.0.0.1:%1").arg(server.port());
+        s.m_sLogin = server.user();
+        s.m_sPassword = server.password();
+        s.m_lPassiveConnection = 1;
+    });
+    setPublication(7, site, QString());
+    addPage(QStringLiteral("7_news.htm"));
+    const size_t before = seen.size();
+    expect(QStringLiteral("requires protected data connections"), int(MessageBox::OK));
+    const Outcome o = upload(7, 0, [&] { return seen.size() > before; });
+    ASSERT_EQ(seen.size(), before + 1);
+    EXPECT_EQ(seen.back().title, QStringLiteral("Upload Error"));
+    for (const QString &words : {QStringLiteral("Use passive mode for this site"), QStringLiteral("No file was sent."),
+                                 QStringLiteral("Web server: 127.0.0.1, port %1").arg(server.port())})
+        EXPECT_TRUE(seen.back().text.contains(words)) << seen.back().text.toStdString();
+    EXPECT_FALSE(o.closedByItself);
+    EXPECT_EQ(TestEnvironment::readFile(server.root() + QStringLiteral("7_news.htm")),
+              QByteArray("<html>the page before</html>"));
+    EXPECT_TRUE(server.commands().filter(QRegularExpression(QStringLiteral("^STOR "))).isEmpty())
+        << server.commands().join('\n').toStdString();
+}
+
 TEST_F(Upload, CancelEndsAnUploadThatWaitsOnAServerWithoutHoldingTheProgram)
 {
     // A server that takes the connection and never greets: the log-on would wait its whole time-out.

@@ -574,51 +574,70 @@ TEST(FtpClient, EveryFileOfAnUploadReachesAServerThatWantsItsTlsSessionReusedOnE
 {
     // A stock proftpd takes a protected data connection only when it resumes the TLS session of
     // the control connection, as do many hosting servers. One log-on stores several files, lists
-    // the folder between them and stores again, in both modes: every file arrives whole.
+    // the folder between them and stores again, in both modes: every file arrives whole. Also
+    // from a server that takes TLS 1.3 alone, which refuses the TLS 1.2 the client otherwise
+    // keeps to.
     const QString unavailable = ProftpdServer::unavailableReason();
     if (!unavailable.isEmpty())
         GTEST_SKIP() << unavailable.toStdString();
-    ProftpdServer server;
-    ASSERT_TRUE(server.start(NetTest::fixture(QStringLiteral("selfsigned.crt")), NetTest::fixture(QStringLiteral("selfsigned.key"))))
-        << server.errorString().toStdString();
-    QDir().mkpath(server.root() + QStringLiteral("www"));
     const QList<QPair<QString, QByteArray>> files = {
         {QStringLiteral("news.htm"), QByteArray("<html><body>").append(QByteArray(70000, 'x')).append("</body></html>")},
         {QStringLiteral("news.rdf"), QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?><rss/>")},
         {QStringLiteral("archive.htm"), QByteArray("<html>archive</html>")},
     };
-    for (const bool passive : {true, false}) {
-        SCOPED_TRACE(passive ? "passive" : "active");
-        const QString prefix = passive ? QStringLiteral("passive-") : QStringLiteral("active-");
-        Client c(server.port());
-        c.ftp.setUserName(server.user());
-        c.ftp.setPassword(server.password());
-        c.ftp.setPassive(passive);
-        c.ftp.connectToServer();
-        ASSERT_EQ(c.next(), op(FtpClient::OpConnect)) << c.ftp.lastErrorText().toStdString();
-        c.ftp.changeFolder(QStringLiteral("www"));
-        EXPECT_EQ(c.next(), op(FtpClient::OpChangeFolder)) << c.ftp.lastErrorText().toStdString();
-        for (qsizetype i = 0; i < files.size(); ++i) {
-            if (i == files.size() - 1) {
-                c.ftp.list();
-                EXPECT_EQ(c.next(), op(FtpClient::OpList)) << c.ftp.lastErrorText().toStdString();
+    const struct {
+        const char *why;
+        QStringList directives;
+        QString version; // of every connection the server's TLS log tells of
+    } servers[] = {
+        {"TLS 1.2 and 1.3 offered: the client keeps to 1.2", {}, QStringLiteral("TLSv1.2")},
+        {"TLS 1.3 alone", {QStringLiteral("TLSProtocol TLSv1.3")}, QStringLiteral("TLSv1.3")},
+    };
+    for (const auto &k : servers) {
+        SCOPED_TRACE(k.why);
+        ProftpdServer server;
+        server.setDirectives(k.directives);
+        ASSERT_TRUE(server.start(NetTest::fixture(QStringLiteral("selfsigned.crt")), NetTest::fixture(QStringLiteral("selfsigned.key"))))
+            << server.errorString().toStdString();
+        QDir().mkpath(server.root() + QStringLiteral("www"));
+        for (const bool passive : {true, false}) {
+            SCOPED_TRACE(passive ? "passive" : "active");
+            const QString prefix = passive ? QStringLiteral("passive-") : QStringLiteral("active-");
+            Client c(server.port());
+            c.ftp.setUserName(server.user());
+            c.ftp.setPassword(server.password());
+            c.ftp.setPassive(passive);
+            c.ftp.connectToServer();
+            ASSERT_EQ(c.next(), op(FtpClient::OpConnect)) << c.ftp.lastErrorText().toStdString();
+            c.ftp.changeFolder(QStringLiteral("www"));
+            EXPECT_EQ(c.next(), op(FtpClient::OpChangeFolder)) << c.ftp.lastErrorText().toStdString();
+            for (qsizetype i = 0; i < files.size(); ++i) {
+                if (i == files.size() - 1) {
+                    c.ftp.list();
+                    EXPECT_EQ(c.next(), op(FtpClient::OpList)) << c.ftp.lastErrorText().toStdString();
+                }
+                const QString local = server.folder() + files.at(i).first;
+                writeFile(local, files.at(i).second);
+                c.ftp.store(local, prefix + files.at(i).first);
+                EXPECT_EQ(c.next(), op(FtpClient::OpStore)) << files.at(i).first.toStdString() << ": "
+                                                            << c.ftp.lastErrorText().toStdString();
             }
-            const QString local = server.folder() + files.at(i).first;
-            writeFile(local, files.at(i).second);
-            c.ftp.store(local, prefix + files.at(i).first);
-            EXPECT_EQ(c.next(), op(FtpClient::OpStore)) << files.at(i).first.toStdString() << ": "
-                                                        << c.ftp.lastErrorText().toStdString();
+            c.ftp.disconnectFromServer();
+            EXPECT_EQ(c.next(), op(FtpClient::OpDisconnect));
+            // Inside TLS where curl can protect them (in passive mode), asked for in the clear else.
+            EXPECT_TRUE(c.lines.contains(passive ? QStringLiteral("PROT P") : QStringLiteral("PROT C")))
+                << c.lines.join('\n').toStdString();
+            EXPECT_EQ(c.items.filter(prefix).size(), 2) << c.items.join('\n').toStdString();
+            for (const auto &[name, bytes] : files)
+                EXPECT_EQ(TestEnvironment::readFile(server.root() + QStringLiteral("www/") + prefix + name), bytes)
+                    << name.toStdString();
         }
-        c.ftp.disconnectFromServer();
-        EXPECT_EQ(c.next(), op(FtpClient::OpDisconnect));
-        // Inside TLS where curl can protect them (in passive mode), asked for in the clear else.
-        EXPECT_TRUE(c.lines.contains(passive ? QStringLiteral("PROT P") : QStringLiteral("PROT C")))
-            << c.lines.join('\n').toStdString();
-        EXPECT_EQ(c.items.filter(prefix).size(), 2) << c.items.join('\n').toStdString();
-        for (const auto &[name, bytes] : files)
-            EXPECT_EQ(TestEnvironment::readFile(server.root() + QStringLiteral("www/") + prefix + name), bytes) << name.toStdString();
+        const QString log = server.tlsLog();
+        EXPECT_FALSE(log.contains(QStringLiteral("did not reuse"))) << log.toStdString();
+        EXPECT_EQ(log.count(QStringLiteral(" connection accepted")),
+                  log.count(QRegularExpression(k.version + QStringLiteral(" (data )?connection accepted"))))
+            << log.toStdString();
     }
-    EXPECT_FALSE(server.tlsLog().contains(QStringLiteral("did not reuse"))) << server.tlsLog().toStdString();
 }
 
 TEST(FtpClient, AServerThatNeverAnswersTheGoodbyeHoldsTheDisconnectOnlyForTheTimeOut)
@@ -675,4 +694,175 @@ TEST(FtpClient, AStoreTheServerCutsOffGivesTheServersReasonInEveryMode)
         EXPECT_EQ(m.tls, !c.lines.filter(QRegularExpression(QStringLiteral("^234 "))).isEmpty()); // AUTH taken
     }
     CurlSession::setTrustedAuthorities(QString());
+}
+
+TEST(FtpClient, ACommandAfterTheServerEndedTheIdleConnectionLogsOnAgainAndIsSentOnce)
+{
+    // Real servers end a connection left idle past their own time-out with "421" and close it:
+    // a stock proftpd at a short TimeoutIdle, in the clear and inside TLS, and a scripted server
+    // that says so and closes. curl alone would take those words for the answer to its next
+    // command. The client says at once that it is no longer connected (in the clear, the server's
+    // words go to the conversation's log); its next command logs on again, walks back to the folder
+    // it stood in and goes to the server once. On proftpd a page is stored before the idle spell,
+    // which in the clear goes over the connection without curl (see FtpDirectStore).
+    struct Server {
+        const char *why;
+        int port;
+        bool clear;
+        std::function<bool()> idleEnded;        // the server's own mark that it ended the session
+        std::function<QStringList()> commands;  // every command it got, in order
+        QString root;                           // where its folders are, if on disk
+        std::function<QString()> log;
+    };
+    const QString certificate = NetTest::fixture(QStringLiteral("selfsigned.crt"));
+    const QString key = NetTest::fixture(QStringLiteral("selfsigned.key"));
+    const bool withProftpd = ProftpdServer::unavailableReason().isEmpty();
+    ProftpdServer plain;
+    ProftpdServer tls;
+    ScriptedServer scripted;
+    QList<Server> servers;
+    for (ProftpdServer *p : {&plain, &tls}) {
+        if (!withProftpd)
+            break;
+        p->setDirectives(p == &plain ? QStringList{"TimeoutIdle 2", "TLSEngine off"} : QStringList{"TimeoutIdle 2"});
+        ASSERT_TRUE(p->start(certificate, key)) << p->errorString().toStdString();
+        QDir().mkpath(p->root() + QStringLiteral("www"));
+        servers.append({p == &plain ? "proftpd in the clear" : "proftpd inside TLS", p->port(), p == &plain,
+                        [p] { return p->waitForLog(QStringLiteral("FTP session closed.")); },
+                        [p] { return p->commands(); }, p->root(), [p] { return p->systemLog(); }});
+    }
+    const QString goodbye = QStringLiteral("421 Idle timeout (2 seconds): closing control connection");
+    ASSERT_TRUE(scripted.start(afterLogOn({"idle 2000 " + goodbye, QStringLiteral("send 250 CWD command successful"),
+                                           "idle 2000 " + goodbye, QStringLiteral("send 257 \"/www/news\" created"),
+                                           "idle 2000 " + goodbye})))
+        << scripted.errorString().toStdString();
+    servers.append({"a server that says 421 and closes", scripted.port(), true,
+                    [&] {
+                        QElapsedTimer waited;
+                        waited.start();
+                        while (!scripted.received().contains(QStringLiteral("-- idle time-out")) && waited.elapsed() < 15000)
+                            QTest::qWait(5);
+                        return scripted.received().contains(QStringLiteral("-- idle time-out"));
+                    },
+                    [&] { return scripted.received(); }, QString(), [&] { return scripted.received().join('\n'); }});
+
+    for (const Server &s : servers) {
+        SCOPED_TRACE(s.why);
+        Client c(s.port);
+        c.ftp.setUserName(QStringLiteral("web"));
+        c.ftp.setPassword(QStringLiteral("secret"));
+        c.ftp.connectToServer();
+        ASSERT_EQ(c.next(), op(FtpClient::OpConnect)) << c.ftp.lastErrorText().toStdString();
+        c.ftp.changeFolder(QStringLiteral("www"));
+        ASSERT_EQ(c.next(), op(FtpClient::OpChangeFolder)) << c.ftp.lastErrorText().toStdString();
+        if (!s.root.isEmpty()) {
+            const QString local = s.root + QStringLiteral("../page.htm");
+            writeFile(local, "<html>page</html>");
+            c.ftp.store(local, QStringLiteral("index.htm"));
+            ASSERT_EQ(c.next(), op(FtpClient::OpStore)) << c.ftp.lastErrorText().toStdString();
+        }
+        ASSERT_TRUE(s.idleEnded()) << s.log().toStdString();
+        QElapsedTimer waited;
+        waited.start();
+        while (c.ftp.state() != FtpClient::NotConnected && waited.elapsed() < 5000)
+            QTest::qWait(5);
+        EXPECT_EQ(c.ftp.state(), FtpClient::NotConnected) << "the client still says it is connected";
+        EXPECT_EQ(s.clear, !c.lines.filter(QRegularExpression(QStringLiteral("^421 Idle timeout "))).isEmpty())
+            << c.lines.join('\n').toStdString();
+        c.states.clear();
+
+        c.ftp.makeFolder(QStringLiteral("news"));
+        EXPECT_EQ(c.next(), op(FtpClient::OpMakeFolder)) << c.ftp.lastErrorText().toStdString() << "\n"
+                                                         << c.lines.join('\n').toStdString();
+        EXPECT_EQ(c.ftp.state(), FtpClient::Connected);
+        EXPECT_EQ(c.ftp.currentFolder(), QStringLiteral("www"));
+        EXPECT_TRUE(c.states.contains(FtpClient::Connecting)) << "the log-on is shown as it is made again";
+        const QStringList all = s.commands();
+        EXPECT_EQ(all.filter(QRegularExpression(QStringLiteral("^PASS "))).size(), 2) << all.join('\n').toStdString();
+        qsizetype lastLogOn = all.size();
+        while (lastLogOn > 0 && !all.at(lastLogOn - 1).startsWith(QLatin1String("PASS ")))
+            --lastLogOn;
+        EXPECT_EQ(all.mid(lastLogOn).filter(QRegularExpression(QStringLiteral("^(CWD|CDUP|MKD) "))),
+                  QStringList({QStringLiteral("CWD www"), QStringLiteral("MKD news")}))
+            << all.join('\n').toStdString();
+        EXPECT_EQ(all.filter(QStringLiteral("MKD ")).size(), 1);
+        if (!s.root.isEmpty()) {
+            EXPECT_TRUE(QFileInfo(s.root + QStringLiteral("www/news")).isDir());
+            EXPECT_EQ(TestEnvironment::readFile(s.root + QStringLiteral("www/index.htm")), QByteArray("<html>page</html>"));
+        }
+    }
+    if (!withProftpd)
+        GTEST_SKIP() << "only against the scripted server: " << ProftpdServer::unavailableReason().toStdString();
+}
+
+TEST(FtpClient, AServerThatRequiresProtectedFilesIsToldOfInActiveModeBeforeAnyFileGoes)
+{
+    // A stock proftpd with TLSRequired on refuses "PROT C" (534). curl cannot protect a data
+    // connection that the server opens and would store anyway, in the clear: the server refuses
+    // it (425) and keeps an empty file in place of the page. In active mode the log-on fails
+    // instead, saying why and what to do, and no command touches a file; in passive mode the
+    // page goes protected.
+    const QString unavailable = ProftpdServer::unavailableReason();
+    if (!unavailable.isEmpty())
+        GTEST_SKIP() << unavailable.toStdString();
+    ProftpdServer server;
+    server.setDirectives({QStringLiteral("TLSRequired on")});
+    ASSERT_TRUE(server.start(NetTest::fixture(QStringLiteral("selfsigned.crt")), NetTest::fixture(QStringLiteral("selfsigned.key"))))
+        << server.errorString().toStdString();
+    const QString page = server.root() + QStringLiteral("index.htm");
+    writeFile(page, "<html>as published before</html>");
+    const QString local = server.folder() + QStringLiteral("index.htm");
+    writeFile(local, "<html>the new issue</html>");
+
+    Client active(server.port());
+    active.ftp.setUserName(server.user());
+    active.ftp.setPassword(server.password());
+    active.ftp.setPassive(false);
+    active.ftp.connectToServer();
+    EXPECT_EQ(active.next(), op(FtpClient::OpConnect, NetErr::ReplyBase + 534)) << active.lines.join('\n').toStdString();
+    const QString text = active.ftp.lastErrorText();
+    for (const QString &words : {QStringLiteral("127.0.0.1 (port %1)").arg(server.port()),
+                                 QStringLiteral("requires protected data connections"),
+                                 QStringLiteral("\"534 Unwilling to accept security parameters\""),
+                                 QStringLiteral("No file was sent."), QStringLiteral("Use passive mode")})
+        EXPECT_TRUE(text.contains(words)) << text.toStdString();
+    EXPECT_EQ(active.ftp.state(), FtpClient::NotConnected);
+    EXPECT_EQ(errorOf([&] { active.ftp.store(local, QStringLiteral("index.htm")); }), NetErr::NotConnected);
+    EXPECT_TRUE(server.commands().filter(QRegularExpression(QStringLiteral("^(STOR|APPE|DELE|RNFR) "))).isEmpty())
+        << server.commands().join('\n').toStdString();
+    EXPECT_EQ(TestEnvironment::readFile(page), QByteArray("<html>as published before</html>"));
+
+    Client passive(server.port());
+    passive.ftp.setUserName(server.user());
+    passive.ftp.setPassword(server.password());
+    passive.ftp.connectToServer();
+    ASSERT_EQ(passive.next(), op(FtpClient::OpConnect)) << passive.ftp.lastErrorText().toStdString();
+    passive.ftp.store(local, QStringLiteral("index.htm"));
+    EXPECT_EQ(passive.next(), op(FtpClient::OpStore)) << passive.ftp.lastErrorText().toStdString();
+    EXPECT_TRUE(passive.lines.contains(QStringLiteral("PROT P")));
+    EXPECT_EQ(TestEnvironment::readFile(page), QByteArray("<html>the new issue</html>"));
+}
+
+TEST(FtpClient, AServerWithoutATlsVersionInCommonIsNamedWithWhatItAsksAndWhatTheClientOffers)
+{
+    // The server takes AUTH and then refuses every TLS version the client offers, with the alert
+    // a server gives for it (here at once, as one that speaks only an older TLS does): the log-on
+    // is tried once more offering TLS 1.3 too, and then fails with words rather than OpenSSL's.
+    ScriptedServer scripted;
+    ASSERT_TRUE(scripted.start({QStringLiteral("send 220 ready"), QStringLiteral("recv"), QStringLiteral("send 234 go ahead"),
+                                QStringLiteral("sendraw ") + QString::fromLatin1("\x15\x03\x01\x00\x02\x02\x46", 7),
+                                QStringLiteral("sleep 3000")}))
+        << scripted.errorString().toStdString();
+    Client c(scripted);
+    c.ftp.connectToServer();
+    EXPECT_EQ(c.next(), op(FtpClient::OpConnect, NetErr::InternalError)) << c.lines.join('\n').toStdString();
+    const QString text = c.ftp.lastErrorText();
+    for (const QString &words : {QStringLiteral("127.0.0.1 (port %1)").arg(scripted.port()),
+                                 QStringLiteral("asks for a version of TLS older than TLS 1.2"),
+                                 QStringLiteral("this program offers TLS 1.2 and TLS 1.3")})
+        EXPECT_TRUE(text.contains(words)) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("error:"))) << text.toStdString();
+    EXPECT_EQ(scripted.received().filter(QRegularExpression(QStringLiteral("^AUTH "))).size(), 2)
+        << scripted.received().join('\n').toStdString();
+    EXPECT_EQ(c.ftp.state(), FtpClient::NotConnected);
 }
