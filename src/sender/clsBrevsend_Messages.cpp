@@ -56,7 +56,11 @@ clsBrevsend::Message clsBrevsend::prepareLine(const QString &line)
     }
 
     const modHandOver::OrdinaryLine parsed = modHandOver::parseOrdinaryLine(line);
-    m.issueID = VB::CLng(parsed.issueID);
+    // The issue's number as the main program writes it (a few digits) needs no general number test.
+    bool plain = parsed.issueID.size() > 0 && parsed.issueID.size() < 10;
+    for (const QChar c : parsed.issueID)
+        plain = plain && c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    m.issueID = plain ? parsed.issueID.toInt() : VB::CLng(parsed.issueID);
     m.to = parsed.address;
 
     const clsSenderData::Member member = m_data.findMember(m.to);

@@ -185,14 +185,14 @@ void clsMessageForms::appendEncoded(QByteArray &out, const QString &body)
     out.resize(start + units + units / 8 + 64);
     char *w = out.data() + start;
     char *limit = out.data() + out.size();
-    // Room for what one byte of input can make (a held blank, a soft break and an =XX; a line
-    // end), or the close.
+    // Room for what `bytes` bytes of input can make written as they stand, and what one more can
+    // make (a held blank, a soft break and an =XX; a line end), or the close.
     constexpr qsizetype kMost = 16;
-    auto room = [&] {
-        if (limit - w >= kMost)
+    auto room = [&](qsizetype bytes = 0) {
+        if (limit - w >= bytes + kMost)
             return;
         const qsizetype at = w - out.constData();
-        out.resize(qMax<qsizetype>(out.size() * 3 / 2, at + 4096));
+        out.resize(qMax<qsizetype>(out.size() * 3 / 2, at + bytes + 4096));
         w = out.data() + at;
         limit = out.data() + out.size();
     };
@@ -254,8 +254,45 @@ void clsMessageForms::appendEncoded(QByteArray &out, const QString &body)
         }
     };
     const QChar *const text = body.constData();
+    auto standing = [&](qsizetype i) {
+        const char16_t u = text[i].unicode();
+        return u < 0x80 && qp.safe[u];
+    };
     for (qsizetype i = 0; i < units;) {
         const char16_t u = text[i].unicode();
+        if (held < 0 && standing(i)) {
+            // A run of characters that stand as they are is copied as it is, cut by soft breaks
+            // where the encoder puts them, up to the first that does not stand.
+            while (true) {
+                if (column > 74) {
+                    room();
+                    softBreak();
+                    column = 0;
+                }
+                const qsizetype most = qMin<qsizetype>(units - i, 75 - column);
+                room(most);
+                qsizetype k = 0;
+                for (; k < most; ++k) {
+                    const char16_t c = text[i + k].unicode();
+                    if (c >= 0x80 || !qp.safe[c])
+                        break;
+                    w[k] = char(c);
+                }
+                w += k;
+                column += k;
+                i += k;
+                if (k < most || i == units || !standing(i))
+                    break;
+            }
+            // A blank just before a line end, or at the end, is held back to be encoded there.
+            const char16_t last = text[i - 1].unicode();
+            if (qp.blank[last] && (i == units || text[i] == QLatin1Char('\r') || text[i] == QLatin1Char('\n'))) {
+                --w;
+                --column;
+                held = last;
+            }
+            continue;
+        }
         if (u < 0x80) {
             room();
             if (u == '\n') {

@@ -54,7 +54,6 @@ void clsSenderData::open(const QString &path)
 void clsSenderData::close()
 {
     endPass();
-    m_findSent.reset();
     m_touchSent.reset();
     m_addSent.reset();
     m_fields.clear();
@@ -80,14 +79,21 @@ QStringList clsSenderData::memberFieldNames() const
     return names;
 }
 
-void clsSenderData::beginPass(qint32 mailingListID, qint32 templateID)
+void clsSenderData::beginPass(qint32 mailingListID, qint32 templateID, const std::optional<QVector<int>> &fields)
 {
     endPass();
     m_mailingListID = mailingListID;
 
+    // Only what the messages use is read: each value read costs the look-up of every message.
+    m_memberColumns.clear();
+    for (int i = 0; i < m_fields.size(); ++i)
+        if (!fields || fields->contains(i) || i == m_textOnlyField)
+            m_memberColumns << i;
     QString columns;
-    for (const auto &f : m_fields)
-        columns += (columns.isEmpty() ? QString() : QStringLiteral(", ")) + Db::quoteName(f.name);
+    for (int i : std::as_const(m_memberColumns))
+        columns += (columns.isEmpty() ? QString() : QStringLiteral(", ")) + Db::quoteName(m_fields[i].name);
+    if (columns.isEmpty())
+        columns = QStringLiteral("1"); // a member is found all the same
     m_member.emplace(m_db.database());
     m_member->setForwardOnly(true);
     if (!m_member->prepare(QStringLiteral("SELECT %1 FROM [Member] WHERE [MailingListID] = ? AND [Email] = ? "
@@ -123,9 +129,9 @@ clsSenderData::Member clsSenderData::findMember(const QString &address)
         fail(*m_member, QStringLiteral("Member"));
     if (m_member->next()) {
         m.found = true;
-        m.values.reserve(m_fields.size());
-        for (int i = 0; i < m_fields.size(); ++i)
-            m.values << m_member->value(i);
+        m.values.resize(m_fields.size());
+        for (int c = 0; c < m_memberColumns.size(); ++c)
+            m.values[m_memberColumns[c]] = m_member->value(c);
         if (m_textOnlyField >= 0) {
             const QVariant &t = m.values[m_textOnlyField];
             m.textOnly = modMemberFields::isNull(t) || modMemberFields::isZero(t, modMemberFields::Kind::YesNo) ? 0 : 1;
@@ -173,27 +179,28 @@ void clsSenderData::recordIssueMember(qint32 issueID, const QString &address, co
         return *q;
     };
     const QString stamp = VB::IsoDateTime(when);
-    QSqlQuery &find = prepared(m_findSent, "SELECT rowid FROM [IssueMember] WHERE [IssueID] = ? AND [Email] = ? LIMIT 1");
-    find.addBindValue(issueID);
-    find.addBindValue(address);
-    if (!find.exec())
-        fail(find, QStringLiteral("IssueMember"));
-    const QVariant row = find.next() ? find.value(0) : QVariant();
-    find.finish();
-    if (row.isValid()) {
-        QSqlQuery &touch = prepared(m_touchSent, "UPDATE [IssueMember] SET [When] = ? WHERE rowid = ?");
-        touch.addBindValue(stamp);
-        touch.addBindValue(row);
-        if (!touch.exec())
-            fail(touch, QStringLiteral("IssueMember"));
-    } else {
-        QSqlQuery &add = prepared(m_addSent, "INSERT INTO [IssueMember] ([IssueID], [Email], [When]) VALUES (?, ?, ?)");
-        add.addBindValue(issueID);
-        add.addBindValue(address);
-        add.addBindValue(stamp);
-        if (!add.exec())
-            fail(add, QStringLiteral("IssueMember"));
-    }
+    // The row is added unless the issue has one for the address: one statement, one commit, for
+    // the message that goes out the first time.
+    QSqlQuery &add = prepared(m_addSent, "INSERT INTO [IssueMember] ([IssueID], [Email], [When]) SELECT ?, ?, ? "
+                                         "WHERE NOT EXISTS (SELECT 1 FROM [IssueMember] WHERE [IssueID] = ? AND [Email] = ?)");
+    add.addBindValue(issueID);
+    add.addBindValue(address);
+    add.addBindValue(stamp);
+    add.addBindValue(issueID);
+    add.addBindValue(address);
+    if (!add.exec())
+        fail(add, QStringLiteral("IssueMember"));
+    const int added = add.numRowsAffected();
+    add.finish();
+    if (added > 0)
+        return;
+    QSqlQuery &touch = prepared(m_touchSent, "UPDATE [IssueMember] SET [When] = ? WHERE rowid = (SELECT rowid FROM "
+                                             "[IssueMember] WHERE [IssueID] = ? AND [Email] = ? LIMIT 1)");
+    touch.addBindValue(stamp);
+    touch.addBindValue(issueID);
+    touch.addBindValue(address);
+    if (!touch.exec())
+        fail(touch, QStringLiteral("IssueMember"));
 }
 
 void clsSenderData::addSession(qint32 issueID, const QDateTime &start, const QDateTime &end, qint32 successful,

@@ -38,8 +38,10 @@ public:
     const QVector<modMemberFields::Field> &memberFields() const { return m_fields; }
     QStringList memberFieldNames() const;
 
-    // Prepares the look-ups of one pass and loads the template's merge defaults.
-    void beginPass(qint32 mailingListID, qint32 templateID);
+    // Prepares the look-ups of one pass and loads the template's merge defaults. fields: the
+    // fields (by index) whose values the pass merges; a member found then holds those and
+    // _TextOnly, the others stay empty. Without it every field is read.
+    void beginPass(qint32 mailingListID, qint32 templateID, const std::optional<QVector<int>> &fields = std::nullopt);
     void endPass();
 
     struct Member {
@@ -68,8 +70,8 @@ private:
     qint32 m_mailingListID = 0;
     QHash<QString, QString> m_defaults; // field name in lower case -> value
     std::optional<QSqlQuery> m_member;
+    QVector<int> m_memberColumns; // the field of each column the look-up reads
     // The record of a message: prepared once, each statement its own commit.
-    std::optional<QSqlQuery> m_findSent;
     std::optional<QSqlQuery> m_touchSent;
     std::optional<QSqlQuery> m_addSent;
 };
