@@ -11,6 +11,16 @@ namespace {
 
 QAtomicInt g_connections;
 
+// An address as the database compares it (COLLATE NOCASE folds ASCII letters only).
+QString comparedAddress(const QString &address)
+{
+    QString key = address;
+    for (QChar &c : key)
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            c = QChar(c.unicode() + ('a' - 'A'));
+    return key;
+}
+
 }
 
 clsSenderData::clsSenderData()
@@ -100,6 +110,15 @@ void clsSenderData::beginPass(qint32 mailingListID, qint32 templateID, const std
                                           "ORDER BY [MemberID] LIMIT 1")
                                .arg(columns)))
         fail(*m_member, QStringLiteral("Member"));
+    QString places = QStringLiteral("?");
+    for (int i = 1; i < kReadTogether; ++i)
+        places += QStringLiteral(", ?");
+    m_members.emplace(m_db.database());
+    m_members->setForwardOnly(true);
+    if (!m_members->prepare(QStringLiteral("SELECT [Email], %1 FROM [Member] WHERE [MailingListID] = ? AND [Email] IN (%2) "
+                                           "ORDER BY [MemberID]")
+                                .arg(columns, places)))
+        fail(*m_members, QStringLiteral("Member"));
 
     const QList<QSqlRecord> rows =
         m_db.rows(QStringLiteral("SELECT [MergeDefaultField], [MergeDefaultValue] FROM [MergeDefault] "
@@ -115,7 +134,48 @@ void clsSenderData::beginPass(qint32 mailingListID, qint32 templateID, const std
 void clsSenderData::endPass()
 {
     m_member.reset();
+    m_members.reset();
+    m_read.clear();
     m_defaults.clear();
+}
+
+bool clsSenderData::holdsMember(const QString &address) const
+{
+    return !m_read.isEmpty() && m_readAt.elapsed() < 1000 && m_read.contains(comparedAddress(address));
+}
+
+void clsSenderData::readMembers(const QStringList &addresses)
+{
+    m_read.clear();
+    if (!m_members || addresses.isEmpty())
+        return;
+    m_members->addBindValue(m_mailingListID);
+    for (int i = 0; i < kReadTogether; ++i)
+        m_members->addBindValue(addresses.value(i, addresses.last())); // the places left: the last again
+    m_readAt.start();
+    if (!m_members->exec())
+        fail(*m_members, QStringLiteral("Member"));
+    // The first row of an address is the member its look-up alone finds.
+    while (m_members->next()) {
+        const QString key = comparedAddress(m_members->value(0).toString());
+        if (m_read.contains(key))
+            continue;
+        Member &m = m_read[key];
+        m.found = true;
+        m.values.resize(m_fields.size());
+        for (int c = 0; c < m_memberColumns.size(); ++c)
+            m.values[m_memberColumns[c]] = m_members->value(c + 1);
+        if (m_textOnlyField >= 0) {
+            const QVariant &t = m.values[m_textOnlyField];
+            m.textOnly = modMemberFields::isNull(t) || modMemberFields::isZero(t, modMemberFields::Kind::YesNo) ? 0 : 1;
+        }
+    }
+    m_members->finish();
+    for (int i = 0; i < qMin<int>(int(addresses.size()), kReadTogether); ++i) {
+        const QString key = comparedAddress(addresses[i]);
+        if (!m_read.contains(key))
+            m_read.insert(key, Member()); // no member of that address
+    }
 }
 
 clsSenderData::Member clsSenderData::findMember(const QString &address)
@@ -123,6 +183,18 @@ clsSenderData::Member clsSenderData::findMember(const QString &address)
     Member m;
     if (!m_member)
         return m;
+    if (!m_read.isEmpty()) {
+        if (m_readAt.elapsed() < 1000) {
+            const auto it = m_read.find(comparedAddress(address));
+            if (it != m_read.end()) {
+                m = std::move(it.value());
+                m_read.erase(it);
+                return m;
+            }
+        } else {
+            m_read.clear();
+        }
+    }
     m_member->addBindValue(m_mailingListID);
     m_member->addBindValue(address);
     if (!m_member->exec())

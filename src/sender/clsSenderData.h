@@ -4,6 +4,7 @@
 #include "shared/settings/Db.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QSet>
 #include <QSqlQuery>
@@ -50,6 +51,12 @@ public:
         qint32 textOnly = 0;      // 1 when the member wants plain text
     };
     Member findMember(const QString &address);
+    // Reads the members of many addresses (the next lines of a job) in one statement: each
+    // findMember of one of them in the next second takes what was read, once. A member changed
+    // meanwhile is read as it was at most a second before its message is made.
+    void readMembers(const QStringList &addresses);
+    bool holdsMember(const QString &address) const;
+    static constexpr int kReadTogether = 64;
     std::optional<QString> mergeDefault(const QString &field) const;
 
     // One row per issue and address; a second sending brings its When up to date.
@@ -71,6 +78,9 @@ private:
     QHash<QString, QString> m_defaults; // field name in lower case -> value
     std::optional<QSqlQuery> m_member;
     QVector<int> m_memberColumns; // the field of each column the look-up reads
+    std::optional<QSqlQuery> m_members; // the look-up of kReadTogether addresses
+    QHash<QString, Member> m_read;      // by address as the engine compares it (ASCII letters in lower case)
+    QElapsedTimer m_readAt;
     // The record of a message: prepared once, each statement its own commit.
     std::optional<QSqlQuery> m_touchSent;
     std::optional<QSqlQuery> m_addSent;

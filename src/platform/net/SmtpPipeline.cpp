@@ -813,8 +813,26 @@ void SmtpPipeline::flushOut()
                 m.endWritten = true;
         }
     }
-    m_socket->write(m_out);
-    m_socket->flush();
+    qsizetype sent = 0;
+    if (m_proxyKind == NetProxy::None && m_socket->mode() == QSslSocket::UnencryptedMode
+        && m_socket->state() == QAbstractSocket::ConnectedState && m_socket->bytesToWrite() == 0) {
+        // A connection in the clear with nothing queued before: the bytes go to the system
+        // straight away, without a copy into the socket's buffer and the notifier it switches on
+        // and off for each write. What the system does not take now (or a failure, which the
+        // socket then meets and reports) goes the socket's way.
+        const qintptr fd = m_socket->socketDescriptor();
+        if (fd >= 0) {
+            const ssize_t n = ::send(int(fd), m_out.constData(), size_t(m_out.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n > 0) {
+                sent = qsizetype(n);
+                m_lastActivity.restart();
+            }
+        }
+    }
+    if (sent < m_out.size()) {
+        m_socket->write(m_out.constData() + sent, m_out.size() - sent);
+        m_socket->flush();
+    }
     m_out.resize(0);
 }
 
