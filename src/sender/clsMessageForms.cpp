@@ -10,6 +10,10 @@
 
 #include <gmime/gmime.h>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Stand-ins that GMime writes as they stand: plain ASCII words and a plain address.
@@ -161,7 +165,12 @@ struct QpClasses {
             const char atEnd[] = {'a', char(c), '\n'};
             blank[c] = safe[c] && !encode(atEnd, 3).startsWith(QByteArray(atEnd, 2));
         }
+        // The printable characters but =, the blank and the tab: eight at a time are tested so.
+        usual = true;
+        for (int c = 0; c < 256; ++c)
+            usual = usual && safe[c] == ((c >= 32 && c <= 126 && c != '=') || c == '\t');
     }
+    bool usual = false;
 };
 
 const QpClasses &qpClasses()
@@ -272,6 +281,23 @@ void clsMessageForms::appendEncoded(QByteArray &out, const QString &body)
                 const qsizetype most = qMin<qsizetype>(units - i, 75 - column);
                 room(most);
                 qsizetype k = 0;
+#ifdef __SSE2__
+                if (qp.usual) {
+                    const __m128i belowSpace = _mm_set1_epi16(31);
+                    const __m128i delete_ = _mm_set1_epi16(127);
+                    const __m128i equals = _mm_set1_epi16('=');
+                    const __m128i tab = _mm_set1_epi16('\t');
+                    for (; k + 8 <= most; k += 8) {
+                        // Units past 0x7fff compare as negative: outside ASCII, they do not stand.
+                        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + i + k));
+                        __m128i stands = _mm_and_si128(_mm_cmpgt_epi16(v, belowSpace), _mm_cmplt_epi16(v, delete_));
+                        stands = _mm_or_si128(_mm_andnot_si128(_mm_cmpeq_epi16(v, equals), stands), _mm_cmpeq_epi16(v, tab));
+                        if (_mm_movemask_epi8(stands) != 0xffff)
+                            break;
+                        _mm_storel_epi64(reinterpret_cast<__m128i *>(w + k), _mm_packus_epi16(v, v));
+                    }
+                }
+#endif
                 for (; k < most; ++k) {
                     const char16_t c = text[i + k].unicode();
                     if (c >= 0x80 || !qp.safe[c])

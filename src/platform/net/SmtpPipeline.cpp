@@ -166,7 +166,8 @@ void SmtpPipeline::quickAck()
     // small writes when they reach it apart; its second write then waits (Nagle) for the
     // acknowledgement of the first, which the system here would hold back for up to
     // 40 ms. Acknowledging at once keeps the replies flowing. The system forgets the
-    // setting after a while, so it is renewed on every read.
+    // setting after a while, so it is renewed on every read that no write of ours follows
+    // at once (a write carries the acknowledgement itself).
     const qintptr fd = m_socket->socketDescriptor();
     if (fd >= 0) {
         const int one = 1;
@@ -834,6 +835,7 @@ void SmtpPipeline::flushOut()
         m_socket->flush();
     }
     m_out.resize(0);
+    ++m_writes;
 }
 
 void SmtpPipeline::emitLine(Message *m, const char *data, qsizetype size, bool outgoing)
@@ -883,6 +885,7 @@ void SmtpPipeline::onReadyRead()
     if (!m_socket)
         return;
     const qint64 available = m_socket->bytesAvailable();
+    const quint64 writes = m_writes;
     if (available > 0) {
         if (m_inPos > 0) {
             m_in.remove(0, m_inPos);
@@ -893,7 +896,6 @@ void SmtpPipeline::onReadyRead()
         const qint64 got = m_socket->read(m_in.data() + old, available);
         m_in.resize(old + qMax<qint64>(got, 0));
         m_lastActivity.restart();
-        quickAck();
     }
     while (m_socket) {
         const char *base = m_in.constData();
@@ -915,6 +917,9 @@ void SmtpPipeline::onReadyRead()
     // next message's commands behind it.
     advance();
     flushOut();
+    // A write carries the acknowledgement of what was read; without one it is asked for.
+    if (available > 0 && m_socket && m_writes == writes)
+        quickAck();
     flushEvents();
 }
 
