@@ -7,6 +7,8 @@
 #include <QAtomicInt>
 #include <QSqlError>
 
+#include <sqlite3.h>
+
 namespace {
 
 QAtomicInt g_connections;
@@ -22,6 +24,11 @@ QString comparedAddress(const QString &address)
 }
 
 }
+
+struct clsSenderData::Statement {
+    sqlite3_stmt *stmt = nullptr;
+    ~Statement() { sqlite3_finalize(stmt); }
+};
 
 clsSenderData::clsSenderData()
     : m_connection(QStringLiteral("Brevsend.main.%1").arg(g_connections.fetchAndAddRelaxed(1)))
@@ -64,6 +71,8 @@ void clsSenderData::open(const QString &path)
 void clsSenderData::close()
 {
     endPass();
+    // The engine's own statements go before the connection does.
+    m_findSent.reset();
     m_touchSent.reset();
     m_addSent.reset();
     m_fields.clear();
@@ -237,42 +246,72 @@ QSet<QString> clsSenderData::recordedSince(qint32 issueID, const QDateTime &sinc
     return out;
 }
 
+clsSenderData::Statement &clsSenderData::statement(std::unique_ptr<Statement> &s, const char *sql)
+{
+    if (!s) {
+        sqlite3 *engine = m_db.engine();
+        auto made = std::make_unique<Statement>();
+        const int code = engine ? sqlite3_prepare_v2(engine, sql, -1, &made->stmt, nullptr) : SQLITE_MISUSE;
+        if (code != SQLITE_OK)
+            failRecord(code);
+        s = std::move(made);
+    }
+    return *s;
+}
+
+void clsSenderData::failRecord(int code) const
+{
+    // As fail() words it for the driver's statements.
+    const QString what = QStringLiteral("IssueMember");
+    sqlite3 *engine = m_db.isOpen() ? m_db.engine() : nullptr;
+    const BvnError e = Db::engineError(engine, code, what);
+    if (e.number() == BvnErr::DiskFull || e.number() == DbErr::Locked)
+        throw e;
+    const QString text = engine ? QString::fromUtf8(sqlite3_errmsg(engine)) : QString();
+    throw BvnError(DbErr::General, what + QStringLiteral(": ") + text + QStringLiteral(" Unable to fetch row"));
+}
+
 void clsSenderData::recordIssueMember(qint32 issueID, const QString &address, const QDateTime &when)
 {
     // Either statement alone makes the record whole (a new row, or the new When of the row
     // there), so a run ended between two messages never leaves half a record.
-    auto prepared = [this](std::optional<QSqlQuery> &q, const char *sql) -> QSqlQuery & {
-        if (!q) {
-            q.emplace(m_db.database());
-            q->setForwardOnly(true);
-            if (!q->prepare(QString::fromLatin1(sql)))
-                fail(*q, QStringLiteral("IssueMember"));
-        }
-        return *q;
+    auto bindText = [](sqlite3_stmt *stmt, int place, const QString &text) {
+        return sqlite3_bind_text16(stmt, place, text.utf16(), int(text.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
+    };
+    // A statement that did not finish is reset at once: none holds the file after it.
+    auto run = [this](sqlite3_stmt *stmt, int bound) {
+        int code = bound == SQLITE_OK ? sqlite3_step(stmt) : bound;
+        const bool row = code == SQLITE_ROW;
+        const sqlite3_int64 rowid = row ? sqlite3_column_int64(stmt, 0) : 0;
+        const int reset = sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        if (code != SQLITE_ROW && code != SQLITE_DONE)
+            failRecord(reset != SQLITE_OK ? reset : code);
+        return row ? std::optional<sqlite3_int64>(rowid) : std::nullopt;
     };
     const QString stamp = VB::IsoDateTime(when);
-    // The row is added unless the issue has one for the address: one statement, one commit, for
-    // the message that goes out the first time.
-    QSqlQuery &add = prepared(m_addSent, "INSERT INTO [IssueMember] ([IssueID], [Email], [When]) SELECT ?, ?, ? "
-                                         "WHERE NOT EXISTS (SELECT 1 FROM [IssueMember] WHERE [IssueID] = ? AND [Email] = ?)");
-    add.addBindValue(issueID);
-    add.addBindValue(address);
-    add.addBindValue(stamp);
-    add.addBindValue(issueID);
-    add.addBindValue(address);
-    if (!add.exec())
-        fail(add, QStringLiteral("IssueMember"));
-    const int added = add.numRowsAffected();
-    add.finish();
-    if (added > 0)
-        return;
-    QSqlQuery &touch = prepared(m_touchSent, "UPDATE [IssueMember] SET [When] = ? WHERE rowid = (SELECT rowid FROM "
-                                             "[IssueMember] WHERE [IssueID] = ? AND [Email] = ? LIMIT 1)");
-    touch.addBindValue(stamp);
-    touch.addBindValue(issueID);
-    touch.addBindValue(address);
-    if (!touch.exec())
-        fail(touch, QStringLiteral("IssueMember"));
+    sqlite3_stmt *find =
+        statement(m_findSent, "SELECT rowid FROM [IssueMember] WHERE [IssueID] = ? AND [Email] = ? LIMIT 1").stmt;
+    int bound = sqlite3_bind_int(find, 1, issueID);
+    if (bound == SQLITE_OK)
+        bound = bindText(find, 2, address);
+    const std::optional<sqlite3_int64> row = run(find, bound);
+    if (row) {
+        sqlite3_stmt *touch = statement(m_touchSent, "UPDATE [IssueMember] SET [When] = ? WHERE rowid = ?").stmt;
+        bound = bindText(touch, 1, stamp);
+        if (bound == SQLITE_OK)
+            bound = sqlite3_bind_int64(touch, 2, *row);
+        run(touch, bound);
+    } else {
+        sqlite3_stmt *add =
+            statement(m_addSent, "INSERT INTO [IssueMember] ([IssueID], [Email], [When]) VALUES (?, ?, ?)").stmt;
+        bound = sqlite3_bind_int(add, 1, issueID);
+        if (bound == SQLITE_OK)
+            bound = bindText(add, 2, address);
+        if (bound == SQLITE_OK)
+            bound = bindText(add, 3, stamp);
+        run(add, bound);
+    }
 }
 
 void clsSenderData::addSession(qint32 issueID, const QDateTime &start, const QDateTime &end, qint32 successful,
