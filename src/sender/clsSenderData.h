@@ -19,9 +19,9 @@
 // merge defaults of its template, the record of every message that went out (IssueMember)
 // and the record of the run (Session).
 //
-// The member look-up of a pass is one statement prepared when the pass begins, not a query
-// built per message. Every write is committed at once, so that the record of a message exists
-// the moment it has gone out.
+// The member look-ups of a pass are statements prepared when the pass begins, not queries built
+// per message, and read the members of many lines at once. Every write is committed at once, so
+// that the record of a message exists the moment it has gone out.
 class clsSenderData
 {
 public:
