@@ -46,6 +46,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <sys/resource.h>
+
 namespace {
 
 using namespace BenchPostfix;
@@ -227,8 +229,18 @@ QList<qint64> dumpedSizes(const QString &dump)
     return sizes;
 }
 
-double runSource(int count, int size, int port)
+// The processor time (user and system) of the children this process has waited for so far: the
+// difference over one child's run is that child's processor time.
+double childProcessorSeconds()
 {
+    rusage u{};
+    getrusage(RUSAGE_CHILDREN, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+double runSource(int count, int size, int port, double *processor = nullptr)
+{
+    const double processorBefore = childProcessorSeconds();
     QProcess source;
     QElapsedTimer timer;
     timer.start();
@@ -236,7 +248,10 @@ double runSource(int count, int size, int port)
                            "news@example.org", "-t", "member@example.org", QStringLiteral("127.0.0.1:%1").arg(port)});
     if (!source.waitForStarted() || !source.waitForFinished(30 * 60 * 1000) || source.exitCode() != 0)
         fail("smtp-source failed");
-    return timer.elapsed() / 1000.0;
+    const double seconds = timer.elapsed() / 1000.0;
+    if (processor)
+        *processor = childProcessorSeconds() - processorBefore;
+    return seconds;
 }
 
 QString load()
@@ -307,18 +322,21 @@ int rateTest(int count, int size)
         all << i;
     mailing.writeJob(all);
 
-    const double before = runSource(count, payload, port);
+    double sourceBeforeCpu = 0, sourceAfterCpu = 0;
+    const double before = runSource(count, payload, port, &sourceBeforeCpu);
 
     QProcess sender;
     QElapsedTimer timer;
+    const double senderCpuBefore = childProcessorSeconds();
     timer.start();
     startSender(sender, home.path());
     if (!sender.waitForFinished(30 * 60 * 1000))
         fail("Brevsend did not run to its end");
     const double senderSeconds = timer.elapsed() / 1000.0;
+    const double senderCpu = childProcessorSeconds() - senderCpuBefore;
     const qint64 recorded = mailing.rows().size();
 
-    const double after = runSource(count, payload, port);
+    const double after = runSource(count, payload, port, &sourceAfterCpu);
     sink.kill();
     sink.waitForFinished();
 
@@ -327,11 +345,18 @@ int rateTest(int count, int size)
     std::printf("%d messages of %lld bytes on average as sent (over %d members spread over the job; bodies of %d bytes; "
                 "smtp-source: %d bytes of payload), pacing off, one connection (load %s)\n",
                 count, static_cast<long long>(sent), sampled, size, payload, qPrintable(load()));
-    std::printf("  smtp-source   %8.2f s  %8.0f messages/s\n", before, count / before);
-    std::printf("  Brevsend      %8.2f s  %8.0f messages/s  (%lld recorded)\n", senderSeconds, senderRate,
-                static_cast<long long>(recorded));
-    std::printf("  smtp-source   %8.2f s  %8.0f messages/s\n", after, count / after);
-    std::printf("  ratio         %8.2f  of smtp-source's mean (aim: 0.80 or more)\n", senderRate / sourceRate);
+    // The processor time is the process's own (user and system), a message: the whole run of
+    // Brevsend, start-up and end included, over its messages.
+    const double us = 1e6 / count;
+    std::printf("  smtp-source   %8.2f s  %8.0f messages/s  %6.0f us processor a message\n", before, count / before,
+                sourceBeforeCpu * us);
+    std::printf("  Brevsend      %8.2f s  %8.0f messages/s  %6.0f us processor a message  (%lld recorded)\n",
+                senderSeconds, senderRate, senderCpu * us, static_cast<long long>(recorded));
+    std::printf("  smtp-source   %8.2f s  %8.0f messages/s  %6.0f us processor a message\n", after, count / after,
+                sourceAfterCpu * us);
+    std::printf("  ratio         %8.2f  of smtp-source's mean rate (aim: 1.00 or more)\n", senderRate / sourceRate);
+    std::printf("  processor     %8.2f  times smtp-source's mean a message (aim: 2.00 or less)\n",
+                senderCpu / ((sourceBeforeCpu + sourceAfterCpu) / 2));
     if (recorded != count)
         std::fprintf(stderr, "bench_sender: %lld of %d messages recorded\n", static_cast<long long>(recorded), count);
     return recorded == count ? 0 : 1;

@@ -223,7 +223,7 @@ void clsBrevsend::SendIt()
 
     if (trap([&] {
             compileBodies();
-            m_data.beginPass(m_lMailingListID, m_lTemplateID);
+            m_data.beginPass(m_lMailingListID, m_lTemplateID, m_mergedFields);
         }) == Flow::Leave)
         return leave();
 
@@ -818,9 +818,19 @@ void clsBrevsend::flushSmtpLog()
 
 void clsBrevsend::m_oSMTP_Debug(const QString &line)
 {
-    const QString code = modExtLib::TextBefore(line, QStringLiteral(" "));
-    if (!m_bServerError && VB::IsNumeric(code) && VB::Val(code) >= 400)
-        m_bServerError = true;
+    if (!m_bServerError) {
+        // A reply's code is three digits and a command begins with a letter: neither needs the
+        // general test of a number, which would cost more than the rest of the line.
+        const QString code = modExtLib::TextBefore(line, QStringLiteral(" "));
+        auto digit = [&](int i) { return code[i] >= QLatin1Char('0') && code[i] <= QLatin1Char('9'); };
+        const QChar first = code.isEmpty() ? QChar() : code[0];
+        const bool letter = (first >= QLatin1Char('A') && first <= QLatin1Char('Z'))
+                            || (first >= QLatin1Char('a') && first <= QLatin1Char('z'));
+        if (code.size() == 3 && digit(0) && digit(1) && digit(2))
+            m_bServerError = code >= QLatin1String("400");
+        else if (!letter && VB::IsNumeric(code) && VB::Val(code) >= 400)
+            m_bServerError = true;
+    }
     logStep(QStringLiteral("frmPublish_m_oSMTP_Debug"), [&] {
         if (!m_smtpLog.path().isEmpty())
             m_smtpLog.append(line);

@@ -56,7 +56,11 @@ clsBrevsend::Message clsBrevsend::prepareLine(const QString &line)
     }
 
     const modHandOver::OrdinaryLine parsed = modHandOver::parseOrdinaryLine(line);
-    m.issueID = VB::CLng(parsed.issueID);
+    // The issue's number as the main program writes it (a few digits) needs no general number test.
+    bool plain = parsed.issueID.size() > 0 && parsed.issueID.size() < 10;
+    for (const QChar c : parsed.issueID)
+        plain = plain && c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    m.issueID = plain ? parsed.issueID.toInt() : VB::CLng(parsed.issueID);
     m.to = parsed.address;
 
     const clsSenderData::Member member = m_data.findMember(m.to);
@@ -159,6 +163,17 @@ clsBrevsend::Prepared clsBrevsend::prepare(qint32 lineIndex, bool wireLater)
     Prepared p;
     p.line = lineIndex;
     const QString line = m_asLines.value(lineIndex);
+    // The members of this line and the next ones are read together, rather than one statement
+    // (and one read of the database) per message.
+    if (!modHandOver::isCustomLine(line) && !m_data.holdsMember(modHandOver::parseOrdinaryLine(line).address)) {
+        QStringList next;
+        for (qint32 i = lineIndex; i < m_lEndLine && next.size() < clsSenderData::kReadTogether; ++i) {
+            const QString l = m_asLines.value(i);
+            if (!l.isEmpty() && !modHandOver::isCustomLine(l))
+                next << modHandOver::parseOrdinaryLine(l).address;
+        }
+        m_data.readMembers(next);
+    }
     p.message = prepareLine(line);
     // A confirmation mail gets no row to find it by: its note names its place in this job.
     p.message.note = p.message.custom ? clsSendJournal::Note::confirmation(p.message.to, m_jobName, m_datSize, lineIndex,

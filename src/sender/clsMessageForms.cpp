@@ -10,6 +10,10 @@
 
 #include <gmime/gmime.h>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Stand-ins that GMime writes as they stand: plain ASCII words and a plain address.
@@ -136,28 +140,218 @@ QByteArray clsMessageForms::attachmentBoundary() const
     return m_attachmentBoundary;
 }
 
+namespace {
+
+// What GMime's quoted-printable encoder writes as it stands (the rest goes as =XX), and the
+// blanks among those, whose output it holds back until it sees what follows them. Asked of the
+// encoder itself, once: the encoder below then writes what it writes, byte for byte.
+struct QpClasses {
+    bool safe[256] = {};
+    bool blank[256] = {};
+    QpClasses()
+    {
+        auto encode = [](const char *in, size_t size) {
+            GMimeEncoding encoder;
+            g_mime_encoding_init_encode(&encoder, GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE);
+            QByteArray out(qsizetype(g_mime_encoding_outlen(&encoder, size)), Qt::Uninitialized);
+            out.truncate(qsizetype(g_mime_encoding_flush(&encoder, in, size, out.data())));
+            return out;
+        };
+        for (int c = 0; c < 256; ++c) {
+            if (c == '\r' || c == '\n')
+                continue;
+            const char between[] = {'a', char(c), 'a'};
+            safe[c] = encode(between, 3).startsWith(QByteArray(between, 3));
+            const char atEnd[] = {'a', char(c), '\n'};
+            blank[c] = safe[c] && !encode(atEnd, 3).startsWith(QByteArray(atEnd, 2));
+        }
+        // The printable characters but =, the blank and the tab: eight at a time are tested so.
+        usual = true;
+        for (int c = 0; c < 256; ++c)
+            usual = usual && safe[c] == ((c >= 32 && c <= 126 && c != '=') || c == '\t');
+    }
+    bool usual = false;
+};
+
+const QpClasses &qpClasses()
+{
+    static const QpClasses classes;
+    return classes;
+}
+
+}
+
 void clsMessageForms::appendEncoded(QByteArray &out, const QString &body)
 {
-    // The text part's content as MimeMessage gives it to GMime: UTF-8 with LF line ends.
-    QByteArray utf8 = body.toUtf8();
-    if (const char *cr = static_cast<const char *>(memchr(utf8.constData(), '\r', size_t(utf8.size())))) {
-        // CR LF and a lone CR become LF, in one pass from the first CR on.
-        char *data = utf8.data();
-        const char *end = data + utf8.size();
-        char *to = data + (cr - utf8.constData());
-        for (const char *from = to; from < end; ++from) {
-            if (*from != '\r')
-                *to++ = *from;
-            else if (from + 1 >= end || from[1] != '\n')
-                *to++ = '\n';
+    // The body as MimeMessage gives it to GMime (UTF-8, CR LF and a lone CR as LF), encoded as
+    // GMime's quoted-printable encoder does on the whole body at once, with its LFs written as
+    // CR LF: in one pass over the text, without the copies between.
+    const QpClasses &qp = qpClasses();
+    static const char hex[] = "0123456789ABCDEF";
+    const qsizetype start = out.size();
+    const bool afterCr = start > 0 && out.back() == '\r';
+    const qsizetype units = body.size();
+    out.resize(start + units + units / 8 + 64);
+    char *w = out.data() + start;
+    char *limit = out.data() + out.size();
+    // Room for what `bytes` bytes of input can make written as they stand, and what one more can
+    // make (a held blank, a soft break and an =XX; a line end), or the close.
+    constexpr qsizetype kMost = 16;
+    auto room = [&](qsizetype bytes = 0) {
+        if (limit - w >= bytes + kMost)
+            return;
+        const qsizetype at = w - out.constData();
+        out.resize(qMax<qsizetype>(out.size() * 3 / 2, at + bytes + 4096));
+        w = out.data() + at;
+        limit = out.data() + out.size();
+    };
+    int held = -1;    // a blank whose output waits for what follows it
+    qsizetype column = 0; // characters on the line so far
+    auto encodedByte = [&](uchar c) {
+        *w++ = '=';
+        *w++ = hex[c >> 4];
+        *w++ = hex[c & 0xf];
+    };
+    auto softBreak = [&] {
+        *w++ = '=';
+        *w++ = '\r';
+        *w++ = '\n';
+    };
+    // A blank that ends a line is encoded, on a line of its own when the line is full.
+    auto heldAtEnd = [&] {
+        if (held < 0)
+            return;
+        if (column > 74)
+            softBreak();
+        encodedByte(uchar(held));
+    };
+    auto lineEnd = [&] {
+        heldAtEnd();
+        // A line end at the very start follows the piece before: CR LF there already ends a line.
+        if (!(w == out.constData() + start && afterCr))
+            *w++ = '\r';
+        *w++ = '\n';
+        column = 0;
+        held = -1;
+    };
+    auto byte = [&](uchar c) {
+        if (held >= 0) {
+            *w++ = char(held); // a blank is safe: it stands when something follows it on the line
+            ++column;
         }
-        utf8.truncate(to - data);
+        if (qp.safe[c]) {
+            if (column > 74) {
+                softBreak();
+                column = 0;
+            }
+            if (qp.blank[c]) {
+                held = c;
+            } else {
+                *w++ = char(c);
+                ++column;
+                held = -1;
+            }
+        } else {
+            if (column > 72) {
+                softBreak();
+                column = 3;
+            } else {
+                column += 3;
+            }
+            encodedByte(c);
+            held = -1;
+        }
+    };
+    const QChar *const text = body.constData();
+    auto standing = [&](qsizetype i) {
+        const char16_t u = text[i].unicode();
+        return u < 0x80 && qp.safe[u];
+    };
+    for (qsizetype i = 0; i < units;) {
+        const char16_t u = text[i].unicode();
+        if (held < 0 && standing(i)) {
+            // A run of characters that stand as they are is copied as it is, cut by soft breaks
+            // where the encoder puts them, up to the first that does not stand.
+            while (true) {
+                if (column > 74) {
+                    room();
+                    softBreak();
+                    column = 0;
+                }
+                const qsizetype most = qMin<qsizetype>(units - i, 75 - column);
+                room(most);
+                qsizetype k = 0;
+#ifdef __SSE2__
+                if (qp.usual) {
+                    const __m128i belowSpace = _mm_set1_epi16(31);
+                    const __m128i delete_ = _mm_set1_epi16(127);
+                    const __m128i equals = _mm_set1_epi16('=');
+                    const __m128i tab = _mm_set1_epi16('\t');
+                    for (; k + 8 <= most; k += 8) {
+                        // Units past 0x7fff compare as negative: outside ASCII, they do not stand.
+                        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(text + i + k));
+                        __m128i stands = _mm_and_si128(_mm_cmpgt_epi16(v, belowSpace), _mm_cmplt_epi16(v, delete_));
+                        stands = _mm_or_si128(_mm_andnot_si128(_mm_cmpeq_epi16(v, equals), stands), _mm_cmpeq_epi16(v, tab));
+                        if (_mm_movemask_epi8(stands) != 0xffff)
+                            break;
+                        _mm_storel_epi64(reinterpret_cast<__m128i *>(w + k), _mm_packus_epi16(v, v));
+                    }
+                }
+#endif
+                for (; k < most; ++k) {
+                    const char16_t c = text[i + k].unicode();
+                    if (c >= 0x80 || !qp.safe[c])
+                        break;
+                    w[k] = char(c);
+                }
+                w += k;
+                column += k;
+                i += k;
+                if (k < most || i == units || !standing(i))
+                    break;
+            }
+            // A blank just before a line end, or at the end, is held back to be encoded there.
+            const char16_t last = text[i - 1].unicode();
+            if (qp.blank[last] && (i == units || text[i] == QLatin1Char('\r') || text[i] == QLatin1Char('\n'))) {
+                --w;
+                --column;
+                held = last;
+            }
+            continue;
+        }
+        if (u < 0x80) {
+            room();
+            if (u == '\n') {
+                lineEnd();
+            } else if (u == '\r') {
+                lineEnd();
+                if (i + 1 < units && text[i + 1] == QLatin1Char('\n'))
+                    ++i;
+            } else {
+                byte(uchar(u));
+            }
+            ++i;
+            continue;
+        }
+        // A run outside ASCII goes through Qt's UTF-8, as the whole text would.
+        qsizetype j = i + 1;
+        while (j < units && text[j].unicode() >= 0x80)
+            ++j;
+        const QByteArray utf8 = QStringView(text + i, j - i).toUtf8();
+        for (const char c : utf8) {
+            room();
+            byte(uchar(c));
+        }
+        i = j;
     }
-    GMimeEncoding encoder;
-    g_mime_encoding_init_encode(&encoder, GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE);
-    QByteArray encoded(qsizetype(g_mime_encoding_outlen(&encoder, size_t(utf8.size()))), Qt::Uninitialized);
-    const size_t n = g_mime_encoding_flush(&encoder, utf8.constData(), size_t(utf8.size()), encoded.data());
-    appendCrLf(out, encoded.constData(), qsizetype(n));
+    room();
+    // A body that ends in a blank ends with it encoded and a soft break, as GMime's encoder
+    // closes its output.
+    if (held >= 0) {
+        heldAtEnd();
+        softBreak();
+    }
+    out.truncate(w - out.constData());
 }
 
 clsMessageForms::Form clsMessageForms::render(OutgoingMail::Form which)

@@ -17,8 +17,9 @@
 // a second) and Message-Id; it is ready for the wire but for the doubling of leading dots,
 // which the SMTP client does as it copies the data out.
 //
-// The bodies are encoded quoted-printable by GMime's own encoder, called on the whole body,
-// and given CR LF line ends in the same pass that joins the message. A subject or an address
+// The bodies are encoded quoted-printable as GMime's own encoder encodes the whole body (which
+// characters it writes as they stand is asked of it once), straight from the text into the
+// message with CR LF line ends, in one pass. A subject or an address
 // that GMime would write otherwise than as it stands (not plain ASCII, too long for one line,
 // holding what looks like an encoded word) is formatted by GMime's header code.
 class clsMessageForms

@@ -7,11 +7,28 @@
 #include <QAtomicInt>
 #include <QSqlError>
 
+#include <sqlite3.h>
+
 namespace {
 
 QAtomicInt g_connections;
 
+// An address as the database compares it (COLLATE NOCASE folds ASCII letters only).
+QString comparedAddress(const QString &address)
+{
+    QString key = address;
+    for (QChar &c : key)
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+            c = QChar(c.unicode() + ('a' - 'A'));
+    return key;
 }
+
+}
+
+struct clsSenderData::Statement {
+    sqlite3_stmt *stmt = nullptr;
+    ~Statement() { sqlite3_finalize(stmt); }
+};
 
 clsSenderData::clsSenderData()
     : m_connection(QStringLiteral("Brevsend.main.%1").arg(g_connections.fetchAndAddRelaxed(1)))
@@ -54,6 +71,7 @@ void clsSenderData::open(const QString &path)
 void clsSenderData::close()
 {
     endPass();
+    // The engine's own statements go before the connection does.
     m_findSent.reset();
     m_touchSent.reset();
     m_addSent.reset();
@@ -80,20 +98,36 @@ QStringList clsSenderData::memberFieldNames() const
     return names;
 }
 
-void clsSenderData::beginPass(qint32 mailingListID, qint32 templateID)
+void clsSenderData::beginPass(qint32 mailingListID, qint32 templateID, const std::optional<QVector<int>> &fields)
 {
     endPass();
     m_mailingListID = mailingListID;
 
+    // Only what the messages use is read: each value read costs the look-up of every message.
+    m_memberColumns.clear();
+    for (int i = 0; i < m_fields.size(); ++i)
+        if (!fields || fields->contains(i) || i == m_textOnlyField)
+            m_memberColumns << i;
     QString columns;
-    for (const auto &f : m_fields)
-        columns += (columns.isEmpty() ? QString() : QStringLiteral(", ")) + Db::quoteName(f.name);
+    for (int i : std::as_const(m_memberColumns))
+        columns += (columns.isEmpty() ? QString() : QStringLiteral(", ")) + Db::quoteName(m_fields[i].name);
+    if (columns.isEmpty())
+        columns = QStringLiteral("1"); // a member is found all the same
     m_member.emplace(m_db.database());
     m_member->setForwardOnly(true);
     if (!m_member->prepare(QStringLiteral("SELECT %1 FROM [Member] WHERE [MailingListID] = ? AND [Email] = ? "
                                           "ORDER BY [MemberID] LIMIT 1")
                                .arg(columns)))
         fail(*m_member, QStringLiteral("Member"));
+    QString places = QStringLiteral("?");
+    for (int i = 1; i < kReadTogether; ++i)
+        places += QStringLiteral(", ?");
+    m_members.emplace(m_db.database());
+    m_members->setForwardOnly(true);
+    if (!m_members->prepare(QStringLiteral("SELECT [Email], %1 FROM [Member] WHERE [MailingListID] = ? AND [Email] IN (%2) "
+                                           "ORDER BY [MemberID]")
+                                .arg(columns, places)))
+        fail(*m_members, QStringLiteral("Member"));
 
     const QList<QSqlRecord> rows =
         m_db.rows(QStringLiteral("SELECT [MergeDefaultField], [MergeDefaultValue] FROM [MergeDefault] "
@@ -109,7 +143,48 @@ void clsSenderData::beginPass(qint32 mailingListID, qint32 templateID)
 void clsSenderData::endPass()
 {
     m_member.reset();
+    m_members.reset();
+    m_read.clear();
     m_defaults.clear();
+}
+
+bool clsSenderData::holdsMember(const QString &address) const
+{
+    return !m_read.isEmpty() && m_readAt.elapsed() < 1000 && m_read.contains(comparedAddress(address));
+}
+
+void clsSenderData::readMembers(const QStringList &addresses)
+{
+    m_read.clear();
+    if (!m_members || addresses.isEmpty())
+        return;
+    m_members->addBindValue(m_mailingListID);
+    for (int i = 0; i < kReadTogether; ++i)
+        m_members->addBindValue(addresses.value(i, addresses.last())); // the places left: the last again
+    m_readAt.start();
+    if (!m_members->exec())
+        fail(*m_members, QStringLiteral("Member"));
+    // The first row of an address is the member its look-up alone finds.
+    while (m_members->next()) {
+        const QString key = comparedAddress(m_members->value(0).toString());
+        if (m_read.contains(key))
+            continue;
+        Member &m = m_read[key];
+        m.found = true;
+        m.values.resize(m_fields.size());
+        for (int c = 0; c < m_memberColumns.size(); ++c)
+            m.values[m_memberColumns[c]] = m_members->value(c + 1);
+        if (m_textOnlyField >= 0) {
+            const QVariant &t = m.values[m_textOnlyField];
+            m.textOnly = modMemberFields::isNull(t) || modMemberFields::isZero(t, modMemberFields::Kind::YesNo) ? 0 : 1;
+        }
+    }
+    m_members->finish();
+    for (int i = 0; i < qMin<int>(int(addresses.size()), kReadTogether); ++i) {
+        const QString key = comparedAddress(addresses[i]);
+        if (!m_read.contains(key))
+            m_read.insert(key, Member()); // no member of that address
+    }
 }
 
 clsSenderData::Member clsSenderData::findMember(const QString &address)
@@ -117,15 +192,27 @@ clsSenderData::Member clsSenderData::findMember(const QString &address)
     Member m;
     if (!m_member)
         return m;
+    if (!m_read.isEmpty()) {
+        if (m_readAt.elapsed() < 1000) {
+            const auto it = m_read.find(comparedAddress(address));
+            if (it != m_read.end()) {
+                m = std::move(it.value());
+                m_read.erase(it);
+                return m;
+            }
+        } else {
+            m_read.clear();
+        }
+    }
     m_member->addBindValue(m_mailingListID);
     m_member->addBindValue(address);
     if (!m_member->exec())
         fail(*m_member, QStringLiteral("Member"));
     if (m_member->next()) {
         m.found = true;
-        m.values.reserve(m_fields.size());
-        for (int i = 0; i < m_fields.size(); ++i)
-            m.values << m_member->value(i);
+        m.values.resize(m_fields.size());
+        for (int c = 0; c < m_memberColumns.size(); ++c)
+            m.values[m_memberColumns[c]] = m_member->value(c);
         if (m_textOnlyField >= 0) {
             const QVariant &t = m.values[m_textOnlyField];
             m.textOnly = modMemberFields::isNull(t) || modMemberFields::isZero(t, modMemberFields::Kind::YesNo) ? 0 : 1;
@@ -159,40 +246,71 @@ QSet<QString> clsSenderData::recordedSince(qint32 issueID, const QDateTime &sinc
     return out;
 }
 
+clsSenderData::Statement &clsSenderData::statement(std::unique_ptr<Statement> &s, const char *sql)
+{
+    if (!s) {
+        sqlite3 *engine = m_db.engine();
+        auto made = std::make_unique<Statement>();
+        const int code = engine ? sqlite3_prepare_v2(engine, sql, -1, &made->stmt, nullptr) : SQLITE_MISUSE;
+        if (code != SQLITE_OK)
+            failRecord(code);
+        s = std::move(made);
+    }
+    return *s;
+}
+
+void clsSenderData::failRecord(int code) const
+{
+    // As fail() words it for the driver's statements.
+    const QString what = QStringLiteral("IssueMember");
+    sqlite3 *engine = m_db.isOpen() ? m_db.engine() : nullptr;
+    const BvnError e = Db::engineError(engine, code, what);
+    if (e.number() == BvnErr::DiskFull || e.number() == DbErr::Locked)
+        throw e;
+    const QString text = engine ? QString::fromUtf8(sqlite3_errmsg(engine)) : QString();
+    throw BvnError(DbErr::General, what + QStringLiteral(": ") + text + QStringLiteral(" Unable to fetch row"));
+}
+
 void clsSenderData::recordIssueMember(qint32 issueID, const QString &address, const QDateTime &when)
 {
     // Either statement alone makes the record whole (a new row, or the new When of the row
     // there), so a run ended between two messages never leaves half a record.
-    auto prepared = [this](std::optional<QSqlQuery> &q, const char *sql) -> QSqlQuery & {
-        if (!q) {
-            q.emplace(m_db.database());
-            q->setForwardOnly(true);
-            if (!q->prepare(QString::fromLatin1(sql)))
-                fail(*q, QStringLiteral("IssueMember"));
-        }
-        return *q;
+    auto bindText = [](sqlite3_stmt *stmt, int place, const QString &text) {
+        return sqlite3_bind_text16(stmt, place, text.utf16(), int(text.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
+    };
+    // A statement that did not finish is reset at once: none holds the file after it.
+    auto run = [this](sqlite3_stmt *stmt, int bound) {
+        int code = bound == SQLITE_OK ? sqlite3_step(stmt) : bound;
+        const bool row = code == SQLITE_ROW;
+        const sqlite3_int64 rowid = row ? sqlite3_column_int64(stmt, 0) : 0;
+        const int reset = sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+        if (code != SQLITE_ROW && code != SQLITE_DONE)
+            failRecord(reset != SQLITE_OK ? reset : code);
+        return row ? std::optional<sqlite3_int64>(rowid) : std::nullopt;
     };
     const QString stamp = VB::IsoDateTime(when);
-    QSqlQuery &find = prepared(m_findSent, "SELECT rowid FROM [IssueMember] WHERE [IssueID] = ? AND [Email] = ? LIMIT 1");
-    find.addBindValue(issueID);
-    find.addBindValue(address);
-    if (!find.exec())
-        fail(find, QStringLiteral("IssueMember"));
-    const QVariant row = find.next() ? find.value(0) : QVariant();
-    find.finish();
-    if (row.isValid()) {
-        QSqlQuery &touch = prepared(m_touchSent, "UPDATE [IssueMember] SET [When] = ? WHERE rowid = ?");
-        touch.addBindValue(stamp);
-        touch.addBindValue(row);
-        if (!touch.exec())
-            fail(touch, QStringLiteral("IssueMember"));
+    sqlite3_stmt *find =
+        statement(m_findSent, "SELECT rowid FROM [IssueMember] WHERE [IssueID] = ? AND [Email] = ? LIMIT 1").stmt;
+    int bound = sqlite3_bind_int(find, 1, issueID);
+    if (bound == SQLITE_OK)
+        bound = bindText(find, 2, address);
+    const std::optional<sqlite3_int64> row = run(find, bound);
+    if (row) {
+        sqlite3_stmt *touch = statement(m_touchSent, "UPDATE [IssueMember] SET [When] = ? WHERE rowid = ?").stmt;
+        bound = bindText(touch, 1, stamp);
+        if (bound == SQLITE_OK)
+            bound = sqlite3_bind_int64(touch, 2, *row);
+        run(touch, bound);
     } else {
-        QSqlQuery &add = prepared(m_addSent, "INSERT INTO [IssueMember] ([IssueID], [Email], [When]) VALUES (?, ?, ?)");
-        add.addBindValue(issueID);
-        add.addBindValue(address);
-        add.addBindValue(stamp);
-        if (!add.exec())
-            fail(add, QStringLiteral("IssueMember"));
+        sqlite3_stmt *add =
+            statement(m_addSent, "INSERT INTO [IssueMember] ([IssueID], [Email], [When]) VALUES (?, ?, ?)").stmt;
+        bound = sqlite3_bind_int(add, 1, issueID);
+        if (bound == SQLITE_OK)
+            bound = bindText(add, 2, address);
+        if (bound == SQLITE_OK)
+            bound = bindText(add, 3, stamp);
+        run(add, bound);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "shared/settings/modSenderJobs.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QSet>
 #include <QSqlQuery>
@@ -12,15 +13,16 @@
 #include <QVariant>
 #include <QVector>
 
+#include <memory>
 #include <optional>
 
 // What the sender reads and writes of the main database: the members of the job's list, the
 // merge defaults of its template, the record of every message that went out (IssueMember)
 // and the record of the run (Session).
 //
-// The member look-up of a pass is one statement prepared when the pass begins, not a query
-// built per message. Every write is committed at once, so that the record of a message exists
-// the moment it has gone out.
+// The member look-ups of a pass are statements prepared when the pass begins, not queries built
+// per message, and read the members of many lines at once. Every write is committed at once, so
+// that the record of a message exists the moment it has gone out.
 class clsSenderData
 {
 public:
@@ -39,8 +41,10 @@ public:
     const QVector<modMemberFields::Field> &memberFields() const { return m_fields; }
     QStringList memberFieldNames() const;
 
-    // Prepares the look-ups of one pass and loads the template's merge defaults.
-    void beginPass(qint32 mailingListID, qint32 templateID);
+    // Prepares the look-ups of one pass and loads the template's merge defaults. fields: the
+    // fields (by index) whose values the pass merges; a member found then holds those and
+    // _TextOnly, the others stay empty. Without it every field is read.
+    void beginPass(qint32 mailingListID, qint32 templateID, const std::optional<QVector<int>> &fields = std::nullopt);
     void endPass();
 
     struct Member {
@@ -49,6 +53,12 @@ public:
         qint32 textOnly = 0;      // 1 when the member wants plain text
     };
     Member findMember(const QString &address);
+    // Reads the members of many addresses (the next lines of a job) in one statement: each
+    // findMember of one of them in the next second takes what was read, once. A member changed
+    // meanwhile is read as it was at most a second before its message is made.
+    void readMembers(const QStringList &addresses);
+    bool holdsMember(const QString &address) const;
+    static constexpr int kReadTogether = 64;
     std::optional<QString> mergeDefault(const QString &field) const;
 
     // One row per issue and address; a second sending brings its When up to date.
@@ -71,8 +81,17 @@ private:
     qint32 m_mailingListID = 0;
     QHash<QString, QString> m_defaults; // field name in lower case -> value
     std::optional<QSqlQuery> m_member;
-    // The record of a message: prepared once, each statement its own commit.
-    std::optional<QSqlQuery> m_findSent;
-    std::optional<QSqlQuery> m_touchSent;
-    std::optional<QSqlQuery> m_addSent;
+    QVector<int> m_memberColumns; // the field of each column the look-up reads
+    std::optional<QSqlQuery> m_members; // the look-up of kReadTogether addresses
+    QHash<QString, Member> m_read;      // by address as the engine compares it (ASCII letters in lower case)
+    QElapsedTimer m_readAt;
+    // The record of a message: statements of the engine's own, prepared once, each its own
+    // commit. They run for every message, and the driver's own work around a statement costs
+    // more than the statement.
+    struct Statement;
+    Statement &statement(std::unique_ptr<Statement> &s, const char *sql);
+    [[noreturn]] void failRecord(int code) const;
+    std::unique_ptr<Statement> m_findSent;
+    std::unique_ptr<Statement> m_touchSent;
+    std::unique_ptr<Statement> m_addSent;
 };

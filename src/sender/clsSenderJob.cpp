@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cerrno>
 
+#include <unistd.h>
+
 namespace {
 
 void removeFile(const QString &path)
@@ -231,10 +233,18 @@ void clsSenderJob::writeNoteLine(const modSenderJobs::Note &note)
         if (!m_pos.open(QIODevice::ReadWrite))
             throw WriteFailure::error(posPath(m_number), WriteFailure::causeOf(m_pos));
     }
+    // One call of the system per note, in place at the file's start (a note line is always as
+    // long as the last).
     const QByteArray line = modSenderJobs::noteLine(note);
-    errno = 0;
-    if (!m_pos.seek(0) || m_pos.write(line) != line.size() || !m_pos.flush())
-        throw WriteFailure::error(posPath(m_number), WriteFailure::causeOf(m_pos));
+    qint64 done = 0;
+    while (done < line.size()) {
+        const ssize_t n = ::pwrite(m_pos.handle(), line.constData() + done, size_t(line.size() - done), off_t(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            throw WriteFailure::error(posPath(m_number), n < 0 ? errno : ENOSPC);
+        done += n;
+    }
 }
 
 void clsSenderJob::notePosition(qint32 line, qint64 datSize, qint32 left)

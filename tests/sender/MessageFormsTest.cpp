@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -100,6 +101,42 @@ TEST(MessageForms, SameBytesAsTheMessageGMimeMakes)
         EXPECT_EQ(withoutId(built).toStdString(), withoutId(reference.toBytes()).toStdString());
         EXPECT_EQ(forms.envelopeSender(), reference.envelopeSender().toUtf8());
         EXPECT_EQ(QString::fromUtf8(clsMessageForms::envelopeRecipient(c.to)), reference.envelopeRecipients().value(0));
+    }
+}
+
+// The bodies are encoded by the forms' own quoted-printable writer: on bodies made at random of
+// what the encoding treats apart (blanks before a line end, lines about the length where soft
+// breaks fall, =, CR and LF alone or together, characters outside ASCII and outside the basic
+// plane), it writes what GMime writes.
+TEST(MessageForms, BodiesEncodedAsGMimeEncodesThem)
+{
+    const QStringList pieces = {"a", "Z", " ", "\t", "=", ".", "\r", "\n", "\r\n", "  \r\n", "\t\n", QString(70, 'x'),
+                                QString(73, 'y') + " ", QString::fromUtf8("é"), QString::fromUtf8("中"),
+                                QString::fromUtf8("\xf0\x9f\x98\x80"), QString(QChar(0x7f)), QString(QChar(1)), "~"};
+    QRandomGenerator random(20261228);
+    const QDateTime when(QDate(2025, 3, 15), QTime(10, 0, 7), Qt::UTC);
+    clsMessageForms forms("news@example.org", QString());
+    for (int n = 0; n < 400; ++n) {
+        QString bodies[2];
+        for (QString &b : bodies) {
+            const int count = int(random.bounded(60));
+            for (int k = 0; k < count; ++k)
+                b += pieces[int(random.bounded(int(pieces.size())))];
+        }
+        OutgoingMail mail;
+        mail.form = n % 2 ? OutgoingMail::Alternative : OutgoingMail::Plain;
+        mail.from = "news@example.org";
+        mail.to = "ann@example.org";
+        mail.subject = "Random";
+        mail.text = bodies[0];
+        mail.html = mail.form == OutgoingMail::Alternative ? bodies[1] : QString();
+        MimeMessage reference = mail.form == OutgoingMail::Plain
+                                    ? MimeMessage::plainForm(mail.from, mail.to, mail.subject, mail.text)
+                                    : MimeMessage::alternativeForm(mail.from, mail.to, mail.subject, mail.text, mail.html);
+        reference.date = when;
+        const std::string expected = withoutId(reference.toBytes()).toStdString();
+        ASSERT_EQ(withoutId(forms.build(mail, when)).toStdString(), expected)
+            << "text: " << mail.text.toStdString() << "\nhtml: " << mail.html.toStdString();
     }
 }
 

@@ -166,7 +166,8 @@ void SmtpPipeline::quickAck()
     // small writes when they reach it apart; its second write then waits (Nagle) for the
     // acknowledgement of the first, which the system here would hold back for up to
     // 40 ms. Acknowledging at once keeps the replies flowing. The system forgets the
-    // setting after a while, so it is renewed on every read.
+    // setting after a while, so it is renewed on every read that no write of ours follows
+    // at once (a write carries the acknowledgement itself).
     const qintptr fd = m_socket->socketDescriptor();
     if (fd >= 0) {
         const int one = 1;
@@ -813,9 +814,28 @@ void SmtpPipeline::flushOut()
                 m.endWritten = true;
         }
     }
-    m_socket->write(m_out);
-    m_socket->flush();
+    qsizetype sent = 0;
+    if (m_proxyKind == NetProxy::None && m_socket->mode() == QSslSocket::UnencryptedMode
+        && m_socket->state() == QAbstractSocket::ConnectedState && m_socket->bytesToWrite() == 0) {
+        // A connection in the clear with nothing queued before: the bytes go to the system
+        // straight away, without a copy into the socket's buffer and the notifier it switches on
+        // and off for each write. What the system does not take now (or a failure, which the
+        // socket then meets and reports) goes the socket's way.
+        const qintptr fd = m_socket->socketDescriptor();
+        if (fd >= 0) {
+            const ssize_t n = ::send(int(fd), m_out.constData(), size_t(m_out.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+            if (n > 0) {
+                sent = qsizetype(n);
+                m_lastActivity.restart();
+            }
+        }
+    }
+    if (sent < m_out.size()) {
+        m_socket->write(m_out.constData() + sent, m_out.size() - sent);
+        m_socket->flush();
+    }
     m_out.resize(0);
+    ++m_writes;
 }
 
 void SmtpPipeline::emitLine(Message *m, const char *data, qsizetype size, bool outgoing)
@@ -865,6 +885,7 @@ void SmtpPipeline::onReadyRead()
     if (!m_socket)
         return;
     const qint64 available = m_socket->bytesAvailable();
+    const quint64 writes = m_writes;
     if (available > 0) {
         if (m_inPos > 0) {
             m_in.remove(0, m_inPos);
@@ -875,7 +896,6 @@ void SmtpPipeline::onReadyRead()
         const qint64 got = m_socket->read(m_in.data() + old, available);
         m_in.resize(old + qMax<qint64>(got, 0));
         m_lastActivity.restart();
-        quickAck();
     }
     while (m_socket) {
         const char *base = m_in.constData();
@@ -897,6 +917,9 @@ void SmtpPipeline::onReadyRead()
     // next message's commands behind it.
     advance();
     flushOut();
+    // A write carries the acknowledgement of what was read; without one it is asked for.
+    if (available > 0 && m_socket && m_writes == writes)
+        quickAck();
     flushEvents();
 }
 

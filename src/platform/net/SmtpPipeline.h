@@ -282,6 +282,7 @@ private:
     bool m_handshaking = false;
     bool m_collect = false;
     bool m_endInOut = false; // m_out holds a message's end of data
+    quint64 m_writes = 0;    // writes handed to the connection so far
     EndOfDataHook m_beforeEndOfData;
     bool m_holdAfterRefusal = false;
     int m_refusedTicket = 0; // with the hold on: the first message refused on this connection

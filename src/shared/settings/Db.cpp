@@ -324,6 +324,14 @@ BvnError Db::error(const QSqlQuery &query, const QString &source)
     return errorOf(query.lastError(), engineOf(query.driver()), source);
 }
 
+BvnError Db::engineError(sqlite3 *engine, int code, const QString &source)
+{
+    const QSqlError error(QStringLiteral("Unable to fetch row"),
+                          engine ? QString::fromUtf8(sqlite3_errmsg(engine)) : QString(), QSqlError::StatementError,
+                          QString::number(code));
+    return errorOf(error, engine, source);
+}
+
 QString Db::inUseText(const QString &path)
 {
     return QStringLiteral("The database file %1 is in use: another program is writing to it and did not finish in "

@@ -103,6 +103,9 @@ public:
     // The failure of a statement run on a connection of this layer's files, as this layer throws
     // it, for the statements prepared outside it.
     static BvnError error(const QSqlQuery &query, const QString &source);
+    // The same for a statement run on the engine's handle itself (code: what the engine answered),
+    // with the text the driver would give it.
+    static BvnError engineError(sqlite3 *engine, int code, const QString &source);
     // "The database file <path> is in use: another program is writing to it ..."
     static QString inUseText(const QString &path);
 
