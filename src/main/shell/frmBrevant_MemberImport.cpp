@@ -176,6 +176,20 @@ void frmBrevant::cmdImportMembers_Click()
         return;
     }
 
+    // Whether a step of the records ended the import: left on an error, the batch in progress
+    // goes back and the user learns at once how far the import went; a full disk is told once.
+    auto endedBy = [&](bool stepDone) {
+        if (!stepDone) {
+            run.reset();
+            tellCutImports();
+            return true;
+        }
+        if (full) {
+            endOnFullDisk();
+            return true;
+        }
+        return false;
+    };
     bar->setRange(0, 100);
     bar->setVisible(true);
     const int last = int(records.size()) - 1;
@@ -184,33 +198,17 @@ void frmBrevant::cmdImportMembers_Click()
         const QString &record = records.at(i);
         if (record.isEmpty())
             continue;
-        if (!trap.run(unlessFull([&] {
+        if (endedBy(trap.run(unlessFull([&] {
                 if (run->ImportRecord(record) == modMemberImport::Run::Rejected)
                     invalid << record;
-            }))) {
-            // Left on an error: the batch in progress goes back, and the user learns at once how
-            // far the import went.
-            run.reset();
-            tellCutImports();
+            }))))
             return;
-        }
-        if (full) {
-            endOnFullDisk();
-            return;
-        }
     }
-    if (!trap.run(unlessFull([&] {
+    if (endedBy(trap.run(unlessFull([&] {
             if (run)
                 run->Finish();
-        }))) {
-        run.reset();
-        tellCutImports();
+        }))))
         return;
-    }
-    if (full) {
-        endOnFullDisk();
-        return;
-    }
     const bool ended = trap.steps({
             [&] {
                 QComboBox *view = m_ui->cboGroupView;
