@@ -194,6 +194,9 @@ TEST_F(WaitingMailing, OneFileOfAJobIsAMailingWaitingAndIsNeverWrittenOver)
             EXPECT_EQ(jobKeys(), QStringList{QStringLiteral("MailingListID=%1").arg(list)});
             EXPECT_TRUE(modHandOver::stagedJobs().isEmpty());
             EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM ConfirmationJob")).toInt(), 0);
+            // It starts the sender for the job it made whole; that start is waited for here, so
+            // that it is not counted with the next case's.
+            EXPECT_EQ(senderStarts(2), 2);
         }
     }
 }
