@@ -592,6 +592,7 @@ bool clsBrevsend::completeMessage(const Message &message, const SendOutcome &out
 bool clsBrevsend::writeNotice(const Message &message, const SendOutcome &outcome, qint32 line, const QString &notice)
 {
     const bool uncertain = fateOf(outcome) == Fate::Uncertain;
+    StopPoint::reach("sender-notice-writing");
     while (true) {
         try {
             appendErrorFile();
@@ -804,6 +805,7 @@ bool clsBrevsend::Form_Unload()
     const QString notSettled = settleJob(m_lStopAt >= 0 ? m_lStopAt : resumeFrom());
     if (!notSettled.isEmpty())
         MessageBox::show(notSettled, MessageBox::OKOnly | MessageBox::Critical, QStringLiteral("Unable to Send"));
+    StopPoint::reach("sender-closing"); // the job is settled; the session and the last report are not
     if (step(proc, [&] {
             if (m_data.isOpen() && m_dStart.isValid() && !m_data.name().isEmpty() && m_lIssueID > 0)
                 m_data.addSession(m_lIssueID, m_dStart, m_dEnd, m_lSuccessful, m_lFailure);
