@@ -1974,8 +1974,9 @@ TEST_F(BrevsendProgram, AMemberWhoseNoticeCannotBeWrittenIsNotDoneWhateverTheBox
             const qint64 size = QFileInfo(clsSenderJob::datPath()).size();
             EXPECT_LE(clsSenderJob().resumeLine(size), memberLine);
         }
-        if (!c.uncertain)
+        if (!c.uncertain) {
             EXPECT_TRUE(waitingLines().contains(member)) << waitingLines().toStdString();
+        }
 
         ASSERT_TRUE(QDir(errorFile).removeRecursively());
         QFile::remove(boxLog());

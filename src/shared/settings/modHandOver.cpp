@@ -455,9 +455,15 @@ void appendErrorReport(const QString &dataFolder, QStringList &lines)
         // One write a line: a program that ends meanwhile leaves whole lines.
         while (!lines.isEmpty()) {
             const QByteArray bytes = (lines.first() + kCrLf).toUtf8();
-            // A full disk is told as one, so that it is one cause with the run's other files on it.
-            if (const int err = WriteFailure::writeAll(fd, bytes))
+            // A line the disk has no room for goes whole or not at all, and a full disk is told as
+            // one, so that it is one cause with the run's other files on it.
+            const off_t end = ::lseek(fd, 0, SEEK_END);
+            if (const int err = WriteFailure::writeAll(fd, bytes)) {
+                if (end >= 0 && ::ftruncate(fd, end) != 0) {
+                    // the part that went stays: a shorter file needs no room, so this is rare
+                }
                 throw WriteFailure::error(path, err);
+            }
             lines.removeFirst();
         }
         return;
