@@ -152,9 +152,9 @@ int defaultAnswer(int style)
     return buttons[defaultIndex(style, int(buttons.size()))].answer;
 }
 
-void logBoxesTo(const QString &file)
+void logBoxesTo(const QString &file, const QList<int> &answers)
 {
-    setAnswerer([file](const Request &r) -> QVariant {
+    setAnswerer([file, answers, given = qsizetype(0)](const Request &r) mutable -> QVariant {
         QFile f(file);
         if (f.open(QIODevice::WriteOnly | QIODevice::Append))
             f.write((r.title + QLatin1Char('\t') + QString(r.text).replace(QLatin1Char('\n'), QLatin1Char(' '))
@@ -162,6 +162,8 @@ void logBoxesTo(const QString &file)
                         .toUtf8());
         if (r.kind != Request::Message)
             return QVariant();
+        if (given < answers.size())
+            return answers.at(given++);
         return defaultAnswer(r.style);
     });
 }

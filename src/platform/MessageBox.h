@@ -57,8 +57,9 @@ int defaultAnswer(int style);
 
 // For a run that no one watches: each box and input box is appended to the file as its caption,
 // a TAB and its text on one line, and answered as Enter would answer it: a message box by its
-// default button, an input box as cancelled.
-void logBoxesTo(const QString &file);
+// default button, an input box as cancelled. With `answers` the message boxes take these answers
+// in turn instead, and their default buttons' once the answers are used up.
+void logBoxesTo(const QString &file, const QList<int> &answers = {});
 
 // When the program is told to end (SIGTERM at a log-out): every box, input box and dialog waiting
 // for an answer now closes as its title bar's close button would close it (Cancel where offered,

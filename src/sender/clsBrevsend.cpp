@@ -560,13 +560,23 @@ bool clsBrevsend::completeMessage(const Message &message, const SendOutcome &out
         ++m_lRefusedLines;
     else
         ++m_lTriedLines;
+    const qsizetype before = m_sErrors.size();
     finishMail(outcome, message);
     flushSmtpLog();
+    // A refused message is settled at once: nothing about it is uncertain, however long the
+    // writing of its notice takes or whatever ends the run meanwhile.
+    if (fateOf(outcome) == Fate::Refused)
+        settleNote(message);
     // A refused or perhaps delivered member is named in email_errors.dat before its row and its
     // line's note of being done are written: a run that ends after those, killed or not, never
     // leaves the member recorded, or passed over, without a word.
-    if (step(QStringLiteral("frmPublish_SendIt"), [&] { appendErrorFile(); }) == Flow::Leave)
+    if (m_sErrors.size() != before) {
+        const QString notice = m_sErrors.mid(before).remove(0, before > 0 ? 2 : 0); // after its CR LF
+        if (!writeNotice(message, outcome, line, notice))
+            return true; // the run has stopped
+    } else if (step(QStringLiteral("frmPublish_SendIt"), [&] { appendErrorFile(); }) == Flow::Leave) {
         return false;
+    }
     // A message that may have arrived gets its row as one taken does: it is never sent again.
     if (!message.custom && (m_bAccepted || outcome.uncertain) && !m_bPreview && !recordAccepted(message)) {
         keepJobAndStop(QStringLiteral("The message to %1 went out, but the database (bvn.mdb) cannot record it: "
@@ -577,6 +587,55 @@ bool clsBrevsend::completeMessage(const Message &message, const SendOutcome &out
         return true;
     }
     return step(QStringLiteral("frmPublish_SendIt"), [&] { recordMessage(message, line); }) == Flow::Next;
+}
+
+bool clsBrevsend::writeNotice(const Message &message, const SendOutcome &outcome, qint32 line, const QString &notice)
+{
+    const bool uncertain = fateOf(outcome) == Fate::Uncertain;
+    StopPoint::reach("sender-notice-writing");
+    while (true) {
+        try {
+            appendErrorFile();
+            return true;
+        } catch (const std::exception &e) {
+            const ErrorTrap::Described d = ErrorTrap::describe(e);
+            const QString cause = causeOf(d.number, d.description);
+            int answer = kContinue; // a cause told before goes unasked
+            if (!m_toldCauses.contains(cause)) {
+                const QString then =
+                    uncertain ? QStringLiteral("the next time Brevsend starts, it records %1 as sent, names it there "
+                                               "and goes on with the rest.")
+                              : QStringLiteral("the next time Brevsend starts, it goes on from %1 and names it there "
+                                               "if the server refuses it again.");
+                answer = modBrevant::ReportError(
+                    qint32(d.number),
+                    d.description
+                        + QStringLiteral("\r\n\r\nBrevsend could not name %1 in this file (%2). Choose Retry to try "
+                                         "again. Otherwise sending stops here and the mailing is kept: ")
+                              .arg(message.to,
+                                   uncertain ? QStringLiteral("its message may have arrived")
+                                             : QStringLiteral("the mail server refused it"))
+                        + then.arg(message.to),
+                    QStringLiteral("frmPublish_SendIt"), QString());
+            }
+            if (answer == kRetry)
+                continue;
+            toldCause(cause);
+            // Whatever the answer, the member's line is not done: going on would pass it with its
+            // notice held only in memory. Its notice goes with it, to be written by the start that
+            // does the line (or, for one perhaps delivered, that records it from its note in the
+            // journal, which stays); a proof copy, which has no note, keeps its notice for the close.
+            StopPoint::reach("sender-notice-unwritten");
+            if ((!uncertain || needsNote(message)) && m_sErrors.endsWith(notice)) {
+                m_sErrors.chop(notice.size());
+                if (m_sErrors.endsWith(QStringLiteral("\r\n")))
+                    m_sErrors.chop(2);
+            }
+            // One perhaps delivered is never sent again: the start after records it from its note.
+            keepJobAndStop(QString(), uncertain ? line + 1 : line, QString(), false, cause);
+            return false;
+        }
+    }
 }
 
 void clsBrevsend::stashInFlight()
@@ -746,6 +805,7 @@ bool clsBrevsend::Form_Unload()
     const QString notSettled = settleJob(m_lStopAt >= 0 ? m_lStopAt : resumeFrom());
     if (!notSettled.isEmpty())
         MessageBox::show(notSettled, MessageBox::OKOnly | MessageBox::Critical, QStringLiteral("Unable to Send"));
+    StopPoint::reach("sender-closing"); // the job is settled; the session and the last report are not
     if (step(proc, [&] {
             if (m_data.isOpen() && m_dStart.isValid() && !m_data.name().isEmpty() && m_lIssueID > 0)
                 m_data.addSession(m_lIssueID, m_dStart, m_dEnd, m_lSuccessful, m_lFailure);

@@ -216,6 +216,10 @@ private:
     bool stopForNote(const Message &message, const SendOutcome &outcome, qint32 line);
     // What the answer means: counts, errors, the row. False when the pass must be left.
     bool completeMessage(const Message &message, const SendOutcome &outcome, qint32 line);
+    // Writes what email_errors.dat still lacks, the member's notice last. One that cannot be
+    // written (the user's Retry aside) stops the run before the member's line is done, and the
+    // mailing is kept from it: false.
+    bool writeNotice(const Message &message, const SendOutcome &outcome, qint32 line, const QString &notice);
     void prepareAhead(qint32 afterLine);
     void recordMessage(const Message &message, qint32 line);
     // The row of a message the server took: waits and tries again while the database is busy
@@ -250,7 +254,8 @@ private:
     QString restOfJob(qint32 fromLine, bool keepPlaces = false) const;
     // Leaves the job as the run ends: gone when done, else the rest kept. Empty, or what the
     // user is told of the mailing when its files could not be settled: why, and where it stands.
-    QString settleJob(qint32 fromLine);
+    // cause: the failure's cause (causeOf), when the files could not be settled.
+    QString settleJob(qint32 fromLine, QString *cause = nullptr);
     // The first line not yet done.
     qint32 resumeFrom() const { return qMax(m_lLine, m_lDone); }
     void noteDone(qint32 line);

@@ -179,7 +179,7 @@ QString clsBrevsend::restOfJob(qint32 fromLine, bool keepPlaces) const
     return rest;
 }
 
-QString clsBrevsend::settleJob(qint32 fromLine)
+QString clsBrevsend::settleJob(qint32 fromLine, QString *cause)
 {
     if (!m_bTaken)
         return QString();
@@ -191,7 +191,10 @@ QString clsBrevsend::settleJob(qint32 fromLine)
         else
             m_job.keepRest(restOfJob(fromLine));
     } catch (const std::exception &e) {
-        const QString why = ErrorTrap::describe(e).description;
+        const ErrorTrap::Described d = ErrorTrap::describe(e);
+        const QString why = d.description;
+        if (cause)
+            *cause = causeOf(d.number, d.description);
         const QString folder = QDir::toNativeSeparators(modHandOver::folder());
         if (m_jobDone)
             return QStringLiteral("The sent mailing could not be cleared from %1: %2").arg(folder, why);
@@ -226,9 +229,13 @@ void clsBrevsend::keepJobAndStop(const QString &text, qint32 fromLine, const QSt
     const bool taken = m_bTaken;
     const qint32 from = qMax(fromLine, m_lDone);
     const QString mailing = taken && mayDrop && !message.isEmpty() ? mailingText(restOfJob(from)) : QString();
-    const QString failed = settleJob(from);
-    if (!failed.isEmpty())
-        message += QStringLiteral("\r\n\r\n") + failed;
+    QString failedCause;
+    const QString failed = settleJob(from, &failedCause);
+    // Where a box has told why the run stops, a rest that cannot be written for that same cause
+    // (a full disk) is not told again: the mailing is kept whole, as that box said, and the next
+    // start goes on from the last line done.
+    if (!failed.isEmpty() && !(message.isEmpty() && !cause.isEmpty() && m_toldCauses.contains(failedCause)))
+        message += (message.isEmpty() ? QString() : QStringLiteral("\r\n\r\n")) + failed;
     m_oSMTP->disconnectFromServer();
     if (!message.isEmpty()) {
         setStatus(QStringLiteral("Sending stopped."));

@@ -8,6 +8,7 @@
 #include "sender/modSenderInstance.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QTimer>
 
 #include <malloc.h>
@@ -47,10 +48,23 @@ int main(int argc, char *argv[])
 
     // Where no one can answer a box (a run checked by the test suite on a display nobody sees),
     // BREVANT_BOX_LOG names a file that takes each box's caption and text, and each box is given
-    // the answer of its own default button.
+    // the answer of its own default button, or in turn those BREVANT_BOX_ANSWERS names
+    // ("Abort,Retry,Ignore": the buttons' captions, comma-separated).
     const QString boxLog = QString::fromLocal8Bit(qgetenv("BREVANT_BOX_LOG"));
-    if (!boxLog.isEmpty())
-        MessageBox::logBoxesTo(boxLog);
+    if (!boxLog.isEmpty()) {
+        static const QHash<QString, int> named{{QStringLiteral("OK"), MessageBox::OK},
+                                               {QStringLiteral("Cancel"), MessageBox::Cancel},
+                                               {QStringLiteral("Abort"), MessageBox::Abort},
+                                               {QStringLiteral("Retry"), MessageBox::Retry},
+                                               {QStringLiteral("Ignore"), MessageBox::Ignore},
+                                               {QStringLiteral("Yes"), MessageBox::Yes},
+                                               {QStringLiteral("No"), MessageBox::No}};
+        QList<int> answers;
+        for (const QString &a : QString::fromLocal8Bit(qgetenv("BREVANT_BOX_ANSWERS")).split(QLatin1Char(','), Qt::SkipEmptyParts))
+            if (named.contains(a.trimmed()))
+                answers << named.value(a.trimmed());
+        MessageBox::logBoxesTo(boxLog, answers);
+    }
 
     // SIGTERM (a log-out, a shutdown) ends the run as Stop does: what went out is on record,
     // the rest of the mailing is kept for the next start, and no further job is taken.

@@ -720,12 +720,16 @@ protected:
             env.insert("BREVANT_BOX_LOG", boxLog());
         if (!stopAt.isEmpty())
             env.insert(ProcessStop::variable(), stopAt);
+        if (!boxAnswers.isEmpty())
+            env.insert("BREVANT_BOX_ANSWERS", boxAnswers);
         p.setProcessEnvironment(env);
         p.start(Folders::resourceFolder() + "Brevsend", {});
         ASSERT_TRUE(p.waitForStarted());
     }
 
     QString boxLog() const { return TestEnvironment::home() + "boxes.txt"; }
+    // The answers the logged boxes of the next start take in turn (their default buttons' after).
+    QString boxAnswers;
     // Waits for the moment `reached` tells of while the program runs, as long as a loaded machine
     // may need; false when the program ended first or the moment never came.
     static bool waitWhileRunning(const QProcess &p, const std::function<bool()> &reached)
@@ -1774,9 +1778,90 @@ TEST_F(BrevsendOnASmallDisk, EachAmountOfRoomGivesAtMostOneBoxAndAStatusThatSays
     }
 }
 
+// The disk fills just as a refused member is to be named in email_errors.dat, a file not there yet
+// that needs room of its own. One box tells the full disk, however the run's other writes fail
+// after it (the rest of the job, the session, the log); the member's line is not done, whatever
+// the box is answered, and once there is room the start after names the member once and sends no
+// one twice.
+TEST_F(BrevsendOnASmallDisk, AFullDiskAtARefusedMembersNoticeKeepsTheMember)
+{
+    SmtpServer server;
+    SmtpServer::Options options;
+    options.rejectRecipients = {"m1@example.org"};
+    ASSERT_TRUE(server.start(options)) << server.errorString().toStdString();
+    setList(server.port());
+    QStringList members;
+    for (int i = 0; i < 10; ++i) {
+        members << QStringLiteral("m%1@example.org").arg(i);
+        addMember(1, members.last());
+    }
+    QStringList reached = members;
+    reached.removeAll("m1@example.org");
+    reached.sort();
+    QStringList rowsReached;
+    for (const QString &m : reached)
+        rowsReached << "7 " + m;
+    struct Case {
+        const char *answers;
+        const char *killAt;
+    };
+    for (const Case &c : {Case{"", ""}, Case{"Abort", "sender-notice-unwritten"}}) {
+        SCOPED_TRACE(QStringLiteral("answers \"%1\", killed at \"%2\"").arg(c.answers, c.killAt).toStdString());
+        disk->makeRoom();
+        clearHandOverFolder();
+        QFile::remove(modHandOver::folder() + "sender.lock");
+        QFile::remove(appDataFolder() + "smtplog.txt");
+        db.exec("DELETE FROM [IssueMember]");
+        db.exec("PRAGMA wal_checkpoint(TRUNCATE)");
+        writeJob(job, lines(7, members));
+        const qsizetype before = server.messages().size();
+        const bool killed = *c.killAt != 0;
+
+        boxAnswers = c.answers;
+        QProcess p;
+        start(p, QString(), killed ? QStringLiteral("sender-notice-writing,") + c.killAt : "sender-notice-writing");
+        ASSERT_TRUE(ProcessStop::waitForStop(p));
+        ASSERT_TRUE(disk->leaveFree(0));
+        ProcessStop::resume(p);
+        if (killed) {
+            ASSERT_TRUE(ProcessStop::waitForStop(p));
+            ProcessStop::killNow(p);
+        } else {
+            ASSERT_TRUE(p.waitForFinished(60000));
+            EXPECT_NE(p.exitCode(), 0) << "the mailing is not done";
+        }
+        boxAnswers.clear();
+        const QStringList shown = boxes();
+        ASSERT_EQ(shown.size(), 1) << shown.join('\n').toStdString();
+        EXPECT_TRUE(shown[0].contains("The disk is full")) << shown[0].toStdString();
+        EXPECT_TRUE(shown[0].contains("email_errors.dat")) << shown[0].toStdString();
+        EXPECT_TRUE(clsSenderJob::waiting());
+        EXPECT_TRUE(waitingLines().contains("m1@example.org")) << waitingLines().toStdString();
+
+        disk->makeRoom();
+        QFile::remove(boxLog());
+        QProcess next;
+        start(next);
+        ASSERT_TRUE(next.waitForFinished(60000));
+        EXPECT_EQ(next.exitCode(), 0);
+        EXPECT_TRUE(boxes().isEmpty()) << boxes().join('\n').toStdString();
+        EXPECT_FALSE(clsSenderJob::waiting());
+        QStringList got = recipientsOf(server.messages().mid(before));
+        got.sort();
+        EXPECT_EQ(got, reached) << "each member once";
+        QStringList rows = issueMembers();
+        rows.sort();
+        EXPECT_EQ(rows, rowsReached) << "one row each";
+        const QStringList named = QString::fromUtf8(TestEnvironment::readFile(dataFolder() + "email_errors.dat"))
+                                      .split("\r\n")
+                                      .filter(QRegularExpression("^m1@example\\.org: "));
+        EXPECT_EQ(named.size(), 1) << named.join('\n').toStdString();
+    }
+}
+
 // email_errors.dat cannot be written (here a folder stands in its place): the failure is told once,
-// not again at every member after the one it could not name, and the mailing goes out. What it
-// should have said waits in the hand-over folder, and the next start puts it into the file.
+// and sending stops at the member it could not name, whose line is kept with the rest of the
+// mailing. The next start, with the file writable, names the member there once.
 TEST_F(BrevsendProgram, AnErrorFileThatCannotBeWrittenIsToldOnce)
 {
     SmtpServer server;
@@ -1797,10 +1882,9 @@ TEST_F(BrevsendProgram, AnErrorFileThatCannotBeWrittenIsToldOnce)
     const QStringList shown = boxes();
     ASSERT_EQ(shown.size(), 1) << shown.join('\n').toStdString();
     EXPECT_TRUE(shown[0].contains("email_errors.dat")) << shown[0].toStdString();
-    EXPECT_EQ(p.exitCode(), 0) << "the mailing went out";
-    EXPECT_EQ(server.messages().size(), 9);
-    EXPECT_EQ(issueMembers().size(), 9);
-    EXPECT_FALSE(clsSenderJob::waiting());
+    EXPECT_NE(p.exitCode(), 0) << "the mailing is not done";
+    EXPECT_TRUE(clsSenderJob::waiting());
+    EXPECT_TRUE(waitingLines().contains("m1@example.org"));
 
     ASSERT_TRUE(QDir(errorFile).removeRecursively());
     QFile::remove(boxLog());
@@ -1808,7 +1892,119 @@ TEST_F(BrevsendProgram, AnErrorFileThatCannotBeWrittenIsToldOnce)
     start(next);
     ASSERT_TRUE(next.waitForFinished(60000));
     EXPECT_TRUE(boxes().isEmpty()) << boxes().join('\n').toStdString();
+    EXPECT_EQ(next.exitCode(), 0);
+    EXPECT_EQ(server.messages().size(), 9);
+    EXPECT_EQ(issueMembers().size(), 9);
+    EXPECT_FALSE(clsSenderJob::waiting());
     const QStringList named = QString::fromUtf8(TestEnvironment::readFile(errorFile)).split("\r\n").filter("m1@example.org: 550");
     EXPECT_EQ(named.size(), 1) << "named once, by the start after";
+}
+
+// A member the mail server refused, or whose message may have arrived, is named in
+// email_errors.dat before its line is done. When the file cannot be written (a folder stands in its
+// place), whatever the box is answered the line is not done, so that the notice never lives in
+// memory alone: the run stops there and keeps the mailing, killed after the box or left to end. The
+// start after, with the file writable, names the member once, sends no one twice (one perhaps
+// delivered not at all) and gives each member the server took, or may have, one row.
+TEST_F(BrevsendProgram, AMemberWhoseNoticeCannotBeWrittenIsNotDoneWhateverTheBoxIsAnswered)
+{
+    struct Case {
+        const char *answers; // BREVANT_BOX_ANSWERS; empty: each box its default (Ignore)
+        const char *killAt;  // the moment of the SIGKILL, after the box; none: the run ends itself
+        bool uncertain;      // the connection is lost after m3's content, before its answer
+        int boxes;           // a Retry that fails again asks again
+        const char *why;
+    };
+    const Case cases[] = {
+        {"", "", false, 1, "the default answer gives up the notice, and the line with it"},
+        {"", "sender-notice-unwritten", false, 1, "a kill right after the box finds the line not done"},
+        {"", "sender-closing", false, 1, "a kill as the run closes loses no notice"},
+        {"Abort", "", false, 1, "leave, as the journal and the row leave"},
+        {"Abort", "sender-notice-unwritten", false, 1, "the same, killed"},
+        {"Retry,Ignore", "", false, 2, "a retry that fails is told again, then given up"},
+        {"Retry,Abort", "sender-notice-unwritten", false, 2, "the same, killed"},
+        {"", "", true, 1, "one perhaps delivered is recorded from the journal, never sent again"},
+        {"", "sender-notice-unwritten", true, 1, "the same, killed"},
+        {"Abort", "sender-closing", true, 1, "the same, killed as the run closes"},
+    };
+    QStringList members;
+    for (int i = 0; i < 10; ++i)
+        members << QStringLiteral("m%1@example.org").arg(i);
+    const QString errorFile = dataFolder() + "email_errors.dat";
+    for (const Case &c : cases) {
+        const bool killed = *c.killAt != 0;
+        SCOPED_TRACE(QStringLiteral("answers \"%1\", killed at \"%2\"%3: %4")
+                         .arg(c.answers, c.killAt, c.uncertain ? ", delivery uncertain" : "", c.why)
+                         .toStdString());
+        const QString member = c.uncertain ? "m3@example.org" : "m1@example.org";
+        const qint32 memberLine = c.uncertain ? 3 : 1;
+        SmtpServer server;
+        SmtpServer::Options options;
+        if (c.uncertain)
+            options.cuts = {{member, "dot"}};
+        else
+            options.rejectRecipients = {member};
+        ASSERT_TRUE(server.start(options)) << server.errorString().toStdString();
+        setList(server.port());
+        clearHandOverFolder();
+        db.exec("DELETE FROM [IssueMember]");
+        writeJob(job, lines(7, members));
+        ASSERT_TRUE(QDir().mkpath(errorFile));
+
+        boxAnswers = c.answers;
+        QProcess p;
+        start(p, QString(), c.killAt);
+        if (killed) {
+            ASSERT_TRUE(ProcessStop::waitForStop(p));
+            ProcessStop::killNow(p);
+        } else {
+            ASSERT_TRUE(p.waitForFinished(60000));
+            EXPECT_NE(p.exitCode(), 0) << "the mailing is not done";
+        }
+        boxAnswers.clear();
+        const QStringList shown = boxes();
+        ASSERT_EQ(shown.size(), c.boxes) << shown.join('\n').toStdString();
+        for (const QString &box : shown) {
+            EXPECT_TRUE(box.contains("email_errors.dat")) << box.toStdString();
+            EXPECT_TRUE(box.contains(member)) << box.toStdString();
+        }
+        EXPECT_TRUE(clsSenderJob::waiting());
+        if (killed) {
+            // The note of how far the run came has not passed the member's line.
+            const qint64 size = QFileInfo(clsSenderJob::datPath()).size();
+            EXPECT_LE(clsSenderJob().resumeLine(size), memberLine);
+        }
+        if (!c.uncertain) {
+            EXPECT_TRUE(waitingLines().contains(member)) << waitingLines().toStdString();
+        }
+
+        ASSERT_TRUE(QDir(errorFile).removeRecursively());
+        QFile::remove(boxLog());
+        QProcess next;
+        start(next);
+        ASSERT_TRUE(next.waitForFinished(60000));
+        EXPECT_EQ(next.exitCode(), 0);
+        EXPECT_TRUE(boxes().isEmpty()) << boxes().join('\n').toStdString();
+        EXPECT_FALSE(clsSenderJob::waiting());
+
+        QStringList reached = members;
+        reached.removeAll(member);
+        QStringList got = recipientsOf(server.messages());
+        got.sort();
+        EXPECT_EQ(got, reached) << "each member the server takes, once";
+        const QStringList offered = server.conversation().filter(" RCPT " + member + " ");
+        EXPECT_EQ(offered.size(), c.uncertain ? 1 : 2) << offered.join('\n').toStdString();
+        QStringList rows = issueMembers();
+        rows.sort();
+        QStringList expectedRows;
+        for (const QString &m : c.uncertain ? members : reached)
+            expectedRows << "7 " + m;
+        expectedRows.sort();
+        EXPECT_EQ(rows, expectedRows) << "one row each";
+        const QStringList named = QString::fromUtf8(TestEnvironment::readFile(errorFile))
+                                      .split("\r\n")
+                                      .filter(QRegularExpression("^" + QRegularExpression::escape(member) + ": "));
+        EXPECT_EQ(named.size(), 1) << named.join('\n').toStdString();
+    }
 }
 }

@@ -424,7 +424,7 @@ void appendErrorReport(const QString &dataFolder, QStringList &lines)
     for (;;) {
         const int fd = ::open(name.constData(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
         if (fd < 0)
-            fail(BvnErr::PermissionDenied, QStringLiteral("Permission denied: "));
+            throw WriteFailure::error(path, errno);
         const auto closeFile = qScopeGuard([fd] { ::close(fd); });
         // Both programs append here: one at a time, each line whole.
         while (::flock(fd, LOCK_EX) != 0) {
@@ -455,8 +455,15 @@ void appendErrorReport(const QString &dataFolder, QStringList &lines)
         // One write a line: a program that ends meanwhile leaves whole lines.
         while (!lines.isEmpty()) {
             const QByteArray bytes = (lines.first() + kCrLf).toUtf8();
-            if (::write(fd, bytes.constData(), size_t(bytes.size())) != bytes.size())
-                fail(BvnErr::DiskFull, QStringLiteral("Disk full: "));
+            // A line the disk has no room for goes whole or not at all, and a full disk is told as
+            // one, so that it is one cause with the run's other files on it.
+            const off_t end = ::lseek(fd, 0, SEEK_END);
+            if (const int err = WriteFailure::writeAll(fd, bytes)) {
+                if (end >= 0 && ::ftruncate(fd, end) != 0) {
+                    // the part that went stays: a shorter file needs no room, so this is rare
+                }
+                throw WriteFailure::error(path, err);
+            }
             lines.removeFirst();
         }
         return;
