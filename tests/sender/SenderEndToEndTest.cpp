@@ -1707,6 +1707,54 @@ protected:
             BrevsendProgram::TearDown();
     }
 
+    // Ten members of the list on a server that refuses m1, a line for email_errors.dat early on;
+    // answers the members the server takes, sorted.
+    QStringList tenMembersOneRefused(SmtpServer &server, QStringList &members)
+    {
+        SmtpServer::Options options;
+        options.rejectRecipients = {"m1@example.org"};
+        EXPECT_TRUE(server.start(options)) << server.errorString().toStdString();
+        setList(server.port());
+        for (int i = 0; i < 10; ++i) {
+            members << QStringLiteral("m%1@example.org").arg(i);
+            addMember(1, members.last());
+        }
+        QStringList reached = members;
+        reached.removeAll("m1@example.org");
+        reached.sort();
+        return reached;
+    }
+
+    // The mailing handed over anew, with room on the disk and nothing of a run before it.
+    void handOverAnew(const QStringList &members)
+    {
+        disk->makeRoom();
+        clearHandOverFolder();
+        QFile::remove(modHandOver::folder() + "sender.lock");
+        QFile::remove(appDataFolder() + "smtplog.txt");
+        db.exec("DELETE FROM [IssueMember]");
+        db.exec("DELETE FROM [Session]");
+        db.exec("PRAGMA wal_checkpoint(TRUNCATE)"); // what the sender writes needs room of its own
+        writeJob(job, lines(7, members));
+    }
+
+    // With room again, the next start does the rest without a box: each member the server takes
+    // gets the mailing once since `before` messages.
+    void nextStartWithRoomSendsEachOnce(const SmtpServer &server, qsizetype before, const QStringList &reached)
+    {
+        disk->makeRoom();
+        QFile::remove(boxLog());
+        QProcess next;
+        start(next);
+        ASSERT_TRUE(next.waitForFinished(60000));
+        EXPECT_EQ(next.exitCode(), 0);
+        EXPECT_TRUE(boxes().isEmpty()) << boxes().join('\n').toStdString();
+        EXPECT_FALSE(clsSenderJob::waiting());
+        QStringList got = recipientsOf(server.messages().mid(before));
+        got.sort();
+        EXPECT_EQ(got, reached) << "each member once";
+    }
+
     std::unique_ptr<SmallDisk> disk;
 };
 
@@ -1718,30 +1766,14 @@ protected:
 TEST_F(BrevsendOnASmallDisk, EachAmountOfRoomGivesAtMostOneBoxAndAStatusThatSaysWhetherTheWorkWasDone)
 {
     SmtpServer server;
-    SmtpServer::Options options;
-    options.rejectRecipients = {"m1@example.org"}; // a line for email_errors.dat early on
-    ASSERT_TRUE(server.start(options)) << server.errorString().toStdString();
-    setList(server.port());
     QStringList members;
-    for (int i = 0; i < 10; ++i) {
-        members << QStringLiteral("m%1@example.org").arg(i);
-        addMember(1, members.last());
-    }
-    QStringList reached = members;
-    reached.removeAll("m1@example.org");
-    reached.sort();
+    const QStringList reached = tenMembersOneRefused(server, members);
+    ASSERT_TRUE(server.isRunning());
     // Finer where the start's own files run out of room, up to room for the whole mailing.
     for (const int kb : {0, 4, 8, 12, 16, 24, 32, 40, 48, 64, 80, 96, 128}) {
         const qint64 room = kb * 1024;
         SCOPED_TRACE(QStringLiteral("%1 KB free").arg(kb).toStdString());
-        disk->makeRoom();
-        clearHandOverFolder();
-        QFile::remove(modHandOver::folder() + "sender.lock");
-        QFile::remove(appDataFolder() + "smtplog.txt");
-        db.exec("DELETE FROM [IssueMember]");
-        db.exec("DELETE FROM [Session]");
-        db.exec("PRAGMA wal_checkpoint(TRUNCATE)"); // what the sender writes needs room of its own
-        writeJob(job, lines(7, members));
+        handOverAnew(members);
         const qsizetype before = server.messages().size();
         ASSERT_TRUE(disk->leaveFree(room));
 
@@ -1763,18 +1795,7 @@ TEST_F(BrevsendOnASmallDisk, EachAmountOfRoomGivesAtMostOneBoxAndAStatusThatSays
         if (!done) {
             EXPECT_EQ(shown.size(), 1) << "what is left undone for lack of room is told";
         }
-
-        disk->makeRoom();
-        QFile::remove(boxLog());
-        QProcess next;
-        start(next);
-        ASSERT_TRUE(next.waitForFinished(60000));
-        EXPECT_EQ(next.exitCode(), 0);
-        EXPECT_TRUE(boxes().isEmpty()) << boxes().join('\n').toStdString();
-        EXPECT_FALSE(clsSenderJob::waiting());
-        QStringList got = recipientsOf(server.messages().mid(before));
-        got.sort();
-        EXPECT_EQ(got, reached) << "each member once";
+        nextStartWithRoomSendsEachOnce(server, before, reached);
     }
 }
 
@@ -1786,18 +1807,9 @@ TEST_F(BrevsendOnASmallDisk, EachAmountOfRoomGivesAtMostOneBoxAndAStatusThatSays
 TEST_F(BrevsendOnASmallDisk, AFullDiskAtARefusedMembersNoticeKeepsTheMember)
 {
     SmtpServer server;
-    SmtpServer::Options options;
-    options.rejectRecipients = {"m1@example.org"};
-    ASSERT_TRUE(server.start(options)) << server.errorString().toStdString();
-    setList(server.port());
     QStringList members;
-    for (int i = 0; i < 10; ++i) {
-        members << QStringLiteral("m%1@example.org").arg(i);
-        addMember(1, members.last());
-    }
-    QStringList reached = members;
-    reached.removeAll("m1@example.org");
-    reached.sort();
+    const QStringList reached = tenMembersOneRefused(server, members);
+    ASSERT_TRUE(server.isRunning());
     QStringList rowsReached;
     for (const QString &m : reached)
         rowsReached << "7 " + m;
@@ -1807,13 +1819,7 @@ TEST_F(BrevsendOnASmallDisk, AFullDiskAtARefusedMembersNoticeKeepsTheMember)
     };
     for (const Case &c : {Case{"", ""}, Case{"Abort", "sender-notice-unwritten"}}) {
         SCOPED_TRACE(QStringLiteral("answers \"%1\", killed at \"%2\"").arg(c.answers, c.killAt).toStdString());
-        disk->makeRoom();
-        clearHandOverFolder();
-        QFile::remove(modHandOver::folder() + "sender.lock");
-        QFile::remove(appDataFolder() + "smtplog.txt");
-        db.exec("DELETE FROM [IssueMember]");
-        db.exec("PRAGMA wal_checkpoint(TRUNCATE)");
-        writeJob(job, lines(7, members));
+        handOverAnew(members);
         const qsizetype before = server.messages().size();
         const bool killed = *c.killAt != 0;
 
@@ -1838,17 +1844,7 @@ TEST_F(BrevsendOnASmallDisk, AFullDiskAtARefusedMembersNoticeKeepsTheMember)
         EXPECT_TRUE(clsSenderJob::waiting());
         EXPECT_TRUE(waitingLines().contains("m1@example.org")) << waitingLines().toStdString();
 
-        disk->makeRoom();
-        QFile::remove(boxLog());
-        QProcess next;
-        start(next);
-        ASSERT_TRUE(next.waitForFinished(60000));
-        EXPECT_EQ(next.exitCode(), 0);
-        EXPECT_TRUE(boxes().isEmpty()) << boxes().join('\n').toStdString();
-        EXPECT_FALSE(clsSenderJob::waiting());
-        QStringList got = recipientsOf(server.messages().mid(before));
-        got.sort();
-        EXPECT_EQ(got, reached) << "each member once";
+        nextStartWithRoomSendsEachOnce(server, before, reached);
         QStringList rows = issueMembers();
         rows.sort();
         EXPECT_EQ(rows, rowsReached) << "one row each";
