@@ -329,12 +329,25 @@ void clsBrevsend::ReadFile()
     m_lLastLine = qint32(m_asLines.size() - 1);
     m_lEndLine = m_lLastLine;
     m_lLine = qBound(0, resume, m_lEndLine);
-    if (step(proc, [&] { checkLines(QFileInfo(files.dat).fileName()); }) == Flow::Leave)
+    // A line left out is told in email_errors.dat before it goes from the job's file: a notice
+    // that cannot be written keeps the job's files as they are, whatever the box is answered, and
+    // nothing of it is sent; the next start tells it (going on would drop the line with its
+    // notice in memory alone).
+    auto keepWhole = [&] {
+        m_bTaken = false;
+        m_sErrors.clear(); // the next start, which reads the line again, tells it
+        m_data.close();
+    };
+    if (step(proc, [&] { checkLines(QFileInfo(files.dat).fileName()); }, false) == Flow::Leave) {
+        keepWhole();
         return;
+    }
     if (step(proc, [&] { dropSentSince(written); }) == Flow::Leave)
         return;
-    if (step(proc, [&] { leaveOutConfirmationsLeftBehind(); }) == Flow::Leave)
+    if (step(proc, [&] { leaveOutConfirmationsLeftBehind(); }, false) == Flow::Leave) {
+        keepWhole();
         return;
+    }
     // The job's file keeps only what is still to send: lines a killed run finished, members
     // settled above and lines left out never come back, whatever ends this run.
     const QString rest = restOfJob(m_lLine, true);

@@ -1896,6 +1896,59 @@ TEST_F(BrevsendProgram, AnErrorFileThatCannotBeWrittenIsToldOnce)
     EXPECT_EQ(named.size(), 1) << "named once, by the start after";
 }
 
+// A line the sender leaves out as it takes the job (here an address no server would take) is
+// named in email_errors.dat before it goes from the job's file. When that cannot be written,
+// whatever the box is answered nothing is sent and the job stays whole, so that the line never goes
+// with its notice in memory alone; the start after, with the file writable, names it and sends the
+// rest, each member once.
+TEST_F(BrevsendProgram, ALineLeftOutAtTheTakeWhoseNoticeCannotBeWrittenStaysInTheJob)
+{
+    SmtpServer server;
+    ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    setList(server.port());
+    QStringList members;
+    for (int i = 0; i < 5; ++i)
+        members << QStringLiteral("m%1@example.org").arg(i);
+    const QString errorFile = dataFolder() + "email_errors.dat";
+    for (const char *answers : {"", "Abort"}) {
+        SCOPED_TRACE(QStringLiteral("answers \"%1\"").arg(answers).toStdString());
+        clearHandOverFolder();
+        const qsizetype before = server.messages().size();
+        writeJob(job, lines(7, members.mid(0, 2)) + "7\x02not an address\r\n" + lines(7, members.mid(2)));
+        QFile::remove(errorFile);
+        ASSERT_TRUE(QDir().mkpath(errorFile));
+
+        boxAnswers = QString::fromLatin1(answers);
+        QProcess p;
+        start(p);
+        ASSERT_TRUE(p.waitForFinished(60000));
+        boxAnswers.clear();
+        const QStringList shown = boxes();
+        ASSERT_EQ(shown.size(), 1) << shown.join('\n').toStdString();
+        EXPECT_TRUE(shown[0].contains("email_errors.dat")) << shown[0].toStdString();
+        EXPECT_NE(p.exitCode(), 0) << "the mailing is not done";
+        EXPECT_EQ(server.messages().size(), before) << "nothing sent";
+        EXPECT_TRUE(clsSenderJob::waiting());
+        EXPECT_TRUE(waitingLines().contains("not an address")) << waitingLines().toStdString();
+
+        ASSERT_TRUE(QDir(errorFile).removeRecursively());
+        QFile::remove(boxLog());
+        QProcess next;
+        start(next);
+        ASSERT_TRUE(next.waitForFinished(60000));
+        EXPECT_TRUE(boxes().isEmpty()) << boxes().join('\n').toStdString();
+        EXPECT_EQ(next.exitCode(), 0);
+        EXPECT_FALSE(clsSenderJob::waiting());
+        QStringList got = recipientsOf(server.messages().mid(before));
+        got.sort();
+        EXPECT_EQ(got, members) << "each member once";
+        const QStringList named =
+            QString::fromUtf8(TestEnvironment::readFile(errorFile)).split("\r\n").filter("not a valid e-mail address");
+        EXPECT_EQ(named.size(), 1) << named.join('\n').toStdString();
+        db.exec("DELETE FROM [IssueMember]");
+    }
+}
+
 // A member the mail server refused, or whose message may have arrived, is named in
 // email_errors.dat before its line is done. When the file cannot be written (a folder stands in its
 // place), whatever the box is answered the line is not done, so that the notice never lives in
