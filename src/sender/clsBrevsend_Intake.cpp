@@ -659,10 +659,11 @@ bool clsBrevsend::AttachmentFile(const QString &pub)
                 m_sAttachment.clear();
         }) == Flow::Leave)
         return false;
-    // The content is what the description names. A body that is gone (the Preview folder cleaned
-    // while the mailing waited) or cannot be read leaves the message without that part; with none
-    // of its bodies left the message would carry nothing but its headers, so the mailing is not
-    // sent and waits, with the files named, until they are back.
+    // The content is what the description names, and the description names only the bodies that
+    // were there when the mailing was handed over. A body that is gone since (the Preview folder
+    // cleaned while the mailing waited) or cannot be read would send the members another message
+    // than the one made, or one of headers alone: the mailing is not sent and waits, with the
+    // files named, until they are back.
     QStringList unread;
     QStringList named;
     for (QString *body : {&m_sHTML, &m_sText}) {
@@ -683,11 +684,11 @@ bool clsBrevsend::AttachmentFile(const QString &pub)
             body->clear();
         }
     }
-    if (!named.isEmpty() && unread.size() == named.size()) {
+    if (!unread.isEmpty()) {
         endWithError(QStringLiteral("The content of this mailing cannot be read: %1.\r\n\r\nNothing was sent. The "
                                     "mailing is kept in %2 and goes out the next time Brevsend starts once %3 back.")
                          .arg(unread.join(QStringLiteral(" and ")), QDir::toNativeSeparators(modHandOver::folder()),
-                              named.size() > 1 ? QStringLiteral("these files are") : QStringLiteral("the file is")));
+                              unread.size() > 1 ? QStringLiteral("these files are") : QStringLiteral("the file is")));
         return false;
     }
     return true;

@@ -1363,6 +1363,10 @@ TEST_F(BrevsendProgram, DamagedJobOrUnreachableServerKeepsTheMailingAndEndsWithO
          },
          {"content of this mailing cannot be read", "2_email_20250315.htm", "2_email_20250315.txt", "Nothing was sent"},
          {}, {}, true},
+        // The members would get the text alone, another message than the one made.
+        {"the page of the mailing gone, its text there", annAndBob.toUtf8(), [&] { QFile::remove(job.html); },
+         {"content of this mailing cannot be read", "2_email_20250315.htm", "Nothing was sent", "the file is back"},
+         {}, {}, true},
     };
     const QByteArray html = TestEnvironment::readFile(job.html);
     const QByteArray text = TestEnvironment::readFile(job.text);
