@@ -881,14 +881,15 @@ void clsBrevsend::m_oSMTP_Debug(const QString &line)
     if (!m_bServerError) {
         // A reply's code is three digits and a command begins with a letter: neither needs the
         // general test of a number, which would cost more than the rest of the line.
-        const QString code = modExtLib::TextBefore(line, QStringLiteral(" "));
+        const qsizetype blank = line.indexOf(QLatin1Char(' '));
+        const QStringView code = blank < 0 ? QStringView(line) : QStringView(line).left(blank);
         auto digit = [&](int i) { return code[i] >= QLatin1Char('0') && code[i] <= QLatin1Char('9'); };
         const QChar first = code.isEmpty() ? QChar() : code[0];
         const bool letter = (first >= QLatin1Char('A') && first <= QLatin1Char('Z'))
                             || (first >= QLatin1Char('a') && first <= QLatin1Char('z'));
         if (code.size() == 3 && digit(0) && digit(1) && digit(2))
             m_bServerError = code >= QLatin1String("400");
-        else if (!letter && VB::IsNumeric(code) && VB::Val(code) >= 400)
+        else if (!letter && VB::IsNumeric(code.toString()) && VB::Val(code.toString()) >= 400)
             m_bServerError = true;
     }
     logStep(QStringLiteral("frmPublish_m_oSMTP_Debug"), [&] {

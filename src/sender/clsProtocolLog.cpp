@@ -76,9 +76,11 @@ QString clsProtocolLog::mask(const QString &lineIn)
     static const QRegularExpression pass(QStringLiteral("^(\\s*(?:PASS|APOP\\s+\\S+))(\\s+.*)$"),
                                          QRegularExpression::CaseInsensitiveOption);
 
-    const QString start = line.trimmed().left(4).toUpper();
-    const bool mayHoldCredentials = start == QLatin1String("AUTH") || start == QLatin1String("PASS")
-                                    || start == QLatin1String("APOP");
+    // Looked at in place: the line's first word is read for every line the run logs.
+    const QStringView start = QStringView(line).trimmed().left(4);
+    const auto startsAs = [&](QLatin1StringView word) { return start.compare(word, Qt::CaseInsensitive) == 0; };
+    const bool mayHoldCredentials = startsAs(QLatin1StringView("AUTH")) || startsAs(QLatin1StringView("PASS"))
+                                    || startsAs(QLatin1StringView("APOP"));
     if (isReply(line)) {
         // A challenge asks for the next piece of the credentials; any other reply ends the exchange.
         m_inAuth = m_inAuth && isChallenge(line);
@@ -117,11 +119,20 @@ void clsProtocolLog::flush()
 
 void clsProtocolLog::append(const QString &line)
 {
-    const QByteArray record = Codec1252::fromUnicode(QLatin1Char('"') + mask(line) + QStringLiteral("\"\r\n"));
+    // The quotes and the line end are the same bytes in the code page: only the line itself is
+    // encoded, and a held line goes straight behind the lines before it.
+    const QByteArray encoded = Codec1252::fromUnicode(mask(line));
     if (m_hold) {
-        m_held += record;
+        m_held += '"';
+        m_held += encoded;
+        m_held += "\"\r\n";
         return;
     }
+    QByteArray record;
+    record.reserve(encoded.size() + 4);
+    record += '"';
+    record += encoded;
+    record += "\"\r\n";
     write(record);
 }
 

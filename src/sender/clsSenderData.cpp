@@ -72,9 +72,11 @@ void clsSenderData::close()
 {
     endPass();
     // The engine's own statements go before the connection does.
+    m_beginSent.reset();
     m_findSent.reset();
     m_touchSent.reset();
     m_addSent.reset();
+    m_commitSent.reset();
     m_fields.clear();
     m_db.close();
     m_db = Db();
@@ -273,44 +275,70 @@ void clsSenderData::failRecord(int code) const
 
 void clsSenderData::recordIssueMember(qint32 issueID, const QString &address, const QDateTime &when)
 {
-    // Either statement alone makes the record whole (a new row, or the new When of the row
-    // there), so a run ended between two messages never leaves half a record.
+    // The look-up and the row it leads to are one transaction, taken for writing from its start:
+    // one set of the file's locks and one commit a message rather than a read and a write of
+    // their own, and no other program's row can come between the two. Either statement alone
+    // makes the record whole (a new row, or the new When of the row there), so a run ended
+    // between two messages never leaves half a record.
     auto bindText = [](sqlite3_stmt *stmt, int place, const QString &text) {
         return sqlite3_bind_text16(stmt, place, text.utf16(), int(text.size() * sizeof(char16_t)), SQLITE_TRANSIENT);
     };
+    sqlite3 *engine = m_db.engine();
+    // Whatever fails leaves no transaction open behind it: the engine has rolled it back, or
+    // it is rolled back here.
+    auto rollBack = [&] {
+        if (engine && !sqlite3_get_autocommit(engine))
+            sqlite3_exec(engine, "ROLLBACK", nullptr, nullptr, nullptr);
+    };
     // A statement that did not finish is reset at once: none holds the file after it.
-    auto run = [this](sqlite3_stmt *stmt, int bound) {
+    auto run = [&](sqlite3_stmt *stmt, int bound) {
         int code = bound == SQLITE_OK ? sqlite3_step(stmt) : bound;
         const bool row = code == SQLITE_ROW;
         const sqlite3_int64 rowid = row ? sqlite3_column_int64(stmt, 0) : 0;
         const int reset = sqlite3_reset(stmt);
         sqlite3_clear_bindings(stmt);
-        if (code != SQLITE_ROW && code != SQLITE_DONE)
-            failRecord(reset != SQLITE_OK ? reset : code);
+        if (code != SQLITE_ROW && code != SQLITE_DONE) {
+            // The failure is worded before the roll-back, which would take the engine's words.
+            try {
+                failRecord(reset != SQLITE_OK ? reset : code);
+            } catch (...) {
+                rollBack();
+                throw;
+            }
+        }
         return row ? std::optional<sqlite3_int64>(rowid) : std::nullopt;
     };
     const QString stamp = VB::IsoDateTime(when);
-    sqlite3_stmt *find =
-        statement(m_findSent, "SELECT rowid FROM [IssueMember] WHERE [IssueID] = ? AND [Email] = ? LIMIT 1").stmt;
-    int bound = sqlite3_bind_int(find, 1, issueID);
-    if (bound == SQLITE_OK)
-        bound = bindText(find, 2, address);
-    const std::optional<sqlite3_int64> row = run(find, bound);
-    if (row) {
-        sqlite3_stmt *touch = statement(m_touchSent, "UPDATE [IssueMember] SET [When] = ? WHERE rowid = ?").stmt;
-        bound = bindText(touch, 1, stamp);
+    // Another program's write is waited for here, by the busy timeout, as it was by the row's
+    // own statement.
+    run(statement(m_beginSent, "BEGIN IMMEDIATE").stmt, SQLITE_OK);
+    try {
+        sqlite3_stmt *find =
+            statement(m_findSent, "SELECT rowid FROM [IssueMember] WHERE [IssueID] = ? AND [Email] = ? LIMIT 1").stmt;
+        int bound = sqlite3_bind_int(find, 1, issueID);
         if (bound == SQLITE_OK)
-            bound = sqlite3_bind_int64(touch, 2, *row);
-        run(touch, bound);
-    } else {
-        sqlite3_stmt *add =
-            statement(m_addSent, "INSERT INTO [IssueMember] ([IssueID], [Email], [When]) VALUES (?, ?, ?)").stmt;
-        bound = sqlite3_bind_int(add, 1, issueID);
-        if (bound == SQLITE_OK)
-            bound = bindText(add, 2, address);
-        if (bound == SQLITE_OK)
-            bound = bindText(add, 3, stamp);
-        run(add, bound);
+            bound = bindText(find, 2, address);
+        const std::optional<sqlite3_int64> row = run(find, bound);
+        if (row) {
+            sqlite3_stmt *touch = statement(m_touchSent, "UPDATE [IssueMember] SET [When] = ? WHERE rowid = ?").stmt;
+            bound = bindText(touch, 1, stamp);
+            if (bound == SQLITE_OK)
+                bound = sqlite3_bind_int64(touch, 2, *row);
+            run(touch, bound);
+        } else {
+            sqlite3_stmt *add =
+                statement(m_addSent, "INSERT INTO [IssueMember] ([IssueID], [Email], [When]) VALUES (?, ?, ?)").stmt;
+            bound = sqlite3_bind_int(add, 1, issueID);
+            if (bound == SQLITE_OK)
+                bound = bindText(add, 2, address);
+            if (bound == SQLITE_OK)
+                bound = bindText(add, 3, stamp);
+            run(add, bound);
+        }
+        run(statement(m_commitSent, "COMMIT").stmt, SQLITE_OK);
+    } catch (...) {
+        rollBack();
+        throw;
     }
 }
 

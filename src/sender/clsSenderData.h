@@ -85,13 +85,15 @@ private:
     std::optional<QSqlQuery> m_members; // the look-up of kReadTogether addresses
     QHash<QString, Member> m_read;      // by address as the engine compares it (ASCII letters in lower case)
     QElapsedTimer m_readAt;
-    // The record of a message: statements of the engine's own, prepared once, each its own
-    // commit. They run for every message, and the driver's own work around a statement costs
-    // more than the statement.
+    // The record of a message: statements of the engine's own, prepared once, in one
+    // transaction a message. They run for every message, and the driver's own work around a
+    // statement costs more than the statement.
     struct Statement;
     Statement &statement(std::unique_ptr<Statement> &s, const char *sql);
     [[noreturn]] void failRecord(int code) const;
+    std::unique_ptr<Statement> m_beginSent;
     std::unique_ptr<Statement> m_findSent;
     std::unique_ptr<Statement> m_touchSent;
     std::unique_ptr<Statement> m_addSent;
+    std::unique_ptr<Statement> m_commitSent;
 };
