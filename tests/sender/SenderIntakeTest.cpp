@@ -65,11 +65,11 @@ TEST_F(SenderIntake, JobWithoutRecipientsFileIsToldAndKeptOutOfTheWay)
         EXPECT_TRUE(run->isUnloaded());
         EXPECT_TRUE(run->jobKept());
         EXPECT_EQ(answers.count(), 1);
+        EXPECT_EQ(smtp->connects, 0); // the link goes with its run
     }
     EXPECT_FALSE(QFile::exists(modHandOver::defaultPubPath()));
     EXPECT_TRUE(QFile::exists(clsSenderJob::pubPath()));
     EXPECT_TRUE(sessions().isEmpty());
-    EXPECT_EQ(smtp->connects, 0);
 }
 
 TEST_F(SenderIntake, EmptyRecipientsFileIsTakenRecordedAndTold)
