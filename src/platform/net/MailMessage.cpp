@@ -159,6 +159,22 @@ struct PlainFields {
     PlainField from, to, date, type, encoding;
 };
 
+// The line of a header block from `at` on, without its line end (LF or CR LF), and `at` moved
+// past it; false at the end of the block.
+bool nextBlockLine(QByteArrayView block, qsizetype &at, QByteArrayView &line)
+{
+    if (at >= block.size())
+        return false;
+    qsizetype end = block.indexOf('\n', at);
+    if (end < 0)
+        end = block.size();
+    line = block.sliced(at, end - at);
+    at = end + 1;
+    if (line.endsWith('\r'))
+        line.chop(1);
+    return true;
+}
+
 // Reads a header block (without the blank line that ends it). False when a line is neither a
 // field (a name of printable characters right before its colon) nor the folded continuation of
 // one, when the block begins folded or holds a NUL, or when a field read here comes twice.
@@ -172,14 +188,8 @@ bool plainFields(QByteArrayView block, PlainFields &out)
     } wanted[] = {{"from", &out.from}, {"to", &out.to}, {"date", &out.date}, {"content-type", &out.type},
                   {"content-transfer-encoding", &out.encoding}};
     PlainField *current = nullptr;
-    for (qsizetype at = 0; at < block.size();) {
-        qsizetype lineEnd = block.indexOf('\n', at);
-        if (lineEnd < 0)
-            lineEnd = block.size();
-        QByteArrayView line = block.sliced(at, lineEnd - at);
-        at = lineEnd + 1;
-        if (line.endsWith('\r'))
-            line.chop(1);
+    QByteArrayView line;
+    for (qsizetype at = 0; nextBlockLine(block, at, line);) {
         if (line.startsWith(' ') || line.startsWith('\t')) {
             if (current)
                 current->value += '\n' + line.toByteArray();
@@ -613,14 +623,8 @@ private:
                 first = std::move(t);
             }
         };
-        for (qsizetype at = 0; at < block.size() && !done;) {
-            qsizetype end = block.indexOf('\n', at);
-            if (end < 0)
-                end = block.size();
-            QByteArrayView line = block.sliced(at, end - at);
-            at = end + 1;
-            if (line.endsWith('\r'))
-                line.chop(1);
+        QByteArrayView line;
+        for (qsizetype at = 0; !done && nextBlockLine(block, at, line);) {
             if (line.startsWith(' ') || line.startsWith('\t')) {
                 field += ' ' + line.trimmed().toByteArray();
                 continue;
