@@ -195,21 +195,22 @@ void clsBrevsend::ReadFile()
     // A job that has lost a file is never completed from another's: it is named and kept, and the
     // jobs after it may go. One handed over that way is taken as it is, so that the hand-over
     // folder is free for the next.
-    if (!files.missing.isEmpty() && !files.own) {
-        QString keepError;
+    // A job the sender cannot put under its own names stays where it was handed over, told why.
+    auto cannotTake = [&](const std::function<void()> &put, const std::function<void()> &before) {
         try {
-            clsSenderJob::keepPart(files);
+            put();
+            return false;
         } catch (const std::exception &e) {
-            keepError = ErrorTrap::describe(e).description;
-        }
-        if (!keepError.isEmpty()) {
-            handOver.reset();
+            before();
             endWithError(QStringLiteral("Brevsend cannot take the mailing from %1: %2\r\n\r\nNothing was sent. The "
                                         "mailing is kept there.")
-                             .arg(QDir::toNativeSeparators(modHandOver::folder()), keepError));
-            return;
+                             .arg(QDir::toNativeSeparators(modHandOver::folder()), ErrorTrap::describe(e).description));
+            return true;
         }
-    }
+    };
+    if (!files.missing.isEmpty() && !files.own
+        && cannotTake([&] { clsSenderJob::keepPart(files); }, [&] { handOver.reset(); }))
+        return;
     m_job.setNumber(files.number);
     if (!files.missing.isEmpty()) {
         m_jobKept = true;
@@ -283,19 +284,9 @@ void clsBrevsend::ReadFile()
         written = datWritten;
     // A run that was killed is picked up after the last line it finished.
     const qint32 resume = files.own ? m_job.resumeLine(bytes.size()) : 0;
-    QString takeError;
-    try {
-        m_jobName = clsSenderJob::take(files, bytes.size(), modSenderJobs::membersIn(bytes, resume));
-    } catch (const std::exception &e) {
-        takeError = ErrorTrap::describe(e).description;
-    }
-    if (!takeError.isEmpty()) {
-        m_data.close();
-        endWithError(QStringLiteral("Brevsend cannot take the mailing from %1: %2\r\n\r\nNothing was sent. The mailing is "
-                                    "kept there.")
-                         .arg(QDir::toNativeSeparators(modHandOver::folder()), takeError));
+    if (cannotTake([&] { m_jobName = clsSenderJob::take(files, bytes.size(), modSenderJobs::membersIn(bytes, resume)); },
+                   [&] { m_data.close(); }))
         return;
-    }
     m_bTaken = true;
     m_datSize = bytes.size();
     try {

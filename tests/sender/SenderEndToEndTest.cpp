@@ -707,6 +707,14 @@ TEST_F(SenderEndToEnd, StopOrCloseEndsTheRunWhileTheServerTricklesItsGreeting)
 class BrevsendProgram : public SenderEndToEnd
 {
 protected:
+    // Issue 7 of Garden News, "Spring", of the list Friends.
+    void addSpringIssue()
+    {
+        db.add("MailingList", {{"MailingListName", "Friends"}});
+        db.add("Publication", {{"PublicationID", 2}, {"PublicationName", "Garden News"}});
+        db.add("Issue", {{"IssueID", 7}, {"PublicationID", 2}, {"SubjectLine", "Spring for [bvn_data_FirstName]"}});
+    }
+
     // stopAt: the moment the program stops itself at (platform/StopPoint.h). With boxesWait its
     // boxes are shown and wait for an answer, as on a desktop, instead of going to the box log.
     void start(QProcess &p, const QString &home = QString(), const QString &stopAt = QString(), bool boxesWait = false)
@@ -967,9 +975,7 @@ TEST_F(BrevsendProgram, TakeCutShortGoesOnWithItsOwnDescriptionOnly)
     SmtpServer server;
     ASSERT_TRUE(server.start()) << server.errorString().toStdString();
     setList(server.port());
-    db.add("MailingList", {{"MailingListName", "Friends"}});
-    db.add("Publication", {{"PublicationID", 2}, {"PublicationName", "Garden News"}});
-    db.add("Issue", {{"IssueID", 7}, {"PublicationID", 2}, {"SubjectLine", "Spring for [bvn_data_FirstName]"}});
+    addSpringIssue();
     const QStringList spring{"ann@example.org", "bob@example.org"};
     modHandOver::JobDescription summerJob = issueJob(8);
     summerJob.subjectLine = "Summer";
@@ -1037,9 +1043,7 @@ TEST_F(BrevsendProgram, OneFileOfAHandOverIsAJobWaitingAndIsPairedWithNoOther)
     SmtpServer server;
     ASSERT_TRUE(server.start()) << server.errorString().toStdString();
     setList(server.port());
-    db.add("MailingList", {{"MailingListName", "Friends"}});
-    db.add("Publication", {{"PublicationID", 2}, {"PublicationName", "Garden News"}});
-    db.add("Issue", {{"IssueID", 7}, {"PublicationID", 2}, {"SubjectLine", "Spring for [bvn_data_FirstName]"}});
+    addSpringIssue();
     const QStringList spring{"ann@example.org", "bob@example.org"};
     QStringList confirmations;
     const QStringList confirmed{"c1@example.org", "c2@example.org", "c3@example.org"};
