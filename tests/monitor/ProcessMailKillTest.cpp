@@ -157,6 +157,18 @@ protected:
 
     int count(const QString &sql) const { return main.scalar(sql).toInt(); }
 
+    // Every reply marked, each confirmed once, and each change made once: the leavers and the
+    // twice bounced removed, every bounce counted once.
+    void expectEachReplyDoneOnce()
+    {
+        expectEachConfirmationOnce();
+        EXPECT_EQ(reply.scalar(QStringLiteral("SELECT COUNT(*) FROM Activity WHERE COALESCE(Processed, 0) = 0")).toInt(), 0);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Removal")), 2 * kEach) << "the leavers and the twice bounced";
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Member WHERE Email LIKE 'fresh%' AND _Status = 1")), kEach)
+            << "a bounce counted once";
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Member WHERE Email LIKE 'once%' AND _Status = 2")), kEach);
+    }
+
     // Every removal and subscription confirmed once, by the sender, on the server.
     void expectEachConfirmationOnce()
     {
@@ -205,13 +217,7 @@ TEST_P(ProcessMailKilled, TheNextRunDoesEachReplyOnce)
     ASSERT_TRUE(second.waitForFinished(120000));
     TRY_ASSERT_WITH_TIMEOUT(senderDone(), 120000);
 
-    expectEachConfirmationOnce();
-
-    EXPECT_EQ(reply.scalar(QStringLiteral("SELECT COUNT(*) FROM Activity WHERE COALESCE(Processed, 0) = 0")).toInt(), 0);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Removal")), 2 * kEach) << "the leavers and the twice bounced";
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Member WHERE Email LIKE 'fresh%' AND _Status = 1")), kEach)
-        << "a bounce counted once";
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Member WHERE Email LIKE 'once%' AND _Status = 2")), kEach);
+    expectEachReplyDoneOnce();
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Member WHERE Email LIKE 'joiner%'")), kEach);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ConfirmationJob")), 0);
     EXPECT_TRUE(modHandOver::stagedJobs().isEmpty());
@@ -267,11 +273,7 @@ TEST_F(ProcessMailRun, AJobWithoutRoomLeavesItsRepliesToTheNextRunThoughTheMainW
     startMonitor(second, QString());
     ASSERT_TRUE(second.waitForFinished(120000));
     TRY_ASSERT_WITH_TIMEOUT(senderDone(), 120000);
-    expectEachConfirmationOnce();
-    EXPECT_EQ(reply.scalar(QStringLiteral("SELECT COUNT(*) FROM Activity WHERE COALESCE(Processed, 0) = 0")).toInt(), 0);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Removal")), 2 * kEach) << "the leavers and the twice bounced";
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Member WHERE Email LIKE 'fresh%' AND _Status = 1")), kEach);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Member WHERE Email LIKE 'once%' AND _Status = 2")), kEach);
+    expectEachReplyDoneOnce();
     EXPECT_EQ(stagedFiles(), "");
     EXPECT_TRUE(texts.isEmpty()) << texts.join(u'\n').toStdString();
 }
@@ -320,11 +322,6 @@ TEST_F(ProcessMailRun, AnOlderRepliesFilePutBackHasNoReplyDoneTwice)
     replaceReplyDatabase([&] { ASSERT_TRUE(QFile::copy(copy, dataFolder + modSchema::ReplyDatabaseName)); });
     processAll(first);
 
-    expectEachConfirmationOnce();
-    EXPECT_EQ(reply.scalar(QStringLiteral("SELECT COUNT(*) FROM Activity WHERE COALESCE(Processed, 0) = 0")).toInt(), 0);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Removal")), 2 * kEach) << "the leavers and the twice bounced";
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Member WHERE Email LIKE 'fresh%' AND _Status = 1")), kEach)
-        << "a bounce counted once";
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Member WHERE Email LIKE 'once%' AND _Status = 2")), kEach);
+    expectEachReplyDoneOnce();
     EXPECT_TRUE(texts.isEmpty()) << texts.join(u'\n').toStdString();
 }
