@@ -7,6 +7,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace {
 
 QString firstWord(const QString &text)
@@ -39,6 +41,59 @@ bool opensNickName(char32_t c)
     default:
         return false;
     }
+}
+
+// An initial such as "J.": a word whose letters without their full stops are one character.
+bool isInitial(const QString &word)
+{
+    if (!word.contains(QLatin1Char('.')))
+        return false;
+    QString letters = word;
+    letters.remove(QLatin1Char('.'));
+    return letters.size() == 1;
+}
+
+// The numeral a name carries, I to X in either case ("John Smith III"). A larger numeral is a
+// name: "Li", "Mi", "Di" and "Xi" read as 51, 1001, 501 and 11.
+bool isNameNumeral(const QString &word)
+{
+    return modExtLib::IsRomanNumeral(word) && modExtLib::RomanToNumber(word) <= 10;
+}
+
+// What the words of a suffix are: a number, a numeral a name carries, a word with a full stop
+// or one of the suffix words.
+bool isSuffixWord(const QString &word)
+{
+    static const QStringList suffixes = {
+        QStringLiteral("JR"),  QStringLiteral("ESQ"), QStringLiteral("SR"),  QStringLiteral("PHD"),
+        QStringLiteral("MD"),  QStringLiteral("RN"),  QStringLiteral("CAPT"), QStringLiteral("CPA"),
+        QStringLiteral("DDS"), QStringLiteral("DC"),  QStringLiteral("JD"),  QStringLiteral("DVM")};
+    return VB::IsNumeric(word) || isNameNumeral(word) || word.contains(QLatin1Char('.')) || suffixes.contains(word.toUpper());
+}
+
+// "Smith, John" and "de la Cruz, Juan": the last name written first, with a comma after it,
+// moves to the end. A comma after a later word puts a last name of several words first unless
+// a suffix follows it ("John Smith, Jr.", "John Smith, III"); an initial is a first name there.
+QString lastNameMovedBack(const QString &rest)
+{
+    const QString space = QStringLiteral(" ");
+    const QString word = firstWord(rest);
+    if (word.endsWith(QLatin1Char(',')))
+        return modExtLib::TrimSpaces(modExtLib::TextAfter(rest, space)) + space + modExtLib::TrimSpaces(word.left(word.size() - 1));
+    const QStringList words = rest.split(QLatin1Char(' '));
+    const auto comma = std::find_if(words.cbegin(), words.cend(), [](const QString &w) { return w.endsWith(QLatin1Char(',')); });
+    if (comma == words.cend())
+        return rest;
+    const qsizetype at = comma - words.cbegin();
+    const QString after = modExtLib::TrimSpaces(words.mid(at + 1).join(space));
+    QString next = firstWord(after);
+    if (next.endsWith(QLatin1Char(',')))
+        next.chop(1);
+    if (after.isEmpty() || (isSuffixWord(next) && !isInitial(next)))
+        return rest;
+    QString last = modExtLib::TrimSpaces(words.mid(0, at + 1).join(space));
+    last.chop(1);
+    return after + space + modExtLib::TrimSpaces(last);
 }
 
 QString capitalised(const QString &part)
@@ -94,14 +149,9 @@ void clsName::ParseName(const QString &fullName)
     const QString space = QStringLiteral(" ");
     QString rest = modExtLib::TrimSpaces(fullName);
 
-    // "Smith, John" and "Smith, Jr., John": a first word ending in a comma moves to the end, at
-    // most twice.
-    for (int pass = 0; pass < 2; ++pass) {
-        const QString word = firstWord(rest);
-        if (!word.endsWith(QLatin1Char(',')))
-            break;
-        rest = modExtLib::TrimSpaces(modExtLib::TextAfter(rest, space)) + space + modExtLib::TrimSpaces(word.left(word.size() - 1));
-    }
+    // "Smith, Jr., John" takes two moves; the form is never tried a third time.
+    for (int pass = 0; pass < 2; ++pass)
+        rest = lastNameMovedBack(rest);
 
     m_sPrefix = FindPrefix(rest);
     if (!m_sPrefix.isEmpty())
@@ -143,21 +193,14 @@ QString clsName::FindPrefix(const QString &text)
         QStringLiteral("PROF"), QStringLiteral("MDM"),  QStringLiteral("SIR"),  QStringLiteral("REV"),  QStringLiteral("MME"),
         QStringLiteral("MSGR"), QStringLiteral("MLLE"), QStringLiteral("FR")};
     const QString word = firstWord(text);
-    if (word.contains(QLatin1Char('.'))) {
-        // "Dr." and "Prof." are titles; an initial such as "J." is not.
-        QString letters = word;
-        letters.remove(QLatin1Char('.'));
-        return letters.size() == 1 ? QString() : word;
-    }
+    // "Dr." and "Prof." are titles; an initial such as "J." is not.
+    if (word.contains(QLatin1Char('.')))
+        return isInitial(word) ? QString() : word;
     return titles.contains(word.toUpper()) ? word : QString();
 }
 
 QString clsName::FindSuffix(const QString &text)
 {
-    static const QStringList suffixes = {
-        QStringLiteral("JR"),  QStringLiteral("ESQ"), QStringLiteral("SR"),  QStringLiteral("PHD"),
-        QStringLiteral("MD"),  QStringLiteral("RN"),  QStringLiteral("CAPT"), QStringLiteral("CPA"),
-        QStringLiteral("DDS"), QStringLiteral("DC"),  QStringLiteral("JD"),  QStringLiteral("DVM")};
     QString spaced = text;
     spaced.replace(QLatin1Char(','), QLatin1Char(' '));
     const QString word = modExtLib::TextAfterLast(spaced, QStringLiteral(" "));
@@ -167,11 +210,11 @@ QString clsName::FindSuffix(const QString &text)
     const QStringList before = spaced.left(spaced.size() - word.size()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (before.isEmpty())
         return QString();
-    // A word that reads as a Roman numeral is a name as often as a suffix ("Wang Li", "Tom Mix"):
-    // it is a suffix only after a first and a last name ("John Smith III").
-    const bool isSuffix = VB::IsNumeric(word) || (before.size() >= 2 && modExtLib::IsRomanNumeral(word))
-        || word.contains(QLatin1Char('.')) || suffixes.contains(word.toUpper());
-    return isSuffix ? word : QString();
+    // A numeral I to X is a name as often as a suffix ("Wang Vi", "Anna V"): it is a suffix only
+    // after a first and a last name ("John Smith III").
+    if (before.size() < 2 && isNameNumeral(word))
+        return QString();
+    return isSuffixWord(word) ? word : QString();
 }
 
 QString clsName::FindNickName(QString &name)

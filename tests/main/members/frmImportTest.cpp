@@ -67,6 +67,19 @@ protected:
         combo->setCurrentIndex(combo->findText(entry));
     }
 
+    // Writes the file and imports it through the command, the import dialog answered with OK.
+    void importFile(const QString &path, const QByteArray &text)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        file.close();
+        expect("To import a list of members", 0);
+        expect("Text File Location", QVariantMap{{"FileName", path}});
+        onNextModal([this](QDialog *up) { child<QPushButton>(up, "cmdOK")->click(); });
+        w->cmdImportMembers_Click();
+    }
+
     qint32 list = 0;
 };
 
@@ -293,15 +306,7 @@ TEST_F(ImportDialogTest, AQuoteThatClosesNoValueLosesNoMember)
         QByteArray text = QByteArray("Email") + c.separator + "Full Name\r\n";
         for (int i = 0; i < names.size(); ++i)
             text += QStringLiteral("m%1.%2@example.com").arg(n).arg(i).toUtf8() + c.separator + names.at(i).toUtf8() + "\r\n";
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text);
-        file.close();
-
-        expect("To import a list of members", 0);
-        expect("Text File Location", QVariantMap{{"FileName", path}});
-        onNextModal([this](QDialog *up) { child<QPushButton>(up, "cmdOK")->click(); });
-        w->cmdImportMembers_Click();
+        importFile(path, text);
 
         EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM Member WHERE MailingListID = ? AND Email LIKE ?",
                               {list, QStringLiteral("m%1.%").arg(n)})
@@ -313,6 +318,46 @@ TEST_F(ImportDialogTest, AQuoteThatClosesNoValueLosesNoMember)
                           .toString(),
                       names.at(i))
                 << c.why;
+    }
+}
+
+// The names of a file imported through the command greet each member spelled as written, and
+// a last name that reads as a numeral, or written first with a comma, leaves the first name.
+TEST_F(ImportDialogTest, ImportedNamesGreetTheMembersSpelledAsWritten)
+{
+    const struct {
+        const char *full, *first, *last, *greeting;
+    } cases[] = {
+        {"Mary-Ann Smith", "Mary-Ann", "Smith", "Mary-Ann"},
+        {"DeShawn Jones", "DeShawn", "Jones", "DeShawn"},
+        {"McKenzie Brown", "McKenzie", "Brown", "McKenzie"},
+        {"LaToya Lee", "LaToya", "Lee", "LaToya"},
+        {"D'Angelo Russo", "D'Angelo", "Russo", "D'Angelo"},
+        {"MARÍA-JOSÉ GARCÍA", "MARÍA-JOSÉ", "GARCÍA", "María-José"},
+        {"O'NEIL ADAMS", "O'NEIL", "ADAMS", "O'Neil"},
+        {"İLKER YILMAZ", "İLKER", "YILMAZ", "İlker"},
+        {"Mary Ann Li", "Mary", "Li", "Mary"},
+        {"Chen Mei Li", "Chen", "Li", "Chen"},
+        {"Di Mi Li", "Di", "Li", "Di"},
+        {"de la Cruz, Juan", "Juan", "Cruz", "Juan"},
+        {"JOHN SMITH", "JOHN", "SMITH", "John"},
+        {"john", "John", "", "John"},
+        {"John Smith III", "John", "Smith", "John"},
+    };
+    openList(list);
+    QByteArray text = "Email,Full Name\r\n";
+    for (int i = 0; i < int(std::size(cases)); ++i)
+        text += QStringLiteral("n%1@example.com,\"%2\"\r\n").arg(i).arg(QString::fromUtf8(cases[i].full)).toUtf8();
+    importFile(TestEnvironment::home() + "names.csv", text);
+
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const auto &c = cases[i];
+        const QSqlRecord m = db().rows("SELECT FirstName, LastName, Greeting FROM Member WHERE MailingListID = ? AND Email = ?",
+                                       {list, QStringLiteral("n%1@example.com").arg(i)})
+                                 .value(0);
+        EXPECT_EQ(m.value("FirstName").toString(), QString::fromUtf8(c.first)) << c.full;
+        EXPECT_EQ(m.value("LastName").toString(), QString::fromUtf8(c.last)) << c.full;
+        EXPECT_EQ(m.value("Greeting").toString(), QString::fromUtf8(c.greeting)) << c.full;
     }
 }
 

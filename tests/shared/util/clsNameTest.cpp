@@ -14,6 +14,22 @@ struct Parsed {
     const char *suffix;
 };
 
+template <std::size_t N>
+void expectSplits(const Parsed (&cases)[N])
+{
+    clsName name; // one instance for all: each name starts afresh
+    for (const Parsed &c : cases) {
+        name.setMyName(QString::fromUtf8(c.full));
+        const std::string what = c.full;
+        EXPECT_EQ(name.Prefix(), QString::fromUtf8(c.prefix)) << what;
+        EXPECT_EQ(name.First(), QString::fromUtf8(c.first)) << what;
+        EXPECT_EQ(name.MI(), QString::fromUtf8(c.mi)) << what;
+        EXPECT_EQ(name.NickName(), QString::fromUtf8(c.nick)) << what;
+        EXPECT_EQ(name.Last(), QString::fromUtf8(c.last)) << what;
+        EXPECT_EQ(name.Suffix(), QString::fromUtf8(c.suffix)) << what;
+    }
+}
+
 }
 
 TEST(clsName, SplitsFullNames)
@@ -66,21 +82,12 @@ TEST(clsName, SplitsFullNames)
         // The nickname word is taken out where it stands.
         {"Jo(e) (e) Smith",                  "",     "Jo(e)",         "",           "e",    "Smith",  ""},
     };
-    clsName name; // one instance for all: each name starts afresh
-    for (const Parsed &c : cases) {
-        name.setMyName(QString::fromUtf8(c.full));
-        const std::string what = c.full;
-        EXPECT_EQ(name.Prefix(), QString::fromUtf8(c.prefix)) << what;
-        EXPECT_EQ(name.First(), QString::fromUtf8(c.first)) << what;
-        EXPECT_EQ(name.MI(), QString::fromUtf8(c.mi)) << what;
-        EXPECT_EQ(name.NickName(), QString::fromUtf8(c.nick)) << what;
-        EXPECT_EQ(name.Last(), QString::fromUtf8(c.last)) << what;
-        EXPECT_EQ(name.Suffix(), QString::fromUtf8(c.suffix)) << what;
-    }
+    expectSplits(cases);
 }
 
 // A suffix follows a name. A word that reads as a Roman numeral is a name as often as not, so
-// it is a suffix only after a first and a last name; a single word is always the name itself.
+// it is a suffix only after a first and a last name, and only as the numeral a name carries,
+// I to X; a single word is always the name itself.
 TEST(clsName, ASuffixOnlyFollowsAName)
 {
     const Parsed cases[] = {
@@ -103,25 +110,49 @@ TEST(clsName, ASuffixOnlyFollowsAName)
         {"Anna Di",                          "",     "Anna",          "",           "",     "Di",     ""},
         {"Dr. Xi Li",                        "Dr.",  "Xi",            "",           "",     "Li",     ""},
         {"Zhang Xi, Jr.",                    "",     "Zhang",         "",           "",     "Xi",     "Jr."},
-        // After a first and a last name it is the suffix, as a suffix word is after one name.
-        {"Wang Xiao Li",                     "",     "Wang",          "",           "",     "Xiao",   "Li"},
+        // After a first and a middle name a numeral above X is the last name.
+        {"Wang Xiao Li",                     "",     "Wang",          "Xiao",       "",     "Li",     ""},
+        {"Mary Ann Li",                      "",     "Mary",          "Ann",        "",     "Li",     ""},
+        {"Chen Mei Li",                      "",     "Chen",          "Mei",        "",     "Li",     ""},
+        {"Di Mi Li",                         "",     "Di",            "Mi",         "",     "Li",     ""},
+        {"Mary Ann Xi",                      "",     "Mary",          "Ann",        "",     "Xi",     ""},
+        {"Anna Maria Di",                    "",     "Anna",          "Maria",      "",     "Di",     ""},
+        {"Louis Charles XIV",                "",     "Louis",         "Charles",    "",     "XIV",    ""},
+        // After a first and a last name I to X is the suffix, as a suffix word is after one name.
         {"John Smith III",                   "",     "John",          "",           "",     "Smith",  "III"},
+        {"John Smith X",                     "",     "John",          "",           "",     "Smith",  "X"},
+        {"John Smith viii",                  "",     "John",          "",           "",     "Smith",  "viii"},
+        {"John Smith Sr.",                   "",     "John",          "",           "",     "Smith",  "Sr."},
         {"John Smith, III",                  "",     "John",          "",           "",     "Smith",  "III"},
         {"Smith, John III",                  "",     "John",          "III",        "",     "Smith",  ""},
         {"John Jr",                          "",     "John",          "",           "",     "",       "Jr"},
         {"John 2",                           "",     "John",          "",           "",     "",       "2"},
     };
-    clsName name;
-    for (const Parsed &c : cases) {
-        name.setMyName(QString::fromUtf8(c.full));
-        const std::string what = c.full;
-        EXPECT_EQ(name.Prefix(), QString::fromUtf8(c.prefix)) << what;
-        EXPECT_EQ(name.First(), QString::fromUtf8(c.first)) << what;
-        EXPECT_EQ(name.MI(), QString::fromUtf8(c.mi)) << what;
-        EXPECT_EQ(name.NickName(), QString::fromUtf8(c.nick)) << what;
-        EXPECT_EQ(name.Last(), QString::fromUtf8(c.last)) << what;
-        EXPECT_EQ(name.Suffix(), QString::fromUtf8(c.suffix)) << what;
-    }
+    expectSplits(cases);
+}
+
+// A last name of several words written first, with a comma after it: the first name is what
+// follows the comma, and the name reads as it does in its usual order. What follows the comma
+// as a suffix stays the suffix.
+TEST(clsName, TheFirstNameFollowsTheCommaAfterALastNameOfSeveralWords)
+{
+    const Parsed cases[] = {
+        // full name                         prefix  first            mi            nick    last      suffix
+        {"de la Cruz, Juan",                 "",     "Juan",          "dela",       "",     "Cruz",   ""},
+        {"Juan de la Cruz",                  "",     "Juan",          "dela",       "",     "Cruz",   ""},  // its usual order
+        {"de la Cruz, Juan Carlos",          "",     "Juan",          "Carlosdela", "",     "Cruz",   ""},
+        {"Van Dyke, Dick",                   "",     "Dick",          "Van",        "",     "Dyke",   ""},
+        {"de la Cruz, J.",                   "",     "J.",            "dela",       "",     "Cruz",   ""},  // an initial is no suffix
+        {"de la Cruz, Li",                   "",     "Li",            "dela",       "",     "Cruz",   ""},  // nor a numeral above X
+        // A suffix after the comma.
+        {"Mary Ann Smith, Esq.",             "",     "Mary",          "Ann",        "",     "Smith",  "Esq."},
+        {"John Smith, Jr.",                  "",     "John",          "",           "",     "Smith",  "Jr."},
+        {"John Smith, Sr",                   "",     "John",          "",           "",     "Smith",  "Sr"},
+        {"John Smith, IV",                   "",     "John",          "",           "",     "Smith",  "IV"},
+        {"John Smith, 2",                    "",     "John",          "",           "",     "Smith",  "2"},
+        {"John Smith,",                      "",     "John",          "",           "",     "Smith",  ""},
+    };
+    expectSplits(cases);
 }
 
 TEST(clsName, ReadsPartsBackAsWritten)
