@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 void frmBrevant::cmdImportMembers_Click()
 {
@@ -198,9 +199,18 @@ void frmBrevant::cmdImportMembers_Click()
         const QString &record = records.at(i);
         if (record.isEmpty())
             continue;
+        // A retry after the record's step went through only moves on to the next transaction;
+        // one after the step's own error runs it again, as the same record.
+        bool written = false;
+        bool again = false;
         if (endedBy(trap.run(unlessFull([&] {
-                if (run->ImportRecord(record) == modMemberImport::Run::Rejected)
-                    invalid << record;
+                if (!written) {
+                    const modMemberImport::Run::Outcome outcome = run->WriteRecord(record, std::exchange(again, true));
+                    written = true;
+                    if (outcome == modMemberImport::Run::Rejected)
+                        invalid << record;
+                }
+                run->MoveOn();
             }))))
             return;
     }
