@@ -2,6 +2,7 @@
 
 #include "platform/BvnError.h"
 #include "platform/Clock.h"
+#include "platform/StopPoint.h"
 #include "platform/VBCompat.h"
 #include "platform/WholeFile.h"
 #include "platform/WriteFailure.h"
@@ -284,6 +285,7 @@ void WriteHandOver(const QString &text)
     WholeFile file(HandOverPath());
     file.open(QIODevice::WriteOnly);
     file.write(text.toUtf8());
+    StopPoint::reach("import-hand-over-writing"); // under its temporary name
     try {
         file.commit(source);
     } catch (const BvnError &e) {
@@ -594,6 +596,7 @@ void Run::Track(const QString &fileName, int records)
     m_importId = added.lastInsertId().toLongLong();
     m_tracked.id = m_importId;
     m_expected = records;
+    StopPoint::reach("import-tracked"); // the room kept, the run's row not yet committed
 }
 
 void Run::keepProgress()

@@ -258,6 +258,10 @@ QString FullDiskMessage(const BvnError &failure, const CutImport &cut);
 QString KeptRoomPath(const Db &db);
 // Deletes its row, once the user has been told.
 void ForgetCutImport(const Db &db, const CutImport &cut);
+// Takes away what an import that no longer runs left in the folders: the hand-over file, also
+// under the temporary name it is written under, and the room kept beside the database. Only
+// for a start that knows no import runs: one that holds the user's one main window.
+void RemoveLeftovers(const Db &db);
 
 // The value the progress bar shows for record i of the records up to the last index L: from 25
 // to 100; 100 when there is one record only.

@@ -274,3 +274,14 @@ void frmBrevant::tellCutImports()
         }
     });
 }
+
+void frmBrevant::removeImportLeftovers()
+{
+    // An import runs in a main window, and a window that holds the user's one endpoint is the
+    // only one running: no import is left to lose its files. Without the endpoint, another window
+    // may be importing.
+    if (!m_endpoint)
+        return;
+    ErrorTrap::call(QStringLiteral("frmBrevant_removeImportLeftovers"),
+                    [] { modMemberImport::RemoveLeftovers(modBrevant::m_oMainDatabase); });
+}

@@ -10,6 +10,10 @@
 
 #include <algorithm>
 
+// The data folder the killed import works in: the killing test's own.
+inline constexpr const char *kKilledImportHome = "BVN_KILLED_IMPORT_HOME";
+inline constexpr int kKilledImportRecords = 50000;
+
 // A main window that imports a long member file of its test's own into the mailing list
 // "Readers", and what the list and the boxes say of it afterwards.
 class ImportKill : public PanesTest

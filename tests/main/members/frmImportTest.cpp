@@ -378,17 +378,10 @@ TEST_F(ImportDialogTest, NewFieldDialogKeepsNamesPlain)
     EXPECT_EQ(child<QLineEdit>(&d, "txtFieldName")->maxLength(), 64);
 }
 
-namespace {
-
-// The data folder the killed import works in: the killing test's own.
-constexpr const char *kKilledImportHome = "BVN_KILLED_IMPORT_HOME";
-constexpr int kKilledImportRecords = 50000;
-
-}
-
-// The other side of ImportKill.TheNextStartSaysHowFarAnImportKilledPartWayWent: the Import Members
-// command on the test's long file, in the test's data folder, in short transactions, saying after
-// each how many it has committed. Run on its own it has nothing to do.
+// The other side of ImportKill.TheNextStartSaysHowFarAnImportKilledPartWayWent and of the
+// ImportLeftovers tests: the Import Members command on the test's long file, in the test's data
+// folder, in short transactions, saying after each how many it has committed. Run on its own it
+// has nothing to do.
 class ImportKillChild : public PanesTest
 {
 };
