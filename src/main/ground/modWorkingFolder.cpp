@@ -160,6 +160,9 @@ void CopyWorkingFolder(const QString &from, const QString &to)
         }
         copyDatabase(modBrevant::m_oMainDatabase, copy + modSchema::MainDatabaseName);
         copyDatabase(modBrevant::m_oResponseDatabase, copy + modSchema::ReplyDatabaseName);
+        // Read where they were written: a copy the engine cannot open there (no room for its
+        // companions) goes with the rest.
+        CheckDatabases(copy);
     } catch (const BvnError &e) {
         // The user knows the files by their places in the target, not by the folder they are
         // written in first.

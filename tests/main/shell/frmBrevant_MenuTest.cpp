@@ -341,7 +341,9 @@ QStringList contents(const QString &folder)
 
 struct FailedCopy {
     const char *name;
-    bool roomForTheFiles; // the disk takes the working folder's files and refuses the databases
+    // What the disk has room for: little, the working folder's files but not the databases, or
+    // the whole copy but not what the engine needs beside it to read the copied databases.
+    enum Room { Little, TheFiles, TheCopy } room;
     std::vector<std::pair<int, bool>> answers; // to the error box in turn (0: its default), and
                                                // whether the user made room before answering
     bool changes; // the last answer's retry finds room, and the copy goes through
@@ -352,13 +354,14 @@ void PrintTo(const FailedCopy &c, std::ostream *os)
     *os << c.name;
 }
 const FailedCopy kFailedCopies[] = {
-    {"Abort", false, {{MessageBox::Abort, false}}, false},
-    {"Ignore", false, {{MessageBox::Ignore, false}}, false},
-    {"TheDefault", false, {{0, false}}, false},
-    {"RetryOnTheSameDiskThenTheDefault", false, {{MessageBox::Retry, false}, {0, false}}, false},
-    {"NoRoomForTheDatabases", true, {{0, false}}, false},
-    {"RetryOnceThereIsRoom", false, {{MessageBox::Retry, true}}, true},
-    {"AFolderNotThereYet", false, {{0, false}}, false, "new/place"},
+    {"Abort", FailedCopy::Little, {{MessageBox::Abort, false}}, false},
+    {"Ignore", FailedCopy::Little, {{MessageBox::Ignore, false}}, false},
+    {"TheDefault", FailedCopy::Little, {{0, false}}, false},
+    {"RetryOnTheSameDiskThenTheDefault", FailedCopy::Little, {{MessageBox::Retry, false}, {0, false}}, false},
+    {"NoRoomForTheDatabases", FailedCopy::TheFiles, {{0, false}}, false},
+    {"NoRoomToReadTheCopiedDatabases", FailedCopy::TheCopy, {{0, false}}, false},
+    {"RetryOnceThereIsRoom", FailedCopy::Little, {{MessageBox::Retry, true}}, true},
+    {"AFolderNotThereYet", FailedCopy::Little, {{0, false}}, false, "new/place"},
 };
 
 class WorkingFolderOntoAFullDisk : public WorkingFolder, public ::testing::WithParamInterface<FailedCopy>
@@ -375,7 +378,7 @@ TEST_P(WorkingFolderOntoAFullDisk, NothingOfTheCopyStaysAndTheProgramStaysOpen)
     const FailedCopy &c = GetParam();
     QFile picture(w->m_sWorkingFolder + QStringLiteral("Cache/large.jpg"));
     ASSERT_TRUE(picture.open(QIODevice::WriteOnly));
-    picture.write(QByteArray(c.roomForTheFiles ? 4096 : 512 * 1024, 'x'));
+    picture.write(QByteArray(c.room == FailedCopy::Little ? 512 * 1024 : 4096, 'x'));
     picture.close();
     const QString before = databaseFolder();
     const QString mount = TestEnvironment::home() + QStringLiteral("small");
@@ -397,7 +400,13 @@ TEST_P(WorkingFolderOntoAFullDisk, NothingOfTheCopyStaysAndTheProgramStaysOpen)
         if (!entry.fileName().startsWith(QLatin1String("bvn.mdb")) && !entry.fileName().startsWith(QLatin1String("response.mdb")))
             files += (entry.size() + 4095) / 4096 * 4096;
     }
-    ASSERT_TRUE(disk.leaveFree(c.roomForTheFiles ? files + 16 * 1024 : 128 * 1024));
+    qint64 databases = 0; // the copies of the two, as the engine writes them without free pages
+    for (const Db &from : {modBrevant::m_oMainDatabase, modBrevant::m_oResponseDatabase})
+        databases += (from.scalar(QStringLiteral("PRAGMA page_count")).toLongLong()
+                      - from.scalar(QStringLiteral("PRAGMA freelist_count")).toLongLong())
+                     * from.scalar(QStringLiteral("PRAGMA page_size")).toLongLong();
+    const qint64 room[] = {128 * 1024, files + 16 * 1024, files + databases + 8 * 1024};
+    ASSERT_TRUE(disk.leaveFree(room[c.room]));
     const QStringList held = contents(mount);
 
     answer(0, target);
@@ -426,7 +435,7 @@ TEST_P(WorkingFolderOntoAFullDisk, NothingOfTheCopyStaysAndTheProgramStaysOpen)
         return r.text.contains(QStringLiteral("An error in Brevant has occurred"));
     });
     ASSERT_NE(failure, seen.cend());
-    const QString named = c.roomForTheFiles ? target + QStringLiteral("/bvn.mdb") : target + QStringLiteral("/Cache/large.jpg");
+    const QString named = target + (c.room == FailedCopy::Little ? QStringLiteral("/Cache/large.jpg") : QStringLiteral("/bvn.mdb"));
     EXPECT_TRUE(failure->text.contains(QStringLiteral("The disk is full: %1 could not be written.").arg(named)))
         << failure->text.toStdString();
 
