@@ -9,7 +9,9 @@ namespace modWorkingFolder {
 
 // Copies the files and subfolders of `from` into `to` (made when missing), replacing files of
 // the same name there, and writes consistent copies of bvn.mdb and response.mdb from the
-// program's open connections. Throws BvnError when something cannot be copied.
+// program's open connections. The copy is whole or not at all: it is written beside the target's
+// entries and put in their place once all of it is there. Throws BvnError when something cannot
+// be copied, and `to` then holds what it held before (a folder made for it is gone again).
 void CopyWorkingFolder(const QString &from, const QString &to);
 
 // Opens both databases of the folder and looks for their tables; throws BvnError 3024 when one

@@ -2,6 +2,7 @@
 
 #include "platform/BvnError.h"
 #include "platform/Clock.h"
+#include "platform/StopPoint.h"
 #include "platform/VBCompat.h"
 #include "platform/WholeFile.h"
 #include "platform/WriteFailure.h"
@@ -284,6 +285,7 @@ void WriteHandOver(const QString &text)
     WholeFile file(HandOverPath());
     file.open(QIODevice::WriteOnly);
     file.write(text.toUtf8());
+    StopPoint::reach("import-hand-over-writing"); // under its temporary name
     try {
         file.commit(source);
     } catch (const BvnError &e) {
@@ -594,6 +596,7 @@ void Run::Track(const QString &fileName, int records)
     m_importId = added.lastInsertId().toLongLong();
     m_tracked.id = m_importId;
     m_expected = records;
+    StopPoint::reach("import-tracked"); // the room kept, the run's row not yet committed
 }
 
 void Run::keepProgress()
@@ -948,23 +951,46 @@ void Run::noteLastIds()
 
 Run::Outcome Run::ImportRecord(const QString &record)
 {
+    const Outcome outcome = WriteRecord(record);
+    MoveOn();
+    return outcome;
+}
+
+Run::Outcome Run::WriteRecord(const QString &record, bool again)
+{
     // A record the step refuses with an error is done too: the command goes on with the next
     // one or leaves, and the count stays the record's place in the file.
     Outcome outcome = Rejected;
     try {
         outcome = importRecord(record);
     } catch (...) {
-        ++m_done;
+        if (!again)
+            ++m_done;
         throw;
     }
-    ++m_done;
-    if (m_batch) {
-        const int before = m_batch->committed();
-        m_batch->next();
-        if (m_batch->committed() != before && m_knowing == Knowing::Kept)
-            learnAddresses(); // what other programs wrote in the pause
-    }
+    if (!again)
+        ++m_done;
     return outcome;
+}
+
+void Run::MoveOn()
+{
+    if (!m_batch) {
+        beginBatches(); // the one after the last could not begin
+        return;
+    }
+    const int before = m_batch->committed();
+    try {
+        m_batch->next();
+    } catch (...) {
+        // Committed, and the next could not begin: nothing goes in outside a transaction, where
+        // each statement would be a commit of its own and the log would grow with every one.
+        if (m_batch->committed() != before)
+            m_batch.reset();
+        throw;
+    }
+    if (m_batch->committed() != before && m_knowing == Knowing::Kept)
+        learnAddresses(); // what other programs wrote in the pause
 }
 
 Run::Outcome Run::importRecord(const QString &record)
@@ -978,7 +1004,7 @@ Run::Outcome Run::importRecord(const QString &record)
     if (!modExtLib::IsValidEmail(address))
         return Rejected;
     if (!m_batch)
-        beginBatches(); // a commit before the update question failed
+        beginBatches(); // none began after the last commit (the update question's, or one the file was held after)
     const size_t key = indexHash(address);
     if (m_knowing == Knowing::Undecided)
         learnAddresses();

@@ -125,10 +125,20 @@ public:
     // CutImports). Called once, before the first record; `records` is the number of records
     // the run will be given.
     void Track(const QString &fileName, int records);
+    // The record step and the move to the next transaction (WriteRecord, then MoveOn).
     // Throws BvnError when a value cannot be written (a mapping naming no column of Member);
     // BvnErr::DiskFull, naming the database, when the disk has no room for a write, after which
     // the run has nothing more to do but go (what it had not committed goes back with it).
     Outcome ImportRecord(const QString &record);
+    // The record step alone, counted among the records done whether it throws or not. `again`:
+    // the same record given once more after the error it threw (the command's retry), which
+    // counts it no second time.
+    Outcome WriteRecord(const QString &record, bool again = false);
+    // After each record: commits the transaction in progress once it has held the file for its
+    // time, and begins the next. When the next cannot begin (another program holds the file past
+    // the wait), it throws with no transaction open: the run writes nothing until a transaction
+    // begins again, in MoveOn once more or with the next record.
+    void MoveOn();
     // Commits what is written so far: the run is complete.
     void Finish();
     // What Track put in the run's row, as it was before any record was done (id 0 before Track).
@@ -248,6 +258,10 @@ QString FullDiskMessage(const BvnError &failure, const CutImport &cut);
 QString KeptRoomPath(const Db &db);
 // Deletes its row, once the user has been told.
 void ForgetCutImport(const Db &db, const CutImport &cut);
+// Takes away what an import that no longer runs left in the folders: the hand-over file, also
+// under the temporary name it is written under, and the room kept beside the database. Only
+// for a start that knows no import runs: one that holds the user's one main window.
+void RemoveLeftovers(const Db &db);
 
 // The value the progress bar shows for record i of the records up to the last index L: from 25
 // to 100; 100 when there is one record only.

@@ -384,6 +384,7 @@ frmBrevant::StartResult frmBrevant::Form_Load()
         [&] { fitDefaultSplitter(); },
         [&] { show(); },
         [&] { tellCutImports(); },
+        [&] { removeImportLeftovers(); },
         [&] { askProofAddress(); },
         [&] { m_timer1->start(); },
         [&] { raiseSnapshotAndSplitter(); },

@@ -601,6 +601,8 @@ public:
     void cmdImportMembers_Click();
     // Tells of each import a crash or an error cut off, how far it went, once.
     void tellCutImports();
+    // At the start: what an import that no longer runs left in the folders goes.
+    void removeImportLeftovers();
     void cmdExportNever_Click();
     void lvwNever_ColumnClick(int index);
     void lvwNever_DblClick(const QPoint &at);

@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 void frmBrevant::cmdImportMembers_Click()
 {
@@ -198,9 +199,18 @@ void frmBrevant::cmdImportMembers_Click()
         const QString &record = records.at(i);
         if (record.isEmpty())
             continue;
+        // A retry after the record's step went through only moves on to the next transaction;
+        // one after the step's own error runs it again, as the same record.
+        bool written = false;
+        bool again = false;
         if (endedBy(trap.run(unlessFull([&] {
-                if (run->ImportRecord(record) == modMemberImport::Run::Rejected)
-                    invalid << record;
+                if (!written) {
+                    const modMemberImport::Run::Outcome outcome = run->WriteRecord(record, std::exchange(again, true));
+                    written = true;
+                    if (outcome == modMemberImport::Run::Rejected)
+                        invalid << record;
+                }
+                run->MoveOn();
             }))))
             return;
     }
@@ -263,4 +273,15 @@ void frmBrevant::tellCutImports()
             QFile::remove(modMemberImport::KeptRoomPath(db));
         }
     });
+}
+
+void frmBrevant::removeImportLeftovers()
+{
+    // An import runs in a main window, and a window that holds the user's one endpoint is the
+    // only one running: no import is left to lose its files. Without the endpoint, another window
+    // may be importing.
+    if (!m_endpoint)
+        return;
+    ErrorTrap::call(QStringLiteral("frmBrevant_removeImportLeftovers"),
+                    [] { modMemberImport::RemoveLeftovers(modBrevant::m_oMainDatabase); });
 }

@@ -307,7 +307,9 @@ void frmBrevant::mnuChangeWorkingFolder_Click()
     }
 
     // DatabaseFolder names the new folder only once both databases can be read there: a copy
-    // that failed never leaves a program that cannot start.
+    // that failed never leaves a program that cannot start. Without the change, whatever the
+    // error was answered, the program has no reason to close.
+    bool changed = false;
     if (!trap.run([&] {
             const QString target = modExtLib::AddBackslash(folder);
             if (!modExtLib::FileExists(target + QStringLiteral("Cache")))
@@ -315,8 +317,13 @@ void frmBrevant::mnuChangeWorkingFolder_Click()
             modWorkingFolder::CheckDatabases(target);
             modExtLib::WriteRegValue(QStringLiteral("Software\\BVN\\2.0\\Settings"), QStringLiteral("DatabaseFolder"),
                                      folder, Registry::String);
+            changed = true;
         }))
         return;
+    if (!changed) {
+        HideSnapshotAfterDialog();
+        return;
+    }
     trap.steps({
         [&] {
             MessageBox::show(QStringLiteral("Brevant will now close. You can then re-open Brevant to take advantage of the "

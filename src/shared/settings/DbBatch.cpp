@@ -63,7 +63,12 @@ DbBatch::DbBatch(const Db &db) : m_db(db)
         db.exec(QStringLiteral("PRAGMA synchronous = NORMAL"));
         db.exec(QStringLiteral("PRAGMA wal_autocheckpoint = 0"));
     }
-    begin();
+    try {
+        begin();
+    } catch (...) {
+        end(); // a batch that never began leaves the connection its own settings
+        throw;
+    }
 }
 
 // An open batch rolls back with its transaction.

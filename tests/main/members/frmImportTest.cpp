@@ -1,6 +1,7 @@
 #include "main/members/frmImport.h"
 #include "main/members/frmNewField.h"
 
+#include "ImportFixture.h"
 #include "PanesFixture.h"
 
 #include "shared/settings/DbBatch.h"
@@ -422,17 +423,10 @@ TEST_F(ImportDialogTest, NewFieldDialogKeepsNamesPlain)
     EXPECT_EQ(child<QLineEdit>(&d, "txtFieldName")->maxLength(), 64);
 }
 
-namespace {
-
-// The data folder the killed import works in: the killing test's own.
-constexpr const char *kKilledImportHome = "BVN_KILLED_IMPORT_HOME";
-constexpr int kKilledImportRecords = 50000;
-
-}
-
-// The other side of ImportKill.TheNextStartSaysHowFarAnImportKilledPartWayWent: the Import Members
-// command on the test's long file, in the test's data folder, in short transactions, saying after
-// each how many it has committed. Run on its own it has nothing to do.
+// The other side of ImportKill.TheNextStartSaysHowFarAnImportKilledPartWayWent and of the
+// ImportLeftovers tests: the Import Members command on the test's long file, in the test's data
+// folder, in short transactions, saying after each how many it has committed. Run on its own it
+// has nothing to do.
 class ImportKillChild : public PanesTest
 {
 };
@@ -460,49 +454,6 @@ TEST_F(ImportKillChild, ImportsTheLongFile)
     DbBatch::setBetweenBatches({});
     std::printf("finished\n");
 }
-
-class ImportKill : public PanesTest
-{
-protected:
-    // A member file of `records` new members, with a header line, in the test's folder; from
-    // record `longFrom` on (when given) each first name is 2,000 characters long.
-    static QString writeMembers(int records, int longFrom = -1)
-    {
-        const QString file = TestEnvironment::home() + QStringLiteral("members.csv");
-        QByteArray csv = "Email,First Name,Last Name\r\n";
-        const QString longName(2000, QLatin1Char('n'));
-        for (int i = 0; i < records; ++i)
-            csv += QStringLiteral("m%1@example.com,%2%1,Last%1\r\n")
-                       .arg(i)
-                       .arg(longFrom >= 0 && i >= longFrom ? longName : QStringLiteral("First"))
-                       .toUtf8();
-        QFile out(file);
-        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(csv);
-        return file;
-    }
-
-    int readers() const
-    {
-        return db().scalar("SELECT COUNT(*) FROM Member WHERE MailingListID = "
-                           "(SELECT MailingListID FROM MailingList WHERE MailingListName = 'Readers')")
-            .toInt();
-    }
-
-    // The box that told of the cut import says how far it went: as far as the members in the list.
-    void expectToldAsFarAsTheMembers(const QString &file, int records) const
-    {
-        const auto box = std::find_if(seen.cbegin(), seen.cend(),
-                                      [](const MessageBox::Request &r) { return r.text.contains(QStringLiteral("was cut off")); });
-        ASSERT_NE(box, seen.cend());
-        const QString &told = box->text;
-        const int members = readers();
-        EXPECT_TRUE(told.contains(QStringLiteral("cut off after %1 of its %2 records").arg(members).arg(records)))
-            << told.toStdString();
-        EXPECT_TRUE(told.contains(QDir::toNativeSeparators(file))) << told.toStdString();
-        EXPECT_TRUE(told.contains(QStringLiteral("\"Readers\""))) << told.toStdString();
-    }
-};
 
 // A kill part way through an import leaves the members of the transactions it committed; the
 // next start says so, with the count of records done that those members make, and then forgets it.

@@ -7,10 +7,14 @@
 
 #include <QAction>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -315,3 +319,141 @@ TEST_F(WorkingFolder, AFolderWithoutReadableDatabasesIsRefusedAndTheOldOneKept)
     EXPECT_FALSE(w->hasEnded());
     EXPECT_EQ(databaseFolder(), before);
 }
+
+namespace {
+
+// What a folder holds, its subfolders' entries with it, each file with its size; the filler of
+// a small disk is none of it.
+QStringList contents(const QString &folder)
+{
+    QStringList out;
+    const QDir base(folder);
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo entry(it.next());
+        const QString relative = base.relativeFilePath(entry.filePath());
+        if (relative != QLatin1String(".filler"))
+            out << (entry.isDir() ? relative + QLatin1Char('/') : relative + QLatin1Char(' ') + QString::number(entry.size()));
+    }
+    out.sort();
+    return out;
+}
+
+struct FailedCopy {
+    const char *name;
+    // What the disk has room for: little, the working folder's files but not the databases, or
+    // the whole copy but not what the engine needs beside it to read the copied databases.
+    enum Room { Little, TheFiles, TheCopy } room;
+    std::vector<std::pair<int, bool>> answers; // to the error box in turn (0: its default), and
+                                               // whether the user made room before answering
+    bool changes; // the last answer's retry finds room, and the copy goes through
+    const char *under = ""; // the folder chosen, below the disk's own; made by the copy
+};
+void PrintTo(const FailedCopy &c, std::ostream *os)
+{
+    *os << c.name;
+}
+const FailedCopy kFailedCopies[] = {
+    {"Abort", FailedCopy::Little, {{MessageBox::Abort, false}}, false},
+    {"Ignore", FailedCopy::Little, {{MessageBox::Ignore, false}}, false},
+    {"TheDefault", FailedCopy::Little, {{0, false}}, false},
+    {"RetryOnTheSameDiskThenTheDefault", FailedCopy::Little, {{MessageBox::Retry, false}, {0, false}}, false},
+    {"NoRoomForTheDatabases", FailedCopy::TheFiles, {{0, false}}, false},
+    {"NoRoomToReadTheCopiedDatabases", FailedCopy::TheCopy, {{0, false}}, false},
+    {"RetryOnceThereIsRoom", FailedCopy::Little, {{MessageBox::Retry, true}}, true},
+    {"AFolderNotThereYet", FailedCopy::Little, {{0, false}}, false, "new/place"},
+};
+
+class WorkingFolderOntoAFullDisk : public WorkingFolder, public ::testing::WithParamInterface<FailedCopy>
+{
+};
+
+}
+
+// A copy onto a disk without room for it, its box answered each way: the setting stays, the
+// program stays open and the target holds what it held before, none of the copy; a retry once
+// there is room copies all and closes the program as the change does.
+TEST_P(WorkingFolderOntoAFullDisk, NothingOfTheCopyStaysAndTheProgramStaysOpen)
+{
+    const FailedCopy &c = GetParam();
+    QFile picture(w->m_sWorkingFolder + QStringLiteral("Cache/large.jpg"));
+    ASSERT_TRUE(picture.open(QIODevice::WriteOnly));
+    picture.write(QByteArray(c.room == FailedCopy::Little ? 512 * 1024 : 4096, 'x'));
+    picture.close();
+    const QString before = databaseFolder();
+    const QString mount = TestEnvironment::home() + QStringLiteral("small");
+    SmallDisk disk(mount, 2 * 1024 * 1024);
+    SKIP_UNLESS_MOUNTED(disk);
+    const QString target = *c.under ? mount + QLatin1Char('/') + QLatin1String(c.under) : mount;
+    // What was there before the copy: a file of the user's, and one in a folder of a name that the
+    // working folder has too.
+    QDir().mkpath(mount + QStringLiteral("/Settings"));
+    for (const QString &name : {QStringLiteral("notes.txt"), QStringLiteral("Settings/user.dat")}) {
+        QFile mine(mount + QLatin1Char('/') + name);
+        ASSERT_TRUE(mine.open(QIODevice::WriteOnly));
+        mine.write("the user's own");
+    }
+    qint64 files = 0; // the working folder's files but the databases, in whole pages
+    QDirIterator it(w->m_sWorkingFolder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo entry(it.next());
+        if (!entry.fileName().startsWith(QLatin1String("bvn.mdb")) && !entry.fileName().startsWith(QLatin1String("response.mdb")))
+            files += (entry.size() + 4095) / 4096 * 4096;
+    }
+    qint64 databases = 0; // the copies of the two, as the engine writes them without free pages
+    for (const Db &from : {modBrevant::m_oMainDatabase, modBrevant::m_oResponseDatabase})
+        databases += (from.scalar(QStringLiteral("PRAGMA page_count")).toLongLong()
+                      - from.scalar(QStringLiteral("PRAGMA freelist_count")).toLongLong())
+                     * from.scalar(QStringLiteral("PRAGMA page_size")).toLongLong();
+    const qint64 room[] = {128 * 1024, files + 16 * 1024, files + databases + 8 * 1024};
+    ASSERT_TRUE(disk.leaveFree(room[c.room]));
+    const QStringList held = contents(mount);
+
+    answer(0, target);
+    std::size_t next = 0;
+    MessageBox::setAnswerer([&](const MessageBox::Request &r) -> QVariant {
+        if (r.kind == MessageBox::Request::Custom)
+            return answerCustom(r);
+        if (!r.text.contains(QStringLiteral("An error in Brevant has occurred")))
+            return BrevantTest::answer(r);
+        seen.push_back(r);
+        if (next >= c.answers.size()) {
+            ADD_FAILURE() << "a box more than answers: " << r.text.toStdString();
+            return int(MessageBox::Abort);
+        }
+        const auto [button, room] = c.answers.at(next++);
+        if (room)
+            disk.makeRoom();
+        return button != 0 ? button : MessageBox::defaultAnswer(r.style);
+    });
+    if (c.changes)
+        expect(QStringLiteral("Brevant will now close. You can then re-open Brevant to take advantage of the new settings."),
+               int(MessageBox::OK));
+    w->mnuChangeWorkingFolder_Click();
+    EXPECT_EQ(next, c.answers.size());
+    const auto failure = std::find_if(seen.cbegin(), seen.cend(), [](const MessageBox::Request &r) {
+        return r.text.contains(QStringLiteral("An error in Brevant has occurred"));
+    });
+    ASSERT_NE(failure, seen.cend());
+    const QString named = target + (c.room == FailedCopy::Little ? QStringLiteral("/Cache/large.jpg") : QStringLiteral("/bvn.mdb"));
+    EXPECT_TRUE(failure->text.contains(QStringLiteral("The disk is full: %1 could not be written.").arg(named)))
+        << failure->text.toStdString();
+
+    disk.makeRoom();
+    EXPECT_EQ(w->hasEnded(), c.changes);
+    if (c.changes) {
+        EXPECT_EQ(databaseFolder(), target);
+        EXPECT_TRUE(QFileInfo::exists(target + QStringLiteral("/Cache/large.jpg")));
+        EXPECT_TRUE(QFileInfo::exists(target + QStringLiteral("/bvn.mdb")));
+        EXPECT_TRUE(QFileInfo::exists(mount + QStringLiteral("/notes.txt")));
+        EXPECT_TRUE(QDir(target).entryList({QStringLiteral("~copy*")}, QDir::AllEntries | QDir::Hidden).isEmpty());
+    } else {
+        EXPECT_EQ(databaseFolder(), before);
+        EXPECT_EQ(contents(mount), held);
+        // Left on Abort, the still picture stays over the tree as any command's does.
+        EXPECT_EQ(snapshot()->isVisible(), c.answers.back().first == MessageBox::Abort);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, WorkingFolderOntoAFullDisk, ::testing::ValuesIn(kFailedCopies),
+                         [](const ::testing::TestParamInfo<FailedCopy> &info) { return std::string(info.param.name); });

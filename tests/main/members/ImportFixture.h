@@ -1,0 +1,61 @@
+#pragma once
+
+#include "PanesFixture.h"
+
+#include "main/members/modMemberImport.h"
+#include "support/TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <algorithm>
+
+// The data folder the killed import works in: the killing test's own.
+inline constexpr const char *kKilledImportHome = "BVN_KILLED_IMPORT_HOME";
+inline constexpr int kKilledImportRecords = 50000;
+
+// A main window that imports a long member file of its test's own into the mailing list
+// "Readers", and what the list and the boxes say of it afterwards.
+class ImportKill : public PanesTest
+{
+protected:
+    // A member file of `records` new members, with a header line, in the test's folder; from
+    // record `longFrom` on (when given) each first name is 2,000 characters long.
+    static QString writeMembers(int records, int longFrom = -1)
+    {
+        const QString file = TestEnvironment::home() + QStringLiteral("members.csv");
+        QByteArray csv = "Email,First Name,Last Name\r\n";
+        const QString longName(2000, QLatin1Char('n'));
+        for (int i = 0; i < records; ++i)
+            csv += QStringLiteral("m%1@example.com,%2%1,Last%1\r\n")
+                       .arg(i)
+                       .arg(longFrom >= 0 && i >= longFrom ? longName : QStringLiteral("First"))
+                       .toUtf8();
+        QFile out(file);
+        EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(csv);
+        return file;
+    }
+
+    int readers() const
+    {
+        return db().scalar("SELECT COUNT(*) FROM Member WHERE MailingListID = "
+                           "(SELECT MailingListID FROM MailingList WHERE MailingListName = 'Readers')")
+            .toInt();
+    }
+
+    // The box that told of the cut import says how far it went: as far as the members in the list.
+    void expectToldAsFarAsTheMembers(const QString &file, int records) const
+    {
+        const auto box = std::find_if(seen.cbegin(), seen.cend(),
+                                      [](const MessageBox::Request &r) { return r.text.contains(QStringLiteral("was cut off")); });
+        ASSERT_NE(box, seen.cend());
+        const QString &told = box->text;
+        const int members = readers();
+        EXPECT_TRUE(told.contains(QStringLiteral("cut off after %1 of its %2 records").arg(members).arg(records)))
+            << told.toStdString();
+        EXPECT_TRUE(told.contains(QDir::toNativeSeparators(file))) << told.toStdString();
+        EXPECT_TRUE(told.contains(QStringLiteral("\"Readers\""))) << told.toStdString();
+    }
+};
+
