@@ -7,8 +7,6 @@
 #include "platform/Clock.h"
 #include "platform/net/MailMessage.h"
 #include "shared/settings/modBrevant_Folders.h"
-#include "shared/settings/modSenderJobs.h"
-#include "support/TryCheck.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -271,7 +269,7 @@ TEST_F(CardMailing, ACardsTextPartIsItsTextWhateverItsDate)
         EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("<[a-zA-Z/!]")))) << text.toStdString();
         EXPECT_TRUE(text.contains(words)) << text.toStdString();
         // Brevsend has done with the job before the next card is handed over.
-        TRY_ASSERT_WITH_TIMEOUT(modSenderJobs::numbers().isEmpty() && !QFile::exists(modHandOver::defaultPubPath()), 20000);
+        ASSERT_TRUE(senderEnded());
     }
 }
 
