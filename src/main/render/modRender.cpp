@@ -7,6 +7,7 @@
 #include "shared/util/modExtLib_Files.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 namespace modRender {
 
@@ -69,6 +70,18 @@ void ReplaceTag(QString &text, const QString &tag, const QString &value)
     }
     out += all.mid(from);
     text = std::move(out);
+}
+
+void InviteToJoin(QString &page)
+{
+    static const QRegularExpression removal(
+        QStringLiteral("To\\s+remove\\s+yourself\\s+from\\s+this\\s+mailing\\s+list,"
+                       // then only blanks and tags other than a link's, up to the response link
+                       "(?=(?:\\s|&nbsp;|<(?!a[\\s>])[^>]*>)*<a\\s[^>]*?\\bhref\\s*=\\s*[\"']?mailto:"
+                       "\\[bvn_responseemail\\])"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (page.contains(QLatin1StringView("yourself"), Qt::CaseInsensitive))
+        page.replace(removal, QStringLiteral("To join this mailing list,"));
 }
 
 QString ReadText(const QString &path)

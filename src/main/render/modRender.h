@@ -31,6 +31,13 @@ void ReplaceTag(QString &text, const QString &tag, const QString &value);
 // it does not.
 qsizetype FindTag(QStringView text, QStringView tag, qsizetype from = 0);
 
+// The system's own sentence before the response link, "To remove yourself from this mailing
+// list," as the default and generated templates (and the body editor after them) write it, reads
+// "To join this mailing list," instead: for the pages made for visitors, whose response link asks
+// to join. Only those words, and only right before a link to [bvn_responseemail], with nothing
+// but markup between; any other words are the template's own and stay as written.
+void InviteToJoin(QString &page);
+
 // The folder of an issue's page on the web site, ending in "/" when not empty: what follows the
 // first blank of the issue's online location, else the publication's default FTP folder.
 QString PublishFolder(const QString &locationOnline, const QString &defaultFtpFolder);

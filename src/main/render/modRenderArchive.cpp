@@ -277,6 +277,7 @@ QString BuildPage(const Archive &in)
     }
 
     page.replace(QStringLiteral("[bvn_publicationname]"), in.publicationName.toHtmlEscaped());
+    modRender::InviteToJoin(page);
     modRender::ReplaceTag(page, QStringLiteral("[bvn_responseactivity]"), QStringLiteral("start my subscription"));
     modRender::ReplaceTag(page, QStringLiteral("[bvn_responseaction]"), QStringLiteral("start my subscription"));
     modRender::ReplaceTag(page, QStringLiteral("[bvn_responseemail]"), in.subscribeMailto.toHtmlEscaped());

@@ -144,6 +144,7 @@ QString WebVersion(const QString &page, const Page &in, bool ownHtml)
     QString text = page;
     mergeDefaults(text, in, ownHtml);
     if (!ownHtml) {
+        modRender::InviteToJoin(text);
         modRender::ReplaceTag(text, QStringLiteral("[bvn_responseactivity]"), QStringLiteral("start my subscription"));
         modRender::ReplaceTag(text, QStringLiteral("[bvn_responseaction]"), QStringLiteral("start my subscription"));
         modRender::ReplaceTag(text, QStringLiteral("[bvn_responseemail]"), in.subscribeMailto.toHtmlEscaped());

@@ -12,9 +12,9 @@ class Db;
 
 // The two pages of an issue or a greeting card: the e-mail version, which keeps the member
 // merge fields for the sending program and carries the removal links, and the web version,
-// with the template's merge defaults, the subscribe links and no "_blank" link targets. Both
-// are written to Preview (the e-mail version alone to the hand-over folder in e-mail-only
-// mode) in UTF-8 and say so.
+// with the template's merge defaults, the subscribe links (the words the system put before
+// them inviting to join) and no "_blank" link targets. Both are written to Preview (the e-mail
+// version alone to the hand-over folder in e-mail-only mode) in UTF-8 and say so.
 namespace modRenderHtml {
 
 struct Page {
@@ -64,7 +64,9 @@ QString ChooseSection(const QString &page, bool isCard);
 void IssueTags(QString &page, const Page &in);
 // The e-mail version of the page text.
 QString EmailVersion(const QString &page, const Page &in);
-// The web version of the page text; an own-HTML page keeps the tags of fields without a default.
+// The web version of the page text: the subscribe link, and the system's removal sentence before
+// it reads as an invitation to join. An own-HTML page keeps its words, its response tags and the
+// tags of fields without a default.
 QString WebVersion(const QString &page, const Page &in, bool ownHtml);
 
 // The page with a declaration that it is UTF-8: a charset the page names becomes utf-8,

@@ -76,8 +76,8 @@ QList<Article> LoadArticles(const Db &db, qint32 issueId)
 
 QString TextFilePath(const Issue &issue)
 {
-    if (!issue.issueDate.isValid())
-        throw BvnError(13, QStringLiteral("Type mismatch"), QStringLiteral("IssueDate"));
+    // Named by the date as the page it goes with is. A greeting card need have no date: its
+    // page is then "<publication>_email_.<ext>", and its text "<publication>_email_.txt".
     return issue.previewFolder + QString::number(issue.publicationId) + QStringLiteral("_email_")
            + issue.issueDate.toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".txt");
 }

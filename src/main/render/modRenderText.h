@@ -40,7 +40,8 @@ struct Issue {
 // The issue's articles; an article whose content row is gone is an error (BvnError 3021).
 QList<Article> LoadArticles(const Db &db, qint32 issueId);
 
-// The text file's path for the issue.
+// The text file's path for the issue; without a date (a greeting card may have none) the
+// date's place in the name stays empty, as in the page's name.
 QString TextFilePath(const Issue &issue);
 
 // The template's text converted from HTML where it is HTML, then filled with the issue's

@@ -188,10 +188,9 @@ static void renderCardText(Dynaset &cards, Dynaset &issues, qint32 issueId, cons
     in.previewFolder = previewFolder(dataFolder);
     in.publicationId = cards.value(QStringLiteral("PublicationID")).toInt();
     in.publicationName = text(cards.value(QStringLiteral("PublicationName")));
+    // A card need have no date (New Card gives it none): its text is made all the same, named
+    // as its page is, so that its mail never goes with the page's markup for a text part.
     in.issueDate = VB::FromIsoDateTime(text(issues.value(QStringLiteral("IssueDate")))).date();
-    // A card without a date cannot be mailed (its files are named by the date): no text either.
-    if (!in.issueDate.isValid())
-        return;
     in.issueName = text(issues.value(QStringLiteral("IssueName")));
     in.contentStyle = 0;
     in.webFileName = text(issues.value(QStringLiteral("WebFileName")));

@@ -1,5 +1,6 @@
 #include "PublishFixture.h"
 
+#include "main/issues/frmCardSettings.h"
 #include "main/members/clsMembers.h"
 #include "main/pictures/frmUploadPicture.h"
 #include "main/templates/modTemplatePictures.h"
@@ -9,6 +10,7 @@
 
 #include <QDir>
 #include <QLineEdit>
+#include <QToolButton>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -202,6 +204,73 @@ TEST_F(CardMailing, SendNowReachesTheServerThroughBrevsend)
     to.sort();
     EXPECT_EQ(to, (QStringList{"ann@example.org", "bob@example.org"}));
     EXPECT_FALSE(unsent(card));
+}
+
+// A card's text part is its text, whatever its date and however it was made: the sample card and
+// a card made with New Card, each with a date and without, mailed through the real Brevsend.
+TEST_F(CardMailing, ACardsTextPartIsItsTextWhateverItsDate)
+{
+    QFile::remove(TestEnvironment::programFolder() + QStringLiteral("Brevsend"));
+    ASSERT_TRUE(QFile::link(QCoreApplication::applicationDirPath() + QStringLiteral("/Brevsend"),
+                            TestEnvironment::programFolder() + QStringLiteral("Brevsend")));
+    const struct {
+        const char *why;
+        bool newCard;
+        bool dated;
+    } cases[] = {
+        {"the sample card, with the date the first start gave it", false, true},
+        {"the sample card without a date", false, false},
+        {"a card made with New Card, which has no date", true, false},
+        {"a card made with New Card and given a date", true, true},
+    };
+    int mailed = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        qint32 id = card;
+        if (c.newCard) {
+            // The dialog's choice of a template without a picture, so that nothing asks to upload one.
+            onNextModal([](QDialog *dialog) {
+                auto *settings = qobject_cast<frmCardSettings *>(dialog);
+                ASSERT_NE(settings, nullptr);
+                auto *templates = settings->findChild<QComboBox *>(QStringLiteral("cboTemplate"));
+                templates->setCurrentIndex(templates->findText(QStringLiteral("My Template")));
+                settings->cmdOK_Click();
+            });
+            child<QToolButton>(w, "cmdAddGreetingCard")->click();
+            id = db().scalar(QStringLiteral("SELECT MAX(IssueID) FROM Issue")).toInt();
+            ASSERT_NE(id, card);
+            EXPECT_TRUE(db().scalar(QStringLiteral("SELECT IssueDate FROM Issue WHERE IssueID = ?"), {id}).isNull());
+        }
+        if (c.dated != !db().scalar(QStringLiteral("SELECT IssueDate FROM Issue WHERE IssueID = ?"), {id}).isNull())
+            db().update(QStringLiteral("Issue"), QStringLiteral("IssueID"), id,
+                        {{QStringLiteral("IssueDate"), c.dated ? QVariant(QDate::currentDate()) : QVariant()}});
+        // Opened afresh, so that the window reads the card's row as it now stands.
+        w->LoadCards();
+        click(w, QStringLiteral("_cards"));
+        click(w, QStringLiteral("!card%1").arg(id));
+        // The card's one text, in words of this case alone.
+        const QString words = QStringLiteral("Greetings of case %1").arg(mailed + 1);
+        db().exec(QStringLiteral("UPDATE Content SET HTML = ?, Text = ? WHERE ContentID ="
+                                 " (SELECT ContentID FROM IssueContent WHERE IssueID = ?)"),
+                  {QStringLiteral("<p>%1</p>").arg(words), words, id});
+        lists->setCurrentIndex(lists->findData(list));
+        // An address of its own for each card, so that no card counts as one sent to it already.
+        choose(QStringLiteral("friend%1@example.net").arg(mailed + 1));
+        expectSummary(QStringLiteral("You've selected 1 member"), 0);
+        w->cmdCardSendNow_Click();
+        ASSERT_TRUE(smtp.waitForMessages(++mailed, 30000));
+        EXPECT_EQ(smtp.messages().last().recipients, QStringList{QStringLiteral("friend%1@example.net").arg(mailed)});
+        const MailMessage mail = MailMessage::parse(smtp.messages().last().data);
+        ASSERT_EQ(mail.partTexts().size(), 2);
+        const QString text = mail.partText(QStringLiteral("1"));
+        const QString html = mail.partText(QStringLiteral("2"));
+        EXPECT_TRUE(html.contains(QLatin1String("<html"), Qt::CaseInsensitive)) << html.toStdString();
+        EXPECT_TRUE(html.contains(words)) << html.toStdString();
+        EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("<[a-zA-Z/!]")))) << text.toStdString();
+        EXPECT_TRUE(text.contains(words)) << text.toStdString();
+        // Brevsend has done with the job before the next card is handed over.
+        ASSERT_TRUE(senderEnded());
+    }
 }
 
 namespace {

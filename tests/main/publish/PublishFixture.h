@@ -5,6 +5,7 @@
 #include "main/issues/ctlIssue.h"
 #include "main/publish/frmUploadProgress.h"
 #include "platform/Folders.h"
+#include "sender/modSenderInstance.h"
 #include "shared/settings/clsSettings.h"
 #include "shared/settings/modHandOver.h"
 #include "support/Servers.h"
@@ -78,6 +79,14 @@ protected:
             QTest::qWait(20);
         }
         return int(readFile(startsPath()).count("started"));
+    }
+
+    // Whether the real Brevsend a test started has given up the hand-over folder, as it does
+    // once it is done with every job: waited for, so that it never outlives the test's servers
+    // and folders.
+    static bool senderEnded()
+    {
+        return QTest::qWaitFor([] { return !QFile::exists(modSenderInstance::lockPath()); }, 30000);
     }
 
     // The list's settings file, from the defaults changed by `edit`.

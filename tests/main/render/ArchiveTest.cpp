@@ -119,6 +119,18 @@ TEST_F(ArchiveTest, OptionsGiveTheRow)
     }
 }
 
+// The archive page is for visitors: its response link subscribes, and the system's removal
+// sentence before it invites them to join.
+TEST_F(ArchiveTest, TheRemovalSentenceBeforeTheLinkInvitesToJoin)
+{
+    in.templateHtml = QStringLiteral("[bvn_contentarea]<p>To remove yourself from this mailing list, "
+                                     "<a href=\"mailto:[bvn_responseemail]\">click here</a>.</p>");
+    const QString page = modRenderArchive::BuildPage(in);
+    EXPECT_TRUE(page.endsWith(QStringLiteral("<p>To join this mailing list, <a href=\"mailto:join@example.org?subject=Join\">"
+                                             "click here</a>.</p>")))
+        << page.toStdString();
+}
+
 TEST_F(ArchiveTest, RowsAndPlacement)
 {
     const Issue winter = in.issues.at(1);

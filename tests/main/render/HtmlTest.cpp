@@ -2,6 +2,7 @@
 
 #include "support/TestEnvironment.h"
 #include "platform/BvnError.h"
+#include "shared/settings/TemplateDefaults.h"
 #include "shared/util/modExtLib_Files.h"
 
 #include <QDir>
@@ -136,6 +137,55 @@ TEST_F(HtmlTest, EmailAndWebVersions)
     EXPECT_EQ(modRenderHtml::WebVersion(in, page, true),
               QStringLiteral("Dear reader|[bvn_data_Company]|[bvn_data_MemberID]|[bvn_responseaction]|[bvn_responseemail]|"
                              "<a href=x><a><a target='_blank'><a target = \"_blank\">"));
+}
+
+// The words before the response link say what the link does: the system's own removal sentence
+// reads as an invitation to join in the web version, whose link subscribes, and stays in the mail,
+// whose link removes. Words of the template's own stay as written in both.
+TEST_F(HtmlTest, TheWordsBeforeTheResponseLinkSayWhatItDoes)
+{
+    const QString span = QStringLiteral("<span style=\"font-family:'bvn_fontname';font-size:8pt;\">");
+    const struct {
+        const char *why;
+        QString in;
+        bool joins;
+    } cases[] = {
+        {"the default body", TemplateDefaults::HTMLNewsletterBody(), true},
+        {"the default body as the body editor writes it back",
+         QStringLiteral("<p style=\"margin-top:0px;margin-bottom:0px;\" align=\"center\">") + span
+             + QStringLiteral("To remove yourself from this mailing list, </span><a href=\"mailto:[bvn_responseemail]\" "
+                              "target=\"_blank\">")
+             + span + QStringLiteral("click here</span></a>") + span + QStringLiteral(".</span></p>"),
+         true},
+        {"over lines, in capitals, the link's address in single quotes",
+         QStringLiteral("TO REMOVE YOURSELF\r\nFROM THIS MAILING LIST,&nbsp;\r\n<A HREF='mailto:[BVN_RESPONSEEMAIL]'>here</A>"), true},
+        {"words of the template's own before the link",
+         QStringLiteral("Leave the list: <a href=\"mailto:[bvn_responseemail]\">here</a>"), false},
+        {"the sentence before another link",
+         QStringLiteral("To remove yourself from this mailing list, <a href=\"http://example.org/leave\">click here</a> "
+                        "or <a href=\"mailto:[bvn_responseemail]\">write</a>"),
+         false},
+        {"words of the template's own between the sentence and the link",
+         QStringLiteral("To remove yourself from this mailing list, write to <a href=\"mailto:[bvn_responseemail]\">us</a>"),
+         false},
+    };
+    const QString joining = QStringLiteral("To join this mailing list,");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        const bool removal = c.in.contains(QLatin1String("remove yourself"), Qt::CaseInsensitive);
+        const QString web = modRenderHtml::WebVersion(c.in, page, false);
+        EXPECT_EQ(web.contains(joining), c.joins) << web.toStdString();
+        EXPECT_EQ(web.contains(QLatin1String("remove yourself"), Qt::CaseInsensitive), removal && !c.joins) << web.toStdString();
+        EXPECT_TRUE(web.contains(QLatin1String("mailto:join@example.org"))) << web.toStdString();
+        const QString mail = modRenderHtml::EmailVersion(c.in, page);
+        EXPECT_FALSE(mail.contains(joining)) << mail.toStdString();
+        EXPECT_EQ(mail.contains(QLatin1String("remove yourself"), Qt::CaseInsensitive), removal) << mail.toStdString();
+        EXPECT_TRUE(mail.contains(QLatin1String("mailto:leave@example.org"))) << mail.toStdString();
+    }
+    // The user's own HTML keeps its words on the web as well.
+    const QString own = modRenderHtml::WebVersion(TemplateDefaults::HTMLNewsletterBody(), page, true);
+    EXPECT_TRUE(own.contains(QLatin1String("To remove yourself from this mailing list, </font>"))) << own.toStdString();
+    EXPECT_FALSE(own.contains(joining)) << own.toStdString();
 }
 
 TEST_F(HtmlTest, RoadsAndFiles)
