@@ -986,6 +986,7 @@ TEST_F(BrevsendProgram, TakeCutShortGoesOnWithItsOwnDescriptionOnly)
         QStringList sent;
         QString subject;
         bool box;
+        bool bodiesAway = false; // its page and text are gone at the next start, back at the one after
     };
     const Case cases[] = {
         {"marked, nothing else happens: the take is finished", "sender-take-before-description", false, spring,
@@ -998,6 +999,10 @@ TEST_F(BrevsendProgram, TakeCutShortGoesOnWithItsOwnDescriptionOnly)
          {"zoe@example.org"}, "Summer", true},
         {"a recipients file kept without description or note beside a new hand-over", nullptr, true,
          {"zoe@example.org"}, "Summer", true},
+        {"marked, kept for its content and sent once the content is back", "sender-take-before-description", false,
+         spring, "Spring for Ann", false, true},
+        {"not marked, kept for its content and sent once the content is back", "sender-take-before-mark", false,
+         spring, "Spring for Ann", false, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.why);
@@ -1014,6 +1019,18 @@ TEST_F(BrevsendProgram, TakeCutShortGoesOnWithItsOwnDescriptionOnly)
         if (c.replaced)
             writeJob(summerJob, lines(8, {"zoe@example.org"}));
         const qsizetype before = server.messages().size();
+        if (c.bodiesAway) {
+            // Kept whole under its own names, its description with it, and told once.
+            const QByteArray page = TestEnvironment::readFile(job.html);
+            const QByteArray text = TestEnvironment::readFile(job.text);
+            QFile::remove(job.html);
+            QFile::remove(job.text);
+            const QStringList away = runToTheEnd();
+            ASSERT_EQ(away.size(), 1) << away.join('\n').toStdString();
+            EXPECT_TRUE(away[0].contains("content of this mailing cannot be read")) << away[0].toStdString();
+            writeFile(job.html, page);
+            writeFile(job.text, text);
+        }
 
         const QStringList shown = runToTheEnd();
         const QList<SmtpServer::Message> got = server.messages().mid(before);
@@ -1370,6 +1387,33 @@ TEST_F(BrevsendProgram, DamagedJobOrUnreachableServerKeepsTheMailingAndEndsWithO
         // The members would get the text alone, another message than the one made.
         {"the page of the mailing gone, its text there", annAndBob.toUtf8(), [&] { QFile::remove(job.html); },
          {"content of this mailing cannot be read", "2_email_20250315.htm", "Nothing was sent", "the file is back"},
+         {}, {}, true},
+        // The main program never writes an empty page or text: what a clean-up cut short left.
+        {"the page and the text of the mailing empty", annAndBob.toUtf8(),
+         [&] {
+             writeFile(job.html, "");
+             writeFile(job.text, "");
+         },
+         {"content of this mailing cannot be read", "2_email_20250315.htm (it is empty)",
+          "2_email_20250315.txt (it is empty)", "Nothing was sent", "these files are back"},
+         {}, {}, true},
+        {"a description that names no content", annAndBob.toUtf8(),
+         [&] {
+             modHandOver::JobDescription bare = job;
+             bare.html.clear();
+             bare.text.clear();
+             modHandOver::writeDefaultPub(bare);
+         },
+         {"default.pub", "names no content to send", "Nothing was sent"}, {}, {}, true},
+        {"the attachment the description names gone", annAndBob.toUtf8(),
+         [&] {
+             modHandOver::JobDescription attached = job;
+             attached.attachment = dataFolder() + "Preview/report.pdf";
+             writeFile(attached.attachment, "%PDF");
+             modHandOver::writeDefaultPub(attached);
+             QFile::remove(attached.attachment);
+         },
+         {"content of this mailing cannot be read", "report.pdf (it is missing)", "Nothing was sent", "the file is back"},
          {}, {}, true},
     };
     const QByteArray html = TestEnvironment::readFile(job.html);

@@ -125,12 +125,17 @@ bool jobWaiting()
     return QFile::exists(defaultPubPath()) || QFile::exists(publishDatPath());
 }
 
+bool describesConfirmations(const JobKeys &keys)
+{
+    return keys.value(QStringLiteral("IssueID")).trimmed().toInt() == 0 && keys.value(QStringLiteral("PublicationTitle")).isEmpty()
+           && keys.value(QStringLiteral("SubjectLine")).isEmpty();
+}
+
 bool describes(const QByteArray &description, const QByteArray &recipients)
 {
     const JobKeys keys = JobKeys::parse(description);
     const qint32 issue = keys.value(QStringLiteral("IssueID")).trimmed().toInt();
-    const bool confirmation = issue == 0 && keys.value(QStringLiteral("PublicationTitle")).isEmpty()
-                              && keys.value(QStringLiteral("SubjectLine")).isEmpty();
+    const bool confirmation = describesConfirmations(keys);
     const QStringList lines = splitRecipients(decodeText(recipients));
     // The piece after the last CR LF is no line.
     for (qsizetype i = 0; i + 1 < lines.size(); ++i) {

@@ -63,6 +63,10 @@ bool jobWaiting();
 // issue alone, one of no issue (a proof copy, a card) with ordinary lines, and the description of
 // a confirmation job (no title, no subject) with custom lines alone.
 bool describes(const QByteArray &description, const QByteArray &recipients);
+class JobKeys;
+// The description is of a confirmation job (no issue, no title, no subject): its mails are on
+// its lines, content and all.
+bool describesConfirmations(const JobKeys &keys);
 
 // The job of response processing: default.pub with MailingListID alone and publish.dat of custom
 // lines. It is staged first under names of its own, confirm<job>.pub and confirm<job>.dat in the
