@@ -1068,12 +1068,16 @@ TEST_F(BrevsendProgram, OneFileOfAHandOverIsAJobWaitingAndIsPairedWithNoOther)
         confirmations << modHandOver::customLine(a, "Welcome!", QString(), "Subscription Confirmation");
     modHandOver::JobDescription summerJob = issueJob(8);
     summerJob.subjectLine = "Summer";
+    modHandOver::JobDescription autumnJob = issueJob(9);
+    autumnJob.subjectLine = "Autumn";
+    const QStringList springKept{"its description, sending.pub, is missing", "Publication: Garden News",
+                                 "Issue: Spring for", "Mailing list: Friends", "Members still to receive it: 2", "kept"};
 
     struct Case {
         const char *why;
         std::function<void()> leave; // what the hand-over cut short left
         QStringList sent;            // at the first start
-        QStringList box;             // what the box names at each start; empty: none
+        QList<QStringList> boxes;    // what each box names, at each start
     };
     const Case cases[] = {
         {"confirmations placed up to their description", [&] {
@@ -1086,10 +1090,16 @@ TEST_F(BrevsendProgram, OneFileOfAHandOverIsAJobWaitingAndIsPairedWithNoOther)
              ASSERT_TRUE(QFile::rename(modHandOver::stagedJobPath(1, "pub"), modHandOver::defaultPubPath()));
              QFile::remove(modHandOver::stagedJobPath(1, "dat"));
          },
-         {}, {"its recipients file, sending.dat, is missing", "Confirmation mails of processed replies", "kept"}},
+         {}, {{"its recipients file, sending.dat, is missing", "Confirmation mails of processed replies", "kept"}}},
         {"recipients without their description", [&] { writeFile(modHandOver::publishDatPath(), lines(7, spring).toUtf8()); },
-         {}, {"its description, sending.pub, is missing", "Publication: Garden News", "Issue: Spring for",
-              "Mailing list: Friends", "Members still to receive it: 2", "kept"}},
+         {}, {springKept}},
+        // A replace cut short between its two files: the recipients of the new mailing beside the
+        // description of the one they replace.
+        {"recipients beside the description of another mailing", [&] {
+             writeFile(modHandOver::publishDatPath(), lines(7, spring).toUtf8());
+             modHandOver::writeDefaultPub(autumnJob);
+         },
+         {}, {springKept, {"its recipients file, sending2.dat, is missing", "Autumn", "kept"}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.why);
@@ -1099,9 +1109,10 @@ TEST_F(BrevsendProgram, OneFileOfAHandOverIsAJobWaitingAndIsPairedWithNoOther)
         EXPECT_TRUE(clsSenderJob::waiting());
         // Told at every start.
         auto expectBox = [&](const QStringList &shown) {
-            ASSERT_EQ(shown.size(), c.box.isEmpty() ? 0 : 1) << shown.join('\n').toStdString();
-            for (const QString &part : c.box)
-                EXPECT_TRUE(shown[0].contains(part)) << shown[0].toStdString() << " lacks " << part.toStdString();
+            ASSERT_EQ(shown.size(), c.boxes.size()) << shown.join('\n').toStdString();
+            for (qsizetype i = 0; i < shown.size(); ++i)
+                for (const QString &part : c.boxes.at(i))
+                    EXPECT_TRUE(shown[i].contains(part)) << shown[i].toStdString() << " lacks " << part.toStdString();
         };
         qsizetype before = server.messages().size();
         expectBox(runToTheEnd());
@@ -1117,7 +1128,7 @@ TEST_F(BrevsendProgram, OneFileOfAHandOverIsAJobWaitingAndIsPairedWithNoOther)
             EXPECT_EQ(MailMessage::parse(m.data).subject(), "Summer");
         EXPECT_TRUE(issueMembers().filter(QRegularExpression("^7 ")).isEmpty());
         EXPECT_TRUE(modHandOver::stagedJobs().isEmpty());
-        EXPECT_EQ(clsSenderJob::waiting(), !c.box.isEmpty()) << "a job that lost a file is kept";
+        EXPECT_EQ(clsSenderJob::waiting(), !c.boxes.isEmpty()) << "a job that lost a file is kept";
     }
 }
 

@@ -127,7 +127,8 @@ bool jobWaiting()
 
 bool describesConfirmations(const JobKeys &keys)
 {
-    return keys.value(QStringLiteral("IssueID")).trimmed().toInt() == 0 && keys.value(QStringLiteral("PublicationTitle")).isEmpty()
+    return keys.value(QStringLiteral("MailingListID")).trimmed().toInt() > 0
+           && keys.value(QStringLiteral("IssueID")).trimmed().toInt() == 0 && keys.value(QStringLiteral("PublicationTitle")).isEmpty()
            && keys.value(QStringLiteral("SubjectLine")).isEmpty();
 }
 
@@ -140,11 +141,14 @@ bool describes(const QByteArray &description, const QByteArray &recipients)
     // The piece after the last CR LF is no line.
     for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
         const QString &line = lines.at(i);
-        if (line.isEmpty())
+        if (line.isEmpty() || isCustomLine(line) || !line.contains(QChar(FieldSeparator)))
             continue;
-        if (isCustomLine(line) != confirmation)
-            return false;
-        if (!confirmation && issue != 0 && parseOrdinaryLine(line).issueID.trimmed() != QString::number(issue))
+        bool numbered = false;
+        const QString named = parseOrdinaryLine(line).issueID;
+        const qint32 id = named.toInt(&numbered);
+        if (!numbered || id < 0 || named != QString::number(id))
+            continue; // names no issue: refused on its own as the job is taken
+        if (confirmation || (issue != 0 && id != issue))
             return false;
     }
     return true;
