@@ -212,6 +212,15 @@ void dropStagedTemporaries()
             removeFile(folder() + file);
 }
 
+void dropRecipientTemporaries()
+{
+    // WholeFile's temporary names of publish.dat and of the delivery service's email.pvn.
+    static const QRegularExpression name(QStringLiteral("^(publish\\.dat|email\\.pvn)\\.[A-Za-z0-9]{6}$"));
+    for (const QString &file : QDir(folder()).entryList(QDir::Files | QDir::Hidden))
+        if (name.match(file).hasMatch())
+            removeFile(folder() + file);
+}
+
 void dropStagedJob(qint64 job)
 {
     // The description first: a staged description without its recipients is always a job half

@@ -94,6 +94,11 @@ bool finishCutPlacement();
 // the hand-over lock, under which alone a job is staged.
 void dropStagedTemporaries();
 
+// Removes the recipients of a mailing that a main window ended while it asked about it (its
+// Publish Summary box up) left under their temporary name. The caller is the one main window of
+// the data folder, at its start, when no other mailing's recipients are being written.
+void dropRecipientTemporaries();
+
 // A custom line (without its CR LF): every line break in the text and the HTML (CR LF, CR, LF)
 // becomes Chr(0), which the sender reads as CR LF. A field
 // cannot carry Chr(2) or a line break of the subject, so those are removed from it.

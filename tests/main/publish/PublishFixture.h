@@ -37,8 +37,12 @@ protected:
         w = start();
         issue = db().scalar(QStringLiteral("SELECT IssueID FROM Issue WHERE IssueName = 'Issue 1'")).toInt();
         publication = db().scalar(QStringLiteral("SELECT PublicationID FROM Issue WHERE IssueID = ?"), {issue}).toInt();
-        db().exec(QStringLiteral("INSERT INTO MailingList (MailingListName) VALUES ('Garden Club')"));
-        list = db().scalar(QStringLiteral("SELECT MAX(MailingListID) FROM MailingList")).toInt();
+        // A second main window on the same data (a child of the test) finds the list made before.
+        list = db().scalar(QStringLiteral("SELECT MailingListID FROM MailingList WHERE MailingListName = 'Garden Club'")).toInt();
+        if (list == 0) {
+            db().exec(QStringLiteral("INSERT INTO MailingList (MailingListName) VALUES ('Garden Club')"));
+            list = db().scalar(QStringLiteral("SELECT MAX(MailingListID) FROM MailingList")).toInt();
+        }
     }
 
     void TearDown() override
