@@ -50,9 +50,7 @@ protected:
     void SetUp() override
     {
         PublishTest::SetUp();
-        ASSERT_TRUE(smtp.start()) << smtp.errorString().toStdString();
-        useServer(smtp);
-        installStandInSender();
+        mailThrough(smtp);
         for (const QString &m : kMembers)
             addMember(m);
         const QString preview = w->m_sWorkingFolder + QStringLiteral("Preview/");

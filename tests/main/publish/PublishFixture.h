@@ -84,6 +84,14 @@ protected:
         return int(readFile(startsPath()).count("started"));
     }
 
+    // The list mails through `server`, started here, and the stand-in sender notes each start.
+    void mailThrough(SmtpServer &server)
+    {
+        ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+        useServer(server);
+        installStandInSender();
+    }
+
     // The list's settings file, from the defaults changed by `edit`.
     void saveList(qint32 id, const std::function<void(clsSettings &)> &edit)
     {
