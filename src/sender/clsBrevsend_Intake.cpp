@@ -242,13 +242,20 @@ void clsBrevsend::ReadFile()
                               QDir::toNativeSeparators(modHandOver::folder())));
         return;
     }
+    // Whether a run of the job noted how far it came, told before a take finished below notes it.
+    const bool runNoted = files.own && m_job.hasNote();
     // A take cut short left the job's description under the name it was handed over in. The take
     // is finished first, so that the description stays with its job whatever this start finds: a
     // job kept here is passed over, and its description left in the hand-over folder would be
     // taken next as a job of its own, leaving this one without it for good.
     if (files.own && files.pub == modHandOver::defaultPubPath()) {
         const qint32 members = modSenderJobs::membersIn(bytes, m_job.resumeLine(bytes.size()));
-        if (cannotTake([&] { clsSenderJob::take(files, bytes.size(), members); }, [&] { handOver.reset(); }))
+        const auto finish = [&] {
+            m_journal.setPath(clsSendJournal::defaultPath());
+            m_journal.ensureFile(); // before the mark, as at every take
+            clsSenderJob::take(files, bytes.size(), members);
+        };
+        if (cannotTake(finish, [&] { handOver.reset(); }))
             return;
         files.pub = clsSenderJob::pubPath(files.number);
     }
@@ -264,7 +271,7 @@ void clsBrevsend::ReadFile()
         return;
     if (files.own)
         m_jobName = m_job.name();
-    if (step(proc, [&] { settleLeftBehind(files.own && m_job.hasNote()); }, false) == Flow::Leave) {
+    if (step(proc, [&] { settleLeftBehind(runNoted); }, false) == Flow::Leave) {
         m_data.close();
         return;
     }
@@ -295,16 +302,18 @@ void clsBrevsend::ReadFile()
         written = datWritten;
     // A run that was killed is picked up after the last line it finished.
     const qint32 resume = files.own ? m_job.resumeLine(bytes.size()) : 0;
-    if (cannotTake([&] { m_jobName = clsSenderJob::take(files, bytes.size(), modSenderJobs::membersIn(bytes, resume)); },
-                   [&] { m_data.close(); }))
-        return;
-    m_bTaken = true;
-    m_datSize = bytes.size();
+    // The note of the messages on their way stands before the job's mark, so that a start that
+    // finds a job marked without it knows the note was lost, not yet made.
     try {
         m_journal.ensureFile();
     } catch (const std::exception &) {
         // The first note tried stops the run and tells why.
     }
+    if (cannotTake([&] { m_jobName = clsSenderJob::take(files, bytes.size(), modSenderJobs::membersIn(bytes, resume)); },
+                   [&] { m_data.close(); }))
+        return;
+    m_bTaken = true;
+    m_datSize = bytes.size();
     handOver.reset();
 
     if (step(proc, [&] {
@@ -663,7 +672,7 @@ bool clsBrevsend::AttachmentFile(const QString &pub)
     // The content is what the description names, and the description names only the files that
     // were there when the mailing was handed over. A body or an attachment that is gone since (the
     // Preview folder cleaned while the mailing waited) or cannot be read, or a body left empty (the
-    // main program never writes one: a clean-up cut it short), would send the members another
+    // main program never writes one: it was cut short since), would send the members another
     // message than the one made, or one of headers alone: the mailing is not sent and waits, with
     // the files named, until they are back.
     QStringList unread;

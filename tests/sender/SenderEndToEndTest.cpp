@@ -1048,6 +1048,10 @@ TEST_F(BrevsendProgram, TakeCutShortGoesOnWithItsOwnDescriptionOnly)
         }
         EXPECT_EQ(issueMembers().filter(QRegularExpression("^7 ")).size(), c.box ? 0 : 2);
         EXPECT_EQ(clsSenderJob::waiting(), c.box);
+        // Nothing of it was on its way when the take was cut short: no member is told of as one
+        // who may get it twice.
+        const QByteArray errors = TestEnvironment::readFile(dataFolder() + "email_errors.dat");
+        EXPECT_FALSE(errors.contains("a second time")) << errors.toStdString();
     }
 }
 
