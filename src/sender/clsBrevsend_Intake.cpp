@@ -222,7 +222,8 @@ void clsBrevsend::ReadFile()
         return; // nothing is handed over
 
     // Until the job is found sound and everything to send it is at hand, nothing of it is
-    // moved or changed: a run that cannot begin leaves it as it was.
+    // moved or changed (a take an earlier run began is only finished): a run that cannot begin
+    // leaves it as it was.
     QByteArray bytes;
     if (step(proc, [&] { bytes = readWhole(files.dat); }) == Flow::Leave)
         return;
@@ -241,6 +242,23 @@ void clsBrevsend::ReadFile()
                               QDir::toNativeSeparators(modHandOver::folder())));
         return;
     }
+    // Whether a run of the job noted how far it came, told before a take finished below notes it.
+    const bool runNoted = files.own && m_job.hasNote();
+    // A take cut short left the job's description under the name it was handed over in. The take
+    // is finished first, so that the description stays with its job whatever this start finds: a
+    // job kept here is passed over, and its description left in the hand-over folder would be
+    // taken next as a job of its own, leaving this one without it for good.
+    if (files.own && files.pub == modHandOver::defaultPubPath()) {
+        const qint32 members = modSenderJobs::membersIn(bytes, m_job.resumeLine(bytes.size()));
+        const auto finish = [&] {
+            m_journal.setPath(clsSendJournal::defaultPath());
+            m_journal.ensureFile(); // before the mark, as at every take
+            clsSenderJob::take(files, bytes.size(), members);
+        };
+        if (cannotTake(finish, [&] { handOver.reset(); }))
+            return;
+        files.pub = clsSenderJob::pubPath(files.number);
+    }
     const QString recipients = modHandOver::decodeText(bytes);
     // A job held that cannot go as it is waits, and the jobs after it may go.
     if (!AttachmentFile(files.pub)) {
@@ -253,7 +271,7 @@ void clsBrevsend::ReadFile()
         return;
     if (files.own)
         m_jobName = m_job.name();
-    if (step(proc, [&] { settleLeftBehind(files.own && m_job.hasNote()); }, false) == Flow::Leave) {
+    if (step(proc, [&] { settleLeftBehind(runNoted); }, false) == Flow::Leave) {
         m_data.close();
         return;
     }
@@ -284,16 +302,18 @@ void clsBrevsend::ReadFile()
         written = datWritten;
     // A run that was killed is picked up after the last line it finished.
     const qint32 resume = files.own ? m_job.resumeLine(bytes.size()) : 0;
-    if (cannotTake([&] { m_jobName = clsSenderJob::take(files, bytes.size(), modSenderJobs::membersIn(bytes, resume)); },
-                   [&] { m_data.close(); }))
-        return;
-    m_bTaken = true;
-    m_datSize = bytes.size();
+    // The note of the messages on their way stands before the job's mark, so that a start that
+    // finds a job marked without it knows the note was lost, not yet made.
     try {
         m_journal.ensureFile();
     } catch (const std::exception &) {
         // The first note tried stops the run and tells why.
     }
+    if (cannotTake([&] { m_jobName = clsSenderJob::take(files, bytes.size(), modSenderJobs::membersIn(bytes, resume)); },
+                   [&] { m_data.close(); }))
+        return;
+    m_bTaken = true;
+    m_datSize = bytes.size();
     handOver.reset();
 
     if (step(proc, [&] {
@@ -624,6 +644,10 @@ bool clsBrevsend::AttachmentFile(const QString &pub)
         else
             m_lMailingListID = id;
     }
+    // A mailing goes with the content its description names; only confirmation mails carry their
+    // own, on their lines. One that names none would reach every member as headers alone.
+    if (refused.isEmpty() && key("HTML").isEmpty() && key("Text").isEmpty() && !modHandOver::describesConfirmations(job))
+        refused = QStringLiteral("it names no content to send, neither a page (HTML) nor a text (Text)");
     if (!refused.isEmpty()) {
         endWithError(QStringLiteral("The description of this mailing, %1, cannot be used: %2.\r\n\r\nNothing was sent. "
                                     "The mailing is kept in %3.")
@@ -645,36 +669,41 @@ bool clsBrevsend::AttachmentFile(const QString &pub)
             m_sText = key("Text");
         }) == Flow::Leave)
         return false;
-    if (step(proc, [&] {
-            if (!m_sAttachment.isEmpty() && !modExtLib::FileExists(m_sAttachment))
-                m_sAttachment.clear();
-        }) == Flow::Leave)
-        return false;
-    // The content is what the description names, and the description names only the bodies that
-    // were there when the mailing was handed over. A body that is gone since (the Preview folder
-    // cleaned while the mailing waited) or cannot be read would send the members another message
-    // than the one made, or one of headers alone: the mailing is not sent and waits, with the
-    // files named, until they are back.
+    // The content is what the description names, and the description names only the files that
+    // were there when the mailing was handed over. A body or an attachment that is gone since (the
+    // Preview folder cleaned while the mailing waited) or cannot be read, or a body left empty (the
+    // main program never writes one: it was cut short since), would send the members another
+    // message than the one made, or one of headers alone: the mailing is not sent and waits, with
+    // the files named, until they are back.
     QStringList unread;
-    QStringList named;
+    auto cannotRead = [&](const QString &path, const QString &why) {
+        unread << QStringLiteral("%1 (%2)").arg(QDir::toNativeSeparators(path), why);
+    };
     for (QString *body : {&m_sHTML, &m_sText}) {
         if (body->isEmpty())
             continue;
-        named << *body;
+        const QString path = *body;
         QString why;
         try {
-            if (modExtLib::FileExists(*body))
-                *body = modHandOver::decodeText(readWhole(*body));
-            else
+            if (!modExtLib::FileExists(path)) {
                 why = QStringLiteral("it is missing");
+            } else {
+                const QByteArray bytes = readWhole(path);
+                if (bytes.isEmpty())
+                    why = QStringLiteral("it is empty");
+                else
+                    *body = modHandOver::decodeText(bytes);
+            }
         } catch (const std::exception &e) {
             why = ErrorTrap::describe(e).description;
         }
         if (!why.isEmpty()) {
-            unread << QStringLiteral("%1 (%2)").arg(QDir::toNativeSeparators(named.last()), why);
+            cannotRead(path, why);
             body->clear();
         }
     }
+    if (!m_sAttachment.isEmpty() && !modExtLib::FileExists(m_sAttachment))
+        cannotRead(m_sAttachment, QStringLiteral("it is missing"));
     if (!unread.isEmpty()) {
         endWithError(QStringLiteral("The content of this mailing cannot be read: %1.\r\n\r\nNothing was sent. The "
                                     "mailing is kept in %2 and goes out the next time Brevsend starts once %3 back.")

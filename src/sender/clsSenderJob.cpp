@@ -48,6 +48,19 @@ bool descriptionLeftBehind(int number, const QList<int> &held)
     return dat.open(QIODevice::ReadOnly) && modHandOver::describes(pub.readAll(), dat.readAll());
 }
 
+// The description in the hand-over folder tells of the recipients beside it. A main program of an
+// earlier version that replaced a waiting job put its recipients in place before it wrote their
+// description, and one cut off in between left them beside the description of the job replaced.
+// A file that cannot be read is told when the job is read.
+bool handedOverTogether()
+{
+    QFile pub(modHandOver::defaultPubPath());
+    QFile dat(modHandOver::publishDatPath());
+    if (!pub.open(QIODevice::ReadOnly) || !dat.open(QIODevice::ReadOnly))
+        return true;
+    return modHandOver::describes(pub.readAll(), dat.readAll());
+}
+
 QString newJobName(int number)
 {
     return QStringLiteral("%1 %2").arg(number).arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
@@ -103,10 +116,12 @@ clsSenderJob::Files clsSenderJob::locate(const QList<int> &passOver)
     if (QFile::exists(modHandOver::publishDatPath()))
         f.dat = modHandOver::publishDatPath();
     // Both programs put a job in place whole while they hold the lock: one file alone is what a
-    // hand-over cut short left, a job that has lost its other file.
+    // hand-over cut short left, a job that has lost its other file. So are recipients beside a
+    // description that is not theirs: they are taken as a job that lost its description, and the
+    // description after them as one that lost its recipients.
     if (described && f.dat.isEmpty())
         f.missing << modHandOver::publishDatPath();
-    else if (!described && !f.dat.isEmpty())
+    else if (!f.dat.isEmpty() && (!described || !handedOverTogether()))
         f.missing << f.pub;
     return f;
 }

@@ -986,6 +986,7 @@ TEST_F(BrevsendProgram, TakeCutShortGoesOnWithItsOwnDescriptionOnly)
         QStringList sent;
         QString subject;
         bool box;
+        bool bodiesAway = false; // its page and text are gone at the next start, back at the one after
     };
     const Case cases[] = {
         {"marked, nothing else happens: the take is finished", "sender-take-before-description", false, spring,
@@ -998,6 +999,10 @@ TEST_F(BrevsendProgram, TakeCutShortGoesOnWithItsOwnDescriptionOnly)
          {"zoe@example.org"}, "Summer", true},
         {"a recipients file kept without description or note beside a new hand-over", nullptr, true,
          {"zoe@example.org"}, "Summer", true},
+        {"marked, kept for its content and sent once the content is back", "sender-take-before-description", false,
+         spring, "Spring for Ann", false, true},
+        {"not marked, kept for its content and sent once the content is back", "sender-take-before-mark", false,
+         spring, "Spring for Ann", false, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.why);
@@ -1014,6 +1019,18 @@ TEST_F(BrevsendProgram, TakeCutShortGoesOnWithItsOwnDescriptionOnly)
         if (c.replaced)
             writeJob(summerJob, lines(8, {"zoe@example.org"}));
         const qsizetype before = server.messages().size();
+        if (c.bodiesAway) {
+            // Kept whole under its own names, its description with it, and told once.
+            const QByteArray page = TestEnvironment::readFile(job.html);
+            const QByteArray text = TestEnvironment::readFile(job.text);
+            QFile::remove(job.html);
+            QFile::remove(job.text);
+            const QStringList away = runToTheEnd();
+            ASSERT_EQ(away.size(), 1) << away.join('\n').toStdString();
+            EXPECT_TRUE(away[0].contains("content of this mailing cannot be read")) << away[0].toStdString();
+            writeFile(job.html, page);
+            writeFile(job.text, text);
+        }
 
         const QStringList shown = runToTheEnd();
         const QList<SmtpServer::Message> got = server.messages().mid(before);
@@ -1031,6 +1048,10 @@ TEST_F(BrevsendProgram, TakeCutShortGoesOnWithItsOwnDescriptionOnly)
         }
         EXPECT_EQ(issueMembers().filter(QRegularExpression("^7 ")).size(), c.box ? 0 : 2);
         EXPECT_EQ(clsSenderJob::waiting(), c.box);
+        // Nothing of it was on its way when the take was cut short: no member is told of as one
+        // who may get it twice.
+        const QByteArray errors = TestEnvironment::readFile(dataFolder() + "email_errors.dat");
+        EXPECT_FALSE(errors.contains("a second time")) << errors.toStdString();
     }
 }
 
@@ -1051,12 +1072,16 @@ TEST_F(BrevsendProgram, OneFileOfAHandOverIsAJobWaitingAndIsPairedWithNoOther)
         confirmations << modHandOver::customLine(a, "Welcome!", QString(), "Subscription Confirmation");
     modHandOver::JobDescription summerJob = issueJob(8);
     summerJob.subjectLine = "Summer";
+    modHandOver::JobDescription autumnJob = issueJob(9);
+    autumnJob.subjectLine = "Autumn";
+    const QStringList springKept{"its description, sending.pub, is missing", "Publication: Garden News",
+                                 "Issue: Spring for", "Mailing list: Friends", "Members still to receive it: 2", "kept"};
 
     struct Case {
         const char *why;
         std::function<void()> leave; // what the hand-over cut short left
         QStringList sent;            // at the first start
-        QStringList box;             // what the box names at each start; empty: none
+        QList<QStringList> boxes;    // what each box names, at each start
     };
     const Case cases[] = {
         {"confirmations placed up to their description", [&] {
@@ -1069,10 +1094,16 @@ TEST_F(BrevsendProgram, OneFileOfAHandOverIsAJobWaitingAndIsPairedWithNoOther)
              ASSERT_TRUE(QFile::rename(modHandOver::stagedJobPath(1, "pub"), modHandOver::defaultPubPath()));
              QFile::remove(modHandOver::stagedJobPath(1, "dat"));
          },
-         {}, {"its recipients file, sending.dat, is missing", "Confirmation mails of processed replies", "kept"}},
+         {}, {{"its recipients file, sending.dat, is missing", "Confirmation mails of processed replies", "kept"}}},
         {"recipients without their description", [&] { writeFile(modHandOver::publishDatPath(), lines(7, spring).toUtf8()); },
-         {}, {"its description, sending.pub, is missing", "Publication: Garden News", "Issue: Spring for",
-              "Mailing list: Friends", "Members still to receive it: 2", "kept"}},
+         {}, {springKept}},
+        // A replace cut short between its two files: the recipients of the new mailing beside the
+        // description of the one they replace.
+        {"recipients beside the description of another mailing", [&] {
+             writeFile(modHandOver::publishDatPath(), lines(7, spring).toUtf8());
+             modHandOver::writeDefaultPub(autumnJob);
+         },
+         {}, {springKept, {"its recipients file, sending2.dat, is missing", "Autumn", "kept"}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.why);
@@ -1082,9 +1113,10 @@ TEST_F(BrevsendProgram, OneFileOfAHandOverIsAJobWaitingAndIsPairedWithNoOther)
         EXPECT_TRUE(clsSenderJob::waiting());
         // Told at every start.
         auto expectBox = [&](const QStringList &shown) {
-            ASSERT_EQ(shown.size(), c.box.isEmpty() ? 0 : 1) << shown.join('\n').toStdString();
-            for (const QString &part : c.box)
-                EXPECT_TRUE(shown[0].contains(part)) << shown[0].toStdString() << " lacks " << part.toStdString();
+            ASSERT_EQ(shown.size(), c.boxes.size()) << shown.join('\n').toStdString();
+            for (qsizetype i = 0; i < shown.size(); ++i)
+                for (const QString &part : c.boxes.at(i))
+                    EXPECT_TRUE(shown[i].contains(part)) << shown[i].toStdString() << " lacks " << part.toStdString();
         };
         qsizetype before = server.messages().size();
         expectBox(runToTheEnd());
@@ -1100,7 +1132,7 @@ TEST_F(BrevsendProgram, OneFileOfAHandOverIsAJobWaitingAndIsPairedWithNoOther)
             EXPECT_EQ(MailMessage::parse(m.data).subject(), "Summer");
         EXPECT_TRUE(issueMembers().filter(QRegularExpression("^7 ")).isEmpty());
         EXPECT_TRUE(modHandOver::stagedJobs().isEmpty());
-        EXPECT_EQ(clsSenderJob::waiting(), !c.box.isEmpty()) << "a job that lost a file is kept";
+        EXPECT_EQ(clsSenderJob::waiting(), !c.boxes.isEmpty()) << "a job that lost a file is kept";
     }
 }
 
@@ -1370,6 +1402,33 @@ TEST_F(BrevsendProgram, DamagedJobOrUnreachableServerKeepsTheMailingAndEndsWithO
         // The members would get the text alone, another message than the one made.
         {"the page of the mailing gone, its text there", annAndBob.toUtf8(), [&] { QFile::remove(job.html); },
          {"content of this mailing cannot be read", "2_email_20250315.htm", "Nothing was sent", "the file is back"},
+         {}, {}, true},
+        // The main program never writes an empty page or text: what a clean-up cut short left.
+        {"the page and the text of the mailing empty", annAndBob.toUtf8(),
+         [&] {
+             writeFile(job.html, "");
+             writeFile(job.text, "");
+         },
+         {"content of this mailing cannot be read", "2_email_20250315.htm (it is empty)",
+          "2_email_20250315.txt (it is empty)", "Nothing was sent", "these files are back"},
+         {}, {}, true},
+        {"a description that names no content", annAndBob.toUtf8(),
+         [&] {
+             modHandOver::JobDescription bare = job;
+             bare.html.clear();
+             bare.text.clear();
+             modHandOver::writeDefaultPub(bare);
+         },
+         {"default.pub", "names no content to send", "Nothing was sent"}, {}, {}, true},
+        {"the attachment the description names gone", annAndBob.toUtf8(),
+         [&] {
+             modHandOver::JobDescription attached = job;
+             attached.attachment = dataFolder() + "Preview/report.pdf";
+             writeFile(attached.attachment, "%PDF");
+             modHandOver::writeDefaultPub(attached);
+             QFile::remove(attached.attachment);
+         },
+         {"content of this mailing cannot be read", "report.pdf (it is missing)", "Nothing was sent", "the file is back"},
          {}, {}, true},
     };
     const QByteArray html = TestEnvironment::readFile(job.html);

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 void SenderFixture::SetUp()
 {
@@ -109,6 +110,14 @@ modHandOver::JobDescription issueJob(qint32 issueID)
     job.publicationID = 2;
     job.subjectLine = QStringLiteral("Spring issue");
     job.issueID = issueID;
+    // A mailing goes with the content it names: the issue's text, as the main program leaves it.
+    job.text = Folders::defaultDataFolder() + QStringLiteral("Preview/%1_email_issue%2.txt").arg(job.publicationID).arg(issueID);
+    if (!QFile::exists(job.text)) {
+        QDir().mkpath(QFileInfo(job.text).absolutePath());
+        QFile f(job.text);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(QStringLiteral("Issue %1").arg(issueID).toUtf8());
+    }
     return job;
 }
 

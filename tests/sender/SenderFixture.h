@@ -65,7 +65,7 @@ private:
     QString m_dataFolder;
 };
 
-// The job most tests use: an issue mailing of list 1 with template 3.
+// The job most tests use: an issue mailing of list 1 with template 3, its text a file of its own.
 modHandOver::JobDescription issueJob(qint32 issueID = 7);
 // publish.dat text: ordinary lines of the issue, each closed by CR LF.
 QString lines(qint32 issueID, const QStringList &addresses);

@@ -27,6 +27,7 @@
 #include "shared/settings/modBrevant_Folders.h"
 #include "shared/settings/modBrevant_Upgrade.h"
 #include "shared/settings/modDatabaseCheck.h"
+#include "shared/settings/modHandOver.h"
 #include "shared/settings/modSchema.h"
 #include "shared/util/modCustomRoutines_FileDialogs.h"
 #include "shared/util/modExtLib_Address.h"
@@ -349,6 +350,7 @@ frmBrevant::StartResult frmBrevant::Form_Load()
 
     const std::initializer_list<std::function<void()>> steps = {
         [&] { createFolders(); },
+        [&] { modHandOver::dropRecipientTemporaries(); },
         [&] { Views()->LoadViewItems(clsViews::viewFile(m_sWorkingFolder)); },
         [&] { openDatabases(); },
         [&] { modBrevant::UpgradeDatabase(); },

@@ -14,6 +14,7 @@
 #include "platform/Folders.h"
 #include "platform/Ipc.h"
 #include "platform/MessageBox.h"
+#include "platform/StopPoint.h"
 #include "platform/WholeFile.h"
 #include "shared/settings/ErrorTrap.h"
 #include "shared/settings/clsHandOverLock.h"
@@ -127,8 +128,19 @@ bool handOverJob(QWidget *owner, const modHandOver::JobDescription &job, std::sh
             // The sender took the waiting job meanwhile, or another came: look again.
             if (handedOverJob() != waiting)
                 continue;
+            // The job replaced loses its description first, so that whatever moment ends this
+            // program, the folder holds that job whole, this one whole, or the recipients of one
+            // of them alone, which the sender keeps and tells: never these recipients beside
+            // that job's description, which the sender would send them in place of this one.
+            if (!waiting.isEmpty()) {
+                if (QFile::exists(modHandOver::defaultPubPath()) && !QFile::remove(modHandOver::defaultPubPath()))
+                    throw BvnError(BvnErr::PermissionDenied,
+                                   QStringLiteral("Permission denied: ") + modHandOver::defaultPubPath());
+                StopPoint::reach("hand-over-description-removed");
+            }
             if (recipients)
                 recipients->commit();
+            StopPoint::reach("hand-over-recipients-placed");
             try {
                 modHandOver::writeDefaultPub(job);
             } catch (...) {

@@ -125,21 +125,30 @@ bool jobWaiting()
     return QFile::exists(defaultPubPath()) || QFile::exists(publishDatPath());
 }
 
+bool describesConfirmations(const JobKeys &keys)
+{
+    return keys.value(QStringLiteral("MailingListID")).trimmed().toInt() > 0
+           && keys.value(QStringLiteral("IssueID")).trimmed().toInt() == 0 && keys.value(QStringLiteral("PublicationTitle")).isEmpty()
+           && keys.value(QStringLiteral("SubjectLine")).isEmpty();
+}
+
 bool describes(const QByteArray &description, const QByteArray &recipients)
 {
     const JobKeys keys = JobKeys::parse(description);
     const qint32 issue = keys.value(QStringLiteral("IssueID")).trimmed().toInt();
-    const bool confirmation = issue == 0 && keys.value(QStringLiteral("PublicationTitle")).isEmpty()
-                              && keys.value(QStringLiteral("SubjectLine")).isEmpty();
+    const bool confirmation = describesConfirmations(keys);
     const QStringList lines = splitRecipients(decodeText(recipients));
     // The piece after the last CR LF is no line.
     for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
         const QString &line = lines.at(i);
-        if (line.isEmpty())
+        if (line.isEmpty() || isCustomLine(line) || !line.contains(QChar(FieldSeparator)))
             continue;
-        if (isCustomLine(line) != confirmation)
-            return false;
-        if (!confirmation && issue != 0 && parseOrdinaryLine(line).issueID.trimmed() != QString::number(issue))
+        bool numbered = false;
+        const QString named = parseOrdinaryLine(line).issueID;
+        const qint32 id = named.toInt(&numbered);
+        if (!numbered || id < 0 || named != QString::number(id))
+            continue; // names no issue: refused on its own as the job is taken
+        if (confirmation || (issue != 0 && id != issue))
             return false;
     }
     return true;
@@ -198,6 +207,15 @@ void dropStagedTemporaries()
 {
     // WholeFile's temporary names: the staged name and six characters of mkostemp.
     static const QRegularExpression name(QStringLiteral("^confirm[1-9][0-9]{0,17}\\.(pub|dat)\\.[A-Za-z0-9]{6}$"));
+    for (const QString &file : QDir(folder()).entryList(QDir::Files | QDir::Hidden))
+        if (name.match(file).hasMatch())
+            removeFile(folder() + file);
+}
+
+void dropRecipientTemporaries()
+{
+    // WholeFile's temporary names of publish.dat and of the delivery service's email.pvn.
+    static const QRegularExpression name(QStringLiteral("^(publish\\.dat|email\\.pvn)\\.[A-Za-z0-9]{6}$"));
     for (const QString &file : QDir(folder()).entryList(QDir::Files | QDir::Hidden))
         if (name.match(file).hasMatch())
             removeFile(folder() + file);

@@ -58,11 +58,16 @@ void writeDefaultPub(const JobDescription &job, const QString &path = QString())
 // same, never an empty place to write over.
 bool jobWaiting();
 
-// A description may be paired with a recipients file only when every complete line of it is of
-// the job the description tells of: a description of an issue goes with ordinary lines of that
-// issue alone, one of no issue (a proof copy, a card) with ordinary lines, and the description of
-// a confirmation job (no title, no subject) with custom lines alone.
+// A description may be paired with a recipients file only when no complete line of it is of
+// another job: a description of an issue takes no ordinary line of another issue, one of no issue
+// (a proof copy, a card) ordinary lines of any, and the description of a confirmation job (no
+// title, no subject) no ordinary line at all. A custom line carries its mail whole and goes with
+// any job; a line that names no issue by its number is refused on its own when the job is taken.
 bool describes(const QByteArray &description, const QByteArray &recipients);
+class JobKeys;
+// The description is of a confirmation job (its list, and no issue, no title, no subject): its
+// mails are on its lines, content and all. One that names no list tells of no job at all.
+bool describesConfirmations(const JobKeys &keys);
 
 // The job of response processing: default.pub with MailingListID alone and publish.dat of custom
 // lines. It is staged first under names of its own, confirm<job>.pub and confirm<job>.dat in the
@@ -88,6 +93,11 @@ bool finishCutPlacement();
 // Removes what a run cut off while staging a job left under a temporary name. The caller holds
 // the hand-over lock, under which alone a job is staged.
 void dropStagedTemporaries();
+
+// Removes the recipients of a mailing that a main window ended while it asked about it (its
+// Publish Summary box up) left under their temporary name. The caller is the one main window of
+// the data folder, at its start, when no other mailing's recipients are being written.
+void dropRecipientTemporaries();
 
 // A custom line (without its CR LF): every line break in the text and the HTML (CR LF, CR, LF)
 // becomes Chr(0), which the sender reads as CR LF. A field

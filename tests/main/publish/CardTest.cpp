@@ -23,9 +23,7 @@ protected:
     void SetUp() override
     {
         PublishTest::SetUp();
-        ASSERT_TRUE(smtp.start()) << smtp.errorString().toStdString();
-        useServer(smtp);
-        installStandInSender();
+        mailThrough(smtp);
         card = db().scalar(QStringLiteral("SELECT IssueID FROM Issue WHERE IssueName = 'Thank You'")).toInt();
         cardPublication = db().scalar(QStringLiteral("SELECT PublicationID FROM Issue WHERE IssueID = ?"), {card}).toInt();
         clsSettings s;

@@ -38,8 +38,12 @@ protected:
         w = start();
         issue = db().scalar(QStringLiteral("SELECT IssueID FROM Issue WHERE IssueName = 'Issue 1'")).toInt();
         publication = db().scalar(QStringLiteral("SELECT PublicationID FROM Issue WHERE IssueID = ?"), {issue}).toInt();
-        db().exec(QStringLiteral("INSERT INTO MailingList (MailingListName) VALUES ('Garden Club')"));
-        list = db().scalar(QStringLiteral("SELECT MAX(MailingListID) FROM MailingList")).toInt();
+        // A second main window on the same data (a child of the test) finds the list made before.
+        list = db().scalar(QStringLiteral("SELECT MailingListID FROM MailingList WHERE MailingListName = 'Garden Club'")).toInt();
+        if (list == 0) {
+            db().exec(QStringLiteral("INSERT INTO MailingList (MailingListName) VALUES ('Garden Club')"));
+            list = db().scalar(QStringLiteral("SELECT MAX(MailingListID) FROM MailingList")).toInt();
+        }
     }
 
     void TearDown() override
@@ -87,6 +91,14 @@ protected:
     static bool senderEnded()
     {
         return QTest::qWaitFor([] { return !QFile::exists(modSenderInstance::lockPath()); }, 30000);
+    }
+
+    // The list mails through `server`, started here, and the stand-in sender notes each start.
+    void mailThrough(SmtpServer &server)
+    {
+        ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+        useServer(server);
+        installStandInSender();
     }
 
     // The list's settings file, from the defaults changed by `edit`.

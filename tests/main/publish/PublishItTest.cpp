@@ -18,9 +18,7 @@ protected:
     void SetUp() override
     {
         PublishTest::SetUp();
-        ASSERT_TRUE(smtp.start()) << smtp.errorString().toStdString();
-        useServer(smtp);
-        installStandInSender();
+        mailThrough(smtp);
         db().exec(QStringLiteral("UPDATE Issue SET Unsent = -1, SubjectLine = 'Spring news' WHERE IssueID = ?"), {issue});
         ann = addMember(QStringLiteral("ann@example.org"));
         bob = addMember(QStringLiteral("bob@example.org"), 1);

@@ -25,9 +25,7 @@ protected:
     {
         PublishTest::SetUp();
         replaceWaitingMailing = false;
-        ASSERT_TRUE(smtp.start()) << smtp.errorString().toStdString();
-        useServer(smtp);
-        installStandInSender();
+        mailThrough(smtp);
         db().exec(QStringLiteral("UPDATE Issue SET Unsent = -1, SubjectLine = 'Spring news' WHERE IssueID = ?"), {issue});
         addMember(QStringLiteral("ann@example.org"));
         addMember(QStringLiteral("bob@example.org"));
