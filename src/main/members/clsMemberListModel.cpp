@@ -32,8 +32,11 @@ QString containsPattern(const QString &text)
 class ReadTogether
 {
 public:
-    explicit ReadTogether(const Db &db) : m_db(db), m_own(sqlite3_get_autocommit(db.engine()) != 0)
+    explicit ReadTogether(const Db &db) : m_db(db)
     {
+        // A connection that is not open fails at its first statement, as before.
+        sqlite3 *engine = db.engine();
+        m_own = engine && sqlite3_get_autocommit(engine) != 0;
         if (m_own)
             m_db.exec(QStringLiteral("BEGIN"));
     }
@@ -56,7 +59,7 @@ public:
 
 private:
     Db m_db;
-    bool m_own;
+    bool m_own = false;
 };
 
 }
