@@ -426,6 +426,13 @@ void clsResponseMonitor::post(qint32 message, qint32 wParam, qint32 lParam)
         Ipc::postMessage(m_lMainWindow, message, wParam, lParam);
 }
 
+void clsResponseMonitor::jobSaved(const clsAllSettings::Job &job)
+{
+    const qint32 list = job->MailingListID();
+    m_oQueue.Delete(1);
+    post(MailCheckMessage, ListSaved, list);
+}
+
 void clsResponseMonitor::scheduleNext()
 {
     // As a message to the own window: the next tick comes a second after it has been handled.
@@ -484,7 +491,7 @@ void clsResponseMonitor::timStart_Timer()
             job->Accounts().Delete(1);
         }
         if (job->Accounts().Count() == 0 && m_oQueue.Item(1) == job)
-            m_oQueue.Delete(1);
+            jobSaved(job);
     } else {
         // A list read over POP3 logs in to its first mailbox before its replies are processed.
         const std::shared_ptr<clsAccount> first = job->Accounts().Item(1);
@@ -495,7 +502,7 @@ void clsResponseMonitor::timStart_Timer()
         if (!trap.run([&] { job->ProcessMail(); }))
             return;
         if (m_oQueue.Item(1) == job)
-            m_oQueue.Delete(1);
+            jobSaved(job);
     }
     if (m_unloaded)
         return;

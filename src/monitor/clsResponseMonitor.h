@@ -35,6 +35,9 @@ class clsResponseMonitor : public QObject
 public:
     // Message numbers both programs share.
     static constexpr qint32 MailCheckMessage = 0x8100;
+    // The wParam of MailCheckMessage to the main window as soon as a job's replies are saved
+    // (lParam the list), so that its views show them at once; the run goes on to its end.
+    static constexpr qint32 ListSaved = 2;
     static constexpr qint32 MonitorStateMessage = 0x8200;
     static constexpr qint32 MonitorNextMessage = 0x8250;
     static constexpr qint32 MonitorProgressMessage = 0x8300;
@@ -96,6 +99,9 @@ private:
     enum class Step { Done, Left, Busy };
 
     void post(qint32 message, qint32 wParam, qint32 lParam);
+    // The job at the head of the queue is done and what it wrote is saved: it leaves the queue,
+    // and the main window hears of its list.
+    void jobSaved(const clsAllSettings::Job &job);
     // The one word of a start given up, told to the main window or in a box of its own.
     static QString cannotStartText(const QString &why);
     void tellCannotStart(const QString &text);

@@ -18,11 +18,11 @@ QString home()
     return QString::fromLocal8Bit(qgetenv("BREVANT_HOME"));
 }
 
-QString ensure(const QString &path, bool privateToUser)
+// The folder, made when missing, the user's alone.
+QString ensurePrivate(const QString &path)
 {
     QDir().mkpath(path);
-    if (privateToUser)
-        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return Folders::withSlash(path);
 }
 
@@ -82,8 +82,8 @@ QString configFolder()
 {
     const QString h = home();
     if (!h.isEmpty())
-        return ensure(h + "/config", true);
-    return ensure(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/Brevant", true);
+        return ensurePrivate(h + "/config");
+    return ensurePrivate(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/Brevant");
 }
 
 QString defaultDataFolder()
@@ -104,25 +104,20 @@ QString documentsFolder()
 
 QString userDocumentsFolder()
 {
-    const QString h = home();
-    if (!h.isEmpty())
-        return ensure(h + "/documents", false);
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    if (!documents.isEmpty() && QFileInfo(documents).isDir())
-        return withSlash(documents);
-    return withSlash(QDir::homePath());
+    return withSlash(documents.isEmpty() ? QDir::homePath() : documents);
 }
 
 QString stateFolder()
 {
     const QString h = home();
     if (!h.isEmpty())
-        return ensure(h + "/state", true);
+        return ensurePrivate(h + "/state");
     // The desktop's base directory rules ignore a relative path, as they do an unset one.
     QString base = QString::fromLocal8Bit(qgetenv("XDG_STATE_HOME"));
     if (!QDir::isAbsolutePath(base))
         base = QDir::homePath() + "/.local/state";
-    return ensure(base + "/Brevant", true);
+    return ensurePrivate(base + "/Brevant");
 }
 
 namespace {

@@ -31,10 +31,11 @@ QString defaultDataFolder();
 // The user's documents folder + Brevant (stands in for the application data folder).
 QString documentsFolder();
 
-// The user's own documents folder, the parent of documentsFolder(), where the file boxes open:
-// with BREVANT_HOME its documents folder, made when it is not there yet (a first start stores
-// it before anything else is written there); else the desktop's documents folder, or the home
-// folder when that does not exist. With a trailing '/'.
+// The user's own documents folder, where the file boxes open: the desktop's documents folder
+// (XDG_DOCUMENTS_DIR, else ~/Documents), with BREVANT_HOME or without it, since that moves the
+// programs' own folders and never the user's files. It is named even before it exists (a first
+// start stores it before the programs have written anything there) and never made; the home
+// folder only when the desktop names none. With a trailing '/'.
 QString userDocumentsFolder();
 
 // What the programs note for this user alone, the error log bumps.txt and its rule file

@@ -385,10 +385,11 @@ TEST_F(ResponseMonitor, TheProgramFromRequestToFinishingReport)
     for (int i = 0; i < 400 && program.state() != QProcess::NotRunning; ++i)
         settle(50);
     EXPECT_EQ(program.state(), QProcess::NotRunning) << "the program ends with its queue";
-    TRY_ASSERT_WITH_TIMEOUT(received.size() >= 3, 10000);
+    TRY_ASSERT_WITH_TIMEOUT(received.size() >= 4, 10000);
     checkStored();
-    EXPECT_EQ(received, (QList<Posted>{{M::MonitorStateMessage, 0, 1000}, {M::MailCheckMessage, 0, 1},
-                                       {M::MonitorStateMessage, 0, 1001}}));
+    // The list's replies are told saved as soon as they are, then the run finishes.
+    EXPECT_EQ(received, (QList<Posted>{{M::MailCheckMessage, M::ListSaved, 1}, {M::MonitorStateMessage, 0, 1000},
+                                       {M::MailCheckMessage, 0, 1}, {M::MonitorStateMessage, 0, 1001}}));
     if (program.state() != QProcess::NotRunning)
         program.kill();
 }

@@ -55,6 +55,64 @@ TEST(Folders, TheStateFolderIsTheUsersOwnUnderTheBaseDirectorySpecification)
     EXPECT_EQ(Folders::stateFolder(), TestEnvironment::home() + "state/");
 }
 
+// The file boxes open in the desktop's documents folder, as the desktop names it, with
+// BREVANT_HOME or without: BREVANT_HOME moves the programs' own folders, not the user's files.
+// A documents folder not there yet is named all the same (the first start stores it before
+// anything is written there) and is not made.
+TEST(Folders, TheUsersDocumentsAreTheDesktopsWithOrWithoutBrevantHome)
+{
+    const QString brevantHome = TestEnvironment::home().chopped(1);
+    const QString home = TestEnvironment::home() + "user";
+    const QString xdgConfig = TestEnvironment::home() + "xdg-config";
+    const struct {
+        const char *why;
+        bool brevantHome;
+        const char *userDirsIn; // the folder below the home of the desktop's user-dirs.dirs; nullptr: none
+        const char *documentsLine;
+        QString expected;
+    } cases[] = {
+        {"BREVANT_HOME, the desktop's default", true, nullptr, nullptr, home + "/Documents/"},
+        {"BREVANT_HOME, a folder the desktop names", true, ".config", "XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n",
+         home + "/Papers/"},
+        {"BREVANT_HOME, named in the XDG configuration folder", true, "../xdg-config",
+         "XDG_DOCUMENTS_DIR=\"$HOME/Letters\"\n", home + "/Letters/"},
+        {"without BREVANT_HOME, the desktop's default", false, nullptr, nullptr, home + "/Documents/"},
+        {"without BREVANT_HOME, a folder the desktop names", false, ".config", "XDG_DOCUMENTS_DIR=\"$HOME/Papers\"\n",
+         home + "/Papers/"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        QDir(home).removeRecursively();
+        QDir(xdgConfig).removeRecursively();
+        QDir().mkpath(home);
+        if (c.userDirsIn) {
+            const QString folder = home + "/" + c.userDirsIn;
+            QDir().mkpath(folder);
+            QFile dirs(folder + "/user-dirs.dirs");
+            ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
+            dirs.write(c.documentsLine);
+        }
+        const bool inXdgConfig = c.userDirsIn && QByteArray(c.userDirsIn).startsWith("..");
+        const ScopedEnvironment desktop({{"HOME", home},
+                                         {"XDG_CONFIG_HOME", inXdgConfig ? std::optional<QString>(xdgConfig) : std::nullopt},
+                                         {"XDG_DATA_HOME", std::nullopt},
+                                         {"XDG_STATE_HOME", std::nullopt},
+                                         {"BREVANT_HOME", c.brevantHome ? std::optional<QString>(brevantHome) : std::nullopt}});
+        EXPECT_EQ(Folders::userDocumentsFolder(), c.expected);
+        EXPECT_FALSE(QFileInfo::exists(c.expected)) << "the user's documents are not made";
+        // The programs' own folders: under BREVANT_HOME when it is set, else the desktop's.
+        if (c.brevantHome) {
+            EXPECT_EQ(Folders::documentsFolder(), brevantHome + "/documents/Brevant/");
+            EXPECT_EQ(Folders::defaultDataFolder(), brevantHome + "/data/");
+            EXPECT_EQ(Folders::configFolder(), brevantHome + "/config/");
+            EXPECT_EQ(Folders::stateFolder(), brevantHome + "/state/");
+        } else {
+            EXPECT_EQ(Folders::documentsFolder(), c.expected + "Brevant/");
+            EXPECT_EQ(Folders::defaultDataFolder(), home + "/.local/share/Brevant/");
+        }
+    }
+}
+
 // The user's own programs that a program starts (a browser, a mail program, an HTML editor) keep
 // the user's default for new files, while the program itself makes its files private.
 TEST(Folders, ProgramsOfTheUserStartWithTheUsersDefaultForNewFiles)

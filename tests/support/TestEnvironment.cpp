@@ -118,6 +118,30 @@ QStringList openToOthers(const QString &root)
 
 }
 
+ScopedEnvironment::ScopedEnvironment(Values values)
+{
+    for (const auto &[name, value] : values) {
+        Saved saved{name, std::nullopt};
+        if (qEnvironmentVariableIsSet(name))
+            saved.value = qgetenv(name);
+        m_saved.push_back(saved);
+        if (value)
+            qputenv(name, QFile::encodeName(*value));
+        else
+            qunsetenv(name);
+    }
+}
+
+ScopedEnvironment::~ScopedEnvironment()
+{
+    for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) {
+        if (it->value)
+            qputenv(it->name.constData(), *it->value);
+        else
+            qunsetenv(it->name.constData());
+    }
+}
+
 ScopedUmask::ScopedUmask(unsigned mask) : m_before(::umask(mode_t(mask))) {}
 
 ScopedUmask::~ScopedUmask()

@@ -7,6 +7,8 @@
 #include <QStringList>
 
 #include <functional>
+#include <initializer_list>
+#include <optional>
 #include <ostream>
 #include <vector>
 
@@ -55,6 +57,25 @@ public:
 
 private:
     unsigned m_before;
+};
+
+// Environment variables set, or unset where no value is given, while it lives; each is put back
+// as it was. For a test of what follows the user's desktop (HOME, the XDG folders).
+class ScopedEnvironment
+{
+public:
+    using Values = std::initializer_list<std::pair<const char *, std::optional<QString>>>;
+    ScopedEnvironment(Values values);
+    ~ScopedEnvironment();
+    ScopedEnvironment(const ScopedEnvironment &) = delete;
+    ScopedEnvironment &operator=(const ScopedEnvironment &) = delete;
+
+private:
+    struct Saved {
+        QByteArray name;
+        std::optional<QByteArray> value;
+    };
+    std::vector<Saved> m_saved;
 };
 
 // Answers the boxes of one test in order. Each expected box is matched on a part of its

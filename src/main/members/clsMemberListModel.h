@@ -32,7 +32,8 @@ public:
     explicit clsMemberListModel(QObject *parent = nullptr);
 
     // Selects the members anew: of this list, meeting the condition, and by group (0 any, -1 in no
-    // group, else in that group). Reads the counts at once and no row yet.
+    // group, else in that group). Reads the counts and the first page at once, from one state of
+    // the file.
     void load(const Db &db, qint32 mailingListId, const modMemberCriteria::SqlCondition &condition, qint32 groupId);
     // Orders the rows by a column (ascending, by the text shown), and keeps that order for later loads.
     void sortByColumn(int column);

@@ -29,6 +29,7 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QSqlRecord>
 #include <QStandardItemModel>
 #include <QTreeView>
@@ -170,7 +171,9 @@ frmInsertPicture::frmInsertPicture(QWidget *parent) : QDialog(parent)
     layout->addLayout(buttons);
 
     connect(lvwImages->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
-        lvwImages_ItemClick();
+        // A selection the dialog makes itself runs the selection procedure once, after it.
+        if (!m_bSelecting)
+            lvwImages_ItemClick();
         refreshProperties();
     });
     connect(lvwImages, &QTreeView::doubleClicked, this, [this] {
@@ -248,7 +251,7 @@ void frmInsertPicture::Form_Load()
         [&] {
             if (m_model->rowCount() == 0)
                 return;
-            lvwImages->setCurrentIndex(m_model->index(0, 0));
+            selectPicture(m_model->index(0, 0).data(IdRole).toLongLong());
             lvwImages_ItemClick();
             cmdOK->setEnabled(true);
         },
@@ -266,6 +269,7 @@ bool frmInsertPicture::selectPicture(qint64 cacheId)
     for (int row = 0; row < m_model->rowCount(); ++row) {
         const QModelIndex index = m_model->index(row, 0);
         if (index.data(IdRole).toLongLong() == cacheId) {
+            const QScopedValueRollback<bool> quiet(m_bSelecting, true);
             lvwImages->scrollTo(index);
             lvwImages->setCurrentIndex(index);
             lvwImages->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
@@ -304,7 +308,7 @@ void frmInsertPicture::lvwImages_ItemClick()
         QImageReader reader(path);
         const QImage picture = reader.read();
         if (picture.isNull())
-            throw BvnError(481, QStringLiteral("Invalid picture"));
+            throw BvnError(481, QStringLiteral("Invalid picture: %1").arg(QDir::toNativeSeparators(path)));
         Image1->setPixmap(QPixmap::fromImage(picture));
         if (picture.width() < 1 || picture.height() < 1)
             return;

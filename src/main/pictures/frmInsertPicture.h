@@ -78,7 +78,8 @@ public:
 
     // The CacheID of the selected item, 0 when none is selected.
     qint64 selectedId() const;
-    // Selects the item of the picture, scrolled into view; false when it is not listed.
+    // Selects the item of the picture, scrolled into view; false when it is not listed. The
+    // selection procedure is the caller's to run, once.
     bool selectPicture(qint64 cacheId);
 
 protected:
@@ -95,4 +96,5 @@ private:
 
     QString m_sWorkingFolder;
     qint64 m_currentId = 0; // the current picture row: that of the selected item, 0 for none
+    bool m_bSelecting = false; // the dialog is selecting an item itself
 };

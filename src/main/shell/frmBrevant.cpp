@@ -414,10 +414,13 @@ bool frmBrevant::otherInstanceRunning()
 
 void frmBrevant::setLastDirectoryDefault()
 {
-    // The file boxes open first in the user's documents. The program folder that earlier
-    // starts stored here is no folder the user picked: it gives way to the documents as well.
+    // The file boxes open first in the user's documents. What earlier starts stored here is no
+    // folder the user picked, and gives way to the documents as well: the program folder, and the
+    // folder that holds the programs' own documents folder, which BREVANT_HOME moves.
     const QString current = VB::CStr(modExtLib::ReadRegValue(kSettingsKey, QStringLiteral("Last Directory")));
-    if (!current.isEmpty() && Folders::withSlash(current) != Folders::programFolder())
+    const QString ownDocuments = Folders::withSlash(QFileInfo(Folders::documentsFolder().chopped(1)).path());
+    const QString stored = Folders::withSlash(current);
+    if (!current.isEmpty() && stored != Folders::programFolder() && stored != ownDocuments)
         return;
     modExtLib::WriteRegValue(kSettingsKey, QStringLiteral("Last Directory"), modCustomRoutines::UserDocumentsFolder(),
                              Registry::String);

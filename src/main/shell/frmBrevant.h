@@ -415,6 +415,7 @@ public:
     // ---- Monitor link (main/replies/frmBrevant_MonitorLink.cpp) ----
     // The messages between the main window and the response monitor; all are posted.
     static constexpr qint32 MailCheckMessage = 0x8100;          // wParam 0 fetch / done, 1 process; lParam list
+    static constexpr qint32 ListSaved = 2;                       // MailCheckMessage's wParam: the list's job is saved
     static constexpr qint32 MonitorStateMessage = 0x8200;       // lParam a state code
     static constexpr qint32 MonitorProgressMessage = 0x8300;    // wParam messages in all, lParam index now
     static constexpr qint32 MonitorErrorMessage = 0x8400;       // text: a box's title, a line feed, its text
@@ -431,6 +432,9 @@ public:
     void IMAP1_MailboxList(QString &mailbox, const QString &separator, const QString &flags);
     // What the monitor and the colour picker post to the main window.
     void SubClass1_WndMessage(qint32 message, qint32 wParam, qint32 lParam);
+    // The window's own end of what the other programs post (tests watch it as well); null when
+    // the window found no socket to listen on.
+    Ipc::Endpoint *endpoint() const { return m_endpoint.get(); }
     // A text the monitor posts: an error of its run, shown in a box in front of this window.
     void SubClass1_WndText(qint32 message, qint32 wParam, const QString &text);
     // The status line of the New Mail tab, sized to its text.
@@ -438,6 +442,10 @@ public:
     // The status line's text for a state code of MonitorStateMessage; false when the code has none.
     static bool MonitorStateText(qint32 code, QString &text);
     bool m_bInboxFound = false;
+    // The lists whose replies the monitor reported saved since the main window last asked it for
+    // work: the views of each were reloaded then (or loaded afresh since), and the end of the
+    // monitor's run reloads none of them again.
+    QList<qint32> m_monitorSavedLists;
     // The monitor's boxes not yet closed, the one showing first; each shows once while it waits.
     QStringList m_monitorBoxes;
     void showMonitorBoxes();

@@ -208,6 +208,7 @@ void frmBrevant::cmdGetNewMail_Click()
             }
         }
         const qint32 monitor = findOrStartMonitor();
+        m_monitorSavedLists.clear();
         // Without a monitor nothing will report back: the line does not stay on connecting.
         if (monitor < 0 || !Ipc::postMessage(monitor, MailCheckMessage, 0, list))
             setMonitorStatus(QString());
@@ -246,6 +247,7 @@ void frmBrevant::cmdProcess_Click()
         },
         [&] { monitor = findOrStartMonitor(); },
         [&] {
+            m_monitorSavedLists.clear();
             if (monitor > -1)
                 Ipc::postMessage(monitor, MailCheckMessage, 1, NavigationTree::tag(entry).toInt());
         },
@@ -285,10 +287,17 @@ void frmBrevant::SubClass1_WndMessage(qint32 message, qint32 wParam, qint32 lPar
     ErrorTrap trap(QStringLiteral("frmBrevant_SubClass1_WndMessage"));
     switch (message) {
     case MailCheckMessage: {
-        if (wParam != 0)
+        // The monitor tells of a list's job as soon as its replies are saved (ListSaved), and of
+        // the list it worked on last once its run is over (0): the selected list's views show
+        // what the monitor saved as soon as it is saved, and are not read again for it at the end.
+        if (wParam != 0 && wParam != ListSaved)
             return;
+        const bool shown = m_monitorSavedLists.contains(lParam);
+        if (wParam == ListSaved && !shown)
+            m_monitorSavedLists << lParam;
         QTreeWidgetItem *entry = selectedMailingListItem();
-        if (entry && NavigationTree::tag(entry).toInt() == lParam) {
+        if (entry && NavigationTree::tag(entry).toInt() == lParam && !(wParam == 0 && shown)) {
+            // One after the other within this one event: no repaint comes between them.
             trap.steps({
                 [&] { dtaNewMail()->Refresh(); },
                 [&] { dtaOldMail()->Refresh(); },
@@ -298,13 +307,19 @@ void frmBrevant::SubClass1_WndMessage(qint32 message, qint32 wParam, qint32 lPar
             if (trap.hasLeft())
                 return;
         }
-        trap.run([&] { setMonitorStatus(QString()); });
+        if (wParam == 0) {
+            m_monitorSavedLists.clear();
+            trap.run([&] { setMonitorStatus(QString()); });
+        }
         break;
     }
     case MonitorStateMessage:
         trap.run([&] {
             QString text;
-            if (MonitorStateText(lParam, text))
+            // Finishing, once what the run saved is shown: nothing is left to refresh.
+            if (lParam == 1000 && !m_monitorSavedLists.isEmpty())
+                setMonitorStatus(QString());
+            else if (MonitorStateText(lParam, text))
                 setMonitorStatus(text);
         });
         break;

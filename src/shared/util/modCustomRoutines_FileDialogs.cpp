@@ -54,7 +54,8 @@ QString StartFolder(const QString &folderValueName)
         if (exists(remembered))
             return remembered;
     }
-    return UserDocumentsFolder();
+    const QString documents = UserDocumentsFolder();
+    return exists(documents) ? documents : Folders::withSlash(QDir::homePath());
 }
 
 QString GetOpenFileName(const QString &title, const QString &filter, const QString &folderValueName,

@@ -6,14 +6,15 @@ class QWidget;
 
 // The open and save dialogs through which the windows let the user pick a file. They
 // open in the start folder, else in the folder remembered under a value of
-// Software\BVN\2.0\Settings (current user), else in the user's documents folder.
+// Software\BVN\2.0\Settings (current user), else in the user's documents folder, else in
+// the home folder.
 namespace modCustomRoutines {
 
 // The user's documents folder (where the user keeps files, not the program's folder in it),
-// or the home folder when there is none; with a trailing '/'.
+// whether or not it exists yet; with a trailing '/'.
 QString UserDocumentsFolder();
 // Where a dialog that picks a file or folder opens: the folder remembered under the value
-// when it still exists, else the user's documents folder.
+// when it still exists, else the user's documents folder when it exists, else the home folder.
 QString StartFolder(const QString &folderValueName = QString());
 
 // The chosen existing file, or "" when cancelled or when the file does not exist (the

@@ -109,6 +109,32 @@ TEST_F(MemberListModel, PagesReadInEitherDirectionGiveEveryRowOnceInColumnOrder)
     EXPECT_EQ(model.memberId(n / 2 + clsMemberListModel::PageSize), expectedIds.at(n / 2 + clsMemberListModel::PageSize));
 }
 
+// Another program commits between a load and the view's first look at the rows: the rows shown
+// first are those the counts were read with, never one changed beside counts of before, and the
+// next load shows the change whole.
+TEST_F(MemberListModel, TheCountsAndTheFirstRowsComeFromOneStateOfTheFile)
+{
+    const qint32 able = add({QStringLiteral("A"), QStringLiteral("Able"), QStringLiteral("a@x.org"), {}, 0});
+    add({QStringLiteral("B"), QStringLiteral("Baker"), QStringLiteral("b@x.org"), {}, 0});
+    load();
+    {
+        Db other = Db::open(db.path(), QStringLiteral("model-test.other"));
+        other.exec(QStringLiteral("UPDATE Member SET _Status = -1 WHERE MemberID = ?"), {able});
+        other.add(QStringLiteral("Member"), {{QStringLiteral("MailingListID"), listId},
+                                             {QStringLiteral("LastName"), QStringLiteral("Aaron")},
+                                             {QStringLiteral("Email"), QStringLiteral("c@x.org")}});
+        other.close();
+    }
+    EXPECT_EQ(model.rowCount(), 2);
+    EXPECT_EQ(model.removedCount(), 0);
+    EXPECT_EQ(column(clsMemberListModel::Email), (QStringList{"a@x.org", "b@x.org"}));
+    EXPECT_EQ(column(clsMemberListModel::Status), (QStringList{"Subscribed", "Subscribed"}));
+    load();
+    EXPECT_EQ(model.removedCount(), 1);
+    EXPECT_EQ(column(clsMemberListModel::Email), (QStringList{"c@x.org", "a@x.org", "b@x.org"}));
+    EXPECT_EQ(column(clsMemberListModel::Status), (QStringList{"Subscribed", "Removed", "Subscribed"}));
+}
+
 TEST_F(MemberListModel, MemoryStaysBoundedWhateverTheLengthOfTheList)
 {
     Db::Transaction t(db);

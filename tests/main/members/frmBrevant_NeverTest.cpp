@@ -6,13 +6,17 @@
 #include <QFile>
 #include <QToolButton>
 
+#include <optional>
+
 class NeverPaneTest : public PanesTest
 {
 protected:
     void SetUp() override
     {
         PanesTest::SetUp();
-        QDir().mkpath(TestEnvironment::home() + QStringLiteral("documents")); // the user's, as a desktop has them
+        // The user's documents, as a desktop has them, apart from the programs' own folders.
+        desktop.emplace(ScopedEnvironment::Values{{"HOME", userHome()}, {"XDG_CONFIG_HOME", std::nullopt}});
+        QDir().mkpath(userHome() + QStringLiteral("/Documents"));
         openWindow();
         list = addList(QStringLiteral("Readers"));
         openList(list);
@@ -34,6 +38,9 @@ protected:
             }
     }
 
+    static QString userHome() { return TestEnvironment::home() + QStringLiteral("user"); }
+
+    std::optional<ScopedEnvironment> desktop;
     qint32 list = 0;
     QTreeWidget *never = nullptr;
 };
@@ -160,9 +167,10 @@ TEST_F(NeverPaneTest, ImportReadsAFileWithLineFeedsAndReloadsTheList)
     w->cmdImportNever_Click();
     EXPECT_EQ(seen.at(before).title, QStringLiteral("Import Email Addresses"));
     EXPECT_EQ(seen.at(before).buttons, (QStringList{"Locate File", "Cancel"}));
-    // After the first start the file box opens in the user's documents, not among the programs.
+    // After the first start the file box opens in the desktop's documents, not among the
+    // programs' folders that BREVANT_HOME holds.
     EXPECT_EQ(seen.at(before + 1).extra.toMap().value(QStringLiteral("InitDir")).toString(),
-              TestEnvironment::home() + QStringLiteral("documents/"));
+              userHome() + QStringLiteral("/Documents/"));
     EXPECT_EQ(excluded(list), (QStringList{"one@example.com", "two@example.com"}));
     EXPECT_EQ(items("lvwNever"), (QStringList{"one@example.com", "two@example.com"}));
     EXPECT_FALSE(child<QWidget>(w, "picSnapshot")->isVisible());

@@ -554,3 +554,62 @@ TEST_F(PictureLibrary, AddingFromThisComputerGoesThroughTheCropDialog)
     EXPECT_EQ(d.PublishName, QStringLiteral("summer_party.jpg"));
     EXPECT_EQ(d.SourceName, QStringLiteral("Summer Party.2004.JPG"));
 }
+
+// A picture of the library whose copy in Cache cannot be read is told once as the library
+// opens, by its file; the library then opens on all its pictures, whatever the box is answered.
+TEST_F(PictureLibrary, AnUnreadablePictureIsToldOnceByItsFileAndTheOthersStayListed)
+{
+    const struct {
+        const char *why;
+        std::vector<int> answers;  // to the boxes, in order
+        bool mendedBeforeRetry;    // the file is a picture again when Retry is answered
+    } cases[] = {
+        {"abort", {MessageBox::Abort}, false},
+        {"ignore", {MessageBox::Ignore}, false},
+        {"retry while the file is still unreadable, then abort", {MessageBox::Retry, MessageBox::Abort}, false},
+        {"retry once the file is a picture again", {MessageBox::Retry}, true},
+    };
+    const QString broken = data + QStringLiteral("Cache/broken.jpg");
+    picture(QStringLiteral("a-broken.jpg"), QStringLiteral("broken.jpg"), QStringLiteral("2026-03-05 08:00:00"), QSize());
+    picture(QStringLiteral("b.png"), QStringLiteral("bb1.png"), QStringLiteral("2026-03-04 08:00:00"), {400, 300});
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        {
+            QFile f(broken);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("not a picture at all");
+        }
+        seen.clear();
+        std::vector<QString> texts;
+        for (const int a : c.answers) {
+            expect([&, a](const MessageBox::Request &r) {
+                EXPECT_EQ(r.title, QStringLiteral("Brevant Error"));
+                EXPECT_EQ(r.style & 0xF, int(MessageBox::AbortRetryIgnore));
+                texts.push_back(r.text);
+                if (a == MessageBox::Retry && c.mendedBeforeRetry) {
+                    QImage image(30, 40, QImage::Format_RGB32);
+                    image.fill(Qt::blue);
+                    EXPECT_TRUE(image.save(broken, "JPG"));
+                }
+                return a;
+            });
+        }
+        frmInsertPicture d;
+        d.WithinContent = true;
+        run(d, [&](frmInsertPicture &d) {
+            EXPECT_EQ(seen.size(), c.answers.size()) << "one box before the window, and one more for each retry";
+            EXPECT_EQ(column(d, 0), (QStringList{"a-broken.jpg", "b.png"}));
+            EXPECT_EQ(selected(d), QStringLiteral("a-broken.jpg"));
+            EXPECT_EQ(d.Image1->pixmap().isNull(), !c.mendedBeforeRetry);
+            EXPECT_TRUE(d.cmdOK->isEnabled());
+            // The other picture shows, with no box.
+            d.lvwImages->setCurrentIndex(d.m_model->index(1, 0));
+            EXPECT_FALSE(d.Image1->pixmap().isNull());
+            EXPECT_EQ(seen.size(), c.answers.size());
+            d.reject();
+        });
+        ASSERT_EQ(texts.size(), c.answers.size());
+        for (const QString &text : texts)
+            EXPECT_TRUE(text.endsWith(QStringLiteral("Invalid picture: ") + broken)) << text.toStdString();
+    }
+}

@@ -7,11 +7,14 @@
 #include "support/Servers.h"
 #include "support/TryCheck.h"
 #include "main/ground/MyTab.h"
+#include "main/ground/PanelStatusBar.h"
+#include "shared/settings/modSchema.h"
 
 #include <QCryptographicHash>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QSqlRecord>
 #include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QToolButton>
@@ -385,6 +388,9 @@ TEST_F(MonitorLink, StatusLineFollowsThePostedReports)
         {0x8100, 0, 99, ""},                             // another list's end only clears the line
         {0x8200, 0, 1000, "Preparing to refresh data..."},
         {0x8200, 0, 1001, ""},
+        {0x8200, 0, 4, "Disconnecting from email server..."},
+        {0x8100, 2, 1, "Disconnecting from email server..."}, // a job saved: the run goes on
+        {0x8200, 0, 1000, ""}, // what the run saved is shown: nothing is left to refresh
     };
     for (const Step &s : steps) {
         SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(s.id, 0, 16).arg(s.wParam).arg(s.lParam).toStdString());
@@ -396,15 +402,33 @@ TEST_F(MonitorLink, StatusLineFollowsThePostedReports)
     }
 }
 
-TEST_F(MonitorLink, TheMonitorsEndReloadsOnlyTheSelectedList)
+// The views of the selected list are read again when the monitor reports a job of that list
+// saved, and at the monitor's end for that list unless a saved job of its run was shown already.
+TEST_F(MonitorLink, TheMonitorsReportsReloadOnlyTheSelectedListOnce)
 {
-    const int before = w->dtaNewMail()->refreshCount();
-    const int oldBefore = w->dtaOldMail()->refreshCount();
-    w->SubClass1_WndMessage(0x8100, 0, 99);
-    EXPECT_EQ(w->dtaNewMail()->refreshCount(), before);
-    w->SubClass1_WndMessage(0x8100, 0, 1);
-    EXPECT_EQ(w->dtaNewMail()->refreshCount(), before + 1);
-    EXPECT_EQ(w->dtaOldMail()->refreshCount(), oldBefore + 1);
+    const struct {
+        const char *why;
+        qint32 wParam;
+        qint32 list;
+        bool reloads;
+    } steps[] = {
+        {"another list's end", 0, 99, false},
+        {"the selected list's end", 0, 1, true},
+        {"another list's job saved", 2, 99, false},
+        {"the selected list's job saved", 2, 1, true},
+        {"a second job of the list saved", 2, 1, true},
+        {"the end of a run whose saved jobs were shown", 0, 1, false},
+        {"the end of a later run that saved nothing", 0, 1, true},
+        {"a process request, which is not for the main window", 1, 1, false},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.why);
+        const int before = w->dtaNewMail()->refreshCount();
+        const int oldBefore = w->dtaOldMail()->refreshCount();
+        w->SubClass1_WndMessage(0x8100, step.wParam, step.list);
+        EXPECT_EQ(w->dtaNewMail()->refreshCount(), before + (step.reloads ? 1 : 0));
+        EXPECT_EQ(w->dtaOldMail()->refreshCount(), oldBefore + (step.reloads ? 1 : 0));
+    }
 }
 
 TEST_F(MonitorLink, AnInboxIsFoundWhateverItsCaseOrQuotes)
@@ -466,4 +490,172 @@ TEST_F(MonitorLink, TheMonitorsEndShowsEachMembersStoredStatusWhole)
     }
     EXPECT_GT(list->columnWidth(clsMemberListModel::Status),
               QFontMetrics(list->font()).horizontalAdvance(QStringLiteral("Bounceback Removal")));
+}
+
+namespace {
+
+// The member grid as the user sees it: each member's address and status text, and the counts.
+struct MemberGrid {
+    QStringList rows; // "address status", sorted
+    qint32 members = 0;
+    qint32 removed = 0;
+    bool operator==(const MemberGrid &o) const { return rows == o.rows && members == o.members && removed == o.removed; }
+};
+
+void PrintTo(const MemberGrid &g, std::ostream *os)
+{
+    *os << g.members << " members, " << g.removed << " removed: " << g.rows.join(QStringLiteral(", ")).toStdString();
+}
+
+MemberGrid gridOf(const clsMemberListModel &model)
+{
+    MemberGrid grid{{}, model.memberCount(), model.removedCount()};
+    for (int r = 0; r < model.rowCount(); ++r)
+        grid.rows << model.index(r, clsMemberListModel::Email).data().toString() + u' '
+                         + model.index(r, clsMemberListModel::Status).data().toString();
+    grid.rows.sort();
+    return grid;
+}
+
+// What the database holds for list 1, in the same terms.
+MemberGrid storedGrid()
+{
+    MemberGrid grid;
+    for (const QSqlRecord &r : modBrevant::m_oMainDatabase.rows(
+             QStringLiteral("SELECT Email, _Status FROM Member WHERE MailingListID = 1"))) {
+        grid.rows << r.value(0).toString() + u' ' + clsMemberListModel::StatusText(r.value(1));
+        ++grid.members;
+        grid.removed += clsMemberListModel::CountsAsRemoved(r.value(1)) ? 1 : 0;
+    }
+    grid.rows.sort();
+    return grid;
+}
+
+QString countsText(const MemberGrid &g)
+{
+    return QStringLiteral("%1 Members: %2 subscribed / %3 removed").arg(g.members).arg(g.members - g.removed).arg(g.removed);
+}
+
+}
+
+// What the monitor saves shows in the main window at once and whole: the replies a fetch stores
+// and the members that Process changes reach the views as soon as the monitor's job is saved,
+// before the monitor says it is finishing and waits before its end; no state between the one
+// before and the one after is ever shown, and the status line does not stay on refreshing.
+TEST_F(MonitorLink, WhatTheMonitorSavesShowsAtOnceAndWhole)
+{
+    DovecotServer dovecot;
+    ASSERT_TRUE(dovecot.start()) << dovecot.errorString().toStdString();
+    prepareReplies(dovecot); // from reader1 to reader4
+    {
+        // Members over three pages of the grid, the readers who replied among them.
+        Db::Transaction t(db());
+        for (int i = 0; i < 300; ++i) {
+            const int reader = i == 10 ? 1 : i == 140 ? 2 : i == 260 ? 3 : i == 299 ? 4 : 0;
+            db().add(QStringLiteral("Member"),
+                     {{QStringLiteral("MailingListID"), 1},
+                      {QStringLiteral("Email"), reader ? QStringLiteral("reader%1@example.org").arg(reader)
+                                                       : QStringLiteral("m%1@example.org").arg(i)},
+                      {QStringLiteral("LastName"), QStringLiteral("Name%1").arg(i, 3, 10, QLatin1Char('0'))},
+                      {QStringLiteral("_Status"), reader == 4 ? 1 : 0}});
+        }
+        t.commit();
+    }
+    w->LoadMembers(QString(), 0);
+    installMonitor(0);
+
+    // The views as each of the monitor's reports has been handled, and the member grid at each
+    // change of its model too.
+    struct Seen {
+        Posted report; // {0, 0, 0} for a change of the grid's model
+        int newMail;
+        QString status;
+        MemberGrid grid;
+        QString counts;
+    };
+    std::vector<Seen> seenViews;
+    const auto look = [&](const Posted &report) {
+        seenViews.push_back({report, w->dtaNewMail()->RecordCount(), status(), gridOf(*w->MemberList()),
+                             child<PanelStatusBar>(w, "StatusBar1")->panelText(2)});
+    };
+    ASSERT_NE(w->endpoint(), nullptr);
+    QObject::connect(w->endpoint(), &Ipc::Endpoint::messageReceived, w,
+                     [&](qint32 id, qint32 wParam, qint32 lParam) { look({id, wParam, lParam}); });
+    clsMemberListModel *model = w->MemberList();
+    QObject::connect(model, &QAbstractItemModel::modelReset, w, [&] { look({0, 0, 0}); });
+    QObject::connect(model, &QAbstractItemModel::layoutChanged, w, [&] { look({0, 0, 0}); });
+    QObject::connect(model, &QAbstractItemModel::dataChanged, w, [&] { look({0, 0, 0}); });
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, w, [&] { look({0, 0, 0}); });
+    QObject::connect(model, &QAbstractItemModel::rowsRemoved, w, [&] { look({0, 0, 0}); });
+    const auto finishing = [&]() -> const Seen * {
+        for (const Seen &s : seenViews)
+            if (s.report == Posted{0x8200, 0, 1000})
+                return &s;
+        return nullptr;
+    };
+
+    const MemberGrid before = storedGrid();
+    ASSERT_EQ(gridOf(*model), before);
+    {
+        SCOPED_TRACE("Get New Mail");
+        w->cmdGetNewMail_Click();
+        waitForTheMonitor(60);
+        const Seen *atFinish = finishing();
+        ASSERT_NE(atFinish, nullptr);
+        EXPECT_EQ(atFinish->newMail, 4) << "the fetched replies show before the monitor's wait";
+        EXPECT_EQ(atFinish->status, "") << "nothing is left to refresh once the fetch has ended";
+        for (const Seen &s : seenViews) {
+            EXPECT_TRUE(s.newMail == 0 || s.newMail == 4) << s.newMail;
+            EXPECT_EQ(s.grid, before);
+        }
+        EXPECT_EQ(w->dtaNewMail()->RecordCount(), 4);
+        EXPECT_EQ(status(), "");
+    }
+
+    // Two readers leave, two replies come back undelivered: one member is removed for it, the
+    // other's first bounce leaves it subscribed.
+    const struct {
+        int reader;
+        int category;
+        QString statusAfter;
+    } replies[] = {
+        {1, modSchema::EmailType::Removed, "Removed"},
+        {2, modSchema::EmailType::Removed, "Removed"},
+        {3, modSchema::EmailType::Bounceback, "Subscribed"},
+        {4, modSchema::EmailType::Bounceback, "Bounceback Removal"},
+    };
+    MemberGrid after = before;
+    for (const auto &r : replies) {
+        const QString address = QStringLiteral("reader%1@example.org").arg(r.reader);
+        modBrevant::m_oResponseDatabase.exec(QStringLiteral("UPDATE Activity SET EmailTypeID = ?, SendResponse = 0 WHERE [From] LIKE ?"),
+                                             {r.category, QStringLiteral("%") + address + QStringLiteral("%")});
+        for (QString &row : after.rows)
+            if (row.startsWith(address + u' '))
+                row = address + u' ' + r.statusAfter;
+    }
+    after.removed += 3;
+    w->dtaNewMail()->Refresh();
+    seenViews.clear();
+    {
+        SCOPED_TRACE("Process Mail");
+        w->cmdProcess_Click();
+        waitForTheMonitor(60);
+        const Seen *atFinish = finishing();
+        ASSERT_NE(atFinish, nullptr);
+        EXPECT_EQ(atFinish->grid, after) << "the new statuses show before the monitor's wait";
+        EXPECT_EQ(atFinish->counts, countsText(after));
+        EXPECT_EQ(atFinish->status, "");
+        for (const Seen &s : seenViews) {
+            SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(s.report.id, 0, 16).arg(s.report.wParam).arg(s.report.lParam).toStdString());
+            EXPECT_TRUE(s.grid == before || s.grid == after) << "a grid half of before, half of after: "
+                                                            << ::testing::PrintToString(s.grid);
+            if (s.report.id != 0) {
+                EXPECT_EQ(s.counts, countsText(s.grid == after ? after : before)) << "the counts of the rows shown";
+            }
+        }
+        EXPECT_EQ(storedGrid(), after) << "the database holds what the grid shows";
+        EXPECT_EQ(gridOf(*model), after);
+        EXPECT_EQ(child<PanelStatusBar>(w, "StatusBar1")->panelText(2), countsText(after));
+        EXPECT_EQ(w->dtaNewMail()->RecordCount(), 0);
+    }
 }

@@ -365,10 +365,14 @@ TEST_F(BrevantTest, ASecondStartBringsTheRunningWindowForwardAndEnds)
 TEST_F(BrevantTest, LastDirectoryIsTheUsersDocumentsUntilTheUserPicksAnother)
 {
     prepareData();
-    // The user's documents, which hold the program's own documents folder.
-    const QString documents = TestEnvironment::home() + QStringLiteral("documents/");
+    // The desktop's documents, wherever BREVANT_HOME puts the programs' own documents folder.
+    const QString home = TestEnvironment::home() + QStringLiteral("user");
+    const ScopedEnvironment desktop({{"HOME", home}, {"XDG_CONFIG_HOME", std::nullopt}});
+    const QString documents = home + QStringLiteral("/Documents/");
     QDir().mkpath(documents);
     const QString program = TestEnvironment::programFolder();
+    const QString ownDocuments = TestEnvironment::home() + QStringLiteral("documents/");
+    QDir().mkpath(ownDocuments);
     const struct {
         const char *why;
         QVariant stored;
@@ -378,6 +382,7 @@ TEST_F(BrevantTest, LastDirectoryIsTheUsersDocumentsUntilTheUserPicksAnother)
         {"an empty value", QString(), documents},
         {"the program folder an earlier start stored", program, documents},
         {"the same without its slash", program.chopped(1), documents},
+        {"the folder of the programs' documents an earlier start stored", ownDocuments, documents},
         {"a folder the user picked", QStringLiteral("/somewhere/"), QStringLiteral("/somewhere/")},
         {"a folder in the program folder", program + QStringLiteral("clipart/"), program + QStringLiteral("clipart/")},
     };
@@ -394,19 +399,20 @@ TEST_F(BrevantTest, LastDirectoryIsTheUsersDocumentsUntilTheUserPicksAnother)
     }
 }
 
-// The very first start comes before anything is written in the user's documents, so that
-// folder is not there yet when the file boxes' folder is stored: it is the documents all the
-// same, never the home folder above them.
+// The very first start may come before the user's documents folder is there: the file boxes'
+// folder is the documents all the same, never the home folder above them, and the documents
+// are not the program's to make.
 TEST_F(BrevantTest, AFirstStartStoresTheUsersDocumentsBeforeTheyExist)
 {
     prepareData();
-    const QString documents = TestEnvironment::home() + QStringLiteral("documents/");
-    QDir(documents).removeRecursively();
-    ASSERT_FALSE(QFileInfo::exists(documents));
+    const QString home = TestEnvironment::home() + QStringLiteral("user");
+    QDir().mkpath(home);
+    const ScopedEnvironment desktop({{"HOME", home}, {"XDG_CONFIG_HOME", std::nullopt}});
+    const QString documents = home + QStringLiteral("/Documents/");
     Registry::deleteValue(Registry::Root::CurrentUser, kSettings, QStringLiteral("Last Directory"));
     frmBrevant *w = start();
     EXPECT_EQ(userValue(kSettings, QStringLiteral("Last Directory")).toString(), documents);
-    EXPECT_TRUE(QFileInfo(documents).isDir());
+    EXPECT_FALSE(QFileInfo::exists(documents));
     close(w);
 }
 

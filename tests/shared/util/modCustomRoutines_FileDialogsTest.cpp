@@ -47,9 +47,12 @@ TEST(modCustomRoutines_FileDialogs, OpenStartsInTheFirstFolderThatExists)
     const QString start = makeFolder("start");
     const QString last = makeFolder("last");
     Registry::write(Registry::Root::CurrentUser, kSettings, "Last Directory", last, Registry::String);
-    // The user's documents hold the program's own folder; a dialog opens in the user's, not the program's.
+    // A dialog opens in the desktop's documents folder, not in the programs' own documents folder
+    // that BREVANT_HOME moves.
     QDir().mkpath(Folders::documentsFolder());
-    const QString documents = makeFolder("documents") + "/";
+    const QString home = makeFolder("user");
+    const ScopedEnvironment desktop({{"HOME", home}, {"XDG_CONFIG_HOME", std::nullopt}});
+    const QString documents = makeFolder("user/Documents") + "/";
     EXPECT_EQ(UserDocumentsFolder(), documents);
 
     const struct { QString start, valueName, expected; } cases[] = {
@@ -75,14 +78,17 @@ TEST(modCustomRoutines_FileDialogs, OpenStartsInTheFirstFolderThatExists)
     GetOpenFileName("Open", textFilter(), "Last Directory", QString(), nullptr);
     EXPECT_EQ(answers.seen()[0].extra.toMap()["InitDir"].toString(), documents);
 
-    // The export dialog too. A documents folder not made yet (nothing has been written in it)
-    // is made: the dialog opens in the user's documents, never in the home folder above them.
+    // The export dialog too. Without a documents folder the dialogs open in the home folder,
+    // and the user's documents are not the programs' to make.
     answers.expect("ShowSave", QVariant());
     GetSaveFileName("Export File Name", textFilter(), QString(), "txt", QString(), nullptr);
     EXPECT_EQ(answers.seen()[1].extra.toMap()["InitDir"].toString(), documents);
     QDir(documents).removeRecursively();
     EXPECT_EQ(UserDocumentsFolder(), documents);
-    EXPECT_TRUE(QFileInfo(documents).isDir());
+    answers.expect("ShowSave", QVariant());
+    GetSaveFileName("Export File Name", textFilter(), QString(), "txt", QString(), nullptr);
+    EXPECT_EQ(answers.seen()[2].extra.toMap()["InitDir"].toString(), home + "/");
+    EXPECT_FALSE(QFileInfo::exists(documents));
 }
 
 TEST(modCustomRoutines_FileDialogs, OpenRemembersTheFolderOfTheChosenFile)
