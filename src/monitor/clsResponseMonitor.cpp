@@ -125,6 +125,17 @@ QString headerText(const MailMessage &m)
     return out;
 }
 
+// The text a reply is stored and classified with, the same whichever route fetched it: of a
+// multipart message the text of its first part, found within the depth its parts are read to,
+// or none; of any other its body. The body of a multipart message as it stands, boundaries and
+// all, is never taken: it holds the parts past that depth too, with whatever commands they say.
+QString replyText(const MailMessage &m)
+{
+    if (m.mainType().compare(QLatin1String("multipart"), Qt::CaseInsensitive) == 0)
+        return m.partTexts().value(0);
+    return m.bodyText();
+}
+
 // A message read over IMAP as reply handling takes it; the error it raised instead, if any.
 struct ImapReply {
     clsReplyStore::Reply reply;
@@ -143,13 +154,7 @@ ImapReply imapReply(const QByteArray &raw)
         const MailMessage m = MailMessage::parse(raw);
         clsReplyStore::Reply &r = out.reply;
         r.messageId = m.messageId();
-        if (m.contentType().contains(u'/')) {
-            r.body = m.partText(QStringLiteral("1"));
-            if (r.body.isEmpty())
-                r.body = m.bodyText();
-        } else {
-            r.body = m.bodyText();
-        }
+        r.body = replyText(m);
         r.subject = m.subject();
         r.storedSubject = r.subject;
         r.from = m.from();
@@ -210,10 +215,7 @@ clsReplyStore::Reply replyOf(const MailMessage &m)
     r.storedSubject = r.subject.left(150);
     r.messageId = m.messageId();
     r.received = readDate(m.dateText());
-    if (m.mainType().compare(QLatin1String("multipart"), Qt::CaseInsensitive) == 0)
-        r.body = m.partTexts().value(0);
-    else
-        r.body = m.bodyText();
+    r.body = replyText(m);
     r.addressText = r.senderAddress + kCrLf + replyTo + kCrLf + from + kCrLf + r.body;
     r.from = r.senderAddress;
     r.recognitionSender = r.senderAddress;

@@ -3,6 +3,7 @@
 #include "MonitorFixture.h"
 #include "shared/settings/clsAccounts.h"
 #include "shared/settings/clsHandOverLock.h"
+#include "platform/net/MailMessage.h"
 #include "platform/net/NetError.h"
 #include "platform/net/ReadLimits.h"
 #include "platform/MessageBox.h"
@@ -590,40 +591,78 @@ TEST_F(ResponseMonitor, AReplyPastTheSizeLimitStaysOnTheServerAndIsNamed)
     EXPECT_TRUE(dovecot.messageFiles().isEmpty());
 }
 
-// A reply whose parts nest 5,000 deep (a tenth of a megabyte; once the monitor read it for minutes
-// and stored nothing meanwhile): it is stored over either route with the reader's text, found
-// above the depth the parts are read to, and the reply after it is stored too.
-TEST_F(ResponseMonitor, AReplyNestedFarPastTheDepthReadIsStoredWithTheTextFoundAboveIt)
+// The content of a multipart of boundary b0 whose parts nest `depth` deep (b0, b1, ...), with
+// one text at the bottom; kNestedType is its type.
+const QByteArray kNestedType = "Content-Type: multipart/mixed; boundary=\"b0\"\r\n";
+QByteArray nestedParts(int depth, const QByteArray &bottom)
 {
-    QByteArray body = "--top\r\nContent-Type: multipart/alternative; boundary=\"alt\"\r\n\r\n"
-                      "--alt\r\nContent-Type: text/plain\r\n\r\nPlease remove me.\r\n"
-                      "--alt\r\nContent-Type: multipart/mixed; boundary=\"b0\"\r\n\r\n";
-    const int depth = 5000;
+    QByteArray parts;
     for (int i = 1; i < depth; ++i)
-        body += "--b" + QByteArray::number(i - 1) + "\r\nContent-Type: multipart/mixed; boundary=\"b" + QByteArray::number(i)
-                + "\"\r\n\r\n";
-    body += "--b" + QByteArray::number(depth - 1) + "\r\nContent-Type: text/plain\r\n\r\nat the bottom\r\n";
+        parts += "--b" + QByteArray::number(i - 1) + "\r\nContent-Type: multipart/mixed; boundary=\"b" + QByteArray::number(i)
+                 + "\"\r\n\r\n";
+    parts += "--b" + QByteArray::number(depth - 1) + "\r\nContent-Type: text/plain\r\n\r\n" + bottom + "\r\n";
     for (int i = depth - 1; i >= 0; --i)
-        body += "--b" + QByteArray::number(i) + "--\r\n";
-    body += "--alt--\r\n--top--\r\n";
-    const QByteArray nested = mail("Ann Lee <ann@x.org>", "news@news.example", "remove", body, "deep@x",
-                                   "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"top\"\r\n");
-    for (const bool imap : {true, false}) { // IMAP first: it leaves the replies for POP3
-        SCOPED_TRACE(imap ? "IMAP" : "POP3");
-        errors.clear();
-        reply.exec(QStringLiteral("DELETE FROM [Activity]"));
-        if (imap) {
-            dovecot.addMessage(nested);
-            dovecot.addMessage(mail("bob@x.org", "news@news.example", "after", "2\r\n", "2@x"));
+        parts += "--b" + QByteArray::number(i) + "--\r\n";
+    return parts;
+}
+
+// A reply whose parts nest past the depth they are read to, 5,000 deep (a tenth of a megabyte;
+// once the monitor read it for minutes and stored nothing meanwhile) or just past it: it is
+// stored over either route with the text found above that depth (the reader's text, or none),
+// never with what lies below it, and the reply after it is stored too. Process Mail then acts on
+// no command of the parts past the depth, whichever route fetched the reply.
+TEST_F(ResponseMonitor, AReplyNestedPastTheDepthReadIsStoredWithTheTextFoundAboveItOverEitherRoute)
+{
+    const qint64 ann = main.add(QStringLiteral("Member"), {{QStringLiteral("MailingListID"), 1},
+                                                           {QStringLiteral("Email"), QStringLiteral("ann@x.org")},
+                                                           {QStringLiteral("_Status"), 0}});
+    addPhrase(2, QStringLiteral("unsubscribe"), false, false, false, true);
+    const struct {
+        const char *why;
+        QByteArray type; // of the message
+        QByteArray body;
+        QString stored;
+    } cases[] = {
+        {"the reader's text beside parts nested 5,000 deep", "Content-Type: multipart/mixed; boundary=\"top\"\r\n",
+         "--top\r\nContent-Type: multipart/alternative; boundary=\"alt\"\r\n\r\n"
+         "--alt\r\nContent-Type: text/plain\r\n\r\nPlease remove me.\r\n--alt\r\n"
+             + kNestedType + "\r\n" + nestedParts(5000, "unsubscribe") + "--alt--\r\n--top--\r\n",
+         QStringLiteral("Please remove me.")},
+        {"one text, one level past the depth", kNestedType, nestedParts(MailMessage::MaxDepth + 1, "unsubscribe"), QString()},
+        {"one text, 20,000 deep", kNestedType, nestedParts(20000, "unsubscribe"), QString()},
+    };
+    for (const auto &c : cases) {
+        for (const bool imap : {true, false}) { // IMAP first: it leaves the replies for POP3
+            SCOPED_TRACE(std::string(c.why) + (imap ? ", IMAP" : ", POP3"));
+            errors.clear();
+            reply.exec(QStringLiteral("DELETE FROM [Activity]"));
+            main.exec(QStringLiteral("UPDATE [Member] SET [_Status] = 0"));
+            main.exec(QStringLiteral("DELETE FROM [Removal]"));
+            if (imap) {
+                dovecot.addMessage(
+                    mail("Ann Lee <ann@x.org>", "news@news.example", "deep", c.body, "deep@x", "MIME-Version: 1.0\r\n" + c.type));
+                dovecot.addMessage(mail("bob@x.org", "news@news.example", "after", "2\r\n", "2@x"));
+            }
+            saveListOn(dovecot, imap, true);
+            ASSERT_NO_FATAL_FAILURE(fetchList());
+            EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
+            const QList<QSqlRecord> rows = replies();
+            ASSERT_EQ(rows.size(), 2);
+            EXPECT_EQ(rows[0].value("Subject").toString(), "deep");
+            EXPECT_EQ(rows[0].value("Body").toString(), c.stored);
+            EXPECT_EQ(rows[0].value("EmailTypeID").toInt(), 0) << "nothing of the parts past the depth is classified";
+            EXPECT_EQ(rows[1].value("Subject").toString(), "after");
+
+            M monitor(reporter());
+            ASSERT_TRUE(monitor.Form_Load());
+            monitor.SubClass1_WndMessage(M::MailCheckMessage, 1, 1);
+            runToEnd(monitor);
+            EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
+            EXPECT_EQ(reply.scalar(QStringLiteral("SELECT COUNT(*) FROM [Activity] WHERE [Processed] = 0")).toInt(), 0);
+            EXPECT_EQ(main.scalar(QStringLiteral("SELECT [_Status] FROM [Member] WHERE [MemberID] = ?"), {ann}).toInt(), 0)
+                << "still subscribed";
+            EXPECT_EQ(main.scalar(QStringLiteral("SELECT COUNT(*) FROM [Removal]")).toInt(), 0);
         }
-        saveListOn(dovecot, imap, true);
-        ASSERT_NO_FATAL_FAILURE(fetchList());
-        EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
-        const QList<QSqlRecord> rows = replies();
-        ASSERT_EQ(rows.size(), 2);
-        EXPECT_EQ(rows[0].value("Subject").toString(), "remove");
-        EXPECT_EQ(rows[0].value("Body").toString(), "Please remove me.");
-        EXPECT_EQ(rows[1].value("Subject").toString(), "after");
     }
     EXPECT_TRUE(dovecot.messageFiles().isEmpty()) << "stored, then deleted";
 }
