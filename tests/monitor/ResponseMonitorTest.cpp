@@ -783,6 +783,94 @@ TEST_F(ResponseMonitor, AReplyAnnouncedPastTheSizeLimitAsItComesIsNamedOnceAndTh
     EXPECT_TRUE(server.received().contains("A006 LOGOUT")) << server.received().join(u'\n').toStdString();
 }
 
+// The one reply of a mailbox, announced as a literal of 4 GB or told past the size limit, is told
+// once, in the one message that names it, whatever the server does when it is asked for the
+// reply's headers to name it (over a new connection where the first was closed before the reply's
+// bytes): it names it, it announces 4 GB again, or it hangs up. Once a second message told of the
+// new connection's failure, or of the header fetch's, as the reply's own. The message is the
+// last step of the run: whatever it is answered, it is told once (again when answered retry) and
+// nothing is stored or told after it.
+TEST_F(ResponseMonitor, TheOneReplyOfAMailboxPastTheSizeLimitIsToldOnceWhateverTheServerDoesToNameIt)
+{
+    const QStringList login = {"send * OK ready", "recv", "send * CAPABILITY IMAP4rev1", "send A001 OK done", "recv",
+                               "send A002 OK logged in"};
+    const QString fieldsFetch = QStringLiteral("FETCH 1 (BODY.PEEK[HEADER.FIELDS (FROM SUBJECT DATE)])");
+    const QString fields = QStringLiteral("send * 1 FETCH (BODY[HEADER.FIELDS (FROM SUBJECT DATE)] {%1}");
+    const QByteArray bigHeaders = "From: Big Sender <big@x.org>\r\nSubject: my photos\r\nDate: Tue, 14 Dec 2004 10:11:12 -0500\r\n\r\n";
+    // The first connection up to the sizes of the one message.
+    const auto sized = [&](const char *size) {
+        return login
+               + QStringList{"recv", "send * LIST () \"/\" INBOX", "send A003 OK done", "recv", "send * 1 EXISTS",
+                             "send A004 OK done", "recv", QStringLiteral("send * 1 FETCH (RFC822.SIZE %1)").arg(size),
+                             "send A005 OK done"};
+    };
+    const QStringList announced = sized("5000000") + QStringList{"recv", "send * 1 FETCH (BODY[] {4294967296}", "flood 0123456789"};
+    const QStringList again = QStringList{"connection"} + login
+                              + QStringList{"recvuntil A003 EXAMINE \"inbox\"", "send * 1 EXISTS", "send A003 OK done"};
+    const QStringList named = ScriptedServer::sendLines(bigHeaders) + QStringList{"send )", "send A004 OK done"};
+    const QString byHeaders = QStringLiteral("from Big Sender <big@x.org>, \"my photos\", Tue, 14 Dec 2004 10:11:12 -0500 (4.0 GB)");
+    const QString byNumber = QStringLiteral("message 1 (4.0 GB)");
+    const struct {
+        const char *why;
+        QStringList script;
+        QString named;
+    } cases[] = {
+        {"announced as 4 GB, named over a new connection",
+         announced + again + QStringList{"recvuntil A004 " + fieldsFetch, fields.arg(bigHeaders.size())} + named, byHeaders},
+        {"announced as 4 GB, the header fetch announced as 4 GB too",
+         announced + again + QStringList{"recvuntil A004 " + fieldsFetch, fields.arg(4294967296LL), "flood 0123456789"},
+         byNumber},
+        {"announced as 4 GB, the new connection closed at once", announced + QStringList{"connection", "close"}, byNumber},
+        {"announced as 4 GB, the new connection closed after its log-in", announced + QStringList{"connection"} + login,
+         byNumber},
+        {"announced as 4 GB, the new connection closed at the header fetch",
+         announced + again + QStringList{"recvuntil A004 " + fieldsFetch, "close"}, byNumber},
+        {"told as 4 GB, the header fetch announced as 4 GB",
+         sized("4294967296") + QStringList{"recvuntil A006 " + fieldsFetch, fields.arg(4294967296LL), "flood 0123456789"},
+         byNumber},
+    };
+    const struct {
+        const char *name;
+        qint32 first, then; // the answers to the message, and to its second showing
+        int told;
+    } answers[] = {{"continue", 3, 3, 1}, {"leave", 0, 0, 1}, {"abort", 1, 1, 1}, {"retry, then continue", 2, 3, 2}};
+    for (const auto &c : cases) {
+        for (const auto &a : answers) {
+            SCOPED_TRACE(std::string(c.why) + ", answered " + a.name);
+            errors.clear();
+            ScriptedServer server;
+            ASSERT_TRUE(server.start(c.script)) << server.errorString().toStdString();
+            saveList(1, [&](clsSettings &s) {
+                s.m_lSubscriptionUseBVN = 1;
+                s.m_sSendingPOPServer = QStringLiteral("127.0.0.1:%1").arg(server.port());
+                s.m_sSendingLoginName = QStringLiteral("alice");
+                s.m_sSendingPassword = QStringLiteral("secret");
+                s.m_lSendingIMAP = 1;
+            });
+            answer = a.first;
+            M monitor([&](qint32 number, const QString &description, const QString &procedure, const QString &extra) {
+                const qint32 given = reporter()(number, description, procedure, extra);
+                answer = a.then;
+                return given;
+            });
+            ASSERT_TRUE(monitor.Form_Load());
+            monitor.SubClass1_WndMessage(M::MailCheckMessage, 0, 1);
+            ASSERT_NO_FATAL_FAILURE(runToEnd(monitor));
+            EXPECT_EQ(errors.size(), a.told) << errors.join(u'|').toStdString();
+            for (const QString &error : std::as_const(errors))
+                EXPECT_EQ(error.toStdString(),
+                          QStringLiteral("%1 frmEmailReader_TooLarge A reply in the mailbox alice on 127.0.0.1:%2 is larger "
+                                         "than the %3 a reply may have. It was not fetched and stays on the mail server:\n")
+                                  .arg(NetErr::MessageTooLarge)
+                                  .arg(server.port())
+                                  .arg(ReadLimits::sizeText(ReadLimits().messageSize))
+                                  .toStdString()
+                              + c.named.toStdString());
+            EXPECT_TRUE(replies().isEmpty());
+        }
+    }
+}
+
 // A server that hangs up in the middle of a reply over IMAP: that is told once, the replies
 // before it are stored, and the batches after it are not asked of a connection that is gone
 // (each once told that the socket was not connected).
