@@ -11,7 +11,6 @@
 #include "shared/util/clsName.h"
 #include "shared/util/modExtLib_Address.h"
 #include "shared/util/modExtLib_Files.h"
-#include "shared/util/modExtLib_Text.h"
 
 #include <QCryptographicHash>
 #include <QDate>
@@ -269,7 +268,7 @@ struct Match {
     QString address;
 };
 
-Match findSender(Statements &s, qint32 list, const QString &sender, const QString &collectionIn)
+Match findSender(Statements &s, qint32 list, const QString &sender, const QString &collection)
 {
     Match m;
     if (!sender.isEmpty()) {
@@ -279,19 +278,15 @@ Match findSender(Statements &s, qint32 list, const QString &sender, const QStrin
             return m;
         }
     }
-    QString collection = collectionIn;
-    const QString semicolon = QStringLiteral(";");
-    while (!collection.isEmpty()) {
-        // Collected addresses are looked up as they stand, blanks included.
-        const QString candidate = modExtLib::TextBefore(collection, semicolon);
-        if (!candidate.isEmpty()) {
-            m.member = s.findMember.first({list, candidate});
-            if (m.member) {
-                m.address = candidate;
-                return m;
-            }
+    // Collected addresses are looked up as they stand, blanks included, one after the other in
+    // place: a reply may have collected millions of them.
+    for (const QStringView part : QStringView(collection).tokenize(u';', Qt::SkipEmptyParts)) {
+        const QString candidate = part.toString();
+        m.member = s.findMember.first({list, candidate});
+        if (m.member) {
+            m.address = candidate;
+            return m;
         }
-        collection = modExtLib::TextAfter(collection, semicolon);
     }
     return m;
 }

@@ -246,6 +246,23 @@ TEST_F(ProcessMail, EachCategoryBySenderFoundOrNot)
     }
 }
 
+// The member a reply concerns is found by the first of its collected addresses that is a member's,
+// however many came before it (a reply of address after address collects millions); empty parts
+// are passed over and the others looked up as they stand.
+TEST_F(ProcessMail, TheCollectedAddressOfAMemberIsFoundAmongManyOthers)
+{
+    QStringList others;
+    for (int i = 0; i < 50000; ++i)
+        others << QStringLiteral("reader%1@example.net").arg(i);
+    const qint64 id = addReply("nobody", ";; " + others.join(u';') + "; ;" + kAnn + ";zed@example.org;", 2, true);
+    run();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    EXPECT_EQ(processed(id), -1);
+    EXPECT_EQ(member(annId).value("_Status").toInt(), -1);
+    EXPECT_EQ(removals(kAnn), 1);
+    EXPECT_EQ(takeJob(), QStringList{kAnn});
+}
+
 TEST_F(ProcessMail, TwoConfirmationsMakeOneJobAndOneSenderStart)
 {
     main.add("Member", {{"MailingListID", 1}, {"Email", "bob@example.org"}, {"_Status", 0}});
