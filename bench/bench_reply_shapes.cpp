@@ -17,21 +17,16 @@
 #include "monitor/clsReplyStore.h"
 #include "monitor/clsResponseMonitor.h"
 #include "platform/Clock.h"
-#include "platform/Folders.h"
 #include "platform/net/MailMessage.h"
 #include "shared/settings/Db.h"
-#include "shared/settings/SettingsErrors.h"
 #include "shared/settings/clsSettings.h"
-#include "shared/settings/modBrevant_Folders.h"
 #include "shared/settings/modSchema.h"
 #include "shared/util/modExtLib_Address.h"
 #include "support/Servers.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -69,16 +64,13 @@ QByteArray reply(const Shape &shape, qint64 size)
     return m;
 }
 
-double best(int runs, const std::function<void()> &work)
+// Seconds the work takes, once.
+double timed(const std::function<void()> &work)
 {
-    double least = 1e30;
-    for (int r = 0; r < runs; ++r) {
-        QElapsedTimer t;
-        t.start();
-        work();
-        least = std::min(least, t.nsecsElapsed() / 1e9);
-    }
-    return least;
+    QElapsedTimer t;
+    t.start();
+    work();
+    return t.nsecsElapsed() / 1e9;
 }
 
 QList<const Shape *> chosen(const QStringList &names)
@@ -96,13 +88,13 @@ int stages(qint64 size, const QStringList &names)
     for (const Shape *shape : chosen(names)) {
         const QByteArray raw = reply(*shape, size);
         MailMessage m;
-        const double p = best(1, [&] { m = MailMessage::parse(raw); });
+        const double p = timed([&] { m = MailMessage::parse(raw); });
         QString found;
-        const double a = best(1, [&] { found = modExtLib::ExtractEmailAddresses(m.bodyText(), QStringLiteral(";")); });
+        const double a = timed([&] { found = modExtLib::ExtractEmailAddresses(m.bodyText(), QStringLiteral(";")); });
         clsReplyStore::Reply r;
         r.displayName = QStringLiteral("Ann Lee");
         r.addressText = m.fromAddress() + QStringLiteral("\r\n\r\n") + m.bodyText();
-        const double w = best(1, [&] { clsReplyStore::Prepare(r); });
+        const double w = timed([&] { clsReplyStore::Prepare(r); });
         std::printf("%-16s %10lld %10.3f s %10.3f s %10.3f s   (%lld characters of addresses)\n", shape->name,
                     static_cast<long long>(raw.size()), p, a, w, static_cast<long long>(found.size()));
     }
@@ -113,55 +105,23 @@ int stages(qint64 size, const QStringList &names)
 double fetch(const QByteArray &raw, bool imap, int runs)
 {
     double least = 1e30;
-    for (int run = 0; run < runs; ++run) {
-        QTemporaryDir home;
-        qputenv("BREVANT_HOME", home.path().toLocal8Bit());
-        QDir().mkpath(Folders::defaultDataFolder());
-        const QString data = modBrevant::GetFolder(modBrevant::DataFolder);
-        QDir().mkpath(data);
-        Db::OpenOptions create;
-        create.create = true;
-        {
-            Db db = Db::open(data + modSchema::MainDatabaseName, QStringLiteral("bench.main"), create);
-            modSchema::CreateMainDatabase(db);
-            db.add(QStringLiteral("MailingList"), {{QStringLiteral("MailingListName"), QStringLiteral("News")}});
-            db.close();
-            Db reply = Db::open(data + modSchema::ReplyDatabaseName, QStringLiteral("bench.reply"), create);
-            modSchema::CreateReplyDatabase(reply);
-            reply.close();
-        }
-        int errors = 0;
-        const ErrorTrap::Reporter reporter = [&](qint32 number, const QString &description, const QString &, const QString &) {
-            std::fprintf(stderr, "  error %d: %s\n", number, qPrintable(description.left(300)));
-            ++errors;
-            return 3; // continue
-        };
-        SettingsErrors::setReporter(reporter);
+    for (int r = 0; r < runs; ++r) {
+        BenchMonitor::FreshHome run;
+        const QString &data = run.data;
         DovecotServer dovecot;
         dovecot.addMessage(raw);
         if (!dovecot.start()) {
             std::fprintf(stderr, "dovecot: %s\n", qPrintable(dovecot.errorString()));
             return -1;
         }
-        {
-            clsSettings s;
-            s.setWorkingFolder(data);
-            s.setMailingListID(1);
-            s.m_lSubscriptionUseBVN = 1;
-            s.m_sSendingPOPServer = QStringLiteral("127.0.0.1:%1").arg(imap ? dovecot.imapPort() : dovecot.pop3Port());
-            s.m_sSendingLoginName = dovecot.user();
-            s.m_sSendingPassword = dovecot.password();
-            s.m_lSendingIMAP = imap ? 1 : 0;
-            s.m_lAlwaysCleanServer = 0;
-            s.SaveMailingList();
-        }
+        BenchMonitor::saveList(data, imap ? dovecot.imapPort() : dovecot.pop3Port(), imap);
         Clock::TestClock clock;
         clock.current = QDateTime::currentDateTime();
         Clock::install(&clock);
         QElapsedTimer timer;
         timer.start();
         {
-            clsResponseMonitor monitor(reporter);
+            clsResponseMonitor monitor(run.reporter);
             BenchMonitor::runCheck(monitor, 1);
         }
         const double seconds = double(timer.nsecsElapsed()) / 1e9;
@@ -170,8 +130,8 @@ double fetch(const QByteArray &raw, bool imap, int runs)
         const qint64 length = db.scalar(QStringLiteral("SELECT SUM([BodyLength]) FROM [Activity]")).toLongLong();
         const int rows = db.scalar(QStringLiteral("SELECT COUNT(*) FROM [Activity]")).toInt();
         db.close();
-        if (rows != 1 || errors != 0 || length < raw.size() / 2) {
-            std::fprintf(stderr, "  %d rows, %d errors, %lld characters stored\n", rows, errors, static_cast<long long>(length));
+        if (rows != 1 || run.errors != 0 || length < raw.size() / 2) {
+            std::fprintf(stderr, "  %d rows, %d errors, %lld characters stored\n", rows, run.errors, static_cast<long long>(length));
             return -1;
         }
         least = std::min(least, seconds);

@@ -223,16 +223,12 @@ protected:
 
     void readOver(bool imap)
     {
-        saveList(1, [&](clsSettings &s) {
-            sendingSettings(s);
-            s.m_lSubscriptionUseBVN = 1;
-            s.m_sSendingPOPServer = QStringLiteral("127.0.0.1:%1").arg(imap ? dovecot.imapPort() : dovecot.pop3Port());
-            s.m_sSendingLoginName = dovecot.user();
-            s.m_sSendingPassword = dovecot.password();
-            s.m_lSendingIMAP = imap ? 1 : 0;
-            s.m_lAlwaysCleanServer = 0;
-            s.m_lResponseConfirmation = 1;
-        });
+        saveListReadingFrom(imap ? dovecot.imapPort() : dovecot.pop3Port(), imap, dovecot.user(), dovecot.password(),
+                            [&](clsSettings &s) {
+                                sendingSettings(s);
+                                s.m_lAlwaysCleanServer = 0;
+                                s.m_lResponseConfirmation = 1;
+                            });
     }
 
     DovecotServer dovecot;

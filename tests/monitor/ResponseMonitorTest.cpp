@@ -49,17 +49,13 @@ protected:
     // The list reads its replies from the sending account's mailbox on the test server.
     void saveListOn(DovecotServer &server, bool imap, bool clean, const std::function<void(clsSettings &)> &more = {})
     {
-        saveList(1, [&](clsSettings &s) {
-            s.m_lSubscriptionUseBVN = 1;
-            s.m_sSendingPOPServer = QStringLiteral("127.0.0.1:%1").arg(imap ? server.imapPort() : server.pop3Port());
-            s.m_sSendingLoginName = server.user();
-            s.m_sSendingPassword = server.password();
-            s.m_lSendingIMAP = imap ? 1 : 0;
-            s.m_lAlwaysCleanServer = clean ? 1 : 0;
-            s.m_sSubscriptionSubscribeEmail = QStringLiteral("join@news.example");
-            if (more)
-                more(s);
-        });
+        saveListReadingFrom(imap ? server.imapPort() : server.pop3Port(), imap, server.user(), server.password(),
+                            [&](clsSettings &s) {
+                                s.m_lAlwaysCleanServer = clean ? 1 : 0;
+                                s.m_sSubscriptionSubscribeEmail = QStringLiteral("join@news.example");
+                                if (more)
+                                    more(s);
+                            });
     }
 
     // Works the ticks as the timer would call them, until the run has ended.
@@ -524,14 +520,7 @@ TEST_F(ResponseMonitor, AConnectionLostInThePop3WalkKeepsTheMessagesBeforeItStor
                << "send " << "send line one" << "close";
         ScriptedServer server;
         ASSERT_TRUE(server.start(script)) << server.errorString().toStdString();
-        saveList(1, [&](clsSettings &s) {
-            s.m_lSubscriptionUseBVN = 1;
-            s.m_sSendingPOPServer = QStringLiteral("127.0.0.1:%1").arg(server.port());
-            s.m_sSendingLoginName = QStringLiteral("alice");
-            s.m_sSendingPassword = QStringLiteral("secret");
-            s.m_lSendingIMAP = 0;
-            s.m_lAlwaysCleanServer = 1;
-        });
+        saveListReadingFrom(server, false, [](clsSettings &s) { s.m_lAlwaysCleanServer = 1; });
         M monitor(reporter());
         ASSERT_TRUE(monitor.Form_Load());
         monitor.SubClass1_WndMessage(M::MailCheckMessage, 0, 1);
@@ -709,14 +698,7 @@ TEST_F(ResponseMonitor, WhateverTheServerSendsTheMonitorHoldsNoMoreThanAMessageM
         reply.exec(QStringLiteral("DELETE FROM [Activity]"));
         ScriptedServer server;
         ASSERT_TRUE(server.start(c.script)) << server.errorString().toStdString();
-        saveList(1, [&](clsSettings &s) {
-            s.m_lSubscriptionUseBVN = 1;
-            s.m_sSendingPOPServer = QStringLiteral("127.0.0.1:%1").arg(server.port());
-            s.m_sSendingLoginName = QStringLiteral("alice");
-            s.m_sSendingPassword = QStringLiteral("secret");
-            s.m_lSendingIMAP = c.imap ? 1 : 0;
-            s.m_lAlwaysCleanServer = 1;
-        });
+        saveListReadingFrom(server, c.imap, [](clsSettings &s) { s.m_lAlwaysCleanServer = 1; });
         ASSERT_NO_FATAL_FAILURE(fetchList());
         ASSERT_EQ(errors.size(), 1) << errors.join(u'|').toStdString();
         EXPECT_TRUE(errors[0].startsWith(QString::number(NetErr::MessageTooLarge))) << errors[0].toStdString();
@@ -759,13 +741,7 @@ TEST_F(ResponseMonitor, AReplyAnnouncedPastTheSizeLimitAsItComesIsNamedOnceAndTh
         + QStringList{"send )", "send A005 OK done", "recvuntil A006 LOGOUT", "send * BYE bye", "send A006 OK bye"};
     ScriptedServer server;
     ASSERT_TRUE(server.start(script)) << server.errorString().toStdString();
-    saveList(1, [&](clsSettings &s) {
-        s.m_lSubscriptionUseBVN = 1;
-        s.m_sSendingPOPServer = QStringLiteral("127.0.0.1:%1").arg(server.port());
-        s.m_sSendingLoginName = QStringLiteral("alice");
-        s.m_sSendingPassword = QStringLiteral("secret");
-        s.m_lSendingIMAP = 1;
-    });
+    saveListReadingFrom(server, true);
     ASSERT_NO_FATAL_FAILURE(fetchList());
     QStringList subjects;
     for (const QSqlRecord &row : replies())
@@ -840,13 +816,7 @@ TEST_F(ResponseMonitor, TheOneReplyOfAMailboxPastTheSizeLimitIsToldOnceWhateverT
             errors.clear();
             ScriptedServer server;
             ASSERT_TRUE(server.start(c.script)) << server.errorString().toStdString();
-            saveList(1, [&](clsSettings &s) {
-                s.m_lSubscriptionUseBVN = 1;
-                s.m_sSendingPOPServer = QStringLiteral("127.0.0.1:%1").arg(server.port());
-                s.m_sSendingLoginName = QStringLiteral("alice");
-                s.m_sSendingPassword = QStringLiteral("secret");
-                s.m_lSendingIMAP = 1;
-            });
+            saveListReadingFrom(server, true);
             answer = a.first;
             M monitor([&](qint32 number, const QString &description, const QString &procedure, const QString &extra) {
                 const qint32 given = reporter()(number, description, procedure, extra);
@@ -888,13 +858,7 @@ TEST_F(ResponseMonitor, AnImapConnectionLostInTheMiddleOfTheMailboxIsToldOnce)
                              + QStringList{"send )", "send A006 OK done", "send * 2 FETCH (BODY[] {400}", "send Subject: cut",
                                            "close"}))
         << server.errorString().toStdString();
-    saveList(1, [&](clsSettings &s) {
-        s.m_lSubscriptionUseBVN = 1;
-        s.m_sSendingPOPServer = QStringLiteral("127.0.0.1:%1").arg(server.port());
-        s.m_sSendingLoginName = QStringLiteral("alice");
-        s.m_sSendingPassword = QStringLiteral("secret");
-        s.m_lSendingIMAP = 1;
-    });
+    saveListReadingFrom(server, true);
     ASSERT_NO_FATAL_FAILURE(fetchList());
     ASSERT_EQ(errors.size(), 1) << errors.join(u'|').toStdString();
     EXPECT_TRUE(errors[0].startsWith(QString::number(NetErr::Disconnected))) << errors[0].toStdString();
