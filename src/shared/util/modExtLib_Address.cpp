@@ -129,7 +129,8 @@ QString ExtractEmailAddresses(QString textIn, const QString &separator)
     // from the text as it stands:
     // - a full stop followed by a blank or by CR LF parts words (the end of a sentence), and
     //   otherwise only when it ends "www." (the start of a web address, which then goes whole);
-    // - "mailto:" goes whole; CR LF parts words, a CR or an LF alone does not;
+    // - a colon parts words, and "mailto:" goes whole;
+    // - CR LF parts words, a CR or an LF alone does not;
     // - the characters of partsWordsAsABlank.
     const QStringView text(textIn);
     const qsizetype size = text.size();
