@@ -15,21 +15,16 @@
 #include "BenchMonitor.h"
 #include "monitor/clsResponseMonitor.h"
 #include "platform/Clock.h"
-#include "platform/Folders.h"
 #include "platform/net/ReadLimits.h"
 #include "shared/settings/Db.h"
-#include "shared/settings/SettingsErrors.h"
 #include "shared/settings/clsSettings.h"
-#include "shared/settings/modBrevant_Folders.h"
 #include "shared/settings/modSchema.h"
 #include "support/Servers.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QThread>
 
 #include <cstdio>
@@ -71,29 +66,10 @@ QByteArray largeReply(int i, qint64 size)
 // The case, in this process: the list on the server, the fetch, the figures on stdout.
 int runCase(const QString &kind, int count, qint64 size)
 {
-    QTemporaryDir home;
-    qputenv("BREVANT_HOME", home.path().toLocal8Bit());
-    QDir().mkpath(Folders::defaultDataFolder());
-    const QString data = modBrevant::GetFolder(modBrevant::DataFolder);
-    QDir().mkpath(data);
-    Db::OpenOptions create;
-    create.create = true;
-    {
-        Db db = Db::open(data + modSchema::MainDatabaseName, QStringLiteral("bench.main"), create);
-        modSchema::CreateMainDatabase(db);
-        db.add(QStringLiteral("MailingList"), {{QStringLiteral("MailingListName"), QStringLiteral("News")}});
-        db.close();
-        Db reply = Db::open(data + modSchema::ReplyDatabaseName, QStringLiteral("bench.reply"), create);
-        modSchema::CreateReplyDatabase(reply);
-        reply.close();
-    }
-    int errors = 0;
-    const ErrorTrap::Reporter reporter = [&](qint32 number, const QString &description, const QString &, const QString &) {
-        std::fprintf(stderr, "  error %d: %s\n", number, qPrintable(description.left(300)));
-        ++errors;
-        return 3; // continue
-    };
-    SettingsErrors::setReporter(reporter);
+    BenchMonitor::FreshHome run;
+    const QString &data = run.data;
+    const ErrorTrap::Reporter &reporter = run.reporter;
+    const int &errors = run.errors;
 
     const bool imap = kind.startsWith(QLatin1String("imap"));
     DovecotServer dovecot;
@@ -128,18 +104,7 @@ int runCase(const QString &kind, int count, qint64 size)
         }
         port = imap ? dovecot.imapPort() : dovecot.pop3Port();
     }
-    {
-        clsSettings s;
-        s.setWorkingFolder(data);
-        s.setMailingListID(1);
-        s.m_lSubscriptionUseBVN = 1;
-        s.m_sSendingPOPServer = QStringLiteral("127.0.0.1:%1").arg(port);
-        s.m_sSendingLoginName = QStringLiteral("alice");
-        s.m_sSendingPassword = QStringLiteral("secret");
-        s.m_lSendingIMAP = imap ? 1 : 0;
-        s.m_lAlwaysCleanServer = 0;
-        s.SaveMailingList();
-    }
+    BenchMonitor::saveList(data, port, imap);
 
     Clock::TestClock clock;
     clock.current = QDateTime::currentDateTime();

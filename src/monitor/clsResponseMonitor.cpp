@@ -125,6 +125,17 @@ QString headerText(const MailMessage &m)
     return out;
 }
 
+// The text a reply is stored and classified with, the same whichever route fetched it: of a
+// multipart message the text of its first part, found within the depth its parts are read to,
+// or none; of any other its body. The body of a multipart message as it stands, boundaries and
+// all, is never taken: it holds the parts past that depth too, with whatever commands they say.
+QString replyText(const MailMessage &m)
+{
+    if (m.mainType().compare(QLatin1String("multipart"), Qt::CaseInsensitive) == 0)
+        return m.partTexts().value(0);
+    return m.bodyText();
+}
+
 // A message read over IMAP as reply handling takes it; the error it raised instead, if any.
 struct ImapReply {
     clsReplyStore::Reply reply;
@@ -143,13 +154,7 @@ ImapReply imapReply(const QByteArray &raw)
         const MailMessage m = MailMessage::parse(raw);
         clsReplyStore::Reply &r = out.reply;
         r.messageId = m.messageId();
-        if (m.contentType().contains(u'/')) {
-            r.body = m.partText(QStringLiteral("1"));
-            if (r.body.isEmpty())
-                r.body = m.bodyText();
-        } else {
-            r.body = m.bodyText();
-        }
+        r.body = replyText(m);
         r.subject = m.subject();
         r.storedSubject = r.subject;
         r.from = m.from();
@@ -210,10 +215,7 @@ clsReplyStore::Reply replyOf(const MailMessage &m)
     r.storedSubject = r.subject.left(150);
     r.messageId = m.messageId();
     r.received = readDate(m.dateText());
-    if (m.mainType().compare(QLatin1String("multipart"), Qt::CaseInsensitive) == 0)
-        r.body = m.partTexts().value(0);
-    else
-        r.body = m.bodyText();
+    r.body = replyText(m);
     r.addressText = r.senderAddress + kCrLf + replyTo + kCrLf + from + kCrLf + r.body;
     r.from = r.senderAddress;
     r.recognitionSender = r.senderAddress;
@@ -845,6 +847,7 @@ void clsResponseMonitor::ProcessIMAPMessages(ImapClient &imap, clsReplyStore &st
     // passed over. A batch of the read-ahead bytes (a large reply) is stored before the next
     // one comes in: two large replies are never held at once.
     qsizetype next = 0;
+    bool nameOnANewConnection = false; // the connection was closed before a reply's bytes, and none made since
     // A message that the server told within the size limit but then announced past it, as it
     // came, closed the connection before its bytes: it joins the replies left on the server, to
     // be named with them, and the batches go on without it over a new connection. Nothing else
@@ -887,6 +890,12 @@ void clsResponseMonitor::ProcessIMAPMessages(ImapClient &imap, clsReplyStore &st
                 }
             });
             if (refused) {
+                // Nothing is left to fetch: no new connection is made for the batches. The reply
+                // is named all the same, over a new connection if one can be had.
+                if (next >= batches.size()) {
+                    nameOnANewConnection = true;
+                    return false;
+                }
                 // A new connection that cannot be made is told; the rest then waits for a later run.
                 const bool reconnected = ErrorTrap(procedure, m_reporter).run([&] {
                     imap.connectToServer();
@@ -951,10 +960,22 @@ void clsResponseMonitor::ProcessIMAPMessages(ImapClient &imap, clsReplyStore &st
     if (tooLarge.isEmpty())
         return;
     std::sort(tooLarge.begin(), tooLarge.end());
-    // Named by their headers while the connection lasts (a failure above was told already).
+    // Named by their headers where the server gives them: while the connection lasts (a failure
+    // above was told already), or over a new one where the connection was closed before a reply's
+    // bytes. Whatever keeps the headers from coming (no new connection, a server that hangs up or
+    // sends past the limits there too) leaves the replies named by number and size, and is not
+    // told: each of them is told once, below.
     QList<MailMessage> headers;
-    if (imap.isConnected())
-        ErrorTrap(procedure, m_reporter).run([&] { headers = imap.fetchHeaders(tooLarge); });
+    try {
+        if (nameOnANewConnection && !imap.isConnected()) {
+            imap.connectToServer();
+            imap.selectMailbox();
+        }
+        if (imap.isConnected())
+            headers = imap.fetchHeaders(tooLarge);
+    } catch (const BvnError &) {
+        headers.clear();
+    }
     QStringList named;
     for (qsizetype i = 0; i < tooLarge.size(); ++i)
         named << namedTooLarge(tooLarge.at(i), sizes.at(tooLarge.at(i) - 1), headers.value(i));

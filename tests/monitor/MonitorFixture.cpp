@@ -61,6 +61,25 @@ void MonitorFixture::saveList(qint32 id, const std::function<void(clsSettings &)
     s.SaveMailingList();
 }
 
+void MonitorFixture::saveListReadingFrom(int port, bool imap, const QString &user, const QString &password,
+                                         const std::function<void(clsSettings &)> &more)
+{
+    saveList(1, [&](clsSettings &s) {
+        s.m_lSubscriptionUseBVN = 1;
+        s.m_sSendingPOPServer = QStringLiteral("127.0.0.1:%1").arg(port);
+        s.m_sSendingLoginName = user;
+        s.m_sSendingPassword = password;
+        s.m_lSendingIMAP = imap ? 1 : 0;
+        if (more)
+            more(s);
+    });
+}
+
+void MonitorFixture::saveListReadingFrom(const ScriptedServer &server, bool imap, const std::function<void(clsSettings &)> &more)
+{
+    saveListReadingFrom(server.port(), imap, QStringLiteral("alice"), QStringLiteral("secret"), more);
+}
+
 void MonitorFixture::openMainWindow()
 {
     ASSERT_TRUE(mainWindow.listen(QStringLiteral("Brevant 2.0"))) << mainWindow.errorString().toStdString();

@@ -5,6 +5,7 @@
 #include "shared/settings/Db.h"
 #include "shared/settings/ErrorTrap.h"
 #include "shared/settings/clsSettings.h"
+#include "support/Servers.h"
 
 #include <QByteArray>
 #include <QList>
@@ -34,6 +35,12 @@ protected:
     void makeDatabases();
     // The list's settings file, written afresh from the defaults and then edited.
     void saveList(qint32 id, const std::function<void(clsSettings &)> &edit);
+    // List 1 reads its replies from the mailbox of that user at 127.0.0.1:port, over IMAP or POP3;
+    // `more` then sets what else the test needs.
+    void saveListReadingFrom(int port, bool imap, const QString &user, const QString &password,
+                             const std::function<void(clsSettings &)> &more = {});
+    // The same for the scripted server, logged in to as alice with the password secret.
+    void saveListReadingFrom(const ScriptedServer &server, bool imap, const std::function<void(clsSettings &)> &more = {});
     // The stand-in main window starts listening under the main program's caption.
     void openMainWindow();
     // Lets the stand-in read what was posted to it.

@@ -46,6 +46,8 @@ protected:
         Clock::install(nullptr); // the programs run on the real clock
         ASSERT_TRUE(smtp.start()) << smtp.errorString().toStdString();
         saveList(1, [&](clsSettings &s) { sendingSettings(s); });
+        if (!seeded)
+            return openMainWindow();
         Db::Transaction m(main);
         Db::Transaction r(reply);
         for (int i = 0; i < kEach; ++i) {
@@ -118,16 +120,18 @@ protected:
         reply = Db::open(dataFolder + modSchema::ReplyDatabaseName, QStringLiteral("test.reply"));
     }
 
-    // One whole Process Mail of list 1 by Brevwatch, with the mailing of its confirmations.
-    void processAll(QProcess &program)
+    // One whole Process Mail of list 1 by Brevwatch, with the mailing of its confirmations; a
+    // fetch of the list's mailbox first when asked.
+    void processAll(QProcess &program, bool fetchFirst = false)
     {
-        startMonitor(program, QString());
+        startMonitor(program, QString(), fetchFirst);
         ASSERT_TRUE(program.waitForFinished(120000));
         TRY_ASSERT_WITH_TIMEOUT(senderDone(), 120000);
     }
 
-    // Brevwatch asked to process list 1; stopped at `moment` when one is named.
-    void startMonitor(QProcess &program, const QString &moment)
+    // Brevwatch asked to process list 1 (to fetch its mailbox first when asked); stopped at
+    // `moment` when one is named.
+    void startMonitor(QProcess &program, const QString &moment, bool fetchFirst = false)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("BREVANT_BOX_LOG"), TestEnvironment::home() + QStringLiteral("boxes.txt"));
@@ -139,6 +143,8 @@ protected:
         ASSERT_TRUE(program.waitForStarted());
         qint32 handle = -1;
         TRY_ASSERT_WITH_TIMEOUT((handle = Ipc::findWindow(M::Caption())) > 0, 30000);
+        if (fetchFirst)
+            ASSERT_TRUE(Ipc::postMessage(handle, M::MailCheckMessage, 0, 1)); // fetch list 1
         ASSERT_TRUE(Ipc::postMessage(handle, M::MailCheckMessage, 1, 1)); // process list 1
     }
 
@@ -196,10 +202,36 @@ protected:
     SmtpServer smtp;
     QProcess first;
     QProcess second;
+    bool seeded = true; // SetUp stores the replies above
 };
 
 class ProcessMailKilled : public ProcessMailRun, public ::testing::WithParamInterface<const char *>
 {
+};
+
+// Replies on the test's Dovecot, left there by the list, read by Brevwatch over POP3 and over IMAP.
+class ProcessMailOfFetchedReplies : public ProcessMailRun
+{
+protected:
+    ProcessMailOfFetchedReplies() { seeded = false; }
+
+    void SetUp() override
+    {
+        ProcessMailRun::SetUp();
+        ASSERT_TRUE(dovecot.start()) << dovecot.errorString().toStdString();
+    }
+
+    void readOver(bool imap)
+    {
+        saveListReadingFrom(imap ? dovecot.imapPort() : dovecot.pop3Port(), imap, dovecot.user(), dovecot.password(),
+                            [&](clsSettings &s) {
+                                sendingSettings(s);
+                                s.m_lAlwaysCleanServer = 0;
+                                s.m_lResponseConfirmation = 1;
+                            });
+    }
+
+    DovecotServer dovecot;
 };
 
 }
@@ -323,5 +355,70 @@ TEST_F(ProcessMailRun, AnOlderRepliesFilePutBackHasNoReplyDoneTwice)
     processAll(first);
 
     expectEachReplyDoneOnce();
+    EXPECT_TRUE(texts.isEmpty()) << texts.join(u'\n').toStdString();
+}
+
+// Replies read over POP3 and processed, then, after an older copy of response.mdb was put back,
+// read again over IMAP: each is known as the reply done, whatever the route made of it (the whole
+// From with its display name, the whole of a long subject, the text as the server keeps it without
+// the line end a POP3 server adds), and is only marked. No confirmation goes twice, and no change
+// the user made since is undone.
+TEST_F(ProcessMailOfFetchedReplies, AReplyReadAgainOverTheOtherRouteIsDoneOnce)
+{
+    main.add(QStringLiteral("Member"), {{QStringLiteral("MailingListID"), 1}, {QStringLiteral("Email"), QStringLiteral("ann@x.org")}});
+    addPhrase(3, QStringLiteral("subscribe"), false, true, false, false);
+    addPhrase(2, QStringLiteral("remove"), false, true, false, false);
+    const QString copy = TestEnvironment::home() + QStringLiteral("response-copy.mdb");
+    reply.exec(QStringLiteral("VACUUM INTO ?"), {copy});
+    const struct {
+        const char *why;
+        QByteArray message;
+        const char *address;
+        int statusAfter; // the member's status once the reply is done, which the user then changes
+    } cases[] = {
+        {"a sender with a display name", mail("Zed Kay <zed@x.org>", "news@example.org", "subscribe", "Please add me.\r\n", "zed@x"),
+         "zed@x.org", 0},
+        {"a subject past 150 characters",
+         mail("yan@x.org", "news@example.org", QStringLiteral("subscribe ") + QString(160, u'y'), "Add me.\r\n", "yan@x"), "yan@x.org",
+         0},
+        {"a text without a line end at its end", mail("ann@x.org", "news@example.org", "remove", "Take me off", "ann@x"),
+         "ann@x.org", -1},
+    };
+    for (const auto &c : cases)
+        dovecot.addMessage(c.message);
+
+    readOver(false);
+    processAll(first, true);
+    const auto confirmations = [&] {
+        std::map<std::string, int> to;
+        for (const SmtpServer::Message &m : smtp.messages())
+            for (const QString &address : m.recipients)
+                ++to[address.toStdString()];
+        return to;
+    };
+    const std::map<std::string, int> once = {{"ann@x.org", 1}, {"yan@x.org", 1}, {"zed@x.org", 1}};
+    ASSERT_EQ(confirmations(), once);
+    // The user changes each member since: the removed one joins, the new ones leave.
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        ASSERT_EQ(count(QStringLiteral("SELECT _Status FROM Member WHERE Email = '%1'").arg(QLatin1String(c.address))), c.statusAfter);
+        main.exec(QStringLiteral("UPDATE Member SET _Status = ? WHERE Email = ?"), {c.statusAfter == 0 ? -1 : 0, QLatin1String(c.address)});
+    }
+    main.exec(QStringLiteral("DELETE FROM Removal"));
+
+    replaceReplyDatabase([&] { ASSERT_TRUE(QFile::copy(copy, dataFolder + modSchema::ReplyDatabaseName)); });
+    readOver(true);
+    processAll(second, true);
+    EXPECT_EQ(reply.scalar(QStringLiteral("SELECT COUNT(*) FROM Activity")).toInt(), 3) << "each read again";
+    EXPECT_EQ(reply.scalar(QStringLiteral("SELECT COUNT(*) FROM Activity WHERE COALESCE(Processed, 0) = 0")).toInt(), 0);
+    EXPECT_EQ(confirmations(), once) << "no confirmation a second time";
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(count(QStringLiteral("SELECT _Status FROM Member WHERE Email = '%1'").arg(QLatin1String(c.address))),
+                  c.statusAfter == 0 ? -1 : 0)
+            << "as the user left it";
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Removal")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ProcessedReply")), 3);
     EXPECT_TRUE(texts.isEmpty()) << texts.join(u'\n').toStdString();
 }

@@ -3,6 +3,7 @@
 #include "MonitorFixture.h"
 #include "shared/settings/clsAccounts.h"
 #include "shared/settings/clsHandOverLock.h"
+#include "platform/net/MailMessage.h"
 #include "platform/net/NetError.h"
 #include "platform/net/ReadLimits.h"
 #include "platform/MessageBox.h"
@@ -48,17 +49,13 @@ protected:
     // The list reads its replies from the sending account's mailbox on the test server.
     void saveListOn(DovecotServer &server, bool imap, bool clean, const std::function<void(clsSettings &)> &more = {})
     {
-        saveList(1, [&](clsSettings &s) {
-            s.m_lSubscriptionUseBVN = 1;
-            s.m_sSendingPOPServer = QStringLiteral("127.0.0.1:%1").arg(imap ? server.imapPort() : server.pop3Port());
-            s.m_sSendingLoginName = server.user();
-            s.m_sSendingPassword = server.password();
-            s.m_lSendingIMAP = imap ? 1 : 0;
-            s.m_lAlwaysCleanServer = clean ? 1 : 0;
-            s.m_sSubscriptionSubscribeEmail = QStringLiteral("join@news.example");
-            if (more)
-                more(s);
-        });
+        saveListReadingFrom(imap ? server.imapPort() : server.pop3Port(), imap, server.user(), server.password(),
+                            [&](clsSettings &s) {
+                                s.m_lAlwaysCleanServer = clean ? 1 : 0;
+                                s.m_sSubscriptionSubscribeEmail = QStringLiteral("join@news.example");
+                                if (more)
+                                    more(s);
+                            });
     }
 
     // Works the ticks as the timer would call them, until the run has ended.
@@ -524,14 +521,7 @@ TEST_F(ResponseMonitor, AConnectionLostInThePop3WalkKeepsTheMessagesBeforeItStor
                << "send " << "send line one" << "close";
         ScriptedServer server;
         ASSERT_TRUE(server.start(script)) << server.errorString().toStdString();
-        saveList(1, [&](clsSettings &s) {
-            s.m_lSubscriptionUseBVN = 1;
-            s.m_sSendingPOPServer = QStringLiteral("127.0.0.1:%1").arg(server.port());
-            s.m_sSendingLoginName = QStringLiteral("alice");
-            s.m_sSendingPassword = QStringLiteral("secret");
-            s.m_lSendingIMAP = 0;
-            s.m_lAlwaysCleanServer = 1;
-        });
+        saveListReadingFrom(server, false, [](clsSettings &s) { s.m_lAlwaysCleanServer = 1; });
         M monitor(reporter());
         ASSERT_TRUE(monitor.Form_Load());
         monitor.SubClass1_WndMessage(M::MailCheckMessage, 0, 1);
@@ -591,40 +581,78 @@ TEST_F(ResponseMonitor, AReplyPastTheSizeLimitStaysOnTheServerAndIsNamed)
     EXPECT_TRUE(dovecot.messageFiles().isEmpty());
 }
 
-// A reply whose parts nest 5,000 deep (a tenth of a megabyte; once the monitor read it for minutes
-// and stored nothing meanwhile): it is stored over either route with the reader's text, found
-// above the depth the parts are read to, and the reply after it is stored too.
-TEST_F(ResponseMonitor, AReplyNestedFarPastTheDepthReadIsStoredWithTheTextFoundAboveIt)
+// The content of a multipart of boundary b0 whose parts nest `depth` deep (b0, b1, ...), with
+// one text at the bottom; kNestedType is its type.
+const QByteArray kNestedType = "Content-Type: multipart/mixed; boundary=\"b0\"\r\n";
+QByteArray nestedParts(int depth, const QByteArray &bottom)
 {
-    QByteArray body = "--top\r\nContent-Type: multipart/alternative; boundary=\"alt\"\r\n\r\n"
-                      "--alt\r\nContent-Type: text/plain\r\n\r\nPlease remove me.\r\n"
-                      "--alt\r\nContent-Type: multipart/mixed; boundary=\"b0\"\r\n\r\n";
-    const int depth = 5000;
+    QByteArray parts;
     for (int i = 1; i < depth; ++i)
-        body += "--b" + QByteArray::number(i - 1) + "\r\nContent-Type: multipart/mixed; boundary=\"b" + QByteArray::number(i)
-                + "\"\r\n\r\n";
-    body += "--b" + QByteArray::number(depth - 1) + "\r\nContent-Type: text/plain\r\n\r\nat the bottom\r\n";
+        parts += "--b" + QByteArray::number(i - 1) + "\r\nContent-Type: multipart/mixed; boundary=\"b" + QByteArray::number(i)
+                 + "\"\r\n\r\n";
+    parts += "--b" + QByteArray::number(depth - 1) + "\r\nContent-Type: text/plain\r\n\r\n" + bottom + "\r\n";
     for (int i = depth - 1; i >= 0; --i)
-        body += "--b" + QByteArray::number(i) + "--\r\n";
-    body += "--alt--\r\n--top--\r\n";
-    const QByteArray nested = mail("Ann Lee <ann@x.org>", "news@news.example", "remove", body, "deep@x",
-                                   "MIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"top\"\r\n");
-    for (const bool imap : {true, false}) { // IMAP first: it leaves the replies for POP3
-        SCOPED_TRACE(imap ? "IMAP" : "POP3");
-        errors.clear();
-        reply.exec(QStringLiteral("DELETE FROM [Activity]"));
-        if (imap) {
-            dovecot.addMessage(nested);
-            dovecot.addMessage(mail("bob@x.org", "news@news.example", "after", "2\r\n", "2@x"));
+        parts += "--b" + QByteArray::number(i) + "--\r\n";
+    return parts;
+}
+
+// A reply whose parts nest past the depth they are read to, 5,000 deep (a tenth of a megabyte;
+// once the monitor read it for minutes and stored nothing meanwhile) or just past it: it is
+// stored over either route with the text found above that depth (the reader's text, or none),
+// never with what lies below it, and the reply after it is stored too. Process Mail then acts on
+// no command of the parts past the depth, whichever route fetched the reply.
+TEST_F(ResponseMonitor, AReplyNestedPastTheDepthReadIsStoredWithTheTextFoundAboveItOverEitherRoute)
+{
+    const qint64 ann = main.add(QStringLiteral("Member"), {{QStringLiteral("MailingListID"), 1},
+                                                           {QStringLiteral("Email"), QStringLiteral("ann@x.org")},
+                                                           {QStringLiteral("_Status"), 0}});
+    addPhrase(2, QStringLiteral("unsubscribe"), false, false, false, true);
+    const struct {
+        const char *why;
+        QByteArray type; // of the message
+        QByteArray body;
+        QString stored;
+    } cases[] = {
+        {"the reader's text beside parts nested 5,000 deep", "Content-Type: multipart/mixed; boundary=\"top\"\r\n",
+         "--top\r\nContent-Type: multipart/alternative; boundary=\"alt\"\r\n\r\n"
+         "--alt\r\nContent-Type: text/plain\r\n\r\nPlease remove me.\r\n--alt\r\n"
+             + kNestedType + "\r\n" + nestedParts(5000, "unsubscribe") + "--alt--\r\n--top--\r\n",
+         QStringLiteral("Please remove me.")},
+        {"one text, one level past the depth", kNestedType, nestedParts(MailMessage::MaxDepth + 1, "unsubscribe"), QString()},
+        {"one text, 20,000 deep", kNestedType, nestedParts(20000, "unsubscribe"), QString()},
+    };
+    for (const auto &c : cases) {
+        for (const bool imap : {true, false}) { // IMAP first: it leaves the replies for POP3
+            SCOPED_TRACE(std::string(c.why) + (imap ? ", IMAP" : ", POP3"));
+            errors.clear();
+            reply.exec(QStringLiteral("DELETE FROM [Activity]"));
+            main.exec(QStringLiteral("UPDATE [Member] SET [_Status] = 0"));
+            main.exec(QStringLiteral("DELETE FROM [Removal]"));
+            if (imap) {
+                dovecot.addMessage(
+                    mail("Ann Lee <ann@x.org>", "news@news.example", "deep", c.body, "deep@x", "MIME-Version: 1.0\r\n" + c.type));
+                dovecot.addMessage(mail("bob@x.org", "news@news.example", "after", "2\r\n", "2@x"));
+            }
+            saveListOn(dovecot, imap, true);
+            ASSERT_NO_FATAL_FAILURE(fetchList());
+            EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
+            const QList<QSqlRecord> rows = replies();
+            ASSERT_EQ(rows.size(), 2);
+            EXPECT_EQ(rows[0].value("Subject").toString(), "deep");
+            EXPECT_EQ(rows[0].value("Body").toString(), c.stored);
+            EXPECT_EQ(rows[0].value("EmailTypeID").toInt(), 0) << "nothing of the parts past the depth is classified";
+            EXPECT_EQ(rows[1].value("Subject").toString(), "after");
+
+            M monitor(reporter());
+            ASSERT_TRUE(monitor.Form_Load());
+            monitor.SubClass1_WndMessage(M::MailCheckMessage, 1, 1);
+            runToEnd(monitor);
+            EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
+            EXPECT_EQ(reply.scalar(QStringLiteral("SELECT COUNT(*) FROM [Activity] WHERE [Processed] = 0")).toInt(), 0);
+            EXPECT_EQ(main.scalar(QStringLiteral("SELECT [_Status] FROM [Member] WHERE [MemberID] = ?"), {ann}).toInt(), 0)
+                << "still subscribed";
+            EXPECT_EQ(main.scalar(QStringLiteral("SELECT COUNT(*) FROM [Removal]")).toInt(), 0);
         }
-        saveListOn(dovecot, imap, true);
-        ASSERT_NO_FATAL_FAILURE(fetchList());
-        EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
-        const QList<QSqlRecord> rows = replies();
-        ASSERT_EQ(rows.size(), 2);
-        EXPECT_EQ(rows[0].value("Subject").toString(), "remove");
-        EXPECT_EQ(rows[0].value("Body").toString(), "Please remove me.");
-        EXPECT_EQ(rows[1].value("Subject").toString(), "after");
     }
     EXPECT_TRUE(dovecot.messageFiles().isEmpty()) << "stored, then deleted";
 }
@@ -671,14 +699,7 @@ TEST_F(ResponseMonitor, WhateverTheServerSendsTheMonitorHoldsNoMoreThanAMessageM
         reply.exec(QStringLiteral("DELETE FROM [Activity]"));
         ScriptedServer server;
         ASSERT_TRUE(server.start(c.script)) << server.errorString().toStdString();
-        saveList(1, [&](clsSettings &s) {
-            s.m_lSubscriptionUseBVN = 1;
-            s.m_sSendingPOPServer = QStringLiteral("127.0.0.1:%1").arg(server.port());
-            s.m_sSendingLoginName = QStringLiteral("alice");
-            s.m_sSendingPassword = QStringLiteral("secret");
-            s.m_lSendingIMAP = c.imap ? 1 : 0;
-            s.m_lAlwaysCleanServer = 1;
-        });
+        saveListReadingFrom(server, c.imap, [](clsSettings &s) { s.m_lAlwaysCleanServer = 1; });
         ASSERT_NO_FATAL_FAILURE(fetchList());
         ASSERT_EQ(errors.size(), 1) << errors.join(u'|').toStdString();
         EXPECT_TRUE(errors[0].startsWith(QString::number(NetErr::MessageTooLarge))) << errors[0].toStdString();
@@ -721,13 +742,7 @@ TEST_F(ResponseMonitor, AReplyAnnouncedPastTheSizeLimitAsItComesIsNamedOnceAndTh
         + QStringList{"send )", "send A005 OK done", "recvuntil A006 LOGOUT", "send * BYE bye", "send A006 OK bye"};
     ScriptedServer server;
     ASSERT_TRUE(server.start(script)) << server.errorString().toStdString();
-    saveList(1, [&](clsSettings &s) {
-        s.m_lSubscriptionUseBVN = 1;
-        s.m_sSendingPOPServer = QStringLiteral("127.0.0.1:%1").arg(server.port());
-        s.m_sSendingLoginName = QStringLiteral("alice");
-        s.m_sSendingPassword = QStringLiteral("secret");
-        s.m_lSendingIMAP = 1;
-    });
+    saveListReadingFrom(server, true);
     ASSERT_NO_FATAL_FAILURE(fetchList());
     QStringList subjects;
     for (const QSqlRecord &row : replies())
@@ -743,6 +758,88 @@ TEST_F(ResponseMonitor, AReplyAnnouncedPastTheSizeLimitAsItComesIsNamedOnceAndTh
                   .arg(ReadLimits::sizeText(ReadLimits().messageSize))
                   .toStdString());
     EXPECT_TRUE(server.received().contains("A006 LOGOUT")) << server.received().join(u'\n').toStdString();
+}
+
+// The one reply of a mailbox, announced as a literal of 4 GB or told past the size limit, is told
+// once, in the one message that names it, whatever the server does when it is asked for the
+// reply's headers to name it (over a new connection where the first was closed before the reply's
+// bytes): it names it, it announces 4 GB again, or it hangs up. Once a second message told of the
+// new connection's failure, or of the header fetch's, as the reply's own. The message is the
+// last step of the run: whatever it is answered, it is told once (again when answered retry) and
+// nothing is stored or told after it.
+TEST_F(ResponseMonitor, TheOneReplyOfAMailboxPastTheSizeLimitIsToldOnceWhateverTheServerDoesToNameIt)
+{
+    const QStringList login = {"send * OK ready", "recv", "send * CAPABILITY IMAP4rev1", "send A001 OK done", "recv",
+                               "send A002 OK logged in"};
+    const QString fieldsFetch = QStringLiteral("FETCH 1 (BODY.PEEK[HEADER.FIELDS (FROM SUBJECT DATE)])");
+    const QString fields = QStringLiteral("send * 1 FETCH (BODY[HEADER.FIELDS (FROM SUBJECT DATE)] {%1}");
+    const QByteArray bigHeaders = "From: Big Sender <big@x.org>\r\nSubject: my photos\r\nDate: Tue, 14 Dec 2004 10:11:12 -0500\r\n\r\n";
+    // The first connection up to the sizes of the one message.
+    const auto sized = [&](const char *size) {
+        return login
+               + QStringList{"recv", "send * LIST () \"/\" INBOX", "send A003 OK done", "recv", "send * 1 EXISTS",
+                             "send A004 OK done", "recv", QStringLiteral("send * 1 FETCH (RFC822.SIZE %1)").arg(size),
+                             "send A005 OK done"};
+    };
+    const QStringList announced = sized("5000000") + QStringList{"recv", "send * 1 FETCH (BODY[] {4294967296}", "flood 0123456789"};
+    const QStringList again = QStringList{"connection"} + login
+                              + QStringList{"recvuntil A003 EXAMINE \"inbox\"", "send * 1 EXISTS", "send A003 OK done"};
+    const QStringList named = ScriptedServer::sendLines(bigHeaders) + QStringList{"send )", "send A004 OK done"};
+    const QString byHeaders = QStringLiteral("from Big Sender <big@x.org>, \"my photos\", Tue, 14 Dec 2004 10:11:12 -0500 (4.0 GB)");
+    const QString byNumber = QStringLiteral("message 1 (4.0 GB)");
+    const struct {
+        const char *why;
+        QStringList script;
+        QString named;
+    } cases[] = {
+        {"announced as 4 GB, named over a new connection",
+         announced + again + QStringList{"recvuntil A004 " + fieldsFetch, fields.arg(bigHeaders.size())} + named, byHeaders},
+        {"announced as 4 GB, the header fetch announced as 4 GB too",
+         announced + again + QStringList{"recvuntil A004 " + fieldsFetch, fields.arg(4294967296LL), "flood 0123456789"},
+         byNumber},
+        {"announced as 4 GB, the new connection closed at once", announced + QStringList{"connection", "close"}, byNumber},
+        {"announced as 4 GB, the new connection closed after its log-in", announced + QStringList{"connection"} + login,
+         byNumber},
+        {"announced as 4 GB, the new connection closed at the header fetch",
+         announced + again + QStringList{"recvuntil A004 " + fieldsFetch, "close"}, byNumber},
+        {"told as 4 GB, the header fetch announced as 4 GB",
+         sized("4294967296") + QStringList{"recvuntil A006 " + fieldsFetch, fields.arg(4294967296LL), "flood 0123456789"},
+         byNumber},
+    };
+    const struct {
+        const char *name;
+        qint32 first, then; // the answers to the message, and to its second showing
+        int told;
+    } answers[] = {{"continue", 3, 3, 1}, {"leave", 0, 0, 1}, {"abort", 1, 1, 1}, {"retry, then continue", 2, 3, 2}};
+    for (const auto &c : cases) {
+        for (const auto &a : answers) {
+            SCOPED_TRACE(std::string(c.why) + ", answered " + a.name);
+            errors.clear();
+            ScriptedServer server;
+            ASSERT_TRUE(server.start(c.script)) << server.errorString().toStdString();
+            saveListReadingFrom(server, true);
+            answer = a.first;
+            M monitor([&](qint32 number, const QString &description, const QString &procedure, const QString &extra) {
+                const qint32 given = reporter()(number, description, procedure, extra);
+                answer = a.then;
+                return given;
+            });
+            ASSERT_TRUE(monitor.Form_Load());
+            monitor.SubClass1_WndMessage(M::MailCheckMessage, 0, 1);
+            ASSERT_NO_FATAL_FAILURE(runToEnd(monitor));
+            EXPECT_EQ(errors.size(), a.told) << errors.join(u'|').toStdString();
+            for (const QString &error : std::as_const(errors))
+                EXPECT_EQ(error.toStdString(),
+                          QStringLiteral("%1 frmEmailReader_TooLarge A reply in the mailbox alice on 127.0.0.1:%2 is larger "
+                                         "than the %3 a reply may have. It was not fetched and stays on the mail server:\n")
+                                  .arg(NetErr::MessageTooLarge)
+                                  .arg(server.port())
+                                  .arg(ReadLimits::sizeText(ReadLimits().messageSize))
+                                  .toStdString()
+                              + c.named.toStdString());
+            EXPECT_TRUE(replies().isEmpty());
+        }
+    }
 }
 
 // A server that hangs up in the middle of a reply over IMAP: that is told once, the replies
@@ -762,13 +859,7 @@ TEST_F(ResponseMonitor, AnImapConnectionLostInTheMiddleOfTheMailboxIsToldOnce)
                              + QStringList{"send )", "send A006 OK done", "send * 2 FETCH (BODY[] {400}", "send Subject: cut",
                                            "close"}))
         << server.errorString().toStdString();
-    saveList(1, [&](clsSettings &s) {
-        s.m_lSubscriptionUseBVN = 1;
-        s.m_sSendingPOPServer = QStringLiteral("127.0.0.1:%1").arg(server.port());
-        s.m_sSendingLoginName = QStringLiteral("alice");
-        s.m_sSendingPassword = QStringLiteral("secret");
-        s.m_lSendingIMAP = 1;
-    });
+    saveListReadingFrom(server, true);
     ASSERT_NO_FATAL_FAILURE(fetchList());
     ASSERT_EQ(errors.size(), 1) << errors.join(u'|').toStdString();
     EXPECT_TRUE(errors[0].startsWith(QString::number(NetErr::Disconnected))) << errors[0].toStdString();

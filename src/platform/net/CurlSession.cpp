@@ -838,8 +838,12 @@ int CurlSession::readLine(QByteArray &line, bool log, qsizetype maxLength)
     // Aborted also while the answers wait read already: the caller stops at once.
     if (m_rawAborted)
         return CURLE_ABORTED_BY_CALLBACK;
+    // How far past the line's start the buffer has been searched for its end already: a long
+    // line that comes in many pieces is searched once, not again from its start at each piece.
+    qsizetype searched = 0;
     for (;;) {
-        const qsizetype nl = m_rawIn.indexOf('\n', m_rawPos);
+        const qsizetype nl = m_rawIn.indexOf('\n', m_rawPos + searched);
+        searched = m_rawIn.size() - m_rawPos;
         // The line end itself (CR LF) does not count.
         if ((nl < 0 ? m_rawIn.size() : nl) - m_rawPos > maxLength + 1)
             return CURLE_FILESIZE_EXCEEDED;

@@ -11,7 +11,6 @@
 #include "shared/util/clsName.h"
 #include "shared/util/modExtLib_Address.h"
 #include "shared/util/modExtLib_Files.h"
-#include "shared/util/modExtLib_Text.h"
 
 #include <QCryptographicHash>
 #include <QDate>
@@ -41,8 +40,9 @@
 //
 // ProcessedReply names a reply by its row and a digest of its message: the rows of a reply
 // database made anew are numbered from 1 again, and an older copy put back holds replies done
-// since it was made. Its rows are kept, so whatever copy of response.mdb is in place, a reply
-// found there that bvn.mdb names as done is only marked.
+// since it was made. Its rows are kept, so whatever copy of response.mdb is in place, and
+// whichever route fetched the reply into it, a reply found there that bvn.mdb names as done is
+// only marked.
 
 namespace {
 
@@ -97,6 +97,7 @@ struct Reply {
     QVariant emailID;
     QVariant messageID;
     QString digest;
+    QString earlierDigest; // as the versions before named it
     QString from;
     QString collection;
     QString senderName;
@@ -123,6 +124,7 @@ struct Statements {
           addDone(db, QStringLiteral("INSERT INTO main.ProcessedReply (EmailID, MailingListID, MessageID, Received, "
                                      "Digest) VALUES (?, ?, ?, ?, ?)")),
           findDone(db, QStringLiteral("SELECT 1 FROM main.ProcessedReply WHERE Digest = ? LIMIT 1")),
+          renameDone(db, QStringLiteral("UPDATE main.ProcessedReply SET Digest = ? WHERE Digest = ?")),
           nameOlderDone(db, QStringLiteral("UPDATE main.ProcessedReply SET Digest = ? WHERE Digest IS NULL AND "
                                            "EmailID = ? AND MessageID IS ? AND Received IS ?")),
           markDone(db, QStringLiteral("UPDATE reply.Activity SET Processed = -1 WHERE EmailID = ? "
@@ -139,25 +141,76 @@ struct Statements {
     Statement deleteRemovals;
     Statement addDone;
     Statement findDone;
+    Statement renameDone;
     Statement nameOlderDone;
     Statement markDone;
 };
 
-// What names a reply in ProcessedReply, whatever its row: a digest of what response.mdb holds of
-// its message, the same for the same message in any copy of the file or fetched again into a file
-// made anew, and another for another reply with the same row in a file made anew, even when
-// neither has a Message-ID or a Date (their senders, header blocks and texts differ).
-QString replyDigest(const QSqlQuery &q, int firstField, int fields)
+// One field of a digest: its length, then its bytes, so that no two messages run into the same
+// bytes; Null apart from empty.
+void addDigestField(QCryptographicHash &hash, const QVariant &v, const QByteArray &bytes)
+{
+    hash.addData(v.isNull() ? QByteArrayView("-") : QByteArrayView(QByteArray::number(bytes.size()) + ':'));
+    hash.addData(bytes);
+}
+
+void addDigestField(QCryptographicHash &hash, const QVariant &v)
+{
+    addDigestField(hash, v, v.isNull() ? QByteArray() : v.toString().toUtf8());
+}
+
+// A reply's text as either route gives it: every line end CR LF, and without the line end at the
+// end of the text. Over POP3 every line comes with CR LF, the last one too, where IMAP gives the
+// message as the server keeps it (a last line without a line end; a server's own line ends).
+QByteArray routeFreeText(const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    QByteArray out;
+    out.reserve(utf8.size() + utf8.size() / 16);
+    for (qsizetype i = 0; i < utf8.size(); ++i) {
+        if (utf8[i] == '\n' && (i == 0 || utf8[i - 1] != '\r'))
+            out += '\r';
+        out += utf8[i];
+    }
+    if (out.endsWith("\r\n"))
+        out.chop(2);
+    return out;
+}
+
+// What names a reply in ProcessedReply, whatever its row and whichever route fetched it: a digest
+// of its message as response.mdb holds it (the list, Message-ID, date, header block and text, of
+// the fields MailingListID, From, Subject, MessageID, Received, Headers, Body from `first` on). The
+// same for the same message in any copy of the file, fetched again into a file made anew, over
+// POP3 or IMAP; another for another reply with the same row in a file made anew, even when
+// neither has a Message-ID or a Date (their header blocks or texts differ). The stored From and
+// Subject are each route's own form of what the header block holds (over POP3 the sender's
+// address and the subject's first 150 characters, over IMAP both whole): they count only for a
+// reply without a header block.
+QString replyDigest(const QSqlQuery &q, int first)
+{
+    const QVariant headers = q.value(first + 5);
+    const QVariant body = q.value(first + 6);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    addDigestField(hash, q.value(first));
+    if (headers.isNull() || headers.toString().isEmpty()) {
+        addDigestField(hash, q.value(first + 1));
+        addDigestField(hash, q.value(first + 2));
+    }
+    addDigestField(hash, q.value(first + 3));
+    addDigestField(hash, q.value(first + 4));
+    addDigestField(hash, headers);
+    addDigestField(hash, body, body.isNull() ? QByteArray() : routeFreeText(body.toString()));
+    return QString::fromLatin1(hash.result().toHex());
+}
+
+// The digest by which the versions before named a reply: each of those fields as stored, which
+// the route that fetched the reply shapes. A reply named so is known by it, and from then on by
+// replyDigest.
+QString storedFieldsDigest(const QSqlQuery &q, int first)
 {
     QCryptographicHash hash(QCryptographicHash::Sha256);
-    for (int i = firstField; i < firstField + fields; ++i) {
-        const QVariant v = q.value(i);
-        const QByteArray bytes = v.isNull() ? QByteArray() : v.toString().toUtf8();
-        // Each field with its length, so that no two messages run into the same bytes; Null
-        // apart from empty.
-        hash.addData(v.isNull() ? QByteArrayView("-") : QByteArrayView(QByteArray::number(bytes.size()) + ':'));
-        hash.addData(bytes);
-    }
+    for (int i = first; i < first + 7; ++i)
+        addDigestField(hash, q.value(i));
     return QString::fromLatin1(hash.result().toHex());
 }
 
@@ -185,18 +238,20 @@ QList<Reply> unprocessedReplies(const Db &db, Statements &s, qint32 list, QList<
         r.category = q.value(6).isNull() ? 0 : q.value(6).toInt();
         r.sendResponse = !q.value(7).isNull() && q.value(7).toInt() != 0;
         r.messageID = q.value(8);
-        r.digest = replyDigest(q, 9, 7);
+        r.digest = replyDigest(q, 9);
+        r.earlierDigest = storedFieldsDigest(q, 9);
         replies << r;
     }
     q.finish();
 
-    // A row of an earlier version names its reply by its row and date alone; the reply it
-    // names takes its digest, and from then on is known by that.
+    // A row of an earlier version names its reply by the digest of its fields as stored, or by its
+    // row and date alone; the reply it names takes its digest, and from then on is known by that.
     const bool older =
         db.scalar(QStringLiteral("SELECT 1 FROM main.ProcessedReply WHERE Digest IS NULL LIMIT 1")).isValid();
     QList<Reply> left;
     for (const Reply &r : std::as_const(replies)) {
         if (s.findDone.first({r.digest})
+            || (r.earlierDigest != r.digest && s.renameDone.run({r.digest, r.earlierDigest}).numRowsAffected() > 0)
             || (older && s.nameOlderDone.run({r.digest, r.emailID, r.messageID, r.received}).numRowsAffected() > 0))
             done << r.emailID;
         else
@@ -213,7 +268,7 @@ struct Match {
     QString address;
 };
 
-Match findSender(Statements &s, qint32 list, const QString &sender, const QString &collectionIn)
+Match findSender(Statements &s, qint32 list, const QString &sender, const QString &collection)
 {
     Match m;
     if (!sender.isEmpty()) {
@@ -223,19 +278,15 @@ Match findSender(Statements &s, qint32 list, const QString &sender, const QStrin
             return m;
         }
     }
-    QString collection = collectionIn;
-    const QString semicolon = QStringLiteral(";");
-    while (!collection.isEmpty()) {
-        // Collected addresses are looked up as they stand, blanks included.
-        const QString candidate = modExtLib::TextBefore(collection, semicolon);
-        if (!candidate.isEmpty()) {
-            m.member = s.findMember.first({list, candidate});
-            if (m.member) {
-                m.address = candidate;
-                return m;
-            }
+    // Collected addresses are looked up as they stand, blanks included, one after the other in
+    // place: a reply may have collected millions of them.
+    for (const QStringView part : QStringView(collection).tokenize(u';', Qt::SkipEmptyParts)) {
+        const QString candidate = part.toString();
+        m.member = s.findMember.first({list, candidate});
+        if (m.member) {
+            m.address = candidate;
+            return m;
         }
-        collection = modExtLib::TextAfter(collection, semicolon);
     }
     return m;
 }

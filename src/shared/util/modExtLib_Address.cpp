@@ -6,6 +6,7 @@
 #include "platform/VBCompat.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringList>
 
 namespace {
@@ -67,6 +68,31 @@ QString quotedIdentifier(const QString &name)
     return u'`' + inner + u'`';
 }
 
+// A blank, and what stands between the addresses of a list or around an address: brackets,
+// quotes, slashes and the like. A comma parts the addresses of a list as a semicolon does.
+bool partsWordsAsABlank(char16_t c)
+{
+    switch (c) {
+    case u' ':
+    case u'/':
+    case u'\\':
+    case u'>':
+    case u'<':
+    case u'(':
+    case u')':
+    case u']':
+    case u'[':
+    case u'&':
+    case u';':
+    case u',':
+    case u'\t':
+    case u'"':
+        return true;
+    default:
+        return false;
+    }
+}
+
 void reportInvalid(const QString &prompt, const QString &title, bool &cancel)
 {
     MessageBox::show(prompt, MessageBox::OKOnly | MessageBox::Exclamation, title);
@@ -95,35 +121,74 @@ bool IsValidEmail(const QString &textIn)
            && onlyLettersDigitsAnd(top, QString(), false);
 }
 
-QString ExtractEmailAddresses(QString text, const QString &separator)
+QString ExtractEmailAddresses(QString textIn, const QString &separator)
 {
-    text.replace(QLatin1String(". "), QLatin1String(" "));
-    text.replace(QLatin1String(".\r\n"), QLatin1String(" "));
-    // A comma parts the addresses of a list as a semicolon or a blank does.
-    static const char *const separators[] = {"/", "\\", "www.", ">", "<", "(", ")", "mailto:", "]", "[", "&", ":", ";",
-                                             ",", "\t", "\"", "\r\n"};
-    for (const char *s : separators) {
-        // A single character in place: the same result without a search for a pattern.
-        if (s[1] == '\0')
-            text.replace(QLatin1Char(s[0]), u' ');
-        else
-            text.replace(QLatin1String(s), QLatin1String(" "));
-    }
-
-    // The words are looked at in place: a reply of many megabytes is millions of them, and only
-    // those with an "@" can be addresses.
+    // One pass over the text, each character looked at once whatever the text's shape (a reply
+    // of millions of short lines is millions of separators). A word ends at a blank and at each
+    // character or sequence that parts words as a blank does; what it is parted by is decided
+    // from the text as it stands:
+    // - a full stop followed by a blank or by CR LF parts words (the end of a sentence), and
+    //   otherwise only when it ends "www." (the start of a web address, which then goes whole);
+    // - a colon parts words, and "mailto:" goes whole;
+    // - CR LF parts words, a CR or an LF alone does not;
+    // - the characters of partsWordsAsABlank.
+    const QStringView text(textIn);
+    const qsizetype size = text.size();
     QStringList found;
-    for (const QStringView word : QStringView(text).tokenize(u' ')) {
+    QSet<QString> seen; // what is found, in small letters
+    qsizetype start = 0;
+    const auto wordUntil = [&](qsizetype end) {
+        if (end <= start)
+            return;
+        const QStringView word = text.sliced(start, end - start);
+        // Only a word with an "@" can be an address.
         if (!word.contains(u'@'))
-            continue;
+            return;
         const QString part = word.toString();
         if (!IsValidEmail(part))
-            continue;
+            return;
         // Whole addresses compared: bob@x.com is not dropped because jimbob@x.com came first.
-        if (found.contains(part, Qt::CaseInsensitive))
-            continue;
+        // An address is plain ASCII, so small letters compare it as case-blind equality does.
+        QString key = part.toLower();
+        if (seen.contains(key))
+            return;
+        seen.insert(std::move(key));
         found << part;
+    };
+    for (qsizetype i = 0; i < size; ++i) {
+        const char16_t c = text[i].unicode();
+        qsizetype wordEnd = i;
+        bool parts = false;
+        switch (c) {
+        case u'.':
+            if (i + 1 < size && (text[i + 1] == u' ' || (text[i + 1] == u'\r' && i + 2 < size && text[i + 2] == u'\n'))) {
+                parts = true;
+            } else if (text.first(i).endsWith(u"www")) {
+                parts = true;
+                wordEnd = i - 3;
+            }
+            break;
+        case u':':
+            parts = true;
+            if (text.first(i).endsWith(u"mailto"))
+                wordEnd = i - 6;
+            break;
+        case u'\r':
+            parts = i + 1 < size && text[i + 1] == u'\n';
+            break;
+        case u'\n':
+            parts = i > 0 && text[i - 1] == u'\r';
+            break;
+        default:
+            parts = partsWordsAsABlank(c);
+            break;
+        }
+        if (parts) {
+            wordUntil(wordEnd);
+            start = i + 1;
+        }
     }
+    wordUntil(size);
     return found.join(separator);
 }
 

@@ -11,9 +11,9 @@ namespace modExtLib {
 // Syntax test of one address (surrounding spaces allowed).
 bool IsValidEmail(const QString &text);
 
-// The distinct valid addresses in a free text, joined by the separator; "" when none.
-// The text is taken by value: a caller done with it hands it over (std::move) and it is worked
-// on in place, not copied.
+// The distinct valid addresses in a free text, joined by the separator; "" when none. The text
+// is read once, in place, whatever its shape, and each address found is looked up once: the time
+// grows with the size of the text. A caller done with the text hands it over (std::move).
 QString ExtractEmailAddresses(QString text, const QString &separator);
 
 // Splits a "name <address>" text: returns the address (the last word, without "<" ">")

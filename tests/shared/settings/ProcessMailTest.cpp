@@ -9,6 +9,7 @@
 #include "support/SmallDisk.h"
 #include "support/TestEnvironment.h"
 
+#include <QCryptographicHash>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -243,6 +244,23 @@ TEST_F(ProcessMail, EachCategoryBySenderFoundOrNot)
             EXPECT_EQ(QFile::exists(modHandOver::defaultPubPath()), confirmation);
         }
     }
+}
+
+// The member a reply concerns is found by the first of its collected addresses that is a member's,
+// however many came before it (a reply of address after address collects millions); empty parts
+// are passed over and the others looked up as they stand.
+TEST_F(ProcessMail, TheCollectedAddressOfAMemberIsFoundAmongManyOthers)
+{
+    QStringList others;
+    for (int i = 0; i < 50000; ++i)
+        others << QStringLiteral("reader%1@example.net").arg(i);
+    const qint64 id = addReply("nobody", ";; " + others.join(u';') + "; ;" + kAnn + ";zed@example.org;", 2, true);
+    run();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    EXPECT_EQ(processed(id), -1);
+    EXPECT_EQ(member(annId).value("_Status").toInt(), -1);
+    EXPECT_EQ(removals(kAnn), 1);
+    EXPECT_EQ(takeJob(), QStringList{kAnn});
 }
 
 TEST_F(ProcessMail, TwoConfirmationsMakeOneJobAndOneSenderStart)
@@ -500,6 +518,53 @@ TEST_F(ProcessMail, AnOlderRepliesFilePutBackHasNoReplyDoneTwice)
     EXPECT_EQ(count("SELECT COUNT(*) FROM Removal"), 2) << "the leaver and the twice bounced";
     run();
     EXPECT_EQ(takeJob(), QStringList());
+}
+
+// A reply that the version before processed is named in ProcessedReply by a digest of its fields
+// as response.mdb stored them. Found unprocessed in an older copy of response.mdb put back, it is
+// known by that and only marked; from then on it is known by the digest of this version, also in
+// a reply database made anew.
+TEST_F(ProcessMail, AReplyDoneByTheVersionBeforeStaysDone)
+{
+    const qint64 done = addReply("Joe <joe@example.org>", "", 3, true);
+    // The message Joe sent, as the monitor stores it.
+    const auto joe = [&](qint64 row) {
+        reply.exec("UPDATE Activity SET Subject = 'subscribe', Headers = ?, Body = 'Add me.' WHERE EmailID = ?",
+                   {"\r\nFrom: Joe <joe@example.org>\r\nSubject: subscribe", row});
+    };
+    joe(done);
+    const QSqlRecord r = reply.rows("SELECT MailingListID, [From], Subject, MessageID, Received, Headers, Body FROM "
+                                    "Activity WHERE EmailID = ?",
+                                    {done})
+                             .value(0);
+    // Each field with its length, Null apart from empty.
+    QCryptographicHash before(QCryptographicHash::Sha256);
+    for (int i = 0; i < r.count(); ++i) {
+        const QByteArray bytes = r.value(i).isNull() ? QByteArray() : r.value(i).toString().toUtf8();
+        before.addData(r.value(i).isNull() ? QByteArray("-") : QByteArray::number(bytes.size()) + ':');
+        before.addData(bytes);
+    }
+    const QString earlier = QString::fromLatin1(before.result().toHex());
+    main.add("ProcessedReply", {{"EmailID", done}, {"MailingListID", 1}, {"MessageID", r.value("MessageID")},
+                                {"Received", r.value("Received")}, {"Digest", earlier}});
+    const qint64 open = addReply(kAnn, "", 2, true);
+    run();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    EXPECT_EQ(processed(done), -1);
+    EXPECT_EQ(processed(open), -1);
+    EXPECT_EQ(takeJob(), QStringList({kAnn})) << "the reply done before is not confirmed again";
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Member WHERE Email = 'joe@example.org'"), 0) << "nor is its change made";
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ProcessedReply WHERE Digest = ?", {earlier}), 0) << "it is named anew";
+
+    replaceReplyDatabase([&] { reply = DbFixture::createReply(); });
+    const qint64 again = addReply("Joe <joe@example.org>", "", 3, true);
+    joe(again);
+    run();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+    EXPECT_EQ(processed(again), -1);
+    EXPECT_EQ(takeJob(), QStringList());
+    EXPECT_EQ(count("SELECT COUNT(*) FROM Member WHERE Email = 'joe@example.org'"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM ProcessedReply"), 2);
 }
 
 // A main database that the main program has not brought up to date holds what response

@@ -114,6 +114,54 @@ TEST(modExtLib_Address, ExtractEmailAddressesFindsEachAddressOnce)
             << c.text;
 }
 
+// Texts of every shape a reply has give the addresses they always gave, each character of the
+// text looked at once: separators of one and of several characters, and what only parts words
+// where it stands (a full stop, "www.", "mailto:", the line ends).
+TEST(modExtLib_Address, ExtractEmailAddressesOfTextsOfEveryShape)
+{
+    const auto repeated = [](const char *piece, int times) { return QString::fromLatin1(piece).repeated(times); };
+    const struct {
+        const char *why;
+        QString text;
+        const char *found;
+    } cases[] = {
+        {"lines parted by CR LF, empty lines between", QStringLiteral("Hi\r\n\r\nann@x.com\r\n\r\nbob@y.org\r\n"),
+         "ann@x.com;bob@y.org"},
+        {"a line feed alone joins the words around it", QStringLiteral("ann@x.com\nbob@y.org"), ""},
+        {"a carriage return alone stays on the word", QStringLiteral("\rann@x.com cy@z.net\r"), ""},
+        {"a carriage return before CR LF too", QStringLiteral("ann@x.com\r\r\nbob@y.org"), "bob@y.org"},
+        {"a full stop before CR LF ends a sentence", QStringLiteral("write to ann@x.com.\r\nbob@y.org"),
+         "ann@x.com;bob@y.org"},
+        {"of two full stops the first stays on the address", QStringLiteral("ann@x.com.. bob@y.org..\r\n"), ""},
+        {"a full stop before a tab stays on the address", QStringLiteral("ann@x.com.\tbob@y.org"), "bob@y.org"},
+        {"a web address loses its www.", QStringLiteral("see www.ann@x.com"), "ann@x.com"},
+        {"of wwww. the last three w and the stop", QStringLiteral("wwww.ann@x.com"), "ann@x.com"},
+        {"www. that ends a sentence stays", QStringLiteral("ann@x.www. and ann@x.www.\r\n"), "ann@x.www"},
+        {"WWW. in capitals stays", QStringLiteral("WWW.ann@x.com"), "WWW.ann@x.com"},
+        {"mailto: goes whole, in small letters only",
+         QStringLiteral("bob@y.orgmailto:ann@x.com bob@y.orgMAILTO:cy@z.net"), "bob@y.org;ann@x.com;bob@y.orgMAILTO;cy@z.net"},
+        {"every other separator", QStringLiteral("a@b.cc/c@d.ee\\e@f.gg>g@h.ii<i@j.kk(k@l.mm)m@n.oo]o@p.qq[q@r.ss&s@t.uu:u@v.ww"),
+         "a@b.cc;c@d.ee;e@f.gg;g@h.ii;i@j.kk;k@l.mm;m@n.oo;o@p.qq;q@r.ss;s@t.uu;u@v.ww"},
+        {"the same address in other letters, far apart",
+         QStringLiteral("A@B.CC") + repeated("\r\n", 100000) + QStringLiteral("a@b.cc"), "A@B.CC"},
+        {"a hundred thousand lines of ten bytes", repeated("abcdefgh\r\n", 100000) + QStringLiteral("ann@x.com"),
+         "ann@x.com"},
+        {"thousands of addresses, each once",
+         repeated("ann@x.com\r\nbob@y.org\r\n", 5000) + QStringLiteral("cy@z.net"), "ann@x.com;bob@y.org;cy@z.net"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ExtractEmailAddresses(c.text, QStringLiteral(";")), QString::fromLatin1(c.found)) << c.why;
+
+    // Many addresses, each its own, all found in order.
+    QString many;
+    QStringList each;
+    for (int i = 0; i < 20000; ++i) {
+        each << QStringLiteral("reader%1@example.net").arg(i);
+        many += each.last() + QStringLiteral(" wrote.\r\n");
+    }
+    EXPECT_EQ(ExtractEmailAddresses(many, QStringLiteral(";")), each.join(u';'));
+}
+
 TEST(modExtLib_Address, SplitAddress)
 {
     QString name = QStringLiteral("kept");
