@@ -505,7 +505,10 @@ bool ScriptedServer::start(const QStringList &steps)
         return fail(QStringLiteral("cannot write the script"));
     script.write(steps.join(QLatin1Char('\n')).toUtf8() + '\n');
     script.close();
-    return launchScript(QStringLiteral("scripted_server.py"), {script.fileName(), folder() + QStringLiteral("transcript.txt")});
+    QStringList args{script.fileName(), folder() + QStringLiteral("transcript.txt")};
+    if (!m_tlsCertificate.isEmpty())
+        args << m_tlsCertificate << m_tlsKey;
+    return launchScript(QStringLiteral("scripted_server.py"), args);
 }
 
 QStringList ScriptedServer::sendLines(const QByteArray &text)
@@ -520,6 +523,11 @@ QStringList ScriptedServer::sendLines(const QByteArray &text)
 QStringList ScriptedServer::received() const
 {
     return QString::fromUtf8(TestEnvironment::readFile(folder() + QStringLiteral("transcript.txt"))).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QByteArray ScriptedServer::receivedInTheClear() const
+{
+    return TestEnvironment::readFile(folder() + QStringLiteral("transcript.txt.bytes"));
 }
 
 // ---------------------------------------------------------------- DovecotServer

@@ -195,14 +195,26 @@ public:
 };
 
 // A server that plays a script on every connection (see tests/servers/scripted_server.py
-// for the steps: send, sendraw, recv, recvuntil, sleep, note, flood, floodraw, idle, close).
+// for the steps: send, sendraw, recv, recvuntil, sleep, note, flood, floodraw, idle, tls, close).
 class ScriptedServer : public ServerProcess
 {
 public:
+    // Before start(): the certificate of the handshakes that the step "tls" takes.
+    void offerTls(const QString &certificate, const QString &key)
+    {
+        m_tlsCertificate = certificate;
+        m_tlsKey = key;
+    }
     bool start(const QStringList &steps);
     QStringList received() const; // every line the clients sent, and every note, in order
+    // Every byte the clients sent in the clear that the steps read, as it came, whole lines or not.
+    QByteArray receivedInTheClear() const;
     // The steps that send a text of CR LF lines (a message) line by line, as it stands.
     static QStringList sendLines(const QByteArray &text);
+
+private:
+    QString m_tlsCertificate;
+    QString m_tlsKey;
 };
 
 // Dovecot with IMAP and POP3 for one user whose Maildir the test seeds.

@@ -111,8 +111,12 @@ void FtpClient::onLineSent(const QString &line)
 
 void FtpClient::onLineReceived(const QString &line)
 {
-    if (m_state == Connecting && line.startsWith(QLatin1String("234")))
+    if (m_state == Connecting && line.startsWith(QLatin1String("234"))) {
         m_tlsAccepted = true; // AUTH TLS or AUTH SSL taken
+        m_tlsServers.insert(m_connection.server + QLatin1Char(':') + QString::number(m_connection.port));
+    }
+    if (m_lastSent == QLatin1String("PROT P") && finalReplyCode(line) >= 400)
+        m_protectedDataRefused = true;
     // A server that will not have files in the clear refuses PROT C (534); curl goes on regardless.
     // A code that only says the command is unknown is no refusal of clear data.
     if (m_lastSent == QLatin1String("PROT C")) {
@@ -158,6 +162,9 @@ CURL *FtpClient::prepare(const QString &file, const QList<QByteArray> &commands,
         m_session->dropConnections();
         before = walkFromLogOn(m_folder);
         m_sessionSpent = false;
+        // The server has taken AUTH on this log-on: a refusal now is not its last word on TLS.
+        if (m_tlsAccepted)
+            requireTls();
         if (m_loggedOn)
             setState(Connecting); // the log-on is made again
     }
@@ -280,6 +287,28 @@ NetFailure FtpClient::tlsVersionFailure() const
                 .arg(m_connection.port)};
 }
 
+NetFailure FtpClient::tlsRefusedFailure() const
+{
+    const QString reply = lastReply().trimmed();
+    return {NetErr::InternalError,
+            QStringLiteral("The web server %1 (port %2) has taken a protected (TLS) log-on from this program, and this "
+                           "time refused it%3: the protected log-on could not be made. The user name and password were "
+                           "not sent, as they never go in the clear to a server that has offered TLS. Something between "
+                           "this computer and the server may be interfering with the connection; try again later, or ask "
+                           "the server's operator.")
+                .arg(m_connection.server)
+                .arg(m_connection.port)
+                .arg(reply.isEmpty() ? QString() : QStringLiteral(" (\"%1\")").arg(reply))};
+}
+
+void FtpClient::requireTls()
+{
+    if (m_connection.useSsl != long(CURLUSESSL_TRY))
+        return;
+    // Files go protected where curl can protect them and the server has not refused it.
+    m_connection.useSsl = m_connection.passive && !m_protectedDataRefused ? long(CURLUSESSL_ALL) : long(CURLUSESSL_CONTROL);
+}
+
 NetFailure FtpClient::clearDataRefusedFailure() const
 {
     const long code = m_clearDataRefusal;
@@ -314,6 +343,8 @@ NetFailure FtpClient::failureOf(int curlCode) const
 
 NetFailure FtpClient::failureOf(int curlCode, long code, long osErrno, const QString &detail) const
 {
+    if (curlCode == CURLE_USE_SSL_FAILED)
+        return tlsRefusedFailure();
     if (code >= 400 && code < 600 && curlCode != CURLE_OPERATION_TIMEDOUT)
         return {int(NetErr::ReplyBase + code), replyWithCode(code)};
     if (curlCode == CURLE_LOGIN_DENIED)
@@ -443,6 +474,9 @@ void FtpClient::connectToServer()
         return;
     }
     m_tlsAccepted = false;
+    m_protectedDataRefused = false;
+    if (m_tlsServers.contains(host + QLatin1Char(':') + QString::number(port)))
+        requireTls();
     m_serverType = m_curlType = 0;
     m_epsvRefused = false;
     m_sessionSpent = false;
@@ -457,8 +491,21 @@ void FtpClient::startConnect()
     m_session->start([this](int rc) {
         if (rc == CURLE_SSL_CONNECT_ERROR && m_tlsAccepted && !m_connection.anyTlsVersion) {
             // The handshake failed while the client offered TLS 1.2 at most: a server that takes
-            // TLS 1.3 alone refuses that. The log-on is made again with TLS 1.3 offered as well.
+            // TLS 1.3 alone refuses that. The log-on is made again with TLS 1.3 offered as well,
+            // and with TLS required: a handshake is what someone on the way can break, to have the
+            // next log-on refuse AUTH and go on in the clear.
             m_connection.anyTlsVersion = true;
+            requireTls();
+            m_tlsAccepted = false;
+            m_session->dropConnections();
+            startConnect();
+            return;
+        }
+        if (rc == CURLE_USE_SSL_FAILED && m_tlsAccepted && m_protectedDataRefused
+            && m_connection.useSsl == CURLUSESSL_ALL) {
+            // The server took AUTH again and will not protect files: they go in the clear, as on a
+            // first log-on to it, while the log-on itself stays protected.
+            m_connection.useSsl = CURLUSESSL_CONTROL;
             m_tlsAccepted = false;
             m_session->dropConnections();
             startConnect();

@@ -2,6 +2,7 @@
 
 #include "platform/net/NetClient.h"
 
+#include <QSet>
 #include <QStringList>
 
 #include <memory>
@@ -77,7 +78,10 @@ public:
     // port(). A host that cannot be found, or a text that names none, comes back through
     // done(5) with 11001 like every other failure of the log-on. TLS is used whenever
     // the server offers it (AUTH TLS), also with a certificate that does not verify (then a
-    // line of the conversation says why; see TlsCheck).
+    // line of the conversation says why; see TlsCheck). Once a server has taken AUTH, every
+    // log-on to it that this client makes again requires TLS: one whose AUTH is refused fails
+    // (20002) before the user name goes out, since a refusal there is what someone on the way
+    // would forge to have the password in the clear.
     void connectToServer();                       // done(5)
     // One folder name, or several joined by "/", relative to the current folder (a
     // leading "/" starts at the server's root); ".." goes up. The path goes to the server as
@@ -119,6 +123,8 @@ private:
     void stopWatchingIdleConnection();
     void idleConnectionEnded();
     NetFailure tlsVersionFailure() const;
+    NetFailure tlsRefusedFailure() const;
+    void requireTls();
     NetFailure clearDataRefusedFailure() const;
     static QList<QByteArray> walkFromLogOn(const QStringList &folder);
     void begin(int state, const QString &source);
@@ -159,6 +165,8 @@ private:
     QSocketNotifier *m_idleWatch = nullptr; // on the control connection while nothing runs
     QString m_lastSent; // the last line the client sent, for the answer to it
     long m_clearDataRefusal = 0; // the server's refusal of PROT C on the last log-on
+    bool m_protectedDataRefused = false; // the server refused PROT P on a connection of the log-on
+    QSet<QString> m_tlsServers; // "host:port" of the servers that took AUTH from this client
     // Whether the last data connection of the kept connection was a store, after which curl holds a
     // TLS 1.3 session that was resumed already (see prepare()).
     bool m_sessionSpent = false;

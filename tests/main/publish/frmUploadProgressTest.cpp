@@ -263,6 +263,41 @@ TEST_F(Upload, AnActiveSiteOnAServerThatRequiresProtectedFilesIsToldToUsePassive
         << server.commands().join('\n').toStdString();
 }
 
+TEST_F(Upload, ASiteWhoseServerTookTlsNeverGetsTheLogOnInTheClear)
+{
+    // The first handshake meets a protocol-version alert, and AUTH is refused on the log-on made
+    // again: what someone on the way can do. The box says that the protected log-on could not
+    // be made and which server it is; the name and password never reach the server in the clear.
+    ScriptedServer scripted;
+    ASSERT_TRUE(scripted.start({QStringLiteral("send 220 ready"), QStringLiteral("recv"), QStringLiteral("send 234 go ahead"),
+                                QStringLiteral("sendraw ") + QString::fromLatin1("\x15\x03\x01\x00\x02\x02\x46", 7),
+                                QStringLiteral("sleep 3000"), QStringLiteral("connection"), QStringLiteral("send 220 ready"),
+                                QStringLiteral("recv"), QStringLiteral("send 502 not here"), QStringLiteral("recv"),
+                                QStringLiteral("send 502 not here"), QStringLiteral("recv"), QStringLiteral("send 331 go on"),
+                                QStringLiteral("recv"), QStringLiteral("send 230 in"), QStringLiteral("recv"),
+                                QStringLiteral("send 257 \"/\" here"), QStringLiteral("recv"),
+                                QStringLiteral("send 502 not here")}))
+        << scripted.errorString().toStdString();
+    const qint32 site = addSite([&](clsSettings &s) { s.m_sHost = QStringLiteral("127.0.0.1:%1").arg(scripted.port()); });
+    setPublication(7, site, QString());
+    addPage(QStringLiteral("7_news.htm"));
+    const size_t before = seen.size();
+    expect(QStringLiteral("the protected log-on could not be made"), int(MessageBox::OK));
+    const Outcome o = upload(7, 0, [&] { return seen.size() > before; });
+    ASSERT_EQ(seen.size(), before + 1);
+    EXPECT_EQ(seen.back().title, QStringLiteral("Upload Error"));
+    for (const QString &words : {QStringLiteral("127.0.0.1 (port %1)").arg(scripted.port()),
+                                 QStringLiteral("The user name and password were not sent"),
+                                 QStringLiteral("Web server: 127.0.0.1, port %1").arg(scripted.port())})
+        EXPECT_TRUE(seen.back().text.contains(words)) << seen.back().text.toStdString();
+    EXPECT_FALSE(o.closedByItself);
+    EXPECT_EQ(o.state, QStringLiteral("Disconnected."));
+    const QByteArray clear = scripted.receivedInTheClear();
+    for (const QByteArray &secret : {QByteArray("USER"), QByteArray("PASS"), QByteArray("secret")})
+        EXPECT_FALSE(clear.contains(secret)) << clear.toStdString();
+    EXPECT_TRUE(clear.contains("AUTH SSL")) << clear.toStdString();
+}
+
 TEST_F(Upload, CancelEndsAnUploadThatWaitsOnAServerWithoutHoldingTheProgram)
 {
     // A server that takes the connection and never greets: the log-on would wait its whole time-out.
