@@ -18,6 +18,7 @@ that last part again. Steps, one per line:
   flood TEXT     send TEXT and CR LF over and over, until the client closes the connection
   floodraw TEXT  the same without the line ends: one line that never ends
   epsv           open a data port and send the FTP reply 229 that names it
+  pasv           open a data port and send the FTP reply 227 that names it
   data TEXT      send TEXT and CR LF on the data connection (accepted on first use)
   dataclose      close the data connection
   close          close the connection (also done at the end of the script)
@@ -114,12 +115,16 @@ def play(conn, steps, transcript, lock, tls_context):
                 time.sleep(int(arg) / 1000.0)
             elif op == "note":
                 record(arg.encode())
-            elif op == "epsv":
+            elif op in ("epsv", "pasv"):
                 data_listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
                 data_listener.bind(("127.0.0.1", 0))
                 data_listener.listen(1)
                 port = data_listener.getsockname()[1]
-                conn.sendall(("229 Entering Extended Passive Mode (|||%d|)\r\n" % port).encode())
+                if op == "epsv":
+                    reply = "229 Entering Extended Passive Mode (|||%d|)" % port
+                else:
+                    reply = "227 Entering Passive Mode (127,0,0,1,%d,%d)" % (port // 256, port % 256)
+                conn.sendall(reply.encode() + b"\r\n")
             elif op == "data":
                 if data_conn is None:
                     data_conn, _ = data_listener.accept()

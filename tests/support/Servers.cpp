@@ -428,6 +428,125 @@ void ProftpdServer::stopGroup()
     stopProcessGroup(m_process.get());
 }
 
+// ---------------------------------------------------------------- StrictFtpServer
+
+namespace {
+
+const char *const StrictFtpServers = "/opt/brevant-test-servers/";
+
+QString strictFtpProgram(StrictFtpServer::Kind kind)
+{
+    return QLatin1String(StrictFtpServers)
+           + (kind == StrictFtpServer::Vsftpd ? QStringLiteral("vsftpd/usr/sbin/vsftpd") : QStringLiteral("pure-ftpd/usr/sbin/pure-ftpd"));
+}
+
+}
+
+StrictFtpServer::~StrictFtpServer()
+{
+    stopProcessGroup(m_process.get());
+}
+
+QString StrictFtpServer::unavailableReason(Kind kind)
+{
+    if (!QFileInfo(strictFtpProgram(kind)).isExecutable())
+        return QStringLiteral("%1 is not unpacked in %2 (scripts/setup.sh unpacks it from Debian's package)")
+            .arg(kind == Vsftpd ? QStringLiteral("vsftpd") : QStringLiteral("pure-ftpd"), QLatin1String(StrictFtpServers));
+    return QString();
+}
+
+QString StrictFtpServer::root() const
+{
+    return folder() + QStringLiteral("home/");
+}
+
+bool StrictFtpServer::writeConfiguration(const QString &certificate, const QString &key, QStringList &arguments)
+{
+    if (m_kind == Vsftpd) {
+        // Run as the user who starts it, vsftpd needs no system user of its own and changes no root.
+        QDir().mkpath(folder() + QStringLiteral("empty"));
+        QFile conf(folder() + QStringLiteral("vsftpd.conf"));
+        if (!conf.open(QIODevice::WriteOnly))
+            return fail(QStringLiteral("cannot write vsftpd.conf"));
+        conf.write(QStringLiteral("listen=YES\nlisten_address=127.0.0.1\nlisten_port=%1\nbackground=NO\n"
+                                  "run_as_launching_user=YES\nseccomp_sandbox=NO\nsecure_chroot_dir=%2empty\n"
+                                  "anonymous_enable=YES\nlocal_enable=NO\nno_anon_password=YES\nanon_root=%3\n"
+                                  "write_enable=YES\nanon_upload_enable=YES\nanon_mkdir_write_enable=YES\n"
+                                  "ssl_enable=YES\nallow_anon_ssl=YES\nforce_anon_logins_ssl=NO\nforce_anon_data_ssl=YES\n"
+                                  "rsa_cert_file=%4\nrsa_private_key_file=%5\n"
+                                  "vsftpd_log_file=%2vsftpd.log\nlog_ftp_protocol=YES\n")
+                       .arg(m_port)
+                       .arg(folder(), root(), certificate, key)
+                       .toUtf8());
+        arguments = {conf.fileName()};
+        return true;
+    }
+    // pure-ftpd's own user, whose sessions run as nobody where the test runs as root.
+    const bool root = ::geteuid() == 0;
+    const uid_t uid = root ? 65534 : ::geteuid();
+    const gid_t gid = root ? 65534 : ::getegid();
+    if (root && ::chown(QFile::encodeName(this->root()).constData(), uid, gid) != 0)
+        return fail(QStringLiteral("cannot give the home folder to nobody"));
+    const char *hash = ::crypt(password().toUtf8().constData(), "$6$brevant$");
+    if (!hash || *hash == '*')
+        return fail(QStringLiteral("crypt() cannot hash the password"));
+    QFile users(folder() + QStringLiteral("passwd"));
+    if (!users.open(QIODevice::WriteOnly))
+        return fail(QStringLiteral("cannot write the users file"));
+    users.write(QStringLiteral("%1:%2:%3:%4::%5::::::::::::\n")
+                    .arg(user(), QString::fromLatin1(hash))
+                    .arg(uid)
+                    .arg(gid)
+                    .arg(QDir::cleanPath(this->root()))
+                    .toUtf8());
+    users.close();
+    QProcess makeDb;
+    makeDb.start(QLatin1String(StrictFtpServers) + QStringLiteral("pure-ftpd/usr/bin/pure-pw"),
+                 {QStringLiteral("mkdb"), folder() + QStringLiteral("users.pdb"), QStringLiteral("-f"), users.fileName()});
+    if (!makeDb.waitForFinished(StartTimeoutMs) || makeDb.exitCode() != 0)
+        return fail(QStringLiteral("pure-pw mkdb failed: ") + QString::fromUtf8(makeDb.readAllStandardError()));
+    arguments = {QStringLiteral("-S"), QStringLiteral("127.0.0.1,%1").arg(m_port),
+                 QStringLiteral("-l"), QStringLiteral("puredb:") + folder() + QStringLiteral("users.pdb"),
+                 QStringLiteral("-E"), QStringLiteral("-H"), QStringLiteral("-f"), QStringLiteral("none"),
+                 QStringLiteral("--tls=3"), QStringLiteral("-2"), certificate + QLatin1Char(',') + key};
+    return true;
+}
+
+bool StrictFtpServer::start(const QString &certificate, const QString &key)
+{
+    if (!m_dir->isValid())
+        return fail(QStringLiteral("no temporary folder"));
+    const QString why = unavailableReason(m_kind);
+    if (!why.isEmpty())
+        return fail(why);
+    QDir().mkpath(root());
+    // A free port; another test may take it between the probe and the server's bind, so a start
+    // that fails is tried again on another.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        stopProcessGroup(m_process.get());
+        m_port = freePort();
+        QStringList arguments;
+        if (!writeConfiguration(certificate, key, arguments))
+            return false;
+        m_process = std::make_unique<QProcess>();
+        ownProcessGroup(*m_process); // the sessions it forks go with it
+        m_process->setStandardOutputFile(folder() + QStringLiteral("server.log"));
+        m_process->setStandardErrorFile(folder() + QStringLiteral("server.log"), QIODevice::Append);
+        m_process->start(strictFtpProgram(m_kind), arguments);
+        if (!m_process->waitForStarted(StartTimeoutMs))
+            return fail(QStringLiteral("%1 did not start: %2").arg(name(), m_process->errorString()));
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < StartTimeoutMs && m_process->state() == QProcess::Running) {
+            if (portAccepts(m_port))
+                return true;
+            m_process->waitForFinished(50);
+        }
+    }
+    stopProcessGroup(m_process.get());
+    return fail(QStringLiteral("%1 did not listen on port %2").arg(name()).arg(m_port));
+}
+
 // ---------------------------------------------------------------- HttpServer
 
 bool HttpServer::start()

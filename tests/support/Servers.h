@@ -168,6 +168,33 @@ private:
     QStringList m_directives;
 };
 
+// vsftpd or pure-ftpd of Debian's packages, set as hosts that want files protected set them:
+// TLS offered, and files in the clear refused, though "PROT C" is taken (vsftpd with
+// force_anon_data_ssl answers the STOR 522, pure-ftpd with --tls=3 521); protected files in
+// passive mode go through. They conflict with proftpd as packages, so scripts/setup.sh unpacks
+// them (never installs them) under /opt/brevant-test-servers, from where they run in the
+// foreground with a configuration of the test's own. vsftpd takes the anonymous user, any
+// password; pure-ftpd one user of its own. Tests skip with unavailableReason() where a server is
+// not unpacked; a start that fails fails them.
+class StrictFtpServer : public ServerProcess
+{
+public:
+    enum Kind { Vsftpd, PureFtpd };
+    explicit StrictFtpServer(Kind kind) : m_kind(kind) {}
+    ~StrictFtpServer() override;
+    // Empty when the server of that kind is there.
+    static QString unavailableReason(Kind kind);
+    QString name() const { return m_kind == Vsftpd ? QStringLiteral("vsftpd") : QStringLiteral("pure-ftpd"); }
+    bool start(const QString &certificate, const QString &key);
+    QString root() const; // the log-on folder on disk, with a trailing '/'
+    QString user() const { return m_kind == Vsftpd ? QStringLiteral("anonymous") : QStringLiteral("web"); }
+    QString password() const { return QStringLiteral("secret"); }
+
+private:
+    bool writeConfiguration(const QString &certificate, const QString &key, QStringList &arguments);
+    Kind m_kind;
+};
+
 // HTTP server: GET serves files put into root(), POST records its form fields.
 class HttpServer : public ServerProcess
 {
