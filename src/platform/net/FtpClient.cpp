@@ -54,12 +54,20 @@ int finalReplyCode(const QString &line)
     return ok ? code : 0;
 }
 
+// Whether the command opens a data connection once the server has taken it.
+bool isDataCommand(const QString &line)
+{
+    static const QStringList words = {QStringLiteral("STOR"), QStringLiteral("APPE"), QStringLiteral("LIST"),
+                                      QStringLiteral("NLST"), QStringLiteral("RETR")};
+    return words.contains(line.section(QLatin1Char(' '), 0, 0).toUpper());
+}
+
 // Whether OpenSSL's reason for a failed handshake is that the two sides have no TLS version in
-// common: the server's alert, or the version it chose.
+// common: the server's alert, or the version it chose. (Its "wrong version number" is as well what
+// it says of words in the clear; the version of the server's records tells the two apart.)
 bool isVersionMismatch(const QString &detail)
 {
-    for (const char *reason : {"protocol version", "unsupported protocol", "wrong version number", "no protocols available",
-                               "version too low"})
+    for (const char *reason : {"protocol version", "unsupported protocol", "no protocols available", "version too low"})
         if (detail.contains(QLatin1String(reason), Qt::CaseInsensitive))
             return true;
     return false;
@@ -97,6 +105,12 @@ void FtpClient::setState(int state)
 
 void FtpClient::onLineSent(const QString &line)
 {
+    // curl asks for a data connection anew (PASV after EPSV) when the one of the command it sent
+    // last failed; the server's answer to that command is then taken for the answer to PASV.
+    const QString word = line.section(QLatin1Char(' '), 0, 0).toUpper();
+    if ((word == QLatin1String("PASV") || word == QLatin1String("EPSV")) && m_dataCommandUnanswered)
+        m_dataConnectionFailed = true;
+    m_dataCommandUnanswered = isDataCommand(line);
     m_lastSent = line;
     const int s = stateOfCommand(line);
     if (s >= 0)
@@ -111,6 +125,7 @@ void FtpClient::onLineSent(const QString &line)
 
 void FtpClient::onLineReceived(const QString &line)
 {
+    m_dataCommandUnanswered = false;
     if (m_state == Connecting && line.startsWith(QLatin1String("234"))) {
         m_tlsAccepted = true; // AUTH TLS or AUTH SSL taken
         m_tlsServers.insert(m_connection.server + QLatin1Char(':') + QString::number(m_connection.port));
@@ -146,6 +161,8 @@ CURL *FtpClient::prepare(const QString &file, const QList<QByteArray> &commands,
     // that curl has to open afresh starts in the log-on folder and is walked back first.
     stopWatchingIdleConnection();
     retireDirect(); // curl talks on the connection now
+    m_dataConnectionFailed = false;
+    m_dataCommandUnanswered = false;
     QList<QByteArray> before;
     bool fresh = !connectionUsable();
     // Under TLS 1.3 a session is resumed once: curl offers the one it holds again on the next data
@@ -277,14 +294,17 @@ void FtpClient::idleConnectionEnded()
 NetFailure FtpClient::tlsVersionFailure() const
 {
     const QString detail = m_session->errorDetail();
-    if (!isVersionMismatch(detail))
-        return NetError::fromCurl(CURLE_SSL_CONNECT_ERROR, m_session->osErrno(), detail);
+    // A server that answers in TLS 1.1 or older speaks no newer one, whatever its alert says.
+    const int version = m_session->peerTlsRecordVersion();
+    if (!isVersionMismatch(detail) && !(version > 0 && version < 0x0303))
+        return NetError::tlsHandshakeFailure(QStringLiteral("web server"), m_connection.server, m_connection.port, detail);
     return {NetErr::InternalError,
             QStringLiteral("The web server %1 (port %2) asks for a version of TLS older than TLS 1.2 for its encrypted "
                            "connection, and this program offers TLS 1.2 and TLS 1.3 alone, as the older versions are no "
                            "longer safe. The server's operator can turn on TLS 1.2 or TLS 1.3 for it.")
                 .arg(m_connection.server)
-                .arg(m_connection.port)};
+                .arg(m_connection.port),
+            true};
 }
 
 NetFailure FtpClient::tlsRefusedFailure() const
@@ -298,7 +318,8 @@ NetFailure FtpClient::tlsRefusedFailure() const
                            "the server's operator.")
                 .arg(m_connection.server)
                 .arg(m_connection.port)
-                .arg(reply.isEmpty() ? QString() : QStringLiteral(" (\"%1\")").arg(reply))};
+                .arg(reply.isEmpty() ? QString() : QStringLiteral(" (\"%1\")").arg(reply)),
+            true};
 }
 
 void FtpClient::requireTls()
@@ -309,9 +330,8 @@ void FtpClient::requireTls()
     m_connection.useSsl = m_connection.passive && !m_protectedDataRefused ? long(CURLUSESSL_ALL) : long(CURLUSESSL_CONTROL);
 }
 
-NetFailure FtpClient::clearDataRefusedFailure() const
+NetFailure FtpClient::clearDataRefusedFailure(long code) const
 {
-    const long code = m_clearDataRefusal;
     return {int(NetErr::ReplyBase + code),
             QStringLiteral("The web server %1 (port %2) requires protected data connections: it will not take files "
                            "in the clear (\"%3\"). In active mode the server opens the data connections, and this "
@@ -320,6 +340,44 @@ NetFailure FtpClient::clearDataRefusedFailure() const
                 .arg(m_connection.server)
                 .arg(m_connection.port)
                 .arg(replyWithCode(code))};
+}
+
+NetFailure FtpClient::dataHandshakeFailure(int operation) const
+{
+    const bool store = operation == OpStore;
+    return {NetErr::InternalError,
+            QStringLiteral("The web server %1 (port %2) took the %3, but the protected (TLS) data connection for it could "
+                           "not be made: its TLS handshake failed. %4 Try again; if this goes on, ask the server's "
+                           "operator.")
+                .arg(m_connection.server)
+                .arg(m_connection.port)
+                .arg(store ? QStringLiteral("file") : QStringLiteral("request for the folder's list"),
+                     store ? QStringLiteral("The file was not sent; the server may keep an empty file under its name.")
+                           : QStringLiteral("The folder was not listed.")),
+            true};
+}
+
+bool FtpClient::filesRefusedInTheClear(int operation) const
+{
+    // A server that took PROT C and then refuses the file in the clear (vsftpd 522, pure-ftpd
+    // 521): curl cannot protect the data connections that the server opens.
+    const long code = m_session->responseCode();
+    return operation == OpStore && m_tlsAccepted && m_connection.useSsl == long(CURLUSESSL_CONTROL)
+           && (code == 521 || code == 522);
+}
+
+NetFailure FtpClient::transferFailure(int operation, int curlCode) const
+{
+    if (curlCode == CURLE_OK)
+        return {};
+    if (filesRefusedInTheClear(operation))
+        return clearDataRefusedFailure(m_session->responseCode());
+    // A protected data connection that failed after its command: curl tells of its second try
+    // ("Bad PASV/EPSV response: 150"), or of the handshake.
+    const bool dataProtected = m_tlsAccepted && m_connection.useSsl != long(CURLUSESSL_CONTROL) && !m_protectedDataRefused;
+    if (dataProtected && (m_dataConnectionFailed || (curlCode == CURLE_SSL_CONNECT_ERROR && isDataCommand(m_lastSent))))
+        return dataHandshakeFailure(operation);
+    return failureOf(curlCode);
 }
 
 QList<QByteArray> FtpClient::walkFromLogOn(const QStringList &folder)
@@ -345,6 +403,8 @@ NetFailure FtpClient::failureOf(int curlCode, long code, long osErrno, const QSt
 {
     if (curlCode == CURLE_USE_SSL_FAILED)
         return tlsRefusedFailure();
+    if (curlCode == CURLE_SSL_CONNECT_ERROR && m_tlsAccepted)
+        return tlsVersionFailure();
     if (code >= 400 && code < 600 && curlCode != CURLE_OPERATION_TIMEDOUT)
         return {int(NetErr::ReplyBase + code), replyWithCode(code)};
     if (curlCode == CURLE_LOGIN_DENIED)
@@ -379,7 +439,18 @@ void FtpClient::finish(int operation, int curlCode, const std::function<void()> 
     // After a transfer that failed the server may stand elsewhere than the client believes (a
     // walk back on a new connection refused midway).
     m_walked = curlCode == CURLE_OK;
-    complete(operation, curlCode == CURLE_OK ? NetFailure() : failureOf(curlCode), onSuccess);
+    const NetFailure failure = transferFailure(operation, curlCode);
+    // After a data connection that failed, curl has taken the server's answer to the command for
+    // the answer to the next one: what the server says next on that connection answers nothing.
+    if (failure.failed() && m_dataConnectionFailed)
+        m_session->dropConnections();
+    // No file can go to a server that refuses them in the clear, in this mode: the log-on ends,
+    // as one does that meets the refusal of PROT C.
+    if (failure.failed() && filesRefusedInTheClear(operation)) {
+        m_loggedOn = false;
+        m_session->dropConnections();
+    }
+    complete(operation, failure, onSuccess);
 }
 
 void FtpClient::complete(int operation, const NetFailure &failure, const std::function<void()> &onSuccess)
@@ -526,7 +597,7 @@ void FtpClient::startConnect()
             // connections the server opens (it sends in the clear after asking for protection,
             // and the server keeps an empty file in place of the page): no store may start.
             m_walked = false;
-            complete(OpConnect, clearDataRefusedFailure(), {});
+            complete(OpConnect, clearDataRefusedFailure(m_clearDataRefusal), {});
             return;
         }
         if (rc == CURLE_SSL_CONNECT_ERROR && m_tlsAccepted) {

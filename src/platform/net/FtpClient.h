@@ -22,7 +22,9 @@ struct curl_slist;
 // its change. Errors in done(): socket errors with their socket numbers (11001 host not
 // found, 10061, 10060, 10101), a refusal of the server as 20000 plus its reply code
 // (20530 log-on refused, 20550 no such folder, 20426 a store it ended midway) with the reply
-// as the text.
+// as the text; TLS that fails (20002) and a server that will not take files in the clear (20000
+// plus its code: 20534 at the log-on, 20521 or 20522 at a store in active mode, which then ends
+// the log-on) are told in words, with the server and port.
 //
 // A server may end a connection left idle (most say "421" first): the client then says
 // NotConnected at once, and the next operation logs on again with the same settings, walks
@@ -125,7 +127,10 @@ private:
     NetFailure tlsVersionFailure() const;
     NetFailure tlsRefusedFailure() const;
     void requireTls();
-    NetFailure clearDataRefusedFailure() const;
+    NetFailure clearDataRefusedFailure(long code) const;
+    NetFailure dataHandshakeFailure(int operation) const;
+    bool filesRefusedInTheClear(int operation) const;
+    NetFailure transferFailure(int operation, int curlCode) const;
     static QList<QByteArray> walkFromLogOn(const QStringList &folder);
     void begin(int state, const QString &source);
     void finish(int operation, int curlCode, const std::function<void()> &onSuccess);
@@ -164,6 +169,10 @@ private:
     bool m_loggedOn = false; // a log-on stands, to be made again when the server ends its connection
     QSocketNotifier *m_idleWatch = nullptr; // on the control connection while nothing runs
     QString m_lastSent; // the last line the client sent, for the answer to it
+    // The data connection of the transfer failed after its command went (STOR, LIST): curl asked
+    // for another data connection straight after it, or failed a handshake with it the last line.
+    bool m_dataConnectionFailed = false;
+    bool m_dataCommandUnanswered = false;
     long m_clearDataRefusal = 0; // the server's refusal of PROT C on the last log-on
     bool m_protectedDataRefused = false; // the server refused PROT P on a connection of the log-on
     QSet<QString> m_tlsServers; // "host:port" of the servers that took AUTH from this client

@@ -800,24 +800,41 @@ TEST(FtpClient, AServerThatRequiresProtectedFilesIsToldOfInActiveModeBeforeAnyFi
 
 TEST(FtpClient, AServerWithoutATlsVersionInCommonIsNamedWithWhatItAsksAndWhatTheClientOffers)
 {
-    // The server takes AUTH and then refuses every TLS version the client offers, with the alert
-    // a server gives for it (here at once, as one that speaks only an older TLS does): the log-on
-    // is tried once more offering TLS 1.3 too, and then fails with words rather than OpenSSL's.
+    // The server takes AUTH and then refuses every TLS version the client offers: with the alert
+    // a server gives for it (here at once, as one that speaks only an older TLS does), or, as a
+    // stock proftpd set to TLS 1.1 alone does under OpenSSL 3, with an "internal error" alert
+    // written in TLS 1.1. The log-on is tried once more offering TLS 1.3 too, and then fails with
+    // words rather than OpenSSL's.
+    const bool withProftpd = ProftpdServer::unavailableReason().isEmpty();
+    ProftpdServer proftpd;
     ScriptedServer scripted;
     ASSERT_TRUE(scripted.start({QStringLiteral("send 220 ready"), QStringLiteral("recv"), QStringLiteral("send 234 go ahead"),
                                 QStringLiteral("sendraw ") + QString::fromLatin1("\x15\x03\x01\x00\x02\x02\x46", 7),
                                 QStringLiteral("sleep 3000")}))
         << scripted.errorString().toStdString();
-    FtpTestClient c(scripted);
-    c.ftp.connectToServer();
-    EXPECT_EQ(c.next(), op(FtpClient::OpConnect, NetErr::InternalError)) << c.lines.join('\n').toStdString();
-    const QString text = c.ftp.lastErrorText();
-    for (const QString &words : {QStringLiteral("127.0.0.1 (port %1)").arg(scripted.port()),
-                                 QStringLiteral("asks for a version of TLS older than TLS 1.2"),
-                                 QStringLiteral("this program offers TLS 1.2 and TLS 1.3")})
-        EXPECT_TRUE(text.contains(words)) << text.toStdString();
-    EXPECT_FALSE(text.contains(QStringLiteral("error:"))) << text.toStdString();
-    EXPECT_EQ(scripted.received().filter(QRegularExpression(QStringLiteral("^AUTH "))).size(), 2)
-        << scripted.received().join('\n').toStdString();
-    EXPECT_EQ(c.ftp.state(), FtpClient::NotConnected);
+    QList<QPair<QString, int>> servers{{QStringLiteral("a protocol-version alert"), scripted.port()}};
+    if (withProftpd) {
+        proftpd.setDirectives({QStringLiteral("TLSProtocol TLSv1.1")});
+        ASSERT_TRUE(proftpd.start(NetTest::fixture(QStringLiteral("selfsigned.crt")), NetTest::fixture(QStringLiteral("selfsigned.key"))))
+            << proftpd.errorString().toStdString();
+        servers.append({QStringLiteral("proftpd with TLS 1.1 alone"), proftpd.port()});
+    }
+    for (const auto &[why, port] : servers) {
+        SCOPED_TRACE(why.toStdString());
+        FtpTestClient c(port);
+        c.ftp.setUserName(QStringLiteral("web"));
+        c.ftp.setPassword(QStringLiteral("secret"));
+        c.ftp.connectToServer();
+        EXPECT_EQ(c.next(), op(FtpClient::OpConnect, NetErr::InternalError)) << c.lines.join('\n').toStdString();
+        const QString text = c.ftp.lastErrorText();
+        for (const QString &words : {QStringLiteral("127.0.0.1 (port %1)").arg(port),
+                                     QStringLiteral("asks for a version of TLS older than TLS 1.2"),
+                                     QStringLiteral("this program offers TLS 1.2 and TLS 1.3")})
+            EXPECT_TRUE(text.contains(words)) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("error:"))) << text.toStdString();
+        EXPECT_EQ(c.lines.filter(QRegularExpression(QStringLiteral("^AUTH "))).size(), 2) << c.lines.join('\n').toStdString();
+        EXPECT_EQ(c.ftp.state(), FtpClient::NotConnected);
+    }
+    if (!withProftpd)
+        GTEST_SKIP() << "only against the scripted server: " << ProftpdServer::unavailableReason().toStdString();
 }
