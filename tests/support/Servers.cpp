@@ -150,6 +150,41 @@ bool ServerProcess::fail(const QString &why)
     return false;
 }
 
+bool ServerProcess::launchInGroup(const QString &name, const QString &program,
+                                  const std::function<bool(QStringList &)> &configure)
+{
+    // A free port; another test may take it between the probe and the server's bind, so a start
+    // that fails is tried again on another.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        stopGroup();
+        m_port = freePort();
+        QStringList arguments;
+        if (!configure(arguments))
+            return false;
+        m_process = std::make_unique<QProcess>();
+        ownProcessGroup(*m_process); // the sessions it forks go with it
+        m_process->setStandardOutputFile(folder() + QStringLiteral("server.log"));
+        m_process->setStandardErrorFile(folder() + QStringLiteral("server.log"), QIODevice::Append);
+        m_process->start(program, arguments);
+        if (!m_process->waitForStarted(StartTimeoutMs))
+            return fail(QStringLiteral("%1 did not start: %2").arg(name, m_process->errorString()));
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < StartTimeoutMs && m_process->state() == QProcess::Running) {
+            if (portAccepts(m_port))
+                return true;
+            m_process->waitForFinished(50);
+        }
+    }
+    stopGroup();
+    return fail(QStringLiteral("%1 did not listen on port %2").arg(name).arg(m_port));
+}
+
+void ServerProcess::stopGroup()
+{
+    stopProcessGroup(m_process.get());
+}
+
 QString ServerProcess::output() const
 {
     return QString::fromUtf8(TestEnvironment::readFile(folder() + QStringLiteral("server.log"))).trimmed();
@@ -386,11 +421,7 @@ bool ProftpdServer::start(const QString &certificate, const QString &key)
                     .arg(QDir::cleanPath(root()))
                     .toUtf8());
     users.close();
-    // A free port; another test may take it between the probe and proftpd's bind, so a start
-    // that fails is tried again on another.
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        stopGroup();
-        m_port = freePort();
+    return launchInGroup(QStringLiteral("proftpd"), QString::fromLatin1(Proftpd), [&](QStringList &arguments) {
         QString text = conf;
         text.replace(QStringLiteral("@DIR@"), m_dir->path())
             .replace(QStringLiteral("@PORT@"), QString::number(m_port))
@@ -403,29 +434,9 @@ bool ProftpdServer::start(const QString &certificate, const QString &key)
             return fail(QStringLiteral("cannot write proftpd.conf"));
         file.write(text.toUtf8());
         file.close();
-
-        m_process = std::make_unique<QProcess>();
-        ownProcessGroup(*m_process); // the sessions it forks go with it
-        m_process->setStandardOutputFile(folder() + QStringLiteral("server.log"));
-        m_process->setStandardErrorFile(folder() + QStringLiteral("server.log"), QIODevice::Append);
-        m_process->start(QString::fromLatin1(Proftpd), {QStringLiteral("-n"), QStringLiteral("-c"), file.fileName()});
-        if (!m_process->waitForStarted(StartTimeoutMs))
-            return fail(QStringLiteral("proftpd did not start: ") + m_process->errorString());
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < StartTimeoutMs && m_process->state() == QProcess::Running) {
-            if (portAccepts(m_port))
-                return true;
-            m_process->waitForFinished(50);
-        }
-    }
-    stopGroup();
-    return fail(QStringLiteral("proftpd did not listen on port %1").arg(m_port));
-}
-
-void ProftpdServer::stopGroup()
-{
-    stopProcessGroup(m_process.get());
+        arguments = {QStringLiteral("-n"), QStringLiteral("-c"), file.fileName()};
+        return true;
+    });
 }
 
 // ---------------------------------------------------------------- StrictFtpServer
@@ -444,7 +455,7 @@ QString strictFtpProgram(StrictFtpServer::Kind kind)
 
 StrictFtpServer::~StrictFtpServer()
 {
-    stopProcessGroup(m_process.get());
+    stopGroup();
 }
 
 QString StrictFtpServer::unavailableReason(Kind kind)
@@ -520,31 +531,8 @@ bool StrictFtpServer::start(const QString &certificate, const QString &key)
     if (!why.isEmpty())
         return fail(why);
     QDir().mkpath(root());
-    // A free port; another test may take it between the probe and the server's bind, so a start
-    // that fails is tried again on another.
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        stopProcessGroup(m_process.get());
-        m_port = freePort();
-        QStringList arguments;
-        if (!writeConfiguration(certificate, key, arguments))
-            return false;
-        m_process = std::make_unique<QProcess>();
-        ownProcessGroup(*m_process); // the sessions it forks go with it
-        m_process->setStandardOutputFile(folder() + QStringLiteral("server.log"));
-        m_process->setStandardErrorFile(folder() + QStringLiteral("server.log"), QIODevice::Append);
-        m_process->start(strictFtpProgram(m_kind), arguments);
-        if (!m_process->waitForStarted(StartTimeoutMs))
-            return fail(QStringLiteral("%1 did not start: %2").arg(name(), m_process->errorString()));
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < StartTimeoutMs && m_process->state() == QProcess::Running) {
-            if (portAccepts(m_port))
-                return true;
-            m_process->waitForFinished(50);
-        }
-    }
-    stopProcessGroup(m_process.get());
-    return fail(QStringLiteral("%1 did not listen on port %2").arg(name()).arg(m_port));
+    return launchInGroup(name(), strictFtpProgram(m_kind),
+                         [&](QStringList &arguments) { return writeConfiguration(certificate, key, arguments); });
 }
 
 // ---------------------------------------------------------------- HttpServer
@@ -637,6 +625,37 @@ QStringList ScriptedServer::sendLines(const QByteArray &text)
         steps << QStringLiteral("send ") + QString::fromUtf8(line.chopped(line.endsWith('\r') ? 1 : 0));
     steps.removeLast(); // after the last line end
     return steps;
+}
+
+QStringList ScriptedServer::ftpProtectedLogOn()
+{
+    return {QStringLiteral("send 220 ready"), QStringLiteral("recv"), QStringLiteral("send 234 go ahead"),
+            QStringLiteral("tls"), QStringLiteral("recv"), QStringLiteral("send 331 go on"), QStringLiteral("recv"),
+            QStringLiteral("send 230 in"), QStringLiteral("recv"), QStringLiteral("send 200 PBSZ=0"),
+            QStringLiteral("recv"), QStringLiteral("send 200 protected"), QStringLiteral("recv"),
+            QStringLiteral("send 257 \"/\" here")};
+}
+
+QString ScriptedServer::tlsProtocolVersionAlert()
+{
+    // One record of TLS 1.0: an alert, fatal, protocol version.
+    return QStringLiteral("sendraw ") + QString::fromLatin1("\x15\x03\x01\x00\x02\x02\x46", 7);
+}
+
+QStringList ScriptedServer::ftpTlsRefusedOnTheNextConnection()
+{
+    return {QStringLiteral("connection"),        QStringLiteral("send 220 ready"),    QStringLiteral("recv"),
+            QStringLiteral("send 502 not here"), QStringLiteral("recv"),              QStringLiteral("send 502 not here"),
+            QStringLiteral("recv"),              QStringLiteral("send 331 go on"),    QStringLiteral("recv"),
+            QStringLiteral("send 230 in"),       QStringLiteral("recv"),              QStringLiteral("send 257 \"/\" here"),
+            QStringLiteral("recv"),              QStringLiteral("send 502 not here")};
+}
+
+QStringList ScriptedServer::ftpTlsStrippedOnTheNextLogOn()
+{
+    return QStringList{QStringLiteral("send 220 ready"), QStringLiteral("recv"), QStringLiteral("send 234 go ahead"),
+                       tlsProtocolVersionAlert(), QStringLiteral("sleep 3000")}
+           + ftpTlsRefusedOnTheNextConnection();
 }
 
 QStringList ScriptedServer::received() const

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class QProcess;
@@ -55,6 +56,11 @@ protected:
     ServerProcess();
     // Starts a Python server script of tests/servers and waits for its "PORT n" line.
     bool launchScript(const QString &script, const QStringList &args);
+    // Starts a server that forks its sessions, in a process group of its own (ended at once by
+    // stopGroup()), on a free port, and waits until it takes connections there. configure()
+    // writes its configuration for port() and gives its arguments; false when it has failed.
+    bool launchInGroup(const QString &name, const QString &program, const std::function<bool(QStringList &)> &configure);
+    void stopGroup();
     bool fail(const QString &why);
     QString output() const; // what the server wrote to its error output
 
@@ -164,7 +170,6 @@ public:
     bool waitForLog(const QString &text, int count = 1, int timeoutMs = 15000) const;
 
 private:
-    void stopGroup();
     QStringList m_directives;
 };
 
@@ -238,6 +243,17 @@ public:
     QByteArray receivedInTheClear() const;
     // The steps that send a text of CR LF lines (a message) line by line, as it stands.
     static QStringList sendLines(const QByteArray &text);
+    // An FTP log-on inside TLS as curl makes it (AUTH, the handshake, USER, PASS, PBSZ, PROT P,
+    // PWD), for a server with offerTls().
+    static QStringList ftpProtectedLogOn();
+    // What someone on the way can play an FTP client: the first handshake after AUTH meets a
+    // protocol-version alert, and the next connection refuses AUTH TLS and AUTH SSL and would take
+    // the name and password in the clear.
+    static QStringList ftpTlsStrippedOnTheNextLogOn();
+    // The alert of that first handshake, as a step.
+    static QString tlsProtocolVersionAlert();
+    // The next connection's part alone, to follow a first connection's part of a script.
+    static QStringList ftpTlsRefusedOnTheNextConnection();
 
 private:
     QString m_tlsCertificate;

@@ -765,11 +765,7 @@ TEST_F(Editor, TheBrowserNeverSendsTheLogOnInTheClearToAServerThatTookTls)
     // again, as someone on the way can do: the box says that the protected log-on could not be
     // made, with the server, and the name and password never reach the server in the clear.
     ScriptedServer scripted;
-    ASSERT_TRUE(scripted.start({"send 220 ready", "recv", "send 234 go ahead",
-                                QStringLiteral("sendraw ") + QString::fromLatin1("\x15\x03\x01\x00\x02\x02\x46", 7),
-                                "sleep 3000", "connection", "send 220 ready", "recv", "send 502 not here", "recv",
-                                "send 502 not here", "recv", "send 331 go on", "recv", "send 230 in", "recv",
-                                "send 257 \"/\" here", "recv", "send 502 not here"}))
+    ASSERT_TRUE(scripted.start(ScriptedServer::ftpTlsStrippedOnTheNextLogOn()))
         << scripted.errorString().toStdString();
     e->m_sHost = QStringLiteral("127.0.0.1:%1").arg(scripted.port());
     e->m_sLogin = QStringLiteral("web");

@@ -271,14 +271,7 @@ TEST_F(Upload, ASiteWhoseServerTookTlsNeverGetsTheLogOnInTheClear)
     // again: what someone on the way can do. The box says that the protected log-on could not
     // be made and which server it is; the name and password never reach the server in the clear.
     ScriptedServer scripted;
-    ASSERT_TRUE(scripted.start({QStringLiteral("send 220 ready"), QStringLiteral("recv"), QStringLiteral("send 234 go ahead"),
-                                QStringLiteral("sendraw ") + QString::fromLatin1("\x15\x03\x01\x00\x02\x02\x46", 7),
-                                QStringLiteral("sleep 3000"), QStringLiteral("connection"), QStringLiteral("send 220 ready"),
-                                QStringLiteral("recv"), QStringLiteral("send 502 not here"), QStringLiteral("recv"),
-                                QStringLiteral("send 502 not here"), QStringLiteral("recv"), QStringLiteral("send 331 go on"),
-                                QStringLiteral("recv"), QStringLiteral("send 230 in"), QStringLiteral("recv"),
-                                QStringLiteral("send 257 \"/\" here"), QStringLiteral("recv"),
-                                QStringLiteral("send 502 not here")}))
+    ASSERT_TRUE(scripted.start(ScriptedServer::ftpTlsStrippedOnTheNextLogOn()))
         << scripted.errorString().toStdString();
     const qint32 site = addSite([&](clsSettings &s) { s.m_sHost = QStringLiteral("127.0.0.1:%1").arg(scripted.port()); });
     setPublication(7, site, QString());
@@ -333,14 +326,11 @@ TEST_F(Upload, AProtectedConnectionThatFailsIsToldInWordsAndTheWindowNoLongerSay
     }
     ScriptedServer scripted;
     scripted.offerTls(certificate, key);
-    ASSERT_TRUE(scripted.start({QStringLiteral("send 220 ready"), QStringLiteral("recv"), QStringLiteral("send 234 go ahead"),
-                                QStringLiteral("tls"), QStringLiteral("recv"), QStringLiteral("send 331 go on"),
-                                QStringLiteral("recv"), QStringLiteral("send 230 in"), QStringLiteral("recv"),
-                                QStringLiteral("send 200 PBSZ=0"), QStringLiteral("recv"), QStringLiteral("send 200 protected"),
-                                QStringLiteral("recv"), QStringLiteral("send 257 \"/\" here"), QStringLiteral("recv"),
-                                QStringLiteral("epsv"), QStringLiteral("recv"), QStringLiteral("send 200 type set"),
-                                QStringLiteral("recv"), QStringLiteral("send 150 go ahead"),
-                                QStringLiteral("data this is no TLS"), QStringLiteral("recv"), QStringLiteral("recv")}))
+    ASSERT_TRUE(scripted.start(ScriptedServer::ftpProtectedLogOn()
+                               + QStringList{QStringLiteral("recv"), QStringLiteral("epsv"), QStringLiteral("recv"),
+                                             QStringLiteral("send 200 type set"), QStringLiteral("recv"),
+                                             QStringLiteral("send 150 go ahead"), QStringLiteral("data this is no TLS"),
+                                             QStringLiteral("recv"), QStringLiteral("recv")}))
         << scripted.errorString().toStdString();
     sites.append({"a handshake that fails on the data connection", QStringLiteral("127.0.0.1:%1").arg(scripted.port()),
                   QStringLiteral("web"), 0,

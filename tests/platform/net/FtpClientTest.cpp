@@ -558,9 +558,7 @@ TEST(FtpClient, EveryFileOfAnUploadReachesAServerThatWantsItsTlsSessionReusedOnE
         for (const bool passive : {true, false}) {
             SCOPED_TRACE(passive ? "passive" : "active");
             const QString prefix = passive ? QStringLiteral("passive-") : QStringLiteral("active-");
-            FtpTestClient c(server.port());
-            c.ftp.setUserName(server.user());
-            c.ftp.setPassword(server.password());
+            FtpTestClient c(server.port(), server.user(), server.password());
             c.ftp.setPassive(passive);
             c.ftp.connectToServer();
             ASSERT_EQ(c.next(), op(FtpClient::OpConnect)) << c.ftp.lastErrorText().toStdString();
@@ -703,9 +701,7 @@ TEST(FtpClient, ACommandAfterTheServerEndedTheIdleConnectionLogsOnAgainAndIsSent
 
     for (const Server &s : servers) {
         SCOPED_TRACE(s.why);
-        FtpTestClient c(s.port);
-        c.ftp.setUserName(QStringLiteral("web"));
-        c.ftp.setPassword(QStringLiteral("secret"));
+        FtpTestClient c(s.port, QStringLiteral("web"), QStringLiteral("secret"));
         c.ftp.connectToServer();
         ASSERT_EQ(c.next(), op(FtpClient::OpConnect)) << c.ftp.lastErrorText().toStdString();
         c.ftp.changeFolder(QStringLiteral("www"));
@@ -769,9 +765,7 @@ TEST(FtpClient, AServerThatRequiresProtectedFilesIsToldOfInActiveModeBeforeAnyFi
     const QString local = server.folder() + QStringLiteral("index.htm");
     writeFile(local, "<html>the new issue</html>");
 
-    FtpTestClient active(server.port());
-    active.ftp.setUserName(server.user());
-    active.ftp.setPassword(server.password());
+    FtpTestClient active(server.port(), server.user(), server.password());
     active.ftp.setPassive(false);
     active.ftp.connectToServer();
     EXPECT_EQ(active.next(), op(FtpClient::OpConnect, NetErr::ReplyBase + 534)) << active.lines.join('\n').toStdString();
@@ -787,9 +781,7 @@ TEST(FtpClient, AServerThatRequiresProtectedFilesIsToldOfInActiveModeBeforeAnyFi
         << server.commands().join('\n').toStdString();
     EXPECT_EQ(TestEnvironment::readFile(page), QByteArray("<html>as published before</html>"));
 
-    FtpTestClient passive(server.port());
-    passive.ftp.setUserName(server.user());
-    passive.ftp.setPassword(server.password());
+    FtpTestClient passive(server.port(), server.user(), server.password());
     passive.ftp.connectToServer();
     ASSERT_EQ(passive.next(), op(FtpClient::OpConnect)) << passive.ftp.lastErrorText().toStdString();
     passive.ftp.store(local, QStringLiteral("index.htm"));
@@ -809,8 +801,7 @@ TEST(FtpClient, AServerWithoutATlsVersionInCommonIsNamedWithWhatItAsksAndWhatThe
     ProftpdServer proftpd;
     ScriptedServer scripted;
     ASSERT_TRUE(scripted.start({QStringLiteral("send 220 ready"), QStringLiteral("recv"), QStringLiteral("send 234 go ahead"),
-                                QStringLiteral("sendraw ") + QString::fromLatin1("\x15\x03\x01\x00\x02\x02\x46", 7),
-                                QStringLiteral("sleep 3000")}))
+                                ScriptedServer::tlsProtocolVersionAlert(), QStringLiteral("sleep 3000")}))
         << scripted.errorString().toStdString();
     QList<QPair<QString, int>> servers{{QStringLiteral("a protocol-version alert"), scripted.port()}};
     if (withProftpd) {
@@ -821,9 +812,7 @@ TEST(FtpClient, AServerWithoutATlsVersionInCommonIsNamedWithWhatItAsksAndWhatThe
     }
     for (const auto &[why, port] : servers) {
         SCOPED_TRACE(why.toStdString());
-        FtpTestClient c(port);
-        c.ftp.setUserName(QStringLiteral("web"));
-        c.ftp.setPassword(QStringLiteral("secret"));
+        FtpTestClient c(port, QStringLiteral("web"), QStringLiteral("secret"));
         c.ftp.connectToServer();
         EXPECT_EQ(c.next(), op(FtpClient::OpConnect, NetErr::InternalError)) << c.lines.join('\n').toStdString();
         const QString text = c.ftp.lastErrorText();

@@ -16,36 +16,6 @@
 using NetTest::FtpTestClient;
 using NetTest::op;
 
-namespace {
-
-// The alert a server sends for a TLS version it will not speak, as one record of TLS 1.0.
-QString protocolVersionAlert()
-{
-    return QStringLiteral("sendraw ") + QString::fromLatin1("\x15\x03\x01\x00\x02\x02\x46", 7);
-}
-
-// A log-on inside TLS as curl holds it (AUTH, the handshake, USER, PASS, PBSZ, PROT P, PWD).
-QStringList protectedLogOn()
-{
-    return {QStringLiteral("send 220 ready"), QStringLiteral("recv"), QStringLiteral("send 234 go ahead"),
-            QStringLiteral("tls"), QStringLiteral("recv"), QStringLiteral("send 331 go on"), QStringLiteral("recv"),
-            QStringLiteral("send 230 in"), QStringLiteral("recv"), QStringLiteral("send 200 PBSZ=0"),
-            QStringLiteral("recv"), QStringLiteral("send 200 protected"), QStringLiteral("recv"),
-            QStringLiteral("send 257 \"/\" here")};
-}
-
-// What someone on the way plays on the next connection: AUTH TLS and AUTH SSL refused, then a
-// server that would take the name and password in the clear.
-QStringList refusedTls()
-{
-    return {QStringLiteral("connection"),      QStringLiteral("send 220 ready"),   QStringLiteral("recv"),
-            QStringLiteral("send 502 not here"), QStringLiteral("recv"),           QStringLiteral("send 502 not here"),
-            QStringLiteral("recv"),            QStringLiteral("send 331 go on"),   QStringLiteral("recv"),
-            QStringLiteral("send 230 in"),     QStringLiteral("recv"),             QStringLiteral("send 257 \"/\" here")};
-}
-
-}
-
 TEST(FtpClientTls, ALogOnMadeAgainAfterTheServerTookTlsNeverSendsTheNameOrPasswordInTheClear)
 {
     // Once a server has taken AUTH, a refusal of it on a later connection is what someone on the
@@ -54,32 +24,32 @@ TEST(FtpClientTls, ALogOnMadeAgainAfterTheServerTookTlsNeverSendsTheNameOrPasswo
     // the password reaches the wire in the clear: not in the client's own writes, nor in what the
     // server got.
     enum class Again { AfterBrokenHandshake, AfterTheServerEndedTheConnection, ANewLogOn };
+    const QStringList refused = ScriptedServer::ftpTlsRefusedOnTheNextConnection();
     const struct {
         const char *why;
-        QStringList first; // the first connection's part of the script
+        QStringList script;
         bool passive;
         Again again;
     } cases[] = {
-        {"a protocol-version alert on the first handshake, passive mode",
-         {QStringLiteral("send 220 ready"), QStringLiteral("recv"), QStringLiteral("send 234 go ahead"),
-          protocolVersionAlert(), QStringLiteral("sleep 3000")},
+        {"a protocol-version alert on the first handshake, passive mode", ScriptedServer::ftpTlsStrippedOnTheNextLogOn(),
          true, Again::AfterBrokenHandshake},
-        {"a protocol-version alert on the first handshake, active mode",
-         {QStringLiteral("send 220 ready"), QStringLiteral("recv"), QStringLiteral("send 234 go ahead"),
-          protocolVersionAlert(), QStringLiteral("sleep 3000")},
+        {"a protocol-version alert on the first handshake, active mode", ScriptedServer::ftpTlsStrippedOnTheNextLogOn(),
          false, Again::AfterBrokenHandshake},
         {"a protected log-on whose connection the server ends; the next command logs on again",
-         protectedLogOn() + QStringList{QStringLiteral("close")}, true, Again::AfterTheServerEndedTheConnection},
+         ScriptedServer::ftpProtectedLogOn() + QStringList{QStringLiteral("close")} + refused, true,
+         Again::AfterTheServerEndedTheConnection},
         {"a protected log-on ended with a goodbye; the same client logs on anew",
-         protectedLogOn() + QStringList{QStringLiteral("recv"), QStringLiteral("send 200 ok"), QStringLiteral("recv"),
-                                        QStringLiteral("send 221 bye")},
+         ScriptedServer::ftpProtectedLogOn()
+             + QStringList{QStringLiteral("recv"), QStringLiteral("send 200 ok"), QStringLiteral("recv"),
+                           QStringLiteral("send 221 bye")}
+             + refused,
          true, Again::ANewLogOn},
     };
     for (const auto &k : cases) {
         SCOPED_TRACE(k.why);
         ScriptedServer scripted;
         scripted.offerTls(NetTest::fixture(QStringLiteral("selfsigned.crt")), NetTest::fixture(QStringLiteral("selfsigned.key")));
-        ASSERT_TRUE(scripted.start(k.first + refusedTls())) << scripted.errorString().toStdString();
+        ASSERT_TRUE(scripted.start(k.script)) << scripted.errorString().toStdString();
         FtpTestClient c(scripted);
         c.ftp.setPassive(k.passive);
         c.ftp.connectToServer();
@@ -141,9 +111,7 @@ TEST(FtpClientTls, AServerThatTakesClearDataButRefusesFilesInTheClearIsToldInWor
         NetTest::writeFile(local, "<html>the new issue</html>");
         for (const bool passive : {false, true}) {
             SCOPED_TRACE(passive ? "passive" : "active");
-            FtpTestClient c(server.port());
-            c.ftp.setUserName(server.user());
-            c.ftp.setPassword(server.password());
+            FtpTestClient c(server.port(), server.user(), server.password());
             c.ftp.setPassive(passive);
             c.ftp.connectToServer();
             ASSERT_EQ(c.next(), op(FtpClient::OpConnect)) << c.ftp.lastErrorText().toStdString();
@@ -185,7 +153,7 @@ TEST(FtpClientTls, AFailedHandshakeIsToldAsTheProtectedConnectionThatCouldNotBeM
     // After the way to the data connection: TYPE, the command and its go-ahead, then the words
     // on the data connection, and whatever curl says after.
     const auto dataConnection = [&](const QStringList &opening) {
-        return protectedLogOn() + opening
+        return ScriptedServer::ftpProtectedLogOn() + opening
                + QStringList{QStringLiteral("recv"), QStringLiteral("send 200 type set"), QStringLiteral("recv"),
                              QStringLiteral("send 150 go ahead"), garbage, QStringLiteral("recv"), QStringLiteral("recv")};
     };

@@ -35,6 +35,11 @@ struct FtpTestClient {
         ftp.setUserName(server.user());
         ftp.setPassword(password.isEmpty() ? server.password() : password);
     }
+    FtpTestClient(int port, const QString &user, const QString &password) : FtpTestClient(port)
+    {
+        ftp.setUserName(user);
+        ftp.setPassword(password);
+    }
     // A scripted server takes any name and password.
     explicit FtpTestClient(const ScriptedServer &scripted) : FtpTestClient(scripted.port())
     {
