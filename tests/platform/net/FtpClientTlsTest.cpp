@@ -16,6 +16,17 @@
 using NetTest::FtpTestClient;
 using NetTest::op;
 
+namespace {
+
+// A scripted server whose step "tls" takes the handshake with the tests' certificate.
+bool startWithTls(ScriptedServer &scripted, const QStringList &script)
+{
+    scripted.offerTls(NetTest::fixture(QStringLiteral("selfsigned.crt")), NetTest::fixture(QStringLiteral("selfsigned.key")));
+    return scripted.start(script);
+}
+
+}
+
 TEST(FtpClientTls, ALogOnMadeAgainAfterTheServerTookTlsNeverSendsTheNameOrPasswordInTheClear)
 {
     // Once a server has taken AUTH, a refusal of it on a later connection is what someone on the
@@ -48,8 +59,7 @@ TEST(FtpClientTls, ALogOnMadeAgainAfterTheServerTookTlsNeverSendsTheNameOrPasswo
     for (const auto &k : cases) {
         SCOPED_TRACE(k.why);
         ScriptedServer scripted;
-        scripted.offerTls(NetTest::fixture(QStringLiteral("selfsigned.crt")), NetTest::fixture(QStringLiteral("selfsigned.key")));
-        ASSERT_TRUE(scripted.start(k.script)) << scripted.errorString().toStdString();
+        ASSERT_TRUE(startWithTls(scripted, k.script)) << scripted.errorString().toStdString();
         FtpTestClient c(scripted);
         c.ftp.setPassive(k.passive);
         c.ftp.connectToServer();
@@ -189,8 +199,7 @@ TEST(FtpClientTls, AFailedHandshakeIsToldAsTheProtectedConnectionThatCouldNotBeM
     for (const auto &k : cases) {
         SCOPED_TRACE(k.why);
         ScriptedServer scripted;
-        scripted.offerTls(NetTest::fixture(QStringLiteral("selfsigned.crt")), NetTest::fixture(QStringLiteral("selfsigned.key")));
-        ASSERT_TRUE(scripted.start(k.script)) << scripted.errorString().toStdString();
+        ASSERT_TRUE(startWithTls(scripted, k.script)) << scripted.errorString().toStdString();
         FtpTestClient c(scripted);
         c.ftp.connectToServer();
         int failed = FtpClient::OpConnect;
