@@ -223,3 +223,44 @@ TEST(FtpClientTls, AFailedHandshakeIsToldAsTheProtectedConnectionThatCouldNotBeM
         EXPECT_EQ(c.ftp.state(), FtpClient::NotConnected);
     }
 }
+
+TEST(FtpClientTls, ALogOnMadeAgainToAServerThatRefusesProtectedFilesStillRequiresTlsAndSendsFilesAsBefore)
+{
+    // A server that takes AUTH and refuses PROT P has its files in the clear on the first log-on,
+    // its commands inside TLS. A log-on made anew requires TLS, which asks for protected files too:
+    // refused again, it is made once more asking for files in the clear, still inside TLS.
+    // The log-on up to the answer to PROT, which the last step gives.
+    const auto logOnUntilProt = [](const QString &answer) {
+        return QStringList{QStringLiteral("send 220 ready"), QStringLiteral("recv"), QStringLiteral("send 234 go ahead"),
+                           QStringLiteral("tls"), QStringLiteral("recv"), QStringLiteral("send 331 go on"),
+                           QStringLiteral("recv"), QStringLiteral("send 230 in"), QStringLiteral("recv"),
+                           QStringLiteral("send 200 PBSZ=0"), QStringLiteral("recv"), QStringLiteral("send ") + answer};
+    };
+    const QString refused = QStringLiteral("534 not protected here");
+    const QStringList folder = {QStringLiteral("recv"), QStringLiteral("send 257 \"/\" here")};
+    const QStringList first = logOnUntilProt(refused) + folder
+                              + QStringList{QStringLiteral("recv"), QStringLiteral("send 200 ok"), QStringLiteral("recv"),
+                                            QStringLiteral("send 221 bye")};
+    const QStringList again = logOnUntilProt(refused) + QStringList{QStringLiteral("recv")};
+    const QStringList onceMore = logOnUntilProt(QStringLiteral("200 clear")) + folder + QStringList{QStringLiteral("recv")};
+    ScriptedServer scripted;
+    ASSERT_TRUE(startWithTls(scripted, first + QStringList{QStringLiteral("connection")} + again
+                                           + QStringList{QStringLiteral("connection")} + onceMore))
+        << scripted.errorString().toStdString();
+    FtpTestClient c(scripted);
+    c.ftp.connectToServer();
+    ASSERT_EQ(c.next(), op(FtpClient::OpConnect)) << c.lines.join('\n').toStdString();
+    c.ftp.disconnectFromServer();
+    ASSERT_EQ(c.next(), op(FtpClient::OpDisconnect));
+    c.lines.clear();
+    c.ftp.connectToServer();
+    EXPECT_EQ(c.next(), op(FtpClient::OpConnect)) << c.ftp.lastErrorText().toStdString() << "\n"
+                                                  << c.lines.join('\n').toStdString();
+    EXPECT_EQ(c.lines.filter(QStringLiteral("PROT ")), QStringList({QStringLiteral("PROT P"), QStringLiteral("PROT C")}))
+        << c.lines.join('\n').toStdString();
+    EXPECT_EQ(c.lines.filter(QRegularExpression(QStringLiteral("^AUTH "))).size(), 2) << c.lines.join('\n').toStdString();
+    EXPECT_EQ(c.ftp.state(), FtpClient::Connected);
+    const QByteArray clear = scripted.receivedInTheClear();
+    for (const QByteArray &secret : {QByteArray("USER"), QByteArray("PASS"), QByteArray("secret")})
+        EXPECT_FALSE(clear.contains(secret)) << clear.toStdString();
+}
