@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """A server that plays a script, for replies that must be malformed, cut or late.
 
-Usage: scripted_server.py SCRIPT TRANSCRIPT
+Usage: scripted_server.py SCRIPT TRANSCRIPT [CERTIFICATE KEY]
 
 Every connection plays SCRIPT from its first line, or, for a script in parts (see connection),
 the first connection its first part, the next one the part after, and any after the last part
@@ -18,21 +18,53 @@ that last part again. Steps, one per line:
   flood TEXT     send TEXT and CR LF over and over, until the client closes the connection
   floodraw TEXT  the same without the line ends: one line that never ends
   epsv           open a data port and send the FTP reply 229 that names it
+  pasv           open a data port and send the FTP reply 227 that names it
   data TEXT      send TEXT and CR LF on the data connection (accepted on first use)
   dataclose      close the data connection
   close          close the connection (also done at the end of the script)
+  tls            take the client's TLS handshake on the connection, with CERTIFICATE and KEY;
+                 every step after it reads and writes inside TLS
   connection     ends the part of one connection: the next connection plays what follows
-Every line read from a client, and every note, is appended to TRANSCRIPT. Listens on a
-free port of 127.0.0.1 and prints "PORT <n>" once it accepts connections.
+Every line read from a client, and every note, is appended to TRANSCRIPT. Every byte the steps
+read from a client in the clear (before a tls step), whole lines or not, is appended to
+TRANSCRIPT.bytes as it arrives. Listens on a free port of 127.0.0.1 and prints
+"PORT <n>" once it accepts connections.
 """
 import socket
+import ssl
 import sys
 import threading
 import time
 
 
-def play(conn, steps, transcript, lock):
-    reader = conn.makefile("rb")
+class Reader:
+    """Lines from the connection; what arrives in the clear also goes to the bytes log."""
+
+    def __init__(self, conn, clear_log):
+        self.conn = conn
+        self.clear_log = clear_log
+        self.held = b""
+
+    def readline(self):
+        while b"\n" not in self.held:
+            chunk = self.conn.recv(4096)
+            if not chunk:
+                line, self.held = self.held, b""
+                return line
+            if self.clear_log is not None:
+                self.clear_log(chunk)
+            self.held += chunk
+        line, _, self.held = self.held.partition(b"\n")
+        return line + b"\n"
+
+
+def play(conn, steps, transcript, lock, tls_context):
+    def record_clear(chunk):
+        with lock:
+            with open(transcript + ".bytes", "ab") as f:
+                f.write(chunk)
+
+    reader = Reader(conn, record_clear)
     data_listener = None
     data_conn = None
 
@@ -83,12 +115,16 @@ def play(conn, steps, transcript, lock):
                 time.sleep(int(arg) / 1000.0)
             elif op == "note":
                 record(arg.encode())
-            elif op == "epsv":
+            elif op in ("epsv", "pasv"):
                 data_listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
                 data_listener.bind(("127.0.0.1", 0))
                 data_listener.listen(1)
                 port = data_listener.getsockname()[1]
-                conn.sendall(("229 Entering Extended Passive Mode (|||%d|)\r\n" % port).encode())
+                if op == "epsv":
+                    reply = "229 Entering Extended Passive Mode (|||%d|)" % port
+                else:
+                    reply = "227 Entering Passive Mode (127,0,0,1,%d,%d)" % (port // 256, port % 256)
+                conn.sendall(reply.encode() + b"\r\n")
             elif op == "data":
                 if data_conn is None:
                     data_conn, _ = data_listener.accept()
@@ -98,9 +134,14 @@ def play(conn, steps, transcript, lock):
                     data_conn, _ = data_listener.accept()
                 data_conn.close()
                 data_conn = None
+            elif op == "tls":
+                if reader.held:
+                    return  # the client spoke before the handshake: no TLS to take
+                conn = tls_context.wrap_socket(conn, server_side=True)
+                reader = Reader(conn, None)
             elif op == "close":
                 return
-    except OSError:
+    except (OSError, ssl.SSLError):
         pass
     finally:
         for extra in (data_conn, data_listener):
@@ -115,6 +156,10 @@ def play(conn, steps, transcript, lock):
 
 def main():
     script, transcript = sys.argv[1:3]
+    tls_context = None
+    if len(sys.argv) > 4:
+        tls_context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        tls_context.load_cert_chain(sys.argv[3], sys.argv[4])
     parts = [[]]
     with open(script, encoding="utf-8") as f:
         for raw in f:
@@ -127,6 +172,7 @@ def main():
             else:
                 parts[-1].append((op, arg))
     open(transcript, "wb").close()
+    open(transcript + ".bytes", "wb").close()
     lock = threading.Lock()
     listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
     listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
@@ -138,7 +184,7 @@ def main():
         conn, _ = listener.accept()
         steps = parts[min(accepted, len(parts) - 1)]
         accepted += 1
-        threading.Thread(target=play, args=(conn, steps, transcript, lock), daemon=True).start()
+        threading.Thread(target=play, args=(conn, steps, transcript, lock, tls_context), daemon=True).start()
 
 
 if __name__ == "__main__":

@@ -150,6 +150,41 @@ bool ServerProcess::fail(const QString &why)
     return false;
 }
 
+bool ServerProcess::launchInGroup(const QString &name, const QString &program,
+                                  const std::function<bool(QStringList &)> &configure)
+{
+    // A free port; another test may take it between the probe and the server's bind, so a start
+    // that fails is tried again on another.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        stopGroup();
+        m_port = freePort();
+        QStringList arguments;
+        if (!configure(arguments))
+            return false;
+        m_process = std::make_unique<QProcess>();
+        ownProcessGroup(*m_process); // the sessions it forks go with it
+        m_process->setStandardOutputFile(folder() + QStringLiteral("server.log"));
+        m_process->setStandardErrorFile(folder() + QStringLiteral("server.log"), QIODevice::Append);
+        m_process->start(program, arguments);
+        if (!m_process->waitForStarted(StartTimeoutMs))
+            return fail(QStringLiteral("%1 did not start: %2").arg(name, m_process->errorString()));
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < StartTimeoutMs && m_process->state() == QProcess::Running) {
+            if (portAccepts(m_port))
+                return true;
+            m_process->waitForFinished(50);
+        }
+    }
+    stopGroup();
+    return fail(QStringLiteral("%1 did not listen on port %2").arg(name).arg(m_port));
+}
+
+void ServerProcess::stopGroup()
+{
+    stopProcessGroup(m_process.get());
+}
+
 QString ServerProcess::output() const
 {
     return QString::fromUtf8(TestEnvironment::readFile(folder() + QStringLiteral("server.log"))).trimmed();
@@ -386,11 +421,7 @@ bool ProftpdServer::start(const QString &certificate, const QString &key)
                     .arg(QDir::cleanPath(root()))
                     .toUtf8());
     users.close();
-    // A free port; another test may take it between the probe and proftpd's bind, so a start
-    // that fails is tried again on another.
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        stopGroup();
-        m_port = freePort();
+    return launchInGroup(QStringLiteral("proftpd"), QString::fromLatin1(Proftpd), [&](QStringList &arguments) {
         QString text = conf;
         text.replace(QStringLiteral("@DIR@"), m_dir->path())
             .replace(QStringLiteral("@PORT@"), QString::number(m_port))
@@ -403,29 +434,105 @@ bool ProftpdServer::start(const QString &certificate, const QString &key)
             return fail(QStringLiteral("cannot write proftpd.conf"));
         file.write(text.toUtf8());
         file.close();
-
-        m_process = std::make_unique<QProcess>();
-        ownProcessGroup(*m_process); // the sessions it forks go with it
-        m_process->setStandardOutputFile(folder() + QStringLiteral("server.log"));
-        m_process->setStandardErrorFile(folder() + QStringLiteral("server.log"), QIODevice::Append);
-        m_process->start(QString::fromLatin1(Proftpd), {QStringLiteral("-n"), QStringLiteral("-c"), file.fileName()});
-        if (!m_process->waitForStarted(StartTimeoutMs))
-            return fail(QStringLiteral("proftpd did not start: ") + m_process->errorString());
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < StartTimeoutMs && m_process->state() == QProcess::Running) {
-            if (portAccepts(m_port))
-                return true;
-            m_process->waitForFinished(50);
-        }
-    }
-    stopGroup();
-    return fail(QStringLiteral("proftpd did not listen on port %1").arg(m_port));
+        arguments = {QStringLiteral("-n"), QStringLiteral("-c"), file.fileName()};
+        return true;
+    });
 }
 
-void ProftpdServer::stopGroup()
+// ---------------------------------------------------------------- StrictFtpServer
+
+namespace {
+
+const char *const StrictFtpServers = "/opt/brevant-test-servers/";
+
+QString strictFtpProgram(StrictFtpServer::Kind kind)
 {
-    stopProcessGroup(m_process.get());
+    return QLatin1String(StrictFtpServers)
+           + (kind == StrictFtpServer::Vsftpd ? QStringLiteral("vsftpd/usr/sbin/vsftpd") : QStringLiteral("pure-ftpd/usr/sbin/pure-ftpd"));
+}
+
+}
+
+StrictFtpServer::~StrictFtpServer()
+{
+    stopGroup();
+}
+
+QString StrictFtpServer::unavailableReason(Kind kind)
+{
+    if (!QFileInfo(strictFtpProgram(kind)).isExecutable())
+        return QStringLiteral("%1 is not unpacked in %2 (scripts/setup.sh unpacks it from Debian's package)")
+            .arg(kind == Vsftpd ? QStringLiteral("vsftpd") : QStringLiteral("pure-ftpd"), QLatin1String(StrictFtpServers));
+    return QString();
+}
+
+QString StrictFtpServer::root() const
+{
+    return folder() + QStringLiteral("home/");
+}
+
+bool StrictFtpServer::writeConfiguration(const QString &certificate, const QString &key, QStringList &arguments)
+{
+    if (m_kind == Vsftpd) {
+        // Run as the user who starts it, vsftpd needs no system user of its own and changes no root.
+        QDir().mkpath(folder() + QStringLiteral("empty"));
+        QFile conf(folder() + QStringLiteral("vsftpd.conf"));
+        if (!conf.open(QIODevice::WriteOnly))
+            return fail(QStringLiteral("cannot write vsftpd.conf"));
+        conf.write(QStringLiteral("listen=YES\nlisten_address=127.0.0.1\nlisten_port=%1\nbackground=NO\n"
+                                  "run_as_launching_user=YES\nseccomp_sandbox=NO\nsecure_chroot_dir=%2empty\n"
+                                  "anonymous_enable=YES\nlocal_enable=NO\nno_anon_password=YES\nanon_root=%3\n"
+                                  "write_enable=YES\nanon_upload_enable=YES\nanon_mkdir_write_enable=YES\n"
+                                  "ssl_enable=YES\nallow_anon_ssl=YES\nforce_anon_logins_ssl=NO\nforce_anon_data_ssl=YES\n"
+                                  "rsa_cert_file=%4\nrsa_private_key_file=%5\n"
+                                  "vsftpd_log_file=%2vsftpd.log\nlog_ftp_protocol=YES\n")
+                       .arg(m_port)
+                       .arg(folder(), root(), certificate, key)
+                       .toUtf8());
+        arguments = {conf.fileName()};
+        return true;
+    }
+    // pure-ftpd's own user, whose sessions run as nobody where the test runs as root.
+    const bool root = ::geteuid() == 0;
+    const uid_t uid = root ? 65534 : ::geteuid();
+    const gid_t gid = root ? 65534 : ::getegid();
+    if (root && ::chown(QFile::encodeName(this->root()).constData(), uid, gid) != 0)
+        return fail(QStringLiteral("cannot give the home folder to nobody"));
+    const char *hash = ::crypt(password().toUtf8().constData(), "$6$brevant$");
+    if (!hash || *hash == '*')
+        return fail(QStringLiteral("crypt() cannot hash the password"));
+    QFile users(folder() + QStringLiteral("passwd"));
+    if (!users.open(QIODevice::WriteOnly))
+        return fail(QStringLiteral("cannot write the users file"));
+    users.write(QStringLiteral("%1:%2:%3:%4::%5::::::::::::\n")
+                    .arg(user(), QString::fromLatin1(hash))
+                    .arg(uid)
+                    .arg(gid)
+                    .arg(QDir::cleanPath(this->root()))
+                    .toUtf8());
+    users.close();
+    QProcess makeDb;
+    makeDb.start(QLatin1String(StrictFtpServers) + QStringLiteral("pure-ftpd/usr/bin/pure-pw"),
+                 {QStringLiteral("mkdb"), folder() + QStringLiteral("users.pdb"), QStringLiteral("-f"), users.fileName()});
+    if (!makeDb.waitForFinished(StartTimeoutMs) || makeDb.exitCode() != 0)
+        return fail(QStringLiteral("pure-pw mkdb failed: ") + QString::fromUtf8(makeDb.readAllStandardError()));
+    arguments = {QStringLiteral("-S"), QStringLiteral("127.0.0.1,%1").arg(m_port),
+                 QStringLiteral("-l"), QStringLiteral("puredb:") + folder() + QStringLiteral("users.pdb"),
+                 QStringLiteral("-E"), QStringLiteral("-H"), QStringLiteral("-f"), QStringLiteral("none"),
+                 QStringLiteral("--tls=3"), QStringLiteral("-2"), certificate + QLatin1Char(',') + key};
+    return true;
+}
+
+bool StrictFtpServer::start(const QString &certificate, const QString &key)
+{
+    if (!m_dir->isValid())
+        return fail(QStringLiteral("no temporary folder"));
+    const QString why = unavailableReason(m_kind);
+    if (!why.isEmpty())
+        return fail(why);
+    QDir().mkpath(root());
+    return launchInGroup(name(), strictFtpProgram(m_kind),
+                         [&](QStringList &arguments) { return writeConfiguration(certificate, key, arguments); });
 }
 
 // ---------------------------------------------------------------- HttpServer
@@ -505,7 +612,10 @@ bool ScriptedServer::start(const QStringList &steps)
         return fail(QStringLiteral("cannot write the script"));
     script.write(steps.join(QLatin1Char('\n')).toUtf8() + '\n');
     script.close();
-    return launchScript(QStringLiteral("scripted_server.py"), {script.fileName(), folder() + QStringLiteral("transcript.txt")});
+    QStringList args{script.fileName(), folder() + QStringLiteral("transcript.txt")};
+    if (!m_tlsCertificate.isEmpty())
+        args << m_tlsCertificate << m_tlsKey;
+    return launchScript(QStringLiteral("scripted_server.py"), args);
 }
 
 QStringList ScriptedServer::sendLines(const QByteArray &text)
@@ -517,9 +627,45 @@ QStringList ScriptedServer::sendLines(const QByteArray &text)
     return steps;
 }
 
+QStringList ScriptedServer::ftpProtectedLogOn()
+{
+    return {QStringLiteral("send 220 ready"), QStringLiteral("recv"), QStringLiteral("send 234 go ahead"),
+            QStringLiteral("tls"), QStringLiteral("recv"), QStringLiteral("send 331 go on"), QStringLiteral("recv"),
+            QStringLiteral("send 230 in"), QStringLiteral("recv"), QStringLiteral("send 200 PBSZ=0"),
+            QStringLiteral("recv"), QStringLiteral("send 200 protected"), QStringLiteral("recv"),
+            QStringLiteral("send 257 \"/\" here")};
+}
+
+QString ScriptedServer::tlsProtocolVersionAlert()
+{
+    // One record of TLS 1.0: an alert, fatal, protocol version.
+    return QStringLiteral("sendraw ") + QString::fromLatin1("\x15\x03\x01\x00\x02\x02\x46", 7);
+}
+
+QStringList ScriptedServer::ftpTlsRefusedOnTheNextConnection()
+{
+    return {QStringLiteral("connection"),        QStringLiteral("send 220 ready"),    QStringLiteral("recv"),
+            QStringLiteral("send 502 not here"), QStringLiteral("recv"),              QStringLiteral("send 502 not here"),
+            QStringLiteral("recv"),              QStringLiteral("send 331 go on"),    QStringLiteral("recv"),
+            QStringLiteral("send 230 in"),       QStringLiteral("recv"),              QStringLiteral("send 257 \"/\" here"),
+            QStringLiteral("recv"),              QStringLiteral("send 502 not here")};
+}
+
+QStringList ScriptedServer::ftpTlsStrippedOnTheNextLogOn()
+{
+    return QStringList{QStringLiteral("send 220 ready"), QStringLiteral("recv"), QStringLiteral("send 234 go ahead"),
+                       tlsProtocolVersionAlert(), QStringLiteral("sleep 3000")}
+           + ftpTlsRefusedOnTheNextConnection();
+}
+
 QStringList ScriptedServer::received() const
 {
     return QString::fromUtf8(TestEnvironment::readFile(folder() + QStringLiteral("transcript.txt"))).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QByteArray ScriptedServer::receivedInTheClear() const
+{
+    return TestEnvironment::readFile(folder() + QStringLiteral("transcript.txt.bytes"));
 }
 
 // ---------------------------------------------------------------- DovecotServer

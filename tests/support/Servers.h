@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class QProcess;
@@ -55,6 +56,11 @@ protected:
     ServerProcess();
     // Starts a Python server script of tests/servers and waits for its "PORT n" line.
     bool launchScript(const QString &script, const QStringList &args);
+    // Starts a server that forks its sessions, in a process group of its own (ended at once by
+    // stopGroup()), on a free port, and waits until it takes connections there. configure()
+    // writes its configuration for port() and gives its arguments; false when it has failed.
+    bool launchInGroup(const QString &name, const QString &program, const std::function<bool(QStringList &)> &configure);
+    void stopGroup();
     bool fail(const QString &why);
     QString output() const; // what the server wrote to its error output
 
@@ -164,8 +170,34 @@ public:
     bool waitForLog(const QString &text, int count = 1, int timeoutMs = 15000) const;
 
 private:
-    void stopGroup();
     QStringList m_directives;
+};
+
+// vsftpd or pure-ftpd of Debian's packages, set as hosts that want files protected set them:
+// TLS offered, and files in the clear refused, though "PROT C" is taken (vsftpd with
+// force_anon_data_ssl answers the STOR 522, pure-ftpd with --tls=3 521); protected files in
+// passive mode go through. They conflict with proftpd as packages, so scripts/setup.sh unpacks
+// them (never installs them) under /opt/brevant-test-servers, from where they run in the
+// foreground with a configuration of the test's own. vsftpd takes the anonymous user, any
+// password; pure-ftpd one user of its own. Tests skip with unavailableReason() where a server is
+// not unpacked; a start that fails fails them.
+class StrictFtpServer : public ServerProcess
+{
+public:
+    enum Kind { Vsftpd, PureFtpd };
+    explicit StrictFtpServer(Kind kind) : m_kind(kind) {}
+    ~StrictFtpServer() override;
+    // Empty when the server of that kind is there.
+    static QString unavailableReason(Kind kind);
+    QString name() const { return m_kind == Vsftpd ? QStringLiteral("vsftpd") : QStringLiteral("pure-ftpd"); }
+    bool start(const QString &certificate, const QString &key);
+    QString root() const; // the log-on folder on disk, with a trailing '/'
+    QString user() const { return m_kind == Vsftpd ? QStringLiteral("anonymous") : QStringLiteral("web"); }
+    QString password() const { return QStringLiteral("secret"); }
+
+private:
+    bool writeConfiguration(const QString &certificate, const QString &key, QStringList &arguments);
+    Kind m_kind;
 };
 
 // HTTP server: GET serves files put into root(), POST records its form fields.
@@ -195,14 +227,37 @@ public:
 };
 
 // A server that plays a script on every connection (see tests/servers/scripted_server.py
-// for the steps: send, sendraw, recv, recvuntil, sleep, note, flood, floodraw, idle, close).
+// for the steps: send, sendraw, recv, recvuntil, sleep, note, flood, floodraw, idle, tls, close).
 class ScriptedServer : public ServerProcess
 {
 public:
+    // Before start(): the certificate of the handshakes that the step "tls" takes.
+    void offerTls(const QString &certificate, const QString &key)
+    {
+        m_tlsCertificate = certificate;
+        m_tlsKey = key;
+    }
     bool start(const QStringList &steps);
     QStringList received() const; // every line the clients sent, and every note, in order
+    // Every byte the clients sent in the clear that the steps read, as it came, whole lines or not.
+    QByteArray receivedInTheClear() const;
     // The steps that send a text of CR LF lines (a message) line by line, as it stands.
     static QStringList sendLines(const QByteArray &text);
+    // An FTP log-on inside TLS as curl makes it (AUTH, the handshake, USER, PASS, PBSZ, PROT P,
+    // PWD), for a server with offerTls().
+    static QStringList ftpProtectedLogOn();
+    // What someone on the way can play an FTP client: the first handshake after AUTH meets a
+    // protocol-version alert, and the next connection refuses AUTH TLS and AUTH SSL and would take
+    // the name and password in the clear.
+    static QStringList ftpTlsStrippedOnTheNextLogOn();
+    // The alert of that first handshake, as a step.
+    static QString tlsProtocolVersionAlert();
+    // The next connection's part alone, to follow a first connection's part of a script.
+    static QStringList ftpTlsRefusedOnTheNextConnection();
+
+private:
+    QString m_tlsCertificate;
+    QString m_tlsKey;
 };
 
 // Dovecot with IMAP and POP3 for one user whose Maildir the test seeds.

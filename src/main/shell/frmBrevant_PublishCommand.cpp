@@ -290,14 +290,21 @@ bool frmBrevant::VerifyPublishSettings(clsSettings &settings, bool p_bPreview)
                                           "again.")
                          + (popError == 11001 ? serverTried(pop.get(), popError) : serverTried(smtp.get(), 11001)));
             } else if (smtpError > 0) {
+                // A protected connection that could not be made is no fault of the settings: its
+                // text says what failed.
                 warn(this, QStringLiteral("Publishing Error"),
-                     smtp->lastErrorText() + kCrLf + kCrLf
-                         + QStringLiteral("Please double-check your connection to the Internet and your email settings "
-                                          "- your user name or password may be entered incorrectly.")
+                     smtp->lastErrorText()
+                         + (smtp->lastErrorIsTls()
+                                ? QString()
+                                : kCrLf + kCrLf
+                                      + QStringLiteral("Please double-check your connection to the Internet and your "
+                                                       "email settings - your user name or password may be entered "
+                                                       "incorrectly."))
                          + serverTried(smtp.get(), smtpError));
             } else if (popError > 0) {
                 warn(this, QStringLiteral("Publishing Error"),
-                     modBrevant::SocketErrorText(popError) + serverTried(pop.get(), popError));
+                     (pop->lastErrorIsTls() ? pop->lastErrorText() : modBrevant::SocketErrorText(popError))
+                         + serverTried(pop.get(), popError));
             } else {
                 shown = false;
             }

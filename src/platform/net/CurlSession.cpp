@@ -347,6 +347,7 @@ void CurlSession::start(std::function<void(int)> onDone)
     m_responseCode = 0;
     m_osErrno = 0;
     m_errorDetail.clear();
+    m_peerRecordVersion = 0;
     stopWatchingDrops();
     m_progressDirty = false;
     std::fill(std::begin(m_progress), std::end(m_progress), 0);
@@ -633,6 +634,9 @@ int CurlSession::debugCallback(CURL *easy, curl_infotype type, char *data, size_
         self->checkOpportunisticTls(easy);
     if (type == CURLINFO_HEADER_IN || type == CURLINFO_HEADER_OUT)
         self->collectLines(type == CURLINFO_HEADER_OUT, data, size);
+    // The header of a record the server sent: its type (21 an alert, 22 a handshake) and version.
+    if (type == CURLINFO_SSL_DATA_IN && size == 5 && (data[0] == 21 || data[0] == 22))
+        self->m_peerRecordVersion = (int(static_cast<unsigned char>(data[1])) << 8) | int(static_cast<unsigned char>(data[2]));
     return 0;
 }
 

@@ -131,6 +131,12 @@ public:
     long responseCode() const { return m_responseCode; }
     long osErrno() const { return m_osErrno; }
     QString errorDetail() const { return m_errorDetail; }
+    // The TLS version the server's last record of a handshake or alert was written in (0x0303 for
+    // TLS 1.2 and 1.3, 0x0302 for TLS 1.1), in the transfer that ended last; 0 when it sent none.
+    // A server that answers the client's hello in an older version than the client offers speaks
+    // only that one, also where its refusal does not say so (OpenSSL 3 alerts "internal error"
+    // when its settings leave TLS 1.1 nothing to sign with).
+    int peerTlsRecordVersion() const { return m_peerRecordVersion; }
 
     std::shared_ptr<bool> aliveToken() const { return m_alive; }
 
@@ -224,6 +230,7 @@ private:
     long m_responseCode = 0;
     long m_osErrno = 0;
     QString m_errorDetail;
+    int m_peerRecordVersion = 0;
     char m_errorBuffer[CURL_ERROR_SIZE] = {};
     std::function<void(int)> m_onDone;
     std::function<bool(const char *, size_t)> m_writeSink;

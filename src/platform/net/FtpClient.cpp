@@ -54,12 +54,20 @@ int finalReplyCode(const QString &line)
     return ok ? code : 0;
 }
 
+// Whether the command opens a data connection once the server has taken it.
+bool isDataCommand(const QString &line)
+{
+    static const QStringList words = {QStringLiteral("STOR"), QStringLiteral("APPE"), QStringLiteral("LIST"),
+                                      QStringLiteral("NLST"), QStringLiteral("RETR")};
+    return words.contains(line.section(QLatin1Char(' '), 0, 0).toUpper());
+}
+
 // Whether OpenSSL's reason for a failed handshake is that the two sides have no TLS version in
-// common: the server's alert, or the version it chose.
+// common: the server's alert, or the version it chose. (Its "wrong version number" is as well what
+// it says of words in the clear; the version of the server's records tells the two apart.)
 bool isVersionMismatch(const QString &detail)
 {
-    for (const char *reason : {"protocol version", "unsupported protocol", "wrong version number", "no protocols available",
-                               "version too low"})
+    for (const char *reason : {"protocol version", "unsupported protocol", "no protocols available", "version too low"})
         if (detail.contains(QLatin1String(reason), Qt::CaseInsensitive))
             return true;
     return false;
@@ -97,6 +105,12 @@ void FtpClient::setState(int state)
 
 void FtpClient::onLineSent(const QString &line)
 {
+    // curl asks for a data connection anew (PASV after EPSV) when the one of the command it sent
+    // last failed; the server's answer to that command is then taken for the answer to PASV.
+    const QString word = line.section(QLatin1Char(' '), 0, 0).toUpper();
+    if ((word == QLatin1String("PASV") || word == QLatin1String("EPSV")) && m_dataCommandUnanswered)
+        m_dataConnectionFailed = true;
+    m_dataCommandUnanswered = isDataCommand(line);
     m_lastSent = line;
     const int s = stateOfCommand(line);
     if (s >= 0)
@@ -111,8 +125,13 @@ void FtpClient::onLineSent(const QString &line)
 
 void FtpClient::onLineReceived(const QString &line)
 {
-    if (m_state == Connecting && line.startsWith(QLatin1String("234")))
+    m_dataCommandUnanswered = false;
+    if (m_state == Connecting && line.startsWith(QLatin1String("234"))) {
         m_tlsAccepted = true; // AUTH TLS or AUTH SSL taken
+        m_tlsServers.insert(m_connection.server + QLatin1Char(':') + QString::number(m_connection.port));
+    }
+    if (m_lastSent == QLatin1String("PROT P") && finalReplyCode(line) >= 400)
+        m_protectedDataRefused = true;
     // A server that will not have files in the clear refuses PROT C (534); curl goes on regardless.
     // A code that only says the command is unknown is no refusal of clear data.
     if (m_lastSent == QLatin1String("PROT C")) {
@@ -142,6 +161,8 @@ CURL *FtpClient::prepare(const QString &file, const QList<QByteArray> &commands,
     // that curl has to open afresh starts in the log-on folder and is walked back first.
     stopWatchingIdleConnection();
     retireDirect(); // curl talks on the connection now
+    m_dataConnectionFailed = false;
+    m_dataCommandUnanswered = false;
     QList<QByteArray> before;
     bool fresh = !connectionUsable();
     // Under TLS 1.3 a session is resumed once: curl offers the one it holds again on the next data
@@ -158,6 +179,9 @@ CURL *FtpClient::prepare(const QString &file, const QList<QByteArray> &commands,
         m_session->dropConnections();
         before = walkFromLogOn(m_folder);
         m_sessionSpent = false;
+        // The server has taken AUTH on this log-on: a refusal now is not its last word on TLS.
+        if (m_tlsAccepted)
+            requireTls();
         if (m_loggedOn)
             setState(Connecting); // the log-on is made again
     }
@@ -270,19 +294,44 @@ void FtpClient::idleConnectionEnded()
 NetFailure FtpClient::tlsVersionFailure() const
 {
     const QString detail = m_session->errorDetail();
-    if (!isVersionMismatch(detail))
-        return NetError::fromCurl(CURLE_SSL_CONNECT_ERROR, m_session->osErrno(), detail);
+    // A server that answers in TLS 1.1 or older speaks no newer one, whatever its alert says.
+    const int version = m_session->peerTlsRecordVersion();
+    if (!isVersionMismatch(detail) && !(version > 0 && version < 0x0303))
+        return NetError::tlsHandshakeFailure(QStringLiteral("web server"), m_connection.server, m_connection.port, detail);
     return {NetErr::InternalError,
             QStringLiteral("The web server %1 (port %2) asks for a version of TLS older than TLS 1.2 for its encrypted "
                            "connection, and this program offers TLS 1.2 and TLS 1.3 alone, as the older versions are no "
                            "longer safe. The server's operator can turn on TLS 1.2 or TLS 1.3 for it.")
                 .arg(m_connection.server)
-                .arg(m_connection.port)};
+                .arg(m_connection.port),
+            true};
 }
 
-NetFailure FtpClient::clearDataRefusedFailure() const
+NetFailure FtpClient::tlsRefusedFailure() const
 {
-    const long code = m_clearDataRefusal;
+    const QString reply = lastReply().trimmed();
+    return {NetErr::InternalError,
+            QStringLiteral("The web server %1 (port %2) has taken a protected (TLS) log-on from this program, and this "
+                           "time refused it%3: the protected log-on could not be made. The user name and password were "
+                           "not sent, as they never go in the clear to a server that has offered TLS. Something between "
+                           "this computer and the server may be interfering with the connection; try again later, or ask "
+                           "the server's operator.")
+                .arg(m_connection.server)
+                .arg(m_connection.port)
+                .arg(reply.isEmpty() ? QString() : QStringLiteral(" (\"%1\")").arg(reply)),
+            true};
+}
+
+void FtpClient::requireTls()
+{
+    if (m_connection.useSsl != long(CURLUSESSL_TRY))
+        return;
+    // Files go protected where curl can protect them and the server has not refused it.
+    m_connection.useSsl = m_connection.passive && !m_protectedDataRefused ? long(CURLUSESSL_ALL) : long(CURLUSESSL_CONTROL);
+}
+
+NetFailure FtpClient::clearDataRefusedFailure(long code) const
+{
     return {int(NetErr::ReplyBase + code),
             QStringLiteral("The web server %1 (port %2) requires protected data connections: it will not take files "
                            "in the clear (\"%3\"). In active mode the server opens the data connections, and this "
@@ -291,6 +340,44 @@ NetFailure FtpClient::clearDataRefusedFailure() const
                 .arg(m_connection.server)
                 .arg(m_connection.port)
                 .arg(replyWithCode(code))};
+}
+
+NetFailure FtpClient::dataHandshakeFailure(int operation) const
+{
+    const bool store = operation == OpStore;
+    return {NetErr::InternalError,
+            QStringLiteral("The web server %1 (port %2) took the %3, but the protected (TLS) data connection for it could "
+                           "not be made: its TLS handshake failed. %4 Try again; if this goes on, ask the server's "
+                           "operator.")
+                .arg(m_connection.server)
+                .arg(m_connection.port)
+                .arg(store ? QStringLiteral("file") : QStringLiteral("request for the folder's list"),
+                     store ? QStringLiteral("The file was not sent; the server may keep an empty file under its name.")
+                           : QStringLiteral("The folder was not listed.")),
+            true};
+}
+
+bool FtpClient::filesRefusedInTheClear(int operation) const
+{
+    // A server that took PROT C and then refuses the file in the clear (vsftpd 522, pure-ftpd
+    // 521): curl cannot protect the data connections that the server opens.
+    const long code = m_session->responseCode();
+    return operation == OpStore && m_tlsAccepted && m_connection.useSsl == long(CURLUSESSL_CONTROL)
+           && (code == 521 || code == 522);
+}
+
+NetFailure FtpClient::transferFailure(int operation, int curlCode) const
+{
+    if (curlCode == CURLE_OK)
+        return {};
+    if (filesRefusedInTheClear(operation))
+        return clearDataRefusedFailure(m_session->responseCode());
+    // A protected data connection that failed after its command: curl tells of its second try
+    // ("Bad PASV/EPSV response: 150"), or of the handshake.
+    const bool dataProtected = m_tlsAccepted && m_connection.useSsl != long(CURLUSESSL_CONTROL) && !m_protectedDataRefused;
+    if (dataProtected && (m_dataConnectionFailed || (curlCode == CURLE_SSL_CONNECT_ERROR && isDataCommand(m_lastSent))))
+        return dataHandshakeFailure(operation);
+    return failureOf(curlCode);
 }
 
 QList<QByteArray> FtpClient::walkFromLogOn(const QStringList &folder)
@@ -314,6 +401,10 @@ NetFailure FtpClient::failureOf(int curlCode) const
 
 NetFailure FtpClient::failureOf(int curlCode, long code, long osErrno, const QString &detail) const
 {
+    if (curlCode == CURLE_USE_SSL_FAILED)
+        return tlsRefusedFailure();
+    if (curlCode == CURLE_SSL_CONNECT_ERROR && m_tlsAccepted)
+        return tlsVersionFailure();
     if (code >= 400 && code < 600 && curlCode != CURLE_OPERATION_TIMEDOUT)
         return {int(NetErr::ReplyBase + code), replyWithCode(code)};
     if (curlCode == CURLE_LOGIN_DENIED)
@@ -348,7 +439,18 @@ void FtpClient::finish(int operation, int curlCode, const std::function<void()> 
     // After a transfer that failed the server may stand elsewhere than the client believes (a
     // walk back on a new connection refused midway).
     m_walked = curlCode == CURLE_OK;
-    complete(operation, curlCode == CURLE_OK ? NetFailure() : failureOf(curlCode), onSuccess);
+    const NetFailure failure = transferFailure(operation, curlCode);
+    // After a data connection that failed, curl has taken the server's answer to the command for
+    // the answer to the next one: what the server says next on that connection answers nothing.
+    if (failure.failed() && m_dataConnectionFailed)
+        m_session->dropConnections();
+    // No file can go to a server that refuses them in the clear, in this mode: the log-on ends,
+    // as one does that meets the refusal of PROT C.
+    if (failure.failed() && filesRefusedInTheClear(operation)) {
+        m_loggedOn = false;
+        m_session->dropConnections();
+    }
+    complete(operation, failure, onSuccess);
 }
 
 void FtpClient::complete(int operation, const NetFailure &failure, const std::function<void()> &onSuccess)
@@ -443,6 +545,9 @@ void FtpClient::connectToServer()
         return;
     }
     m_tlsAccepted = false;
+    m_protectedDataRefused = false;
+    if (m_tlsServers.contains(host + QLatin1Char(':') + QString::number(port)))
+        requireTls();
     m_serverType = m_curlType = 0;
     m_epsvRefused = false;
     m_sessionSpent = false;
@@ -457,8 +562,21 @@ void FtpClient::startConnect()
     m_session->start([this](int rc) {
         if (rc == CURLE_SSL_CONNECT_ERROR && m_tlsAccepted && !m_connection.anyTlsVersion) {
             // The handshake failed while the client offered TLS 1.2 at most: a server that takes
-            // TLS 1.3 alone refuses that. The log-on is made again with TLS 1.3 offered as well.
+            // TLS 1.3 alone refuses that. The log-on is made again with TLS 1.3 offered as well,
+            // and with TLS required: a handshake is what someone on the way can break, to have the
+            // next log-on refuse AUTH and go on in the clear.
             m_connection.anyTlsVersion = true;
+            requireTls();
+            m_tlsAccepted = false;
+            m_session->dropConnections();
+            startConnect();
+            return;
+        }
+        if (rc == CURLE_USE_SSL_FAILED && m_tlsAccepted && m_protectedDataRefused
+            && m_connection.useSsl == CURLUSESSL_ALL) {
+            // The server took AUTH again and will not protect files: they go in the clear, as on a
+            // first log-on to it, while the log-on itself stays protected.
+            m_connection.useSsl = CURLUSESSL_CONTROL;
             m_tlsAccepted = false;
             m_session->dropConnections();
             startConnect();
@@ -479,7 +597,7 @@ void FtpClient::startConnect()
             // connections the server opens (it sends in the clear after asking for protection,
             // and the server keeps an empty file in place of the page): no store may start.
             m_walked = false;
-            complete(OpConnect, clearDataRefusedFailure(), {});
+            complete(OpConnect, clearDataRefusedFailure(m_clearDataRefusal), {});
             return;
         }
         if (rc == CURLE_SSL_CONNECT_ERROR && m_tlsAccepted) {

@@ -2,6 +2,7 @@
 
 #include "platform/net/NetClient.h"
 
+#include <QSet>
 #include <QStringList>
 
 #include <memory>
@@ -21,7 +22,9 @@ struct curl_slist;
 // its change. Errors in done(): socket errors with their socket numbers (11001 host not
 // found, 10061, 10060, 10101), a refusal of the server as 20000 plus its reply code
 // (20530 log-on refused, 20550 no such folder, 20426 a store it ended midway) with the reply
-// as the text.
+// as the text; TLS that fails (20002) and a server that will not take files in the clear (20000
+// plus its code: 20534 at the log-on, 20521 or 20522 at a store in active mode, which then ends
+// the log-on) are told in words, with the server and port.
 //
 // A server may end a connection left idle (most say "421" first): the client then says
 // NotConnected at once, and the next operation logs on again with the same settings, walks
@@ -77,7 +80,10 @@ public:
     // port(). A host that cannot be found, or a text that names none, comes back through
     // done(5) with 11001 like every other failure of the log-on. TLS is used whenever
     // the server offers it (AUTH TLS), also with a certificate that does not verify (then a
-    // line of the conversation says why; see TlsCheck).
+    // line of the conversation says why; see TlsCheck). Once a server has taken AUTH, every
+    // log-on to it that this client makes again requires TLS: one whose AUTH is refused fails
+    // (20002) before the user name goes out, since a refusal there is what someone on the way
+    // would forge to have the password in the clear.
     void connectToServer();                       // done(5)
     // One folder name, or several joined by "/", relative to the current folder (a
     // leading "/" starts at the server's root); ".." goes up. The path goes to the server as
@@ -119,7 +125,12 @@ private:
     void stopWatchingIdleConnection();
     void idleConnectionEnded();
     NetFailure tlsVersionFailure() const;
-    NetFailure clearDataRefusedFailure() const;
+    NetFailure tlsRefusedFailure() const;
+    void requireTls();
+    NetFailure clearDataRefusedFailure(long code) const;
+    NetFailure dataHandshakeFailure(int operation) const;
+    bool filesRefusedInTheClear(int operation) const;
+    NetFailure transferFailure(int operation, int curlCode) const;
     static QList<QByteArray> walkFromLogOn(const QStringList &folder);
     void begin(int state, const QString &source);
     void finish(int operation, int curlCode, const std::function<void()> &onSuccess);
@@ -158,7 +169,13 @@ private:
     bool m_loggedOn = false; // a log-on stands, to be made again when the server ends its connection
     QSocketNotifier *m_idleWatch = nullptr; // on the control connection while nothing runs
     QString m_lastSent; // the last line the client sent, for the answer to it
+    // The data connection of the transfer failed after its command went (STOR, LIST): curl asked
+    // for another data connection straight after it, or failed a handshake with it the last line.
+    bool m_dataConnectionFailed = false;
+    bool m_dataCommandUnanswered = false;
     long m_clearDataRefusal = 0; // the server's refusal of PROT C on the last log-on
+    bool m_protectedDataRefused = false; // the server refused PROT P on a connection of the log-on
+    QSet<QString> m_tlsServers; // "host:port" of the servers that took AUTH from this client
     // Whether the last data connection of the kept connection was a store, after which curl holds a
     // TLS 1.3 session that was resumed already (see prepare()).
     bool m_sessionSpent = false;

@@ -306,6 +306,9 @@ NetFailure ImapClient::failureOf(int curlCode, bool loggingIn) const
         }
         return QString();
     };
+    if (NetError::isTlsHandshakeFailure(curlCode))
+        return NetError::tlsHandshakeFailure(QStringLiteral("mail server"), m_server, m_port > 0 ? m_port : 143,
+                                             m_session->errorDetail());
     if (curlCode == CURLE_LOGIN_DENIED && loggingIn) {
         const QString why = refusal();
         return imapNumbered({NetErr::InvalidPassword, why.isEmpty() ? NetError::text(NetErr::InvalidPassword) : why},

@@ -47,6 +47,7 @@ void NetClient::clearError()
 {
     m_lastError = 0;
     m_lastErrorText.clear();
+    m_lastErrorTls = false;
     m_lastReply.clear();
     m_replies.clear();
     m_masker.reset();
@@ -56,6 +57,7 @@ void NetClient::setError(const NetFailure &failure)
 {
     m_lastError = failure.number;
     m_lastErrorText = failure.text;
+    m_lastErrorTls = failure.tls;
 }
 
 void NetClient::raise(const NetFailure &failure, const QString &source)

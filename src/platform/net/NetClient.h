@@ -27,6 +27,9 @@ public:
     // The error of the last operation: 0 after one that succeeded.
     int lastError() const { return m_lastError; }
     QString lastErrorText() const { return m_lastErrorText; }
+    // Whether the last error is TLS that failed (the protected connection could not be made),
+    // which its text tells in words; no refusal of the login.
+    bool lastErrorIsTls() const { return m_lastErrorTls; }
 
     // True while an operation runs (a blocking call waits, or an event is still to come).
     bool isBusy() const;
@@ -71,6 +74,7 @@ protected:
     int m_timeout = 30;
     int m_lastError = 0;
     QString m_lastErrorText;
+    bool m_lastErrorTls = false;
     QString m_lastReply;
     QStringList m_replies; // of the running operation
 };

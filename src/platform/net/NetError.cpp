@@ -1,5 +1,7 @@
 #include "platform/net/NetError.h"
 
+#include <QRegularExpression>
+
 #include <curl/curl.h>
 
 #include <cerrno>
@@ -86,6 +88,29 @@ NetFailure fromCurl(int curlCode, long osErrno, const QString &detail)
     }
     QString why = detail.isEmpty() ? QString::fromUtf8(curl_easy_strerror(CURLcode(curlCode))) : detail;
     return {NetErr::InternalError, why};
+}
+
+bool isTlsHandshakeFailure(int curlCode)
+{
+    return curlCode == CURLE_SSL_CONNECT_ERROR;
+}
+
+NetFailure tlsHandshakeFailure(const QString &kind, const QString &host, int port, const QString &detail)
+{
+    // "OpenSSL/3.0.19: error:0A00010B:SSL routines::wrong version number" says "wrong version number".
+    static const QRegularExpression library(QStringLiteral("^OpenSSL[^:]*:\\s*|error:[0-9A-Fa-f]+:[^:]*::?"));
+    QString reason = detail;
+    reason.remove(library);
+    reason = reason.trimmed();
+    return {NetErr::InternalError,
+            QStringLiteral("The protected (TLS) connection to the %1 %2 (port %3) could not be made: its TLS handshake "
+                           "failed%4. Nothing was sent over it, neither the user name nor the password. The server may be "
+                           "set up wrongly, or something between this computer and the server may be interfering; try "
+                           "again later, or ask the server's operator.")
+                .arg(kind, host)
+                .arg(port)
+                .arg(reason.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(reason)),
+            true};
 }
 
 }

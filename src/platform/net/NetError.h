@@ -36,6 +36,7 @@ constexpr int ImapHostNotFound = 26005;
 struct NetFailure {
     int number = NetErr::None;
     QString text;
+    bool tls = false; // the protected connection could not be made: its text says so, not the login
     bool failed() const { return number != NetErr::None; }
 };
 
@@ -51,5 +52,15 @@ bool isConnectionFailure(int number);
 // The failure for a finished curl transfer, for the errors that do not depend on the protocol.
 // curlCode is a CURLcode, osErrno the system error curl saw, detail curl's own message.
 NetFailure fromCurl(int curlCode, long osErrno, const QString &detail);
+
+// Whether a finished curl transfer failed in its TLS handshake (the server's go-ahead taken, the
+// protected connection not made): CURLE_SSL_CONNECT_ERROR.
+bool isTlsHandshakeFailure(int curlCode);
+
+// The failure of a TLS handshake with the server, told as what failed: the protected connection
+// to it, with the server and port, and the reason the TLS library gave (its codes left out). The
+// handshake comes before the log-on, so nothing of it went out. kind names the server as the user
+// knows it ("mail server", "web server").
+NetFailure tlsHandshakeFailure(const QString &kind, const QString &host, int port, const QString &detail);
 
 }

@@ -38,6 +38,9 @@ CURL *PopClient::prepare(const QString &path)
 
 NetFailure PopClient::failureOf(int curlCode) const
 {
+    if (NetError::isTlsHandshakeFailure(curlCode))
+        return NetError::tlsHandshakeFailure(QStringLiteral("mail server"), m_server, m_port > 0 ? m_port : 110,
+                                             m_session->errorDetail());
     if (curlCode == CURLE_LOGIN_DENIED)
         return {NetErr::InvalidPassword, NetError::text(NetErr::InvalidPassword)};
     if (curlCode == CURLE_FILESIZE_EXCEEDED)

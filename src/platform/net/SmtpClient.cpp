@@ -40,6 +40,9 @@ CURL *SmtpClient::prepare(const Login &login)
 
 NetFailure SmtpClient::failureOf(int curlCode) const
 {
+    if (NetError::isTlsHandshakeFailure(curlCode))
+        return NetError::tlsHandshakeFailure(QStringLiteral("mail server"), m_connection.server, m_connection.port,
+                                             m_session->errorDetail());
     const long code = m_session->responseCode();
     if (code >= 400 && code < 600 && curlCode != CURLE_OPERATION_TIMEDOUT)
         return {int(NetErr::ReplyBase + code), replyWithCode(code)};

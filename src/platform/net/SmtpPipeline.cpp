@@ -1065,7 +1065,8 @@ void SmtpPipeline::onSocketError(QAbstractSocket::SocketError error)
         detail = m_sslErrorText;
     // A server that hangs up in the middle of the handshake failed TLS, as the libcurl
     // client reports it.
-    const NetFailure f = m_handshaking ? NetFailure{NetErr::InternalError, detail} : socketFailure(error, detail);
+    const NetFailure f = m_handshaking ? NetError::tlsHandshakeFailure(QStringLiteral("mail server"), m_host, m_port, detail)
+                                       : socketFailure(error, detail);
     fail(f.number, f.text);
     flushEvents();
 }

@@ -407,3 +407,57 @@ TEST_F(AccountTest, AResultLongerThanItsColumnIsShownWhole)
         });
     }
 }
+
+TEST_F(AccountTest, AMailServerWhoseHandshakeFailsIsToldSoAndNotAsAWrongPassword)
+{
+    // Each server offers STARTTLS, gives its go-ahead and then answers the handshake with words in
+    // the clear. The row of the step that failed (the incoming server's, or the test message's
+    // after the outgoing server's greeting) says that the protected connection could not be made,
+    // with the server and port, and does not blame the user name or password; nothing of the login
+    // reached the server.
+    const QString noTls = QStringLiteral("send this is no TLS");
+    const struct {
+        const char *why;
+        int imap;          // for the incoming server
+        bool outgoing;     // the outgoing server is the scripted one; else the incoming
+        QStringList script;
+    } cases[] = {
+        {"POP3", 0, false,
+         {QStringLiteral("send +OK ready"), QStringLiteral("recv"), QStringLiteral("send +OK capabilities"),
+          QStringLiteral("send STLS"), QStringLiteral("send USER"), QStringLiteral("send ."), QStringLiteral("recv"),
+          QStringLiteral("send +OK go ahead"), noTls, QStringLiteral("sleep 2000")}},
+        {"IMAP", 1, false,
+         {QStringLiteral("send * OK ready"), QStringLiteral("recv"),
+          QStringLiteral("send * CAPABILITY IMAP4rev1 STARTTLS AUTH=PLAIN"), QStringLiteral("send A001 OK done"),
+          QStringLiteral("recv"), QStringLiteral("send A002 OK go ahead"), noTls, QStringLiteral("sleep 2000")}},
+        {"SMTP", 0, true,
+         {QStringLiteral("send 220 scripted ESMTP"), QStringLiteral("recv"), QStringLiteral("send 250-scripted"),
+          QStringLiteral("send 250 STARTTLS"), QStringLiteral("recv"), QStringLiteral("send 220 go ahead"), noTls,
+          QStringLiteral("sleep 2000")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        ScriptedServer server;
+        ASSERT_TRUE(server.start(c.script)) << server.errorString().toStdString();
+        frmAccountTest t;
+        fill(t);
+        t.IMAP = c.imap;
+        if (c.outgoing)
+            t.SMTPPort = server.port();
+        else
+            t.POPServer = QStringLiteral("127.0.0.1:%1").arg(server.port());
+        const Rows rows = run(t);
+        // The outgoing server greeted: that step stands, and the test message is what failed.
+        EXPECT_EQ(c.outgoing ? rows.outgoing : rows.send, c.outgoing ? kSuccess : QString()) << rows;
+        const QString row = c.outgoing ? rows.send : rows.incoming;
+        for (const QString &words : {QStringLiteral("The protected (TLS) connection to the mail server 127.0.0.1 (port %1) "
+                                                    "could not be made").arg(server.port()),
+                                     QStringLiteral("its TLS handshake failed")})
+            EXPECT_TRUE(row.contains(words)) << row.toStdString();
+        for (const QString &blame : {QStringLiteral("password or"), QStringLiteral("user name or"), QStringLiteral("error:")})
+            EXPECT_FALSE(row.contains(blame)) << row.toStdString();
+        const QByteArray clear = server.receivedInTheClear();
+        for (const QByteArray &secret : {QByteArray("AUTH"), QByteArray("USER"), QByteArray("LOGIN"), QByteArray("secret")})
+            EXPECT_FALSE(clear.contains(secret)) << clear.toStdString();
+    }
+}

@@ -98,6 +98,67 @@ TEST_F(VerifyPublishSettings, AccountsAgainstRealServers)
     }
 }
 
+// A mail server that offers STARTTLS, gives its go-ahead and then answers the handshake with words
+// in the clear: the box says that the protected connection could not be made, with the server and
+// port, and does not blame the user name or password. The outgoing server, and the incoming one
+// of POP3 before SMTP.
+TEST_F(VerifyPublishSettings, AMailServerWhoseHandshakeFailsIsToldSoWithoutBlamingThePassword)
+{
+    SmtpServer open;
+    ASSERT_TRUE(open.start()) << open.errorString().toStdString();
+    const QString noTls = QStringLiteral("send this is no TLS");
+    ScriptedServer smtp;
+    ASSERT_TRUE(smtp.start({QStringLiteral("send 220 scripted ESMTP"), QStringLiteral("recv"), QStringLiteral("send 250-scripted"),
+                            QStringLiteral("send 250 STARTTLS"), QStringLiteral("recv"), QStringLiteral("send 220 go ahead"),
+                            noTls, QStringLiteral("sleep 2000")}))
+        << smtp.errorString().toStdString();
+    ScriptedServer pop;
+    ASSERT_TRUE(pop.start({QStringLiteral("send +OK ready"), QStringLiteral("recv"), QStringLiteral("send +OK capabilities"),
+                           QStringLiteral("send STLS"), QStringLiteral("send USER"), QStringLiteral("send ."),
+                           QStringLiteral("recv"), QStringLiteral("send +OK go ahead"), noTls, QStringLiteral("sleep 2000")}))
+        << pop.errorString().toStdString();
+    const struct {
+        const char *why;
+        int smtpPort;
+        QString popServer;
+        const ScriptedServer *failing;
+    } cases[] = {
+        {"the outgoing server", smtp.port(), QString(), &smtp},
+        {"the incoming server of POP3 before SMTP", open.port(), QStringLiteral("127.0.0.1:%1").arg(pop.port()), &pop},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        saveList(list, [&](clsSettings &s) {
+            s.m_sSendingSMTPServer = QStringLiteral("127.0.0.1");
+            s.m_lSendingSMTPPort = c.smtpPort;
+            s.m_sSendingLoginName = QStringLiteral("news");
+            s.m_sSendingPassword = QStringLiteral("secret");
+            s.m_lSendingAuthenticationRequired = 0;
+            s.m_sSendingPOPServer = c.popServer;
+            s.m_lSendingIMAP = 0;
+        });
+        const size_t before = seen.size();
+        expect(QStringLiteral("could not be made"), MessageBox::OK);
+        EXPECT_TRUE(verify());
+        ASSERT_EQ(seen.size(), before + 1);
+        const MessageBox::Request &box = seen.back();
+        EXPECT_EQ(box.title, QStringLiteral("Publishing Error"));
+        EXPECT_TRUE(box.text.contains(QStringLiteral("The protected (TLS) connection to the mail server 127.0.0.1 (port %1) "
+                                                     "could not be made: its TLS handshake failed")
+                                          .arg(c.failing->port())))
+            << box.text.toStdString();
+        for (const QString &blame : {QStringLiteral("user name or password"), QStringLiteral("Internal Error"),
+                                     QStringLiteral("error:")})
+            EXPECT_FALSE(box.text.contains(blame)) << box.text.toStdString();
+        const QByteArray clear = c.failing->receivedInTheClear();
+        for (const QByteArray &secret : {QByteArray("AUTH"), QByteArray("USER"), QByteArray("secret")})
+            EXPECT_FALSE(clear.contains(secret)) << clear.toStdString();
+        for (const Expected &e : expected)
+            ADD_FAILURE() << "not shown: " << e.textContains.toStdString();
+        expected.clear();
+    }
+}
+
 // The delivery service is not tested here: nothing is contacted, whatever the account holds.
 TEST_F(VerifyPublishSettings, DeliveryServiceContactsNothing)
 {

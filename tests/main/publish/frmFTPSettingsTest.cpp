@@ -759,6 +759,32 @@ TEST_F(Editor, TakesUpTheServersTlsWhateverItsCertificate)
 
 }
 
+TEST_F(Editor, TheBrowserNeverSendsTheLogOnInTheClearToAServerThatTookTls)
+{
+    // The first handshake meets a protocol-version alert, and AUTH is refused on the log-on made
+    // again, as someone on the way can do: the box says that the protected log-on could not be
+    // made, with the server, and the name and password never reach the server in the clear.
+    ScriptedServer scripted;
+    ASSERT_TRUE(scripted.start(ScriptedServer::ftpTlsStrippedOnTheNextLogOn()))
+        << scripted.errorString().toStdString();
+    e->m_sHost = QStringLiteral("127.0.0.1:%1").arg(scripted.port());
+    e->m_sLogin = QStringLiteral("web");
+    e->m_sPassword = QStringLiteral("secret");
+    expect(QStringLiteral("the protected log-on could not be made"), int(MessageBox::OK));
+    open();
+    ASSERT_TRUE(waitFor([this] { return expected.empty(); }, 15000));
+    EXPECT_EQ(seen.back().title, QStringLiteral("Upload Error"));
+    for (const QString &words : {QStringLiteral("127.0.0.1 (port %1)").arg(scripted.port()),
+                                 QStringLiteral("The user name and password were not sent")})
+        EXPECT_TRUE(seen.back().text.contains(words)) << seen.back().text.toStdString();
+    EXPECT_EQ(e->tree()->topLevelItemCount(), 0);
+    EXPECT_EQ(panel(1), QStringLiteral("Not currently connected."));
+    const QByteArray clear = scripted.receivedInTheClear();
+    for (const QByteArray &secret : {QByteArray("USER"), QByteArray("PASS"), QByteArray("secret")})
+        EXPECT_FALSE(clear.contains(secret)) << clear.toStdString();
+    EXPECT_TRUE(clear.contains("AUTH SSL")) << clear.toStdString();
+}
+
 TEST_F(Editor, NewFolderAndTheTreeLogOnAgainAfterTheServerEndedTheIdleConnection)
 {
     // A real server ends the connection the editor leaves idle with "421" and closes it: a stock

@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QRegularExpression>
 
+#include <list>
+
 namespace {
 
 using Upload = UploadTest;
@@ -261,6 +263,113 @@ TEST_F(Upload, AnActiveSiteOnAServerThatRequiresProtectedFilesIsToldToUsePassive
               QByteArray("<html>the page before</html>"));
     EXPECT_TRUE(server.commands().filter(QRegularExpression(QStringLiteral("^STOR "))).isEmpty())
         << server.commands().join('\n').toStdString();
+}
+
+TEST_F(Upload, ASiteWhoseServerTookTlsNeverGetsTheLogOnInTheClear)
+{
+    // The first handshake meets a protocol-version alert, and AUTH is refused on the log-on made
+    // again: what someone on the way can do. The box says that the protected log-on could not
+    // be made and which server it is; the name and password never reach the server in the clear.
+    ScriptedServer scripted;
+    ASSERT_TRUE(scripted.start(ScriptedServer::ftpTlsStrippedOnTheNextLogOn()))
+        << scripted.errorString().toStdString();
+    const qint32 site = addSite([&](clsSettings &s) { s.m_sHost = QStringLiteral("127.0.0.1:%1").arg(scripted.port()); });
+    setPublication(7, site, QString());
+    addPage(QStringLiteral("7_news.htm"));
+    const size_t before = seen.size();
+    expect(QStringLiteral("the protected log-on could not be made"), int(MessageBox::OK));
+    const Outcome o = upload(7, 0, [&] { return seen.size() > before; });
+    ASSERT_EQ(seen.size(), before + 1);
+    EXPECT_EQ(seen.back().title, QStringLiteral("Upload Error"));
+    for (const QString &words : {QStringLiteral("127.0.0.1 (port %1)").arg(scripted.port()),
+                                 QStringLiteral("The user name and password were not sent"),
+                                 QStringLiteral("Web server: 127.0.0.1, port %1").arg(scripted.port())})
+        EXPECT_TRUE(seen.back().text.contains(words)) << seen.back().text.toStdString();
+    EXPECT_FALSE(o.closedByItself);
+    EXPECT_EQ(o.state, QStringLiteral("Disconnected."));
+    const QByteArray clear = scripted.receivedInTheClear();
+    for (const QByteArray &secret : {QByteArray("USER"), QByteArray("PASS"), QByteArray("secret")})
+        EXPECT_FALSE(clear.contains(secret)) << clear.toStdString();
+    EXPECT_TRUE(clear.contains("AUTH SSL")) << clear.toStdString();
+}
+
+TEST_F(Upload, AProtectedConnectionThatFailsIsToldInWordsAndTheWindowNoLongerSaysConnected)
+{
+    // Each failure of TLS says what failed, with the server and port, and the state line no longer
+    // claims a connection: servers that take "PROT C" and then refuse the file in the clear
+    // (active mode), a handshake that fails on the data connection of the file (passive mode), and
+    // a server that speaks TLS 1.1 alone.
+    const QString certificate = fixture("selfsigned.crt");
+    const QString key = fixture("selfsigned.key");
+    struct Site {
+        std::string why;
+        QString host;
+        QString user;
+        qint32 passiveConnection; // 0 passive, 1 active
+        QStringList words;
+    };
+    QList<Site> sites;
+    QStringList skipped;
+    std::list<StrictFtpServer> strict;
+    for (const auto kind : {StrictFtpServer::Vsftpd, StrictFtpServer::PureFtpd}) {
+        const QString unavailable = StrictFtpServer::unavailableReason(kind);
+        if (!unavailable.isEmpty()) {
+            skipped << unavailable;
+            continue;
+        }
+        StrictFtpServer &server = strict.emplace_back(kind);
+        ASSERT_TRUE(server.start(certificate, key)) << server.errorString().toStdString();
+        sites.append({server.name().toStdString() + " in active mode", QStringLiteral("127.0.0.1:%1").arg(server.port()),
+                      server.user(), 1,
+                      {QStringLiteral("requires protected data connections"), QStringLiteral("Use passive mode"),
+                       QStringLiteral("127.0.0.1 (port %1)").arg(server.port())}});
+    }
+    ScriptedServer scripted;
+    scripted.offerTls(certificate, key);
+    ASSERT_TRUE(scripted.start(ScriptedServer::ftpProtectedLogOn()
+                               + QStringList{QStringLiteral("recv"), QStringLiteral("epsv"), QStringLiteral("recv"),
+                                             QStringLiteral("send 200 type set"), QStringLiteral("recv"),
+                                             QStringLiteral("send 150 go ahead"), QStringLiteral("data this is no TLS"),
+                                             QStringLiteral("recv"), QStringLiteral("recv")}))
+        << scripted.errorString().toStdString();
+    sites.append({"a handshake that fails on the data connection", QStringLiteral("127.0.0.1:%1").arg(scripted.port()),
+                  QStringLiteral("web"), 0,
+                  {QStringLiteral("the protected (TLS) data connection for it could not be made"),
+                   QStringLiteral("127.0.0.1 (port %1)").arg(scripted.port())}});
+    ProftpdServer old;
+    if (ProftpdServer::unavailableReason().isEmpty()) {
+        old.setDirectives({QStringLiteral("TLSProtocol TLSv1.1")});
+        ASSERT_TRUE(old.start(certificate, key)) << old.errorString().toStdString();
+        sites.append({"proftpd with TLS 1.1 alone", QStringLiteral("127.0.0.1:%1").arg(old.port()), old.user(), 0,
+                      {QStringLiteral("asks for a version of TLS older than TLS 1.2"),
+                       QStringLiteral("Web server: 127.0.0.1, port %1").arg(old.port())}});
+    } else {
+        skipped << ProftpdServer::unavailableReason();
+    }
+    for (const Site &k : sites) {
+        SCOPED_TRACE(k.why);
+        QDir(data + QStringLiteral("Preview")).removeRecursively();
+        const qint32 site = addSite([&](clsSettings &s) {
+            s.m_sHost = k.host;
+            s.m_sLogin = k.user;
+            s.m_lPassiveConnection = k.passiveConnection;
+        });
+        setPublication(7, site, QString());
+        addPage(QStringLiteral("7_news.htm"));
+        const size_t before = seen.size();
+        expect(k.words.first(), int(MessageBox::OK));
+        const Outcome o = upload(7, 0, [&] { return seen.size() > before; });
+        ASSERT_EQ(seen.size(), before + 1);
+        EXPECT_EQ(seen.back().title, QStringLiteral("Upload Error"));
+        for (const QString &words : k.words)
+            EXPECT_TRUE(seen.back().text.contains(words)) << seen.back().text.toStdString();
+        EXPECT_FALSE(seen.back().text.contains(QStringLiteral("error:"))) << seen.back().text.toStdString();
+        EXPECT_FALSE(o.closedByItself);
+        EXPECT_EQ(o.button, QStringLiteral("Close"));
+        EXPECT_EQ(o.state, QStringLiteral("Disconnected."));
+    }
+    if (!skipped.isEmpty())
+        GTEST_SKIP() << skipped.join(QStringLiteral("; ")).toStdString();
 }
 
 TEST_F(Upload, CancelEndsAnUploadThatWaitsOnAServerWithoutHoldingTheProgram)

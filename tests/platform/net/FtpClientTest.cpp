@@ -3,6 +3,7 @@
 #include "platform/net/CurlSession.h"
 
 #include "support/Servers.h"
+#include "FtpTestClient.h"
 #include "NetTestSupport.h"
 #include "support/TestEnvironment.h"
 
@@ -16,51 +17,11 @@
 #include <gtest/gtest.h>
 
 using NetTest::errorOf;
+using NetTest::FtpTestClient;
+using NetTest::op;
+using NetTest::writeFile;
 
 namespace {
-
-// A client whose operations the test waits for one by one, as the upload chains them.
-struct Client {
-    FtpClient ftp;
-    QStringList lines;
-    QStringList items;
-    QList<int> states;
-    QSignalSpy done{&ftp, &FtpClient::done};
-
-    explicit Client(int port)
-    {
-        QObject::connect(&ftp, &FtpClient::protocolLine, [this](const QString &l) { lines << l; });
-        QObject::connect(&ftp, &FtpClient::dirItem, [this](const QString &l) { items << l; });
-        QObject::connect(&ftp, &FtpClient::stateChanged, [this](int s, int) { states << s; });
-        ftp.setServer(QStringLiteral("127.0.0.1"));
-        ftp.setPort(port);
-        ftp.setTimeout(10);
-    }
-    Client(const FtpServer &server, const QString &password = QString()) : Client(server.port())
-    {
-        ftp.setUserName(server.user());
-        ftp.setPassword(password.isEmpty() ? server.password() : password);
-    }
-    // A scripted server takes any name and password.
-    explicit Client(const ScriptedServer &scripted) : Client(scripted.port())
-    {
-        ftp.setUserName(QStringLiteral("web"));
-        ftp.setPassword(QStringLiteral("secret"));
-    }
-    // Waits for the next Done and gives its code and error: {operation, errorCode}.
-    QPair<int, int> next()
-    {
-        if (done.isEmpty() && !done.wait(15000))
-            return {-1, -1};
-        const QList<QVariant> args = done.takeFirst();
-        return {args.at(0).toInt(), args.at(1).toInt()};
-    }
-};
-
-QPair<int, int> op(int operation, int error = 0)
-{
-    return {operation, error};
-}
 
 // A scripted server's log-on as curl holds it (AUTH TLS and AUTH SSL refused, USER, PASS, PWD),
 // then the steps given.
@@ -81,12 +42,6 @@ QStringList folderCommands(const FtpServer &server)
         .filter(QRegularExpression(QStringLiteral("^(CWD|XCWD|CDUP|XCUP|MKD|STOR|LIST)( |$)")));
 }
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 }
 
@@ -101,7 +56,7 @@ TEST(FtpClient, UploadMakesFoldersAndStoresFilesThatAListingThenShows)
         page += "<p>line</p>\n";
     writeFile(local, page);
 
-    Client c(server);
+    FtpTestClient c(server);
     QSignalSpy progress(&c.ftp, &FtpClient::progress);
     c.ftp.connectToServer();
     EXPECT_EQ(c.next(), op(FtpClient::OpConnect));
@@ -169,7 +124,7 @@ TEST(FtpClient, ActiveModeWorksToo)
     ASSERT_TRUE(server.start()) << server.errorString().toStdString();
     const QString local = server.folder() + QStringLiteral("page.htm");
     writeFile(local, "<html></html>");
-    Client c(server);
+    FtpTestClient c(server);
     c.ftp.setPassive(false);
     c.ftp.connectToServer();
     EXPECT_EQ(c.next(), op(FtpClient::OpConnect));
@@ -188,7 +143,7 @@ TEST(FtpClient, FolderChangesFollowTheServerAndAMissingFolderFailsOnlyThatStep)
     FtpServer server;
     ASSERT_TRUE(server.start()) << server.errorString().toStdString();
     QDir().mkpath(server.root() + QStringLiteral("a/b/c"));
-    Client c(server);
+    FtpTestClient c(server);
     c.ftp.connectToServer();
     EXPECT_EQ(c.next(), op(FtpClient::OpConnect));
 
@@ -230,7 +185,7 @@ TEST(FtpClient, ANewConnectionIsWalkedBackToTheCurrentFolderFirst)
     QDir().mkpath(server.root() + QStringLiteral("www/pics"));
     const QString local = server.folder() + QStringLiteral("logo.jpg");
     writeFile(local, "picture");
-    Client c(server);
+    FtpTestClient c(server);
     c.ftp.connectToServer();
     EXPECT_EQ(c.next(), op(FtpClient::OpConnect));
     c.ftp.changeFolder(QStringLiteral("www"));
@@ -258,15 +213,15 @@ TEST(FtpClient, ANewFolderReachesTheServerWhateverBecameOfTheConnectionMeanwhile
     struct Case {
         const char *why;
         QString name;
-        std::function<bool(Client &)> before;
+        std::function<bool(FtpTestClient &)> before;
         int expected;
     };
     const QList<Case> cases = {
         {"a refusal keeps the connection", QStringLiteral("notes"), {}, 20550},
         {"the server dropped the connection: a new one is walked back first", QStringLiteral("news"),
-         [&](Client &) { return server.dropConnections(); }, 0},
+         [&](FtpTestClient &) { return server.dropConnections(); }, 0},
         {"the connection was idle longer than the time-out", QStringLiteral("pics"),
-         [](Client &c) {
+         [](FtpTestClient &c) {
              c.ftp.setTimeout(1); // the idle spell outlasts it without a long wait
              QTest::qWait(1500);
              return true;
@@ -275,7 +230,7 @@ TEST(FtpClient, ANewFolderReachesTheServerWhateverBecameOfTheConnectionMeanwhile
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.why);
-        Client c(server);
+        FtpTestClient c(server);
         c.ftp.connectToServer();
         ASSERT_EQ(c.next(), op(FtpClient::OpConnect));
         c.ftp.changeFolder(QStringLiteral("www"));
@@ -319,7 +274,7 @@ TEST(FtpClient, AnAnswerThatIsThereAtOnceDoesNotLeaveTheTransferWaiting)
                                            QStringLiteral("dataclose"), QStringLiteral("send 226 done"),
                                            QStringLiteral("sleep 2000")})))
         << scripted.errorString().toStdString();
-    Client c(scripted);
+    FtpTestClient c(scripted);
     c.ftp.setTimeout(60);
     c.ftp.connectToServer();
     ASSERT_EQ(c.next(), op(FtpClient::OpConnect));
@@ -336,7 +291,7 @@ TEST(FtpClient, AListingAfterStoresIsInTextModeAgain)
     ASSERT_TRUE(server.start()) << server.errorString().toStdString();
     const QString local = server.folder() + QStringLiteral("page.htm");
     writeFile(local, "<html>\r\n</html>\n");
-    Client c(server);
+    FtpTestClient c(server);
     c.ftp.connectToServer();
     EXPECT_EQ(c.next(), op(FtpClient::OpConnect));
     c.ftp.list();
@@ -395,7 +350,7 @@ TEST(FtpClient, AStoreThatFailsOnTheWayTellsWhyAndKeepsTheConnectionOnlyAfterARe
         SCOPED_TRACE(k.why);
         ScriptedServer scripted;
         ASSERT_TRUE(scripted.start(afterLogOn(k.steps))) << scripted.errorString().toStdString();
-        Client c(scripted);
+        FtpTestClient c(scripted);
         c.ftp.setTimeout(1);
         c.ftp.connectToServer();
         ASSERT_EQ(c.next(), op(FtpClient::OpConnect));
@@ -439,7 +394,7 @@ TEST(FtpClient, FailuresArriveInDoneWithTheirNumbers)
             ASSERT_TRUE(scripted.start(k.script)) << scripted.errorString().toStdString();
             port = scripted.port();
         }
-        Client c(port);
+        FtpTestClient c(port);
         c.ftp.setServer(k.host);
         c.ftp.setUserName(server.user());
         c.ftp.setPassword(k.password);
@@ -453,7 +408,7 @@ TEST(FtpClient, FailuresArriveInDoneWithTheirNumbers)
 
     // A text that cannot name a host is not found either, and is told the same way: through
     // Done, never raised from the call.
-    Client bad(21);
+    FtpTestClient bad(21);
     bad.ftp.setServer(QStringLiteral("ftp://example.org"));
     EXPECT_EQ(errorOf([&] { bad.ftp.connectToServer(); }), 0);
     EXPECT_EQ(bad.next(), op(FtpClient::OpConnect, NetErr::HostNotFound));
@@ -467,7 +422,7 @@ TEST(FtpClient, OneOperationAtATimeAndALocalFileThatIsMissingFailsAtOnce)
     ASSERT_TRUE(server.start()) << server.errorString().toStdString();
     const QString local = server.folder() + QStringLiteral("big.bin");
     writeFile(local, QByteArray(2 * 1024 * 1024, 'x'));
-    Client c(server);
+    FtpTestClient c(server);
     c.ftp.connectToServer();
     EXPECT_EQ(c.next(), op(FtpClient::OpConnect));
 
@@ -493,7 +448,7 @@ TEST(FtpClient, DisconnectEndsARunningOperationWithOnlyItsOwnDone)
     writeFile(local, QByteArray(8 * 1024 * 1024, 'x'));
     for (const char *running : {"store", "empty folder change"}) {
         SCOPED_TRACE(running);
-        Client c(server);
+        FtpTestClient c(server);
         c.ftp.connectToServer();
         EXPECT_EQ(c.next(), op(FtpClient::OpConnect));
         if (QByteArray(running) == "store")
@@ -530,7 +485,7 @@ TEST(FtpClient, UsesTlsWhenOfferedWhateverItsCertificateAndTakesThePortFromTheHo
         for (const bool passive : {true, false}) {
             SCOPED_TRACE(std::string(k.name) + (passive ? ", passive" : ", active"));
             const QString name = QStringLiteral("%1-%2.htm").arg(k.host).arg(passive);
-            Client c(server);
+            FtpTestClient c(server);
             c.ftp.setServer(QStringLiteral("%1:%2").arg(k.host).arg(server.port()));
             c.ftp.setPort(21);
             c.ftp.setPassive(passive);
@@ -603,9 +558,7 @@ TEST(FtpClient, EveryFileOfAnUploadReachesAServerThatWantsItsTlsSessionReusedOnE
         for (const bool passive : {true, false}) {
             SCOPED_TRACE(passive ? "passive" : "active");
             const QString prefix = passive ? QStringLiteral("passive-") : QStringLiteral("active-");
-            Client c(server.port());
-            c.ftp.setUserName(server.user());
-            c.ftp.setPassword(server.password());
+            FtpTestClient c(server.port(), server.user(), server.password());
             c.ftp.setPassive(passive);
             c.ftp.connectToServer();
             ASSERT_EQ(c.next(), op(FtpClient::OpConnect)) << c.ftp.lastErrorText().toStdString();
@@ -646,7 +599,7 @@ TEST(FtpClient, AServerThatNeverAnswersTheGoodbyeHoldsTheDisconnectOnlyForTheTim
     ASSERT_TRUE(scripted.start(afterLogOn({QStringLiteral("recv"), QStringLiteral("send 200 still here"),
                                            QStringLiteral("recv"), QStringLiteral("sleep 20000")})))
         << scripted.errorString().toStdString();
-    Client c(scripted);
+    FtpTestClient c(scripted);
     c.ftp.setTimeout(1);
     c.ftp.connectToServer();
     ASSERT_EQ(c.next(), op(FtpClient::OpConnect));
@@ -683,7 +636,7 @@ TEST(FtpClient, AStoreTheServerCutsOffGivesTheServersReasonInEveryMode)
         // More than the connection holds on its way, so the client is still sending.
         const QString local = server.folder() + QStringLiteral("big.bin");
         writeFile(local, QByteArray(32 * 1024 * 1024, 'x'));
-        Client c(server);
+        FtpTestClient c(server);
         c.ftp.setPassive(m.passive);
         c.ftp.connectToServer();
         ASSERT_EQ(c.next(), op(FtpClient::OpConnect)) << c.ftp.lastErrorText().toStdString();
@@ -748,9 +701,7 @@ TEST(FtpClient, ACommandAfterTheServerEndedTheIdleConnectionLogsOnAgainAndIsSent
 
     for (const Server &s : servers) {
         SCOPED_TRACE(s.why);
-        Client c(s.port);
-        c.ftp.setUserName(QStringLiteral("web"));
-        c.ftp.setPassword(QStringLiteral("secret"));
+        FtpTestClient c(s.port, QStringLiteral("web"), QStringLiteral("secret"));
         c.ftp.connectToServer();
         ASSERT_EQ(c.next(), op(FtpClient::OpConnect)) << c.ftp.lastErrorText().toStdString();
         c.ftp.changeFolder(QStringLiteral("www"));
@@ -814,9 +765,7 @@ TEST(FtpClient, AServerThatRequiresProtectedFilesIsToldOfInActiveModeBeforeAnyFi
     const QString local = server.folder() + QStringLiteral("index.htm");
     writeFile(local, "<html>the new issue</html>");
 
-    Client active(server.port());
-    active.ftp.setUserName(server.user());
-    active.ftp.setPassword(server.password());
+    FtpTestClient active(server.port(), server.user(), server.password());
     active.ftp.setPassive(false);
     active.ftp.connectToServer();
     EXPECT_EQ(active.next(), op(FtpClient::OpConnect, NetErr::ReplyBase + 534)) << active.lines.join('\n').toStdString();
@@ -832,9 +781,7 @@ TEST(FtpClient, AServerThatRequiresProtectedFilesIsToldOfInActiveModeBeforeAnyFi
         << server.commands().join('\n').toStdString();
     EXPECT_EQ(TestEnvironment::readFile(page), QByteArray("<html>as published before</html>"));
 
-    Client passive(server.port());
-    passive.ftp.setUserName(server.user());
-    passive.ftp.setPassword(server.password());
+    FtpTestClient passive(server.port(), server.user(), server.password());
     passive.ftp.connectToServer();
     ASSERT_EQ(passive.next(), op(FtpClient::OpConnect)) << passive.ftp.lastErrorText().toStdString();
     passive.ftp.store(local, QStringLiteral("index.htm"));
@@ -845,24 +792,38 @@ TEST(FtpClient, AServerThatRequiresProtectedFilesIsToldOfInActiveModeBeforeAnyFi
 
 TEST(FtpClient, AServerWithoutATlsVersionInCommonIsNamedWithWhatItAsksAndWhatTheClientOffers)
 {
-    // The server takes AUTH and then refuses every TLS version the client offers, with the alert
-    // a server gives for it (here at once, as one that speaks only an older TLS does): the log-on
-    // is tried once more offering TLS 1.3 too, and then fails with words rather than OpenSSL's.
+    // The server takes AUTH and then refuses every TLS version the client offers: with the alert
+    // a server gives for it (here at once, as one that speaks only an older TLS does), or, as a
+    // stock proftpd set to TLS 1.1 alone does under OpenSSL 3, with an "internal error" alert
+    // written in TLS 1.1. The log-on is tried once more offering TLS 1.3 too, and then fails with
+    // words rather than OpenSSL's.
+    const bool withProftpd = ProftpdServer::unavailableReason().isEmpty();
+    ProftpdServer proftpd;
     ScriptedServer scripted;
     ASSERT_TRUE(scripted.start({QStringLiteral("send 220 ready"), QStringLiteral("recv"), QStringLiteral("send 234 go ahead"),
-                                QStringLiteral("sendraw ") + QString::fromLatin1("\x15\x03\x01\x00\x02\x02\x46", 7),
-                                QStringLiteral("sleep 3000")}))
+                                ScriptedServer::tlsProtocolVersionAlert(), QStringLiteral("sleep 3000")}))
         << scripted.errorString().toStdString();
-    Client c(scripted);
-    c.ftp.connectToServer();
-    EXPECT_EQ(c.next(), op(FtpClient::OpConnect, NetErr::InternalError)) << c.lines.join('\n').toStdString();
-    const QString text = c.ftp.lastErrorText();
-    for (const QString &words : {QStringLiteral("127.0.0.1 (port %1)").arg(scripted.port()),
-                                 QStringLiteral("asks for a version of TLS older than TLS 1.2"),
-                                 QStringLiteral("this program offers TLS 1.2 and TLS 1.3")})
-        EXPECT_TRUE(text.contains(words)) << text.toStdString();
-    EXPECT_FALSE(text.contains(QStringLiteral("error:"))) << text.toStdString();
-    EXPECT_EQ(scripted.received().filter(QRegularExpression(QStringLiteral("^AUTH "))).size(), 2)
-        << scripted.received().join('\n').toStdString();
-    EXPECT_EQ(c.ftp.state(), FtpClient::NotConnected);
+    QList<QPair<QString, int>> servers{{QStringLiteral("a protocol-version alert"), scripted.port()}};
+    if (withProftpd) {
+        proftpd.setDirectives({QStringLiteral("TLSProtocol TLSv1.1")});
+        ASSERT_TRUE(proftpd.start(NetTest::fixture(QStringLiteral("selfsigned.crt")), NetTest::fixture(QStringLiteral("selfsigned.key"))))
+            << proftpd.errorString().toStdString();
+        servers.append({QStringLiteral("proftpd with TLS 1.1 alone"), proftpd.port()});
+    }
+    for (const auto &[why, port] : servers) {
+        SCOPED_TRACE(why.toStdString());
+        FtpTestClient c(port, QStringLiteral("web"), QStringLiteral("secret"));
+        c.ftp.connectToServer();
+        EXPECT_EQ(c.next(), op(FtpClient::OpConnect, NetErr::InternalError)) << c.lines.join('\n').toStdString();
+        const QString text = c.ftp.lastErrorText();
+        for (const QString &words : {QStringLiteral("127.0.0.1 (port %1)").arg(port),
+                                     QStringLiteral("asks for a version of TLS older than TLS 1.2"),
+                                     QStringLiteral("this program offers TLS 1.2 and TLS 1.3")})
+            EXPECT_TRUE(text.contains(words)) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("error:"))) << text.toStdString();
+        EXPECT_EQ(c.lines.filter(QRegularExpression(QStringLiteral("^AUTH "))).size(), 2) << c.lines.join('\n').toStdString();
+        EXPECT_EQ(c.ftp.state(), FtpClient::NotConnected);
+    }
+    if (!withProftpd)
+        GTEST_SKIP() << "only against the scripted server: " << ProftpdServer::unavailableReason().toStdString();
 }

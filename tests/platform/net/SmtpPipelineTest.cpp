@@ -505,6 +505,30 @@ TEST(SmtpPipeline, OpenFailuresCarryTheNumbersOfTheLibcurlClient)
     }
 }
 
+TEST(SmtpPipeline, AHandshakeThatFailsIsToldAsTheProtectedConnectionThatCouldNotBeMade)
+{
+    // The server gives its go-ahead for STARTTLS and answers the handshake with words in the clear:
+    // the failure says what failed, with the server and port, in the words the libcurl client uses,
+    // and no login went out.
+    ScriptedServer server;
+    ASSERT_TRUE(server.start(steps("send 220 ready|recv|send 250-scripted|send 250-AUTH PLAIN|send 250 STARTTLS|recv|"
+                                   "send 220 go ahead|send this is no TLS|sleep 2000")))
+        << server.errorString().toStdString();
+    SmtpPipeline smtp;
+    smtp.setServer(QStringLiteral("127.0.0.1"), server.port());
+    smtp.setAuthentication(true, QStringLiteral("news"), QStringLiteral("secret"));
+    smtp.setTimeout(5);
+    EXPECT_EQ(errorOf([&] { smtp.open(); }), NetErr::InternalError);
+    const QString text = smtp.lastErrorText();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("The protected (TLS) connection to the mail server 127.0.0.1 (port %1) could "
+                                               "not be made: its TLS handshake failed")
+                                    .arg(server.port())))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("neither the user name nor the password"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("error:"))) << text.toStdString();
+    EXPECT_FALSE(server.receivedInTheClear().contains("AUTH")) << server.receivedInTheClear().toStdString();
+}
+
 TEST(SmtpPipeline, OldServerGetsHeloAndLockStep)
 {
     ScriptedServer server;
