@@ -11,33 +11,9 @@ PACKAGES=(
   dovecot-imapd dovecot-pop3d isync python3-aiosmtpd python3-pyftpdlib python3-openssl curl
   xvfb xauth sqlite3 postfix unrtf libxml2-utils libxml2-dev w3m hunspell desktop-file-utils
   proftpd-core proftpd-mod-crypto
-  # for vsftpd and pure-ftpd, which the tests run unpacked (below)
+  # for vsftpd and pure-ftpd, which the tests run unpacked (scripts/test-servers.sh)
   libwrap0 libsodium23 libcap2 libpam0g
 )
-
-SUDO=""
-if [[ $(id -u) -ne 0 ]]; then SUDO="sudo"; fi
-
-# vsftpd and pure-ftpd conflict with proftpd as packages (each provides ftp-server), so the tests
-# run them unpacked from their packages, never installed: tests/support/Servers.cpp looks for
-# them here.
-FTP_SERVERS=/opt/brevant-test-servers
-unpack_ftp_servers() {
-  local pkg tmp
-  for pkg in vsftpd pure-ftpd; do
-    [[ -x "$FTP_SERVERS/$pkg/usr/sbin/$pkg" ]] && continue
-    echo "Unpacking $pkg into $FTP_SERVERS/$pkg"
-    tmp=$(mktemp -d)
-    chmod 0777 "$tmp" # apt's download user writes there
-    if ! (cd "$tmp" && apt-get download -q "$pkg"); then
-      $SUDO apt-get update -q
-      (cd "$tmp" && apt-get download -q "$pkg")
-    fi
-    $SUDO mkdir -p "$FTP_SERVERS/$pkg"
-    $SUDO dpkg-deb -x "$tmp"/"$pkg"_*.deb "$FTP_SERVERS/$pkg"
-    rm -rf "$tmp"
-  done
-}
 
 missing=()
 while read -r pkg status; do
@@ -51,11 +27,12 @@ for pkg in "${PACKAGES[@]}"; do
 done
 
 if ((${#missing[@]} == 0)); then
-  unpack_ftp_servers
   exit 0
 fi
 
 echo "Installing: ${missing[*]}"
+SUDO=""
+if [[ $(id -u) -ne 0 ]]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
 # postfix asks for a configuration during install; no local mail system is wanted
 echo "postfix postfix/main_mailer_type select No configuration" | $SUDO debconf-set-selections
@@ -75,4 +52,3 @@ if [[ -n "$proftpd_after" && "$proftpd_after" != "$proftpd_before" ]]; then
   echo "Stopping the system proftpd that the install started (pid $proftpd_after)"
   $SUDO kill "$proftpd_after" || true
 fi
-unpack_ftp_servers

@@ -443,7 +443,7 @@ bool ProftpdServer::start(const QString &certificate, const QString &key)
 
 namespace {
 
-const char *const StrictFtpServers = "/opt/brevant-test-servers/";
+const char *const StrictFtpServers = BVN_TEST_FTP_SERVERS_DIR;
 
 QString strictFtpProgram(StrictFtpServer::Kind kind)
 {
@@ -461,7 +461,7 @@ StrictFtpServer::~StrictFtpServer()
 QString StrictFtpServer::unavailableReason(Kind kind)
 {
     if (!QFileInfo(strictFtpProgram(kind)).isExecutable())
-        return QStringLiteral("%1 is not unpacked in %2 (scripts/setup.sh unpacks it from Debian's package)")
+        return QStringLiteral("%1 is not unpacked in %2 (scripts/test-servers.sh unpacks it from Debian's package)")
             .arg(kind == Vsftpd ? QStringLiteral("vsftpd") : QStringLiteral("pure-ftpd"), QLatin1String(StrictFtpServers));
     return QString();
 }

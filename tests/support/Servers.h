@@ -176,8 +176,8 @@ private:
 // vsftpd or pure-ftpd of Debian's packages, set as hosts that want files protected set them:
 // TLS offered, and files in the clear refused, though "PROT C" is taken (vsftpd with
 // force_anon_data_ssl answers the STOR 522, pure-ftpd with --tls=3 521); protected files in
-// passive mode go through. They conflict with proftpd as packages, so scripts/setup.sh unpacks
-// them (never installs them) under /opt/brevant-test-servers, from where they run in the
+// passive mode go through. They conflict with proftpd as packages, so scripts/test-servers.sh
+// unpacks them (never installs them) into the user's cache folder, from where they run in the
 // foreground with a configuration of the test's own. vsftpd takes the anonymous user, any
 // password; pure-ftpd one user of its own. Tests skip with unavailableReason() where a server is
 // not unpacked; a start that fails fails them.
