@@ -225,6 +225,8 @@ private:
     // The row of a message the server took: waits and tries again while the database is busy
     // or failing; false when it stays unusable.
     bool recordAccepted(const Message &message);
+    // Waits that long with the window's events running, or until the run is stopped.
+    void waitUnlessStopped(int ms);
     // Settles what an earlier run left: its report of errors moved into email_errors.dat, and
     // what it left in flight: each member recorded once, the uncertain delivery written to
     // email_errors.dat, the member never sent again in this run.
@@ -267,6 +269,9 @@ private:
     // given up (abandonServer).
     void requestStop();
     void abandonServer();
+    // Asked while a write to the database waits for another program's: lets the window's
+    // events run; false once the waits are given up.
+    bool keepWaitingForDatabase();
     // The end of one of the run's procedures (m_working); after a termination the last one to
     // end closes the window (closeAfterTermination).
     void endWork();
@@ -332,6 +337,7 @@ private:
     QTimer m_timer2;
     QTimer m_timer3;
     QTimer m_stopTimer; // from a stop to the moment a wait on the server is given up
+    bool m_waitsGivenUp = false; // that moment has come: waits on the server and the database end
     int m_working = 0;  // procedures of the run under way (a close then only asks it to stop)
     bool m_terminated = false; // SIGTERM came: the run ends as soon as no procedure is under way
     bool m_unloading = false;  // Form_Unload is under way

@@ -6,6 +6,7 @@
 #include "platform/BvnError.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
+#include "platform/StopPoint.h"
 #include "shared/settings/Db.h"
 #include "shared/settings/ErrorTrap.h"
 #include "shared/util/modExtLib_Text.h"
@@ -73,10 +74,15 @@ bool clsBrevsend::recordAccepted(const Message &message)
 {
     // What the server took is on record the moment it took it: the row is never passed over.
     // A database busy with another program's work is waited for (the busy timeout); one that
-    // fails is tried a few more times; one that stays unusable ends the run.
+    // fails is tried a few more times; one that stays unusable ends the run. A stop ends the
+    // tries: the row is then written by the next start, from the message's note.
     for (int attempt = 0; attempt < kRecordAttempts; ++attempt) {
-        if (attempt > 0)
-            Clock::waitMs(kRecordRetryMs);
+        if (attempt > 0) {
+            StopPoint::reach("sender-record-waiting");
+            waitUnlessStopped(kRecordRetryMs);
+            if (m_bStop)
+                break;
+        }
         try {
             m_data.recordIssueMember(message.issueID, message.to, Clock::now());
             return true;
@@ -89,6 +95,13 @@ bool clsBrevsend::recordAccepted(const Message &message)
         }
     }
     return false;
+}
+
+void clsBrevsend::waitUnlessStopped(int ms)
+{
+    const qint64 until = Clock::msecsSinceStart() + ms;
+    for (qint64 left = ms; left > 0 && !m_bStop; left = until - Clock::msecsSinceStart())
+        Clock::waitMs(int(qMin<qint64>(left, 50)));
 }
 
 bool clsBrevsend::isSettled(const QString &line) const

@@ -57,7 +57,9 @@ void clsSenderData::open(const QString &path)
     modDatabaseCheck::CheckDatabaseFile(path, true);
     // The main program writes members and issues in batches of its own; the record of a message
     // that went out waits for such a batch to end rather than fail beside it.
-    m_db = Db::open(path, m_connection, Db::OpenOptions::background());
+    Db::OpenOptions options = Db::OpenOptions::background();
+    options.keepWaiting = m_keepWaiting;
+    m_db = Db::open(path, m_connection, options);
     // A commit need not wait for the disk: what a finished statement wrote survives the
     // program being ended at any moment, and the run commits once per message.
     m_db.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));

@@ -1,6 +1,7 @@
 #include "shared/settings/Db.h"
 
 #include "platform/BvnError.h"
+#include "platform/StopPoint.h"
 #include "platform/VBCompat.h"
 #include "platform/WriteFailure.h"
 #include "shared/settings/modDatabaseCheck.h"
@@ -8,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
@@ -19,6 +21,8 @@
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <iterator>
+#include <memory>
 
 namespace modBrevant {
 Db m_oMainDatabase;
@@ -37,6 +41,38 @@ struct IndexCache {
     QHash<QString, QStringList> fields; // "table\nindex" in lower case
 };
 QHash<QString, IndexCache> g_indexCache;
+
+// The waits of the connections opened with a keepWaiting test, by connection name: the engine
+// holds the pointer until the connection is closed.
+struct Wait {
+    int timeoutMs = 0;
+    std::function<bool()> keepWaiting;
+    QElapsedTimer waited;
+};
+QHash<QString, std::shared_ptr<Wait>> g_waits;
+
+// The steps of a wait for another program's write, as the engine's own busy timeout takes them at
+// first, then at most the step after which the waiting program asks again whether to go on.
+constexpr int kWaitSteps[] = {1, 2, 5, 10, 15, 20, 25, 25, 25};
+constexpr int kLongestWaitStepMs = 50;
+
+int waitForWriter(void *context, int tries)
+{
+    Wait &wait = *static_cast<Wait *>(context);
+    if (tries == 0)
+        wait.waited.start();
+    // Asked before the first step too: a wait that begins once the program has stopped ends at once.
+    if (!wait.keepWaiting())
+        return 0;
+    if (tries == 0)
+        StopPoint::reach("database-waiting"); // the moment a test ends the program during a wait
+    const qint64 left = wait.timeoutMs - wait.waited.elapsed();
+    if (left <= 0)
+        return 0;
+    const int step = tries < int(std::size(kWaitSteps)) ? kWaitSteps[tries] : kLongestWaitStepMs;
+    sqlite3_sleep(int(qMin<qint64>(step, left)));
+    return 1;
+}
 
 // Prepared look-up statements per connection. Preparing costs far more than running a
 // look-up by index; SQLite prepares a kept statement again by itself when the schema changes.
@@ -268,6 +304,15 @@ Db Db::open(const QString &path, const QString &connectionName, const OpenOption
     }
 
     Db db(connectionName);
+    if (options.keepWaiting) {
+        auto wait = std::make_shared<Wait>();
+        wait->timeoutMs = options.busyTimeoutMs;
+        wait->keepWaiting = options.keepWaiting;
+        if (sqlite3 *engine = db.engine()) {
+            sqlite3_busy_handler(engine, waitForWriter, wait.get());
+            g_waits.insert(connectionName, wait);
+        }
+    }
     try {
         // The file's kind is told by the engine, never by reading it beside the engine: closing
         // any descriptor of the file would drop the locks this program's other connections hold
@@ -299,6 +344,7 @@ void Db::close()
         db.close();
     }
     QSqlDatabase::removeDatabase(m_connection);
+    g_waits.remove(m_connection); // the engine let go of it with the connection
     g_depth.remove(m_connection);
     g_indexCache.remove(m_connection);
 }

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -46,6 +47,9 @@ constexpr int Memo = 12;
 // with a DbErr number and the engine's text, but for two that name the file: a disk too full for
 // the file or its log is BvnErr::DiskFull ("The disk is full: <file> could not be written."), and
 // another program's write that outlasted the busy timeout is DbErr::Locked, the file in use by it.
+// A program whose user may stop it while such a wait is on gives the connection a keepWaiting
+// test (OpenOptions): the wait then goes in short steps, the test is asked before each, and a
+// wait it gives up fails at once as DbErr::Locked.
 //
 // Values bound: an invalid QVariant (Empty) and a null QVariant store Null; a QString, null or
 // not, stores text ("" for a null one, as a Basic string is never Null); true/false store -1/0;
@@ -69,7 +73,18 @@ public:
         // and the main window's batches or a backup may hold the file far longer than a moment
         // (a minute and a half is seen); a write given up would end their run or ask the user.
         static constexpr int BackgroundBusyTimeoutMs = 120000;
-        static OpenOptions background() { return {false, BackgroundBusyTimeoutMs}; }
+        static OpenOptions background()
+        {
+            OpenOptions options;
+            options.busyTimeoutMs = BackgroundBusyTimeoutMs;
+            return options;
+        }
+
+        // Asked between the steps of a wait for another program's write (every 50 ms at most),
+        // on the connection's thread: false gives the wait up. The sender lets its window's
+        // events run here, so that Stop and SIGTERM reach the run however long the wait is, and
+        // must not use the connection meanwhile. Empty: the engine's own busy timeout.
+        std::function<bool()> keepWaiting;
     };
 
     struct Field {
