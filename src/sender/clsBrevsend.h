@@ -234,6 +234,14 @@ private:
     // The notes of confirmation mails stay open: those of this job until its lines are settled
     // (settleConfirmationsLeftBehind), those of a job still held until that job is taken.
     void settleLeftBehind(bool runEnded);
+    // Of the notes a run left in the journal, those of members on their way in a run of job
+    // `number`, which has lost its recipients file, past the line its position note counts from:
+    // a confirmation mail's note names its line; a member of the job's issue is one the records
+    // do not have since the job was handed over (a member recorded since had its line done).
+    QList<clsSendJournal::Note> onTheirWayIn(int number, const QList<clsSendJournal::Note> &notes);
+    // Those members count no more among the members job `number` has still to receive, now
+    // that they are recorded.
+    void countOut(int number, qint32 members);
     // The confirmation mails of this job that were on their way when a run ended: each line is
     // left out, never sent again, and its uncertain delivery told in email_errors.dat.
     void leaveOutConfirmationsLeftBehind();

@@ -798,9 +798,10 @@ TEST_F(BrevsendProgram, KeptMailingThatLostAFileIsNamedAndKeptWhileTheNextGoesOu
         const qsizetype before = server.messages().size();
 
         // Named at every start, and kept. The fifth member's message was on the server's side
-        // when the run was killed, and the next run records it: with the recipients file the box
-        // counts the seven left; without it, the count the killed run noted stands.
-        const QString left = lost == "sending.pub" ? "Members still to receive it: 7" : "Members still to receive it: 8";
+        // when the run was killed, and the next run records it: the box counts the seven left,
+        // with the recipients file and without it, where the journal names the fifth member past
+        // the count the killed run noted, and once that start has recorded it.
+        const QString left = "Members still to receive it: 7";
         for (int start = 0; start < 2; ++start) {
             const QStringList shown = runToTheEnd();
             ASSERT_EQ(shown.size(), 1) << shown.join('\n').toStdString();
