@@ -284,16 +284,18 @@ void clsBrevsend::ReadFile()
         written = datWritten;
     // A run that was killed is picked up after the last line it finished.
     const qint32 resume = files.own ? m_job.resumeLine(bytes.size()) : 0;
-    if (cannotTake([&] { m_jobName = clsSenderJob::take(files, bytes.size(), modSenderJobs::membersIn(bytes, resume)); },
-                   [&] { m_data.close(); }))
-        return;
-    m_bTaken = true;
-    m_datSize = bytes.size();
+    // The note file stands before the job's mark does: a start that finds a mark without it knows
+    // that it was lost after a run of the job could send, not that the run ended before.
     try {
         m_journal.ensureFile();
     } catch (const std::exception &) {
         // The first note tried stops the run and tells why.
     }
+    if (cannotTake([&] { m_jobName = clsSenderJob::take(files, bytes.size(), modSenderJobs::membersIn(bytes, resume)); },
+                   [&] { m_data.close(); }))
+        return;
+    m_bTaken = true;
+    m_datSize = bytes.size();
     handOver.reset();
 
     if (step(proc, [&] {
