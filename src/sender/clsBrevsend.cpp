@@ -88,6 +88,12 @@ QString clsBrevsend::causeOf(long number, const QString &description) const
                 return QStringLiteral("disk full ") + disk.rootPath();
         }
     }
+    // A file that can be neither removed nor written is one cause, whatever is asked of it.
+    static const QRegularExpression refused(QStringLiteral("^Permission denied: (.+)$"));
+    static const QRegularExpression unwritten(QStringLiteral("^(.+) could not be written(?:: .*)?\\.$"));
+    for (const QRegularExpression *file : {&refused, &unwritten})
+        if (const QRegularExpressionMatch m = file->match(description); m.hasMatch())
+            return QStringLiteral("file ") + QFileInfo(m.captured(1)).absoluteFilePath();
     return QString::number(number) + QLatin1Char(' ') + description;
 }
 

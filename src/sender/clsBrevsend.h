@@ -323,8 +323,8 @@ private:
     Flow step(const QString &procedure, const std::function<void()> &body, bool mayContinue = true);
     // One cause is told once, however many steps it stops: a failure whose cause a box of the
     // run has told already goes on as that box's default button (Ignore) would, unasked. A full
-    // disk is one cause for every file on it (its file system), any other failure its number and
-    // description.
+    // disk is one cause for every file on it (its file system), a file that can be neither removed
+    // nor written one for every step it stops, any other failure its number and description.
     QString causeOf(long number, const QString &description) const;
     int reportError(long number, const QString &description, const QString &procedure);
     void toldCause(const QString &cause);

@@ -23,6 +23,12 @@ QString comparedAddress(const QString &address)
     return key;
 }
 
+// The failures the database layer words with the file, the same for every statement they stop.
+bool namesTheFile(const BvnError &e)
+{
+    return e.number() == BvnErr::DiskFull || e.number() == DbErr::Locked || e.number() == DbErr::ReadOnly;
+}
+
 }
 
 struct clsSenderData::Statement {
@@ -42,10 +48,11 @@ clsSenderData::~clsSenderData()
 
 void clsSenderData::fail(const QSqlQuery &q, const QString &what) const
 {
-    // A full disk and another program's write that outlasted the wait are told as the database
-    // layer tells them, with the file; any other failure names the table.
+    // A full disk, another program's write that outlasted the wait and a file that may only be
+    // read are told as the database layer tells them, with the file; any other failure names the
+    // table.
     const BvnError e = Db::error(q, what);
-    if (e.number() == BvnErr::DiskFull || e.number() == DbErr::Locked)
+    if (namesTheFile(e))
         throw e;
     throw BvnError(DbErr::General, what + QStringLiteral(": ") + q.lastError().text());
 }
@@ -269,7 +276,7 @@ void clsSenderData::failRecord(int code) const
     const QString what = QStringLiteral("IssueMember");
     sqlite3 *engine = m_db.isOpen() ? m_db.engine() : nullptr;
     const BvnError e = Db::engineError(engine, code, what);
-    if (e.number() == BvnErr::DiskFull || e.number() == DbErr::Locked)
+    if (namesTheFile(e))
         throw e;
     const QString text = engine ? QString::fromUtf8(sqlite3_errmsg(engine)) : QString();
     throw BvnError(DbErr::General, what + QStringLiteral(": ") + text + QStringLiteral(" Unable to fetch row"));

@@ -11,6 +11,7 @@
 #include "support/SmallDisk.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -18,6 +19,8 @@
 
 #include <functional>
 #include <memory>
+
+#include <unistd.h>
 
 // The fixtures of the sender's tests that run it over real mail clients against real servers on
 // loopback, in the test's process or as the program itself.
@@ -108,9 +111,26 @@ protected:
         if (!boxAnswers.isEmpty())
             env.insert("BREVANT_BOX_ANSWERS", boxAnswers);
         p.setProcessEnvironment(env);
-        p.start(Folders::resourceFolder() + "Brevsend", {});
+        if (asOrdinaryUser)
+            p.start("/usr/bin/setpriv", {"--reuid=65534", "--regid=65534", "--clear-groups",
+                                         Folders::resourceFolder() + "Brevsend"});
+        else
+            p.start(Folders::resourceFolder() + "Brevsend", {});
         ASSERT_TRUE(p.waitForStarted());
     }
+    // The starts after it run as an ordinary user (uid 65534), to whom the test's home is given:
+    // the tests run as root, whom no file's permissions hold back.
+    void startAsOrdinaryUser()
+    {
+        const QByteArray home = QFile::encodeName(QDir(TestEnvironment::home()).absolutePath());
+        ASSERT_EQ(::lchown(home.constData(), 65534, 65534), 0);
+        QDirIterator it(QString::fromLocal8Bit(home), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            ASSERT_EQ(::lchown(QFile::encodeName(it.next()).constData(), 65534, 65534), 0);
+        asOrdinaryUser = true;
+    }
+    bool asOrdinaryUser = false;
 
     QString boxLog() const { return TestEnvironment::home() + "boxes.txt"; }
     // The answers the logged boxes of the next start take in turn (their default buttons' after).

@@ -115,10 +115,11 @@ sqlite3 *engineOf(const QSqlDriver *driver)
     return *static_cast<sqlite3 *const *>(handle.data());
 }
 
-// The error as the callers and the user read it. A write refused for want of room, and another
-// program's write that outlasted the wait, are said as what they are, with the file: the engine
-// words the first as an I/O error or a file that cannot be opened when it was the write-ahead
-// log's index that found no room, and the second as a lock, without a file.
+// The error as the callers and the user read it. A write refused for want of room, another
+// program's write that outlasted the wait, and a write to a file this user may only read, are said
+// as what they are, with the file: the engine words the first as an I/O error or a file that
+// cannot be opened when it was the write-ahead log's index that found no room, the second as a
+// lock and the third as a read-only database, without a file.
 BvnError errorOf(const QSqlError &error, sqlite3 *engine, const QString &source)
 {
     bool ok = false;
@@ -133,6 +134,8 @@ BvnError errorOf(const QSqlError &error, sqlite3 *engine, const QString &source)
     const long number = numberFor(error);
     if (number == DbErr::Locked && !path.isEmpty())
         return BvnError(number, Db::inUseText(path), source);
+    if (primary == SQLITE_READONLY && !path.isEmpty())
+        return BvnError(DbErr::ReadOnly, Db::readOnlyText(path), source);
     QString text = error.databaseText();
     if (text.isEmpty())
         text = error.text();
@@ -383,6 +386,11 @@ QString Db::inUseText(const QString &path)
     return QStringLiteral("The database file %1 is in use: another program is writing to it and did not finish in "
                           "time.")
         .arg(path);
+}
+
+QString Db::readOnlyText(const QString &path)
+{
+    return QStringLiteral("The database file %1 is read-only: nothing can be written to it.").arg(path);
 }
 
 QSqlDatabase Db::database() const
