@@ -819,9 +819,11 @@ bool clsBrevsend::Form_Unload()
     if (m_unloaded)
         return true;
     // A close asked while the closing waits (for the mail server's goodbye, for the database) is
-    // the same close: it ends by itself.
-    if (m_unloading)
+    // the same close, which then ends within the grace of a stop.
+    if (m_unloading) {
+        requestStop();
         return false;
+    }
     // The user's close while the run goes on only asks it to stop, and so does any close while
     // one of the run's procedures is under way (waiting on the server, say): the run then ends
     // itself within the grace of a stop. Unloaded beneath it, it would go on with nothing.

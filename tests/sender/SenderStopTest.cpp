@@ -5,6 +5,7 @@
 
 #include "BrevsendProgram.h"
 
+#include "platform/MessageBox.h"
 #include "sender/frmBrevsend.h"
 
 #include <QPushButton>
@@ -108,50 +109,83 @@ TEST_F(BrevsendProgram, SigtermWhileAnotherProgramHoldsTheDatabaseEndsTheRunAtOn
     }
 }
 
-// Stop pressed while another program holds bvn.mdb and the row of the message the server took
-// waits for it: the run ends at once, the file still held, without a box, and keeps the rest of
-// the mailing; the next run records the member and sends the rest, each member once.
+// Another program holds bvn.mdb while the run waits to write to it: Stop pressed as the row of a
+// message the server took waits, or the window closed as the closing step's Session row waits
+// (the run ended once the mail server could not be reached). Either ends the run at once, the file
+// still held, without a box of its own, and keeps the rest of the mailing; the next run records
+// what the stopped one could not and sends the rest, each member once.
 TEST_F(SenderEndToEnd, StopWhileAnotherProgramHoldsTheDatabaseEndsTheRunAtOnce)
 {
     SmtpServer server;
     ASSERT_TRUE(server.start()) << server.errorString().toStdString();
-    setList(server.port());
+    const ClosedPort closed;
     const QStringList members = {"ann@example.org", "bob@example.org", "zoe@example.org"};
-    writeJob(job, lines(7, members));
-    DatabaseHolder holder(dataFolder() + "bvn.mdb");
-    {
-        clsBrevsend run;
-        frmBrevsend form(&run);
-        // The log has the first message's lines once its answer is in; the row is tried next, and
-        // this test's timer runs only while the run lets events run, in its wait for the file.
-        bool stopped = false;
-        QTimer watch;
-        QObject::connect(&watch, &QTimer::timeout, [&] {
-            if (!stopped && log("smtplog.txt").contains("RCPT TO:<ann@example.org>")) {
-                stopped = true;
-                QTest::mouseClick(form.findChild<QPushButton *>("cmdStop"), Qt::LeftButton);
-            }
-        });
-        watch.start(10);
-        run.Form_Load(); // returns once the run is over
-        watch.stop();
-        EXPECT_TRUE(stopped);
-        EXPECT_TRUE(run.isUnloaded());
-        EXPECT_FALSE(run.workFailed());
-    }
-    EXPECT_TRUE(holder.holds());
-    holder.release();
-    EXPECT_TRUE(issueMembers().isEmpty());
-    EXPECT_TRUE(clsSenderJob::waiting()) << "the mailing is kept";
-    const QStringList first = recipientsOf(server.messages());
-    EXPECT_TRUE(first.contains("ann@example.org"));
+    struct Case {
+        const char *wait;
+        bool reachable; // the mail server answers
+        QString box;    // the run's own box, answered to keep the mailing
+    };
+    const Case cases[] = {
+        {"Stop, as the row of the first message waits", true, QString()},
+        {"the window closed, as the closing step waits", false, "Brevsend cannot connect to the mail server"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.wait);
+        for (const QString &f : {clsSenderJob::datPath(), clsSenderJob::pubPath(), clsSenderJob::posPath()})
+            QFile::remove(f);
+        db.exec("DELETE FROM [IssueMember]");
+        db.exec("DELETE FROM [Session]");
+        setList(c.reachable ? server.port() : closed.port());
+        const qsizetype before = server.messages().size();
+        writeJob(job, lines(7, members));
+        DatabaseHolder holder(dataFolder() + "bvn.mdb");
+        {
+            ScopedAnswers answers;
+            if (!c.box.isEmpty())
+                answers.expect(c.box, MessageBox::No);
+            clsBrevsend run;
+            frmBrevsend form(&run);
+            // The moment comes when the run has nothing left to do but the write: the first
+            // message's lines are in the log once its answer is in, and the run's box is answered
+            // just before it closes. This test's timer runs only while the run lets events run,
+            // which it does next in its wait for the file.
+            const auto waits = [&] {
+                return c.reachable ? log("smtplog.txt").contains("RCPT TO:<ann@example.org>") : answers.count() > 0;
+            };
+            bool acted = false;
+            QTimer watch;
+            QObject::connect(&watch, &QTimer::timeout, [&] {
+                if (acted || !waits())
+                    return;
+                acted = true;
+                if (c.reachable) {
+                    QTest::mouseClick(form.findChild<QPushButton *>("cmdStop"), Qt::LeftButton);
+                } else {
+                    EXPECT_FALSE(form.close()) << "the close under way ends by itself";
+                }
+            });
+            watch.start(10);
+            run.Form_Load(); // returns once the run is over
+            watch.stop();
+            EXPECT_TRUE(acted);
+            EXPECT_TRUE(run.isUnloaded());
+            EXPECT_FALSE(form.isVisible());
+            EXPECT_EQ(answers.count(), c.box.isEmpty() ? 0 : 1);
+        }
+        EXPECT_TRUE(holder.holds());
+        holder.release();
+        EXPECT_TRUE(issueMembers().isEmpty());
+        EXPECT_TRUE(sessions().isEmpty()) << "given up with the wait";
+        EXPECT_TRUE(clsSenderJob::waiting()) << "the mailing is kept";
 
-    clsBrevsend next;
-    next.Form_Load();
-    EXPECT_TRUE(next.isUnloaded());
-    EXPECT_EQ(sorted(recipientsOf(server.messages())), sorted(members)) << "each member once";
-    EXPECT_EQ(sorted(issueMembers()), rowsOf(members)) << "one row each";
-    EXPECT_FALSE(clsSenderJob::waiting());
+        setList(server.port());
+        clsBrevsend next;
+        next.Form_Load();
+        EXPECT_TRUE(next.isUnloaded());
+        EXPECT_EQ(sorted(recipientsOf(server.messages().mid(before))), sorted(members)) << "each member once";
+        EXPECT_EQ(sorted(issueMembers()), rowsOf(members)) << "one row each";
+        EXPECT_FALSE(clsSenderJob::waiting());
+    }
 }
 
 // On a full disk the row of a message the server took cannot be written, and the sender tries it
