@@ -284,8 +284,8 @@ void clsBrevsend::ReadFile()
         written = datWritten;
     // A run that was killed is picked up after the last line it finished.
     const qint32 resume = files.own ? m_job.resumeLine(bytes.size()) : 0;
-    // The note file stands before the job's mark does: a start that finds a mark without it knows
-    // that it was lost after a run of the job could send, not that the run ended before.
+    // The note of the messages on their way stands before the job's mark, so that a start that
+    // finds a job marked without it knows the note was lost, not yet made.
     try {
         m_journal.ensureFile();
     } catch (const std::exception &) {
