@@ -17,18 +17,29 @@ QStringList sorted(QStringList list)
     return list;
 }
 
+// A mailing of three members of the list, through a server that takes every message.
+class BrevsendOneCause : public BrevsendProgram
+{
+protected:
+    void SetUp() override
+    {
+        BrevsendProgram::SetUp();
+        ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+        setList(server.port());
+        for (const QString &m : members)
+            addMember(1, m);
+    }
+
+    SmtpServer server;
+    const QStringList members = {"m0@example.org", "m1@example.org", "m2@example.org"};
+};
+
 // smtplog.txt that can be neither removed nor written (a folder stands in its place): the start
 // cannot remove it and says so, naming it; the mailing then goes out without its log, and the end
 // of the run does not tell the same file again. Answered Abort, the run does not begin and keeps
 // the mailing; its window, left idle, goes at the log-out.
-TEST_F(BrevsendProgram, AProtocolLogThatCanBeNeitherRemovedNorWrittenIsToldOnce)
+TEST_F(BrevsendOneCause, AProtocolLogThatCanBeNeitherRemovedNorWrittenIsToldOnce)
 {
-    SmtpServer server;
-    ASSERT_TRUE(server.start()) << server.errorString().toStdString();
-    setList(server.port());
-    const QStringList members = {"m0@example.org", "m1@example.org", "m2@example.org"};
-    for (const QString &m : members)
-        addMember(1, m);
     const QString smtpLog = appDataFolder() + "smtplog.txt";
     struct Case {
         const char *answers; // BREVANT_BOX_ANSWERS; empty: the default, Ignore
@@ -75,16 +86,10 @@ TEST_F(BrevsendProgram, AProtocolLogThatCanBeNeitherRemovedNorWrittenIsToldOnce)
 // mailing, in one box that names the file;
 // the Session row of the run's end, refused for the same cause, is not told again. Once the file
 // may be written, the next start records that member and sends the rest, each member once.
-TEST_F(BrevsendProgram, ADatabaseThatCanBeReadButNotWrittenIsToldOnce)
+TEST_F(BrevsendOneCause, ADatabaseThatCanBeReadButNotWrittenIsToldOnce)
 {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to start the sender as a user whom the file's permissions hold back";
-    SmtpServer server;
-    ASSERT_TRUE(server.start()) << server.errorString().toStdString();
-    setList(server.port());
-    const QStringList members = {"m0@example.org", "m1@example.org", "m2@example.org"};
-    for (const QString &m : members)
-        addMember(1, m);
     writeJob(job, lines(7, members));
     const QString database = dataFolder() + "bvn.mdb";
     db.close(); // no connection of the test's holds the file while the sender has it
@@ -109,12 +114,7 @@ TEST_F(BrevsendProgram, ADatabaseThatCanBeReadButNotWrittenIsToldOnce)
             ASSERT_TRUE(QFile::setPermissions(database + suffix, QFile::ReadOwner | QFile::WriteOwner));
         }
     }
-    QFile::remove(boxLog());
-    QProcess next;
-    start(next);
-    ASSERT_TRUE(next.waitForFinished(60000));
-    EXPECT_EQ(next.exitCode(), 0);
-    EXPECT_TRUE(boxes().isEmpty()) << boxes().join('\n').toStdString();
+    EXPECT_TRUE(runToTheEnd().isEmpty());
     EXPECT_FALSE(clsSenderJob::waiting());
     EXPECT_EQ(sorted(recipientsOf(server.messages())), members) << "each member once";
     db = Db::open(database, QStringLiteral("test.sender"));
