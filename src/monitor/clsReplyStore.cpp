@@ -127,7 +127,7 @@ clsReplyStore::MemberReads::~MemberReads()
 
 bool clsReplyStore::IsReadOnly(const BvnError &e)
 {
-    return e.description().contains(QLatin1String("readonly database"));
+    return e.number() == DbErr::ReadOnly || e.description().contains(QLatin1String("readonly database"));
 }
 
 BvnError clsReplyStore::CannotWriteError(const Db &reply)

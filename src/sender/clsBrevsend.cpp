@@ -59,6 +59,7 @@ clsBrevsend::clsBrevsend(SmtpFactory smtp, PopFactory pop, QObject *parent)
     m_stopTimer.setSingleShot(true);
     m_stopTimer.setInterval(kStopGraceMs);
     connect(&m_stopTimer, &QTimer::timeout, this, &clsBrevsend::abandonServer);
+    m_data.setKeepWaiting([this] { return keepWaitingForDatabase(); });
 }
 
 clsBrevsend::~clsBrevsend() = default;
@@ -87,6 +88,12 @@ QString clsBrevsend::causeOf(long number, const QString &description) const
                 return QStringLiteral("disk full ") + disk.rootPath();
         }
     }
+    // A file that can be neither removed nor written is one cause, whatever is asked of it.
+    static const QRegularExpression refused(QStringLiteral("^Permission denied: (.+)$"));
+    static const QRegularExpression unwritten(QStringLiteral("^(.+) could not be written(?:: .*)?\\.$"));
+    for (const QRegularExpression *file : {&refused, &unwritten})
+        if (const QRegularExpressionMatch m = file->match(description); m.hasMatch())
+            return QStringLiteral("file ") + QFileInfo(m.captured(1)).absoluteFilePath();
     return QString::number(number) + QLatin1Char(' ') + description;
 }
 
@@ -99,6 +106,10 @@ void clsBrevsend::toldCause(const QString &cause)
 
 int clsBrevsend::reportError(long number, const QString &description, const QString &procedure)
 {
+    // A wait for another program's write that a stop gave up is no failure of the run's: the
+    // step is given up unasked, as one of a cause told before, and the stop ends the run.
+    if (number == DbErr::Locked && m_waitsGivenUp)
+        return kContinue;
     const QString cause = causeOf(number, description);
     if (m_toldCauses.contains(cause)) {
         m_failureTold = true;
@@ -579,6 +590,12 @@ bool clsBrevsend::completeMessage(const Message &message, const SendOutcome &out
     }
     // A message that may have arrived gets its row as one taken does: it is never sent again.
     if (!message.custom && (m_bAccepted || outcome.uncertain) && !m_bPreview && !recordAccepted(message)) {
+        // Its wait given up for a stop, the row is written by the next start from the message's
+        // note, as after a run that ended at any other moment; the run ends as a stopped one does.
+        if (m_waitsGivenUp) {
+            keepJobAndStop(QString(), line + 1);
+            return true;
+        }
         keepJobAndStop(QStringLiteral("The message to %1 went out, but the database (bvn.mdb) cannot record it: "
                                       "%2\r\n\r\nSending stops here. The message is recorded at the next start, "
                                       "and the rest of the mailing stays to be sent then.")
@@ -776,19 +793,37 @@ void clsBrevsend::requestStop()
 void clsBrevsend::abandonServer()
 {
     // The server held the stopped run up past the grace (a greeting that trickles in, a reply
-    // that never comes): the connection goes without a goodbye, and the wait on it with it.
+    // that never comes): the connection goes without a goodbye, and the wait on it with it. A
+    // wait for another program's write to the database is given up too, and so is every one
+    // after it.
     if (m_unloaded)
         return;
+    m_waitsGivenUp = true;
     if (m_oSMTP)
         m_oSMTP->abort();
     if (m_oPOP)
         m_oPOP->abort();
 }
 
+bool clsBrevsend::keepWaitingForDatabase()
+{
+    // Another program holds the database: the window and the signals go on meanwhile, so that
+    // Stop and SIGTERM reach the run, which then gives the wait up once the grace of a stop is
+    // over, as it gives up a wait on the mail server.
+    QCoreApplication::processEvents();
+    return !m_waitsGivenUp;
+}
+
 bool clsBrevsend::Form_Unload()
 {
     if (m_unloaded)
         return true;
+    // A close asked while the closing waits (for the mail server's goodbye, for the database) is
+    // the same close, which then ends within the grace of a stop.
+    if (m_unloading) {
+        requestStop();
+        return false;
+    }
     // The user's close while the run goes on only asks it to stop, and so does any close while
     // one of the run's procedures is under way (waiting on the server, say): the run then ends
     // itself within the grace of a stop. Unloaded beneath it, it would go on with nothing.

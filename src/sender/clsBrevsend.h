@@ -225,6 +225,8 @@ private:
     // The row of a message the server took: waits and tries again while the database is busy
     // or failing; false when it stays unusable.
     bool recordAccepted(const Message &message);
+    // Waits that long with the window's events running, or until the run is stopped.
+    void waitUnlessStopped(int ms);
     // Settles what an earlier run left: its report of errors moved into email_errors.dat, and
     // what it left in flight: each member recorded once, the uncertain delivery written to
     // email_errors.dat, the member never sent again in this run.
@@ -232,6 +234,14 @@ private:
     // The notes of confirmation mails stay open: those of this job until its lines are settled
     // (settleConfirmationsLeftBehind), those of a job still held until that job is taken.
     void settleLeftBehind(bool runEnded);
+    // Of the notes a run left in the journal, those of members on their way in a run of job
+    // `number`, which has lost its recipients file, past the line its position note counts from:
+    // a confirmation mail's note names its line; a member of the job's issue is one the records
+    // do not have since the job was handed over (a member recorded since had its line done).
+    QList<clsSendJournal::Note> onTheirWayIn(int number, const QList<clsSendJournal::Note> &notes);
+    // Those members count no more among the members job `number` has still to receive, now
+    // that they are recorded.
+    void countOut(int number, qint32 members);
     // The confirmation mails of this job that were on their way when a run ended: each line is
     // left out, never sent again, and its uncertain delivery told in email_errors.dat.
     void leaveOutConfirmationsLeftBehind();
@@ -267,6 +277,9 @@ private:
     // given up (abandonServer).
     void requestStop();
     void abandonServer();
+    // Asked while a write to the database waits for another program's: lets the window's
+    // events run; false once the waits are given up.
+    bool keepWaitingForDatabase();
     // The end of one of the run's procedures (m_working); after a termination the last one to
     // end closes the window (closeAfterTermination).
     void endWork();
@@ -310,8 +323,8 @@ private:
     Flow step(const QString &procedure, const std::function<void()> &body, bool mayContinue = true);
     // One cause is told once, however many steps it stops: a failure whose cause a box of the
     // run has told already goes on as that box's default button (Ignore) would, unasked. A full
-    // disk is one cause for every file on it (its file system), any other failure its number and
-    // description.
+    // disk is one cause for every file on it (its file system), a file that can be neither removed
+    // nor written one for every step it stops, any other failure its number and description.
     QString causeOf(long number, const QString &description) const;
     int reportError(long number, const QString &description, const QString &procedure);
     void toldCause(const QString &cause);
@@ -332,6 +345,7 @@ private:
     QTimer m_timer2;
     QTimer m_timer3;
     QTimer m_stopTimer; // from a stop to the moment a wait on the server is given up
+    bool m_waitsGivenUp = false; // that moment has come: waits on the server and the database end
     int m_working = 0;  // procedures of the run under way (a close then only asks it to stop)
     bool m_terminated = false; // SIGTERM came: the run ends as soon as no procedure is under way
     bool m_unloading = false;  // Form_Unload is under way

@@ -461,8 +461,11 @@ qint32 clsBrevsend::membersStillToReceive(int number, qint32 lines)
     // written (recorded, or on the server's side when a run ended: those are never sent again),
     // as the next run that takes the job counts them.
     QFile f(clsSenderJob::datPath(number));
-    if (!f.open(QIODevice::ReadOnly))
-        return lines;
+    if (!f.open(QIODevice::ReadOnly)) {
+        clsSendJournal journal;
+        journal.setPath(clsSendJournal::defaultPath());
+        return qMax(0, lines - qint32(onTheirWayIn(number, journal.leftBehind()).size()));
+    }
     const QByteArray bytes = f.readAll();
     QDateTime written = QFileInfo(f).lastModified();
     const QDateTime pubWritten = QFileInfo(clsSenderJob::pubPath(number)).lastModified();

@@ -1,11 +1,13 @@
 #include "sender/clsBrevsend.h"
 #include "sender/clsBrevsend_Private.h"
+#include "sender/clsSenderJob.h"
 
 #include "shared/settings/modHandOver.h"
 #include "shared/settings/modSenderJobs.h"
 #include "platform/BvnError.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
+#include "platform/StopPoint.h"
 #include "shared/settings/Db.h"
 #include "shared/settings/ErrorTrap.h"
 #include "shared/util/modExtLib_Text.h"
@@ -15,6 +17,10 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QScopeGuard>
+#include <QSet>
+
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -73,10 +79,15 @@ bool clsBrevsend::recordAccepted(const Message &message)
 {
     // What the server took is on record the moment it took it: the row is never passed over.
     // A database busy with another program's work is waited for (the busy timeout); one that
-    // fails is tried a few more times; one that stays unusable ends the run.
+    // fails is tried a few more times; one that stays unusable ends the run. A stop ends the
+    // tries: the row is then written by the next start, from the message's note.
     for (int attempt = 0; attempt < kRecordAttempts; ++attempt) {
-        if (attempt > 0)
-            Clock::waitMs(kRecordRetryMs);
+        if (attempt > 0) {
+            StopPoint::reach("sender-record-waiting");
+            waitUnlessStopped(kRecordRetryMs);
+            if (m_bStop)
+                break;
+        }
         try {
             m_data.recordIssueMember(message.issueID, message.to, Clock::now());
             return true;
@@ -89,6 +100,13 @@ bool clsBrevsend::recordAccepted(const Message &message)
         }
     }
     return false;
+}
+
+void clsBrevsend::waitUnlessStopped(int ms)
+{
+    const qint64 until = Clock::msecsSinceStart() + ms;
+    for (qint64 left = ms; left > 0 && !m_bStop; left = until - Clock::msecsSinceStart())
+        Clock::waitMs(int(qMin<qint64>(left, 50)));
 }
 
 bool clsBrevsend::isSettled(const QString &line) const
@@ -147,6 +165,14 @@ void clsBrevsend::settleLeftBehind(bool runEnded)
         m_journal.retain(confirmations); // what is there is settled, or a note cut short
         return;
     }
+    // A job held that has lost its recipients file counts the members its run left on their way
+    // among those still to receive it while nothing records them; recorded here, they leave the
+    // count for good.
+    QList<std::pair<int, qint32>> countedOut;
+    for (int number : modSenderJobs::jobNumbers())
+        if (number != m_job.number() && !QFile::exists(clsSenderJob::datPath(number)))
+            if (const qint32 members = qint32(onTheirWayIn(number, recorded).size()))
+                countedOut.append({number, members});
     // The server may have taken these messages: each is recorded once and never sent again,
     // and the user learns which deliveries are uncertain.
     for (const clsSendJournal::Note &n : recorded) {
@@ -154,6 +180,8 @@ void clsBrevsend::settleLeftBehind(bool runEnded)
             m_data.recordIssueMember(n.issueID, n.address, Clock::now());
         m_settled.insert(settledKey(n.issueID, n.address));
     }
+    for (const auto &[number, members] : countedOut)
+        countOut(number, members);
     QStringList lines;
     for (const clsSendJournal::Note &n : recorded)
         lines << n.address
@@ -161,6 +189,46 @@ void clsBrevsend::settleLeftBehind(bool runEnded)
                                       "It is recorded as sent and is not sent again.");
     modHandOver::appendErrorReport(m_sDataFolder, lines);
     m_journal.retain(confirmations);
+}
+
+QList<clsSendJournal::Note> clsBrevsend::onTheirWayIn(int number, const QList<clsSendJournal::Note> &notes)
+{
+    const modSenderJobs::Note noted = modSenderJobs::note(number);
+    if (!noted.present)
+        return {};
+    const qint32 issueID = modSenderJobs::summarize(clsSenderJob::pubPath(number), QString(), number).issueID;
+    // Its description keeps the time of the hand-over through the take's renames.
+    const QDateTime pub = QFileInfo(clsSenderJob::pubPath(number)).lastModified();
+    const QDateTime since(pub.date(), QTime(pub.time().hour(), pub.time().minute(), pub.time().second()));
+    std::optional<QSet<QString>> recorded;
+    QList<clsSendJournal::Note> out;
+    for (const clsSendJournal::Note &n : notes) {
+        bool onItsWay = false;
+        if (n.custom()) {
+            onItsWay = n.job == noted.job && n.datSize == noted.size && n.line >= noted.line;
+        } else if (n.issueID == issueID && issueID > 0) {
+            if (!recorded)
+                recorded = since.isValid() && m_data.isOpen() ? m_data.recordedSince(issueID, since) : QSet<QString>();
+            onItsWay = !recorded->contains(n.address.toLower());
+        }
+        if (onItsWay)
+            out << n;
+    }
+    return out;
+}
+
+void clsBrevsend::countOut(int number, qint32 members)
+{
+    try {
+        const modSenderJobs::Note noted = modSenderJobs::note(number);
+        if (!noted.present || noted.left <= 0)
+            return;
+        clsSenderJob kept(number);
+        kept.notePosition(noted.line, noted.size, qMax(0, noted.left - members));
+        kept.close();
+    } catch (const std::exception &) {
+        // The job's box goes on counting them.
+    }
 }
 
 QString clsBrevsend::restOfJob(qint32 fromLine, bool keepPlaces) const

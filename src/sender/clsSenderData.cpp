@@ -23,6 +23,12 @@ QString comparedAddress(const QString &address)
     return key;
 }
 
+// The failures the database layer words with the file, the same for every statement they stop.
+bool namesTheFile(const BvnError &e)
+{
+    return e.number() == BvnErr::DiskFull || e.number() == DbErr::Locked || e.number() == DbErr::ReadOnly;
+}
+
 }
 
 struct clsSenderData::Statement {
@@ -42,10 +48,11 @@ clsSenderData::~clsSenderData()
 
 void clsSenderData::fail(const QSqlQuery &q, const QString &what) const
 {
-    // A full disk and another program's write that outlasted the wait are told as the database
-    // layer tells them, with the file; any other failure names the table.
+    // A full disk, another program's write that outlasted the wait and a file that may only be
+    // read are told as the database layer tells them, with the file; any other failure names the
+    // table.
     const BvnError e = Db::error(q, what);
-    if (e.number() == BvnErr::DiskFull || e.number() == DbErr::Locked)
+    if (namesTheFile(e))
         throw e;
     throw BvnError(DbErr::General, what + QStringLiteral(": ") + q.lastError().text());
 }
@@ -57,7 +64,9 @@ void clsSenderData::open(const QString &path)
     modDatabaseCheck::CheckDatabaseFile(path, true);
     // The main program writes members and issues in batches of its own; the record of a message
     // that went out waits for such a batch to end rather than fail beside it.
-    m_db = Db::open(path, m_connection, Db::OpenOptions::background());
+    Db::OpenOptions options = Db::OpenOptions::background();
+    options.keepWaiting = m_keepWaiting;
+    m_db = Db::open(path, m_connection, options);
     // A commit need not wait for the disk: what a finished statement wrote survives the
     // program being ended at any moment, and the run commits once per message.
     m_db.exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
@@ -267,7 +276,7 @@ void clsSenderData::failRecord(int code) const
     const QString what = QStringLiteral("IssueMember");
     sqlite3 *engine = m_db.isOpen() ? m_db.engine() : nullptr;
     const BvnError e = Db::engineError(engine, code, what);
-    if (e.number() == BvnErr::DiskFull || e.number() == DbErr::Locked)
+    if (namesTheFile(e))
         throw e;
     const QString text = engine ? QString::fromUtf8(sqlite3_errmsg(engine)) : QString();
     throw BvnError(DbErr::General, what + QStringLiteral(": ") + text + QStringLiteral(" Unable to fetch row"));

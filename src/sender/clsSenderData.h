@@ -13,8 +13,10 @@
 #include <QVariant>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 // What the sender reads and writes of the main database: the members of the job's list, the
 // merge defaults of its template, the record of every message that went out (IssueMember)
@@ -33,6 +35,9 @@ public:
 
     // Opens bvn.mdb shared for reading and writing. Throws BvnError.
     void open(const QString &path);
+    // Asked while a write waits for another program's (Db::OpenOptions::keepWaiting), from the
+    // next open on.
+    void setKeepWaiting(std::function<bool()> keepWaiting) { m_keepWaiting = std::move(keepWaiting); }
     void close();
     bool isOpen() const;
     QString name() const;
@@ -75,6 +80,7 @@ private:
     [[noreturn]] void fail(const QSqlQuery &q, const QString &what) const;
 
     QString m_connection;
+    std::function<bool()> m_keepWaiting;
     Db m_db;
     QVector<modMemberFields::Field> m_fields;
     int m_textOnlyField = -1;

@@ -1,6 +1,7 @@
 #include "shared/settings/Db.h"
 
 #include "platform/BvnError.h"
+#include "platform/StopPoint.h"
 #include "platform/VBCompat.h"
 #include "platform/WriteFailure.h"
 #include "shared/settings/modDatabaseCheck.h"
@@ -8,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
@@ -19,6 +21,8 @@
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <iterator>
+#include <memory>
 
 namespace modBrevant {
 Db m_oMainDatabase;
@@ -37,6 +41,38 @@ struct IndexCache {
     QHash<QString, QStringList> fields; // "table\nindex" in lower case
 };
 QHash<QString, IndexCache> g_indexCache;
+
+// The waits of the connections opened with a keepWaiting test, by connection name: the engine
+// holds the pointer until the connection is closed.
+struct Wait {
+    int timeoutMs = 0;
+    std::function<bool()> keepWaiting;
+    QElapsedTimer waited;
+};
+QHash<QString, std::shared_ptr<Wait>> g_waits;
+
+// The steps of a wait for another program's write, as the engine's own busy timeout takes them at
+// first, then at most the step after which the waiting program asks again whether to go on.
+constexpr int kWaitSteps[] = {1, 2, 5, 10, 15, 20, 25, 25, 25};
+constexpr int kLongestWaitStepMs = 50;
+
+int waitForWriter(void *context, int tries)
+{
+    Wait &wait = *static_cast<Wait *>(context);
+    if (tries == 0)
+        wait.waited.start();
+    // Asked before the first step too: a wait that begins once the program has stopped ends at once.
+    if (!wait.keepWaiting())
+        return 0;
+    if (tries == 0)
+        StopPoint::reach("database-waiting"); // the moment a test ends the program during a wait
+    const qint64 left = wait.timeoutMs - wait.waited.elapsed();
+    if (left <= 0)
+        return 0;
+    const int step = tries < int(std::size(kWaitSteps)) ? kWaitSteps[tries] : kLongestWaitStepMs;
+    sqlite3_sleep(int(qMin<qint64>(step, left)));
+    return 1;
+}
 
 // Prepared look-up statements per connection. Preparing costs far more than running a
 // look-up by index; SQLite prepares a kept statement again by itself when the schema changes.
@@ -79,10 +115,11 @@ sqlite3 *engineOf(const QSqlDriver *driver)
     return *static_cast<sqlite3 *const *>(handle.data());
 }
 
-// The error as the callers and the user read it. A write refused for want of room, and another
-// program's write that outlasted the wait, are said as what they are, with the file: the engine
-// words the first as an I/O error or a file that cannot be opened when it was the write-ahead
-// log's index that found no room, and the second as a lock, without a file.
+// The error as the callers and the user read it. A write refused for want of room, another
+// program's write that outlasted the wait, and a write to a file this user may only read, are said
+// as what they are, with the file: the engine words the first as an I/O error or a file that
+// cannot be opened when it was the write-ahead log's index that found no room, the second as a
+// lock and the third as a read-only database, without a file.
 BvnError errorOf(const QSqlError &error, sqlite3 *engine, const QString &source)
 {
     bool ok = false;
@@ -97,6 +134,8 @@ BvnError errorOf(const QSqlError &error, sqlite3 *engine, const QString &source)
     const long number = numberFor(error);
     if (number == DbErr::Locked && !path.isEmpty())
         return BvnError(number, Db::inUseText(path), source);
+    if (primary == SQLITE_READONLY && !path.isEmpty())
+        return BvnError(DbErr::ReadOnly, Db::readOnlyText(path), source);
     QString text = error.databaseText();
     if (text.isEmpty())
         text = error.text();
@@ -268,6 +307,15 @@ Db Db::open(const QString &path, const QString &connectionName, const OpenOption
     }
 
     Db db(connectionName);
+    if (options.keepWaiting) {
+        auto wait = std::make_shared<Wait>();
+        wait->timeoutMs = options.busyTimeoutMs;
+        wait->keepWaiting = options.keepWaiting;
+        if (sqlite3 *engine = db.engine()) {
+            sqlite3_busy_handler(engine, waitForWriter, wait.get());
+            g_waits.insert(connectionName, wait);
+        }
+    }
     try {
         // The file's kind is told by the engine, never by reading it beside the engine: closing
         // any descriptor of the file would drop the locks this program's other connections hold
@@ -299,6 +347,7 @@ void Db::close()
         db.close();
     }
     QSqlDatabase::removeDatabase(m_connection);
+    g_waits.remove(m_connection); // the engine let go of it with the connection
     g_depth.remove(m_connection);
     g_indexCache.remove(m_connection);
 }
@@ -337,6 +386,11 @@ QString Db::inUseText(const QString &path)
     return QStringLiteral("The database file %1 is in use: another program is writing to it and did not finish in "
                           "time.")
         .arg(path);
+}
+
+QString Db::readOnlyText(const QString &path)
+{
+    return QStringLiteral("The database file %1 is read-only: nothing can be written to it.").arg(path);
 }
 
 QSqlDatabase Db::database() const

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -19,6 +20,7 @@ namespace DbErr {
 constexpr long General = 3000;     // any other failure the engine reports
 constexpr long Duplicate = 3022;   // a unique index refused the row
 constexpr long FileNotFound = 3024; // the database file is missing
+constexpr long ReadOnly = 3027;    // the file can be read but not written
 constexpr long CannotOpen = 3044;  // the file cannot be opened as a database
 constexpr long NoSuchTable = 3078;
 constexpr long BadName = 3125;     // a table, field or index name we refuse to put into SQL
@@ -43,9 +45,13 @@ constexpr int Memo = 12;
 // One connection to bvn.mdb or response.mdb (SQLite files). A Db is a light handle: it names a
 // Qt SQL connection of this thread, so copies share the connection. Every value reaches SQL as a
 // bound parameter; table, field and index names are checked and quoted. Failures throw BvnError
-// with a DbErr number and the engine's text, but for two that name the file: a disk too full for
-// the file or its log is BvnErr::DiskFull ("The disk is full: <file> could not be written."), and
-// another program's write that outlasted the busy timeout is DbErr::Locked, the file in use by it.
+// with a DbErr number and the engine's text, but for three that name the file: a disk too full for
+// the file or its log is BvnErr::DiskFull ("The disk is full: <file> could not be written."),
+// another program's write that outlasted the busy timeout is DbErr::Locked, the file in use by it,
+// and a write to a file this user may only read is DbErr::ReadOnly.
+// A program whose user may stop it while such a wait is on gives the connection a keepWaiting
+// test (OpenOptions): the wait then goes in short steps, the test is asked before each, and a
+// wait it gives up fails at once as DbErr::Locked.
 //
 // Values bound: an invalid QVariant (Empty) and a null QVariant store Null; a QString, null or
 // not, stores text ("" for a null one, as a Basic string is never Null); true/false store -1/0;
@@ -69,7 +75,18 @@ public:
         // and the main window's batches or a backup may hold the file far longer than a moment
         // (a minute and a half is seen); a write given up would end their run or ask the user.
         static constexpr int BackgroundBusyTimeoutMs = 120000;
-        static OpenOptions background() { return {false, BackgroundBusyTimeoutMs}; }
+        static OpenOptions background()
+        {
+            OpenOptions options;
+            options.busyTimeoutMs = BackgroundBusyTimeoutMs;
+            return options;
+        }
+
+        // Asked between the steps of a wait for another program's write (every 50 ms at most),
+        // on the connection's thread: false gives the wait up. The sender lets its window's
+        // events run here, so that Stop and SIGTERM reach the run however long the wait is, and
+        // must not use the connection meanwhile. Empty: the engine's own busy timeout.
+        std::function<bool()> keepWaiting;
     };
 
     struct Field {
@@ -108,6 +125,8 @@ public:
     static BvnError engineError(sqlite3 *engine, int code, const QString &source);
     // "The database file <path> is in use: another program is writing to it ..."
     static QString inUseText(const QString &path);
+    // "The database file <path> is read-only: ..."
+    static QString readOnlyText(const QString &path);
 
     // A statement with '?' placeholders, bound in order. The query is positioned before its first
     // row. Let it go (or finish() it) once read: while it is open it holds its snapshot of the

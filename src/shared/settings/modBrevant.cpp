@@ -8,10 +8,12 @@
 #include "platform/Registry.h"
 #include "platform/VBCompat.h"
 #include "shared/settings/DamagedSettingsFiles.h"
+#include "shared/settings/Db.h"
 #include "shared/settings/frmDontShow.h"
 
 #include <QDateTime>
 #include <QFile>
+#include <QSet>
 
 #include <cstdlib>
 #include <optional>
@@ -116,20 +118,32 @@ std::optional<qint32> ruleMode(qint32 number)
     return std::nullopt;
 }
 
+// The database files the user has been told in this run that they cannot be written.
+QSet<QString> g_readOnlyTold;
+
 // The error dialog; answers 1 abort, 2 retry, 3 ignore, 0 when closed without a button. A damaged
-// settings file is read by many procedures: once the user has been told of it, a later report
-// goes on as the box's default button, Ignore, would.
-qint32 askUser(const QString &description)
+// settings file is read by many procedures, and a database file that may only be read refuses
+// every write of the run: once the user has been told of either, a later report of it goes on as
+// the box's default button, Ignore, would.
+qint32 askUser(qint32 number, const QString &description)
 {
-    if (DamagedSettingsFiles::toldBefore(description))
+    if (DamagedSettingsFiles::toldBefore(description)
+        || (number == DbErr::ReadOnly && g_readOnlyTold.contains(description)))
         return modBrevant::ErrContinue;
     DamagedSettingsFiles::told(description);
     const QString text = QStringLiteral("An error in Brevant has occurred:") + QStringLiteral("\n\n") + description;
     const QString title = QStringLiteral("Brevant Error");
-    if (g_teller && g_teller(title, text))
+    const bool handedOn = g_teller && g_teller(title, text);
+    const int answer = handedOn ? MessageBox::Ignore
+                                : MessageBox::show(text,
+                                                   MessageBox::AbortRetryIgnore | MessageBox::Exclamation
+                                                       | MessageBox::DefaultButton3,
+                                                   title);
+    // Asked to try again, the user hears of the file again if the try fails.
+    if (number == DbErr::ReadOnly && answer != MessageBox::Retry)
+        g_readOnlyTold.insert(description);
+    if (handedOn)
         return modBrevant::ErrContinue; // the default button
-    const int answer = MessageBox::show(
-        text, MessageBox::AbortRetryIgnore | MessageBox::Exclamation | MessageBox::DefaultButton3, title);
     switch (answer) {
     case MessageBox::Abort: return modBrevant::ErrAbort;
     case MessageBox::Retry: return modBrevant::ErrRetry;
@@ -212,6 +226,7 @@ void ResetErrorReporter()
     m_dLastError = QDateTime();
     m_lRetryCount = 0;
     DamagedSettingsFiles::reset();
+    g_readOnlyTold.clear();
 }
 
 qint32 ReportError(qint32 number, const QString &descriptionIn, const QString &procedureName, const QString &extra)
@@ -239,15 +254,15 @@ qint32 ReportError(qint32 number, const QString &descriptionIn, const QString &p
     qint32 answer = ErrLeave;
     const std::optional<qint32> mode = ruleMode(number);
     if (!mode) {
-        answer = askUser(description);
+        answer = askUser(number, description);
         m_lErrorBurst = 0;
     } else if (*mode == 1) {
-        answer = askUser(description);
+        answer = askUser(number, description);
         m_lRetryCount = 0;
     } else if (*mode == 2) {
         ++m_lRetryCount;
         if (m_lRetryCount == kAutoRetriesBeforeAsking) {
-            answer = askUser(description);
+            answer = askUser(number, description);
             m_lRetryCount = 0;
         } else {
             Clock::sleepMs(kAutoRetryWaitMs);

@@ -24,7 +24,8 @@ enum ErrorAnswer : qint32 {
 // there, and a build that several users run would mix their errors. The 31st error of a
 // run in which each came within 10 s of the one before ends the program after saying so.
 // The user is asked about a damaged settings file once a run: reported again, the same damage
-// answers 3 (continue) without a box (DamagedSettingsFiles.h). Never throws. Most code calls it
+// answers 3 (continue) without a box (DamagedSettingsFiles.h); so is a database file that may
+// only be read (DbErr::ReadOnly), unless the answer was retry. Never throws. Most code calls it
 // through ErrorTrap (ErrorTrap.h).
 qint32 ReportError(qint32 number, const QString &description, const QString &procedureName,
                    const QString &extra = QString());

@@ -1,0 +1,224 @@
+// The sender's run ends at a stop (Stop, SIGTERM at a log-out) within a moment, whatever it
+// waits for: another program that holds bvn.mdb far longer than that, or a row tried again on a
+// full disk. The mailing is kept as any stop keeps it, and the next start finishes it, each
+// member once.
+
+#include "BrevsendProgram.h"
+
+#include "platform/MessageBox.h"
+#include "sender/frmBrevsend.h"
+
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <csignal>
+
+namespace {
+
+// A write transaction on bvn.mdb held by a connection of the test's own, as another program
+// holds the file for its long work (a backup, a long import), until the test lets it go.
+class DatabaseHolder
+{
+public:
+    explicit DatabaseHolder(const QString &path) : m_db(Db::open(path, QStringLiteral("test.holder")))
+    {
+        m_db.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    }
+    ~DatabaseHolder() { release(); }
+    bool holds() const { return m_db.isOpen(); }
+    void release()
+    {
+        if (!m_db.isOpen())
+            return;
+        m_db.exec(QStringLiteral("ROLLBACK"));
+        m_db.close();
+    }
+
+private:
+    Db m_db;
+};
+
+QStringList sorted(QStringList list)
+{
+    list.sort();
+    return list;
+}
+
+QStringList rowsOf(const QStringList &addresses)
+{
+    QStringList rows;
+    for (const QString &a : addresses)
+        rows << "7 " + a;
+    return sorted(rows);
+}
+
+const QStringList kMembers = {"m0@example.org", "m1@example.org", "m2@example.org", "m3@example.org",
+                              "m4@example.org"};
+
+// Another program holds bvn.mdb for as long as a backup may. SIGTERM at the moment the sender
+// waits for it to write ends the run at once, the file still held: no box, the mailing kept as a
+// stop keeps it, nothing written. With the file free again, the next start records what the
+// stopped run could not and sends the rest, each member once.
+TEST_F(BrevsendProgram, SigtermWhileAnotherProgramHoldsTheDatabaseEndsTheRunAtOnce)
+{
+    SmtpServer server;
+    ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    setList(server.port());
+    for (const QString &m : kMembers)
+        addMember(1, m);
+    struct Case {
+        const char *wait;
+        bool leftOnItsWay; // a run that was killed left m0 on its way: the start records it first
+    };
+    const Case cases[] = {
+        {"the row of the first message the server took", false},
+        {"the row of a member a killed run left on its way, as the mailing is taken", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.wait);
+        clearHandOverFolder();
+        db.exec("DELETE FROM [IssueMember]");
+        db.exec("DELETE FROM [Session]");
+        const qsizetype before = server.messages().size();
+        const QStringList handedOver = c.leftOnItsWay ? kMembers.mid(1) : kMembers;
+        writeJob(job, lines(7, handedOver));
+        if (c.leftOnItsWay)
+            writeFile(modHandOver::folder() + "sending.jnl", "+7\x02m0@example.org\r\n");
+
+        DatabaseHolder holder(dataFolder() + "bvn.mdb");
+        QProcess p;
+        start(p, QString(), "database-waiting");
+        ASSERT_TRUE(ProcessStop::waitForStop(p)) << "the sender waits for the database";
+        ::kill(pid_t(p.processId()), SIGTERM);
+        ProcessStop::resume(p);
+        ASSERT_TRUE(p.waitForFinished(60000)) << "the sender ends while the database is still held";
+        EXPECT_TRUE(holder.holds());
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 0) << "a stopped run is no failure";
+        EXPECT_TRUE(boxes().isEmpty()) << boxes().join('\n').toStdString();
+        holder.release();
+        EXPECT_TRUE(issueMembers().isEmpty()) << "nothing could be written while the file was held";
+        EXPECT_TRUE(sessions().isEmpty());
+        EXPECT_TRUE(clsSenderJob::waiting()) << "the mailing is kept";
+
+        EXPECT_TRUE(runToTheEnd().isEmpty());
+        EXPECT_EQ(sorted(recipientsOf(server.messages().mid(before))), sorted(handedOver)) << "each member once";
+        EXPECT_EQ(sorted(issueMembers()), rowsOf(kMembers)) << "one row each";
+        EXPECT_FALSE(clsSenderJob::waiting());
+    }
+}
+
+// Another program holds bvn.mdb while the run waits to write to it: Stop pressed as the row of a
+// message the server took waits, or the window closed as the closing step's Session row waits
+// (the run ended once the mail server could not be reached). Either ends the run at once, the file
+// still held, without a box of its own, and keeps the rest of the mailing; the next run records
+// what the stopped one could not and sends the rest, each member once.
+TEST_F(SenderEndToEnd, StopWhileAnotherProgramHoldsTheDatabaseEndsTheRunAtOnce)
+{
+    SmtpServer server;
+    ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    const ClosedPort closed;
+    const QStringList members = {"ann@example.org", "bob@example.org", "zoe@example.org"};
+    struct Case {
+        const char *wait;
+        bool reachable; // the mail server answers
+        QString box;    // the run's own box, answered to keep the mailing
+    };
+    const Case cases[] = {
+        {"Stop, as the row of the first message waits", true, QString()},
+        {"the window closed, as the closing step waits", false, "Brevsend cannot connect to the mail server"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.wait);
+        for (const QString &f : {clsSenderJob::datPath(), clsSenderJob::pubPath(), clsSenderJob::posPath()})
+            QFile::remove(f);
+        db.exec("DELETE FROM [IssueMember]");
+        db.exec("DELETE FROM [Session]");
+        setList(c.reachable ? server.port() : closed.port());
+        const qsizetype before = server.messages().size();
+        writeJob(job, lines(7, members));
+        DatabaseHolder holder(dataFolder() + "bvn.mdb");
+        {
+            ScopedAnswers answers;
+            if (!c.box.isEmpty())
+                answers.expect(c.box, MessageBox::No);
+            clsBrevsend run;
+            frmBrevsend form(&run);
+            // The moment comes when the run has nothing left to do but the write: the first
+            // message's lines are in the log once its answer is in, and the run's box is answered
+            // just before it closes. This test's timer runs only while the run lets events run,
+            // which it does next in its wait for the file.
+            const auto waits = [&] {
+                return c.reachable ? log("smtplog.txt").contains("RCPT TO:<ann@example.org>") : answers.count() > 0;
+            };
+            bool acted = false;
+            QTimer watch;
+            QObject::connect(&watch, &QTimer::timeout, [&] {
+                if (acted || !waits())
+                    return;
+                acted = true;
+                if (c.reachable) {
+                    QTest::mouseClick(form.findChild<QPushButton *>("cmdStop"), Qt::LeftButton);
+                } else {
+                    EXPECT_FALSE(form.close()) << "the close under way ends by itself";
+                }
+            });
+            watch.start(10);
+            run.Form_Load(); // returns once the run is over
+            watch.stop();
+            EXPECT_TRUE(acted);
+            EXPECT_TRUE(run.isUnloaded());
+            EXPECT_FALSE(form.isVisible());
+            EXPECT_EQ(answers.count(), c.box.isEmpty() ? 0 : 1);
+        }
+        EXPECT_TRUE(holder.holds());
+        holder.release();
+        EXPECT_TRUE(issueMembers().isEmpty());
+        EXPECT_TRUE(sessions().isEmpty()) << "given up with the wait";
+        EXPECT_TRUE(clsSenderJob::waiting()) << "the mailing is kept";
+
+        setList(server.port());
+        clsBrevsend next;
+        next.Form_Load();
+        EXPECT_TRUE(next.isUnloaded());
+        EXPECT_EQ(sorted(recipientsOf(server.messages().mid(before))), sorted(members)) << "each member once";
+        EXPECT_EQ(sorted(issueMembers()), rowsOf(members)) << "one row each";
+        EXPECT_FALSE(clsSenderJob::waiting());
+    }
+}
+
+// On a full disk the row of a message the server took cannot be written, and the sender tries it
+// again a few times, a while apart. SIGTERM in such a while ends the run: no try comes after it,
+// one box tells the full disk, and the mailing is kept; with room again the next start records the
+// member and sends the rest, each member once.
+TEST_F(BrevsendOnASmallDisk, SigtermWhileTheRowOfAMessageWaitsToBeTriedAgainEndsTheRun)
+{
+    SmtpServer server;
+    QStringList members;
+    const QStringList reached = tenMembersOneRefused(server, members);
+    ASSERT_TRUE(server.isRunning());
+    handOverAnew(members);
+    const qsizetype before = server.messages().size();
+
+    QProcess p;
+    start(p, QString(), "sender-message-taken,sender-record-waiting");
+    ASSERT_TRUE(ProcessStop::waitForStop(p)) << "the server took the first message";
+    ASSERT_TRUE(disk->leaveFree(0));
+    ProcessStop::resume(p);
+    ASSERT_TRUE(ProcessStop::waitForStop(p)) << "its row waits to be tried again";
+    ::kill(pid_t(p.processId()), SIGTERM);
+    ProcessStop::resume(p);
+    EXPECT_FALSE(ProcessStop::waitForStop(p)) << "no try after the SIGTERM";
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    const QStringList shown = boxes();
+    ASSERT_EQ(shown.size(), 1) << shown.join('\n').toStdString();
+    EXPECT_TRUE(shown[0].contains("The disk is full")) << shown[0].toStdString();
+    EXPECT_TRUE(clsSenderJob::waiting()) << "the mailing is kept";
+
+    nextStartWithRoomSendsEachOnce(server, before, reached);
+    EXPECT_EQ(sorted(issueMembers()), rowsOf(reached)) << "one row each";
+}
+
+}
