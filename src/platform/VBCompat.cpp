@@ -241,6 +241,9 @@ QString FormatDate(const QDate &when, const QString &format)
 
 QString FormatDate(const QDateTime &when, const QString &fmtIn)
 {
+    // A date that is not there (a card's, which has none) formats as nothing, as an empty value does.
+    if (!when.date().isValid())
+        return QString();
     QString fmt = fmtIn;
     const QString named = fmtIn.trimmed().toLower();
     if (named == QLatin1String("general date") || named.isEmpty())

@@ -60,6 +60,9 @@ TEST(VBCompat, DateFormats)
         EXPECT_EQ(VB::FormatDate(when, QString::fromLatin1(c.fmt)), QString::fromLatin1(c.out)) << c.fmt;
     EXPECT_EQ(VB::GeneralDate(when), "3/7/2026 2:05:09 PM");
     EXPECT_EQ(VB::GeneralDate(QDateTime(QDate(2026, 3, 7), QTime(0, 0))), "3/7/2026");
+    // No date at all, as a card without one has: nothing, whatever the pattern.
+    for (const auto &c : cases)
+        EXPECT_EQ(VB::FormatDate(QDate(), QString::fromLatin1(c.fmt)), QString()) << c.fmt;
 }
 
 TEST(VBCompat, StoredDateTextIsTheGeneralFormattersText)
