@@ -46,8 +46,9 @@ TEST(FtpClientTls, ALogOnMadeAgainAfterTheServerTookTlsNeverSendsTheNameOrPasswo
          true, Again::AfterBrokenHandshake},
         {"a protocol-version alert on the first handshake, active mode", ScriptedServer::ftpTlsStrippedOnTheNextLogOn(),
          false, Again::AfterBrokenHandshake},
+        // Ended as an idle server ends it, once the log-on is over on the client's side too.
         {"a protected log-on whose connection the server ends; the next command logs on again",
-         ScriptedServer::ftpProtectedLogOn() + QStringList{QStringLiteral("close")} + refused, true,
+         ScriptedServer::ftpProtectedLogOn() + QStringList{QStringLiteral("idle 1000 421 Idle time-out, closing")} + refused, true,
          Again::AfterTheServerEndedTheConnection},
         {"a protected log-on ended with a goodbye; the same client logs on anew",
          ScriptedServer::ftpProtectedLogOn()
