@@ -66,6 +66,7 @@ protected:
     void installStandInSender()
     {
         const QString path = TestEnvironment::programFolder() + QStringLiteral("Brevsend");
+        QFile::remove(path); // a link to the real program is replaced, never written through
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(QStringLiteral("#!/bin/sh\necho started >> '%1'\n").arg(startsPath()).toUtf8());

@@ -170,6 +170,8 @@ TEST_F(ResponseLink, EachCopysWordsSayWhatItsLinkDoes)
     EXPECT_FALSE(mailedText.contains(kJoining)) << mailedText.toStdString();
 
     // The member leaves through the mail's link; a visitor of the page joins through the page's.
+    // Their confirmations are handed to the stand-in sender: a real one would outlive the test.
+    installStandInSender();
     replyThrough(mailtos(mailedHtml).value(0), QStringLiteral("ann@example.org"));
     EXPECT_EQ(status(QStringLiteral("ann@example.org")).toInt(), -1);
     EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM Removal WHERE MailingListID = ? AND Email = 'ann@example.org'"),
@@ -177,4 +179,5 @@ TEST_F(ResponseLink, EachCopysWordsSayWhatItsLinkDoes)
     replyThrough(mailtos(uploaded).value(0), QStringLiteral("zed@example.net"));
     EXPECT_EQ(status(QStringLiteral("zed@example.net")).toInt(), 0);
     EXPECT_EQ(status(QStringLiteral("ann@example.org")).toInt(), -1) << "the visitor's request subscribes no one else";
+    EXPECT_EQ(senderStarts(2), 2) << "each reply's confirmation handed over";
 }
