@@ -171,6 +171,16 @@ protected:
         ProcessStop::killNow(p);
     }
     // A start left to end by itself; the boxes it showed.
+    // The next start goes through the mailing it finds without a box and ends with success.
+    void nextStartEndsWell()
+    {
+        QFile::remove(boxLog());
+        QProcess next;
+        start(next);
+        ASSERT_TRUE(next.waitForFinished(60000));
+        EXPECT_EQ(next.exitCode(), 0);
+        EXPECT_TRUE(boxes().isEmpty()) << boxes().join('\n').toStdString();
+    }
     QStringList runToTheEnd()
     {
         QFile::remove(boxLog());
@@ -252,12 +262,7 @@ protected:
     void nextStartWithRoomSendsEachOnce(const SmtpServer &server, qsizetype before, const QStringList &reached)
     {
         disk->makeRoom();
-        QFile::remove(boxLog());
-        QProcess next;
-        start(next);
-        ASSERT_TRUE(next.waitForFinished(60000));
-        EXPECT_EQ(next.exitCode(), 0);
-        EXPECT_TRUE(boxes().isEmpty()) << boxes().join('\n').toStdString();
+        ASSERT_NO_FATAL_FAILURE(nextStartEndsWell());
         EXPECT_FALSE(clsSenderJob::waiting());
         QStringList got = recipientsOf(server.messages().mid(before));
         got.sort();

@@ -1584,12 +1584,7 @@ TEST_F(BrevsendProgram, AFullDiskIsToldOnceAndWhatItSaysOfTheMailingIsTrue)
         EXPECT_EQ(clsSenderJob::waiting(), !c.sentAll) << "the mailing is kept";
 
         disk.makeRoom();
-        QFile::remove(boxLog());
-        QProcess next;
-        start(next);
-        ASSERT_TRUE(next.waitForFinished(60000));
-        EXPECT_EQ(next.exitCode(), 0);
-        EXPECT_TRUE(boxes().isEmpty()) << boxes().join('\n').toStdString();
+        ASSERT_NO_FATAL_FAILURE(nextStartEndsWell());
         before += members;
         EXPECT_EQ(recipientsOf(server.messages()), before) << "each member once, in order";
         QStringList recorded;
@@ -1726,12 +1721,7 @@ TEST_F(BrevsendProgram, AnErrorFileThatCannotBeWrittenIsToldOnce)
     EXPECT_TRUE(waitingLines().contains("m1@example.org"));
 
     ASSERT_TRUE(QDir(errorFile).removeRecursively());
-    QFile::remove(boxLog());
-    QProcess next;
-    start(next);
-    ASSERT_TRUE(next.waitForFinished(60000));
-    EXPECT_TRUE(boxes().isEmpty()) << boxes().join('\n').toStdString();
-    EXPECT_EQ(next.exitCode(), 0);
+    ASSERT_NO_FATAL_FAILURE(nextStartEndsWell());
     EXPECT_EQ(server.messages().size(), 9);
     EXPECT_EQ(issueMembers().size(), 9);
     EXPECT_FALSE(clsSenderJob::waiting());
@@ -1775,12 +1765,7 @@ TEST_F(BrevsendProgram, ALineLeftOutAtTheTakeWhoseNoticeCannotBeWrittenStaysInTh
         EXPECT_TRUE(waitingLines().contains("not an address")) << waitingLines().toStdString();
 
         ASSERT_TRUE(QDir(errorFile).removeRecursively());
-        QFile::remove(boxLog());
-        QProcess next;
-        start(next);
-        ASSERT_TRUE(next.waitForFinished(60000));
-        EXPECT_TRUE(boxes().isEmpty()) << boxes().join('\n').toStdString();
-        EXPECT_EQ(next.exitCode(), 0);
+        ASSERT_NO_FATAL_FAILURE(nextStartEndsWell());
         EXPECT_FALSE(clsSenderJob::waiting());
         QStringList got = recipientsOf(server.messages().mid(before));
         got.sort();
@@ -1871,12 +1856,7 @@ TEST_F(BrevsendProgram, AMemberWhoseNoticeCannotBeWrittenIsNotDoneWhateverTheBox
         }
 
         ASSERT_TRUE(QDir(errorFile).removeRecursively());
-        QFile::remove(boxLog());
-        QProcess next;
-        start(next);
-        ASSERT_TRUE(next.waitForFinished(60000));
-        EXPECT_EQ(next.exitCode(), 0);
-        EXPECT_TRUE(boxes().isEmpty()) << boxes().join('\n').toStdString();
+        ASSERT_NO_FATAL_FAILURE(nextStartEndsWell());
         EXPECT_FALSE(clsSenderJob::waiting());
 
         QStringList reached = members;

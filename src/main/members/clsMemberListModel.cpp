@@ -4,8 +4,6 @@
 
 #include <QSqlQuery>
 
-#include <sqlite3.h>
-
 #include <algorithm>
 
 namespace {
@@ -26,41 +24,6 @@ QString containsPattern(const QString &text)
     }
     return QLatin1Char('%') + escaped + QLatin1Char('%');
 }
-
-// Statements read from one state of the file: a read transaction, unless one is open already
-// on the connection (its statements share its state anyway).
-class ReadTogether
-{
-public:
-    explicit ReadTogether(const Db &db) : m_db(db)
-    {
-        // A connection that is not open fails at its first statement, as before.
-        sqlite3 *engine = db.engine();
-        m_own = engine && sqlite3_get_autocommit(engine) != 0;
-        if (m_own)
-            m_db.exec(QStringLiteral("BEGIN"));
-    }
-    ~ReadTogether()
-    {
-        if (!m_own)
-            return;
-        // Nothing was written: a commit ends the read, else a rollback does; a failed read may
-        // have ended it already, and that is all the rollback is for.
-        for (const char *end : {"COMMIT", "ROLLBACK"}) {
-            try {
-                m_db.exec(QString::fromLatin1(end));
-                return;
-            } catch (const BvnError &) {
-            }
-        }
-    }
-    ReadTogether(const ReadTogether &) = delete;
-    ReadTogether &operator=(const ReadTogether &) = delete;
-
-private:
-    Db m_db;
-    bool m_own = false;
-};
 
 }
 
@@ -102,7 +65,7 @@ void clsMemberListModel::load(const Db &db, qint32 mailingListId, const modMembe
         // The counts and the first page are read from one state of the file, so that the rows
         // the view shows first agree with the counts beside them whatever another program
         // commits in between.
-        const ReadTogether together(m_db);
+        const Db::ReadTogether together(m_db);
         {
             QSqlQuery q = m_db.exec(QStringLiteral("SELECT COUNT(*), SUM(CASE WHEN [Member].[_Status] = -1 OR "
                                                    "[Member].[_Status] > 1 THEN 1 ELSE 0 END) ")

@@ -128,7 +128,7 @@ void FtpClient::onLineReceived(const QString &line)
     m_dataCommandUnanswered = false;
     if (m_state == Connecting && line.startsWith(QLatin1String("234"))) {
         m_tlsAccepted = true; // AUTH TLS or AUTH SSL taken
-        m_tlsServers.insert(m_connection.server + QLatin1Char(':') + QString::number(m_connection.port));
+        m_tlsServers.insert(serverKey());
     }
     if (m_lastSent == QLatin1String("PROT P") && finalReplyCode(line) >= 400)
         m_protectedDataRefused = true;
@@ -320,6 +320,11 @@ NetFailure FtpClient::tlsRefusedFailure() const
                 .arg(m_connection.port)
                 .arg(reply.isEmpty() ? QString() : QStringLiteral(" (\"%1\")").arg(reply)),
             true};
+}
+
+QString FtpClient::serverKey() const
+{
+    return m_connection.server + QLatin1Char(':') + QString::number(m_connection.port);
 }
 
 void FtpClient::requireTls()
@@ -546,7 +551,7 @@ void FtpClient::connectToServer()
     }
     m_tlsAccepted = false;
     m_protectedDataRefused = false;
-    if (m_tlsServers.contains(host + QLatin1Char(':') + QString::number(port)))
+    if (m_tlsServers.contains(serverKey()))
         requireTls();
     m_serverType = m_curlType = 0;
     m_epsvRefused = false;

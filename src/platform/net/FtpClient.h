@@ -126,6 +126,7 @@ private:
     void idleConnectionEnded();
     NetFailure tlsVersionFailure() const;
     NetFailure tlsRefusedFailure() const;
+    QString serverKey() const; // "host:port" of the server of the log-on, as m_tlsServers holds it
     void requireTls();
     NetFailure clearDataRefusedFailure(long code) const;
     NetFailure dataHandshakeFailure(int operation) const;
@@ -175,7 +176,7 @@ private:
     bool m_dataCommandUnanswered = false;
     long m_clearDataRefusal = 0; // the server's refusal of PROT C on the last log-on
     bool m_protectedDataRefused = false; // the server refused PROT P on a connection of the log-on
-    QSet<QString> m_tlsServers; // "host:port" of the servers that took AUTH from this client
+    QSet<QString> m_tlsServers; // the servers that took AUTH from this client (serverKey)
     // Whether the last data connection of the kept connection was a store, after which curl holds a
     // TLS 1.3 session that was resumed already (see prepare()).
     bool m_sessionSpent = false;

@@ -762,6 +762,31 @@ void Db::Transaction::commit()
     --g_depth[m_connection];
 }
 
+Db::ReadTogether::ReadTogether(const Db &db) : m_connection(db.connectionName())
+{
+    // A connection that is not open fails at its first statement, as it would without this.
+    sqlite3 *engine = db.engine();
+    m_own = engine && sqlite3_get_autocommit(engine) != 0;
+    if (m_own)
+        db.exec(QStringLiteral("BEGIN"));
+}
+
+Db::ReadTogether::~ReadTogether()
+{
+    if (!m_own)
+        return;
+    // Nothing was written: a commit ends the read, else a rollback does; a failed read may have
+    // ended it already, and that is all the rollback is for.
+    const Db db(m_connection);
+    for (const char *end : {"COMMIT", "ROLLBACK"}) {
+        try {
+            db.exec(QString::fromLatin1(end));
+            return;
+        } catch (const BvnError &) {
+        }
+    }
+}
+
 Db::Adder::Adder(const Db &db, const QString &table, const QStringList &fields) : m_query(db.database()), m_count(int(fields.size()))
 {
     m_query.setForwardOnly(true);

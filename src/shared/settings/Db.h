@@ -189,6 +189,24 @@ public:
         bool m_done = false;
     };
 
+    // Statements read from one state of the file, whatever another program commits meanwhile: a
+    // read transaction for as long as it lives, unless one (of any kind) is open already on the
+    // connection, whose statements share its state anyway. It takes no lock that keeps another
+    // program from writing; it only keeps the log from being folded back into the file while it
+    // lasts, so it is for a few statements, never for as long as a view is shown.
+    class ReadTogether
+    {
+    public:
+        explicit ReadTogether(const Db &db);
+        ~ReadTogether();
+        ReadTogether(const ReadTogether &) = delete;
+        ReadTogether &operator=(const ReadTogether &) = delete;
+
+    private:
+        QString m_connection;
+        bool m_own = false;
+    };
+
     // Adds many rows to one table through one prepared statement (imports, the set-up).
     class Adder
     {
