@@ -30,6 +30,24 @@
 
 namespace {
 
+// Whether a log that a server writes holds the text `count` times within the time given: polled,
+// as the server writes it from its own processes.
+bool waitForText(const std::function<QString()> &log, const QString &text, int count, int timeoutMs)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (log().count(text) < count) {
+        if (waited.elapsed() > timeoutMs)
+            return false;
+        QThread::msleep(5);
+    }
+    return true;
+}
+
+}
+
+namespace {
+
 const char *const Python = "/usr/bin/python3";
 const int StartTimeoutMs = 15000;
 
@@ -372,14 +390,7 @@ QString ProftpdServer::systemLog() const
 
 bool ProftpdServer::waitForLog(const QString &text, int count, int timeoutMs) const
 {
-    QElapsedTimer waited;
-    waited.start();
-    while (systemLog().count(text) < count) {
-        if (waited.elapsed() > timeoutMs)
-            return false;
-        QThread::msleep(5);
-    }
-    return true;
+    return waitForText([this] { return systemLog(); }, text, count, timeoutMs);
 }
 
 bool ProftpdServer::start(const QString &certificate, const QString &key)
@@ -466,6 +477,27 @@ QString StrictFtpServer::unavailableReason(Kind kind)
     return QString();
 }
 
+QString StrictFtpServer::log() const
+{
+    return QString::fromUtf8(TestEnvironment::readFile(folder() + QStringLiteral("vsftpd.log")));
+}
+
+QStringList StrictFtpServer::commands() const
+{
+    // [pid 12] [anonymous] FTP command: Client "127.0.0.1", "MKD news"
+    static const QRegularExpression command(QStringLiteral("FTP command: Client \"[^\"]*\", \"(.*)\"$"),
+                                            QRegularExpression::MultilineOption);
+    QStringList out;
+    for (const QRegularExpressionMatch &m : command.globalMatch(log()))
+        out << m.captured(1);
+    return out;
+}
+
+bool StrictFtpServer::waitForLog(const QString &text, int count, int timeoutMs) const
+{
+    return waitForText([this] { return log(); }, text, count, timeoutMs);
+}
+
 QString StrictFtpServer::root() const
 {
     return folder() + QStringLiteral("home/");
@@ -485,10 +517,12 @@ bool StrictFtpServer::writeConfiguration(const QString &certificate, const QStri
                                   "write_enable=YES\nanon_upload_enable=YES\nanon_mkdir_write_enable=YES\n"
                                   "ssl_enable=YES\nallow_anon_ssl=YES\nforce_anon_logins_ssl=NO\nforce_anon_data_ssl=YES\n"
                                   "rsa_cert_file=%4\nrsa_private_key_file=%5\n"
-                                  "vsftpd_log_file=%2vsftpd.log\nlog_ftp_protocol=YES\n")
+                                  "xferlog_enable=YES\nvsftpd_log_file=%2vsftpd.log\nlog_ftp_protocol=YES\n")
                        .arg(m_port)
                        .arg(folder(), root(), certificate, key)
                        .toUtf8());
+        for (const QString &line : std::as_const(m_settings))
+            conf.write(line.toUtf8() + '\n');
         arguments = {conf.fileName()};
         return true;
     }

@@ -194,10 +194,18 @@ public:
     QString root() const; // the log-on folder on disk, with a trailing '/'
     QString user() const { return m_kind == Vsftpd ? QStringLiteral("anonymous") : QStringLiteral("web"); }
     QString password() const { return QStringLiteral("secret"); }
+    // vsftpd: lines added to its configuration before start(), as a host may set it
+    // ("idle_session_timeout=2").
+    void setSettings(const QStringList &lines) { m_settings = lines; }
+    // vsftpd: the commands it got, in order (its protocol log), and the whole log.
+    QStringList commands() const;
+    QString log() const;
+    bool waitForLog(const QString &text, int count = 1, int timeoutMs = 15000) const;
 
 private:
     bool writeConfiguration(const QString &certificate, const QString &key, QStringList &arguments);
     Kind m_kind;
+    QStringList m_settings;
 };
 
 // HTTP server: GET serves files put into root(), POST records its form fields.

@@ -652,12 +652,15 @@ TEST(FtpClient, AStoreTheServerCutsOffGivesTheServersReasonInEveryMode)
 TEST(FtpClient, ACommandAfterTheServerEndedTheIdleConnectionLogsOnAgainAndIsSentOnce)
 {
     // Real servers end a connection left idle past their own time-out with "421" and close it:
-    // a stock proftpd at a short TimeoutIdle, in the clear and inside TLS, and a scripted server
+    // a stock proftpd at a short TimeoutIdle, in the clear and inside TLS, a stock vsftpd at a
+    // short idle_session_timeout inside TLS (it wants files protected, and its data connections to
+    // resume the log-on's TLS session), and a scripted server
     // that says so and closes. curl alone would take those words for the answer to its next
     // command. The client says at once that it is no longer connected (in the clear, the server's
     // words go to the conversation's log); its next command logs on again, walks back to the folder
     // it stood in and goes to the server once. On proftpd a page is stored before the idle spell,
-    // which in the clear goes over the connection without curl (see FtpDirectStore).
+    // which in the clear goes over the connection without curl (see FtpDirectStore). Where the
+    // first log-on was protected, the one made again is too.
     struct Server {
         const char *why;
         int port;
@@ -666,6 +669,7 @@ TEST(FtpClient, ACommandAfterTheServerEndedTheIdleConnectionLogsOnAgainAndIsSent
         std::function<QStringList()> commands;  // every command it got, in order
         QString root;                           // where its folders are, if on disk
         std::function<QString()> log;
+        QString user = QStringLiteral("web");
     };
     const QString certificate = NetTest::fixture(QStringLiteral("selfsigned.crt"));
     const QString key = NetTest::fixture(QStringLiteral("selfsigned.key"));
@@ -684,6 +688,17 @@ TEST(FtpClient, ACommandAfterTheServerEndedTheIdleConnectionLogsOnAgainAndIsSent
                         [p] { return p->waitForLog(QStringLiteral("FTP session closed.")); },
                         [p] { return p->commands(); }, p->root(), [p] { return p->systemLog(); }});
     }
+    const bool withVsftpd = StrictFtpServer::unavailableReason(StrictFtpServer::Vsftpd).isEmpty();
+    StrictFtpServer vsftpd(StrictFtpServer::Vsftpd);
+    if (withVsftpd) {
+        // Asked for the password, so that each log-on shows as one.
+        vsftpd.setSettings({QStringLiteral("idle_session_timeout=2"), QStringLiteral("no_anon_password=NO")});
+        ASSERT_TRUE(vsftpd.start(certificate, key)) << vsftpd.errorString().toStdString();
+        QDir().mkpath(vsftpd.root() + QStringLiteral("www"));
+        servers.append({"vsftpd inside TLS", vsftpd.port(), false,
+                        [&] { return vsftpd.waitForLog(QStringLiteral("Control connection terminated")); },
+                        [&] { return vsftpd.commands(); }, vsftpd.root(), [&] { return vsftpd.log(); }, vsftpd.user()});
+    }
     const QString goodbye = QStringLiteral("421 Idle timeout (2 seconds): closing control connection");
     ASSERT_TRUE(scripted.start(afterLogOn({"idle 2000 " + goodbye, QStringLiteral("send 250 CWD command successful"),
                                            "idle 2000 " + goodbye, QStringLiteral("send 257 \"/www/news\" created"),
@@ -701,7 +716,7 @@ TEST(FtpClient, ACommandAfterTheServerEndedTheIdleConnectionLogsOnAgainAndIsSent
 
     for (const Server &s : servers) {
         SCOPED_TRACE(s.why);
-        FtpTestClient c(s.port, QStringLiteral("web"), QStringLiteral("secret"));
+        FtpTestClient c(s.port, s.user, QStringLiteral("secret"));
         c.ftp.connectToServer();
         ASSERT_EQ(c.next(), op(FtpClient::OpConnect)) << c.ftp.lastErrorText().toStdString();
         c.ftp.changeFolder(QStringLiteral("www"));
@@ -737,13 +752,20 @@ TEST(FtpClient, ACommandAfterTheServerEndedTheIdleConnectionLogsOnAgainAndIsSent
                   QStringList({QStringLiteral("CWD www"), QStringLiteral("MKD news")}))
             << all.join('\n').toStdString();
         EXPECT_EQ(all.filter(QStringLiteral("MKD ")).size(), 1);
+        if (!s.clear) {
+            const qsizetype firstLogOn = all.indexOf(all.filter(QRegularExpression(QStringLiteral("^PASS "))).value(0));
+            const QStringList between = all.mid(firstLogOn, lastLogOn - firstLogOn);
+            EXPECT_FALSE(between.filter(QRegularExpression(QStringLiteral("^AUTH "))).isEmpty())
+                << "the log-on made again is protected: " << all.join('\n').toStdString();
+        }
         if (!s.root.isEmpty()) {
             EXPECT_TRUE(QFileInfo(s.root + QStringLiteral("www/news")).isDir());
             EXPECT_EQ(TestEnvironment::readFile(s.root + QStringLiteral("www/index.htm")), QByteArray("<html>page</html>"));
         }
     }
-    if (!withProftpd)
-        GTEST_SKIP() << "only against the scripted server: " << ProftpdServer::unavailableReason().toStdString();
+    if (!withProftpd || !withVsftpd)
+        GTEST_SKIP() << "not against every real server: " << ProftpdServer::unavailableReason().toStdString() << " "
+                     << StrictFtpServer::unavailableReason(StrictFtpServer::Vsftpd).toStdString();
 }
 
 TEST(FtpClient, AServerThatRequiresProtectedFilesIsToldOfInActiveModeBeforeAnyFileGoes)
