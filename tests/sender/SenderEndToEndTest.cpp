@@ -805,6 +805,10 @@ TEST_F(BrevsendProgram, KeptMailingThatLostAFileIsNamedAndKeptWhileTheNextGoesOu
         for (int start = 0; start < 2; ++start) {
             const QStringList shown = runToTheEnd();
             ASSERT_EQ(shown.size(), 1) << shown.join('\n').toStdString();
+            // The count is what the records leave: the members of the mailing without a row.
+            const qsizetype recorded = issueMembers().filter(QRegularExpression("^7 ")).size();
+            EXPECT_TRUE(shown[0].contains(QStringLiteral("Members still to receive it: %1").arg(spring.size() - recorded)))
+                << shown[0].toStdString() << " against " << recorded << " recorded";
             for (const QString &part : {lost + ", is missing", QString("Publication: Garden News"),
                                         QString("Issue: Spring for"), QString("Mailing list: Friends"), left,
                                         QString("kept")})

@@ -45,14 +45,16 @@ protected:
     }
 
     // The box that told of the cut import says how far it went: as far as the members in the list.
-    void expectToldAsFarAsTheMembers(const QString &file, int records) const
+    // `passedOver`: records before the cut whose box the user answered Ignore, counted among the
+    // records the import got through but bringing no member.
+    void expectToldAsFarAsTheMembers(const QString &file, int records, int passedOver = 0) const
     {
         const auto box = std::find_if(seen.cbegin(), seen.cend(),
                                       [](const MessageBox::Request &r) { return r.text.contains(QStringLiteral("was cut off")); });
         ASSERT_NE(box, seen.cend());
         const QString &told = box->text;
         const int members = readers();
-        EXPECT_TRUE(told.contains(QStringLiteral("cut off after %1 of its %2 records").arg(members).arg(records)))
+        EXPECT_TRUE(told.contains(QStringLiteral("cut off after %1 of its %2 records").arg(members + passedOver).arg(records)))
             << told.toStdString();
         EXPECT_TRUE(told.contains(QDir::toNativeSeparators(file))) << told.toStdString();
         EXPECT_TRUE(told.contains(QStringLiteral("\"Readers\""))) << told.toStdString();

@@ -24,6 +24,7 @@ struct HeldFileCase {
     std::vector<int> holds; // the transactions after whose commit the other program takes the file
     std::vector<HeldAnswer> answers;
     bool cut; // the import ends part way
+    int passedOver = 0; // records given up by an Ignore while the file was still held
 };
 void PrintTo(const HeldFileCase &c, std::ostream *os)
 {
@@ -41,6 +42,12 @@ const HeldFileCase kHeldFileCases[] = {
     // Ignored while still held, the next record cannot begin its transaction either; retried, it
     // goes in and is counted once, as the figure told at a later cut shows.
     {"IgnoreWhileStillHeldThenRetryAndAbortLater", {1, 2}, {{MessageBox::Ignore, false}, {MessageBox::Retry, true}, {MessageBox::Abort, true}}, true},
+    // Ignored again while still held, the record whose transaction could not begin is given up,
+    // as any record whose error is ignored: the list goes without it, and a later cut counts it
+    // among the records gone through.
+    {"IgnoreARecordWhileStillHeldThenRetry", {1}, {{MessageBox::Ignore, false}, {MessageBox::Ignore, false}, {MessageBox::Retry, true}}, false, 1},
+    {"IgnoreARecordWhileStillHeldThenAbortLater", {1, 2},
+     {{MessageBox::Ignore, false}, {MessageBox::Ignore, false}, {MessageBox::Retry, true}, {MessageBox::Abort, true}}, true, 1},
 };
 
 constexpr int kHeldRecords = 20000;
@@ -113,17 +120,20 @@ protected:
 
     // What the end said, if anything, is as far as the list got; a run not cut off leaves all its
     // members in the list and says nothing of a cut.
-    void expectTrueEnd(const QString &file, int records, bool cut)
+    void expectTrueEnd(const QString &file, int records, bool cut, int passedOver = 0)
     {
         const bool told = std::any_of(seen.cbegin(), seen.cend(),
                                       [](const MessageBox::Request &r) { return r.text.contains(QStringLiteral("cut off")); });
         EXPECT_EQ(told, cut);
         if (cut) {
-            expectToldAsFarAsTheMembers(file, records);
+            expectToldAsFarAsTheMembers(file, records, passedOver);
             EXPECT_LT(readers(), records);
-            EXPECT_EQ(readers() % kHeldBatch, 0) << "only whole transactions stay";
+            // (A record given up begins the next transaction with the one after it.)
+            if (passedOver == 0) {
+                EXPECT_EQ(readers() % kHeldBatch, 0) << "only whole transactions stay";
+            }
         } else {
-            EXPECT_EQ(readers(), records);
+            EXPECT_EQ(readers(), records - passedOver);
         }
         EXPECT_TRUE(CutImports(db()).isEmpty()) << "told again at the next start";
     }
@@ -143,7 +153,7 @@ TEST_P(ImportHeldFile, WhatTheEndSaysIsAsFarAsTheListGot)
     openList(addList(QStringLiteral("Readers")));
     const QString file = writeMembers(kHeldRecords);
     importWhileHeld(file, GetParam().holds, GetParam().answers, GetParam().cut);
-    expectTrueEnd(file, kHeldRecords, GetParam().cut);
+    expectTrueEnd(file, kHeldRecords, GetParam().cut, GetParam().passedOver);
     expectLogBounded();
 }
 

@@ -69,12 +69,18 @@ TEST_F(BrevantTest, ADatabaseThatCannotBeWrittenIsToldOnceAndNotAgainAsTheWindow
             expect(database + QStringLiteral(" is read-only"), answer);
         frmBrevant *w = start();
         click(w, QStringLiteral("!issue%1").arg(issueId));
+        const QString shownBefore = w->node(QStringLiteral("!issue%1").arg(issueId))->text(0);
         auto *name = child<QLineEdit>(w, "txtIssueName");
         name->setFocus();
         QTest::keyClicks(name, QStringLiteral(" renamed"));
         child<QLineEdit>(w, "txtSubjectLine")->setFocus(); // the new name is written as the field is left
         QCoreApplication::processEvents();
         EXPECT_EQ(seen.size() - before, std::size_t(c.answers.size()));
+        // The name the file refused is nowhere taken for the issue's: the tree names it as the
+        // file does.
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT IssueName FROM Issue WHERE IssueID = ?"), {issueId}).toString(),
+                  QStringLiteral("Issue 1"));
+        EXPECT_EQ(w->node(QStringLiteral("!issue%1").arg(issueId))->text(0), shownBefore);
         close(w);
         EXPECT_EQ(seen.size() - before, std::size_t(c.answers.size())) << "the close tells the file no more";
         EXPECT_TRUE(expected.empty());
