@@ -2,7 +2,10 @@
 
 #include "platform/WriteFailure.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstdio>
@@ -131,4 +134,17 @@ void WholeFile::drop()
     m_gathered.clear();
     if (isOpen())
         QIODevice::close();
+}
+
+QStringList WholeFile::leftBehind(const QString &path)
+{
+    // The six characters mkostemp puts in place of the X's.
+    const QFileInfo file(path);
+    const QRegularExpression temporary(QStringLiteral("^%1\\.[A-Za-z0-9]{6}$").arg(QRegularExpression::escape(file.fileName())));
+    const QDir folder = file.absoluteDir();
+    QStringList found;
+    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (temporary.match(name).hasMatch())
+            found << folder.filePath(name);
+    return found;
 }

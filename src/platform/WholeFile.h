@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
+#include <QStringList>
 
 // A file that another program reads only whole: written under a temporary name in its own
 // folder and renamed into place by commit() once every byte of it has reached the disk. A write,
@@ -49,6 +50,9 @@ public:
 
     // The bytes written whole at `path` in one go, or the failure thrown.
     static void save(const QString &path, const QByteArray &bytes, const QString &source = QString());
+    // The temporary files of writes of `path` that never came to their commit (a program killed
+    // while writing): "<path>.XXXXXX" beside it.
+    static QStringList leftBehind(const QString &path);
 
 protected:
     qint64 readData(char *data, qint64 maxSize) override;

@@ -214,11 +214,10 @@ void dropStagedTemporaries()
 
 void dropRecipientTemporaries()
 {
-    // WholeFile's temporary names of publish.dat and of the delivery service's email.pvn.
-    static const QRegularExpression name(QStringLiteral("^(publish\\.dat|email\\.pvn)\\.[A-Za-z0-9]{6}$"));
-    for (const QString &file : QDir(folder()).entryList(QDir::Files | QDir::Hidden))
-        if (name.match(file).hasMatch())
-            removeFile(folder() + file);
+    // publish.dat and the delivery service's email.pvn, as a write cut short left them.
+    for (const QString &path : {publishDatPath(), emailPvnPath()})
+        for (const QString &file : WholeFile::leftBehind(path))
+            removeFile(file);
 }
 
 void dropStagedJob(qint64 job)
