@@ -99,6 +99,19 @@ void AddNewColumns(const Db &db, QStringList &mapping);
 
 // ---- The records ----
 
+// The first name, last name and greeting a member gets from the names its record gives (each
+// value with its outer blanks removed, empty where the file maps none): given names stay as
+// written; a full name, a first name with no last name, or a last name or greeting alone is
+// split by the name parser. A name is never lost: a word that is the whole name is the first
+// name ("J.R.", "Ann.Marie"). The greeting is the record's own, else the first name in its
+// proper case (modNameCase).
+struct MemberNames {
+    QString first;
+    QString last;
+    QString greeting;
+};
+MemberNames NamesOf(const QString &fullName, const QString &firstName, const QString &lastName, const QString &greeting);
+
 // An import that a crash or a full disk cut off: what its row in MemberImport says.
 struct CutImport {
     qint64 id = 0;

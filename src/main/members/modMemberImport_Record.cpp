@@ -8,10 +8,8 @@
 #include "platform/StopPoint.h"
 #include "platform/VBCompat.h"
 #include "shared/settings/DbBatch.h"
-#include "shared/util/clsName.h"
 #include "shared/util/modExtLib_Address.h"
 #include "shared/util/modExtLib_Text.h"
-#include "shared/util/modNameCase.h"
 
 #include <QFile>
 #include <QScopeGuard>
@@ -606,31 +604,14 @@ Run::Outcome Run::importRecord(const QString &record)
         }
     }
 
-    std::optional<clsName> parser; // made only for a record whose names need it
-    const auto parse = [&](const QString &text) {
-        if (!parser)
-            parser.emplace();
-        parser->setMyName(text);
-        firstName = parser->First().contains(QLatin1Char('.')) ? parser->MI() : parser->First();
-        lastName = parser->Last();
-    };
-    if (firstName.isEmpty() && lastName.isEmpty() && !fullName.isEmpty())
-        parse(fullName);
-    if (firstName.isEmpty() && !greeting.isEmpty())
-        firstName = greeting;
-    if (firstName.isEmpty())
-        parse(lastName);
-    if (lastName.isEmpty())
-        parse(firstName);
-
-    const QString greetingValue = !greeting.isEmpty() ? greeting : modNameCase::ProperName(firstName.trimmed());
+    const MemberNames names = NamesOf(fullName, firstName, lastName, greeting);
     // An update writes only what the file gives: an address-only file keeps the stored names.
-    if (memberId == 0 || !greetingValue.isEmpty())
-        put(m_greeting, greetingValue);
-    if (memberId == 0 || !firstName.trimmed().isEmpty())
-        put(m_firstName, firstName.trimmed());
-    if (memberId == 0 || !lastName.trimmed().isEmpty())
-        put(m_lastName, lastName.trimmed());
+    if (memberId == 0 || !names.greeting.isEmpty())
+        put(m_greeting, names.greeting);
+    if (memberId == 0 || !names.first.isEmpty())
+        put(m_firstName, names.first);
+    if (memberId == 0 || !names.last.isEmpty())
+        put(m_lastName, names.last);
     if (!fullName.isEmpty())
         put(m_fullName, fullName);
 

@@ -344,6 +344,9 @@ TEST_F(ImportDialogTest, ImportedNamesGreetTheMembersSpelledAsWritten)
         {"JOHN SMITH", "JOHN", "SMITH", "John"},
         {"john", "John", "", "John"},
         {"John Smith III", "John", "Smith", "John"},
+        {"J.R.", "J.R.", "", "J.R."},
+        {"Ann.Marie", "Ann.Marie", "", "Ann.Marie"},
+        {"T.J", "T.J", "", "T.J"},
     };
     openList(list);
     QByteArray text = "Email,Full Name\r\n";

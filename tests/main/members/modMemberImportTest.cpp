@@ -243,6 +243,24 @@ TEST_F(ImportRecordTest, NamesComeFromTheFileOrTheParser)
          "Élodie", "Élodie Martin"},
         {"a character beyond the Basic Multilingual Plane stored whole", {"Email", "Full Name"}, "a9@x.com|𠀋 Lee", "𠀋", "Lee", "𠀋",
          "𠀋 Lee"},
+        // A name is never lost: a word that is the whole name is the first name, and a letter
+        // after a full stop begins a word of the greeting.
+        {"initials as the first name, no last-name column", {"Email", "First Name"}, "i1@x.com|J.R.", "J.R.", "", "J.R.", ""},
+        {"the same, other initials", {"Email", "First Name"}, "i2@x.com|A.J.", "A.J.", "", "A.J.", ""},
+        {"initials without a last full stop", {"Email", "First Name"}, "i3@x.com|T.J", "T.J", "", "T.J", ""},
+        {"two names joined by a full stop", {"Email", "First Name"}, "i4@x.com|Ann.Marie", "Ann.Marie", "", "Ann.Marie", ""},
+        {"initials as the first name beside a last name", {"Email", "First Name", "Last Name"}, "i5@x.com|J.R.|Smith", "J.R.",
+         "Smith", "J.R.", ""},
+        {"initials in small letters beside a last name", {"Email", "First Name", "Last Name"}, "i6@x.com|a.j.|Lee", "a.j.", "Lee",
+         "A.J.", ""},
+        {"initials alone in the name column", {"Email", "Full Name"}, "i7@x.com|J.R.", "J.R.", "", "J.R.", "J.R."},
+        {"an initial with nothing between it and the last name", {"Email", "Full Name"}, "i8@x.com|J. Smith", "J.", "Smith", "J.",
+         "J. Smith"},
+        {"initials alone in the last-name column", {"Email", "Last Name"}, "i9@x.com|T.J", "T.J", "", "T.J", ""},
+        {"initials as the greeting alone", {"Email", "Greeting"}, "ia@x.com|J.R.", "J.R.", "", "J.R.", ""},
+        {"a title alone is the name", {"Email", "First Name"}, "ib@x.com|Dr.", "Dr.", "", "Dr.", ""},
+        {"a title before a name is still a title", {"Email", "Full Name"}, "ic@x.com|Dr. Ann Lee", "Ann", "Lee", "Ann",
+         "Dr. Ann Lee"},
     };
     for (const auto &c : cases) {
         auto r = run(c.mapping);
