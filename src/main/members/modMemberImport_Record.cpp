@@ -8,6 +8,7 @@
 #include "platform/StopPoint.h"
 #include "platform/VBCompat.h"
 #include "shared/settings/DbBatch.h"
+#include "shared/settings/modMemberFields.h"
 #include "shared/util/modExtLib_Address.h"
 #include "shared/util/modExtLib_Text.h"
 
@@ -473,11 +474,12 @@ Run::Outcome Run::importRecord(const QString &record)
     // The record's values, as views into it, in a list the run keeps for every record.
     cutValues(record, m_parts);
     const int v = int(m_parts.size()) - 1;
-    const QString address =
-        m_emailPosition <= v ? modExtLib::TrimSpaces(m_parts.at(m_emailPosition).left(100).toString()) : QString();
+    const QString address = m_emailPosition <= v ? modExtLib::TrimSpaces(m_parts.at(m_emailPosition).toString()) : QString();
 
     if (!modExtLib::IsValidEmail(address))
         return Rejected;
+    if (address.size() > modMemberFields::EmailSize)
+        return LongAddress;
     if (!m_batch)
         beginBatches(); // none began after the last commit (the update question's, or one the file was held after)
     const size_t key = indexHash(address);
@@ -651,6 +653,7 @@ Run::Outcome Run::importRecord(const QString &record)
         m_heldMarks = m_written;
         m_heldValues += m_bound;
         m_heldAddresses << address;
+        m_heldRecords.append({m_done + 1, record});
         m_heldKeys.insert(key);
         if (++m_heldRows == m_rowsPerInsert)
             flushInserts();
@@ -721,6 +724,7 @@ void Run::flushInserts()
         m_spareValues.swap(values);
     });
     const QStringList addresses = std::exchange(m_heldAddresses, {});
+    const QList<Refused> records = std::exchange(m_heldRecords, {});
     const int rows = std::exchange(m_heldRows, 0);
     m_heldKeys.clear();
     std::optional<BvnError> refusal;
@@ -746,6 +750,7 @@ void Run::flushInserts()
                 if (e.number() == BvnErr::DiskFull)
                     throw;
                 refused << addresses.at(r);
+                m_refused << records.at(r);
                 if (!refusal)
                     refusal = e;
             }
@@ -754,6 +759,7 @@ void Run::flushInserts()
             return;
     } else {
         refused = addresses;
+        m_refused += records;
     }
     const QString who = refused.size() == 1
                             ? refused.first()

@@ -9,6 +9,9 @@
 
 #include <QFile>
 
+#include <tuple>
+#include <vector>
+
 using namespace modMemberImport;
 using ImportRun = modMemberImport::Run;
 
@@ -194,6 +197,49 @@ TEST(modMemberImport, InvalidRecordsAreValidCsvAndCounted)
     EXPECT_EQ(ProgressOf(0, 0), 100);
 }
 
+// What the end of an import says of the records it left out: each kind by count, the first in
+// the file by name, whatever order they were noted in; a cut counts only those before it.
+TEST(modMemberImport, RecordsLeftOutAreToldByKindCountAndFirstName)
+{
+    const QString huge = QString(300, QLatin1Char('h')) + QStringLiteral("@x.com");
+    const struct {
+        const char *why;
+        std::vector<std::tuple<LeftOut::Why, int, const char *>> added; // kind, place, name
+        int upTo;                                                        // 0: all of them
+        const char *told;
+    } cases[] = {
+        {"one stopped by an error", {{LeftOut::Failed, 3, "c@x.com"}}, 0,
+         "1 record was not imported because an error stopped it: c@x.com. The error: The file is held."},
+        {"several, the first in the file named though noted last",
+         {{LeftOut::Failed, 7, "g@x.com"}, {LeftOut::Failed, 9, "i@x.com"}, {LeftOut::Failed, 2, "b@x.com"}}, 0,
+         "3 records were not imported because errors stopped them; the first is b@x.com. Its error: The file is held."},
+        {"each kind in its own sentence",
+         {{LeftOut::LongAddress, 4, "d@x.com"}, {LeftOut::InvalidAddress, 1, "a"}, {LeftOut::Failed, 5, "e@x.com"}}, 0,
+         "1 record was not imported because of an invalid email address. 1 record was not imported because its email address "
+         "is longer than the 100 characters a member's address may have: d@x.com. 1 record was not imported because an error "
+         "stopped it: e@x.com. The error: The file is held."},
+        {"a cut counts only those before it", {{LeftOut::Failed, 2, "b@x.com"}, {LeftOut::Failed, 8, "h@x.com"}}, 5,
+         "1 record was not imported because an error stopped it: b@x.com. The error: The file is held."},
+        {"nothing before the cut", {{LeftOut::Failed, 8, "h@x.com"}}, 5, ""},
+    };
+    for (const auto &c : cases) {
+        LeftOut left;
+        for (const auto &[why, place, name] : c.added)
+            left.add(why, place, QStringLiteral("record %1").arg(place), S(name), S("The file is held"));
+        EXPECT_EQ((c.upTo > 0 ? left.upTo(c.upTo) : left).Told(), S(c.told)) << c.why;
+    }
+    // The records in the order of the file, for saving; a name of hundreds of characters shown by its ends.
+    LeftOut left;
+    left.add(LeftOut::Failed, 9, R("late@x.com|Late"), "late@x.com");
+    left.add(LeftOut::LongAddress, 2, R("|Early"), huge);
+    EXPECT_EQ(left.records(), (QStringList{R("|Early"), R("late@x.com|Late")}));
+    EXPECT_TRUE(left.Told().contains(huge.left(150) + QChar(0x2026) + huge.right(40) + QLatin1Char('.'))) << left.Told().toStdString();
+    EXPECT_TRUE(LeftOutMessage(left).endsWith(S("Would you like to save the information now?")));
+    // Named by the address, or by its values where it has none.
+    EXPECT_EQ(RecordName(R("Ann| ann@x.com "), 1), S("ann@x.com"));
+    EXPECT_EQ(RecordName(R("Ann Smith| |42"), 1), S("Ann Smith, 42"));
+}
+
 class ImportRecordTest : public PanesTest
 {
 protected:
@@ -315,17 +361,25 @@ TEST_F(ImportRecordTest, OneWordNamesStayAndCapitalsOfAnyAlphabetAreProperCased)
     }
 }
 
-TEST_F(ImportRecordTest, AddressesAreTrimmedCutAndRejected)
+// An address longer than a member's address may be is refused, never stored cut: cut, it would
+// be another address (...@x.com would be ...@x.co).
+TEST_F(ImportRecordTest, AddressesAreTrimmedRefusedWhenTooLongAndRejected)
 {
+    const QString longest = QString(95, QLatin1Char('d')) + QStringLiteral("@x.com"); // 101 characters
     auto r = run({"Full Name", "Email"});
     EXPECT_EQ(r->ImportRecord(R("Ann|  ann@x.com  ")), ImportRun::Imported);
     EXPECT_EQ(r->ImportRecord(R("Bob")), ImportRun::Rejected);             // shorter than the address column
     EXPECT_EQ(r->ImportRecord(R("Cid|not an address")), ImportRun::Rejected);
     EXPECT_EQ(r->ImportRecord(R("Ann again|ANN@x.com")), ImportRun::LeftAlone); // entered today: the first wins
+    EXPECT_EQ(r->ImportRecord(R("Dot|") + longest), ImportRun::LongAddress);
+    EXPECT_EQ(r->ImportRecord(R("Dot|  ") + longest.mid(1) + QStringLiteral("  ")), ImportRun::Imported); // 100, blanks around
+    EXPECT_EQ(r->ImportRecord(R("Eve|") + QString(200, QLatin1Char('e'))), ImportRun::Rejected); // long and no address
     r->Finish();
     EXPECT_EQ(byEmail("ann@x.com").value("FullName").toString(), "Ann");
+    EXPECT_EQ(byEmail(longest.mid(1)).value("FullName").toString(), "Dot");
     EXPECT_EQ(questions, 0);
-    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM Member WHERE MailingListID = ?", {list}).toInt(), 1);
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM Member WHERE MailingListID = ?", {list}).toInt(), 2);
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM Member WHERE Email = ?", {longest.left(100)}).toInt(), 0) << "stored cut";
 }
 
 TEST_F(ImportRecordTest, ExistingMembersAskOnceAndKeepWhatTheFileDoesNotMap)
