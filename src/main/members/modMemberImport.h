@@ -292,7 +292,6 @@ public:
     // the user knows the record by (RecordName); `failure`: what stopped it, for Failed.
     void add(Why why, int position, const QString &record, const QString &name, const QString &failure = QString());
     bool isEmpty() const { return m_entries.isEmpty(); }
-    int count() const { return int(m_entries.size()); }
     int count(Why why) const;
     // The records, in the order of the file.
     QStringList records() const;
@@ -332,8 +331,9 @@ QString KeptRoomPath(const Db &db);
 // Deletes its row, once the user has been told.
 void ForgetCutImport(const Db &db, const CutImport &cut);
 // The same, for a cut the user has just been told of, when the file lets it: while another
-// program holds the file past the wait, or the disk has no room, the row stays, marked as told
-// (ToldCutsPath), and goes without a word at the next TellCutImports. One cut, one telling.
+// program holds the file past the wait, the disk has no room or the file may only be read, the
+// row stays, marked as told (ToldCutsPath), and goes without a word at the next TellCutImports
+// (the end of the next import, the next start). One cut, one telling.
 void ForgetToldCutImport(const Db &db, const CutImport &cut);
 // Tells each cut import through `tell`, once, and deletes its row as ForgetToldCutImport does;
 // a row marked as told is only deleted. True when there were any.
@@ -349,7 +349,7 @@ void RemoveLeftovers(const Db &db);
 // to 100; 100 when there is one record only.
 int ProgressOf(int i, int last);
 
-// The rejected records as a CSV file: the mapping names as a header line, then one line per
+// The records left out (LeftOut::records) as a CSV file: the mapping names as a header line, then one line per
 // record, each value in double quotes with its own double quotes doubled, lines ended by CR LF
 // but the last.
 QString InvalidRecordsText(const QStringList &mapping, const QStringList &records);

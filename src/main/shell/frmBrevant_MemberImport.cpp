@@ -189,13 +189,16 @@ void frmBrevant::cmdImportMembers_Click()
         }
         return false;
     };
+    using modMemberImport::LeftOut;
+    const auto leaveOut = [&](LeftOut::Why why, int position, const QString &record, const QString &failure = QString()) {
+        leftOut.add(why, position, record, modMemberImport::RecordName(record, run->EmailPosition()), failure);
+    };
     // The members the engine refused as they went in were named by the error it threw.
     const auto noteRefused = [&] {
         if (!run)
             return;
         for (const modMemberImport::Run::Refused &r : run->TakeRefused())
-            leftOut.add(modMemberImport::LeftOut::Failed, r.position, r.record,
-                        modMemberImport::RecordName(r.record, run->EmailPosition()), lastFailure);
+            leaveOut(LeftOut::Failed, r.position, r.record, lastFailure);
     };
     bar->setRange(0, 100);
     bar->setVisible(true);
@@ -213,18 +216,17 @@ void frmBrevant::cmdImportMembers_Click()
             if (!written) {
                 const modMemberImport::Run::Outcome outcome = run->WriteRecord(record, std::exchange(again, true));
                 written = true;
-                if (outcome == modMemberImport::Run::Rejected || outcome == modMemberImport::Run::LongAddress)
-                    leftOut.add(outcome == modMemberImport::Run::Rejected ? modMemberImport::LeftOut::InvalidAddress
-                                                                          : modMemberImport::LeftOut::LongAddress,
-                                run->Done(), record, modMemberImport::RecordName(record, run->EmailPosition()));
+                if (outcome == modMemberImport::Run::Rejected)
+                    leaveOut(LeftOut::InvalidAddress, run->Done(), record);
+                else if (outcome == modMemberImport::Run::LongAddress)
+                    leaveOut(LeftOut::LongAddress, run->Done(), record);
             }
             run->MoveOn();
         }));
         noteRefused();
         // Gone on without it (Ignore, or a rule that goes on): the record is given up.
         if (goesOn && !written && !full)
-            leftOut.add(modMemberImport::LeftOut::Failed, run->Done(), record,
-                        modMemberImport::RecordName(record, run->EmailPosition()), lastFailure);
+            leaveOut(LeftOut::Failed, run->Done(), record, lastFailure);
         if (endedBy(goesOn))
             return;
     }

@@ -498,11 +498,20 @@ TEST_F(ImportRecordTest, AWriteTheFileRefusesIsReportedAndTheRunGoesOn)
     EXPECT_EQ(r->ImportRecord(R("bad@x.com|Bob")), ImportRun::Imported);
     // The address met again writes the members held so far, the refused one told there.
     refusedAt([&] { r->ImportRecord(R("BAD@x.com|Bob")); }, "bad@x.com");
+    // The refused member's record, with its place, for the end of the import to tell.
+    auto refused = r->TakeRefused();
+    ASSERT_EQ(refused.size(), 1);
+    EXPECT_EQ(refused.at(0).position, 2);
+    EXPECT_EQ(refused.at(0).record, R("bad@x.com|Bob"));
     EXPECT_EQ(r->ImportRecord(R("c@x.com|Cy")), ImportRun::Imported);
     EXPECT_EQ(r->ImportRecord(R("bad2@x.com|Bo")), ImportRun::Imported);
     EXPECT_EQ(r->ImportRecord(R("d@x.com|Dot")), ImportRun::Imported);
     // The last ones are written when the run ends, and committed before the refusal is told.
     refusedAt([&] { r->Finish(); }, "bad2@x.com");
+    refused = r->TakeRefused();
+    ASSERT_EQ(refused.size(), 1);
+    EXPECT_EQ(refused.at(0).position, 5);
+    EXPECT_TRUE(r->TakeRefused().isEmpty()) << "taken once";
     r.reset();
     for (const auto &[address, first] : {std::pair{"a@x.com", "Ann"}, {"c@x.com", "Cy"}, {"d@x.com", "Dot"}})
         EXPECT_EQ(byEmail(address).value("FirstName").toString(), first) << address;
