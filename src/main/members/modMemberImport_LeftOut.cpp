@@ -10,13 +10,14 @@ namespace modMemberImport {
 
 namespace {
 
-// A name the user can read in a box: a value of thousands of characters is shown by its ends.
+// A name as a box can show it: a word the box cannot wrap is cut off at its edge, so a long one
+// (an address too long for a member, thousands of characters of a value) is shown by its ends.
 QString shown(const QString &name)
 {
-    constexpr qsizetype kMost = 200;
+    constexpr qsizetype kMost = 80;
     if (name.size() <= kMost)
         return name;
-    return name.left(150) + QChar(0x2026) + name.right(40);
+    return name.left(50) + QChar(0x2026) + name.right(29);
 }
 
 // An error's words as the end of a sentence.

@@ -334,7 +334,9 @@ TEST_F(ImportDialogTest, EveryRecordLeftOutIsToldByCountAndFirstName)
             << c.why << ": an address stored cut";
         if (c.named >= 0) {
             ASSERT_GT(seen.size(), boxes) << c.why;
-            EXPECT_TRUE(seen.back().text.startsWith(told + c.addresses.at(c.named) + QStringLiteral(". ")))
+            // Named by its ends: a word longer than a line of the box would be cut off at its edge.
+            const QString &named = c.addresses.at(c.named);
+            EXPECT_TRUE(seen.back().text.startsWith(told + named.left(50) + QChar(0x2026) + named.right(29) + QStringLiteral(". ")))
                 << seen.back().text.toStdString();
         }
     }

@@ -228,12 +228,12 @@ TEST(modMemberImport, RecordsLeftOutAreToldByKindCountAndFirstName)
             left.add(why, place, QStringLiteral("record %1").arg(place), S(name), S("The file is held"));
         EXPECT_EQ((c.upTo > 0 ? left.upTo(c.upTo) : left).Told(), S(c.told)) << c.why;
     }
-    // The records in the order of the file, for saving; a name of hundreds of characters shown by its ends.
+    // The records in the order of the file, for saving; a name too long for a line of the box shown by its ends.
     LeftOut left;
     left.add(LeftOut::Failed, 9, R("late@x.com|Late"), "late@x.com");
     left.add(LeftOut::LongAddress, 2, R("|Early"), huge);
     EXPECT_EQ(left.records(), (QStringList{R("|Early"), R("late@x.com|Late")}));
-    EXPECT_TRUE(left.Told().contains(huge.left(150) + QChar(0x2026) + huge.right(40) + QLatin1Char('.'))) << left.Told().toStdString();
+    EXPECT_TRUE(left.Told().contains(huge.left(50) + QChar(0x2026) + huge.right(29) + QLatin1Char('.'))) << left.Told().toStdString();
     EXPECT_TRUE(LeftOutMessage(left).endsWith(S("Would you like to save the information now?")));
     // Named by the address, or by its values where it has none.
     EXPECT_EQ(RecordName(R("Ann| ann@x.com "), 1), S("ann@x.com"));
