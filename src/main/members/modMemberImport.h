@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 class DbBatch;
 
@@ -99,6 +100,19 @@ void AddNewColumns(const Db &db, QStringList &mapping);
 
 // ---- The records ----
 
+// The first name, last name and greeting a member gets from the names its record gives (each
+// value with its outer blanks removed, empty where the file maps none): given names stay as
+// written; a full name, a first name with no last name, or a last name or greeting alone is
+// split by the name parser. A name is never lost: a word that is the whole name is the first
+// name ("J.R.", "Ann.Marie"). The greeting is the record's own, else the first name in its
+// proper case (modNameCase).
+struct MemberNames {
+    QString first;
+    QString last;
+    QString greeting;
+};
+MemberNames NamesOf(const QString &fullName, const QString &firstName, const QString &lastName, const QString &greeting);
+
 // An import that a crash or a full disk cut off: what its row in MemberImport says.
 struct CutImport {
     qint64 id = 0;
@@ -118,7 +132,9 @@ public:
     Run(const Db &db, qint32 mailingListId, qint32 groupId, const QStringList &mapping, const QDate &today);
     ~Run();
 
-    enum Outcome { Rejected, Imported, LeftAlone };
+    // Rejected: its address is not one; LongAddress: its address is longer than a member's
+    // address may be (modMemberFields::EmailSize), never stored cut, which would make it another.
+    enum Outcome { Rejected, Imported, LeftAlone, LongAddress };
     // Keeps a row of the run in MemberImport: written with the run's first transaction, its
     // count of records done committed with every later one and the row deleted with the last
     // (Finish), so that what a run cut off by a crash leaves behind says how far it went (see
@@ -149,6 +165,17 @@ public:
     std::function<bool()> AskUpdate;
 
     int EmailPosition() const { return m_emailPosition; }
+    // The records done so far, written or not: after WriteRecord, the record's place among the
+    // records the run was given (1 for the first).
+    int Done() const { return m_done; }
+    // A new member the engine refused when the members held back for their insert went in (the
+    // error that named it was thrown), with its place among the records done.
+    struct Refused {
+        int position = 0;
+        QString record;
+    };
+    // The members refused since the last call.
+    QList<Refused> TakeRefused() { return std::exchange(m_refused, {}); }
     bool UpdateAsked() const { return m_asked; }
     // The transactions written so far (once Finish has run, all of them).
     int Batches() const { return m_batches; }
@@ -226,6 +253,8 @@ private:
     int m_heldRows = 0;
     int m_rowsPerInsert = 1;
     QStringList m_heldAddresses;
+    QList<Refused> m_heldRecords; // the records they came from, for a refusal
+    QList<Refused> m_refused;
     QSet<size_t> m_heldKeys; // their addresses, hashed as m_known holds them
     // The addresses of the list's members (the run's own new ones with them) and exclusions, each
     // hashed as the list's index compares it: an address whose hash is not here is a new member
@@ -246,18 +275,71 @@ private:
     std::unique_ptr<DbBatch> m_batch;
 };
 
+// ---- What an import left out ----
+
+// The records an import did not import, in the order the file gives them, and why. The end of
+// the import tells them by count, naming the first of each kind, whatever the boxes on the way
+// were answered, and offers them for saving (InvalidRecordsText).
+class LeftOut
+{
+public:
+    enum Why {
+        InvalidAddress, // the address test refused it
+        LongAddress,    // its address is longer than a member's address may be
+        Failed,         // an error stopped it and the import went on without it (Ignore)
+    };
+    // `position`: the record's place among the records of the run (1 for the first); `name`: what
+    // the user knows the record by (RecordName); `failure`: what stopped it, for Failed.
+    void add(Why why, int position, const QString &record, const QString &name, const QString &failure = QString());
+    bool isEmpty() const { return m_entries.isEmpty(); }
+    int count(Why why) const;
+    // The records, in the order of the file.
+    QStringList records() const;
+    // What was left out of the first `done` records: the part of an import cut off after them
+    // that is not in the list although the import got through it.
+    LeftOut upTo(int done) const;
+    // What the user is told: a sentence for each kind, how many records were not imported and
+    // why, and (but for invalid addresses, which are offered for saving as they always were)
+    // the first of them by name. Empty when nothing was left out.
+    QString Told() const;
+
+private:
+    struct Entry {
+        Why why;
+        int position;
+        QString record;
+        QString name;
+        QString failure;
+    };
+    QList<Entry> m_entries;
+};
+
+// What the user knows a record by: its address, or, where it has none, its values.
+QString RecordName(const QString &record, int emailPosition);
+
 // The imports whose rows are still there, oldest first.
 QList<CutImport> CutImports(const Db &db);
-// What the user is told of one: how far it went, and what importing the file again does.
-QString CutImportMessage(const CutImport &cut);
+// What the user is told of one: how far it went, what of the records it got through is not in
+// the list (leftOut, those of the first `done` records), and what importing the file again does.
+QString CutImportMessage(const CutImport &cut, const LeftOut &leftOut = LeftOut());
 // What the user is told of an import that a write refused for want of room ended: the failure
 // (the disk is full, and the file), then how far the import went as CutImportMessage says it.
-QString FullDiskMessage(const BvnError &failure, const CutImport &cut);
+QString FullDiskMessage(const BvnError &failure, const CutImport &cut, const LeftOut &leftOut = LeftOut());
 // The file by which a tracked run keeps room for its last write on the database's disk; the run
 // takes it away when it goes, and a crash leaves it for the next start to take away.
 QString KeptRoomPath(const Db &db);
 // Deletes its row, once the user has been told.
 void ForgetCutImport(const Db &db, const CutImport &cut);
+// The same, for a cut the user has just been told of, when the file lets it: while another
+// program holds the file past the wait, the disk has no room or the file may only be read, the
+// row stays, marked as told (ToldCutsPath), and goes without a word at the next TellCutImports
+// (the end of the next import, the next start). One cut, one telling.
+void ForgetToldCutImport(const Db &db, const CutImport &cut);
+// Tells each cut import through `tell`, once, and deletes its row as ForgetToldCutImport does;
+// a row marked as told is only deleted. True when there were any.
+bool TellCutImports(const Db &db, const std::function<void(const CutImport &)> &tell);
+// Where the cut imports told whose rows could not yet be deleted are noted, beside the database.
+QString ToldCutsPath(const Db &db);
 // Takes away what an import that no longer runs left in the folders: the hand-over file, also
 // under the temporary name it is written under, and the room kept beside the database. Only
 // for a start that knows no import runs: one that holds the user's one main window.
@@ -267,12 +349,15 @@ void RemoveLeftovers(const Db &db);
 // to 100; 100 when there is one record only.
 int ProgressOf(int i, int last);
 
-// The rejected records as a CSV file: the mapping names as a header line, then one line per
+// The records left out (LeftOut::records) as a CSV file: the mapping names as a header line, then one line per
 // record, each value in double quotes with its own double quotes doubled, lines ended by CR LF
 // but the last.
 QString InvalidRecordsText(const QStringList &mapping, const QStringList &records);
 
 // The message offering the rejected records for saving.
 QString InvalidRecordsMessage(int count);
+// The message at the end of an import that left records out: what LeftOut::Told says, then the
+// offer to save them; for records rejected for their address alone, InvalidRecordsMessage.
+QString LeftOutMessage(const LeftOut &leftOut);
 
 }

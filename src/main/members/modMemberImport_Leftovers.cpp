@@ -15,8 +15,12 @@ void RemoveLeftovers(const Db &db)
     for (const QString &file : WholeFile::leftBehind(HandOverPath()))
         QFile::remove(file);
     QFile::remove(HandOverPath());
-    if (db.isOpen())
+    if (db.isOpen()) {
         QFile::remove(KeptRoomPath(db));
+        // The note of told cuts, as it was being written (the note itself stays for its cuts).
+        for (const QString &file : WholeFile::leftBehind(ToldCutsPath(db)))
+            QFile::remove(file);
+    }
 }
 
 }

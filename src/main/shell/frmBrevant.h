@@ -33,6 +33,9 @@ class ErrorTrap;
 namespace Ipc {
 class Endpoint;
 }
+namespace modMemberImport {
+class LeftOut;
+}
 namespace PaneListLoader {
 struct Kind;
 }
@@ -607,8 +610,9 @@ public:
     void cmdImportNever_Click();
     // A member file through the import dialog into the selected list.
     void cmdImportMembers_Click();
-    // Tells of each import a crash or an error cut off, how far it went, once.
-    void tellCutImports();
+    // Tells of each import a crash or an error cut off, how far it went, once; of the import
+    // `importId` (the one just left), also what it got through but left out of the list.
+    void tellCutImports(qint64 importId = 0, const modMemberImport::LeftOut *leftOut = nullptr);
     // At the start: what an import that no longer runs left in the folders goes.
     void removeImportLeftovers();
     void cmdExportNever_Click();

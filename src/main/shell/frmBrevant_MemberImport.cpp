@@ -27,8 +27,10 @@
 void frmBrevant::cmdImportMembers_Click()
 {
     bool cursor = false;
-    const ErrorTrap::Reporter reporter = [this, &cursor](qint32 number, const QString &description, const QString &procedure,
-                                                         const QString &extra) {
+    QString lastFailure; // what the last error said, for a record it stopped
+    const ErrorTrap::Reporter reporter = [this, &cursor, &lastFailure](qint32 number, const QString &description,
+                                                                      const QString &procedure, const QString &extra) {
+        lastFailure = description;
         if (cursor)
             QGuiApplication::restoreOverrideCursor();
         cursor = false;
@@ -91,7 +93,9 @@ void frmBrevant::cmdImportMembers_Click()
     const Db &db = modBrevant::m_oMainDatabase;
     QStringList mapping = fields.split(modMemberImport::ValueSeparator);
     QStringList records;
-    QStringList invalid;
+    // Every record the import goes without, whatever the boxes on the way were answered: told
+    // at the end, by count and the first by name.
+    modMemberImport::LeftOut leftOut;
     std::unique_ptr<modMemberImport::Run> run;
     int toImport = 0; // the records the run is given
     // The first write the disk refuses for want of room ends the import: no answer to an error
@@ -135,19 +139,12 @@ void frmBrevant::cmdImportMembers_Click()
                 }
             }
             cut.records = qMax(cut.records, toImport);
-            MessageBox::show(modMemberImport::FullDiskMessage(*full, cut), MessageBox::OKOnly | MessageBox::Critical,
+            MessageBox::show(modMemberImport::FullDiskMessage(*full, cut, leftOut), MessageBox::OKOnly | MessageBox::Critical,
                              QStringLiteral("Import Members"), this);
             QFile::remove(modMemberImport::HandOverPath());
-            if (!kept)
-                return;
-            try {
-                modMemberImport::ForgetCutImport(db, cut);
-            } catch (const BvnError &e) {
-                // Still no room for even this: the row stays, and the next start tells of the
-                // import again rather than not at all.
-                if (e.number() != BvnErr::DiskFull)
-                    throw;
-            }
+            // Still no room for even this: the row stays, told, for a later chance.
+            if (kept)
+                modMemberImport::ForgetToldCutImport(db, cut);
         });
         LoadMembers(QString(), groupId);
     };
@@ -181,8 +178,9 @@ void frmBrevant::cmdImportMembers_Click()
     // goes back and the user learns at once how far the import went; a full disk is told once.
     auto endedBy = [&](bool stepDone) {
         if (!stepDone) {
+            const qint64 importId = run ? run->Tracked().id : 0;
             run.reset();
-            tellCutImports();
+            tellCutImports(importId, &leftOut);
             return true;
         }
         if (full) {
@@ -190,6 +188,17 @@ void frmBrevant::cmdImportMembers_Click()
             return true;
         }
         return false;
+    };
+    using modMemberImport::LeftOut;
+    const auto leaveOut = [&](LeftOut::Why why, int position, const QString &record, const QString &failure = QString()) {
+        leftOut.add(why, position, record, modMemberImport::RecordName(record, run->EmailPosition()), failure);
+    };
+    // The members the engine refused as they went in were named by the error it threw.
+    const auto noteRefused = [&] {
+        if (!run)
+            return;
+        for (const modMemberImport::Run::Refused &r : run->TakeRefused())
+            leaveOut(LeftOut::Failed, r.position, r.record, lastFailure);
     };
     bar->setRange(0, 100);
     bar->setVisible(true);
@@ -203,21 +212,30 @@ void frmBrevant::cmdImportMembers_Click()
         // one after the step's own error runs it again, as the same record.
         bool written = false;
         bool again = false;
-        if (endedBy(trap.run(unlessFull([&] {
-                if (!written) {
-                    const modMemberImport::Run::Outcome outcome = run->WriteRecord(record, std::exchange(again, true));
-                    written = true;
-                    if (outcome == modMemberImport::Run::Rejected)
-                        invalid << record;
-                }
-                run->MoveOn();
-            }))))
+        const bool goesOn = trap.run(unlessFull([&] {
+            if (!written) {
+                const modMemberImport::Run::Outcome outcome = run->WriteRecord(record, std::exchange(again, true));
+                written = true;
+                if (outcome == modMemberImport::Run::Rejected)
+                    leaveOut(LeftOut::InvalidAddress, run->Done(), record);
+                else if (outcome == modMemberImport::Run::LongAddress)
+                    leaveOut(LeftOut::LongAddress, run->Done(), record);
+            }
+            run->MoveOn();
+        }));
+        noteRefused();
+        // Gone on without it (Ignore, or a rule that goes on): the record is given up.
+        if (goesOn && !written && !full)
+            leaveOut(LeftOut::Failed, run->Done(), record, lastFailure);
+        if (endedBy(goesOn))
             return;
     }
-    if (endedBy(trap.run(unlessFull([&] {
-            if (run)
-                run->Finish();
-        }))))
+    const bool finished = trap.run(unlessFull([&] {
+        if (run)
+            run->Finish();
+    }));
+    noteRefused();
+    if (endedBy(finished))
         return;
     const bool ended = trap.steps({
             [&] {
@@ -231,10 +249,9 @@ void frmBrevant::cmdImportMembers_Click()
             },
             [&] { QFile::remove(modMemberImport::HandOverPath()); },
             [&] {
-                if (invalid.isEmpty())
+                if (leftOut.isEmpty())
                     return;
-                const int n = int(invalid.size());
-                if (MessageBox::show(modMemberImport::InvalidRecordsMessage(n), MessageBox::YesNo | MessageBox::Question,
+                if (MessageBox::show(modMemberImport::LeftOutMessage(leftOut), MessageBox::YesNo | MessageBox::Question,
                                      QStringLiteral("Save Records Not Imported"), this) != MessageBox::Yes)
                     return;
                 const QString target = modCustomRoutines::GetSaveFileName(
@@ -244,7 +261,7 @@ void frmBrevant::cmdImportMembers_Click()
                     return;
                 QFile file(target);
                 if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-                    file.write(modMemberImport::InvalidRecordsText(mapping, invalid).toUtf8()) < 0 || !file.flush())
+                    file.write(modMemberImport::InvalidRecordsText(mapping, leftOut.records()).toUtf8()) < 0 || !file.flush())
                     throw BvnError(75, QStringLiteral("Path/File access error"));
             },
         });
@@ -257,18 +274,17 @@ void frmBrevant::cmdImportMembers_Click()
     cleanUp();
 }
 
-void frmBrevant::tellCutImports()
+void frmBrevant::tellCutImports(qint64 importId, const modMemberImport::LeftOut *leftOut)
 {
-    ErrorTrap::call(QStringLiteral("frmBrevant_tellCutImports"), [this] {
+    ErrorTrap::call(QStringLiteral("frmBrevant_tellCutImports"), [&] {
         const Db &db = modBrevant::m_oMainDatabase;
-        const QList<modMemberImport::CutImport> cuts = modMemberImport::CutImports(db);
-        for (const modMemberImport::CutImport &cut : cuts) {
-            MessageBox::show(modMemberImport::CutImportMessage(cut), MessageBox::OKOnly | MessageBox::Exclamation,
-                             QStringLiteral("Import Members"), this);
-            modMemberImport::ForgetCutImport(db, cut);
-        }
+        const bool cuts = modMemberImport::TellCutImports(db, [&](const modMemberImport::CutImport &cut) {
+            const QString text = leftOut && cut.id == importId ? modMemberImport::CutImportMessage(cut, *leftOut)
+                                                               : modMemberImport::CutImportMessage(cut);
+            MessageBox::show(text, MessageBox::OKOnly | MessageBox::Exclamation, QStringLiteral("Import Members"), this);
+        });
         // What the cut import left to read, and the room a crashed one kept, are no one's any more.
-        if (!cuts.isEmpty()) {
+        if (cuts) {
             QFile::remove(modMemberImport::HandOverPath());
             QFile::remove(modMemberImport::KeptRoomPath(db));
         }

@@ -10,6 +10,10 @@ class Db;
 // adds fields of his own), each with the kind that decides how its value turns into text.
 namespace modMemberFields {
 
+// The most characters a member's address may have, as the member dialog's box takes it. A longer
+// address is refused where it comes in, never stored cut: cut, it would be another address.
+inline constexpr int EmailSize = 100;
+
 enum class Kind {
     Text,     // short text
     DateTime, // date/time

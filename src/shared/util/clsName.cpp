@@ -153,9 +153,16 @@ void clsName::ParseName(const QString &fullName)
     for (int pass = 0; pass < 2; ++pass)
         rest = lastNameMovedBack(rest);
 
+    // A title goes before a name: a word that is the whole name is the name itself ("J.R.",
+    // "Ann.Marie", "Mrs"), never a title with nothing after it.
     m_sPrefix = FindPrefix(rest);
-    if (!m_sPrefix.isEmpty())
-        rest = modExtLib::TrimSpaces(modExtLib::TextAfter(rest, m_sPrefix));
+    if (!m_sPrefix.isEmpty()) {
+        const QString named = modExtLib::TrimSpaces(modExtLib::TextAfter(rest, m_sPrefix));
+        if (named.isEmpty())
+            m_sPrefix.clear();
+        else
+            rest = named;
+    }
 
     m_sSuffix = FindSuffix(rest);
     if (!m_sSuffix.isEmpty()) {

@@ -29,7 +29,7 @@ QString titleCase(char32_t letter)
 }
 
 // Where the words of a name begin, read one code point at a time: at the start, after a blank,
-// after a hyphen ("Mary-Ann") and after an apostrophe that follows a word's first one or two
+// after a hyphen ("Mary-Ann"), after a full stop ("J.R.", "Ann.Marie") and after an apostrophe that follows a word's first one or two
 // letters ("O'Neil", "D'Angelo", "De'Andre"), but not after a longer run ("Sha'niya").
 class WordStarts
 {
@@ -46,7 +46,7 @@ public:
         else if (letter && m_letters > 0)
             ++m_letters;
         const bool apostrophe = c == U'\'' || c == U'\u2019';
-        m_break = QChar::isSpace(c) || QChar::category(c) == QChar::Punctuation_Dash
+        m_break = QChar::isSpace(c) || QChar::category(c) == QChar::Punctuation_Dash || c == U'.'
                   || (apostrophe && m_letters >= 1 && m_letters <= 2);
         if (!letter)
             m_letters = 0;

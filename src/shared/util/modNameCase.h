@@ -9,9 +9,9 @@ namespace modNameCase {
 // A name written in small and capital letters both is spelled as written, with a capital first
 // letter ("DeShawn", "McKenzie", "Mary-Ann"); the first letter alone does not count. A name in
 // one case only has the first letter of every word in capitals and the others small, a word
-// beginning after a blank, a hyphen, and an apostrophe that follows a word's first one or two
-// letters ("MARÍA-JOSÉ" is "María-José", "O'NEIL" "O'Neil"). Letters keep the form they were
-// given: a composed letter stays one code point ("İLKER" is "İlker").
+// beginning after a blank, a hyphen, a full stop, and an apostrophe that follows a word's first
+// one or two letters ("MARÍA-JOSÉ" is "María-José", "O'NEIL" "O'Neil", "a.j." "A.J."). Letters
+// keep the form they were given: a composed letter stays one code point ("İLKER" is "İlker").
 QString ProperName(const QString &name);
 
 }

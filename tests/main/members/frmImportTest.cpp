@@ -68,8 +68,9 @@ protected:
         combo->setCurrentIndex(combo->findText(entry));
     }
 
-    // Writes the file and imports it through the command, the import dialog answered with OK.
-    void importFile(const QString &path, const QByteArray &text)
+    // Writes the file and imports it through the command, the import dialog answered with OK and
+    // the boxes after it as `after` says.
+    void importFile(const QString &path, const QByteArray &text, const std::vector<Expected> &after = {})
     {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -77,6 +78,8 @@ protected:
         file.close();
         expect("To import a list of members", 0);
         expect("Text File Location", QVariantMap{{"FileName", path}});
+        for (const Expected &box : after)
+            expect(box.textContains, box.answer);
         onNextModal([this](QDialog *up) { child<QPushButton>(up, "cmdOK")->click(); });
         w->cmdImportMembers_Click();
     }
@@ -289,6 +292,101 @@ TEST_F(ImportDialogTest, TheRejectedRecordsKeepATypedExtension)
     }
 }
 
+// Every record the import goes without is told at its end by count, the first by name, and the
+// figure is what the list lacks; an address too long for a member's address is one of them,
+// never stored cut.
+TEST_F(ImportDialogTest, EveryRecordLeftOutIsToldByCountAndFirstName)
+{
+    const QString tooLong = QString(95, QLatin1Char('a')) + QStringLiteral("@x.com"); // 101 characters
+    const QString longer = QString(150, QLatin1Char('b')) + QStringLiteral("@x.com");
+    const QString longest = QString(94, QLatin1Char('c')) + QStringLiteral("@x.com"); // 100: it fits
+    const struct {
+        const char *why;
+        QStringList addresses; // of the file's records, in order
+        int notImported;       // as the end says, and as the list lacks
+        int named;             // the record the end names, -1 for none
+        const char *told;      // what the end says before the name, "" for nothing
+    } cases[] = {
+        {"an address one character too long", {"ann@x.com", tooLong, "bob@x.com"}, 1, 1,
+         "1 record was not imported because its email address is longer than the 100 characters a member's address may have: "},
+        {"two too long, the first named, beside an invalid one", {longer, "ann@x.com", "not-an-address", tooLong}, 3, 0,
+         "1 record was not imported because of an invalid email address. 2 records were not imported because their email "
+         "addresses are longer than the 100 characters a member's address may have; the first is "},
+        {"an address of 100 characters is imported whole", {longest, "ann@x.com"}, 0, -1, ""},
+    };
+    openList(list);
+    int n = 0;
+    for (const auto &c : cases) {
+        db().exec("DELETE FROM Member");
+        QByteArray text = "Email,Full Name\r\n";
+        for (const QString &address : c.addresses)
+            text += address.toUtf8() + ",Someone\r\n";
+        const QString told = QString::fromUtf8(c.told);
+        const std::size_t boxes = seen.size();
+        std::vector<Expected> after;
+        if (c.named >= 0)
+            after.push_back({told, int(MessageBox::No)});
+        importFile(TestEnvironment::home() + QStringLiteral("left%1.csv").arg(++n), text, after);
+        EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM Member WHERE MailingListID = ?", {list}).toInt(),
+                  c.addresses.size() - c.notImported)
+            << c.why;
+        EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM Member WHERE length(Email) = 100 AND Email <> ?", {longest}).toInt(), 0)
+            << c.why << ": an address stored cut";
+        if (c.named >= 0) {
+            ASSERT_GT(seen.size(), boxes) << c.why;
+            // Named by its ends: a word longer than a line of the box would be cut off at its edge.
+            const QString &named = c.addresses.at(c.named);
+            EXPECT_TRUE(seen.back().text.startsWith(told + named.left(50) + QChar(0x2026) + named.right(29) + QStringLiteral(". ")))
+                << seen.back().text.toStdString();
+        }
+    }
+}
+
+// A member the database refuses as it goes in is named by the error's box, and the end tells it
+// among the records not imported whatever the box is answered, but Abort, which leaves the
+// import with the box's word alone.
+TEST_F(ImportDialogTest, AMemberTheDatabaseRefusesIsToldAtTheEnd)
+{
+    const struct {
+        const char *why;
+        int answer;
+        bool toldAtTheEnd;
+    } cases[] = {
+        {"Ignore, the default", MessageBox::Ignore, true},
+        {"Retry: the members beside it are in, the refused one not", MessageBox::Retry, true},
+        {"Abort", MessageBox::Abort, false},
+    };
+    openList(list);
+    db().exec("CREATE TRIGGER Refuse BEFORE INSERT ON Member WHEN NEW.Email LIKE 'bad%' "
+              "BEGIN SELECT RAISE(ABORT, 'refused by the test'); END");
+    int n = 0;
+    for (const auto &c : cases) {
+        db().exec("DELETE FROM Member");
+        std::vector<Expected> after = {{"bad@x.com could not be added", c.answer}};
+        if (c.toldAtTheEnd)
+            after.push_back({"1 record was not imported because an error stopped it: bad@x.com. The error: bad@x.com could not be "
+                             "added: refused by the test",
+                             int(MessageBox::No)});
+        importFile(TestEnvironment::home() + QStringLiteral("refused%1.csv").arg(++n),
+                   "Email,Full Name\r\nann@x.com,Ann\r\nbad@x.com,Bob\r\ncid@x.com,Cid\r\n", after);
+        EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM Member WHERE MailingListID = ?", {list}).toInt(), 2) << c.why;
+    }
+}
+
+// The records left out are saved as the rejected ones always were, in the order of the file.
+TEST_F(ImportDialogTest, TheRecordsLeftOutAreSavedInFileOrder)
+{
+    openList(list);
+    const QString tooLong = QString(95, QLatin1Char('a')) + QStringLiteral("@x.com");
+    const QString saved = TestEnvironment::home() + "left-out.txt";
+    importFile(TestEnvironment::home() + "members.csv",
+               "Email,Full Name\r\n" + tooLong.toUtf8() + ",Ann\r\nbob@x.com,Bob\r\nnot-an-address,Cid\r\n",
+               {{"not imported because", int(MessageBox::Yes)}, {"Save Invalid Records", QVariantMap{{"FileName", saved}}}});
+    QFile file(saved);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "\"Email\",\"Full Name\"\r\n\"" + tooLong.toUtf8() + "\",\"Ann\"\r\n\"not-an-address\",\"Cid\"");
+}
+
 // A name that opens with a quoted nickname is no quoted value: every member of the file is
 // imported, in comma and in TAB files alike, and no box speaks of records not imported.
 TEST_F(ImportDialogTest, AQuoteThatClosesNoValueLosesNoMember)
@@ -344,6 +442,9 @@ TEST_F(ImportDialogTest, ImportedNamesGreetTheMembersSpelledAsWritten)
         {"JOHN SMITH", "JOHN", "SMITH", "John"},
         {"john", "John", "", "John"},
         {"John Smith III", "John", "Smith", "John"},
+        {"J.R.", "J.R.", "", "J.R."},
+        {"Ann.Marie", "Ann.Marie", "", "Ann.Marie"},
+        {"T.J", "T.J", "", "T.J"},
     };
     openList(list);
     QByteArray text = "Email,Full Name\r\n";

@@ -9,6 +9,9 @@
 
 #include <QFile>
 
+#include <tuple>
+#include <vector>
+
 using namespace modMemberImport;
 using ImportRun = modMemberImport::Run;
 
@@ -194,6 +197,49 @@ TEST(modMemberImport, InvalidRecordsAreValidCsvAndCounted)
     EXPECT_EQ(ProgressOf(0, 0), 100);
 }
 
+// What the end of an import says of the records it left out: each kind by count, the first in
+// the file by name, whatever order they were noted in; a cut counts only those before it.
+TEST(modMemberImport, RecordsLeftOutAreToldByKindCountAndFirstName)
+{
+    const QString huge = QString(300, QLatin1Char('h')) + QStringLiteral("@x.com");
+    const struct {
+        const char *why;
+        std::vector<std::tuple<LeftOut::Why, int, const char *>> added; // kind, place, name
+        int upTo;                                                        // 0: all of them
+        const char *told;
+    } cases[] = {
+        {"one stopped by an error", {{LeftOut::Failed, 3, "c@x.com"}}, 0,
+         "1 record was not imported because an error stopped it: c@x.com. The error: The file is held."},
+        {"several, the first in the file named though noted last",
+         {{LeftOut::Failed, 7, "g@x.com"}, {LeftOut::Failed, 9, "i@x.com"}, {LeftOut::Failed, 2, "b@x.com"}}, 0,
+         "3 records were not imported because errors stopped them; the first is b@x.com. Its error: The file is held."},
+        {"each kind in its own sentence",
+         {{LeftOut::LongAddress, 4, "d@x.com"}, {LeftOut::InvalidAddress, 1, "a"}, {LeftOut::Failed, 5, "e@x.com"}}, 0,
+         "1 record was not imported because of an invalid email address. 1 record was not imported because its email address "
+         "is longer than the 100 characters a member's address may have: d@x.com. 1 record was not imported because an error "
+         "stopped it: e@x.com. The error: The file is held."},
+        {"a cut counts only those before it", {{LeftOut::Failed, 2, "b@x.com"}, {LeftOut::Failed, 8, "h@x.com"}}, 5,
+         "1 record was not imported because an error stopped it: b@x.com. The error: The file is held."},
+        {"nothing before the cut", {{LeftOut::Failed, 8, "h@x.com"}}, 5, ""},
+    };
+    for (const auto &c : cases) {
+        LeftOut left;
+        for (const auto &[why, place, name] : c.added)
+            left.add(why, place, QStringLiteral("record %1").arg(place), S(name), S("The file is held"));
+        EXPECT_EQ((c.upTo > 0 ? left.upTo(c.upTo) : left).Told(), S(c.told)) << c.why;
+    }
+    // The records in the order of the file, for saving; a name too long for a line of the box shown by its ends.
+    LeftOut left;
+    left.add(LeftOut::Failed, 9, R("late@x.com|Late"), "late@x.com");
+    left.add(LeftOut::LongAddress, 2, R("|Early"), huge);
+    EXPECT_EQ(left.records(), (QStringList{R("|Early"), R("late@x.com|Late")}));
+    EXPECT_TRUE(left.Told().contains(huge.left(50) + QChar(0x2026) + huge.right(29) + QLatin1Char('.'))) << left.Told().toStdString();
+    EXPECT_TRUE(LeftOutMessage(left).endsWith(S("Would you like to save the information now?")));
+    // Named by the address, or by its values where it has none.
+    EXPECT_EQ(RecordName(R("Ann| ann@x.com "), 1), S("ann@x.com"));
+    EXPECT_EQ(RecordName(R("Ann Smith| |42"), 1), S("Ann Smith, 42"));
+}
+
 class ImportRecordTest : public PanesTest
 {
 protected:
@@ -243,6 +289,24 @@ TEST_F(ImportRecordTest, NamesComeFromTheFileOrTheParser)
          "Élodie", "Élodie Martin"},
         {"a character beyond the Basic Multilingual Plane stored whole", {"Email", "Full Name"}, "a9@x.com|𠀋 Lee", "𠀋", "Lee", "𠀋",
          "𠀋 Lee"},
+        // A name is never lost: a word that is the whole name is the first name, and a letter
+        // after a full stop begins a word of the greeting.
+        {"initials as the first name, no last-name column", {"Email", "First Name"}, "i1@x.com|J.R.", "J.R.", "", "J.R.", ""},
+        {"the same, other initials", {"Email", "First Name"}, "i2@x.com|A.J.", "A.J.", "", "A.J.", ""},
+        {"initials without a last full stop", {"Email", "First Name"}, "i3@x.com|T.J", "T.J", "", "T.J", ""},
+        {"two names joined by a full stop", {"Email", "First Name"}, "i4@x.com|Ann.Marie", "Ann.Marie", "", "Ann.Marie", ""},
+        {"initials as the first name beside a last name", {"Email", "First Name", "Last Name"}, "i5@x.com|J.R.|Smith", "J.R.",
+         "Smith", "J.R.", ""},
+        {"initials in small letters beside a last name", {"Email", "First Name", "Last Name"}, "i6@x.com|a.j.|Lee", "a.j.", "Lee",
+         "A.J.", ""},
+        {"initials alone in the name column", {"Email", "Full Name"}, "i7@x.com|J.R.", "J.R.", "", "J.R.", "J.R."},
+        {"an initial with nothing between it and the last name", {"Email", "Full Name"}, "i8@x.com|J. Smith", "J.", "Smith", "J.",
+         "J. Smith"},
+        {"initials alone in the last-name column", {"Email", "Last Name"}, "i9@x.com|T.J", "T.J", "", "T.J", ""},
+        {"initials as the greeting alone", {"Email", "Greeting"}, "ia@x.com|J.R.", "J.R.", "", "J.R.", ""},
+        {"a title alone is the name", {"Email", "First Name"}, "ib@x.com|Dr.", "Dr.", "", "Dr.", ""},
+        {"a title before a name is still a title", {"Email", "Full Name"}, "ic@x.com|Dr. Ann Lee", "Ann", "Lee", "Ann",
+         "Dr. Ann Lee"},
     };
     for (const auto &c : cases) {
         auto r = run(c.mapping);
@@ -297,17 +361,25 @@ TEST_F(ImportRecordTest, OneWordNamesStayAndCapitalsOfAnyAlphabetAreProperCased)
     }
 }
 
-TEST_F(ImportRecordTest, AddressesAreTrimmedCutAndRejected)
+// An address longer than a member's address may be is refused, never stored cut: cut, it would
+// be another address (...@x.com would be ...@x.co).
+TEST_F(ImportRecordTest, AddressesAreTrimmedRefusedWhenTooLongAndRejected)
 {
+    const QString longest = QString(95, QLatin1Char('d')) + QStringLiteral("@x.com"); // 101 characters
     auto r = run({"Full Name", "Email"});
     EXPECT_EQ(r->ImportRecord(R("Ann|  ann@x.com  ")), ImportRun::Imported);
     EXPECT_EQ(r->ImportRecord(R("Bob")), ImportRun::Rejected);             // shorter than the address column
     EXPECT_EQ(r->ImportRecord(R("Cid|not an address")), ImportRun::Rejected);
     EXPECT_EQ(r->ImportRecord(R("Ann again|ANN@x.com")), ImportRun::LeftAlone); // entered today: the first wins
+    EXPECT_EQ(r->ImportRecord(R("Dot|") + longest), ImportRun::LongAddress);
+    EXPECT_EQ(r->ImportRecord(R("Dot|  ") + longest.mid(1) + QStringLiteral("  ")), ImportRun::Imported); // 100, blanks around
+    EXPECT_EQ(r->ImportRecord(R("Eve|") + QString(200, QLatin1Char('e'))), ImportRun::Rejected); // long and no address
     r->Finish();
     EXPECT_EQ(byEmail("ann@x.com").value("FullName").toString(), "Ann");
+    EXPECT_EQ(byEmail(longest.mid(1)).value("FullName").toString(), "Dot");
     EXPECT_EQ(questions, 0);
-    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM Member WHERE MailingListID = ?", {list}).toInt(), 1);
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM Member WHERE MailingListID = ?", {list}).toInt(), 2);
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM Member WHERE Email = ?", {longest.left(100)}).toInt(), 0) << "stored cut";
 }
 
 TEST_F(ImportRecordTest, ExistingMembersAskOnceAndKeepWhatTheFileDoesNotMap)
@@ -426,11 +498,20 @@ TEST_F(ImportRecordTest, AWriteTheFileRefusesIsReportedAndTheRunGoesOn)
     EXPECT_EQ(r->ImportRecord(R("bad@x.com|Bob")), ImportRun::Imported);
     // The address met again writes the members held so far, the refused one told there.
     refusedAt([&] { r->ImportRecord(R("BAD@x.com|Bob")); }, "bad@x.com");
+    // The refused member's record, with its place, for the end of the import to tell.
+    auto refused = r->TakeRefused();
+    ASSERT_EQ(refused.size(), 1);
+    EXPECT_EQ(refused.at(0).position, 2);
+    EXPECT_EQ(refused.at(0).record, R("bad@x.com|Bob"));
     EXPECT_EQ(r->ImportRecord(R("c@x.com|Cy")), ImportRun::Imported);
     EXPECT_EQ(r->ImportRecord(R("bad2@x.com|Bo")), ImportRun::Imported);
     EXPECT_EQ(r->ImportRecord(R("d@x.com|Dot")), ImportRun::Imported);
     // The last ones are written when the run ends, and committed before the refusal is told.
     refusedAt([&] { r->Finish(); }, "bad2@x.com");
+    refused = r->TakeRefused();
+    ASSERT_EQ(refused.size(), 1);
+    EXPECT_EQ(refused.at(0).position, 5);
+    EXPECT_TRUE(r->TakeRefused().isEmpty()) << "taken once";
     r.reset();
     for (const auto &[address, first] : {std::pair{"a@x.com", "Ann"}, {"c@x.com", "Cy"}, {"d@x.com", "Dot"}})
         EXPECT_EQ(byEmail(address).value("FirstName").toString(), first) << address;

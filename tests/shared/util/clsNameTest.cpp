@@ -81,6 +81,17 @@ TEST(clsName, SplitsFullNames)
         {"Lidia Smith I",                    "",     "Lidia",         "",           "",     "Smith",  "I"},
         // The nickname word is taken out where it stands.
         {"Jo(e) (e) Smith",                  "",     "Jo(e)",         "",           "e",    "Smith",  ""},
+        // A word that is the whole name is the first name, also when it would be a title before
+        // another word: initials, names joined by a full stop, a title alone.
+        {"J.R.",                             "",     "J.R.",          "",           "",     "",       ""},
+        {"A.J.",                             "",     "A.J.",          "",           "",     "",       ""},
+        {"T.J",                              "",     "T.J",           "",           "",     "",       ""},
+        {"Ann.Marie",                        "",     "Ann.Marie",     "",           "",     "",       ""},
+        {"  J.R.  ",                         "",     "J.R.",          "",           "",     "",       ""},
+        {"Dr.",                              "",     "Dr.",           "",           "",     "",       ""},
+        {"Mrs",                              "",     "Mrs",           "",           "",     "",       ""},
+        {"Dr. J.R.",                         "Dr.",  "J.R.",          "",           "",     "",       ""},  // one word after a title
+        {"Prof. Li",                         "Prof.","Li",            "",           "",     "",       ""},  // a title among others
     };
     expectSplits(cases);
 }

@@ -56,6 +56,11 @@ TEST(modNameCase, SpellsANameAsWrittenOrCasesItByWords)
         {"a lone capital sigma is no final one", "Σ", "Σ"},
         {"Cyrillic capitals", "ИВАН", "Иван"},
         {"a two-part letter begins the word in its title case", "ǄEMAL", "ǅemal"},
+        {"initials in capitals: a letter after a full stop begins a word", "J.R.", "J.R."},
+        {"initials in small letters", "a.j.", "A.J."},
+        {"initials without a last full stop", "T.J", "T.J"},
+        {"two names joined by a full stop, in capitals", "ANN.MARIE", "Ann.Marie"},
+        {"the same written in both cases", "Ann.Marie", "Ann.Marie"},
         {"nothing", "", ""},
     };
     for (const auto &c : cases) {
