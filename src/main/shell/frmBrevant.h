@@ -611,6 +611,8 @@ public:
     void tellCutImports();
     // At the start: what an import that no longer runs left in the folders goes.
     void removeImportLeftovers();
+    // At the start: what a write cut short left in the hand-over folder goes.
+    void removeHandOverLeftovers();
     void cmdExportNever_Click();
     void lvwNever_ColumnClick(int index);
     void lvwNever_DblClick(const QPoint &at);
