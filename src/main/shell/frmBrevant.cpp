@@ -13,6 +13,7 @@
 #include "main/ground/ButtonIcons.h"
 #include "main/ground/MyTab.h"
 #include "main/ground/clsViews.h"
+#include "main/ground/modWorkingFolder.h"
 #include "main/templates/clsPreview.h"
 #include "main/templates/ctlTemplate.h"
 #include "platform/BvnError.h"
@@ -353,6 +354,12 @@ frmBrevant::StartResult frmBrevant::Form_Load()
     const std::initializer_list<std::function<void()>> steps = {
         [&] { createFolders(); },
         [&] { removeHandOverLeftovers(); },
+        // A change of the working folder cut short left its copy in the folder it copied into;
+        // without the endpoint another window may be copying.
+        [&] {
+            if (m_endpoint)
+                modWorkingFolder::RemoveCutCopy();
+        },
         [&] { Views()->LoadViewItems(clsViews::viewFile(m_sWorkingFolder)); },
         [&] { openDatabases(); },
         [&] { modBrevant::UpgradeDatabase(); },
