@@ -1,8 +1,8 @@
 #include "platform/WholeFile.h"
 
+#include "platform/StopPoint.h"
 #include "platform/WriteFailure.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -76,6 +76,7 @@ bool WholeFile::flush()
 void WholeFile::commit(const QString &source)
 {
     if (m_fd >= 0 && flush()) {
+        StopPoint::reach(("whole-file-" + QFile::encodeName(QFileInfo(m_path).fileName())).constData());
         // On the disk before it has its name: a machine that stops at once finds the old file or
         // the whole new one.
         if (::fsync(m_fd) != 0)
@@ -136,15 +137,10 @@ void WholeFile::drop()
         QIODevice::close();
 }
 
-QStringList WholeFile::leftBehind(const QString &path)
+QString WholeFile::writtenAs(const QString &name)
 {
     // The six characters mkostemp puts in place of the X's.
-    const QFileInfo file(path);
-    const QRegularExpression temporary(QStringLiteral("^%1\\.[A-Za-z0-9]{6}$").arg(QRegularExpression::escape(file.fileName())));
-    const QDir folder = file.absoluteDir();
-    QStringList found;
-    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System))
-        if (temporary.match(name).hasMatch())
-            found << folder.filePath(name);
-    return found;
+    static const QRegularExpression temporary(QStringLiteral("^(.+)\\.[A-Za-z0-9]{6}$"));
+    const QRegularExpressionMatch m = temporary.match(name);
+    return m.hasMatch() ? m.captured(1) : QString();
 }

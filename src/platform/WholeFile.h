@@ -5,7 +5,6 @@
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
-#include <QStringList>
 
 // A file that another program reads only whole: written under a temporary name in its own
 // folder and renamed into place by commit() once every byte of it has reached the disk. A write,
@@ -15,7 +14,9 @@
 //
 // The bytes are gathered and written in large pieces, so that a file of a million short lines
 // costs few system calls; a failure is kept from the first write that met it. Made private to
-// the user (0600), as the files between the programs name members.
+// the user (0600), as the files between the programs name members. A test stops the program
+// inside the write, once every byte is under the temporary name and none is in place, at the stop
+// point "whole-file-<file name>" (platform/StopPoint.h).
 //
 //   WholeFile file(path);
 //   file.open(QIODevice::WriteOnly);
@@ -50,9 +51,11 @@ public:
 
     // The bytes written whole at `path` in one go, or the failure thrown.
     static void save(const QString &path, const QByteArray &bytes, const QString &source = QString());
-    // The temporary files of writes of `path` that never came to their commit (a program killed
-    // while writing): "<path>.XXXXXX" beside it.
-    static QStringList leftBehind(const QString &path);
+    // What a write that never came to its commit (a program killed while writing) leaves is its
+    // temporary file, "<path>.XXXXXX" beside the path: this is the name of the file whose write a
+    // file named `name` is the temporary of ("publish.dat" for "publish.dat.Ab12Cd"), empty when
+    // the name is no such temporary's.
+    static QString writtenAs(const QString &name);
 
 protected:
     qint64 readData(char *data, qint64 maxSize) override;

@@ -36,6 +36,8 @@ bool claim()
     mine->setStaleLockTime(0);
     if (!modLockFiles::tryLock(*mine, 0))
         return false;
+    // No other sender writes here now: what an earlier one ended inside the write of left goes.
+    modHandOver::dropLeftBehind(modHandOver::Writer::Sender);
     lock = std::move(mine);
     return true;
 }

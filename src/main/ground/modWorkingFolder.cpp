@@ -1,6 +1,7 @@
 #include "main/ground/modWorkingFolder.h"
 
 #include "platform/BvnError.h"
+#include "platform/Registry.h"
 #include "platform/WholeFile.h"
 #include "platform/WriteFailure.h"
 #include "shared/settings/Db.h"
@@ -11,6 +12,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QScopeGuard>
 
 #include <cerrno>
@@ -18,6 +20,21 @@
 #include <cstdlib>
 
 namespace {
+
+// Where the folder of a copy under way is noted: a program that ends in the middle of the copy
+// leaves the note for the next one.
+const QString kCopyKey = QStringLiteral("Software\\BVN\\2.0\\Settings");
+const QString kCopyValue = QStringLiteral("WorkingFolderCopy");
+
+void noteCopy(const QString &copy)
+{
+    Registry::write(Registry::Root::CurrentUser, kCopyKey, kCopyValue, copy, Registry::String);
+}
+
+void forgetCopy()
+{
+    Registry::deleteValue(Registry::Root::CurrentUser, kCopyKey, kCopyValue);
+}
 
 // The database files and the engine's companions, which are copied through the engine.
 bool isDatabaseFile(const QString &relative)
@@ -120,6 +137,7 @@ void CopyWorkingFolder(const QString &from, const QString &to)
     if (QDir(QDir::cleanPath(target)) == source || QDir::cleanPath(target).startsWith(QDir::cleanPath(from) + QLatin1Char('/')))
         throw BvnError(BvnErr::PathFileAccess, QStringLiteral("The new working folder cannot lie inside the current one."),
                        QStringLiteral("modWorkingFolder_CopyWorkingFolder"));
+    RemoveCutCopy();
     // The folders the copy makes for the target go again with a copy that fails, innermost first.
     QStringList made;
     for (QString folder = QDir::cleanPath(target); !QFileInfo::exists(folder) && folder != QFileInfo(folder).path();
@@ -139,7 +157,11 @@ void CopyWorkingFolder(const QString &from, const QString &to)
     if (!::mkdtemp(name.data()))
         throw WriteFailure::error(QFile::decodeName(name), errno, QStringLiteral("modWorkingFolder_CopyWorkingFolder"));
     const QString copy = QFile::decodeName(name) + QLatin1Char('/');
-    const auto dropCopy = qScopeGuard([&copy] { QDir(copy).removeRecursively(); });
+    noteCopy(QFile::decodeName(name));
+    const auto dropCopy = qScopeGuard([&copy] {
+        if (QDir(copy).removeRecursively())
+            forgetCopy();
+    });
 
     try {
         QDirIterator it(from, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
@@ -172,6 +194,24 @@ void CopyWorkingFolder(const QString &from, const QString &to)
     checkPlaces(copy, target);
     putInPlace(copy, target, true);
     made.clear();
+}
+
+void RemoveCutCopy()
+{
+    const QVariant noted = Registry::read(Registry::Root::CurrentUser, kCopyKey, kCopyValue);
+    if (!noted.isValid())
+        return;
+    const QFileInfo copy(noted.toString());
+    // Only a folder the copy made is ever taken, by the name mkdtemp gave it.
+    static const QRegularExpression made(QStringLiteral("^~copy\\.[A-Za-z0-9]{6}$"));
+    if (!copy.isAbsolute() || !made.match(copy.fileName()).hasMatch()) {
+        forgetCopy();
+        return;
+    }
+    if (!QFileInfo(copy.path()).isDir())
+        return; // its target is not there now
+    if (copy.isSymLink() || !copy.isDir() || QDir(copy.filePath()).removeRecursively())
+        forgetCopy();
 }
 
 void CheckDatabases(const QString &folder)

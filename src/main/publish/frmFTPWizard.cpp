@@ -408,7 +408,9 @@ void frmFTPWizard::cmdNext_Click()
         [&] {
             QString address = m_txtWebsite->text();
             QString offer;
-            if (modFtpSites::TidyWebAddress(address, m_cboHost->currentText(), offer)) {
+            // A host the list holds already is not offered again, in any letter case.
+            if (modFtpSites::TidyWebAddress(address, m_cboHost->currentText(), offer)
+                && m_cboHost->findText(offer, Qt::MatchFixedString) < 0) {
                 // The first entry of a list would become the box's text: the host is only offered.
                 const QString typed = m_cboHost->currentText();
                 m_cboHost->addItem(offer);

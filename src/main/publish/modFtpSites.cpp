@@ -206,6 +206,9 @@ bool TidyWebAddress(QString &address, const QString &hostBoxText, QString &offer
         QString host = modExtLib::TextBefore(modExtLib::TextAfter(address, QStringLiteral("://")), QStringLiteral("/"));
         if (scheme == QLatin1String("ftp"))
             host.replace(QLatin1String("ftp"), QLatin1String("www"), Qt::CaseSensitive);
+        // An address without its host ("http://", as the wizard starts) offers no blank entry.
+        if (host.trimmed().isEmpty())
+            return false;
         offer = host;
         return true;
     }

@@ -63,7 +63,8 @@ QString RemoveFolderQuestion(int count);
 // The wizard's tidying of the web address on Next: "///" becomes "//"; an address without a
 // scheme gets "http://" in front. `offer` receives the host to add to the host list (for
 // http and ftp addresses while the host box is empty; an ftp address offers its host with
-// "ftp" made "www"); it is left alone when nothing is offered. Answers whether to offer.
+// "ftp" made "www"; never an empty host); it is left alone when nothing is offered. Answers
+// whether to offer.
 bool TidyWebAddress(QString &address, const QString &hostBoxText, QString &offer);
 
 

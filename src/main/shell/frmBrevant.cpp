@@ -13,6 +13,7 @@
 #include "main/ground/ButtonIcons.h"
 #include "main/ground/MyTab.h"
 #include "main/ground/clsViews.h"
+#include "main/ground/modWorkingFolder.h"
 #include "main/templates/clsPreview.h"
 #include "main/templates/ctlTemplate.h"
 #include "platform/BvnError.h"
@@ -23,6 +24,7 @@
 #include "platform/Twips.h"
 #include "platform/VBCompat.h"
 #include "shared/settings/ErrorTrap.h"
+#include "shared/settings/clsHandOverLock.h"
 #include "shared/settings/clsSettings.h"
 #include "shared/settings/modBrevant_Folders.h"
 #include "shared/settings/modBrevant_Upgrade.h"
@@ -58,6 +60,7 @@
 #include <QTreeWidget>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -350,7 +353,13 @@ frmBrevant::StartResult frmBrevant::Form_Load()
 
     const std::initializer_list<std::function<void()>> steps = {
         [&] { createFolders(); },
-        [&] { modHandOver::dropRecipientTemporaries(); },
+        [&] { removeHandOverLeftovers(); },
+        // A change of the working folder cut short left its copy in the folder it copied into;
+        // without the endpoint another window may be copying.
+        [&] {
+            if (m_endpoint)
+                modWorkingFolder::RemoveCutCopy();
+        },
         [&] { Views()->LoadViewItems(clsViews::viewFile(m_sWorkingFolder)); },
         [&] { openDatabases(); },
         [&] { modBrevant::UpgradeDatabase(); },
@@ -500,6 +509,24 @@ void frmBrevant::createFolders()
     const QString appData = modBrevant::GetFolder(modBrevant::AppDataFolder);
     modExtLib::CreateFolderPath(appData + QStringLiteral("Temp"));
     modExtLib::CreateFolderPath(appData + QStringLiteral("Brevant"));
+}
+
+void frmBrevant::removeHandOverLeftovers()
+{
+    // What a window, or response processing, ended inside the write of a file of the hand-over
+    // folder left there under the file's temporary name. Without the endpoint another window may
+    // be writing its own. The description's goes under the hand-over lock, under which it is
+    // written: while another program holds it, the next start or response processing takes it.
+    if (!m_endpoint)
+        return;
+    modHandOver::dropLeftBehind(modHandOver::Writer::MainWindow);
+    std::optional<clsHandOverLock> lock;
+    try {
+        lock.emplace(0);
+    } catch (const BvnError &) {
+        return; // held by another program, or its file cannot be made: nothing is written under it
+    }
+    modHandOver::dropLeftBehind(modHandOver::Writer::HandOverLock);
 }
 
 void frmBrevant::openDatabases()

@@ -615,6 +615,8 @@ public:
     void tellCutImports(qint64 importId = 0, const modMemberImport::LeftOut *leftOut = nullptr);
     // At the start: what an import that no longer runs left in the folders goes.
     void removeImportLeftovers();
+    // At the start: what a write cut short left in the hand-over folder goes.
+    void removeHandOverLeftovers();
     void cmdExportNever_Click();
     void lvwNever_ColumnClick(int index);
     void lvwNever_DblClick(const QPoint &at);

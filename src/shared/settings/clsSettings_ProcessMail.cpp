@@ -344,8 +344,9 @@ void settleStagedJobs(const Db &db)
     // A job whose placement was cut short between its renames is finished first: its recipients
     // in the hand-over folder are a job waiting.
     modHandOver::finishCutPlacement();
-    // A run cut off while it wrote a job left it under a temporary name.
-    modHandOver::dropStagedTemporaries();
+    // A run cut off while it wrote a job (staged, or its description in place) left it under a
+    // temporary name.
+    modHandOver::dropLeftBehind(modHandOver::Writer::HandOverLock);
     const QList<qint64> staged = modHandOver::stagedJobs();
     for (const auto &[job, list] : jobs) {
         // Nothing staged is left of a job put in place before its mark could go.

@@ -203,23 +203,6 @@ bool placeStagedJob(qint64 job, qint32 mailingListID)
     return true;
 }
 
-void dropStagedTemporaries()
-{
-    // WholeFile's temporary names: the staged name and six characters of mkostemp.
-    static const QRegularExpression name(QStringLiteral("^confirm[1-9][0-9]{0,17}\\.(pub|dat)\\.[A-Za-z0-9]{6}$"));
-    for (const QString &file : QDir(folder()).entryList(QDir::Files | QDir::Hidden))
-        if (name.match(file).hasMatch())
-            removeFile(folder() + file);
-}
-
-void dropRecipientTemporaries()
-{
-    // publish.dat and the delivery service's email.pvn, as a write cut short left them.
-    for (const QString &path : {publishDatPath(), emailPvnPath()})
-        for (const QString &file : WholeFile::leftBehind(path))
-            removeFile(file);
-}
-
 void dropStagedJob(qint64 job)
 {
     // The description first: a staged description without its recipients is always a job half

@@ -90,14 +90,22 @@ void dropStagedJob(qint64 job);
 // are publish.dat, its description still staged. True when a description was put beside them.
 // The caller holds the hand-over lock.
 bool finishCutPlacement();
-// Removes what a run cut off while staging a job left under a temporary name. The caller holds
-// the hand-over lock, under which alone a job is staged.
-void dropStagedTemporaries();
-
-// Removes the recipients of a mailing that a main window ended while it asked about it (its
-// Publish Summary box up) left under their temporary name. The caller is the one main window of
-// the data folder, at its start, when no other mailing's recipients are being written.
-void dropRecipientTemporaries();
+// What a program that ended while it wrote a file of the hand-over folder whole (WholeFile) left
+// there under the file's temporary name. Every file written whole into the folder is named here,
+// each with the writer that alone may take its leftovers away, where no write of it can be under
+// way:
+//   MainWindow    the one main window of the data folder, at its start: a mailing's recipients
+//                 (publish.dat, and email.pvn for the delivery service), its params.txt, the
+//                 member import's hand-over (~import.txt), the template wizard's page (~preview.htm)
+//   HandOverLock  whoever holds the hand-over lock, under which alone these are written: the job's
+//                 description (default.pub, by the main window and by response processing) and
+//                 response processing's staged jobs (confirm<job>.pub, confirm<job>.dat)
+//   Sender        the sender that holds its claim on the folder: the recipients it keeps of a job
+//                 it took (sending<n>.dat) and its note of the job's position (sending<n>.pos)
+// A file in place is never taken, nor the temporary of a file of another name.
+enum class Writer { MainWindow, HandOverLock, Sender };
+QStringList leftBehind(Writer writer);
+void dropLeftBehind(Writer writer);
 
 // A custom line (without its CR LF): every line break in the text and the HTML (CR LF, CR, LF)
 // becomes Chr(0), which the sender reads as CR LF. A field

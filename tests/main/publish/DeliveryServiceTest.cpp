@@ -37,13 +37,7 @@ protected:
         Registry::write(Registry::Root::CurrentUser, QStringLiteral("Software\\BVN\\2.0\\Settings"), QStringLiteral("PVNAddress"),
                         service.url(QString()), Registry::String);
         installStandInSender(); // its absence would stop the mailing first
-        clsSettings account;
-        account.setWorkingFolder(w->m_sWorkingFolder);
-        account.setPVN_ID(4);
-        account.m_sPVNAccountName = QStringLiteral("club");
-        account.m_sPVNPassword = QStringLiteral("pw");
-        account.SavePVNAccount();
-        useAccount(4);
+        sendThroughTheService(4);
         addMember(QStringLiteral("ann@example.org"), 0, 0, {{QStringLiteral("FirstName"), QStringLiteral("Ann")}});
         db().add(QStringLiteral("MergeDefault"), {{QStringLiteral("TemplateID"), templateOf()},
                                                   {QStringLiteral("MergeDefaultField"), QStringLiteral("LastName")},
@@ -61,14 +55,6 @@ protected:
         chooseRecipients("cboPublishGroup", QStringLiteral("All Members"));
     }
 
-    void useAccount(qint32 pvnId)
-    {
-        saveList(list, [&](clsSettings &s) {
-            s.m_lSendingMode = 2;
-            s.m_lMailingList_PVN_ID = pvnId;
-            s.m_sPVNEmail = QStringLiteral("news@example.org");
-        });
-    }
     qint32 templateOf() const
     {
         return db().scalar(QStringLiteral("SELECT TemplateID FROM Issue WHERE IssueID = ?"), {issue}).toInt();

@@ -6,8 +6,12 @@
 
 #include "PublishFixture.h"
 
+#include "main/members/modMemberImport.h"
+#include "main/templates/clsPreview.h"
 #include "platform/StopPoint.h"
 #include "platform/net/MailMessage.h"
+#include "shared/settings/clsHandOverLock.h"
+#include "shared/settings/modBrevant_Folders.h"
 #include "support/ChildTest.h"
 #include "support/ProcessStop.h"
 
@@ -31,13 +35,9 @@ class HandOverKillChild : public PublishTest
 protected:
     void SetUp() override
     {
-        const QString home = qEnvironmentVariable(kHomeVariable);
-        if (home.isEmpty()) {
-            BrevantTest::SetUp(); // run on its own it has nothing to do
+        if (!setUpAsChild(kHomeVariable))
             return;
-        }
-        qputenv("BREVANT_HOME", home.toLocal8Bit());
-        Folders::overrideProgramFolder(home + QStringLiteral("program"));
+        Folders::overrideProgramFolder(qEnvironmentVariable(kHomeVariable) + QStringLiteral("program"));
         PublishTest::SetUp();
     }
 };
@@ -95,18 +95,26 @@ protected:
         modHandOver::writeDefaultPub(autumnJob);
     }
 
-    // The real sender on what the hand-over folder holds; the boxes it showed.
-    QStringList runSender()
+    static QString boxLog() { return TestEnvironment::home() + QStringLiteral("boxes.txt"); }
+    // The real sender started on what the hand-over folder holds, stopped at `stopAt` when given.
+    static void startSender(QProcess &p, const char *stopAt = nullptr)
     {
-        const QString boxLog = TestEnvironment::home() + QStringLiteral("boxes.txt");
-        QFile::remove(boxLog);
-        QProcess p;
+        QFile::remove(boxLog());
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("BREVANT_HOME"), QDir(TestEnvironment::home()).absolutePath());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("BREVANT_BOX_LOG"), boxLog);
+        env.insert(QStringLiteral("BREVANT_BOX_LOG"), boxLog());
+        if (stopAt)
+            env.insert(ProcessStop::variable(), QString::fromLatin1(stopAt));
         p.setProcessEnvironment(env);
         p.start(Folders::resourceFolder() + QStringLiteral("Brevsend"), {});
+    }
+    // The real sender on what the hand-over folder holds, to its end; the boxes it showed.
+    QStringList runSender()
+    {
+        const QString boxLog = HandOverKill::boxLog();
+        QProcess p;
+        startSender(p);
         EXPECT_TRUE(p.waitForFinished(60000));
         QStringList shown = QString::fromUtf8(readFile(boxLog)).split(u'\n');
         shown.removeAll(QString());
@@ -213,3 +221,168 @@ TEST_F(HandOverKill, WhateverMomentItIsKilledAtEachMemberGetsTheIssueTheRecordsN
         EXPECT_EQ(got.keys(), c.got.isEmpty() ? QStringList() : kMembers);
     }
 }
+
+// ---- A kill inside the write of a file of the hand-over folder ----
+//
+// Every file written whole into the hand-over folder, each written by the program that writes it
+// and killed inside that write: the next start of the program that may take its temporary away
+// does, and everything in place stays, a mailing waiting whole among it.
+
+namespace {
+
+// What the child writes when it does not publish (its moment is "whole-file-<file name>").
+const char *const kWriteVariable = "BVN_HANDOVER_KILL_WRITE";
+
+struct KilledWrite {
+    const char *name;
+    enum How {
+        Publishes,      // the main window publishes the issue, its list sending by SMTP
+        PublishesByTheService, // the same, its list sending through the delivery service
+        Writes,         // the child writes the file as its program does (kWriteVariable)
+        Sends,          // the real sender takes the Autumn mailing
+    } how;
+    const char *file; // the file whose write is killed
+    const char *write; // what the child writes, for Writes; for Sends, a line it leaves out
+    const char *left;  // the hand-over folder after the kill, temporary names as NAME.XXXXXX
+    const char *kept;  // after the next start of the one that takes the temporary away
+};
+void PrintTo(const KilledWrite &write, std::ostream *os)
+{
+    *os << write.name;
+}
+const KilledWrite kKilledWrites[] = {
+    // The Autumn mailing waits whole (default.pub, publish.dat) in every case but the first two,
+    // where the main window would replace it, and the last two, where the sender takes it.
+    {"TheRecipientsOfAMailing", KilledWrite::Publishes, "publish.dat", nullptr, "publish.dat.XXXXXX", ""},
+    {"TheDescriptionOfAMailing", KilledWrite::Publishes, "default.pub", nullptr, "default.pub.XXXXXX publish.dat",
+     "publish.dat"}, // the recipients alone: a mailing the sender keeps and tells
+    {"TheRecipientsForTheDeliveryService", KilledWrite::PublishesByTheService, "email.pvn", nullptr,
+     "default.pub email.pvn.XXXXXX publish.dat", "default.pub publish.dat"},
+    {"TheParametersForTheDeliveryService", KilledWrite::PublishesByTheService, "params.txt", nullptr,
+     "default.pub email.pvn params.txt.XXXXXX publish.dat", "default.pub email.pvn publish.dat"},
+    {"TheRecipientsOfStagedConfirmations", KilledWrite::Writes, "confirm7.dat", "stage",
+     "confirm7.dat.XXXXXX default.pub publish.dat", "default.pub publish.dat"},
+    {"TheDescriptionOfStagedConfirmations", KilledWrite::Writes, "confirm7.pub", "stage",
+     "confirm7.dat confirm7.pub.XXXXXX default.pub publish.dat",
+     "confirm7.dat default.pub publish.dat"}, // staged without a mark: response processing drops it
+    {"TheImportsHandOver", KilledWrite::Writes, "~import.txt", "import", "default.pub publish.dat ~import.txt.XXXXXX",
+     "default.pub publish.dat"},
+    {"TheTemplateWizardsPage", KilledWrite::Writes, "~preview.htm", "preview",
+     "default.pub publish.dat ~preview.htm.XXXXXX", "default.pub publish.dat"},
+    {"TheSendersNoteOfAJobItTakes", KilledWrite::Sends, "sending.pos", nullptr,
+     "default.pub sending.dat sending.pos.XXXXXX", ""},
+    {"TheRestOfAJobTheSenderKeeps", KilledWrite::Sends, "sending.dat", "not-an-address",
+     "sending.dat sending.dat.XXXXXX sending.pos sending.pub", ""},
+};
+
+// The files of the hand-over folder, temporary names as NAME.XXXXXX, the locks and the sender's
+// own records of a run (its journal and report) aside, in order.
+QString handOverFiles()
+{
+    static const QRegularExpression temporary(QStringLiteral("^(.+)\\.[A-Za-z0-9]{6}$"));
+    static const QStringList records{QStringLiteral("sending.jnl"), QStringLiteral("email_errors.txt")};
+    QStringList names;
+    for (QString name : QDir(modHandOver::folder()).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (name.endsWith(QLatin1String(".lock")) || records.contains(name))
+            continue;
+        const QRegularExpressionMatch m = temporary.match(name);
+        if (m.hasMatch() && m.captured(1).contains(QLatin1Char('.')))
+            name = m.captured(1) + QStringLiteral(".XXXXXX");
+        names << name;
+    }
+    names.sort();
+    return names.join(QLatin1Char(' '));
+}
+
+class HandOverLeftovers : public HandOverKill, public ::testing::WithParamInterface<KilledWrite>
+{
+protected:
+    // The temporary of the file's write is there, its writer stopped inside it.
+    static bool temporaryThere(const QString &file)
+    {
+        return QTest::qWaitFor([&] {
+            return handOverFiles().split(QLatin1Char(' ')).contains(file + QStringLiteral(".XXXXXX"));
+        }, 10000);
+    }
+};
+
+}
+
+TEST_F(HandOverKillChild, WritesOneFile)
+{
+    const QString what = qEnvironmentVariable(kWriteVariable);
+    if (qEnvironmentVariableIsEmpty(kHomeVariable) || what.isEmpty())
+        GTEST_SKIP() << "the child side of HandOverLeftovers";
+    if (what == QLatin1String("stage")) {
+        // Response processing stages its confirmations under the hand-over lock.
+        clsHandOverLock lock;
+        modHandOver::stageConfirmationJob(7, list, {modHandOver::customLine(QStringLiteral("m1@example.org"),
+                                                                            QStringLiteral("Welcome"), QString(),
+                                                                            QStringLiteral("Welcome"))});
+    } else if (what == QLatin1String("import")) {
+        modMemberImport::WriteHandOver(QStringLiteral("m1@example.org\r\n"));
+    } else if (what == QLatin1String("preview")) {
+        clsPreview().BuildTemplate(modBrevant::GetFolder(modBrevant::HandOverFolder) + QStringLiteral("~preview.htm"));
+    }
+    ADD_FAILURE() << "the write of " << what.toStdString() << " came to its end";
+}
+
+TEST_P(HandOverLeftovers, TheNextStartTakesAwayWhatAKillInsideTheWriteLeft)
+{
+    const KilledWrite &c = GetParam();
+    const bool publishes = c.how == KilledWrite::Publishes || c.how == KilledWrite::PublishesByTheService;
+    if (c.how == KilledWrite::PublishesByTheService)
+        sendThroughTheService(4);
+    if (c.how != KilledWrite::Publishes)
+        handOverAutumn();
+    if (c.how == KilledWrite::Sends && c.write) {
+        QFile dat(modHandOver::publishDatPath());
+        ASSERT_TRUE(dat.open(QIODevice::Append));
+        dat.write(modHandOver::ordinaryLine(autumn, QLatin1String(c.write)).toUtf8() + "\r\n");
+    }
+    const QByteArray waitingPub = readFile(modHandOver::defaultPubPath());
+    const QByteArray waitingDat = readFile(modHandOver::publishDatPath());
+    const QString moment = QStringLiteral("whole-file-") + QLatin1String(c.file);
+    const qsizetype before = smtp.messages().size();
+    close(w);
+
+    QProcess writer;
+    if (c.how == KilledWrite::Sends) {
+        startSender(writer, moment.toLatin1().constData());
+    } else {
+        std::vector<std::pair<const char *, QString>> env{{kHomeVariable, TestEnvironment::home()},
+                                                          {"BREVANT_STOP_AT", moment}};
+        if (!publishes)
+            env.push_back({kWriteVariable, QLatin1String(c.write)});
+        ASSERT_TRUE(ChildTest::start(writer, publishes ? QStringLiteral("HandOverKillChild.PublishesTheIssue")
+                                                       : QStringLiteral("HandOverKillChild.WritesOneFile"),
+                                     env));
+    }
+    ASSERT_TRUE(ProcessStop::waitForStop(writer)) << c.file;
+    ASSERT_TRUE(temporaryThere(QLatin1String(c.file))) << handOverFiles().toStdString();
+    ProcessStop::killNow(writer);
+    EXPECT_EQ(handOverFiles().toStdString(), c.left);
+
+    w = start();
+    if (c.how == KilledWrite::Sends) {
+        // The window's start leaves the sender's files: a sender may be writing them.
+        EXPECT_EQ(handOverFiles().toStdString(), c.left);
+        runSender();
+        EXPECT_TRUE(senderEnded());
+        // The mailing the killed sender took goes out whole, once to each member.
+        QStringList got;
+        for (const SmtpServer::Message &m : smtp.messages().mid(before)) {
+            EXPECT_EQ(MailMessage::parse(m.data).subject(), QStringLiteral("Autumn news"));
+            got << m.recipients;
+        }
+        got.sort();
+        EXPECT_EQ(got, kMembers);
+    } else if (c.how != KilledWrite::Publishes) {
+        EXPECT_EQ(readFile(modHandOver::defaultPubPath()), waitingPub) << "the waiting mailing's description";
+        EXPECT_EQ(readFile(modHandOver::publishDatPath()), waitingDat) << "the waiting mailing's recipients";
+    }
+    EXPECT_EQ(handOverFiles().toStdString(), c.kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, HandOverLeftovers, ::testing::ValuesIn(kKilledWrites),
+                         [](const ::testing::TestParamInfo<KilledWrite> &info) { return std::string(info.param.name); });

@@ -128,6 +128,27 @@ protected:
         });
     }
 
+    // The delivery-service account `pvnId` ("club"), and the list sending through it.
+    void sendThroughTheService(qint32 pvnId)
+    {
+        clsSettings account;
+        account.setWorkingFolder(w->m_sWorkingFolder);
+        account.setPVN_ID(pvnId);
+        account.m_sPVNAccountName = QStringLiteral("club");
+        account.m_sPVNPassword = QStringLiteral("pw");
+        account.SavePVNAccount();
+        useAccount(pvnId);
+    }
+    // The list sends through the delivery service with the account `pvnId`.
+    void useAccount(qint32 pvnId)
+    {
+        saveList(list, [&](clsSettings &s) {
+            s.m_lSendingMode = 2;
+            s.m_lMailingList_PVN_ID = pvnId;
+            s.m_sPVNEmail = QStringLiteral("news@example.org");
+        });
+    }
+
     qint32 addMember(const QString &email, qint32 status = 0, qint32 listId = 0, const Db::Values &more = {})
     {
         Db::Values values{{QStringLiteral("MailingListID"), listId ? listId : list},

@@ -156,7 +156,7 @@ TEST_F(Wizard, EnterMovesOnePageFromEveryField)
     EXPECT_EQ(w->page(), frmFTPWizard::HostPage);
     QTest::keyClick(host()->lineEdit(), Qt::Key_Return);
     EXPECT_EQ(w->page(), frmFTPWizard::LoginPage);
-    EXPECT_EQ(host()->count(), 4); // one offer per Next: Enter in the box added no entry of its own
+    EXPECT_EQ(offered(), QStringList()); // Enter in the box added no entry of its own, "http://" none
     QTest::keyClick(box("txtLogin"), Qt::Key_Return);
     QTest::keyClick(box("txtHomePageFolder"), Qt::Key_Return);
     EXPECT_EQ(w->page(), frmFTPWizard::FinishPage);
@@ -167,18 +167,19 @@ TEST_F(Wizard, EnterMovesOnePageFromEveryField)
 TEST_F(Wizard, NextTidiesTheAddressAndOffersItsHost)
 {
     open();
-    next(2); // the starting "http://" offers an empty entry on each press
-    EXPECT_EQ(offered(), QStringList({"", ""}));
+    next(2); // the starting "http://" has no host to offer
+    EXPECT_EQ(offered(), QStringList());
     box("txtWebsite")->setText(QStringLiteral("www.example.com"));
     next();
     EXPECT_EQ(box("txtWebsite")->text(), QStringLiteral("http://www.example.com"));
-    EXPECT_EQ(offered().size(), 2); // the address was only mended on this press
+    EXPECT_EQ(offered(), QStringList()); // the address was only mended on this press
     next();
-    EXPECT_EQ(offered().last(), QStringLiteral("www.example.com"));
+    EXPECT_EQ(offered(), QStringList{QStringLiteral("www.example.com")});
     EXPECT_EQ(host()->currentText(), QString()); // offered, never filled in
+    box("txtWebsite")->setText(QStringLiteral("http://other.example.com"));
     host()->setEditText(QStringLiteral("ftp.example.com"));
     next();
-    EXPECT_EQ(offered().size(), 3); // a host box with text gets no offer
+    EXPECT_EQ(offered().size(), 1); // a host box with text gets no offer
 }
 
 // A host offered into an empty list stays an entry: the box keeps what the user left in it.
@@ -198,8 +199,47 @@ TEST_F(Wizard, TheFirstOfferLeavesTheHostBoxEmpty)
         EXPECT_EQ(host()->currentText(), QString());
         EXPECT_EQ(host()->currentIndex(), -1);
         next();
-        EXPECT_EQ(offered().size(), 2) << "still empty: offered again";
+        EXPECT_EQ(offered().size(), 1) << "still empty, but the list holds it already";
         EXPECT_EQ(host()->currentText(), QString());
+    }
+}
+
+// Going through the whole wizard, back and on again, the host list holds each host offered once
+// and never a blank entry.
+TEST_F(Wizard, TheHostListGetsNoBlankEntryNorTheSameHostTwice)
+{
+    const struct {
+        const char *address;
+        const char *typedLater; // typed over the address on its page, when given
+        QStringList offered;
+        const char *why;
+    } cases[] = {
+        {"http://", nullptr, {}, "the starting text has no host"},
+        {"http:///", nullptr, {}, "mended to the starting text"},
+        {"http://www.example.com/news", nullptr, {"www.example.com"}, "offered on the first Next only"},
+        {"ftp://ftp.example.com/", nullptr, {"www.example.com"}, "an ftp address as its www host, once"},
+        {"www.example.com", nullptr, {"www.example.com"}, "mended on one Next, offered on the next"},
+        {"https://www.example.com", nullptr, {}, "another scheme offers nothing"},
+        {"http://www.example.com", "http://WWW.Example.COM/", {"www.example.com"},
+         "the same host in other letters is the same host"},
+        {"http://www.example.com", "http://home.example.net/~club", {"www.example.com", "home.example.net"},
+         "another host is offered beside the first"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        w = std::make_unique<frmFTPWizard>();
+        w->URL = QLatin1String(c.address);
+        open();
+        next(2); // the web address page
+        if (c.typedLater)
+            box("txtWebsite")->setText(QLatin1String(c.typedLater));
+        next(4); // the completed page
+        ASSERT_EQ(w->page(), frmFTPWizard::FinishPage);
+        for (int i = 0; i < 6; ++i)
+            w->cmdBack_Click();
+        next(6);
+        EXPECT_EQ(offered(), c.offered);
+        EXPECT_EQ(host()->currentText(), QString()); // offered, never filled in
     }
 }
 

@@ -46,6 +46,21 @@ protected:
         frmBrevant::setQuotationFile(QString());
     }
 
+    // The child side of a test that starts this program again on its own data folder
+    // (support/ChildTest.h): BREVANT_HOME becomes the folder the test gave in `variable`, and the
+    // child's fixture goes on with its own set-up. False when none was given: run on its own, the
+    // child has nothing to do, and only this base is set up.
+    bool setUpAsChild(const char *variable)
+    {
+        const QString home = qEnvironmentVariable(variable);
+        if (home.isEmpty()) {
+            BrevantTest::SetUp();
+            return false;
+        }
+        qputenv("BREVANT_HOME", home.toLocal8Bit());
+        return true;
+    }
+
     QVariant answer(const MessageBox::Request &r)
     {
         seen.push_back(r);

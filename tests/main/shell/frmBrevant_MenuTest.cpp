@@ -3,17 +3,23 @@
 #include "main/ground/MyTab.h"
 #include "main/ground/PictureBox.h"
 #include "platform/Clock.h"
+#include "support/ChildTest.h"
+#include "support/ProcessStop.h"
 #include "support/SmallDisk.h"
 
 #include <QAction>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProcess>
+#include <QThread>
 
 #include <algorithm>
+#include <csignal>
 #include <vector>
 
 namespace {
@@ -457,3 +463,139 @@ TEST_P(WorkingFolderOntoAFullDisk, NothingOfTheCopyStaysAndTheProgramStaysOpen)
 
 INSTANTIATE_TEST_SUITE_P(Answers, WorkingFolderOntoAFullDisk, ::testing::ValuesIn(kFailedCopies),
                          [](const ::testing::TestParamInfo<FailedCopy> &info) { return std::string(info.param.name); });
+
+// ---- A change of the working folder killed in the middle of its copy ----
+
+namespace {
+
+// What the child changing the working folder is given: the test's BREVANT_HOME and the target.
+const char *const kCopyKillHome = "BVN_WORKING_FOLDER_KILL_HOME";
+const char *const kCopyKillTarget = "BVN_WORKING_FOLDER_KILL_TARGET";
+
+// The main window on the data folder of the test that started it, changing its working folder.
+class WorkingFolderKillChild : public WorkingFolder
+{
+protected:
+    void SetUp() override
+    {
+        if (setUpAsChild(kCopyKillHome))
+            WorkingFolder::SetUp();
+    }
+};
+
+struct CutCopyRoad {
+    const char *name;
+    bool targetAway; // the target's disk is not there at the next start, and back for the change
+};
+void PrintTo(const CutCopyRoad &road, std::ostream *os)
+{
+    *os << road.name;
+}
+const CutCopyRoad kCutCopyRoads[] = {
+    {"TheNextStart", false},
+    {"TheNextChangeOntoTheSameTarget", true},
+};
+
+class WorkingFolderKilledInItsCopy : public WorkingFolder, public ::testing::WithParamInterface<CutCopyRoad>
+{
+protected:
+    static void writeFile(const QString &path, const QByteArray &bytes)
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+        f.write(bytes);
+    }
+
+    // The file of the copy under way in `target` once it has grown, waited for while the child
+    // runs; empty when none came.
+    static QString growingCopy(const QString &target, const QStringList &mine, qint64 pid)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 60000 && ::kill(pid_t(pid), 0) == 0) {
+            for (const QString &folder : QDir(target).entryList({QStringLiteral("~copy.*")}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot)) {
+                if (mine.contains(folder + QLatin1Char('/')))
+                    continue;
+                const QDir cache(target + QLatin1Char('/') + folder + QStringLiteral("/Cache"));
+                for (const QFileInfo &file : cache.entryInfoList({QStringLiteral("large.bin.*")}, QDir::Files | QDir::Hidden))
+                    if (file.size() > 0)
+                        return target + QLatin1Char('/') + folder;
+            }
+            QThread::usleep(500);
+        }
+        return QString();
+    }
+};
+
+}
+
+TEST_F(WorkingFolderKillChild, ChangesTheWorkingFolder)
+{
+    if (qEnvironmentVariableIsEmpty(kCopyKillHome))
+        GTEST_SKIP() << "the child side of WorkingFolderKilledInItsCopy";
+    answer(0, qEnvironmentVariable(kCopyKillTarget));
+    w->mnuChangeWorkingFolder_Click();
+    ADD_FAILURE() << "the copy came to its end";
+}
+
+// The copy's own folder, with what it had written of the working folder (a large file among it),
+// goes at the next start, or at the next change onto the same target when the start could not
+// reach it; the user's own files there stay, also those named as the copy's folder is.
+TEST_P(WorkingFolderKilledInItsCopy, LeavesNothingOfItsCopyInTheTarget)
+{
+    const CutCopyRoad &road = GetParam();
+    QFile large(w->m_sWorkingFolder + QStringLiteral("Cache/large.bin"));
+    ASSERT_TRUE(large.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(large.resize(128 * 1024 * 1024)); // a copy long enough to be seen growing
+    large.close();
+    const QString disk = TestEnvironment::home() + QStringLiteral("disk");
+    const QString target = disk + QStringLiteral("/elsewhere");
+    ASSERT_TRUE(QDir().mkpath(target + QStringLiteral("/~copy.Ab12Cd")));
+    writeFile(target + QStringLiteral("/~copy.Ab12Cd/mine.txt"), "the user's own, in a folder named as the copy's");
+    writeFile(target + QStringLiteral("/~copy.Zz99Yy"), "the user's own, a file named as the copy's folder");
+    writeFile(target + QStringLiteral("/notes.txt"), "the user's own");
+    const QStringList mine = contents(target);
+    close(w);
+
+    QProcess changing;
+    ASSERT_TRUE(ChildTest::start(changing, QStringLiteral("WorkingFolderKillChild.ChangesTheWorkingFolder"),
+                                 {{kCopyKillHome, TestEnvironment::home()}, {kCopyKillTarget, target}}));
+    const QString copy = growingCopy(target, mine, changing.processId());
+    ASSERT_FALSE(copy.isEmpty()) << "no copy was seen growing";
+    ProcessStop::killNow(changing);
+    const QStringList left = contents(target);
+    ASSERT_NE(left, mine);
+
+    if (road.targetAway)
+        ASSERT_TRUE(QDir().rename(disk, disk + QStringLiteral("-away")));
+    w = start();
+    if (road.targetAway) {
+        ASSERT_TRUE(QDir().rename(disk + QStringLiteral("-away"), disk));
+        EXPECT_EQ(contents(target), left) << "the start could not reach the target";
+    } else {
+        EXPECT_EQ(contents(target), mine);
+    }
+
+    answer(0, target);
+    expect(QStringLiteral("Brevant will now close. You can then re-open Brevant to take advantage of the new settings."),
+           int(MessageBox::OK));
+    w->mnuChangeWorkingFolder_Click();
+    EXPECT_TRUE(w->hasEnded());
+    EXPECT_EQ(databaseFolder(), target);
+    // The working folder's files and the user's own, nothing of the copy cut short.
+    const QStringList now = contents(target);
+    QStringList gone;
+    for (const QString &entry : mine)
+        if (!now.contains(entry))
+            gone << entry;
+    EXPECT_EQ(gone, QStringList());
+    EXPECT_TRUE(now.contains(QStringLiteral("Cache/large.bin %1").arg(128 * 1024 * 1024)));
+    QStringList ofACopy;
+    for (const QString &entry : now)
+        if (entry.startsWith(QLatin1String("~copy.")) && !mine.contains(entry))
+            ofACopy << entry;
+    EXPECT_EQ(ofACopy, QStringList()) << "the copy cut short was " << QFileInfo(copy).fileName().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, WorkingFolderKilledInItsCopy, ::testing::ValuesIn(kCutCopyRoads),
+                         [](const ::testing::TestParamInfo<CutCopyRoad> &info) { return std::string(info.param.name); });
