@@ -144,3 +144,14 @@ QString WholeFile::writtenAs(const QString &name)
     const QRegularExpressionMatch m = temporary.match(name);
     return m.hasMatch() ? m.captured(1) : QString();
 }
+
+QStringList WholeFile::leftBehind(const QString &path)
+{
+    const QFileInfo file(path);
+    const QDir folder = file.absoluteDir();
+    QStringList found;
+    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (writtenAs(name) == file.fileName())
+            found << folder.filePath(name);
+    return found;
+}

@@ -56,6 +56,8 @@ public:
     // file named `name` is the temporary of ("publish.dat" for "publish.dat.Ab12Cd"), empty when
     // the name is no such temporary's.
     static QString writtenAs(const QString &name);
+    // The temporary files of writes of `path` that never came to their commit, beside it.
+    static QStringList leftBehind(const QString &path);
 
 protected:
     qint64 readData(char *data, qint64 maxSize) override;

@@ -1,6 +1,8 @@
 // What a member import leaves in the folders while it runs, taken away once no import runs.
 #include "main/members/modMemberImport.h"
 
+#include "platform/WholeFile.h"
+
 #include <QFile>
 
 namespace modMemberImport {
