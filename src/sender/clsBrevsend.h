@@ -48,13 +48,14 @@ public:
     // show itself (showRequested) before anything is read.
     void Form_Load();
 
-    // The user's requests. Stop (and SIGTERM, which the program takes as Stop) acts within a
-    // second or two whatever the mail server does: a wait on the server still under way then is
-    // given up, and the rest of the mailing is kept.
+    // The user's requests. Stop (and SIGTERM, SIGINT or SIGHUP, which the program takes as Stop)
+    // acts within a second or two whatever the mail server does: a wait on the server still under
+    // way then is given up, and the rest of the mailing is kept.
     void cmdStop_Click();
-    // SIGTERM (a log-out, a shutdown): the run ends as Stop ends it, also while one of its boxes
-    // waits for an answer: the box closes with the answer that keeps the mailing, no box after it
-    // waits, and the window closes once the procedure under way has returned, however it left.
+    // SIGTERM, SIGINT or SIGHUP (a log-out, a shutdown, Ctrl+C or the closed terminal of a start
+    // from a terminal): the run ends as Stop ends it, also while one of its boxes waits for an
+    // answer: the box closes with the answer that keeps the mailing, no box after it waits, and
+    // the window closes once the procedure under way has returned, however it left.
     void endForTermination();
     // A close of the window, whoever starts it. Returns false when the close is refused: the
     // user's close while the run goes on only asks the run to stop.
@@ -347,7 +348,7 @@ private:
     QTimer m_stopTimer; // from a stop to the moment a wait on the server is given up
     bool m_waitsGivenUp = false; // that moment has come: waits on the server and the database end
     int m_working = 0;  // procedures of the run under way (a close then only asks it to stop)
-    bool m_terminated = false; // SIGTERM came: the run ends as soon as no procedure is under way
+    bool m_terminated = false; // a signal to end came: the run ends as soon as no procedure is under way
     bool m_unloading = false;  // Form_Unload is under way
 
     // Window state

@@ -1,7 +1,7 @@
-// The sender's run ends at a stop (Stop, SIGTERM at a log-out) within a moment, whatever it
-// waits for: another program that holds bvn.mdb far longer than that, or a row tried again on a
-// full disk. The mailing is kept as any stop keeps it, and the next start finishes it, each
-// member once.
+// The sender's run ends at a stop (Stop, SIGTERM at a log-out, SIGINT or SIGHUP from the terminal
+// it was started from) within a moment, whatever it waits for: the answer to the message on the
+// wire, another program that holds bvn.mdb far longer than that, or a row tried again on a full
+// disk. The mailing is kept as any stop keeps it, and the next start finishes it, each member once.
 
 #include "BrevsendProgram.h"
 
@@ -185,6 +185,66 @@ TEST_F(SenderEndToEnd, StopWhileAnotherProgramHoldsTheDatabaseEndsTheRunAtOnce)
         EXPECT_EQ(sorted(recipientsOf(server.messages().mid(before))), sorted(members)) << "each member once";
         EXPECT_EQ(sorted(issueMembers()), rowsOf(members)) << "one row each";
         EXPECT_FALSE(clsSenderJob::waiting());
+    }
+}
+
+// A log-out (SIGTERM), Ctrl+C in the terminal the sender was started from (SIGINT) and that
+// terminal closed (SIGHUP) each ask the sender to end, and each is a stop: sent while the server
+// holds its answer to m1's message, the message on the wire is answered and recorded, the run ends
+// in order without a box, and the next start sends the rest. Every member gets the mailing once
+// and is recorded once, the runs' Session rows count every message, and no member is named as
+// one whose message may not have arrived.
+TEST_F(BrevsendProgram, EachSignalThatAsksTheSenderToEndIsAStop)
+{
+    for (const QString &m : kMembers)
+        addMember(1, m);
+    struct Case {
+        const char *name;
+        int signal;
+    };
+    const Case cases[] = {
+        {"SIGTERM, a log-out", SIGTERM},
+        {"SIGINT, Ctrl+C in the terminal it was started from", SIGINT},
+        {"SIGHUP, that terminal closed", SIGHUP},
+    };
+    const QString errorFile = dataFolder() + "email_errors.dat";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        clearHandOverFolder();
+        db.exec("DELETE FROM [IssueMember]");
+        db.exec("DELETE FROM [Session]");
+        SmtpServer server;
+        SmtpServer::Options options;
+        options.holds = {"m1@example.org"};
+        ASSERT_TRUE(server.start(options)) << server.errorString().toStdString();
+        setList(server.port());
+        writeJob(job, lines(7, kMembers));
+
+        QProcess p;
+        start(p);
+        ASSERT_TRUE(waitWhileRunning(p, [&] { return server.conversation().join('\n').contains("held m1@example.org"); }))
+            << "m1's message has come whole to the server";
+        ::kill(pid_t(p.processId()), c.signal);
+        server.release();
+        ASSERT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << "the signal itself ended the program";
+        EXPECT_EQ(p.exitCode(), 0) << "a stopped run is no failure";
+        EXPECT_TRUE(boxes().isEmpty()) << boxes().join('\n').toStdString();
+        EXPECT_TRUE(issueMembers().contains("7 m1@example.org")) << "the message on the wire is answered and recorded";
+        EXPECT_TRUE(clsSenderJob::waiting()) << "the rest of the mailing is kept";
+
+        EXPECT_TRUE(runToTheEnd().isEmpty());
+        EXPECT_FALSE(clsSenderJob::waiting());
+        EXPECT_EQ(sorted(recipientsOf(server.messages())), sorted(kMembers)) << "each member once";
+        EXPECT_EQ(sorted(issueMembers()), rowsOf(kMembers)) << "recorded once each";
+        const QStringList runs = sessions();
+        EXPECT_EQ(runs.size(), 2) << runs.join(", ").toStdString();
+        int sent = 0;
+        for (const QString &run : runs)
+            sent += run.section(' ', 1, 1).toInt();
+        EXPECT_EQ(sent, kMembers.size()) << runs.join(", ").toStdString();
+        const QString errors = QString::fromUtf8(TestEnvironment::readFile(errorFile));
+        EXPECT_FALSE(errors.contains("Delivery uncertain")) << errors.toStdString();
     }
 }
 
