@@ -60,8 +60,9 @@ void clsSenderData::fail(const QSqlQuery &q, const QString &what) const
 void clsSenderData::open(const QString &path)
 {
     close();
-    // A file that is no main database is left as it is, and said so.
-    modDatabaseCheck::CheckDatabaseFile(path, true);
+    // A file that is no main database is left as it is, and said so. The look waits for another
+    // program that holds the file as the writes do: a stop reaches the run meanwhile.
+    modDatabaseCheck::CheckDatabaseFile(path, true, m_keepWaiting);
     // The main program writes members and issues in batches of its own; the record of a message
     // that went out waits for such a batch to end rather than fail beside it.
     Db::OpenOptions options = Db::OpenOptions::background();

@@ -35,8 +35,8 @@ public:
 
     // Opens bvn.mdb shared for reading and writing. Throws BvnError.
     void open(const QString &path);
-    // Asked while a write waits for another program's (Db::OpenOptions::keepWaiting), from the
-    // next open on.
+    // Asked while a write, or the open's look at the file, waits for another program
+    // (Db::OpenOptions::keepWaiting), from the next open on.
     void setKeepWaiting(std::function<bool()> keepWaiting) { m_keepWaiting = std::move(keepWaiting); }
     void close();
     bool isOpen() const;

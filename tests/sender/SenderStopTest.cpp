@@ -8,13 +8,19 @@
 #include "platform/MessageBox.h"
 #include "sender/frmBrevsend.h"
 
+#include <QElapsedTimer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
 #include <csignal>
+#include <optional>
 
 namespace {
+
+// How long a stop may take to end the run when it gives a wait up at the end of its grace
+// (1.5 s): the grace, the closing and the end of the program, on a machine busy with other tests.
+constexpr qint64 kGraceEndsWithinMs = 2500;
 
 // A write transaction on bvn.mdb held by a connection of the test's own, as another program
 // holds the file for its long work (a backup, a long import), until the test lets it go.
@@ -39,6 +45,42 @@ private:
     Db m_db;
 };
 
+// Another program that keeps bvn.mdb to itself once it has written to it (locking_mode=EXCLUSIVE),
+// readers too, until it ends: the sqlite3 shell, left open at its prompt.
+class ExclusiveHolder
+{
+public:
+    explicit ExclusiveHolder(const QString &path)
+    {
+        m_shell.start(QStringLiteral("sqlite3"), {path});
+        m_shell.write("SELECT count(*) FROM [Member];\n"
+                      "PRAGMA locking_mode=EXCLUSIVE;\n"
+                      "BEGIN IMMEDIATE;\n"
+                      "UPDATE [Member] SET [Email] = [Email];\n"
+                      "COMMIT;\n"
+                      "SELECT 'held';\n");
+        QByteArray said;
+        while (!said.contains("held\n") && m_shell.waitForReadyRead(30000))
+            said += m_shell.readAllStandardOutput();
+        m_held = said.contains("held\n");
+    }
+    ~ExclusiveHolder() { release(); }
+    bool holds() const { return m_held && m_shell.state() == QProcess::Running; }
+    void release()
+    {
+        if (m_shell.state() == QProcess::NotRunning)
+            return;
+        m_shell.closeWriteChannel();
+        if (!m_shell.waitForFinished(30000))
+            m_shell.kill();
+        m_shell.waitForFinished();
+    }
+
+private:
+    QProcess m_shell;
+    bool m_held = false;
+};
+
 QStringList sorted(QStringList list)
 {
     list.sort();
@@ -57,9 +99,9 @@ const QStringList kMembers = {"m0@example.org", "m1@example.org", "m2@example.or
                               "m4@example.org"};
 
 // Another program holds bvn.mdb for as long as a backup may. SIGTERM at the moment the sender
-// waits for it to write ends the run at once, the file still held: no box, the mailing kept as a
-// stop keeps it, nothing written. With the file free again, the next start records what the
-// stopped run could not and sends the rest, each member once.
+// waits for it ends the run within the grace of a stop, the file still held: no box, the mailing
+// kept as a stop keeps it, nothing written. With the file free again, the next start records what
+// the stopped run could not and sends the rest, each member once.
 TEST_F(BrevsendProgram, SigtermWhileAnotherProgramHoldsTheDatabaseEndsTheRunAtOnce)
 {
     SmtpServer server;
@@ -69,11 +111,13 @@ TEST_F(BrevsendProgram, SigtermWhileAnotherProgramHoldsTheDatabaseEndsTheRunAtOn
         addMember(1, m);
     struct Case {
         const char *wait;
-        bool leftOnItsWay; // a run that was killed left m0 on its way: the start records it first
+        bool leftOnItsWay;   // a run that was killed left m0 on its way: the start records it first
+        bool readersKeptOff; // the other program keeps the file to itself: the start's look at it waits
     };
     const Case cases[] = {
-        {"the row of the first message the server took", false},
-        {"the row of a member a killed run left on its way, as the mailing is taken", true},
+        {"the row of the first message the server took", false, false},
+        {"the row of a member a killed run left on its way, as the mailing is taken", true, false},
+        {"the start's look at the file, which the other program keeps to itself", false, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.wait);
@@ -86,18 +130,28 @@ TEST_F(BrevsendProgram, SigtermWhileAnotherProgramHoldsTheDatabaseEndsTheRunAtOn
         if (c.leftOnItsWay)
             writeFile(modHandOver::folder() + "sending.jnl", "+7\x02m0@example.org\r\n");
 
-        DatabaseHolder holder(dataFolder() + "bvn.mdb");
+        std::optional<DatabaseHolder> writer;
+        std::optional<ExclusiveHolder> keeper;
+        if (c.readersKeptOff)
+            keeper.emplace(dataFolder() + "bvn.mdb");
+        else
+            writer.emplace(dataFolder() + "bvn.mdb");
+        ASSERT_TRUE(keeper ? keeper->holds() : writer->holds());
         QProcess p;
         start(p, QString(), "database-waiting");
         ASSERT_TRUE(ProcessStop::waitForStop(p)) << "the sender waits for the database";
+        QElapsedTimer stopped;
+        stopped.start();
         ::kill(pid_t(p.processId()), SIGTERM);
         ProcessStop::resume(p);
         ASSERT_TRUE(p.waitForFinished(60000)) << "the sender ends while the database is still held";
-        EXPECT_TRUE(holder.holds());
+        EXPECT_LT(stopped.elapsed(), kGraceEndsWithinMs);
+        EXPECT_TRUE(keeper ? keeper->holds() : writer->holds());
         EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(p.exitCode(), 0) << "a stopped run is no failure";
         EXPECT_TRUE(boxes().isEmpty()) << boxes().join('\n').toStdString();
-        holder.release();
+        writer.reset();
+        keeper.reset();
         EXPECT_TRUE(issueMembers().isEmpty()) << "nothing could be written while the file was held";
         EXPECT_TRUE(sessions().isEmpty());
         EXPECT_TRUE(clsSenderJob::waiting()) << "the mailing is kept";
