@@ -590,10 +590,14 @@ bool clsBrevsend::completeMessage(const Message &message, const SendOutcome &out
     }
     // A message that may have arrived gets its row as one taken does: it is never sent again.
     if (!message.custom && (m_bAccepted || outcome.uncertain) && !m_bPreview && !recordAccepted(message)) {
-        // Its wait given up for a stop, the row is written by the next start from the message's
-        // note, as after a run that ended at any other moment; the run ends as a stopped one does.
-        if (m_waitsGivenUp) {
-            keepJobAndStop(QString(), line + 1);
+        // Stopped while the row waited (for another program's write, or to be tried again on a
+        // full disk), the row is written by the next start from the message's note, as after a
+        // run that ended at any other moment; the run ends as a stopped one does, without a box.
+        // The user has asked for the end: a full disk is taken as told, so that the closing steps
+        // it fails too (the rest of the job, the Session row) bring no box either, and the next
+        // start tells whatever still fails then.
+        if (m_bStop) {
+            keepJobAndStop(QString(), line + 1, QString(), false, m_waitsGivenUp ? QString() : m_recordCause);
             return true;
         }
         keepJobAndStop(QStringLiteral("The message to %1 went out, but the database (bvn.mdb) cannot record it: "

@@ -1,12 +1,15 @@
-// The sender's run ends at a stop (Stop, SIGTERM at a log-out, SIGINT or SIGHUP from the terminal
-// it was started from) within a moment, whatever it waits for: the answer to the message on the
-// wire, another program that holds bvn.mdb far longer than that, or a row tried again on a full
-// disk. The mailing is kept as any stop keeps it, and the next start finishes it, each member once.
+// The sender's run ends at a stop (Stop, the window closed, SIGTERM at a log-out, SIGINT or SIGHUP
+// from the terminal it was started from) within a moment, whatever it waits for: the answer to the
+// message on the wire, another program that holds bvn.mdb far longer than that, or a row tried
+// again on a full disk. The mailing is kept as any stop keeps it, no box comes after the stop, and
+// the next start finishes it, each member once.
 
 #include "BrevsendProgram.h"
 
 #include "platform/MessageBox.h"
 #include "sender/frmBrevsend.h"
+#include "sender/modSenderInstance.h"
+#include "support/ChildTest.h"
 
 #include <QElapsedTimer>
 #include <QPushButton>
@@ -14,12 +17,15 @@
 #include <QTimer>
 
 #include <csignal>
+#include <cstdio>
 #include <optional>
 
 namespace {
 
-// How long a stop may take to end the run when it gives a wait up at the end of its grace
-// (1.5 s): the grace, the closing and the end of the program, on a machine busy with other tests.
+// How long a stop may take to end the run: two seconds, the grace it gives a wait (1.5 s) and the
+// closing. A wait it gives up at the end of the grace may take the end of the program on top, on a
+// machine busy with other tests.
+constexpr qint64 kStopEndsWithinMs = 2000;
 constexpr qint64 kGraceEndsWithinMs = 2500;
 
 // A write transaction on bvn.mdb held by a connection of the test's own, as another program
@@ -302,37 +308,125 @@ TEST_F(BrevsendProgram, EachSignalThatAsksTheSenderToEndIsAStop)
     }
 }
 
+// What the child running the sender's window is given: the home of the test that started it, and
+// how the stop comes ("button": the window's Stop; "close": the window closed).
+const char *const kChildHome = "BVN_SENDER_STOP_HOME";
+const char *const kChildStop = "BVN_SENDER_STOP_HOW";
+
+// The file the test writes into its home when the child is to stop the run.
+QString stopNowFile(const QString &home)
+{
+    return home + "stop-now";
+}
+
 // On a full disk the row of a message the server took cannot be written, and the sender tries it
-// again a few times, a while apart. SIGTERM in such a while ends the run: no try comes after it,
-// one box tells the full disk, and the mailing is kept; with room again the next start records the
-// member and sends the rest, each member once.
-TEST_F(BrevsendOnASmallDisk, SigtermWhileTheRowOfAMessageWaitsToBeTriedAgainEndsTheRun)
+// again a few times, a while apart. A stop in such a while, whichever way it comes, ends the run
+// within two seconds: no try comes after it, no box (the disk is full, but the user asked for the
+// end), and the mailing is kept. With room again the next start records the member from its note
+// and sends the rest, each member once.
+TEST_F(BrevsendOnASmallDisk, AStopWhileTheRowOfAMessageWaitsToBeTriedAgainEndsTheRunWithoutABox)
 {
     SmtpServer server;
     QStringList members;
     const QStringList reached = tenMembersOneRefused(server, members);
     ASSERT_TRUE(server.isRunning());
-    handOverAnew(members);
-    const qsizetype before = server.messages().size();
+    struct Case {
+        const char *how;
+        const char *child; // the window's action, in a window of a test program's own; none: SIGTERM to the program
+    };
+    const Case cases[] = {
+        {"SIGTERM to the program, at a log-out", nullptr},
+        {"the window's Stop", "button"},
+        {"the window closed", "close"},
+    };
+    const QString moments = "sender-message-taken,sender-record-waiting";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.how);
+        handOverAnew(members);
+        QFile::remove(stopNowFile(TestEnvironment::home()));
+        const qsizetype before = server.messages().size();
 
-    QProcess p;
-    start(p, QString(), "sender-message-taken,sender-record-waiting");
-    ASSERT_TRUE(ProcessStop::waitForStop(p)) << "the server took the first message";
-    ASSERT_TRUE(disk->leaveFree(0));
-    ProcessStop::resume(p);
-    ASSERT_TRUE(ProcessStop::waitForStop(p)) << "its row waits to be tried again";
-    ::kill(pid_t(p.processId()), SIGTERM);
-    ProcessStop::resume(p);
-    EXPECT_FALSE(ProcessStop::waitForStop(p)) << "no try after the SIGTERM";
-    ASSERT_TRUE(p.waitForFinished(60000));
-    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
-    const QStringList shown = boxes();
-    ASSERT_EQ(shown.size(), 1) << shown.join('\n').toStdString();
-    EXPECT_TRUE(shown[0].contains("The disk is full")) << shown[0].toStdString();
-    EXPECT_TRUE(clsSenderJob::waiting()) << "the mailing is kept";
+        QProcess p;
+        if (c.child) {
+            ASSERT_TRUE(ChildTest::start(p, "SenderStopChild.RunsTheMailingInItsWindow",
+                                         {{kChildHome, TestEnvironment::home()},
+                                          {kChildStop, QString::fromLatin1(c.child)},
+                                          {"BREVANT_STOP_AT", moments}}));
+        } else {
+            start(p, QString(), moments);
+        }
+        ASSERT_TRUE(ProcessStop::waitForStop(p)) << "the server took the first message";
+        ASSERT_TRUE(disk->leaveFree(0));
+        ProcessStop::resume(p);
+        ASSERT_TRUE(ProcessStop::waitForStop(p)) << "its row waits to be tried again";
+        QElapsedTimer stopped;
+        stopped.start();
+        if (c.child)
+            writeFile(stopNowFile(TestEnvironment::home()), "");
+        else
+            ::kill(pid_t(p.processId()), SIGTERM);
+        ProcessStop::resume(p);
+        EXPECT_FALSE(ProcessStop::waitForStop(p)) << "no try after the stop";
+        if (c.child) {
+            // Measured in the child, from the stop to the end of the run: the test program's own end
+            // is no part of it.
+            const QString ended = ChildTest::lineStartingWith(p, "ended ");
+            ASSERT_FALSE(ended.isNull()) << "the run in the child came to its end";
+            EXPECT_LT(ended.section(' ', 1, 1).toLongLong(), kStopEndsWithinMs) << ended.toStdString();
+        }
+        ASSERT_TRUE(p.waitForFinished(60000));
+        if (!c.child) {
+            EXPECT_LT(stopped.elapsed(), kStopEndsWithinMs);
+        }
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        if (c.child) {
+            EXPECT_EQ(p.exitCode(), 0) << "the child's checks";
+        }
+        EXPECT_TRUE(boxes().isEmpty()) << boxes().join('\n').toStdString();
+        EXPECT_TRUE(clsSenderJob::waiting()) << "the mailing is kept";
 
-    nextStartWithRoomSendsEachOnce(server, before, reached);
-    EXPECT_EQ(sorted(issueMembers()), rowsOf(reached)) << "one row each";
+        nextStartWithRoomSendsEachOnce(server, before, reached);
+        EXPECT_EQ(sorted(issueMembers()), rowsOf(reached)) << "one row each, the member whose row waited too";
+    }
 }
 
+}
+
+// The child: the sender's run in its window, as the program runs it, on the home of the test that
+// started it, its boxes written to that home's box log. Once the test has written stop-now there,
+// the window's Stop is pressed (or the window closed) at the next moment the run lets events run;
+// the child then says how long the run took to end after it.
+TEST(SenderStopChild, RunsTheMailingInItsWindow)
+{
+    const QString home = qEnvironmentVariable(kChildHome);
+    if (home.isEmpty())
+        GTEST_SKIP() << "run by BrevsendOnASmallDisk.AStopWhileTheRowOfAMessageWaitsToBeTriedAgainEndsTheRunWithoutABox";
+    const QString how = qEnvironmentVariable(kChildStop);
+    qputenv("BREVANT_HOME", QDir(home).absolutePath().toLocal8Bit());
+    Folders::overrideProgramFolder(home + "program");
+    MessageBox::logBoxesTo(home + "boxes.txt");
+    {
+        clsBrevsend run;
+        frmBrevsend form(&run);
+        QElapsedTimer stopped;
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (stopped.isValid() || !QFile::exists(stopNowFile(home)))
+                return;
+            stopped.start();
+            if (how == "close") {
+                EXPECT_FALSE(form.close()) << "the close only asks the run to stop";
+            } else {
+                QTest::mouseClick(form.findChild<QPushButton *>("cmdStop"), Qt::LeftButton);
+            }
+        });
+        watch.start(10);
+        run.Form_Load(); // returns once the run is over
+        watch.stop();
+        EXPECT_TRUE(run.isUnloaded());
+        EXPECT_TRUE(stopped.isValid()) << "the run was stopped";
+        std::printf("ended %lld ms after the stop\n", static_cast<long long>(stopped.isValid() ? stopped.elapsed() : -1));
+        std::fflush(stdout);
+    }
+    modSenderInstance::release();
 }
