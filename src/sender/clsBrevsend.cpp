@@ -11,6 +11,7 @@
 #include "shared/settings/clsSettings.h"
 #include "shared/settings/ErrorTrap.h"
 #include "shared/settings/modBrevant.h"
+#include "shared/settings/modDatabaseCheck.h"
 #include "shared/util/modExtLib_Text.h"
 
 #include <QCoreApplication>
@@ -845,10 +846,23 @@ bool clsBrevsend::Form_Unload()
     if (!notSettled.isEmpty())
         MessageBox::show(notSettled, MessageBox::OKOnly | MessageBox::Critical, QStringLiteral("Unable to Send"));
     StopPoint::reach("sender-closing"); // the job is settled; the session and the last report are not
-    if (step(proc, [&] {
-            if (m_data.isOpen() && m_dStart.isValid() && !m_data.name().isEmpty() && m_lIssueID > 0)
-                m_data.addSession(m_lIssueID, m_dStart, m_dEnd, m_lSuccessful, m_lFailure);
-        }) == Flow::Next
+    long sessionFailure = 0; // why the last try of the Session row failed
+    const Flow session = step(proc, [&] {
+        sessionFailure = 0;
+        if (!(m_data.isOpen() && m_dStart.isValid() && !m_data.name().isEmpty() && m_lIssueID > 0))
+            return;
+        try {
+            m_data.addSession(m_lIssueID, m_dStart, m_dEnd, m_lSuccessful, m_lFailure);
+        } catch (const std::exception &e) {
+            sessionFailure = ErrorTrap::describe(e).number;
+            throw;
+        }
+    });
+    // A row kept out by another program's hold (a stop gives that wait up) or by a full disk is
+    // written by the next start, so that the issue's history has every run.
+    if (modDatabaseCheck::MayBeSound(sessionFailure))
+        step(proc, [&] { keepSessionForNextStart(); });
+    if (session == Flow::Next
         && step(proc, [&] {
                m_asLines.clear();
                m_data.close();

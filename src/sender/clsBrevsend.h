@@ -228,9 +228,9 @@ private:
     bool recordAccepted(const Message &message);
     // Waits that long with the window's events running, or until the run is stopped.
     void waitUnlessStopped(int ms);
-    // Settles what an earlier run left: its report of errors moved into email_errors.dat, and
-    // what it left in flight: each member recorded once, the uncertain delivery written to
-    // email_errors.dat, the member never sent again in this run.
+    // Settles what an earlier run left: its report of errors moved into email_errors.dat, the
+    // Session rows it could not write, and what it left in flight: each member recorded once, the
+    // uncertain delivery written to email_errors.dat, the member never sent again in this run.
     // runEnded: a run of the job taken ended without its end, so the note file should be there.
     // The notes of confirmation mails stay open: those of this job until its lines are settled
     // (settleConfirmationsLeftBehind), those of a job still held until that job is taken.
@@ -296,6 +296,11 @@ private:
     // At the close: the run's errors still unwritten, and the report an earlier run could not
     // move into email_errors.dat, go there; what cannot stays in the report for the next start.
     void settleErrorReport();
+    // The run's Session row, which the close could not write, is noted in the hand-over folder;
+    // the next start that finds a job to send writes the rows so noted before anything else, each
+    // once however often a start is ended before it has let go of the note.
+    void keepSessionForNextStart();
+    void recordSessionsLeftBehind();
     // At the end of a run in which no line reached the mail server because every one was
     // refused (its address, its form), or the job had none: one box says so and where the
     // reasons are.

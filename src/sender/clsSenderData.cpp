@@ -362,6 +362,17 @@ void clsSenderData::addSession(qint32 issueID, const QDateTime &start, const QDa
                                          {QStringLiteral("Failure"), failure}});
 }
 
+void clsSenderData::addSessionUnlessRecorded(qint32 issueID, const QDateTime &start, const QDateTime &end,
+                                             qint32 successful, qint32 failure)
+{
+    // One statement, so that no other program's row comes between the look and the write.
+    const QVariantList values{issueID, start, end, successful, failure};
+    m_db.exec(QStringLiteral("INSERT INTO [Session] ([IssueID], [Start], [End], [Successful], [Failure]) "
+                             "SELECT ?, ?, ?, ?, ? WHERE NOT EXISTS (SELECT 1 FROM [Session] WHERE [IssueID] = ? "
+                             "AND [Start] = ? AND [End] = ? AND [Successful] = ? AND [Failure] = ?)"),
+              values + values);
+}
+
 void clsSenderData::nameMailing(modSenderJobs::Summary &job) const
 {
     modSenderJobs::nameFromRecords(job, m_db);

@@ -2,7 +2,7 @@
 // from the terminal it was started from) within a moment, whatever it waits for: the answer to the
 // message on the wire, another program that holds bvn.mdb far longer than that, or a row tried
 // again on a full disk. The mailing is kept as any stop keeps it, no box comes after the stop, and
-// the next start finishes it, each member once.
+// the next start finishes it, each member once, and writes the Session row a stop kept out.
 
 #include "BrevsendProgram.h"
 
@@ -107,7 +107,7 @@ const QStringList kMembers = {"m0@example.org", "m1@example.org", "m2@example.or
 // Another program holds bvn.mdb for as long as a backup may. SIGTERM at the moment the sender
 // waits for it ends the run within the grace of a stop, the file still held: no box, the mailing
 // kept as a stop keeps it, nothing written. With the file free again, the next start records what
-// the stopped run could not and sends the rest, each member once.
+// the stopped run could not, its Session row too, and sends the rest, each member once.
 TEST_F(BrevsendProgram, SigtermWhileAnotherProgramHoldsTheDatabaseEndsTheRunAtOnce)
 {
     SmtpServer server;
@@ -119,11 +119,12 @@ TEST_F(BrevsendProgram, SigtermWhileAnotherProgramHoldsTheDatabaseEndsTheRunAtOn
         const char *wait;
         bool leftOnItsWay;   // a run that was killed left m0 on its way: the start records it first
         bool readersKeptOff; // the other program keeps the file to itself: the start's look at it waits
+        QStringList sessions; // once the next start is through: the stopped run's row, if it had one, and its own
     };
     const Case cases[] = {
-        {"the row of the first message the server took", false, false},
-        {"the row of a member a killed run left on its way, as the mailing is taken", true, false},
-        {"the start's look at the file, which the other program keeps to itself", false, true},
+        {"the row of the first message the server took", false, false, {"7 0 0", "7 3 0"}},
+        {"the row of a member a killed run left on its way, as the mailing is taken", true, false, {"7 4 0"}},
+        {"the start's look at the file, which the other program keeps to itself", false, true, {"7 5 0"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.wait);
@@ -165,6 +166,7 @@ TEST_F(BrevsendProgram, SigtermWhileAnotherProgramHoldsTheDatabaseEndsTheRunAtOn
         EXPECT_TRUE(runToTheEnd().isEmpty());
         EXPECT_EQ(sorted(recipientsOf(server.messages().mid(before))), sorted(handedOver)) << "each member once";
         EXPECT_EQ(sorted(issueMembers()), rowsOf(kMembers)) << "one row each";
+        EXPECT_EQ(sessions(), c.sessions);
         EXPECT_FALSE(clsSenderJob::waiting());
     }
 }
@@ -173,7 +175,7 @@ TEST_F(BrevsendProgram, SigtermWhileAnotherProgramHoldsTheDatabaseEndsTheRunAtOn
 // message the server took waits, or the window closed as the closing step's Session row waits
 // (the run ended once the mail server could not be reached). Either ends the run at once, the file
 // still held, without a box of its own, and keeps the rest of the mailing; the next run records
-// what the stopped one could not and sends the rest, each member once.
+// what the stopped one could not, its Session row too, and sends the rest, each member once.
 TEST_F(SenderEndToEnd, StopWhileAnotherProgramHoldsTheDatabaseEndsTheRunAtOnce)
 {
     SmtpServer server;
@@ -184,10 +186,12 @@ TEST_F(SenderEndToEnd, StopWhileAnotherProgramHoldsTheDatabaseEndsTheRunAtOnce)
         const char *wait;
         bool reachable; // the mail server answers
         QString box;    // the run's own box, answered to keep the mailing
+        QStringList sessions; // the stopped run's row and the next run's
     };
     const Case cases[] = {
-        {"Stop, as the row of the first message waits", true, QString()},
-        {"the window closed, as the closing step waits", false, "Brevsend cannot connect to the mail server"},
+        {"Stop, as the row of the first message waits", true, QString(), {"7 0 0", "7 1 0"}},
+        {"the window closed, as the closing step waits", false, "Brevsend cannot connect to the mail server",
+         {"7 0 3", "7 3 0"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.wait);
@@ -244,6 +248,7 @@ TEST_F(SenderEndToEnd, StopWhileAnotherProgramHoldsTheDatabaseEndsTheRunAtOnce)
         EXPECT_TRUE(next.isUnloaded());
         EXPECT_EQ(sorted(recipientsOf(server.messages().mid(before))), sorted(members)) << "each member once";
         EXPECT_EQ(sorted(issueMembers()), rowsOf(members)) << "one row each";
+        EXPECT_EQ(sessions(), c.sessions);
         EXPECT_FALSE(clsSenderJob::waiting());
     }
 }
@@ -305,6 +310,72 @@ TEST_F(BrevsendProgram, EachSignalThatAsksTheSenderToEndIsAStop)
         EXPECT_EQ(sent, kMembers.size()) << runs.join(", ").toStdString();
         const QString errors = QString::fromUtf8(TestEnvironment::readFile(errorFile));
         EXPECT_FALSE(errors.contains("Delivery uncertain")) << errors.toStdString();
+    }
+}
+
+// Another program holds bvn.mdb as the closing step of a run waits to write its Session row (the
+// run ended once the mail server could not be reached), and SIGTERM ends the wait. The next start
+// writes that row as the stopped run would have, before anything else, and only once: a start
+// ended once it has written the row, before it has let go of its note, leaves it to the start
+// after, which writes no second row.
+TEST_F(BrevsendProgram, ARunStoppedAsItsSessionRowWaitsIsRecordedByTheNextStartOnce)
+{
+    SmtpServer server;
+    ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    const ClosedPort closed;
+    const QStringList members = kMembers.mid(0, 3);
+    for (const QString &m : members)
+        addMember(1, m);
+    struct Case {
+        const char *next;
+        const char *killedAt; // where the next start is killed; none: it ends by itself
+    };
+    const Case cases[] = {
+        {"the next start ends by itself", nullptr},
+        {"the next start killed once it has written the row, before it lets go of its note", "sender-sessions-recorded"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.next);
+        clearHandOverFolder();
+        db.exec("DELETE FROM [IssueMember]");
+        db.exec("DELETE FROM [Session]");
+        setList(closed.port());
+        writeJob(job, lines(7, members));
+        const qsizetype before = server.messages().size();
+
+        const QDateTime started = QDateTime::currentDateTime().addSecs(-1);
+        {
+            DatabaseHolder holder(dataFolder() + "bvn.mdb");
+            QProcess p;
+            start(p, QString(), "database-waiting");
+            ASSERT_TRUE(ProcessStop::waitForStop(p)) << "the closing step waits for the database";
+            ::kill(pid_t(p.processId()), SIGTERM);
+            ProcessStop::resume(p);
+            ASSERT_TRUE(p.waitForFinished(60000));
+            EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+            EXPECT_TRUE(holder.holds());
+            const QStringList shown = boxes();
+            ASSERT_EQ(shown.size(), 1) << shown.join('\n').toStdString();
+            EXPECT_TRUE(shown[0].contains("Brevsend cannot connect to the mail server")) << shown[0].toStdString();
+        }
+        const QDateTime ended = QDateTime::currentDateTime().addSecs(1);
+        EXPECT_TRUE(sessions().isEmpty()) << "given up with the wait";
+        EXPECT_TRUE(clsSenderJob::waiting()) << "the mailing is kept";
+
+        setList(server.port());
+        if (c.killedAt)
+            killAt(c.killedAt);
+        nextStartEndsWell();
+        EXPECT_EQ(sorted(recipientsOf(server.messages().mid(before))), sorted(members)) << "each member once";
+        EXPECT_EQ(sorted(issueMembers()), rowsOf(members)) << "one row each";
+        EXPECT_EQ(sessions(), QStringList({"7 0 3", "7 3 0"})) << "the stopped run's row once, and the next run's";
+        const QList<QSqlRecord> rows = db.rows("SELECT [Start], [End] FROM [Session] ORDER BY rowid");
+        ASSERT_FALSE(rows.isEmpty());
+        const QDateTime start = QDateTime::fromString(rows[0].value(0).toString(), "yyyy-MM-dd HH:mm:ss");
+        const QDateTime end = QDateTime::fromString(rows[0].value(1).toString(), "yyyy-MM-dd HH:mm:ss");
+        EXPECT_TRUE(started <= start && start <= end && end <= ended)
+            << "the stopped run's own times: " << rows[0].value(0).toString().toStdString() << " to "
+            << rows[0].value(1).toString().toStdString();
     }
 }
 
