@@ -11,6 +11,7 @@
 #include "shared/settings/clsSettings.h"
 #include "shared/settings/ErrorTrap.h"
 #include "shared/settings/modBrevant.h"
+#include "shared/settings/modDatabaseCheck.h"
 #include "shared/util/modExtLib_Text.h"
 
 #include <QCoreApplication>
@@ -590,10 +591,14 @@ bool clsBrevsend::completeMessage(const Message &message, const SendOutcome &out
     }
     // A message that may have arrived gets its row as one taken does: it is never sent again.
     if (!message.custom && (m_bAccepted || outcome.uncertain) && !m_bPreview && !recordAccepted(message)) {
-        // Its wait given up for a stop, the row is written by the next start from the message's
-        // note, as after a run that ended at any other moment; the run ends as a stopped one does.
-        if (m_waitsGivenUp) {
-            keepJobAndStop(QString(), line + 1);
+        // Stopped while the row waited (for another program's write, or to be tried again on a
+        // full disk), the row is written by the next start from the message's note, as after a
+        // run that ended at any other moment; the run ends as a stopped one does, without a box.
+        // The user has asked for the end: a full disk is taken as told, so that the closing steps
+        // it fails too (the rest of the job, the Session row) bring no box either, and the next
+        // start tells whatever still fails then.
+        if (m_bStop) {
+            keepJobAndStop(QString(), line + 1, QString(), false, m_waitsGivenUp ? QString() : m_recordCause);
             return true;
         }
         keepJobAndStop(QStringLiteral("The message to %1 went out, but the database (bvn.mdb) cannot record it: "
@@ -841,10 +846,23 @@ bool clsBrevsend::Form_Unload()
     if (!notSettled.isEmpty())
         MessageBox::show(notSettled, MessageBox::OKOnly | MessageBox::Critical, QStringLiteral("Unable to Send"));
     StopPoint::reach("sender-closing"); // the job is settled; the session and the last report are not
-    if (step(proc, [&] {
-            if (m_data.isOpen() && m_dStart.isValid() && !m_data.name().isEmpty() && m_lIssueID > 0)
-                m_data.addSession(m_lIssueID, m_dStart, m_dEnd, m_lSuccessful, m_lFailure);
-        }) == Flow::Next
+    long sessionFailure = 0; // why the last try of the Session row failed
+    const Flow session = step(proc, [&] {
+        sessionFailure = 0;
+        if (!(m_data.isOpen() && m_dStart.isValid() && !m_data.name().isEmpty() && m_lIssueID > 0))
+            return;
+        try {
+            m_data.addSession(m_lIssueID, m_dStart, m_dEnd, m_lSuccessful, m_lFailure);
+        } catch (const std::exception &e) {
+            sessionFailure = ErrorTrap::describe(e).number;
+            throw;
+        }
+    });
+    // A row kept out by another program's hold (a stop gives that wait up) or by a full disk is
+    // written by the next start, so that the issue's history has every run.
+    if (modDatabaseCheck::MayBeSound(sessionFailure))
+        step(proc, [&] { keepSessionForNextStart(); });
+    if (session == Flow::Next
         && step(proc, [&] {
                m_asLines.clear();
                m_data.close();

@@ -48,13 +48,14 @@ public:
     // show itself (showRequested) before anything is read.
     void Form_Load();
 
-    // The user's requests. Stop (and SIGTERM, which the program takes as Stop) acts within a
-    // second or two whatever the mail server does: a wait on the server still under way then is
-    // given up, and the rest of the mailing is kept.
+    // The user's requests. Stop (and SIGTERM, SIGINT or SIGHUP, which the program takes as Stop)
+    // acts within a second or two whatever the mail server does: a wait on the server still under
+    // way then is given up, and the rest of the mailing is kept.
     void cmdStop_Click();
-    // SIGTERM (a log-out, a shutdown): the run ends as Stop ends it, also while one of its boxes
-    // waits for an answer: the box closes with the answer that keeps the mailing, no box after it
-    // waits, and the window closes once the procedure under way has returned, however it left.
+    // SIGTERM, SIGINT or SIGHUP (a log-out, a shutdown, Ctrl+C or the closed terminal of a start
+    // from a terminal): the run ends as Stop ends it, also while one of its boxes waits for an
+    // answer: the box closes with the answer that keeps the mailing, no box after it waits, and
+    // the window closes once the procedure under way has returned, however it left.
     void endForTermination();
     // A close of the window, whoever starts it. Returns false when the close is refused: the
     // user's close while the run goes on only asks the run to stop.
@@ -227,9 +228,9 @@ private:
     bool recordAccepted(const Message &message);
     // Waits that long with the window's events running, or until the run is stopped.
     void waitUnlessStopped(int ms);
-    // Settles what an earlier run left: its report of errors moved into email_errors.dat, and
-    // what it left in flight: each member recorded once, the uncertain delivery written to
-    // email_errors.dat, the member never sent again in this run.
+    // Settles what an earlier run left: its report of errors moved into email_errors.dat, the
+    // Session rows it could not write, and what it left in flight: each member recorded once, the
+    // uncertain delivery written to email_errors.dat, the member never sent again in this run.
     // runEnded: a run of the job taken ended without its end, so the note file should be there.
     // The notes of confirmation mails stay open: those of this job until its lines are settled
     // (settleConfirmationsLeftBehind), those of a job still held until that job is taken.
@@ -295,6 +296,11 @@ private:
     // At the close: the run's errors still unwritten, and the report an earlier run could not
     // move into email_errors.dat, go there; what cannot stays in the report for the next start.
     void settleErrorReport();
+    // The run's Session row, which the close could not write, is noted in the hand-over folder;
+    // the next start that finds a job to send writes the rows so noted before anything else, each
+    // once however often a start is ended before it has let go of the note.
+    void keepSessionForNextStart();
+    void recordSessionsLeftBehind();
     // At the end of a run in which no line reached the mail server because every one was
     // refused (its address, its form), or the job had none: one box says so and where the
     // reasons are.
@@ -347,7 +353,7 @@ private:
     QTimer m_stopTimer; // from a stop to the moment a wait on the server is given up
     bool m_waitsGivenUp = false; // that moment has come: waits on the server and the database end
     int m_working = 0;  // procedures of the run under way (a close then only asks it to stop)
-    bool m_terminated = false; // SIGTERM came: the run ends as soon as no procedure is under way
+    bool m_terminated = false; // a signal to end came: the run ends as soon as no procedure is under way
     bool m_unloading = false;  // Form_Unload is under way
 
     // Window state

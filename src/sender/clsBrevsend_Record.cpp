@@ -8,6 +8,7 @@
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/StopPoint.h"
+#include "platform/WriteFailure.h"
 #include "shared/settings/Db.h"
 #include "shared/settings/ErrorTrap.h"
 #include "shared/util/modExtLib_Text.h"
@@ -22,6 +23,11 @@
 #include <optional>
 #include <utility>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 namespace {
 
 // How often the row of an accepted message is tried while the database fails, and the wait
@@ -34,6 +40,15 @@ QString settledKey(qint32 issueID, const QString &address)
 {
     return QString::number(issueID) + QLatin1Char(' ') + address.toLower();
 }
+
+// The Session rows of runs that ended without them, one a line ended by CR LF: IssueID, Start,
+// End, Successful and Failure, parted by TABs, the times as the database holds them.
+QString sessionsLeftPath()
+{
+    return modHandOver::folder() + QStringLiteral("sessions.txt");
+}
+
+const QString kSessionTime = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 
 }
 
@@ -127,6 +142,7 @@ void clsBrevsend::settleLeftBehind(bool runEnded)
         settleErrorReport();
     } catch (const std::exception &) {
     }
+    recordSessionsLeftBehind();
     m_journal.setPath(clsSendJournal::defaultPath());
     bool damaged = false;
     const QList<clsSendJournal::Note> notes = m_journal.leftBehind(&damaged);
@@ -412,6 +428,58 @@ void clsBrevsend::settleErrorReport()
     }
     if (hadReport && !QFile::remove(report) && QFile::exists(report))
         throw BvnError(BvnErr::PermissionDenied, QStringLiteral("Permission denied: ") + report);
+}
+
+void clsBrevsend::keepSessionForNextStart()
+{
+    const QString path = sessionsLeftPath();
+    QByteArray line = (QStringList{QString::number(m_lIssueID), m_dStart.toString(kSessionTime),
+                                   m_dEnd.toString(kSessionTime), QString::number(m_lSuccessful),
+                                   QString::number(m_lFailure)}
+                           .join(QLatin1Char('\t'))
+                       + QStringLiteral("\r\n"))
+                          .toUtf8();
+    // One write of its own: a run ended in the middle of it leaves a line cut short, which is no
+    // row, and the line after it begins on a line of its own.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        throw WriteFailure::error(path, errno);
+    const off_t size = ::lseek(fd, 0, SEEK_END);
+    char end[2] = {};
+    if (size > 0 && (size < 2 || ::pread(fd, end, 2, size - 2) != 2 || end[0] != '\r' || end[1] != '\n'))
+        line.prepend("\r\n");
+    const int failed = WriteFailure::writeAll(fd, line);
+    ::close(fd);
+    if (failed)
+        throw WriteFailure::error(path, failed);
+}
+
+void clsBrevsend::recordSessionsLeftBehind()
+{
+    // Only this data folder's sender writes them, as it moves the report of errors.
+    const QString path = sessionsLeftPath();
+    if (!m_claimed || !QFile::exists(path))
+        return;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw BvnError(BvnErr::PermissionDenied, QStringLiteral("Permission denied: ") + path);
+    QStringList lines = QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"));
+    f.close();
+    lines.removeLast(); // what follows the last line end: nothing, or a line cut short
+    for (const QString &line : std::as_const(lines)) {
+        const QStringList fields = line.split(QLatin1Char('\t'));
+        bool issueOk = false, successfulOk = false, failureOk = false;
+        const qint32 issueID = fields.value(0).toInt(&issueOk);
+        const QDateTime start = QDateTime::fromString(fields.value(1), kSessionTime);
+        const QDateTime end = QDateTime::fromString(fields.value(2), kSessionTime);
+        const qint32 successful = fields.value(3).toInt(&successfulOk);
+        const qint32 failure = fields.value(4).toInt(&failureOk);
+        if (fields.size() == 5 && issueOk && issueID > 0 && start.isValid() && end.isValid() && successfulOk && failureOk)
+            m_data.addSessionUnlessRecorded(issueID, start, end, successful, failure);
+    }
+    StopPoint::reach("sender-sessions-recorded"); // the rows are written; their note is still there
+    if (!QFile::remove(path) && QFile::exists(path))
+        throw BvnError(BvnErr::PermissionDenied, QStringLiteral("Permission denied: ") + path);
 }
 
 void clsBrevsend::addError(const QString &line)

@@ -60,8 +60,9 @@ void clsSenderData::fail(const QSqlQuery &q, const QString &what) const
 void clsSenderData::open(const QString &path)
 {
     close();
-    // A file that is no main database is left as it is, and said so.
-    modDatabaseCheck::CheckDatabaseFile(path, true);
+    // A file that is no main database is left as it is, and said so. The look waits for another
+    // program that holds the file as the writes do: a stop reaches the run meanwhile.
+    modDatabaseCheck::CheckDatabaseFile(path, true, m_keepWaiting);
     // The main program writes members and issues in batches of its own; the record of a message
     // that went out waits for such a batch to end rather than fail beside it.
     Db::OpenOptions options = Db::OpenOptions::background();
@@ -359,6 +360,17 @@ void clsSenderData::addSession(qint32 issueID, const QDateTime &start, const QDa
                                          {QStringLiteral("End"), end},
                                          {QStringLiteral("Successful"), successful},
                                          {QStringLiteral("Failure"), failure}});
+}
+
+void clsSenderData::addSessionUnlessRecorded(qint32 issueID, const QDateTime &start, const QDateTime &end,
+                                             qint32 successful, qint32 failure)
+{
+    // One statement, so that no other program's row comes between the look and the write.
+    const QVariantList values{issueID, start, end, successful, failure};
+    m_db.exec(QStringLiteral("INSERT INTO [Session] ([IssueID], [Start], [End], [Successful], [Failure]) "
+                             "SELECT ?, ?, ?, ?, ? WHERE NOT EXISTS (SELECT 1 FROM [Session] WHERE [IssueID] = ? "
+                             "AND [Start] = ? AND [End] = ? AND [Successful] = ? AND [Failure] = ?)"),
+              values + values);
 }
 
 void clsSenderData::nameMailing(modSenderJobs::Summary &job) const

@@ -35,8 +35,8 @@ public:
 
     // Opens bvn.mdb shared for reading and writing. Throws BvnError.
     void open(const QString &path);
-    // Asked while a write waits for another program's (Db::OpenOptions::keepWaiting), from the
-    // next open on.
+    // Asked while a write, or the open's look at the file, waits for another program
+    // (Db::OpenOptions::keepWaiting), from the next open on.
     void setKeepWaiting(std::function<bool()> keepWaiting) { m_keepWaiting = std::move(keepWaiting); }
     void close();
     bool isOpen() const;
@@ -71,6 +71,10 @@ public:
     // The addresses (in lower case) whose row for the issue was written at or after `since`.
     QSet<QString> recordedSince(qint32 issueID, const QDateTime &since);
     void addSession(qint32 issueID, const QDateTime &start, const QDateTime &end, qint32 successful, qint32 failure);
+    // The same row, unless the table holds one with all five values already: the row of a run
+    // that a start writes for it, which may have got in before that start was ended.
+    void addSessionUnlessRecorded(qint32 issueID, const QDateTime &start, const QDateTime &end, qint32 successful,
+                                  qint32 failure);
     // The list's name; empty when the list has no row (or the database is not open).
     QString mailingListName(qint32 mailingListID) const;
     // A mailing that only its recipients name, named as this database records it.

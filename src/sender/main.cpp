@@ -66,8 +66,9 @@ int main(int argc, char *argv[])
         MessageBox::logBoxesTo(boxLog, answers);
     }
 
-    // SIGTERM (a log-out, a shutdown) ends the run as Stop does: what went out is on record,
-    // the rest of the mailing is kept for the next start, and no further job is taken.
+    // SIGTERM (a log-out, a shutdown), SIGINT and SIGHUP (Ctrl+C in the terminal it was started
+    // from, that terminal closed) end the run as Stop does: what went out is on record, the rest
+    // of the mailing is kept for the next start, and no further job is taken.
     TerminationSignal terminate;
     int code = 0;
     QList<int> kept; // jobs whose server could not be reached: tried again at the next start

@@ -3,7 +3,8 @@
 Maildir (DIR/new), with its envelope beside it in DIR/envelopes/<name>.json.
 
 Usage: smtp_server.py DIR [--user U --password P] [--reject ADDRESS]... [--reply ADDRESS REPLY]...
-                       [--cut ADDRESS WHEN]... [--exit-at-cut] [--tls CERT KEY] [--pipelining] [--smtputf8]
+                       [--cut ADDRESS WHEN]... [--exit-at-cut] [--hold ADDRESS]... [--tls CERT KEY]
+                       [--pipelining] [--smtputf8]
 
 Listens on a free port of 127.0.0.1 and prints "PORT <n>" once it accepts connections.
 With --user, AUTH (PLAIN, LOGIN) is offered on the plain connection and required before
@@ -13,6 +14,9 @@ connection the first time that address comes, without a word: at its RCPT TO (WH
 or once its content has come whole, before the answer to its end of data (WHEN "dot"; the
 message is not stored). The replies already given reach the client first. With --exit-at-cut
 the server also stops taking connections at the cut and ends once the cut one has closed.
+--hold makes the server, the first time a message to that address has come whole, hold its answer
+to the end of data (as a server busy with its filters does) until the file DIR/release is there;
+then it takes the message and answers.
 --tls offers STARTTLS.
 --pipelining offers PIPELINING in the reply to EHLO (the server reads commands one by
 one either way, so a client may send them in groups). --smtputf8 offers SMTPUTF8 and, as
@@ -23,8 +27,8 @@ whether MAIL FROM said SMTPUTF8 ("smtputf8") and the number of the connection it
 
 DIR/conversation.txt records what each connection did, one line an event: "<connection>
 connect", "<connection> MAIL", "<connection> RCPT <address> <reply code>", "<connection>
-message" (a message taken), "<connection> RSET", "<connection> QUIT", "<connection> cut <address>"
-and "<connection> closed".
+message" (a message taken), "<connection> RSET", "<connection> QUIT", "<connection> cut <address>",
+"<connection> held <address>" (its answer held) and "<connection> closed".
 """
 import argparse
 import asyncio
@@ -38,8 +42,9 @@ from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
 
 
 class Store:
-    def __init__(self, root, rejected, replies=(), pipelining=False, cuts=(), exit_at_cut=False):
+    def __init__(self, root, rejected, replies=(), pipelining=False, cuts=(), exit_at_cut=False, holds=()):
         self.pipelining = pipelining
+        self.holds = {a.lower() for a in holds}
         self.cuts = {a.lower(): when for a, when in cuts}
         self.exit_at_cut = exit_at_cut
         self.listener = None
@@ -116,6 +121,12 @@ class Store:
         for address in envelope.rcpt_tos:
             if self.cut(server, address, "dot"):
                 return "250 OK"  # never sent
+        for address in envelope.rcpt_tos:
+            if address.lower() in self.holds:
+                self.holds.discard(address.lower())
+                self.record(server, "held %s" % address)
+                while not os.path.exists(os.path.join(self.root, "release")):
+                    await asyncio.sleep(0.002)
         self.count += 1
         name = "%d.%06d.smtp" % (int(time.time()), self.count)
         tmp = os.path.join(self.root, "tmp", name)
@@ -177,12 +188,13 @@ def main():
     parser.add_argument("--reply", action="append", nargs=2, default=[], metavar=("ADDRESS", "REPLY"))
     parser.add_argument("--cut", action="append", nargs=2, default=[], metavar=("ADDRESS", "WHEN"))
     parser.add_argument("--exit-at-cut", action="store_true")
+    parser.add_argument("--hold", action="append", default=[])
     parser.add_argument("--tls", nargs=2, metavar=("CERT", "KEY"))
     parser.add_argument("--pipelining", action="store_true")
     parser.add_argument("--smtputf8", action="store_true")
     args = parser.parse_args()
 
-    store = Store(args.dir, args.reject, args.reply, args.pipelining, args.cut, args.exit_at_cut)
+    store = Store(args.dir, args.reject, args.reply, args.pipelining, args.cut, args.exit_at_cut, args.hold)
 
     def authenticator(server, session, envelope, mechanism, auth_data):
         ok = (isinstance(auth_data, LoginPassword)

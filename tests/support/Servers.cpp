@@ -256,6 +256,8 @@ bool SmtpServer::start(const Options &options)
         args << QStringLiteral("--cut") << it.key() << it.value();
     if (options.exitAtCut)
         args << QStringLiteral("--exit-at-cut");
+    for (const QString &h : options.holds)
+        args << QStringLiteral("--hold") << h;
     if (!options.tlsCertificate.isEmpty())
         args << QStringLiteral("--tls") << options.tlsCertificate << options.tlsKey;
     if (options.pipelining)
@@ -290,6 +292,12 @@ QStringList SmtpServer::conversation() const
     QStringList events = QString::fromUtf8(TestEnvironment::readFile(folder() + QStringLiteral("maildir/conversation.txt"))).split(u'\n');
     events.removeAll(QString());
     return events;
+}
+
+void SmtpServer::release()
+{
+    QFile f(folder() + QStringLiteral("maildir/release"));
+    f.open(QIODevice::WriteOnly);
 }
 
 bool SmtpServer::waitForMessages(int count, int timeoutMs) const

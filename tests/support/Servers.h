@@ -88,6 +88,9 @@ public:
         // message is not stored).
         QMap<QString, QString> cuts = {};
         bool exitAtCut = false; // the server also goes at the cut: nothing can connect afterwards
+        // The first message to one of these addresses, once it has come whole, waits for its
+        // answer until release() ("... held <address>" in the conversation meanwhile).
+        QStringList holds = {};
     };
     struct Message {
         QByteArray data;        // as received after DATA, CR LF line ends
@@ -103,9 +106,11 @@ public:
     QList<Message> messages() const; // in the order received
     bool waitForMessages(int count, int timeoutMs = 10000) const;
     // What the connections did, in order, one event a line: "<connection> connect", "... MAIL",
-    // "... RCPT <address> <reply code>", "... message" (one taken), "... RSET", "... QUIT",
-    // "... closed".
+    // "... RCPT <address> <reply code>", "... held <address>", "... message" (one taken),
+    // "... RSET", "... QUIT", "... closed".
     QStringList conversation() const;
+    // The message held (Options::holds) is taken and answered, and so is any held after.
+    void release();
 };
 
 // FTP server with one user who may do everything in root().

@@ -307,15 +307,8 @@ Db Db::open(const QString &path, const QString &connectionName, const OpenOption
     }
 
     Db db(connectionName);
-    if (options.keepWaiting) {
-        auto wait = std::make_shared<Wait>();
-        wait->timeoutMs = options.busyTimeoutMs;
-        wait->keepWaiting = options.keepWaiting;
-        if (sqlite3 *engine = db.engine()) {
-            sqlite3_busy_handler(engine, waitForWriter, wait.get());
-            g_waits.insert(connectionName, wait);
-        }
-    }
+    if (options.keepWaiting)
+        db.waitWith(options.busyTimeoutMs, options.keepWaiting);
     try {
         // The file's kind is told by the engine, never by reading it beside the engine: closing
         // any descriptor of the file would drop the locks this program's other connections hold
@@ -335,6 +328,17 @@ Db Db::open(const QString &path, const QString &connectionName, const OpenOption
         throw;
     }
     return db;
+}
+
+void Db::waitWith(int timeoutMs, const std::function<bool()> &keepWaiting) const
+{
+    auto wait = std::make_shared<Wait>();
+    wait->timeoutMs = timeoutMs;
+    wait->keepWaiting = keepWaiting;
+    if (sqlite3 *engine = this->engine()) {
+        sqlite3_busy_handler(engine, waitForWriter, wait.get());
+        g_waits.insert(m_connection, wait);
+    }
 }
 
 void Db::close()

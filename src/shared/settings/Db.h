@@ -105,6 +105,10 @@ public:
     // foreign keys off (the tables link by plain ids, and 0 stands for "none").
     static Db open(const QString &path, const QString &connectionName, const OpenOptions &options);
     static Db open(const QString &path, const QString &connectionName);
+    // A connection of this thread under this name that was opened otherwise (a look at a file
+    // read-only) waits for another program as one opened with OpenOptions::keepWaiting does,
+    // until it is closed through close().
+    void waitWith(int timeoutMs, const std::function<bool()> &keepWaiting) const;
     void close();
 
     bool isOpen() const;

@@ -15,6 +15,14 @@
 
 namespace modDatabaseCheck {
 
+namespace {
+
+// How long the look waits for another program that holds the file, readers too, as a program
+// holds it that keeps it to itself (locking_mode=EXCLUSIVE) while it writes.
+constexpr int kBusyTimeoutMs = 5000;
+
+}
+
 QString UnreadableText(const QString &path)
 {
     return QStringLiteral("The database file %1 cannot be read. It was left untouched.").arg(path);
@@ -25,7 +33,7 @@ bool MayBeSound(long errorNumber)
     return errorNumber == DbErr::Locked || errorNumber == BvnErr::DiskFull;
 }
 
-void CheckDatabaseFile(const QString &path, bool mainDatabase)
+void CheckDatabaseFile(const QString &path, bool mainDatabase, const std::function<bool()> &keepWaiting)
 {
     const auto unreadable = [&path] {
         throw BvnError(DbErr::CannotOpen, UnreadableText(path), QStringLiteral("modDatabaseCheck_CheckDatabaseFile"));
@@ -42,8 +50,10 @@ void CheckDatabaseFile(const QString &path, bool mainDatabase)
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
         db.setDatabaseName(QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded)
                            + QStringLiteral("?mode=ro"));
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyTimeoutMs));
         if (db.open()) {
+            if (keepWaiting)
+                Db(connection).waitWith(kBusyTimeoutMs, keepWaiting);
             QSqlQuery q(db);
             if (q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"))) {
                 while (q.next())
@@ -56,9 +66,8 @@ void CheckDatabaseFile(const QString &path, bool mainDatabase)
                     notLooked = std::move(e);
             }
         }
-        db.close();
     }
-    QSqlDatabase::removeDatabase(connection);
+    Db(connection).close();
     if (notLooked)
         throw *notLooked;
     if (!read)

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // Whether a database file that is there can be read as bvn.mdb or response.mdb, looked at
 // without writing anything to it: a program never runs on, or changes, a file it cannot read.
 // All three programs say the same of such a file.
@@ -18,6 +20,9 @@ bool MayBeSound(long errorNumber);
 // foreign, damaged) or lacks a table of its kind that no upgrade adds; DbErr::Locked when
 // another program held it longer than the busy timeout, BvnErr::DiskFull when its disk has no
 // room for the log the engine reads it through (Db's errors).
-void CheckDatabaseFile(const QString &path, bool mainDatabase);
+// keepWaiting: asked while the look waits for another program that holds the file, as
+// Db::OpenOptions::keepWaiting is, so that a program stopped meanwhile gives the wait up (then
+// DbErr::Locked at once).
+void CheckDatabaseFile(const QString &path, bool mainDatabase, const std::function<bool()> &keepWaiting = {});
 
 }
