@@ -658,7 +658,7 @@ void frmSubscriber::txtFirstName_LostFocus()
         } else if (ui.txtGreeting->text().isEmpty()) {
             clsName name;
             name.setMyName(first);
-            ui.txtGreeting->setText(name.First().contains(QLatin1Char('.')) ? name.MI() : name.First());
+            ui.txtGreeting->setText(name.GivenName());
         }
     });
 }

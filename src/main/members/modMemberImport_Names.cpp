@@ -18,10 +18,7 @@ MemberNames NamesOf(const QString &fullName, const QString &firstName, const QSt
         if (!parser)
             parser.emplace();
         parser->setMyName(text);
-        // A first name written as an initial ("J. Robert Smith") gives way to the middle name
-        // after it; one with nothing after it ("J.R.", "J. Smith") is the first name as it is,
-        // never nothing.
-        first = parser->First().contains(QLatin1Char('.')) && !parser->MI().isEmpty() ? parser->MI() : parser->First();
+        first = parser->GivenName();
         last = parser->Last();
     };
     if (first.isEmpty() && last.isEmpty() && !fullName.isEmpty())

@@ -460,8 +460,7 @@ void clsSettings::ProcessMail()
                     if (jobPending && !line.isEmpty())
                         return; // waits, unchanged and unmarked, until the job waiting has gone
                     name.setMyName(r.senderName);
-                    const QString first =
-                        (name.First().contains(QLatin1Char('.')) ? name.MI() : name.First()).left(kFirstNameSize);
+                    const QString first = name.GivenName().left(kFirstNameSize);
                     const QString last = name.Last().left(kLastNameSize);
                     if (!m.member) {
                         s.addMember.run(

@@ -140,9 +140,7 @@ void backFillMembers(const Db &db)
             last = row.value(0).toLongLong();
             const QVariant fullName = row.value(1);
             parser.setMyName(fullName.isNull() ? QString() : fullName.toString());
-            QString first = parser.First();
-            if (first.contains(QLatin1Char('.'))) // an initial: the middle name is the one used
-                first = parser.MI();
+            QString first = parser.GivenName();
             // The fields hold at most 75 and 50 characters.
             const QString lastName = parser.Last().left(75);
             first = first.left(50);

@@ -53,6 +53,17 @@ bool isInitial(const QString &word)
     return letters.size() == 1;
 }
 
+// Initials such as "J.R.", "A.J." or "T.J": letters each standing alone between full stops. They
+// are a first name written short, never a title as "Dr." or "Prof." is.
+bool isInitials(const QString &word)
+{
+    if (!word.contains(QLatin1Char('.')))
+        return false;
+    const QStringList letters = word.split(QLatin1Char('.'), Qt::SkipEmptyParts);
+    return !letters.isEmpty()
+           && std::all_of(letters.cbegin(), letters.cend(), [](const QString &l) { return l.size() == 1 && l.at(0).isLetter(); });
+}
+
 // The numeral a name carries, I to X in either case ("John Smith III"). A larger numeral is a
 // name: "Li", "Mi", "Di" and "Xi" read as 51, 1001, 501 and 11.
 bool isNameNumeral(const QString &word)
@@ -111,6 +122,12 @@ QString capitalised(const QString &part)
 void clsName::setMyName(const QString &fullName)
 {
     ParseName(fullName);
+}
+
+QString clsName::GivenName() const
+{
+    const QString first = First();
+    return first.contains(QLatin1Char('.')) && !m_sMI.isEmpty() ? m_sMI : first;
 }
 
 QString clsName::First() const
@@ -200,9 +217,9 @@ QString clsName::FindPrefix(const QString &text)
         QStringLiteral("PROF"), QStringLiteral("MDM"),  QStringLiteral("SIR"),  QStringLiteral("REV"),  QStringLiteral("MME"),
         QStringLiteral("MSGR"), QStringLiteral("MLLE"), QStringLiteral("FR")};
     const QString word = firstWord(text);
-    // "Dr." and "Prof." are titles; an initial such as "J." is not.
+    // "Dr." and "Prof." are titles; an initial such as "J.", or initials such as "J.R.", are not.
     if (word.contains(QLatin1Char('.')))
-        return isInitial(word) ? QString() : word;
+        return isInitials(word) ? QString() : word;
     return titles.contains(word.toUpper()) ? word : QString();
 }
 

@@ -19,6 +19,10 @@ public:
     void setLast(const QString &last) { m_sLast = last; }
     // Middle names or initials, run together without a separator.
     QString MI() const { return m_sMI; }
+    // The name the person is called by: the middle name where the first is written as an initial
+    // and one follows it ("J. Robert Smith" is Robert), else the first name as it stands ("J.R.",
+    // "J. Smith"), so that no name is ever dropped into nothing.
+    QString GivenName() const;
     void setMI(const QString &mi) { m_sMI = mi; }
     QString Prefix() const { return m_sPrefix; }
     void setPrefix(const QString &prefix) { m_sPrefix = prefix; }

@@ -436,7 +436,10 @@ TEST_F(MemberDialogTest, NamesCompleteWhenTheirBoxesAreLeft)
         {First, "", "j@b.com", "", "", "", "", "", "", "j@b.com"},
         {First, "", "mary", "", "", "", "mary", "", "Mary", ""},
         {First, "", "J. Robert Lee", "", "", "", "J. Robert Lee", "", "Robert", ""},
-        {First, "", "J. Robert", "", "", "", "J. Robert", "", "", ""},
+        // An initial with no middle name after it is the greeting as it stands, never nothing.
+        {First, "", "J. Robert", "", "", "", "J. Robert", "", "J.", ""},
+        {First, "", "J.R.", "", "", "", "J.R.", "", "J.R.", ""},
+        {Full, "J.R.", "", "", "", "J.R.", "J.R.", "", "J.R.", ""},
         {First, "", "mary", "", "Hi", "", "mary", "", "Hi", ""},
     };
     for (const auto &c : cases) {

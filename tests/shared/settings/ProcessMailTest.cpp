@@ -263,6 +263,31 @@ TEST_F(ProcessMail, TheCollectedAddressOfAMemberIsFoundAmongManyOthers)
     EXPECT_EQ(takeJob(), QStringList{kAnn});
 }
 
+TEST_F(ProcessMail, ASubscribersNameIsNeverDroppedIntoNothing)
+{
+    const struct {
+        const char *senderName;
+        const char *first;
+        const char *last;
+        const char *why;
+    } cases[] = {
+        {"J. Robert Smith", "Robert", "Smith", "an initial gives way to the middle name after it"},
+        {"J.R. Smith", "J.R.", "Smith", "initials with no middle name are the first name"},
+        {"J.R.", "J.R.", "", "a name of initials alone is the first name"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        main.exec("DELETE FROM Member WHERE MemberID <> ?", {annId});
+        reply.exec("DELETE FROM Activity");
+        addReply("Zed Jones <zed@example.org>", "nobody@example.org", 3, false, QString::fromUtf8(c.senderName));
+        run();
+        EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+        const QSqlRecord sub = main.rows("SELECT * FROM Member WHERE Email = ?", {"zed@example.org"}).value(0);
+        EXPECT_EQ(sub.value("FirstName").toString(), QString::fromUtf8(c.first));
+        EXPECT_EQ(sub.value("LastName").toString(), QString::fromUtf8(c.last));
+    }
+}
+
 TEST_F(ProcessMail, TwoConfirmationsMakeOneJobAndOneSenderStart)
 {
     main.add("Member", {{"MailingListID", 1}, {"Email", "bob@example.org"}, {"_Status", 0}});

@@ -192,7 +192,8 @@ TEST(SchemaUpgrade, FillsNamesAndBirthdaysOfEveryMember)
         {"Dr. John A. Smith, Jr.", "1970-05-17 00:00:00", "Smith", "John", 5, 17},
         {"smith, john", QVariant(), "Smith", "John", QVariant(), QVariant()},
         {"J. Robert Smith", "2001-12-31 00:00:00", "Smith", "Robert", 12, 31}, // an initial gives way to the middle name
-        {"J. Smith", QVariant(), "Smith", "", QVariant(), QVariant()},        // even when that is empty
+        {"J. Smith", QVariant(), "Smith", "J.", QVariant(), QVariant()},       // and stays when none follows it
+        {"J.R. Smith", QVariant(), "Smith", "J.R.", QVariant(), QVariant()},   // initials are no title
         {"John and Mary Jones", QVariant(), "Jones", "John and Mary", QVariant(), QVariant()},
         {"", QVariant(), "", "", QVariant(), QVariant()},
         {QVariant(), QVariant(), "", "", QVariant(), QVariant()},

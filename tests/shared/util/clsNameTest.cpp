@@ -91,6 +91,9 @@ TEST(clsName, SplitsFullNames)
         {"Dr.",                              "",     "Dr.",           "",           "",     "",       ""},
         {"Mrs",                              "",     "Mrs",           "",           "",     "",       ""},
         {"Dr. J.R.",                         "Dr.",  "J.R.",          "",           "",     "",       ""},  // one word after a title
+        {"J.R. Smith",                       "",     "J.R.",          "",           "",     "Smith",  ""},  // initials are no title
+        {"A.J. Lee",                         "",     "A.J.",          "",           "",     "Lee",    ""},
+        {"St. John Smith",                   "St.",  "John",          "",           "",     "Smith",  ""},  // a short word with a full stop still is
         {"Prof. Li",                         "Prof.","Li",            "",           "",     "",       ""},  // a title among others
     };
     expectSplits(cases);
@@ -194,4 +197,25 @@ TEST(clsName, ReadsPartsBackAsWritten)
     name.setPrefix("Rev");
     EXPECT_EQ(name.Prefix(), "Rev");
     EXPECT_EQ(name.Last(), "McDonald");
+}
+
+TEST(clsName, GivenNameIsTheMiddleNameOnlyAfterAnInitial)
+{
+    const struct {
+        const char *full;
+        const char *given;
+        const char *why;
+    } cases[] = {
+        {"J. Robert Smith", "Robert", "an initial gives way to the middle name after it"},
+        {"John A. Smith", "John", "a first name that is no initial is the one used"},
+        {"J. Smith", "J.", "an initial with no middle name is the name as it stands"},
+        {"J.R.", "J.R.", "a name of initials alone is never dropped"},
+        {"Ann.Marie", "Ann.Marie", "a full stop inside a first name keeps it"},
+        {"", "", "no name gives none"},
+    };
+    clsName name;
+    for (const auto &c : cases) {
+        name.setMyName(QString::fromUtf8(c.full));
+        EXPECT_EQ(name.GivenName(), QString::fromUtf8(c.given)) << c.why;
+    }
 }
