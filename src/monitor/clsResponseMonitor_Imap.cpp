@@ -63,11 +63,45 @@ void clsResponseMonitor::ProcessIMAPMessages(ImapClient &imap, clsReplyStore &st
     const int count = imap.messageCount();
     const QString procedure = QStringLiteral("frmEmailReader_ProcessIMAPMessages");
 
+    // A new connection, where the one before was closed: one that cannot be made is told, and
+    // the rest then waits for a later run.
+    const auto reconnect = [&] {
+        const bool made = ErrorTrap(procedure, m_reporter).run([&] {
+            imap.connectToServer();
+            imap.selectMailbox();
+        });
+        return made && imap.isConnected();
+    };
+
     // The sizes the server tells make the batches, by bytes: as many messages as fit in the
     // read-ahead bytes (one at least, FetchEvery at most), and none past the size limit, which
     // is named instead. A size the server does not tell counts as the whole read-ahead.
     QList<qint64> sizes;
-    if (!ErrorTrap(procedure, m_reporter).run([&] { sizes = imap.fetchSizes(1, count); }))
+    // A server that answers the sizes with a message past the limit (a literal it announces as
+    // 4 GB, say) has the connection closed before its bytes: that message is left on the server,
+    // named with the others past the limit, and the rest is read over a new connection.
+    ImapClient::Refused refusedAtSizes;
+    ErrorTrap sizesTrap(procedure, m_reporter);
+    const bool sized = sizesTrap.run([&] {
+        // Asked again after a failure that closed the connection: over a new one.
+        if (!imap.isConnected()) {
+            imap.connectToServer();
+            imap.selectMailbox();
+        }
+        try {
+            sizes = imap.fetchSizes(1, count);
+        } catch (const BvnError &e) {
+            const ImapClient::Refused refused = imap.refused();
+            if (e.number() != NetErr::MessageTooLarge || refused.number < 1 || refused.number > count)
+                throw;
+            refusedAtSizes = refused;
+            sizes = QList<qint64>(count, -1);
+            sizes[refused.number - 1] = refused.size;
+        }
+    });
+    // A failure that closed the connection, told once, leaves the mailbox for a later run: no
+    // fetch is asked of a connection that is gone.
+    if (!sized || (sizesTrap.hadError() && !imap.isConnected()))
         return;
     struct Batch {
         int first;
@@ -103,6 +137,12 @@ void clsResponseMonitor::ProcessIMAPMessages(ImapClient &imap, clsReplyStore &st
     // one comes in: two large replies are never held at once.
     qsizetype next = 0;
     bool nameOnANewConnection = false; // the connection was closed before a reply's bytes, and none made since
+    if (refusedAtSizes.number > 0) {
+        if (batches.isEmpty())
+            nameOnANewConnection = true;
+        else if (!reconnect())
+            batches.clear();
+    }
     // A message that the server told within the size limit but then announced past it, as it
     // came, closed the connection before its bytes: it joins the replies left on the server, to
     // be named with them, and the batches go on without it over a new connection. Nothing else
@@ -151,12 +191,7 @@ void clsResponseMonitor::ProcessIMAPMessages(ImapClient &imap, clsReplyStore &st
                     nameOnANewConnection = true;
                     return false;
                 }
-                // A new connection that cannot be made is told; the rest then waits for a later run.
-                const bool reconnected = ErrorTrap(procedure, m_reporter).run([&] {
-                    imap.connectToServer();
-                    imap.selectMailbox();
-                });
-                if (!reconnected || !imap.isConnected())
+                if (!reconnect())
                     return false;
                 continue;
             }

@@ -183,6 +183,12 @@ TEST_F(ResponseMonitor, TheOneReplyOfAMailboxPastTheSizeLimitIsToldOnceWhateverT
                              "send A005 OK done"};
     };
     const QStringList announced = sized("5000000") + QStringList{"recv", "send * 1 FETCH (BODY[] {4294967296}", "flood 0123456789"};
+    // The sizes asked for answered with the message, announced as 4 GB and streamed.
+    const QStringList sizesAnnounced =
+        login
+        + QStringList{"recv", "send * LIST () \"/\" INBOX", "send A003 OK done", "recv", "send * 1 EXISTS",
+                      "send A004 OK done", "recvuntil A005 FETCH 1:1 (RFC822.SIZE)", "send * 1 FETCH (BODY[] {4294967296}",
+                      "flood 0123456789"};
     const QStringList again = QStringList{"connection"} + login
                               + QStringList{"recvuntil A003 EXAMINE \"inbox\"", "send * 1 EXISTS", "send A003 OK done"};
     const QStringList named = ScriptedServer::sendLines(bigHeaders) + QStringList{"send )", "send A004 OK done"};
@@ -206,6 +212,15 @@ TEST_F(ResponseMonitor, TheOneReplyOfAMailboxPastTheSizeLimitIsToldOnceWhateverT
         {"told as 4 GB, the header fetch announced as 4 GB",
          sized("4294967296") + QStringList{"recvuntil A006 " + fieldsFetch, fields.arg(4294967296LL), "flood 0123456789"},
          byNumber},
+        // Once the size fetch's own words came first ("Message 1 on the server is 4.0 GB"), and
+        // then, for the fetch asked of the connection it had closed, "The current socket has not
+        // been connected."
+        {"the sizes answered with it as 4 GB, every later fetch too",
+         sizesAnnounced + again + QStringList{"recvuntil A004 " + fieldsFetch, fields.arg(4294967296LL), "flood 0123456789"},
+         byNumber},
+        {"the sizes answered with it as 4 GB, named over a new connection",
+         sizesAnnounced + again + QStringList{"recvuntil A004 " + fieldsFetch, fields.arg(bigHeaders.size())} + named,
+         byHeaders},
     };
     const struct {
         const char *name;
@@ -240,6 +255,50 @@ TEST_F(ResponseMonitor, TheOneReplyOfAMailboxPastTheSizeLimitIsToldOnceWhateverT
                               + c.named.toStdString());
             EXPECT_TRUE(replies().isEmpty());
         }
+    }
+}
+
+// A server that hangs up when asked for the sizes: that is told once, whatever it is answered, and
+// nothing is asked of the connection that is gone (once a second message said that the socket
+// was not connected). Retry asks again over a new connection, where the server hangs up again.
+TEST_F(ResponseMonitor, AServerThatHangsUpAtTheSizesIsToldOnceWhateverTheAnswer)
+{
+    const QStringList login = {"send * OK ready", "recv", "send * CAPABILITY IMAP4rev1", "send A001 OK done", "recv",
+                               "send A002 OK logged in"};
+    // The second connection, for the retry, opens the mailbox without listing it first.
+    const QStringList script =
+        login
+        + QStringList{"recv", "send * LIST () \"/\" INBOX", "send A003 OK done", "recv", "send * 1 EXISTS", "send A004 OK done",
+                      "recvuntil A005 FETCH 1:1 (RFC822.SIZE)", "close", "connection"}
+        + login
+        + QStringList{"recvuntil A003 EXAMINE \"inbox\"", "send * 1 EXISTS", "send A003 OK done",
+                      "recvuntil A004 FETCH 1:1 (RFC822.SIZE)", "close"};
+    const struct {
+        const char *name;
+        qint32 first, then; // the answers to the message, and to its second showing
+        int told;
+    } answers[] = {{"continue", 3, 3, 1}, {"leave", 0, 0, 1}, {"abort", 1, 1, 1}, {"retry, then continue", 2, 3, 2}};
+    for (const auto &a : answers) {
+        SCOPED_TRACE(std::string("answered ") + a.name);
+        errors.clear();
+        ScriptedServer server;
+        ASSERT_TRUE(server.start(script)) << server.errorString().toStdString();
+        saveListReadingFrom(server, true);
+        answer = a.first;
+        M monitor([&](qint32 number, const QString &description, const QString &procedure, const QString &extra) {
+            const qint32 given = reporter()(number, description, procedure, extra);
+            answer = a.then;
+            return given;
+        });
+        ASSERT_TRUE(monitor.Form_Load());
+        monitor.SubClass1_WndMessage(M::MailCheckMessage, 0, 1);
+        ASSERT_NO_FATAL_FAILURE(runToEnd(monitor));
+        EXPECT_EQ(errors.size(), a.told) << errors.join(u'|').toStdString();
+        for (const QString &error : std::as_const(errors))
+            EXPECT_TRUE(error.startsWith(QStringLiteral("%1 frmEmailReader_ProcessIMAPMessages").arg(NetErr::Disconnected)))
+                << error.toStdString();
+        EXPECT_EQ(server.received().filter(QStringLiteral("RFC822.SIZE")).size(), a.told) << "asked once a showing";
+        EXPECT_TRUE(replies().isEmpty());
     }
 }
 
