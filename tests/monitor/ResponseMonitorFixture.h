@@ -60,6 +60,33 @@ protected:
         runToEnd(monitor);
     }
 
+    // Every answer a box of the run may get: the first time it is shown, and after that (a box
+    // that comes once a try is shown `told` times).
+    struct Answers {
+        const char *name;
+        qint32 first, then;
+        int told;
+    };
+    static constexpr Answers kEveryAnswer[] = {
+        {"continue", 3, 3, 1}, {"leave", 0, 0, 1}, {"abort", 1, 1, 1}, {"retry, then continue", 2, 3, 2}};
+
+    // A fetch of list 1 over IMAP from the scripted server, each error answered as `answers` say.
+    void fetchAnswering(const ScriptedServer &server, const Answers &answers)
+    {
+        errors.clear();
+        saveListReadingFrom(server, true);
+        answer = answers.first;
+        clsResponseMonitor monitor([&](qint32 number, const QString &description, const QString &procedure,
+                                       const QString &extra) {
+            const qint32 given = reporter()(number, description, procedure, extra);
+            answer = answers.then;
+            return given;
+        });
+        ASSERT_TRUE(monitor.Form_Load());
+        monitor.SubClass1_WndMessage(clsResponseMonitor::MailCheckMessage, 0, 1);
+        ASSERT_NO_FATAL_FAILURE(runToEnd(monitor));
+    }
+
     void seedReplies()
     {
         addPhrase(3, QStringLiteral("subscribe"), false, true, false, false);

@@ -9,12 +9,6 @@
 // What the monitor holds of what a server sends, and how a reply past the size a reply may have
 // is told.
 
-namespace {
-
-using M = clsResponseMonitor;
-
-}
-
 // A reply larger than a reply may have is not fetched over either route: it stays on the
 // server, and one message names it by its sender, subject, date and size; the others are
 // stored (and deleted, where the list cleans the server) as ever.
@@ -222,27 +216,12 @@ TEST_F(ResponseMonitor, TheOneReplyOfAMailboxPastTheSizeLimitIsToldOnceWhateverT
          sizesAnnounced + again + QStringList{"recvuntil A004 " + fieldsFetch, fields.arg(bigHeaders.size())} + named,
          byHeaders},
     };
-    const struct {
-        const char *name;
-        qint32 first, then; // the answers to the message, and to its second showing
-        int told;
-    } answers[] = {{"continue", 3, 3, 1}, {"leave", 0, 0, 1}, {"abort", 1, 1, 1}, {"retry, then continue", 2, 3, 2}};
     for (const auto &c : cases) {
-        for (const auto &a : answers) {
+        for (const auto &a : kEveryAnswer) {
             SCOPED_TRACE(std::string(c.why) + ", answered " + a.name);
-            errors.clear();
             ScriptedServer server;
             ASSERT_TRUE(server.start(c.script)) << server.errorString().toStdString();
-            saveListReadingFrom(server, true);
-            answer = a.first;
-            M monitor([&](qint32 number, const QString &description, const QString &procedure, const QString &extra) {
-                const qint32 given = reporter()(number, description, procedure, extra);
-                answer = a.then;
-                return given;
-            });
-            ASSERT_TRUE(monitor.Form_Load());
-            monitor.SubClass1_WndMessage(M::MailCheckMessage, 0, 1);
-            ASSERT_NO_FATAL_FAILURE(runToEnd(monitor));
+            ASSERT_NO_FATAL_FAILURE(fetchAnswering(server, a));
             EXPECT_EQ(errors.size(), a.told) << errors.join(u'|').toStdString();
             for (const QString &error : std::as_const(errors))
                 EXPECT_EQ(error.toStdString(),
@@ -273,26 +252,11 @@ TEST_F(ResponseMonitor, AServerThatHangsUpAtTheSizesIsToldOnceWhateverTheAnswer)
         + login
         + QStringList{"recvuntil A003 EXAMINE \"inbox\"", "send * 1 EXISTS", "send A003 OK done",
                       "recvuntil A004 FETCH 1:1 (RFC822.SIZE)", "close"};
-    const struct {
-        const char *name;
-        qint32 first, then; // the answers to the message, and to its second showing
-        int told;
-    } answers[] = {{"continue", 3, 3, 1}, {"leave", 0, 0, 1}, {"abort", 1, 1, 1}, {"retry, then continue", 2, 3, 2}};
-    for (const auto &a : answers) {
+    for (const auto &a : kEveryAnswer) {
         SCOPED_TRACE(std::string("answered ") + a.name);
-        errors.clear();
         ScriptedServer server;
         ASSERT_TRUE(server.start(script)) << server.errorString().toStdString();
-        saveListReadingFrom(server, true);
-        answer = a.first;
-        M monitor([&](qint32 number, const QString &description, const QString &procedure, const QString &extra) {
-            const qint32 given = reporter()(number, description, procedure, extra);
-            answer = a.then;
-            return given;
-        });
-        ASSERT_TRUE(monitor.Form_Load());
-        monitor.SubClass1_WndMessage(M::MailCheckMessage, 0, 1);
-        ASSERT_NO_FATAL_FAILURE(runToEnd(monitor));
+        ASSERT_NO_FATAL_FAILURE(fetchAnswering(server, a));
         EXPECT_EQ(errors.size(), a.told) << errors.join(u'|').toStdString();
         for (const QString &error : std::as_const(errors))
             EXPECT_TRUE(error.startsWith(QStringLiteral("%1 frmEmailReader_ProcessIMAPMessages").arg(NetErr::Disconnected)))
