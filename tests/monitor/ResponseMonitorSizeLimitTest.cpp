@@ -9,6 +9,44 @@
 // What the monitor holds of what a server sends, and how a reply past the size a reply may have
 // is told.
 
+namespace {
+
+// The scripted server's greeting and its answers to curl's log-in (A001, A002).
+const QStringList kLogin = {"send * OK ready", "recv", "send * CAPABILITY IMAP4rev1", "send A001 OK done", "recv",
+                            "send A002 OK logged in"};
+// The headers the scripted server gives of its reply past the limit, and that reply as they name it.
+const QByteArray kBigHeaders = "From: Big Sender <big@x.org>\r\nSubject: my photos\r\nDate: Tue, 14 Dec 2004 10:11:12 -0500\r\n\r\n";
+const QString kNamedByHeaders = QStringLiteral("from Big Sender <big@x.org>, \"my photos\", Tue, 14 Dec 2004 10:11:12 -0500 (4.0 GB)");
+
+// A new connection to the scripted server: the log-in, the mailbox of `exists` replies opened, reply
+// `fetched` given whole (A004), reply `named` named by kBigHeaders (A005), and the log-out (A006).
+QStringList restOverANewConnection(int exists, int fetched, const QByteArray &message, int named)
+{
+    return kLogin
+           + QStringList{"recvuntil A003 EXAMINE \"inbox\"", QStringLiteral("send * %1 EXISTS").arg(exists), "send A003 OK done",
+                         QStringLiteral("recvuntil A004 FETCH %1 (BODY.PEEK[])").arg(fetched),
+                         QStringLiteral("send * %1 FETCH (BODY[] {%2}").arg(fetched).arg(message.size())}
+           + ScriptedServer::sendLines(message)
+           + QStringList{"send )", "send A004 OK done",
+                         QStringLiteral("recvuntil A005 FETCH %1 (BODY.PEEK[HEADER.FIELDS (FROM SUBJECT DATE)])").arg(named),
+                         QStringLiteral("send * %1 FETCH (BODY[HEADER.FIELDS (FROM SUBJECT DATE)] {%2}").arg(named).arg(kBigHeaders.size())}
+           + ScriptedServer::sendLines(kBigHeaders)
+           + QStringList{"send )", "send A005 OK done", "recvuntil A006 LOGOUT", "send * BYE bye", "send A006 OK bye"};
+}
+
+// The error that tells the one reply of alice's mailbox on the scripted server left there for its size.
+std::string toldTooLarge(const ScriptedServer &server, const QString &named)
+{
+    return QStringLiteral("%1 frmEmailReader_TooLarge A reply in the mailbox alice on 127.0.0.1:%2 is larger than the %3 "
+                          "a reply may have. It was not fetched and stays on the mail server:\n%4")
+        .arg(NetErr::MessageTooLarge)
+        .arg(server.port())
+        .arg(ReadLimits::sizeText(ReadLimits().messageSize), named)
+        .toStdString();
+}
+
+}
+
 // A reply larger than a reply may have is not fetched over either route: it stays on the
 // server, and one message names it by its sender, subject, date and size; the others are
 // stored (and deleted, where the list cleans the server) as ever.
@@ -114,27 +152,17 @@ TEST_F(ResponseMonitor, AReplyAnnouncedPastTheSizeLimitAsItComesIsNamedOnceAndTh
 {
     const QByteArray first = mail("ann@x.org", "news@news.example", "first", "1\r\n", "1@x");
     const QByteArray third = mail("bob@x.org", "news@news.example", "third", "3\r\n", "3@x");
-    const QByteArray bigHeaders = "From: Big Sender <big@x.org>\r\nSubject: my photos\r\nDate: Tue, 14 Dec 2004 10:11:12 -0500\r\n\r\n";
-    const QStringList login = {"send * OK ready", "recv", "send * CAPABILITY IMAP4rev1", "send A001 OK done", "recv",
-                               "send A002 OK logged in"};
     // The sizes put each message in a batch of its own; the next batch's command goes out with
     // each, so message 2 is announced while message 3 is asked for.
     const QStringList script =
-        login
+        kLogin
         + QStringList{"recv", "send * LIST () \"/\" INBOX", "send A003 OK done", "recv", "send * 3 EXISTS", "send A004 OK done",
                       "recv", "send * 1 FETCH (RFC822.SIZE 5000000)", "send * 2 FETCH (RFC822.SIZE 5000000)",
                       "send * 3 FETCH (RFC822.SIZE 5000000)", "send A005 OK done", "recv", "recv",
                       QStringLiteral("send * 1 FETCH (BODY[] {%1}").arg(first.size())}
         + ScriptedServer::sendLines(first)
         + QStringList{"send )", "send A006 OK done", "send * 2 FETCH (BODY[] {4294967296}", "flood 0123456789", "connection"}
-        + login
-        + QStringList{"recvuntil A003 EXAMINE \"inbox\"", "send * 3 EXISTS", "send A003 OK done",
-                      "recvuntil A004 FETCH 3 (BODY.PEEK[])", QStringLiteral("send * 3 FETCH (BODY[] {%1}").arg(third.size())}
-        + ScriptedServer::sendLines(third)
-        + QStringList{"send )", "send A004 OK done", "recvuntil A005 FETCH 2 (BODY.PEEK[HEADER.FIELDS (FROM SUBJECT DATE)])",
-                      QStringLiteral("send * 2 FETCH (BODY[HEADER.FIELDS (FROM SUBJECT DATE)] {%1}").arg(bigHeaders.size())}
-        + ScriptedServer::sendLines(bigHeaders)
-        + QStringList{"send )", "send A005 OK done", "recvuntil A006 LOGOUT", "send * BYE bye", "send A006 OK bye"};
+        + restOverANewConnection(3, 3, third, 2);
     ScriptedServer server;
     ASSERT_TRUE(server.start(script)) << server.errorString().toStdString();
     saveListReadingFrom(server, true);
@@ -144,14 +172,7 @@ TEST_F(ResponseMonitor, AReplyAnnouncedPastTheSizeLimitAsItComesIsNamedOnceAndTh
         subjects << row.value("Subject").toString();
     EXPECT_EQ(subjects, QStringList({"first", "third"}));
     ASSERT_EQ(errors.size(), 1) << errors.join(u'|').toStdString();
-    EXPECT_EQ(errors[0].toStdString(),
-              QStringLiteral("%1 frmEmailReader_TooLarge A reply in the mailbox alice on 127.0.0.1:%2 is larger than the "
-                             "%3 a reply may have. It was not fetched and stays on the mail server:\nfrom Big Sender "
-                             "<big@x.org>, \"my photos\", Tue, 14 Dec 2004 10:11:12 -0500 (4.0 GB)")
-                  .arg(NetErr::MessageTooLarge)
-                  .arg(server.port())
-                  .arg(ReadLimits::sizeText(ReadLimits().messageSize))
-                  .toStdString());
+    EXPECT_EQ(errors[0].toStdString(), toldTooLarge(server, kNamedByHeaders));
     EXPECT_TRUE(server.received().contains("A006 LOGOUT")) << server.received().join(u'\n').toStdString();
 }
 
@@ -164,14 +185,11 @@ TEST_F(ResponseMonitor, AReplyAnnouncedPastTheSizeLimitAsItComesIsNamedOnceAndTh
 // nothing is stored or told after it.
 TEST_F(ResponseMonitor, TheOneReplyOfAMailboxPastTheSizeLimitIsToldOnceWhateverTheServerDoesToNameIt)
 {
-    const QStringList login = {"send * OK ready", "recv", "send * CAPABILITY IMAP4rev1", "send A001 OK done", "recv",
-                               "send A002 OK logged in"};
     const QString fieldsFetch = QStringLiteral("FETCH 1 (BODY.PEEK[HEADER.FIELDS (FROM SUBJECT DATE)])");
     const QString fields = QStringLiteral("send * 1 FETCH (BODY[HEADER.FIELDS (FROM SUBJECT DATE)] {%1}");
-    const QByteArray bigHeaders = "From: Big Sender <big@x.org>\r\nSubject: my photos\r\nDate: Tue, 14 Dec 2004 10:11:12 -0500\r\n\r\n";
     // The first connection up to the sizes of the one message.
     const auto sized = [&](const char *size) {
-        return login
+        return kLogin
                + QStringList{"recv", "send * LIST () \"/\" INBOX", "send A003 OK done", "recv", "send * 1 EXISTS",
                              "send A004 OK done", "recv", QStringLiteral("send * 1 FETCH (RFC822.SIZE %1)").arg(size),
                              "send A005 OK done"};
@@ -179,14 +197,13 @@ TEST_F(ResponseMonitor, TheOneReplyOfAMailboxPastTheSizeLimitIsToldOnceWhateverT
     const QStringList announced = sized("5000000") + QStringList{"recv", "send * 1 FETCH (BODY[] {4294967296}", "flood 0123456789"};
     // The sizes asked for answered with the message, announced as 4 GB and streamed.
     const QStringList sizesAnnounced =
-        login
+        kLogin
         + QStringList{"recv", "send * LIST () \"/\" INBOX", "send A003 OK done", "recv", "send * 1 EXISTS",
                       "send A004 OK done", "recvuntil A005 FETCH 1:1 (RFC822.SIZE)", "send * 1 FETCH (BODY[] {4294967296}",
                       "flood 0123456789"};
-    const QStringList again = QStringList{"connection"} + login
+    const QStringList again = QStringList{"connection"} + kLogin
                               + QStringList{"recvuntil A003 EXAMINE \"inbox\"", "send * 1 EXISTS", "send A003 OK done"};
-    const QStringList named = ScriptedServer::sendLines(bigHeaders) + QStringList{"send )", "send A004 OK done"};
-    const QString byHeaders = QStringLiteral("from Big Sender <big@x.org>, \"my photos\", Tue, 14 Dec 2004 10:11:12 -0500 (4.0 GB)");
+    const QStringList named = ScriptedServer::sendLines(kBigHeaders) + QStringList{"send )", "send A004 OK done"};
     const QString byNumber = QStringLiteral("message 1 (4.0 GB)");
     const struct {
         const char *why;
@@ -194,12 +211,12 @@ TEST_F(ResponseMonitor, TheOneReplyOfAMailboxPastTheSizeLimitIsToldOnceWhateverT
         QString named;
     } cases[] = {
         {"announced as 4 GB, named over a new connection",
-         announced + again + QStringList{"recvuntil A004 " + fieldsFetch, fields.arg(bigHeaders.size())} + named, byHeaders},
+         announced + again + QStringList{"recvuntil A004 " + fieldsFetch, fields.arg(kBigHeaders.size())} + named, kNamedByHeaders},
         {"announced as 4 GB, the header fetch announced as 4 GB too",
          announced + again + QStringList{"recvuntil A004 " + fieldsFetch, fields.arg(4294967296LL), "flood 0123456789"},
          byNumber},
         {"announced as 4 GB, the new connection closed at once", announced + QStringList{"connection", "close"}, byNumber},
-        {"announced as 4 GB, the new connection closed after its log-in", announced + QStringList{"connection"} + login,
+        {"announced as 4 GB, the new connection closed after its log-in", announced + QStringList{"connection"} + kLogin,
          byNumber},
         {"announced as 4 GB, the new connection closed at the header fetch",
          announced + again + QStringList{"recvuntil A004 " + fieldsFetch, "close"}, byNumber},
@@ -213,8 +230,8 @@ TEST_F(ResponseMonitor, TheOneReplyOfAMailboxPastTheSizeLimitIsToldOnceWhateverT
          sizesAnnounced + again + QStringList{"recvuntil A004 " + fieldsFetch, fields.arg(4294967296LL), "flood 0123456789"},
          byNumber},
         {"the sizes answered with it as 4 GB, named over a new connection",
-         sizesAnnounced + again + QStringList{"recvuntil A004 " + fieldsFetch, fields.arg(bigHeaders.size())} + named,
-         byHeaders},
+         sizesAnnounced + again + QStringList{"recvuntil A004 " + fieldsFetch, fields.arg(kBigHeaders.size())} + named,
+         kNamedByHeaders},
     };
     for (const auto &c : cases) {
         for (const auto &a : kEveryAnswer) {
@@ -224,17 +241,33 @@ TEST_F(ResponseMonitor, TheOneReplyOfAMailboxPastTheSizeLimitIsToldOnceWhateverT
             ASSERT_NO_FATAL_FAILURE(fetchAnswering(server, a));
             EXPECT_EQ(errors.size(), a.told) << errors.join(u'|').toStdString();
             for (const QString &error : std::as_const(errors))
-                EXPECT_EQ(error.toStdString(),
-                          QStringLiteral("%1 frmEmailReader_TooLarge A reply in the mailbox alice on 127.0.0.1:%2 is larger "
-                                         "than the %3 a reply may have. It was not fetched and stays on the mail server:\n")
-                                  .arg(NetErr::MessageTooLarge)
-                                  .arg(server.port())
-                                  .arg(ReadLimits::sizeText(ReadLimits().messageSize))
-                                  .toStdString()
-                              + c.named.toStdString());
+                EXPECT_EQ(error.toStdString(), toldTooLarge(server, c.named));
             EXPECT_TRUE(replies().isEmpty());
         }
     }
+}
+
+// A server that answers the sizes of a mailbox of two with the first reply, announced as 4 GB: the
+// connection is closed before its bytes, the second reply is read over a new connection, whose
+// size is not known, and the first is named once, as one told past the limit is.
+TEST_F(ResponseMonitor, AReplyAnnouncedPastTheSizeLimitWhenTheSizesAreAskedIsNamedOnceAndTheRestIsRead)
+{
+    const QByteArray second = mail("bob@x.org", "news@news.example", "second", "2\r\n", "2@x");
+    const QStringList script =
+        kLogin
+        + QStringList{"recv", "send * LIST () \"/\" INBOX", "send A003 OK done", "recv", "send * 2 EXISTS", "send A004 OK done",
+                      "recvuntil A005 FETCH 1:2 (RFC822.SIZE)", "send * 1 FETCH (BODY[] {4294967296}", "flood 0123456789",
+                      "connection"}
+        + restOverANewConnection(2, 2, second, 1);
+    ScriptedServer server;
+    ASSERT_TRUE(server.start(script)) << server.errorString().toStdString();
+    saveListReadingFrom(server, true);
+    ASSERT_NO_FATAL_FAILURE(fetchList());
+    ASSERT_EQ(replies().size(), 1);
+    EXPECT_EQ(replies()[0].value("Subject").toString(), "second");
+    ASSERT_EQ(errors.size(), 1) << errors.join(u'|').toStdString();
+    EXPECT_EQ(errors[0].toStdString(), toldTooLarge(server, kNamedByHeaders));
+    EXPECT_TRUE(server.received().contains("A006 LOGOUT")) << server.received().join(u'\n').toStdString();
 }
 
 // A server that hangs up when asked for the sizes: that is told once, whatever it is answered, and
@@ -242,14 +275,12 @@ TEST_F(ResponseMonitor, TheOneReplyOfAMailboxPastTheSizeLimitIsToldOnceWhateverT
 // was not connected). Retry asks again over a new connection, where the server hangs up again.
 TEST_F(ResponseMonitor, AServerThatHangsUpAtTheSizesIsToldOnceWhateverTheAnswer)
 {
-    const QStringList login = {"send * OK ready", "recv", "send * CAPABILITY IMAP4rev1", "send A001 OK done", "recv",
-                               "send A002 OK logged in"};
     // The second connection, for the retry, opens the mailbox without listing it first.
     const QStringList script =
-        login
+        kLogin
         + QStringList{"recv", "send * LIST () \"/\" INBOX", "send A003 OK done", "recv", "send * 1 EXISTS", "send A004 OK done",
                       "recvuntil A005 FETCH 1:1 (RFC822.SIZE)", "close", "connection"}
-        + login
+        + kLogin
         + QStringList{"recvuntil A003 EXAMINE \"inbox\"", "send * 1 EXISTS", "send A003 OK done",
                       "recvuntil A004 FETCH 1:1 (RFC822.SIZE)", "close"};
     for (const auto &a : kEveryAnswer) {
