@@ -5,12 +5,12 @@
 #include "shared/settings/clsSettings.h"
 #include "shared/util/clsName.h"
 #include "shared/util/modExtLib_Address.h"
-#include "shared/util/modExtLib_Text.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace {
@@ -220,7 +220,9 @@ qint32 clsReplyStore::MatchPhrase(const QString &sender, const QString &recipien
             kept.inBatch = false;
     }
     const QStringList subjectWords = subject.split(u' ');
-    const QString firstLine = modExtLib::TextBefore(body, QStringLiteral("\r\n"));
+    // The first line ends at the first line end the sender wrote: CR LF, or an LF or a CR alone.
+    const auto lineEnd = std::find_if(body.cbegin(), body.cend(), [](QChar c) { return c == u'\r' || c == u'\n'; });
+    const QString firstLine = body.first(lineEnd - body.cbegin());
     const QStringList firstLineWords = firstLine.split(u' ');
     for (const Statements::Phrase &p : std::as_const(*kept.batchPhrases)) {
         if ((p.sender && sender.contains(p.text, Qt::CaseInsensitive))

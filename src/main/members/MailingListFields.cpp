@@ -98,3 +98,18 @@ void MailingListFields::ToSettings(clsSettings &settings) const
     for (const auto &p : kNumbers)
         settings.*p.member = this->*p.field;
 }
+
+QStringList MailingListFields::Pop3Mailboxes() const
+{
+    QStringList out;
+    const auto add = [&out](const QString &login, const QString &server, qint32 imap) {
+        if (imap != 1 && !login.isEmpty() && !server.trimmed().isEmpty())
+            out << login + u'\n' + server;
+    };
+    add(SendingLoginName, SendingPOPServer, SendingIMAP);
+    if (OtherAccounts == 1) {
+        add(SubscriptionSubscribeLogin, SubscriptionPOPServer, SubscriptionIMAP);
+        add(SubscriptionRemoveLogin, SubscriptionRemovePOPServer, SubscriptionRemoveIMAP);
+    }
+    return out;
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include "main/members/SendingAccountFields.h"
@@ -32,6 +33,12 @@ struct MailingListFields : SendingAccountFields, ResponseFields
     // The one copy between a list's settings object and the dialog, both ways, unchanged.
     void FromSettings(const clsSettings &settings);
     void ToSettings(clsSettings &settings) const;
+
+    // The mailboxes the response monitor reads over POP3, each as its login and server on a line:
+    // the list's own account, and the subscription and removal mailboxes where the list uses
+    // them; one without a server or a login is not read at all. What the monitor reads over POP3
+    // it deletes from the server unless the list keeps it there.
+    QStringList Pop3Mailboxes() const;
 
     MailingListFields &fields() { return *this; }
     const MailingListFields &fields() const { return *this; }

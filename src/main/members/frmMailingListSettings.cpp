@@ -30,6 +30,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 std::function<void(const QString &)> &helpHook()
@@ -469,13 +471,7 @@ void frmMailingListSettings::chkUseBrevant_Click(bool byUser)
                                        "Remove them there with your mail program when you want them gone."),
                         5, 0, false, 0);
                 else
-                    modBrevant::ShowMessage(
-                        QStringLiteral("DeleteFromServerWarning"), QStringLiteral("OK"), QStringLiteral("Receive Email Responses"),
-                        QStringLiteral("Brevant will, by default, delete all messages for this email account off the server "
-                                       "when checking for incoming mail.\r\n\r\nIf you do not want Brevant to delete the "
-                                       "email off the server for this account, then click Response Settings to change "
-                                       "that option."),
-                        5, 0, false, 0);
+                    warnOfDeletion();
             }
         },
         [&] { m_cmdResponseSettings->setEnabled(m_chkUseBrevant->isChecked()); },
@@ -507,16 +503,44 @@ void frmMailingListSettings::chkUseBrevant_Click(bool byUser)
     });
 }
 
+void frmMailingListSettings::warnOfDeletion()
+{
+    modBrevant::ShowMessage(
+        QStringLiteral("DeleteFromServerWarning"), QStringLiteral("OK"), QStringLiteral("Receive Email Responses"),
+        QStringLiteral("Brevant will, by default, delete all messages for this email account off the server "
+                       "when checking for incoming mail.\r\n\r\nIf you do not want Brevant to delete the "
+                       "email off the server for this account, then click Response Settings to change "
+                       "that option."),
+        5, 0, false, 0);
+}
+
+void frmMailingListSettings::warnOfNewPop3Mailboxes(const QStringList &before)
+{
+    // A mailbox turned to POP3 (or another mailbox read over POP3) is emptied by the next fetch:
+    // the user hears so here, before the list's settings are kept and anything is fetched, as
+    // when ticking monitoring by hand.
+    if (!m_chkUseBrevant->isChecked())
+        return;
+    const QStringList now = Pop3Mailboxes();
+    if (std::any_of(now.cbegin(), now.cend(), [&](const QString &mailbox) { return !before.contains(mailbox); }))
+        warnOfDeletion();
+}
+
 void frmMailingListSettings::cmdResponseSettings_Click()
 {
-    ErrorTrap::call(QStringLiteral("frmMailingListSettings_cmdResponseSettings_Click"), [&] {
-        frmResponseSettings settings(this);
-        settings.WorkingFolder = m_sWorkingFolder;
-        settings.MailingListID = MailingListID;
-        static_cast<ResponseFields &>(settings) = *this;
-        settings.exec();
-        static_cast<ResponseFields &>(*this) = settings;
-        chkUseBrevant_Click(false);
+    ErrorTrap trap(QStringLiteral("frmMailingListSettings_cmdResponseSettings_Click"));
+    const QStringList before = Pop3Mailboxes();
+    trap.steps({
+        [&] {
+            frmResponseSettings settings(this);
+            settings.WorkingFolder = m_sWorkingFolder;
+            settings.MailingListID = MailingListID;
+            static_cast<ResponseFields &>(settings) = *this;
+            settings.exec();
+            static_cast<ResponseFields &>(*this) = settings;
+            chkUseBrevant_Click(false);
+        },
+        [&] { warnOfNewPop3Mailboxes(before); },
     });
 }
 
@@ -534,6 +558,7 @@ void frmMailingListSettings::cmdSampleSettings_Click()
 void frmMailingListSettings::cmdSendingAccount_Click()
 {
     ErrorTrap trap(QStringLiteral("frmMailingListSettings_cmdSendingAccount_Click"));
+    const QStringList before = Pop3Mailboxes();
     bool goOn = true;
     trap.run([&] {
         if (!SendingEmailPreview.isEmpty())
@@ -586,5 +611,6 @@ void frmMailingListSettings::cmdSendingAccount_Click()
             }
         },
         [&] { refreshThroughput(); },
+        [&] { warnOfNewPop3Mailboxes(before); },
     });
 }

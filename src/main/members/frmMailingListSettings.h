@@ -75,6 +75,11 @@ private:
     void refreshSample();
     void refreshThroughput();
     void setUseBrevant(bool ticked);
+    // The warning that monitoring empties a mailbox read over POP3.
+    void warnOfDeletion();
+    // After a dialog that may change the mailboxes: the warning, when monitoring is on and a
+    // mailbox is now read over POP3 that was not among those before.
+    void warnOfNewPop3Mailboxes(const QStringList &before);
 
     QString m_sWorkingFolder;
     qint32 m_lSendingMode = 0;

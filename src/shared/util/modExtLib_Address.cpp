@@ -127,10 +127,11 @@ QString ExtractEmailAddresses(QString textIn, const QString &separator)
     // of millions of short lines is millions of separators). A word ends at a blank and at each
     // character or sequence that parts words as a blank does; what it is parted by is decided
     // from the text as it stands:
-    // - a full stop followed by a blank or by CR LF parts words (the end of a sentence), and
-    //   otherwise only when it ends "www." (the start of a web address, which then goes whole);
+    // - a full stop followed by a blank or by a line end parts words (the end of a sentence),
+    //   and otherwise only when it ends "www." (the start of a web address, which then goes whole);
     // - a colon parts words, and "mailto:" goes whole;
-    // - CR LF parts words, a CR or an LF alone does not;
+    // - a line end parts words: CR LF, and an LF or a CR alone, as a part decoded from base64 or
+    //   quoted-printable keeps the line ends its sender wrote;
     // - the characters of partsWordsAsABlank.
     const QStringView text(textIn);
     const qsizetype size = text.size();
@@ -161,7 +162,7 @@ QString ExtractEmailAddresses(QString textIn, const QString &separator)
         bool parts = false;
         switch (c) {
         case u'.':
-            if (i + 1 < size && (text[i + 1] == u' ' || (text[i + 1] == u'\r' && i + 2 < size && text[i + 2] == u'\n'))) {
+            if (i + 1 < size && (text[i + 1] == u' ' || text[i + 1] == u'\r' || text[i + 1] == u'\n')) {
                 parts = true;
             } else if (text.first(i).endsWith(u"www")) {
                 parts = true;
@@ -174,10 +175,8 @@ QString ExtractEmailAddresses(QString textIn, const QString &separator)
                 wordEnd = i - 6;
             break;
         case u'\r':
-            parts = i + 1 < size && text[i + 1] == u'\n';
-            break;
         case u'\n':
-            parts = i > 0 && text[i - 1] == u'\r';
+            parts = true;
             break;
         default:
             parts = partsWordsAsABlank(c);

@@ -12,6 +12,19 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QSqlRecord>
+#include <QTemporaryDir>
+
+// No mail program of the machine running the tests may suggest anything to the account wizard.
+class EmptyHome
+{
+public:
+    EmptyHome() : m_saved(qgetenv("HOME")) { qputenv("HOME", QFile::encodeName(m_home.path())); }
+    ~EmptyHome() { qputenv("HOME", m_saved); }
+
+private:
+    QTemporaryDir m_home;
+    QByteArray m_saved;
+};
 
 // A started main window on a fresh data folder (its first run made the sample list, id 1), a
 // clock that makes the pauses after dialogs free, and helpers to lay down lists, publications

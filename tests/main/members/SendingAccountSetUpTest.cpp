@@ -11,23 +11,6 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
-#include <QTemporaryDir>
-
-namespace {
-
-// No mail program of the machine running the tests may suggest anything here.
-class EmptyHome
-{
-public:
-    EmptyHome() : m_saved(qgetenv("HOME")) { qputenv("HOME", QFile::encodeName(m_home.path())); }
-    ~EmptyHome() { qputenv("HOME", m_saved); }
-
-private:
-    QTemporaryDir m_home;
-    QByteArray m_saved;
-};
-
-}
 
 using SendingAccountSetUp = Lists;
 

@@ -283,6 +283,99 @@ TEST_F(SettingsDialog, TickingMonitoringSaysWhatHappensForTheAccountsProtocol)
     }
 }
 
+// A mailbox that the Sending Account or the Response Settings dialog leaves read over POP3, that
+// was not before, is emptied by the next fetch while monitoring is on: the warning that ticking
+// monitoring gives for POP3 comes as soon as the dialog has closed, before anything is kept or
+// fetched. A mailbox read as before, one read over IMAP, and a list that does not monitor get none.
+TEST_F(SettingsDialog, AMailboxTurnedToPop3WhileMonitoringIsOnIsWarnedOf)
+{
+    using Change = std::function<void(D *)>;
+    // The Sending Account dialog with the account its wizard would leave.
+    const auto account = [this](std::function<void(frmThroughput *)> wizard) -> Change {
+        return [this, wizard](D *d) {
+            answerAccount(wizard, "cmdOK");
+            press(d, "cmdSendingAccount");
+        };
+    };
+    // The Response Settings dialog with the mailboxes its wizards would leave, then its button.
+    const auto response = [this](std::function<void(frmResponseSettings *)> wizards, const char *button) -> Change {
+        return [this, wizards, button](D *d) {
+            onNextModal([wizards, button](QDialog *dialog) {
+                auto *r = qobject_cast<frmResponseSettings *>(dialog);
+                ASSERT_NE(r, nullptr);
+                wizards(r);
+                press(r, button);
+            });
+            press(d, "cmdResponseSettings");
+        };
+    };
+    const auto tickOtherAccounts = [](frmResponseSettings *r) { in<QCheckBox>(r, "chkOtherAccounts")->setChecked(true); };
+    const auto untickOtherAccounts = [](frmResponseSettings *r) { in<QCheckBox>(r, "chkOtherAccounts")->setChecked(false); };
+    const struct {
+        const char *why;
+        std::function<void(MailingListFields &)> given;
+        Change change;
+        bool warned;
+    } cases[] = {
+        {"the list's account turned from IMAP to POP3", [](MailingListFields &f) { f.SendingIMAP = 1; },
+         account([](frmThroughput *a) { a->SendingIMAP = 0; }), true},
+        {"its first incoming server, read over POP3", [](MailingListFields &f) { f.SendingPOPServer.clear(); },
+         account([](frmThroughput *a) { a->SendingPOPServer = "pop.example.com"; }), true},
+        {"another POP3 server", [](MailingListFields &) {},
+         account([](frmThroughput *a) { a->SendingPOPServer = "pop.other.example.com"; }), true},
+        {"another login on the POP3 server", [](MailingListFields &) {}, account([](frmThroughput *a) { a->SendingLoginName = "you"; }),
+         true},
+        {"the same POP3 mailbox, its password changed", [](MailingListFields &) {},
+         account([](frmThroughput *a) { a->SendingPassword = "new"; }), false},
+        {"the account still read over IMAP", [](MailingListFields &f) { f.SendingIMAP = 1; },
+         account([](frmThroughput *a) { a->SendingPOPServer = "imap.other.example.com"; }), false},
+        {"the account turned from POP3 to IMAP", [](MailingListFields &) {}, account([](frmThroughput *a) { a->SendingIMAP = 1; }),
+         false},
+        {"a list that does not monitor", [](MailingListFields &f) { f.SendingIMAP = 1; f.SubscriptionUseBVN = 0; },
+         account([](frmThroughput *a) { a->SendingIMAP = 0; }), false},
+        {"the subscription mailbox turned to POP3", [](MailingListFields &) {},
+         response([](frmResponseSettings *r) { r->SubscriptionIMAP = 0; }, "cmdOK"), true},
+        {"the removal mailbox turned to POP3, the dialog cancelled", [](MailingListFields &) {},
+         response([](frmResponseSettings *r) { r->SubscriptionRemoveIMAP = 0; }, "cmdCancel"), true},
+        {"the additional mailboxes, one read over POP3, used from now on",
+         [](MailingListFields &f) { f.OtherAccounts = 0; f.SubscriptionIMAP = 0; }, response(tickOtherAccounts, "cmdOK"), true},
+        {"the additional mailboxes no longer used", [](MailingListFields &) {}, response(untickOtherAccounts, "cmdOK"), false},
+        {"an additional mailbox turned to POP3 while they are not used",
+         [](MailingListFields &f) { f.OtherAccounts = 0; }, response([](frmResponseSettings *r) { r->SubscriptionIMAP = 0; }, "cmdOK"),
+         false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        MailingListFields f = withAccount();
+        f.SubscriptionUseBVN = 1;
+        f.SendingPassword = "secret";
+        f.OtherAccounts = 1;
+        f.SubscriptionPOPServer = "imap.example.com";
+        f.SubscriptionSubscribeLogin = "join";
+        f.SubscriptionSubscribeEmail = "join@example.com";
+        f.SubscriptionIMAP = 1;
+        f.SubscriptionRemovePOPServer = "imap.example.com";
+        f.SubscriptionRemoveLogin = "leave";
+        f.SubscriptionRemoveEmail = "leave@example.com";
+        f.SubscriptionRemoveIMAP = 1;
+        c.given(f);
+        seen.clear();
+        expected.clear();
+        if (c.warned)
+            expect(QStringLiteral("Brevant will, by default, delete all messages"), QVariantMap{{"choice", 0}, {"dontShow", false}});
+        const auto d = run(f, [&](D *dlg) {
+            c.change(dlg);
+            ASSERT_NO_FATAL_FAILURE(checkAllShown());
+            press(dlg, "cmdOK");
+        });
+        const auto warnings = std::count_if(seen.begin(), seen.end(), [](const MessageBox::Request &r) {
+            return r.formName == QLatin1String("frmDontShow") && r.title == QLatin1String("Receive Email Responses");
+        });
+        EXPECT_EQ(warnings, c.warned ? 1 : 0);
+        EXPECT_TRUE(d->OK);
+    }
+}
+
 TEST_F(SettingsDialog, ResponseSettingsBringBackMailboxesAndTexts)
 {
     MailingListFields f = withAccount();

@@ -4,6 +4,7 @@
 #include "main/replies/DataControl.h"
 #include "platform/Ipc.h"
 #include "shared/settings/clsSettings.h"
+#include "support/MonitorProgram.h"
 #include "support/Servers.h"
 #include "support/TryCheck.h"
 #include "main/ground/MyTab.h"
@@ -19,7 +20,6 @@
 #include <QTableView>
 #include <QToolButton>
 
-#include <csignal>
 #include <unistd.h>
 
 namespace {
@@ -47,13 +47,7 @@ protected:
     void TearDown() override
     {
         // A monitor program the test started and that is still running ends with the test.
-        QFile pids(monitorPids());
-        if (pids.open(QIODevice::ReadOnly)) {
-            for (const QByteArray &pid : pids.readAll().split('\n')) {
-                if (pid.toInt() > 0)
-                    ::kill(pid.toInt(), SIGKILL);
-            }
-        }
+        monitorProgram.reset();
         monitor.reset();
         BrevantTest::TearDown();
     }
@@ -80,38 +74,11 @@ protected:
                          [this](qint32 id, qint32 wParam, qint32 lParam) { received.push_back({id, wParam, lParam}); });
     }
 
-    static QString monitorPids() { return TestEnvironment::home() + "monitor-pids"; }
     QString status() const { return child<QLabel>(w, "labState")->text(); }
 
-    // The real monitor program in this test's program folder (its error log and rules there
-    // too), behind a start that takes `delayMs` more, as a first start from the disk can.
-    void installMonitor(int delayMs)
-    {
-        const QString folder = TestEnvironment::programFolder();
-        ASSERT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() + "/Brevwatch", folder + "Brevwatch-program"));
-        QFile f(folder + "Brevwatch");
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(QStringLiteral("#!/bin/sh\necho $$ >> '%1'\nsleep %2\nexec '%3Brevwatch-program' \"$@\"\n")
-                    .arg(monitorPids())
-                    .arg(delayMs / 1000.0)
-                    .arg(folder)
-                    .toUtf8());
-        f.close();
-        f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
+    void installMonitor(int delayMs) { ASSERT_TRUE(monitorProgram->install(delayMs)) << monitorProgram->errorString().toStdString(); }
 
-    // True once every monitor program the test started has ended.
-    static bool monitorsEnded()
-    {
-        QFile pids(monitorPids());
-        if (!pids.open(QIODevice::ReadOnly))
-            return true;
-        for (const QByteArray &pid : pids.readAll().split('\n')) {
-            if (pid.toInt() > 0 && ::kill(pid.toInt(), 0) == 0)
-                return false;
-        }
-        return true;
-    }
+    bool monitorsEnded() const { return monitorProgram->allEnded(); }
 
     // Four replies in the Dovecot inbox, and the list reading that inbox over POP3.
     void prepareReplies(DovecotServer &dovecot, const std::function<void(clsSettings &)> &more = {})
@@ -156,6 +123,8 @@ protected:
     void checkNewMail(const DovecotServer &dovecot, const std::initializer_list<Case> &cases);
 
     frmBrevant *w = nullptr;
+    // The real monitor program, put where the main window starts it by installMonitor.
+    std::optional<MonitorProgram> monitorProgram{std::in_place};
     std::unique_ptr<Ipc::Endpoint> monitor;
     std::vector<Posted> received;
 };

@@ -127,9 +127,9 @@ TEST(modExtLib_Address, ExtractEmailAddressesOfTextsOfEveryShape)
     } cases[] = {
         {"lines parted by CR LF, empty lines between", QStringLiteral("Hi\r\n\r\nann@x.com\r\n\r\nbob@y.org\r\n"),
          "ann@x.com;bob@y.org"},
-        {"a line feed alone joins the words around it", QStringLiteral("ann@x.com\nbob@y.org"), ""},
-        {"a carriage return alone stays on the word", QStringLiteral("\rann@x.com cy@z.net\r"), ""},
-        {"a carriage return before CR LF too", QStringLiteral("ann@x.com\r\r\nbob@y.org"), "bob@y.org"},
+        {"a carriage return before CR LF ends the line too", QStringLiteral("ann@x.com\r\r\nbob@y.org"),
+         "ann@x.com;bob@y.org"},
+        {"a line feed before CR LF too", QStringLiteral("ann@x.com\n\r\nbob@y.org"), "ann@x.com;bob@y.org"},
         {"a full stop before CR LF ends a sentence", QStringLiteral("write to ann@x.com.\r\nbob@y.org"),
          "ann@x.com;bob@y.org"},
         {"of two full stops the first stays on the address", QStringLiteral("ann@x.com.. bob@y.org..\r\n"), ""},
@@ -160,6 +160,38 @@ TEST(modExtLib_Address, ExtractEmailAddressesOfTextsOfEveryShape)
         many += each.last() + QStringLiteral(" wrote.\r\n");
     }
     EXPECT_EQ(ExtractEmailAddresses(many, QStringLiteral(";")), each.join(u';'));
+}
+
+// A text's lines end with CR LF, LF or CR, as its sender wrote them (a part decoded from base64
+// or quoted-printable keeps them): each ends a line, and so parts words, wherever it stands.
+TEST(modExtLib_Address, ExtractEmailAddressesEndsALineAtEachLineEnd)
+{
+    const struct {
+        const char *why;
+        const char *text; // "|" stands for the line end of the row
+        const char *found;
+    } shapes[] = {
+        {"an address at the end of a line, another at the start of the next", "ann@x.com|bob@y.org", "ann@x.com;bob@y.org"},
+        {"lines of a bounce, an empty line between", "Delivery failed:|<ann@x.com>: unknown user||bob@y.org|",
+         "ann@x.com;bob@y.org"},
+        {"a full stop at the end of a line ends a sentence", "Write to ann@x.com.|Thanks", "ann@x.com"},
+        {"a word before the line end stays off the address", "Failed:|ann@x.com|end", "ann@x.com"},
+        {"a line end first and last", "|ann@x.com|", "ann@x.com"},
+        {"www. at the start of a line goes whole", "see|www.ann@x.com", "ann@x.com"},
+        {"mailto: at the start of a line goes whole", "write|mailto:ann@x.com", "ann@x.com"},
+        {"the same address on two lines is found once", "ann@x.com|ANN@X.COM", "ann@x.com"},
+    };
+    const struct {
+        const char *name;
+        QString lineEnd;
+    } lineEnds[] = {{"CR LF", QStringLiteral("\r\n")}, {"LF", QStringLiteral("\n")}, {"CR", QStringLiteral("\r")}};
+    for (const auto &end : lineEnds) {
+        for (const auto &c : shapes) {
+            const QString text = QString::fromLatin1(c.text).replace(u'|', end.lineEnd);
+            EXPECT_EQ(ExtractEmailAddresses(text, QStringLiteral(";")), QString::fromLatin1(c.found))
+                << end.name << ": " << c.why;
+        }
+    }
 }
 
 TEST(modExtLib_Address, SplitAddress)
