@@ -15,22 +15,15 @@ import socket
 import sys
 import threading
 
+from proxy_server import pipe
 
-def pipe(source, sink):
-    try:
-        while True:
-            data = source.recv(65536)
-            if not data:
-                break
-            sink.sendall(data)
-    except OSError:
-        pass
-    finally:
-        for s in (source, sink):
-            try:
-                s.shutdown(socket.SHUT_RDWR)
-            except OSError:
-                pass
+
+def shut_down(*sockets):
+    for s in sockets:
+        try:
+            s.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
 
 
 def refuse_auth(client, upstream, record):
@@ -52,11 +45,7 @@ def refuse_auth(client, upstream, record):
     except OSError:
         pass
     finally:
-        for s in (client, upstream):
-            try:
-                s.shutdown(socket.SHUT_RDWR)
-            except OSError:
-                pass
+        shut_down(client, upstream)
 
 
 def serve(client, target, stripped, record):
