@@ -21,6 +21,10 @@ that last part again. Steps, one per line:
   pasv           open a data port and send the FTP reply 227 that names it
   data TEXT      send TEXT and CR LF on the data connection (accepted on first use)
   dataclose      close the data connection
+  datatls        accept the data connection and take the client's TLS handshake on it; the data
+                 steps after it read and write inside TLS
+  datarecv       read the data connection (accepted on first use) until the client closes it,
+                 then close it and note "-- data N bytes: TEXT", N the bytes read and TEXT them
   close          close the connection (also done at the end of the script)
   tls            take the client's TLS handshake on the connection, with CERTIFICATE and KEY;
                  every step after it reads and writes inside TLS
@@ -129,6 +133,21 @@ def play(conn, steps, transcript, lock, tls_context):
                 if data_conn is None:
                     data_conn, _ = data_listener.accept()
                 data_conn.sendall(arg.encode() + b"\r\n")
+            elif op == "datatls":
+                data_conn, _ = data_listener.accept()
+                data_conn = tls_context.wrap_socket(data_conn, server_side=True)
+            elif op == "datarecv":
+                if data_conn is None:
+                    data_conn, _ = data_listener.accept()
+                got = b""
+                while True:
+                    chunk = data_conn.recv(65536)
+                    if not chunk:
+                        break
+                    got += chunk
+                data_conn.close()
+                data_conn = None
+                record(b"-- data %d bytes: " % len(got) + got.replace(b"\r", b" ").replace(b"\n", b" "))
             elif op == "dataclose":
                 if data_conn is None:
                     data_conn, _ = data_listener.accept()

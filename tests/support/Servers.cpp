@@ -353,6 +353,18 @@ bool FtpServer::dropConnections()
     return true;
 }
 
+// ---------------------------------------------------------------- TlsStrippingRelay
+
+bool TlsStrippingRelay::start(int serverPort)
+{
+    return launchScript(QStringLiteral("ftp_relay.py"), {QString::number(serverPort), folder() + QStringLiteral("clear.bin")});
+}
+
+QByteArray TlsStrippingRelay::receivedInTheClear() const
+{
+    return TestEnvironment::readFile(folder() + QStringLiteral("clear.bin"));
+}
+
 // ---------------------------------------------------------------- ProftpdServer
 
 namespace {
@@ -676,6 +688,23 @@ QStringList ScriptedServer::ftpProtectedLogOn()
             QStringLiteral("send 230 in"), QStringLiteral("recv"), QStringLiteral("send 200 PBSZ=0"),
             QStringLiteral("recv"), QStringLiteral("send 200 protected"), QStringLiteral("recv"),
             QStringLiteral("send 257 \"/\" here")};
+}
+
+QStringList ScriptedServer::ftpClearLogOn()
+{
+    return {QStringLiteral("send 220 ready"), QStringLiteral("recv"), QStringLiteral("send 500 no"), QStringLiteral("recv"),
+            QStringLiteral("send 500 no"),    QStringLiteral("recv"), QStringLiteral("send 331 go on"),
+            QStringLiteral("recv"),           QStringLiteral("send 230 in"), QStringLiteral("recv"),
+            QStringLiteral("send 257 \"/\" here")};
+}
+
+QStringList ScriptedServer::ftpStore(bool tls)
+{
+    QStringList steps{QStringLiteral("recv"), QStringLiteral("epsv"), QStringLiteral("recv"), QStringLiteral("send 200 type set"),
+                      QStringLiteral("recv"), QStringLiteral("send 150 go ahead")};
+    if (tls)
+        steps << QStringLiteral("datatls");
+    return steps << QStringLiteral("datarecv") << QStringLiteral("send 226 done");
 }
 
 QString ScriptedServer::tlsProtocolVersionAlert()

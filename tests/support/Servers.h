@@ -239,8 +239,23 @@ public:
     QStringList requests() const; // "CONNECT host:port user", "GET url user", "SOCKS5 host:port user"
 };
 
+// What someone on the way can do in front of a real FTP server (tests/servers/ftp_relay.py): the
+// first connection goes through as it stands, and from the second on AUTH is refused in the
+// clear, with the rest of the connection relayed. The server is reached at port() (data
+// connections go to the server itself):
+//     TlsStrippingRelay relay;
+//     relay.start(server.port());
+class TlsStrippingRelay : public ServerProcess
+{
+public:
+    bool start(int serverPort);
+    // Every byte the clients sent on the connections whose AUTH the relay refused, as it came.
+    QByteArray receivedInTheClear() const;
+};
+
 // A server that plays a script on every connection (see tests/servers/scripted_server.py
-// for the steps: send, sendraw, recv, recvuntil, sleep, note, flood, floodraw, idle, tls, close).
+// for the steps: send, sendraw, recv, recvuntil, sleep, note, flood, floodraw, idle, tls, close,
+// and those of a data connection).
 class ScriptedServer : public ServerProcess
 {
 public:
@@ -259,6 +274,11 @@ public:
     // An FTP log-on inside TLS as curl makes it (AUTH, the handshake, USER, PASS, PBSZ, PROT P,
     // PWD), for a server with offerTls().
     static QStringList ftpProtectedLogOn();
+    // The log-on in the clear to a server without TLS (both AUTH refused, USER, PASS, PWD).
+    static QStringList ftpClearLogOn();
+    // A store of one file after either log-on: the data connection asked for with EPSV, TYPE I,
+    // STOR and the go-ahead, the file read whole (inside TLS after a protected log-on), and 226.
+    static QStringList ftpStore(bool tls);
     // What someone on the way can play an FTP client: the first handshake after AUTH meets a
     // protocol-version alert, and the next connection refuses AUTH TLS and AUTH SSL and would take
     // the name and password in the clear.

@@ -4,6 +4,7 @@
 #include "platform/Folders.h"
 #include "platform/ShellOpen.h"
 #include "platform/Twips.h"
+#include "platform/net/FtpTlsServers.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -48,6 +49,9 @@ class Listener : public ::testing::EmptyTestEventListener
         Clock::install(nullptr);
         // Nothing a test does may start a browser or mail program on the machine.
         ShellOpen::setOpener([](const QUrl &) { return true; });
+        // Each test is a run of the program of its own: no FTP server is known to take TLS,
+        // also where a server of an earlier test had the same port.
+        FtpTlsServers::forget();
     }
 
     void OnTestEnd(const ::testing::TestInfo &) override

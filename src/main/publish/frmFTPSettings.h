@@ -98,6 +98,9 @@ private:
     void navigateTo(QTreeWidgetItem *node);
     // The server made the folder New Folder asked for: its node, selected and moved into.
     void folderMade();
+    // What went wrong with the folder New Folder asked for, naming it and where it was to go.
+    QString newFolderFailedText(int errorCode, const QString &why) const;
+    QTreeWidgetItem *nodeWithKey(const QString &key) const;
     void changeToTarget();
     void disconnectAndWait(int limitMs);
     // Mode 1 did not bring the site to rest: disconnect, mode 0, the server details again.

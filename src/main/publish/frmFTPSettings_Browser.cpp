@@ -274,11 +274,19 @@ void frmFTPSettings::m_oFTP_Done(int operation, int errorCode, const QString &er
                 return;
             }
         }
+        // A new folder the server did not make is named, in the box and in the status line.
+        QString text = errorText;
+        if (operation == FtpClient::OpMakeFolder && !m_sNewFolder.isEmpty()) {
+            text = newFolderFailedText(errorCode, errorText);
+            const QString refusal = modFtpSites::RefusalText(errorText);
+            m_panel2->setText(QStringLiteral("Error: ")
+                              + newFolderFailedText(errorCode, refusal.isEmpty() ? errorText : refusal));
+        }
         // A walk stops where it failed; the next move starts from there, not from the walk.
         m_sRemotePath.clear();
         m_sNewFolderParent.clear();
         m_sNewFolder.clear();
-        trap.run([&] { failed(errorCode, errorText); });
+        trap.run([&] { failed(errorCode, text); });
         return;
     }
     const auto step = [&] {
@@ -413,6 +421,8 @@ void frmFTPSettings::m_oFTP_DirItem(const QString &line)
 
 void frmFTPSettings::endOfListing()
 {
+    // The folder is listed: an error of an earlier step no longer tells how things stand.
+    m_panel2->clear();
     QTreeWidgetItem *node = m_pTarget;
     if (!node) {
         normalPointer();
@@ -489,14 +499,31 @@ void frmFTPSettings::folderMade()
     const QString name = m_sNewFolder;
     m_sNewFolderParent.clear();
     m_sNewFolder.clear();
-    QTreeWidgetItem *parent = nullptr;
-    for (QTreeWidgetItemIterator it(m_TreeView1); *it && !parent; ++it)
-        if (keyOf(*it) == parentKey)
-            parent = *it;
+    QTreeWidgetItem *parent = nodeWithKey(parentKey);
     if (!parent || name.isEmpty())
         return; // the tree went with the connection meanwhile
     m_TreeView1->setCurrentItem(addFolderNode(parent, name));
     TreeView1_NodeClick();
+}
+
+QTreeWidgetItem *frmFTPSettings::nodeWithKey(const QString &key) const
+{
+    for (QTreeWidgetItemIterator it(m_TreeView1); *it; ++it)
+        if (keyOf(*it) == key)
+            return *it;
+    return nullptr;
+}
+
+QString frmFTPSettings::newFolderFailedText(int errorCode, const QString &why) const
+{
+    const QTreeWidgetItem *parent = nodeWithKey(m_sNewFolderParent);
+    const QString where = parent ? fullPath(parent) : QString();
+    const QString said = why.endsWith(QLatin1Char('.')) ? why : why + QLatin1Char('.');
+    // A refusal of the server's, or a connection that ended before its answer came (the folder
+    // may have been made then).
+    if (errorCode >= NetErr::ReplyBase + 400 && errorCode < NetErr::ReplyBase + 600)
+        return QStringLiteral("The folder \"%1\" could not be made under %2: %3").arg(m_sNewFolder, where, said);
+    return QStringLiteral("The folder \"%1\" under %2 may not have been made: %3").arg(m_sNewFolder, where, said);
 }
 
 void frmFTPSettings::Timer1_Timer()

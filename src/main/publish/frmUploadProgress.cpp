@@ -448,8 +448,10 @@ void frmUploadProgress::m_oFTP_Done(int operation, int errorCode, const QString 
                 close();
             } else {
                 QString text = errorText;
-                if (operation == FtpClient::OpConnect && m_oFTP)
-                    text = modFtpSites::LogOnFailureText(errorText, m_oFTP->connectionHost(), m_oFTP->connectionPort());
+                if (operation != FtpClient::OpConnect)
+                    text += NotSentText(operation == FtpClient::OpStore);
+                if (m_oFTP)
+                    text = modFtpSites::LogOnFailureText(text, m_oFTP->connectionHost(), m_oFTP->connectionPort());
                 MessageBox::show(text, MessageBox::OKOnly | MessageBox::Exclamation, QStringLiteral("Upload Error"), this);
                 m_oQueue->Delete(1);
                 Stopped();
@@ -548,6 +550,22 @@ void frmUploadProgress::SetNextFile()
         m_oFTP->store(m_sLocalFile, remote);
         FileList = rest;
     });
+}
+
+QString frmUploadProgress::NotSentText(bool storing) const
+{
+    // The store under way has taken its page off the list already.
+    QStringList names;
+    if (storing && !m_sLocalFile.isEmpty())
+        names << RemoteName(m_sLocalFile);
+    QString rest = FileList;
+    while (!rest.isEmpty())
+        names << RemoteName(takeFirst(rest));
+    if (names.isEmpty())
+        return QString();
+    return QStringLiteral("\r\n\r\n")
+           + (names.size() == 1 ? QStringLiteral("This page was not uploaded: ") : QStringLiteral("These pages were not uploaded: "))
+           + names.join(QStringLiteral(", ")) + QLatin1Char('.');
 }
 
 void frmUploadProgress::EndJobWithMessage(const QString &text, int style, const QString &title)

@@ -69,6 +69,9 @@ private:
     void FolderStep();
     void SetNextFile();
     void EndJobWithMessage(const QString &text, int style, const QString &title);
+    // For a failure after the log-on: the job's pages that were not uploaded, by their names on
+    // the web site (the one under way first, while storing), as the lines a box ends with.
+    QString NotSentText(bool storing) const;
     void Stopped();
     void ShowProgress(bool now);
 

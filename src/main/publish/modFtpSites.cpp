@@ -101,6 +101,8 @@ QString HostNotFoundText(const QString &host, int port)
 
 QString LogOnFailureText(const QString &errorText, const QString &host, int port)
 {
+    if (errorText.contains(QStringLiteral("%1 (port %2)").arg(host).arg(port)))
+        return errorText;
     return errorText + QStringLiteral("\r\n\r\n") + modBrevant::ServerTried(QStringLiteral("Web server"), host, port);
 }
 

@@ -3,6 +3,7 @@
 #include "platform/BvnError.h"
 #include "platform/net/CurlSession.h"
 #include "platform/net/FtpDirectStore.h"
+#include "platform/net/FtpTlsServers.h"
 #include "platform/net/LineBuffer.h"
 #include "platform/net/NetUrl.h"
 
@@ -106,12 +107,15 @@ void FtpClient::setState(int state)
 void FtpClient::onLineSent(const QString &line)
 {
     // curl asks for a data connection anew (PASV after EPSV) when the one of the command it sent
-    // last failed; the server's answer to that command is then taken for the answer to PASV.
+    // last failed; the server's answer to that command is then taken for the answer to PASV. (It
+    // asks so too when the server has closed the connection without answering the command: then
+    // no answer comes.)
     const QString word = line.section(QLatin1Char(' '), 0, 0).toUpper();
-    if ((word == QLatin1String("PASV") || word == QLatin1String("EPSV")) && m_dataCommandUnanswered)
-        m_dataConnectionFailed = true;
+    m_dataAskedAgain = (word == QLatin1String("PASV") || word == QLatin1String("EPSV")) && m_dataCommandUnanswered;
     m_dataCommandUnanswered = isDataCommand(line);
     m_lastSent = line;
+    if (!m_opCommand.isEmpty() && word == m_opCommand)
+        m_opSent = true;
     const int s = stateOfCommand(line);
     if (s >= 0)
         setState(s);
@@ -125,10 +129,24 @@ void FtpClient::onLineSent(const QString &line)
 
 void FtpClient::onLineReceived(const QString &line)
 {
+    if (m_dataAskedAgain)
+        m_dataConnectionFailed = true;
+    m_dataAskedAgain = false;
     m_dataCommandUnanswered = false;
     if (m_state == Connecting && line.startsWith(QLatin1String("234"))) {
         m_tlsAccepted = true; // AUTH TLS or AUTH SSL taken
-        m_tlsServers.insert(serverKey());
+        FtpTlsServers::add(serverKey());
+    }
+    const int code = finalReplyCode(line);
+    if (code == 421 && m_session->isBusy()) {
+        // The server ends the connection (an idle time-out that met the operation's first
+        // command, say). An operation it has not begun is made again over a new log-on, at once
+        // rather than after curl's wait for an answer that cannot come.
+        m_serverEnded = true;
+        if (mayBeMadeAgain() && !m_directRunning)
+            m_session->abort();
+    } else if (m_opSent && code > 0) {
+        m_opAnswered = true;
     }
     if (m_lastSent == QLatin1String("PROT P") && finalReplyCode(line) >= 400)
         m_protectedDataRefused = true;
@@ -163,8 +181,10 @@ CURL *FtpClient::prepare(const QString &file, const QList<QByteArray> &commands,
     retireDirect(); // curl talks on the connection now
     m_dataConnectionFailed = false;
     m_dataCommandUnanswered = false;
+    m_dataAskedAgain = false;
     QList<QByteArray> before;
     bool fresh = !connectionUsable();
+    m_onKeptConnection = !fresh;
     // Under TLS 1.3 a session is resumed once: curl offers the one it holds again on the next data
     // connection, and a server that wants the session resumed refuses that one with 425, keeping an
     // empty file (Debian 12's 7.88 does so; see below). curl takes up the server's new session only
@@ -179,8 +199,9 @@ CURL *FtpClient::prepare(const QString &file, const QList<QByteArray> &commands,
         m_session->dropConnections();
         before = walkFromLogOn(m_folder);
         m_sessionSpent = false;
-        // The server has taken AUTH on this log-on: a refusal now is not its last word on TLS.
-        if (m_tlsAccepted)
+        // The server has taken AUTH on this log-on, or on one of the program's before: a refusal
+        // now is not its last word on TLS.
+        if (m_tlsAccepted || FtpTlsServers::contains(serverKey()))
             requireTls();
         if (m_loggedOn)
             setState(Connecting); // the log-on is made again
@@ -311,11 +332,11 @@ NetFailure FtpClient::tlsRefusedFailure() const
 {
     const QString reply = lastReply().trimmed();
     return {NetErr::InternalError,
-            QStringLiteral("The web server %1 (port %2) has taken a protected (TLS) log-on from this program, and this "
-                           "time refused it%3: the protected log-on could not be made. The user name and password were "
-                           "not sent, as they never go in the clear to a server that has offered TLS. Something between "
-                           "this computer and the server may be interfering with the connection; try again later, or ask "
-                           "the server's operator.")
+            QStringLiteral("The web server %1 (port %2) has offered this program a protected (TLS) connection before, "
+                           "and this time refused it%3: the protected log-on could not be made. The user name and "
+                           "password were not sent, as they never go in the clear to a server that has offered TLS. "
+                           "Something between this computer and the server may be interfering with the connection; try "
+                           "again later, or ask the server's operator.")
                 .arg(m_connection.server)
                 .arg(m_connection.port)
                 .arg(reply.isEmpty() ? QString() : QStringLiteral(" (\"%1\")").arg(reply)),
@@ -324,7 +345,7 @@ NetFailure FtpClient::tlsRefusedFailure() const
 
 QString FtpClient::serverKey() const
 {
-    return m_connection.server + QLatin1Char(':') + QString::number(m_connection.port);
+    return FtpTlsServers::key(m_connection.server, m_connection.port);
 }
 
 void FtpClient::requireTls()
@@ -349,16 +370,23 @@ NetFailure FtpClient::clearDataRefusedFailure(long code) const
 
 NetFailure FtpClient::dataHandshakeFailure(int operation) const
 {
-    const bool store = operation == OpStore;
+    // The server has said to go ahead, and nothing went: the data connection was never made.
+    const QString why = QStringLiteral("the protected (TLS) data connection for it could not be made, as its TLS "
+                                       "handshake failed.");
+    const QString after = QStringLiteral(" Try again; if this goes on, ask the server's operator.");
+    if (operation == OpStore)
+        return {NetErr::InternalError,
+                QStringLiteral("The file \"%1\" was not sent to the web server %2 (port %3): %4 Nothing of it was sent; "
+                               "the server may keep an empty file under its name.%5")
+                    .arg(m_storeName, m_connection.server)
+                    .arg(m_connection.port)
+                    .arg(why, after),
+                true};
     return {NetErr::InternalError,
-            QStringLiteral("The web server %1 (port %2) took the %3, but the protected (TLS) data connection for it could "
-                           "not be made: its TLS handshake failed. %4 Try again; if this goes on, ask the server's "
-                           "operator.")
+            QStringLiteral("The folder's list could not be read from the web server %1 (port %2): %3%4")
                 .arg(m_connection.server)
                 .arg(m_connection.port)
-                .arg(store ? QStringLiteral("file") : QStringLiteral("request for the folder's list"),
-                     store ? QStringLiteral("The file was not sent; the server may keep an empty file under its name.")
-                           : QStringLiteral("The folder was not listed.")),
+                .arg(why, after),
             true};
 }
 
@@ -375,6 +403,8 @@ NetFailure FtpClient::transferFailure(int operation, int curlCode) const
 {
     if (curlCode == CURLE_OK)
         return {};
+    if (curlCode == CURLE_ABORTED_BY_CALLBACK && m_serverEnded)
+        return {int(NetErr::ReplyBase + 421), replyWithCode(421)};
     if (filesRefusedInTheClear(operation))
         return clearDataRefusedFailure(m_session->responseCode());
     // A protected data connection that failed after its command: curl tells of its second try
@@ -445,6 +475,8 @@ void FtpClient::finish(int operation, int curlCode, const std::function<void()> 
     // walk back on a new connection refused midway).
     m_walked = curlCode == CURLE_OK;
     const NetFailure failure = transferFailure(operation, curlCode);
+    if (failure.failed() && madeAgain(failure))
+        return;
     // After a data connection that failed, curl has taken the server's answer to the command for
     // the answer to the next one: what the server says next on that connection answers nothing.
     if (failure.failed() && m_dataConnectionFailed)
@@ -487,6 +519,43 @@ void FtpClient::complete(int operation, const NetFailure &failure, const std::fu
     Q_EMIT done(operation, failure.number, failure.text);
 }
 
+void FtpClient::beginOperation(const QByteArray &command, std::function<void()> again)
+{
+    m_opCommand = QString::fromUtf8(command.left(command.indexOf(' '))).toUpper();
+    m_again = std::move(again);
+    m_madeAgain = false;
+    m_opSent = m_opAnswered = m_serverEnded = false;
+}
+
+bool FtpClient::mayBeMadeAgain() const
+{
+    // Only an operation that began on the connection of one before, where a server's idle
+    // time-out can meet it, and that the server has not begun: it never answered the operation's
+    // own command (it did not take the file, list or change anything). A new folder whose command
+    // went without an answer may have been made: that one is told, not made twice.
+    return m_again && !m_madeAgain && m_onKeptConnection && !m_opAnswered
+           && !(m_opSent && !m_serverEnded && m_opCommand == QLatin1String("MKD"));
+}
+
+bool FtpClient::madeAgain(const NetFailure &failure)
+{
+    // The server ended the connection just as the operation began: it said so (421), or the
+    // connection closed under the operation's first commands. Said at once when nothing runs
+    // (see idleConnectionEnded); here the end met the operation on its way.
+    const bool ended = m_serverEnded || failure.number == NetErr::Disconnected || failure.number == NetErr::ConnectionReset
+                       || failure.number == NetErr::NotConnected;
+    if (!ended || !mayBeMadeAgain() || !m_loggedOn)
+        return false;
+    m_madeAgain = true;
+    m_opSent = m_opAnswered = m_serverEnded = false;
+    retireDirect();
+    m_session->dropConnections();
+    // Over a new log-on, walked back to the current folder (see prepare()), with the same TLS.
+    const std::function<void()> again = m_again;
+    again();
+    return true;
+}
+
 void FtpClient::doneLater(int operation)
 {
     // Done always comes from the event loop, never from inside the call that started it.
@@ -515,6 +584,7 @@ void FtpClient::connectToServer()
     retireDirect();
     m_session->dropConnections();
     m_loggedOn = false;
+    m_again = {};
     // The host text may carry the port ("host:port"), where the settings have no box for one.
     QString host = m_server.trimmed();
     int port = m_port > 0 ? m_port : 21;
@@ -551,7 +621,8 @@ void FtpClient::connectToServer()
     }
     m_tlsAccepted = false;
     m_protectedDataRefused = false;
-    if (m_tlsServers.contains(serverKey()))
+    // Known to take TLS, from a log-on of this client's or of any other in the program.
+    if (FtpTlsServers::contains(serverKey()))
         requireTls();
     m_serverType = m_curlType = 0;
     m_epsvRefused = false;
@@ -650,6 +721,12 @@ void FtpClient::changeTo(int operation, const QStringList &folder, const QByteAr
 
 void FtpClient::runCommand(int operation, const QByteArray &command, const std::function<void()> &onSuccess)
 {
+    beginOperation(command, [this, operation, command, onSuccess] { sendCommand(operation, command, onSuccess); });
+    sendCommand(operation, command, onSuccess);
+}
+
+void FtpClient::sendCommand(int operation, const QByteArray &command, const std::function<void()> &onSuccess)
+{
     // One command of the client's own, sent in the current folder (after a walk back to it on a
     // new connection) before a transfer of nothing: there curl measures the wait for its answer
     // from the command itself, also on a connection left idle longer than the time-out. Marked
@@ -682,6 +759,12 @@ void FtpClient::list()
     if (m_state == NotConnected && !m_loggedOn)
         raise({NetErr::NotConnected, NetError::text(NetErr::NotConnected)}, src);
     begin(Listing, src);
+    beginOperation("LIST", [this] { listNow(); });
+    listNow();
+}
+
+void FtpClient::listNow()
+{
     m_partialLine.clear();
     // curl sends TYPE A only when it believes the server in binary mode, which a store of the
     // client's own may have set behind its back.
@@ -727,8 +810,23 @@ void FtpClient::store(const QString &localPath, const QString &remoteName)
     if (!file->open(QIODevice::ReadOnly))
         throw BvnError(BvnErr::FileNotFound, QStringLiteral("File not found: ") + localPath, src);
     begin(Storing, src);
+    beginOperation("STOR", [this, localPath, remoteName] {
+        auto again = std::make_unique<QFile>(localPath);
+        if (!again->open(QIODevice::ReadOnly)) {
+            complete(OpStore, {BvnErr::FileNotFound, QStringLiteral("File not found: ") + localPath}, {});
+            return;
+        }
+        storeNow(std::move(again), remoteName);
+    });
+    storeNow(std::move(file), remoteName);
+}
+
+void FtpClient::storeNow(std::unique_ptr<QFile> file, const QString &remoteName)
+{
     m_upload = std::move(file);
+    m_storeName = remoteName;
     if (const int socket = directSocket(); socket >= 0) {
+        m_onKeptConnection = true;
         storeDirectly(socket, remoteName);
         return;
     }
@@ -798,11 +896,14 @@ void FtpClient::directStoreFinished(int curlCode, long replyCode, long osErrno)
     if (curlCode != CURLE_OK) {
         failure = failureOf(curlCode, replyCode, osErrno, QString());
         // Without the server's refusal to end it, the conversation stopped at no known point
-        // (a time-out, a broken connection): the connection goes, as curl lets it go.
-        if (replyCode < 400 || replyCode >= 600 || curlCode == CURLE_OPERATION_TIMEDOUT) {
+        // (a time-out, a broken connection), or the server has ended it (421): the connection
+        // goes, as curl lets it go.
+        if (replyCode < 400 || replyCode >= 600 || replyCode == 421 || curlCode == CURLE_OPERATION_TIMEDOUT) {
             retireDirect();
             m_session->dropConnections();
         }
+        if (madeAgain(failure))
+            return;
     }
     complete(OpStore, failure, [this, size] { Q_EMIT progress(size); });
 }
@@ -813,6 +914,7 @@ void FtpClient::disconnectFromServer()
     stopWatchingIdleConnection();
     retireDirect();
     m_loggedOn = false;
+    m_again = {};
     if (m_directRunning) {
         // A store of the client's own ends here, and the connection with it, without a QUIT.
         m_directRunning = false;

@@ -2,9 +2,9 @@
 
 #include "platform/net/NetClient.h"
 
-#include <QSet>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class FtpDirectStore;
@@ -28,7 +28,10 @@ struct curl_slist;
 //
 // A server may end a connection left idle (most say "421" first): the client then says
 // NotConnected at once, and the next operation logs on again with the same settings, walks
-// back to the current folder and is sent once. Only connectToServer() and
+// back to the current folder and is sent once. An end that meets an operation on its way,
+// before the server has begun it (it answered none of the operation's own command), makes the
+// operation again in the same way, once; a new folder whose command went unanswered is not made
+// twice, but told. Only connectToServer() and
 // disconnectFromServer() end a log-on; operations raise 10057 only when none stands.
 class FtpClient : public NetClient
 {
@@ -81,9 +84,11 @@ public:
     // done(5) with 11001 like every other failure of the log-on. TLS is used whenever
     // the server offers it (AUTH TLS), also with a certificate that does not verify (then a
     // line of the conversation says why; see TlsCheck). Once a server has taken AUTH, every
-    // log-on to it that this client makes again requires TLS: one whose AUTH is refused fails
+    // log-on to it made again requires TLS: one whose AUTH is refused fails
     // (20002) before the user name goes out, since a refusal there is what someone on the way
-    // would forge to have the password in the clear.
+    // would forge to have the password in the clear. That memory is the program's, not the
+    // client's (see FtpTlsServers): a client made later, in any window, requires TLS of a server
+    // that took AUTH from another one.
     void connectToServer();                       // done(5)
     // One folder name, or several joined by "/", relative to the current folder (a
     // leading "/" starts at the server's root); ".." goes up. The path goes to the server as
@@ -126,7 +131,7 @@ private:
     void idleConnectionEnded();
     NetFailure tlsVersionFailure() const;
     NetFailure tlsRefusedFailure() const;
-    QString serverKey() const; // "host:port" of the server of the log-on, as m_tlsServers holds it
+    QString serverKey() const; // of the server of the log-on, as FtpTlsServers holds it
     void requireTls();
     NetFailure clearDataRefusedFailure(long code) const;
     NetFailure dataHandshakeFailure(int operation) const;
@@ -149,6 +154,14 @@ private:
     QStringList resolve(const QString &path) const;
     void changeTo(int operation, const QStringList &folder, const QByteArray &command);
     void runCommand(int operation, const QByteArray &command, const std::function<void()> &onSuccess);
+    void sendCommand(int operation, const QByteArray &command, const std::function<void()> &onSuccess);
+    void listNow();
+    void storeNow(std::unique_ptr<QFile> file, const QString &remoteName);
+    // An operation that may be made again over a new log-on (see madeAgain()): its own command
+    // (its first word counts) and how to make it again.
+    void beginOperation(const QByteArray &command, std::function<void()> again);
+    bool mayBeMadeAgain() const;
+    bool madeAgain(const NetFailure &failure);
     void startConnect();
 
     QString m_server;
@@ -174,9 +187,21 @@ private:
     // for another data connection straight after it, or failed a handshake with it the last line.
     bool m_dataConnectionFailed = false;
     bool m_dataCommandUnanswered = false;
+    bool m_dataAskedAgain = false; // curl has asked for another one, straight after the command
+
     long m_clearDataRefusal = 0; // the server's refusal of PROT C on the last log-on
     bool m_protectedDataRefused = false; // the server refused PROT P on a connection of the log-on
-    QSet<QString> m_tlsServers; // the servers that took AUTH from this client (serverKey)
+    // The operation under way, to be made again when the server turns out to have ended the kept
+    // connection as it began: how, its own command (STOR, LIST, MKD, CWD, CDUP), whether that went
+    // and had an answer other than 421, and whether the server said 421 meanwhile.
+    std::function<void()> m_again;
+    QString m_opCommand;
+    bool m_opSent = false;
+    bool m_opAnswered = false;
+    bool m_serverEnded = false;
+    bool m_onKeptConnection = false; // the transfer under way began on the connection of one before
+    bool m_madeAgain = false;
+    QString m_storeName; // the remote name of the store under way
     // Whether the last data connection of the kept connection was a store, after which curl holds a
     // TLS 1.3 session that was resumed already (see prepare()).
     bool m_sessionSpent = false;

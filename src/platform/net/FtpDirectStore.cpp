@@ -253,6 +253,12 @@ void FtpDirectStore::awaitReply()
 
 void FtpDirectStore::onReply(int code, const QByteArray &line)
 {
+    // The server ends the connection (most often its idle time-out, which met the command): no
+    // answer to what was asked, nor a refusal of EPSV.
+    if (code == 421 && m_step != Idle) {
+        fail(CURLE_RECV_ERROR, code);
+        return;
+    }
     switch (m_step) {
     case AskingEpsv:
         if (code == 229) {

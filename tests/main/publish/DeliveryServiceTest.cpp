@@ -39,7 +39,7 @@ protected:
         installStandInSender(); // its absence would stop the mailing first
         sendThroughTheService(4);
         addMember(QStringLiteral("ann@example.org"), 0, 0, {{QStringLiteral("FirstName"), QStringLiteral("Ann")}});
-        db().add(QStringLiteral("MergeDefault"), {{QStringLiteral("TemplateID"), templateOf()},
+        db().add(QStringLiteral("MergeDefault"), {{QStringLiteral("TemplateID"), templateOf(issue)},
                                                   {QStringLiteral("MergeDefaultField"), QStringLiteral("LastName")},
                                                   {QStringLiteral("MergeDefaultValue"), QStringLiteral("Reader")}});
         db().exec(QStringLiteral("UPDATE Issue SET Unsent = -1, SubjectLine = ? WHERE IssueID = ?"),
@@ -55,10 +55,6 @@ protected:
         chooseRecipients("cboPublishGroup", QStringLiteral("All Members"));
     }
 
-    qint32 templateOf() const
-    {
-        return db().scalar(QStringLiteral("SELECT TemplateID FROM Issue WHERE IssueID = ?"), {issue}).toInt();
-    }
     QString preview(const QString &name) const { return w->m_sWorkingFolder + QStringLiteral("Preview/") + name; }
     void writeVersion(const QString &name)
     {

@@ -41,39 +41,6 @@ protected:
         });
     }
 
-    void tick(const char *name, bool on)
-    {
-        auto *box = child<QCheckBox>(w, name);
-        box->setEnabled(true);
-        box->setFocus();
-        box->setChecked(on);
-    }
-
-    static qint32 templateOf(qint32 issueId)
-    {
-        return db().scalar(QStringLiteral("SELECT TemplateID FROM Issue WHERE IssueID = ?"), {issueId}).toInt();
-    }
-
-    // The sample issue's template as a cached copy, with its Cache row and its settings; it
-    // greets each member by name and offers the way out. It has no text template: the text
-    // part is made from the mail.
-    void cacheIssueTemplate()
-    {
-        QDir().mkpath(dataFolder() + QStringLiteral("/Cache"));
-        QFile copy(dataFolder() + QStringLiteral("/Cache/tpl.htm"));
-        ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
-        copy.write("<html><body><h1>[bvn_issuename]</h1><p>Hello [bvn_data_FirstName]!</p>[bvn_contentarea]"
-                   "<p><a href=\"mailto:[bvn_responseemail]\">[bvn_responseaction]</a></p></body></html>");
-        copy.close();
-        db().exec(QStringLiteral("INSERT INTO Cache (CacheName, CacheType, MachineName, SourceLocation, SourceName)"
-                                 " VALUES ('tpl.htm', 2, 'elsewhere', '/nowhere', 'tpl.htm')"));
-        clsSettings settings;
-        settings.setWorkingFolder(dataFolder());
-        settings.setTemplateID(templateOf(issue));
-        settings.m_sHTMLFile = QStringLiteral("tpl.htm");
-        settings.SaveTemplate();
-    }
-
     // The e-mail versions in Preview.
     QStringList mailVersions() const
     {

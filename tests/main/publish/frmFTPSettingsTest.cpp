@@ -133,6 +133,50 @@ protected:
         });
     }
 
+    // A stock proftpd that ends a connection left idle for two seconds with "421", in the clear or
+    // inside TLS, set further by the directives given, with a folder "www"; and the editor made
+    // anew on it, shown and at rest after its first listing.
+    void openOnIdleProftpd(ProftpdServer &server, bool tls, const QStringList &more = {})
+    {
+        QStringList directives{QStringLiteral("TimeoutIdle 2")};
+        if (!tls)
+            directives << QStringLiteral("TLSEngine off");
+        server.setDirectives(directives + more);
+        const QString fixtures = QStringLiteral(BVN_TEST_FIXTURES_DIR "/net/");
+        ASSERT_TRUE(server.start(fixtures + QStringLiteral("selfsigned.crt"), fixtures + QStringLiteral("selfsigned.key")))
+            << server.errorString().toStdString();
+        ASSERT_TRUE(QDir().mkpath(server.root() + QStringLiteral("www")));
+        e = std::make_unique<frmFTPSettings>();
+        e->m_sWorkingFolder = data;
+        e->m_sHomePage = Home + QLatin1Char('/');
+        e->m_sHost = QStringLiteral("127.0.0.1:%1").arg(server.port());
+        e->m_sLogin = server.user();
+        e->m_sPassword = server.password();
+        open();
+        ASSERT_TRUE(settled()) << panel(1).toStdString() << " / " << panel(2).toStdString();
+    }
+    // The steps on the editor opened on such a server in the clear, and on one inside TLS.
+    void onIdleProftpds(const QStringList &more, const std::function<void(ProftpdServer &)> &steps)
+    {
+        for (const bool tls : {false, true}) {
+            SCOPED_TRACE(tls ? "inside TLS" : "in the clear");
+            ProftpdServer server;
+            openOnIdleProftpd(server, tls, more);
+            if (HasFatalFailure())
+                return;
+            steps(server);
+            e->reject();
+            e.reset();
+        }
+    }
+    // Until the server has ended its sessions-th session, which the status line then says.
+    void awaitIdleEnd(const ProftpdServer &server, int sessions)
+    {
+        ASSERT_TRUE(server.waitForLog(QStringLiteral("FTP session closed."), sessions));
+        EXPECT_TRUE(waitFor([this] { return panel(1) == QStringLiteral("Not currently connected."); }, 5000))
+            << panel(1).toStdString();
+    }
+
     std::unique_ptr<frmFTPSettings> e;
 };
 
@@ -795,28 +839,11 @@ TEST_F(Editor, NewFolderAndTheTreeLogOnAgainAfterTheServerEndedTheIdleConnection
     const QString unavailable = ProftpdServer::unavailableReason();
     if (!unavailable.isEmpty())
         GTEST_SKIP() << unavailable.toStdString();
-    const QString fixtures = QStringLiteral(BVN_TEST_FIXTURES_DIR "/net/");
-    for (const bool tls : {false, true}) {
-        SCOPED_TRACE(tls ? "inside TLS" : "in the clear");
-        ProftpdServer server;
-        server.setDirectives(tls ? QStringList{"TimeoutIdle 2"} : QStringList{"TimeoutIdle 2", "TLSEngine off"});
-        ASSERT_TRUE(server.start(fixtures + QStringLiteral("selfsigned.crt"), fixtures + QStringLiteral("selfsigned.key")))
-            << server.errorString().toStdString();
-        ASSERT_TRUE(QDir().mkpath(server.root() + QStringLiteral("www")));
+    onIdleProftpds({}, [&](ProftpdServer &server) {
         const auto logOns = [&] { return server.commands().filter(QRegularExpression(QStringLiteral("^PASS "))).size(); };
-        e = std::make_unique<frmFTPSettings>();
-        e->m_sWorkingFolder = data;
-        e->m_sHomePage = Home + QLatin1Char('/');
-        e->m_sHost = QStringLiteral("127.0.0.1:%1").arg(server.port());
-        e->m_sLogin = server.user();
-        e->m_sPassword = server.password();
-        open();
-        ASSERT_TRUE(settled()) << panel(1).toStdString() << " / " << panel(2).toStdString();
         EXPECT_EQ(children(root()), QStringList({"www"}));
 
-        ASSERT_TRUE(server.waitForLog(QStringLiteral("FTP session closed."), 1));
-        EXPECT_TRUE(waitFor([this] { return panel(1) == QStringLiteral("Not currently connected."); }, 5000))
-            << panel(1).toStdString();
+        awaitIdleEnd(server, 1);
         expect(QStringLiteral("create under http://www.example.com."), QStringLiteral("news"));
         e->tree()->setCurrentItem(root());
         e->cmdMakeDirectory_Click();
@@ -831,15 +858,43 @@ TEST_F(Editor, NewFolderAndTheTreeLogOnAgainAfterTheServerEndedTheIdleConnection
         EXPECT_EQ(logOns(), 2);
         EXPECT_EQ(server.commands().filter(QStringLiteral("MKD ")), QStringList({"MKD news"}));
 
-        ASSERT_TRUE(server.waitForLog(QStringLiteral("FTP session closed."), 2));
-        EXPECT_TRUE(waitFor([this] { return panel(1) == QStringLiteral("Not currently connected."); }, 5000))
-            << panel(1).toStdString();
+        awaitIdleEnd(server, 2);
         click(childNamed(root(), QStringLiteral("www")));
         ASSERT_TRUE(settled()) << panel(1).toStdString() << " / " << panel(2).toStdString();
         EXPECT_EQ(e->ftp()->currentFolder(), QStringLiteral("www"));
         EXPECT_EQ(e->tree()->currentItem()->text(0), QStringLiteral("www"));
         EXPECT_EQ(logOns(), 3);
-        e->reject();
-        e.reset();
-    }
+    });
+}
+
+TEST_F(Editor, ARefusedNewFolderIsToldByNameAndTheStatusLineShowsHowThingsStandAfterTheNextListing)
+{
+    // A stock proftpd that refuses new folders, and ends the connection left idle with "421": in
+    // the clear and inside TLS. The refusal names the folder and where it was to go, in the box
+    // and in the status line; once the browser has logged on again and listed another folder,
+    // the status line no longer shows the refusal.
+    const QString unavailable = ProftpdServer::unavailableReason();
+    if (!unavailable.isEmpty())
+        GTEST_SKIP() << unavailable.toStdString();
+    onIdleProftpds({QStringLiteral("<Limit MKD>\n  DenyAll\n</Limit>")}, [&](ProftpdServer &server) {
+        expect(QStringLiteral("create under http://www.example.com."), QStringLiteral("news"));
+        expect(QStringLiteral("The folder \"news\" could not be made under http://www.example.com: 550 "), int(MessageBox::OK));
+        e->tree()->setCurrentItem(root());
+        e->cmdMakeDirectory_Click();
+        ASSERT_TRUE(waitFor([this] { return expected.empty(); }, 15000)) << panel(2).toStdString();
+        EXPECT_EQ(seen.back().title, QStringLiteral("Upload Error"));
+        EXPECT_TRUE(panel(2).startsWith(QStringLiteral("Error: The folder \"news\" could not be made under "
+                                                       "http://www.example.com: ")))
+            << panel(2).toStdString();
+        EXPECT_FALSE(QDir(server.root() + QStringLiteral("news")).exists());
+        EXPECT_EQ(children(root()), QStringList({"www"}));
+
+        awaitIdleEnd(server, 2);
+        click(childNamed(root(), QStringLiteral("www")));
+        ASSERT_TRUE(settled()) << panel(1).toStdString() << " / " << panel(2).toStdString();
+        EXPECT_EQ(e->ftp()->currentFolder(), QStringLiteral("www"));
+        EXPECT_EQ(server.commands().filter(QRegularExpression(QStringLiteral("^PASS "))).size(), 2);
+        EXPECT_EQ(panel(1), QStringLiteral("Connected and ready."));
+        EXPECT_EQ(panel(2), QString()) << "the refusal still shows after the next listing";
+    });
 }

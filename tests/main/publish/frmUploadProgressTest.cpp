@@ -1,6 +1,7 @@
 #include "UploadFixture.h"
 
 #include "main/publish/frmUploadProgress.h"
+#include "platform/net/FtpClient.h"
 #include "platform/net/NetTestSupport.h"
 
 #include <QElapsedTimer>
@@ -211,7 +212,8 @@ TEST_F(Upload, EachFailureIsToldAndTheWindowClosesOrStaysAsItShould)
 TEST_F(Upload, AStoreTheServerCutsOffIsToldInTheServersWords)
 {
     // A web site whose disk fills after 200,000 bytes, reached in active mode, and a page larger
-    // than the connection holds on its way: the box gives the server's reason, not the drop.
+    // than the connection holds on its way: the box gives the server's reason, not the drop, the
+    // page not uploaded and the server.
     FtpServer full;
     full.fillDiskAfter(200000);
     ASSERT_TRUE(full.start()) << full.errorString().toStdString();
@@ -226,7 +228,9 @@ TEST_F(Upload, AStoreTheServerCutsOffIsToldInTheServersWords)
     const Outcome o = upload(7, 0, [&] { return seen.size() > before; });
     ASSERT_EQ(seen.size(), before + 1);
     EXPECT_EQ(seen.back().title, QStringLiteral("Upload Error"));
-    EXPECT_EQ(seen.back().text, QStringLiteral("426 No space left on device; transfer aborted."));
+    EXPECT_EQ(seen.back().text, QStringLiteral("426 No space left on device; transfer aborted.\r\n\r\n"
+                                               "This page was not uploaded: big.htm.\r\n\r\n"
+                                               "Web server: 127.0.0.1, port %1").arg(full.port()));
     EXPECT_FALSE(o.closedByItself);
 }
 
@@ -256,8 +260,9 @@ TEST_F(Upload, AnActiveSiteOnAServerThatRequiresProtectedFilesIsToldToUsePassive
     ASSERT_EQ(seen.size(), before + 1);
     EXPECT_EQ(seen.back().title, QStringLiteral("Upload Error"));
     for (const QString &words : {QStringLiteral("Use passive mode for this site"), QStringLiteral("No file was sent."),
-                                 QStringLiteral("Web server: 127.0.0.1, port %1").arg(server.port())})
+                                 QStringLiteral("127.0.0.1 (port %1)").arg(server.port())})
         EXPECT_TRUE(seen.back().text.contains(words)) << seen.back().text.toStdString();
+    EXPECT_EQ(seen.back().text.count(QString::number(server.port())), 1) << "the server named once";
     EXPECT_FALSE(o.closedByItself);
     EXPECT_EQ(TestEnvironment::readFile(server.root() + QStringLiteral("7_news.htm")),
               QByteArray("<html>the page before</html>"));
@@ -282,9 +287,9 @@ TEST_F(Upload, ASiteWhoseServerTookTlsNeverGetsTheLogOnInTheClear)
     ASSERT_EQ(seen.size(), before + 1);
     EXPECT_EQ(seen.back().title, QStringLiteral("Upload Error"));
     for (const QString &words : {QStringLiteral("127.0.0.1 (port %1)").arg(scripted.port()),
-                                 QStringLiteral("The user name and password were not sent"),
-                                 QStringLiteral("Web server: 127.0.0.1, port %1").arg(scripted.port())})
+                                 QStringLiteral("The user name and password were not sent")})
         EXPECT_TRUE(seen.back().text.contains(words)) << seen.back().text.toStdString();
+    EXPECT_EQ(seen.back().text.count(QString::number(scripted.port())), 1) << "the server named once";
     EXPECT_FALSE(o.closedByItself);
     EXPECT_EQ(o.state, QStringLiteral("Disconnected."));
     const QByteArray clear = scripted.receivedInTheClear();
@@ -342,7 +347,7 @@ TEST_F(Upload, AProtectedConnectionThatFailsIsToldInWordsAndTheWindowNoLongerSay
         ASSERT_TRUE(old.start(certificate, key)) << old.errorString().toStdString();
         sites.append({"proftpd with TLS 1.1 alone", QStringLiteral("127.0.0.1:%1").arg(old.port()), old.user(), 0,
                       {QStringLiteral("asks for a version of TLS older than TLS 1.2"),
-                       QStringLiteral("Web server: 127.0.0.1, port %1").arg(old.port())}});
+                       QStringLiteral("127.0.0.1 (port %1)").arg(old.port())}});
     } else {
         skipped << ProftpdServer::unavailableReason();
     }
@@ -363,6 +368,7 @@ TEST_F(Upload, AProtectedConnectionThatFailsIsToldInWordsAndTheWindowNoLongerSay
         EXPECT_EQ(seen.back().title, QStringLiteral("Upload Error"));
         for (const QString &words : k.words)
             EXPECT_TRUE(seen.back().text.contains(words)) << seen.back().text.toStdString();
+        EXPECT_EQ(seen.back().text.count(k.host.section(QLatin1Char(':'), 1)), 1) << "the server named once";
         EXPECT_FALSE(seen.back().text.contains(QStringLiteral("error:"))) << seen.back().text.toStdString();
         EXPECT_FALSE(o.closedByItself);
         EXPECT_EQ(o.button, QStringLiteral("Close"));
@@ -467,6 +473,180 @@ TEST_F(Upload, TheStoredConnectionModeZeroIsPassiveAndASchemeBeforeTheHostIsDrop
         EXPECT_FALSE(received.filter(QRegularExpression(QLatin1Char('^') + QLatin1String(k.second))).isEmpty());
         EXPECT_TRUE(received.filter(QStringLiteral("ACCT")).isEmpty()); // an empty account is not sent
     }
+}
+
+}
+
+namespace {
+
+TEST_F(Upload, AServerThatEndsTheConnectionBetweenTwoPagesIsLoggedOnToAgainAndGetsEachPageWholeOnce)
+{
+    // A server ends a connection left idle with "421" and closes it; on its way the end can meet
+    // the next page's first command. The upload logs on again (inside TLS where the first log-on
+    // was) and goes on, every page reaching the server whole and once. Stock servers at a short
+    // idle time-out, with the upload held between two pages until the server has ended the
+    // session (in the clear, held as the second page's first command goes, which then meets the
+    // end); a scripted server for the ends a stock one makes only by chance. Where the log-on
+    // cannot be made again, the box names the pages not uploaded and the server, once.
+    const QString certificate = fixture("selfsigned.crt");
+    const QString key = fixture("selfsigned.key");
+    enum class Hold { None, AtTheSecondPage, AtItsFirstCommand };
+    struct Site {
+        std::string why;
+        int port;
+        QString user;
+        Hold hold;
+        std::function<bool()> ended;          // the server has ended the first session
+        std::function<QByteArray(const QString &)> stored; // a page as the server holds it
+        std::function<int(const QString &)> stores;        // how often it took that page
+        std::function<QStringList()> commands;
+        bool tls;
+        QString box; // the box expected where the log-on cannot be made again
+    };
+    QList<Site> sites;
+    QStringList skipped;
+    const auto onDisk = [](const QString &root) {
+        return [root](const QString &name) { return TestEnvironment::readFile(root + name); };
+    };
+    const auto storesIn = [](const std::function<QStringList()> &commands) {
+        return [commands](const QString &name) { return int(commands().count(QStringLiteral("STOR ") + name)); };
+    };
+    ProftpdServer plain;
+    ProftpdServer protectedOne;
+    if (ProftpdServer::unavailableReason().isEmpty()) {
+        for (ProftpdServer *p : {&plain, &protectedOne}) {
+            const bool tls = p == &protectedOne;
+            p->setDirectives(tls ? QStringList{"TimeoutIdle 2"} : QStringList{"TimeoutIdle 2", "TLSEngine off"});
+            ASSERT_TRUE(p->start(certificate, key)) << p->errorString().toStdString();
+            const auto commands = [p] { return p->commands(); };
+            sites.append({tls ? "proftpd inside TLS, its end seen before the second page" : "proftpd in the clear, its end "
+                                                                                             "meeting the second page's "
+                                                                                             "first command",
+                          p->port(), p->user(), tls ? Hold::AtTheSecondPage : Hold::AtItsFirstCommand,
+                          [p] { return p->waitForLog(QStringLiteral("FTP session closed."), 2); }, onDisk(p->root()),
+                          storesIn(commands), commands, tls, QString()});
+        }
+    } else {
+        skipped << ProftpdServer::unavailableReason();
+    }
+    StrictFtpServer vsftpd(StrictFtpServer::Vsftpd);
+    if (StrictFtpServer::unavailableReason(StrictFtpServer::Vsftpd).isEmpty()) {
+        // Asked for the password, so that each log-on shows as one.
+        vsftpd.setSettings({QStringLiteral("idle_session_timeout=2"), QStringLiteral("no_anon_password=NO")});
+        ASSERT_TRUE(vsftpd.start(certificate, key)) << vsftpd.errorString().toStdString();
+        const auto commands = [&] { return vsftpd.commands(); };
+        sites.append({"vsftpd inside TLS, its end seen before the second page", vsftpd.port(), vsftpd.user(),
+                      Hold::AtTheSecondPage, [&] { return vsftpd.waitForLog(QStringLiteral("Control connection terminated")); },
+                      onDisk(vsftpd.root()), storesIn(commands), commands, true, QString()});
+    } else {
+        skipped << StrictFtpServer::unavailableReason(StrictFtpServer::Vsftpd);
+    }
+    const QString goodbye = QStringLiteral("send 421 Idle timeout (2 seconds): closing control connection");
+    std::list<ScriptedServer> scripted;
+    const struct {
+        const char *why;
+        bool tls;
+        QStringList end;       // after the first page
+        QStringList logOnAgain; // the next connection
+        QString box;
+    } scripts[] = {
+        {"a scripted server that says 421 right after the first page, inside TLS", true, {goodbye}, {}, {}},
+        {"a scripted server that closes as the second page's first command comes, in the clear", false,
+         {QStringLiteral("recv")}, {}, {}},
+        {"a scripted server that answers the second page's first command 421, inside TLS", true,
+         {QStringLiteral("recv"), goodbye}, {}, {}},
+        {"a scripted server whose log-on made again refuses AUTH: the second page is named, not sent", true, {goodbye},
+         ScriptedServer::ftpTlsRefusedOnTheNextConnection(), QStringLiteral("This page was not uploaded: b.htm.")},
+    };
+    for (const auto &k : scripts) {
+        ScriptedServer &server = scripted.emplace_back();
+        server.offerTls(certificate, key);
+        const QStringList logOn = k.tls ? ScriptedServer::ftpProtectedLogOn() : ScriptedServer::ftpClearLogOn();
+        const QStringList again = !k.logOnAgain.isEmpty()
+                                      ? k.logOnAgain
+                                      : QStringList{QStringLiteral("connection")} + logOn + ScriptedServer::ftpStore(k.tls)
+                                            + QStringList{QStringLiteral("recv"), QStringLiteral("send 200 ok"),
+                                                          QStringLiteral("recv"), QStringLiteral("send 221 bye")};
+        ASSERT_TRUE(server.start(logOn + ScriptedServer::ftpStore(k.tls) + k.end + again)) << server.errorString().toStdString();
+        ScriptedServer *s = &server;
+        const auto data = [s](const QString &name) {
+            // "-- data 24 bytes: <html>page</html>7_a.htm", one note for each page the server read.
+            return s->received().filter(QRegularExpression(QStringLiteral("^-- data \\d+ bytes: .*7_") + QRegularExpression::escape(name) + QLatin1Char('$')));
+        };
+        sites.append({k.why, server.port(), QStringLiteral("web"), Hold::None, [] { return true; },
+                      [data](const QString &name) {
+                          const QStringList notes = data(name);
+                          return notes.isEmpty() ? QByteArray() : notes.first().section(QStringLiteral(": "), 1).toUtf8();
+                      },
+                      [data](const QString &name) { return int(data(name).size()); }, [s] { return s->received(); }, k.tls,
+                      k.box});
+    }
+
+    for (const Site &k : sites) {
+        SCOPED_TRACE(k.why);
+        QDir(data + QStringLiteral("Preview")).removeRecursively();
+        const qint32 site = addSite([&](clsSettings &s) {
+            s.m_sHost = QStringLiteral("127.0.0.1:%1").arg(k.port);
+            s.m_sLogin = k.user;
+        });
+        setPublication(7, site, QString());
+        addPage(QStringLiteral("7_a.htm"));
+        addPage(QStringLiteral("7_b.htm"));
+        const size_t before = seen.size();
+        if (!k.box.isEmpty())
+            expect(k.box, int(MessageBox::OK));
+        frmUploadProgress w;
+        w.Publication = 7;
+        w.show();
+        auto *client = w.findChild<FtpClient *>();
+        ASSERT_NE(client, nullptr);
+        QStringList lines;
+        QObject::connect(client, &FtpClient::protocolLine, [&](const QString &l) { lines << l; });
+        // The second store's start (the first after a store), and its first command after it.
+        int storesBegun = 0;
+        bool held = false;
+        QObject::connect(client, &FtpClient::stateChanged, [&](int state, int old) {
+            if (state == FtpClient::Storing && old == FtpClient::Connected)
+                ++storesBegun;
+            const bool now = k.hold == Hold::AtTheSecondPage ? state == FtpClient::Storing && old == FtpClient::Connected
+                                                             : state == FtpClient::Negotiating;
+            if (k.hold != Hold::None && !held && storesBegun == 2 && now) {
+                held = true;
+                EXPECT_TRUE(k.ended()) << "the server never ended the first session";
+            }
+        });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !w.isVisible() || seen.size() > before; }, 40000))
+            << lines.join('\n').toStdString();
+        const QString conversation = lines.join('\n');
+        if (k.box.isEmpty()) {
+            EXPECT_EQ(seen.size(), before) << seen.back().text.toStdString() << "\n" << conversation.toStdString();
+            EXPECT_FALSE(w.isVisible()) << "the upload went on to its end";
+            for (const QString &name : {QStringLiteral("a.htm"), QStringLiteral("b.htm")}) {
+                EXPECT_EQ(k.stored(name), QByteArray("<html>page</html>7_") + name.toUtf8()) << name.toStdString();
+                EXPECT_EQ(k.stores(name), 1) << name.toStdString() << "\n" << k.commands().join('\n').toStdString();
+            }
+            if (k.hold != Hold::None)
+                EXPECT_TRUE(held);
+            // Logged on twice, and inside TLS each time where the first was.
+            const QStringList all = k.commands();
+            EXPECT_EQ(all.filter(QRegularExpression(QStringLiteral("^PASS "))).size(), 2) << all.join('\n').toStdString();
+            if (k.tls)
+                EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^234 "))).size(), 2) << conversation.toStdString();
+        } else {
+            ASSERT_EQ(seen.size(), before + 1) << conversation.toStdString();
+            const QString text = seen.back().text;
+            EXPECT_EQ(seen.back().title, QStringLiteral("Upload Error"));
+            EXPECT_TRUE(text.contains(QStringLiteral("the protected log-on could not be made"))) << text.toStdString();
+            EXPECT_EQ(text.count(QStringLiteral("127.0.0.1 (port %1)").arg(k.port)), 1) << text.toStdString();
+            EXPECT_EQ(text.count(QString::number(k.port)), 1) << text.toStdString();
+            EXPECT_EQ(k.stores(QStringLiteral("a.htm")), 1);
+            EXPECT_EQ(k.stores(QStringLiteral("b.htm")), 0);
+            EXPECT_TRUE(k.commands().filter(QStringLiteral("USER")).size() == 1) << k.commands().join('\n').toStdString();
+        }
+        w.close();
+    }
+    if (!skipped.isEmpty())
+        GTEST_SKIP() << "not against every stock server: " << skipped.join(QStringLiteral("; ")).toStdString();
 }
 
 }

@@ -1,6 +1,7 @@
 #include "platform/net/FtpClient.h"
 
 #include "platform/net/CurlSession.h"
+#include "platform/net/FtpTlsServers.h"
 
 #include "support/Servers.h"
 #include "FtpTestClient.h"
@@ -27,11 +28,7 @@ namespace {
 // then the steps given.
 QStringList afterLogOn(const QStringList &steps)
 {
-    return QStringList{QStringLiteral("send 220 ready"), QStringLiteral("recv"), QStringLiteral("send 500 no"),
-                       QStringLiteral("recv"), QStringLiteral("send 500 no"), QStringLiteral("recv"),
-                       QStringLiteral("send 331 go on"), QStringLiteral("recv"), QStringLiteral("send 230 in"),
-                       QStringLiteral("recv"), QStringLiteral("send 257 \"/\" here")}
-           + steps;
+    return ScriptedServer::ftpClearLogOn() + steps;
 }
 
 // The folder changes, stores, listings and new folders the server got after the last log-on.
@@ -484,6 +481,9 @@ TEST(FtpClient, UsesTlsWhenOfferedWhateverItsCertificateAndTakesThePortFromTheHo
         CurlSession::setTrustedAuthorities(k.trusted ? NetTest::fixture(QStringLiteral("selfsigned.crt")) : QString());
         for (const bool passive : {true, false}) {
             SCOPED_TRACE(std::string(k.name) + (passive ? ", passive" : ", active"));
+            // Each a first log-on of the program to the server (one known to take TLS is asked
+            // for clear files inside TLS at once, in active mode).
+            FtpTlsServers::forget();
             const QString name = QStringLiteral("%1-%2.htm").arg(k.host).arg(passive);
             FtpTestClient c(server);
             c.ftp.setServer(QStringLiteral("%1:%2").arg(k.host).arg(server.port()));

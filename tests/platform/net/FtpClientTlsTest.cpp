@@ -79,11 +79,14 @@ TEST(FtpClientTls, ALogOnMadeAgainAfterTheServerTookTlsNeverSendsTheNameOrPasswo
         }
         EXPECT_EQ(c.next(), op(failedOperation, NetErr::InternalError)) << c.lines.join('\n').toStdString();
         const QString text = c.ftp.lastErrorText();
-        for (const QString &words : {QStringLiteral("127.0.0.1 (port %1)").arg(scripted.port()),
+        // Said as it is, also where the first handshake never finished: the server offered TLS.
+        for (const QString &words : {QStringLiteral("127.0.0.1 (port %1) has offered this program a protected (TLS) "
+                                                    "connection before").arg(scripted.port()),
                                      QStringLiteral("the protected log-on could not be made"),
                                      QStringLiteral("(\"502 not here\")"),
                                      QStringLiteral("The user name and password were not sent")})
             EXPECT_TRUE(text.contains(words)) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("has taken"))) << text.toStdString();
         EXPECT_EQ(c.ftp.state(), FtpClient::NotConnected);
 
         const QByteArray clear = scripted.receivedInTheClear();
@@ -158,8 +161,9 @@ TEST(FtpClientTls, AFailedHandshakeIsToldAsTheProtectedConnectionThatCouldNotBeM
     // (where the client tries once more before it gives up), or on the data connection of a store
     // or a listing, which curl meets after the command went and would tell as "Bad PASV/EPSV
     // response: 150" (it takes the server's answer to the command for the answer to its next
-    // try). What failed is said in words, with the server and port; after a data connection that
-    // failed, the control connection is given up, its replies out of step.
+    // try). What failed is said in words, with the server and port, and that nothing was sent;
+    // after a data connection that failed, the control connection is given up, its replies out of
+    // step.
     const QString garbage = QStringLiteral("data this is no TLS");
     // After the way to the data connection: TYPE, the command and its go-ahead, then the words
     // on the data connection, and whatever curl says after.
@@ -186,16 +190,15 @@ TEST(FtpClientTls, AFailedHandshakeIsToldAsTheProtectedConnectionThatCouldNotBeM
           QStringLiteral("its TLS handshake failed (wrong version number)"),
           QStringLiteral("neither the user name nor the password")}},
         {"a store's data connection after EPSV", dataConnection(epsv), Step::Store,
-         {QStringLiteral("The web server 127.0.0.1 (port %1) took the file"),
+         {QStringLiteral("The file \"page.htm\" was not sent to the web server 127.0.0.1 (port %1)"),
           QStringLiteral("the protected (TLS) data connection for it could not be made"),
-          QStringLiteral("The file was not sent")}},
+          QStringLiteral("Nothing of it was sent")}},
         {"a store's data connection after PASV", dataConnection(pasv), Step::Store,
-         {QStringLiteral("The web server 127.0.0.1 (port %1) took the file"),
+         {QStringLiteral("The file \"page.htm\" was not sent to the web server 127.0.0.1 (port %1)"),
           QStringLiteral("the protected (TLS) data connection for it could not be made")}},
         {"a listing's data connection after EPSV", dataConnection(epsv), Step::List,
-         {QStringLiteral("The web server 127.0.0.1 (port %1) took the request for the folder's list"),
-          QStringLiteral("the protected (TLS) data connection for it could not be made"),
-          QStringLiteral("The folder was not listed.")}},
+         {QStringLiteral("The folder's list could not be read from the web server 127.0.0.1 (port %1)"),
+          QStringLiteral("the protected (TLS) data connection for it could not be made")}},
     };
     for (const auto &k : cases) {
         SCOPED_TRACE(k.why);
@@ -220,6 +223,8 @@ TEST(FtpClientTls, AFailedHandshakeIsToldAsTheProtectedConnectionThatCouldNotBeM
             EXPECT_TRUE(text.contains(QString(words).replace(QStringLiteral("%1"), QString::number(scripted.port()))))
                 << text.toStdString();
         EXPECT_FALSE(text.contains(QStringLiteral("PASV"))) << text.toStdString();
+        // Nothing went: the server took no file or request.
+        EXPECT_FALSE(text.contains(QStringLiteral("took the"))) << text.toStdString();
         EXPECT_FALSE(text.contains(QStringLiteral("error:"))) << text.toStdString();
         EXPECT_EQ(c.ftp.state(), FtpClient::NotConnected);
     }
