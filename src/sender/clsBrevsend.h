@@ -135,6 +135,10 @@ private:
     bool AttachmentFile(const QString &pub);
     // A job held that has lost a file: the box names the file and the mailing, and the job is kept.
     void tellMissing(const clsSenderJob::Files &files);
+    // Records in the mark of the job held why it is kept, as its box told it, for the main
+    // program's word of the mailings waiting before the one it hands over; Nothing once a run
+    // has taken it again.
+    void recordKept(modSenderJobs::KeptFor why, const QString &detail = QString());
     // The members of job `number` still to receive it, of the `lines` its recipients file holds
     // from where the runs came.
     qint32 membersStillToReceive(int number, qint32 lines);
@@ -143,8 +147,8 @@ private:
     bool loadSettings(QString &file, QString &why);
     // Lines that are cut short or hold no usable id or address are reported and left out.
     void checkLines(const QString &fileName);
-    // Leaves out the members recorded for the issue since the job was written.
-    void dropSentSince(const QDateTime &written);
+    // Leaves out the members recorded for the issue since the job was handed over.
+    void dropSentSince(const clsSenderData::HandedOver &since);
     void RunLines();
     void applyAccount();
 
@@ -429,6 +433,9 @@ private:
     qint64 m_datSize = 0;
     qint32 m_lDone = 0;
     QString m_jobName;                              // the job as its mark names it
+    // Why AttachmentFile refused the job, for recordKept.
+    modSenderJobs::KeptFor m_keptFor = modSenderJobs::KeptFor::Nothing;
+    QString m_keptDetail;
     QList<clsSendJournal::Note> m_confirmationsLeft; // this job's, left on their way by a run that ended
     QVector<qint32> m_membersFrom;                  // the members still to send from each line on
     QString m_connectError;  // why the last Connection failed; empty when the user chose to stop

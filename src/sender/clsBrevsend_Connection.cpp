@@ -164,5 +164,7 @@ void clsBrevsend::connectionLost(qint32 fromLine)
     }
     // Another job may go through another server: this one waits, and the next one is taken.
     m_jobKept = m_bTaken;
+    if (m_bTaken && !text.isEmpty())
+        recordKept(modSenderJobs::KeptFor::Server, m_connectServer);
     keepJobAndStop(text, fromLine, QStringLiteral("Unable to Connect to Server"), true);
 }

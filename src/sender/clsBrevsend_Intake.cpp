@@ -24,7 +24,13 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 
+#include <cerrno>
+#include <cstring>
 #include <optional>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -45,6 +51,49 @@ void removeFile(const QString &path)
 {
     if (QFile::exists(path) && !QFile::remove(path))
         throw BvnError(BvnErr::PermissionDenied, QStringLiteral("Permission denied: ") + path);
+}
+
+// A file of the mailing's content read whole, as the take reads each: empty when it can be read,
+// else why not, in the words of the box that names it. The content goes into `bytes` when given.
+// Opened without waiting, so that a pipe in the file's place holds nothing up, and judged by what
+// was opened.
+QString readContent(const QString &path, QByteArray *bytes = nullptr)
+{
+    auto why = [](int err) {
+        switch (err) {
+        case ENOENT:
+        case ENOTDIR:
+            return QStringLiteral("it is missing");
+        case EACCES:
+        case EPERM:
+            return QStringLiteral("Brevsend is not allowed to read it: permission denied");
+        default:
+            return QStringLiteral("it cannot be read: %1").arg(QString::fromLocal8Bit(std::strerror(err)));
+        }
+    };
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return why(errno);
+    const auto closeFile = qScopeGuard([fd] { ::close(fd); });
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return why(errno);
+    if (S_ISDIR(st.st_mode))
+        return QStringLiteral("it is a folder, not a file");
+    if (!S_ISREG(st.st_mode))
+        return QStringLiteral("it is no ordinary file (a device, a pipe or a socket)");
+    char chunk[64 * 1024];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return why(errno);
+        if (n == 0)
+            return QString();
+        if (bytes)
+            bytes->append(chunk, n);
+    }
 }
 
 }
@@ -233,6 +282,9 @@ void clsBrevsend::ReadFile()
     if (files.own && m_job.noteDisagrees(bytes.size())) {
         m_jobKept = true;
         handOver.reset(); // nothing is taken: the box holds nobody else up
+        recordKept(modSenderJobs::KeptFor::File,
+                   QStringLiteral("its recipients file, %1, does not agree with the note of how far it was sent")
+                       .arg(QFileInfo(files.dat).fileName()));
         endWithError(QStringLiteral("The recipients file of this mailing, %1, does not agree with the note of how far it "
                                     "was sent, %2: it was changed or damaged after Brevsend last sent from it, so it "
                                     "cannot tell who is still to receive the mailing.\r\n\r\nNothing was sent. The "
@@ -263,6 +315,8 @@ void clsBrevsend::ReadFile()
     // A job held that cannot go as it is waits, and the jobs after it may go.
     if (!AttachmentFile(files.pub)) {
         m_jobKept = files.own;
+        if (files.own)
+            recordKept(m_keptFor, m_keptDetail);
         return;
     }
     // Without its database the run would send messages it cannot record: the run does not
@@ -294,12 +348,8 @@ void clsBrevsend::ReadFile()
         return;
     }
     // The members recorded since the job was handed over are its own: whatever its files say
-    // later, they are never sent again. Its description keeps the time of the hand-over (the
-    // take renames it), and its recipients file the time the sender last wrote it.
-    QDateTime written = QFileInfo(files.pub).lastModified();
-    const QDateTime datWritten = QFileInfo(files.dat).lastModified();
-    if (!written.isValid() || (datWritten.isValid() && datWritten < written))
-        written = datWritten;
+    // later, they are never sent again.
+    const clsSenderData::HandedOver since = clsSenderData::HandedOver::of(files.pub, files.dat);
     // A run that was killed is picked up after the last line it finished.
     const qint32 resume = files.own ? m_job.resumeLine(bytes.size()) : 0;
     // The note of the messages on their way stands before the job's mark, so that a start that
@@ -315,6 +365,8 @@ void clsBrevsend::ReadFile()
     m_bTaken = true;
     m_datSize = bytes.size();
     handOver.reset();
+    if (files.own)
+        recordKept(modSenderJobs::KeptFor::Nothing);
 
     if (step(proc, [&] {
             m_lBatchMinutes = m_oSettings->m_lSendingBatchMinutes;
@@ -353,7 +405,7 @@ void clsBrevsend::ReadFile()
         keepWhole();
         return;
     }
-    if (step(proc, [&] { dropSentSince(written); }) == Flow::Leave)
+    if (step(proc, [&] { dropSentSince(since); }) == Flow::Leave)
         return;
     if (step(proc, [&] { leaveOutConfirmationsLeftBehind(); }, false) == Flow::Leave) {
         keepWhole();
@@ -448,11 +500,24 @@ void clsBrevsend::tellMissing(const clsSenderJob::Files &files)
         job.members = membersStillToReceive(n, job.members);
     const QString mailing = describeMailing(job);
     m_data.close();
+    recordKept(modSenderJobs::KeptFor::File, QStringLiteral("%1 %2 missing")
+                                                 .arg(what.join(QStringLiteral(" and ")),
+                                                      what.size() > 1 ? QStringLiteral("are") : QStringLiteral("is")));
     endWithError(QStringLiteral("Brevsend cannot send this mailing: %1 %2 missing from %3.\r\n\r\nThe mailing:\r\n%4"
                                 "\r\n\r\nNothing was sent. The mailing is kept in %3, and the mailings after "
                                 "it go out.")
                      .arg(what.join(QStringLiteral(" and ")), what.size() > 1 ? QStringLiteral("are") : QStringLiteral("is"),
                           QDir::toNativeSeparators(modHandOver::folder()), mailing));
+}
+
+void clsBrevsend::recordKept(modSenderJobs::KeptFor why, const QString &detail)
+{
+    try {
+        m_job.noteKept(why, detail);
+    } catch (const std::exception &) {
+        // Not recorded, the main program tells the mailing as one waiting, without the reason
+        // the box of this run told.
+    }
 }
 
 qint32 clsBrevsend::membersStillToReceive(int number, qint32 lines)
@@ -467,11 +532,7 @@ qint32 clsBrevsend::membersStillToReceive(int number, qint32 lines)
         return qMax(0, lines - qint32(onTheirWayIn(number, journal.leftBehind()).size()));
     }
     const QByteArray bytes = f.readAll();
-    QDateTime written = QFileInfo(f).lastModified();
-    const QDateTime pubWritten = QFileInfo(clsSenderJob::pubPath(number)).lastModified();
-    if (pubWritten.isValid() && pubWritten < written)
-        written = pubWritten;
-    const QDateTime since(written.date(), QTime(written.time().hour(), written.time().minute(), written.time().second()));
+    const clsSenderData::HandedOver since = clsSenderData::HandedOver::of(clsSenderJob::pubPath(number), clsSenderJob::datPath(number));
     clsSendJournal journal;
     journal.setPath(clsSendJournal::defaultPath());
     const QList<clsSendJournal::Note> onTheirWay = journal.leftBehind();
@@ -591,16 +652,15 @@ void clsBrevsend::checkLines(const QString &fileName)
     appendErrorFile();
 }
 
-void clsBrevsend::dropSentSince(const QDateTime &written)
+void clsBrevsend::dropSentSince(const clsSenderData::HandedOver &since)
 {
     // A job was chosen from the members without a row when it was handed over, and its file
     // keeps only lines still to send when it was last written; those another job has reached
     // since (the rest of an earlier one, a job that went out while this one was kept) have their
-    // row now and must not get the issue twice. A row from before the file was written stays a
-    // resend.
-    if (m_bPreview || !written.isValid())
+    // row now and must not get the issue twice. A row from before the members were chosen stays
+    // a resend.
+    if (m_bPreview || !since.isValid())
         return;
-    const QDateTime since(written.date(), QTime(written.time().hour(), written.time().minute(), written.time().second()));
     QHash<qint32, QSet<QString>> sent;
     for (qint32 i = m_lLine; i < m_lEndLine; ++i) {
         const QString &line = m_asLines.at(i);
@@ -652,6 +712,8 @@ bool clsBrevsend::AttachmentFile(const QString &pub)
     if (refused.isEmpty() && key("HTML").isEmpty() && key("Text").isEmpty() && !modHandOver::describesConfirmations(job))
         refused = QStringLiteral("it names no content to send, neither a page (HTML) nor a text (Text)");
     if (!refused.isEmpty()) {
+        m_keptFor = modSenderJobs::KeptFor::File;
+        m_keptDetail = QStringLiteral("its description, %1, cannot be used: %2").arg(QFileInfo(pub).fileName(), refused);
         endWithError(QStringLiteral("The description of this mailing, %1, cannot be used: %2.\r\n\r\nNothing was sent. "
                                     "The mailing is kept in %3.")
                          .arg(QDir::toNativeSeparators(pub), refused, QDir::toNativeSeparators(modHandOver::folder())));
@@ -673,45 +735,47 @@ bool clsBrevsend::AttachmentFile(const QString &pub)
         }) == Flow::Leave)
         return false;
     // The content is what the description names, and the description names only the files that
-    // were there when the mailing was handed over. A body or an attachment that is gone since (the
-    // Preview folder cleaned while the mailing waited) or cannot be read, or a body left empty (the
-    // main program never writes one: it was cut short since), would send the members another
-    // message than the one made, or one of headers alone: the mailing is not sent and waits, with
-    // the files named, until they are back.
+    // were there when the mailing was handed over. Each is read here, whole, before anything is
+    // sent: a body or an attachment that is gone since (the Preview folder cleaned while the
+    // mailing waited) or cannot be read (Brevsend may not read it, a folder in its place), or a
+    // body that holds nothing (the main program never writes one: it was cut short since), would
+    // fail every member's message or send one of headers alone. The mailing is not sent and
+    // waits, with the files named, until they can be read.
     QStringList unread;
+    bool allMissing = true;
     auto cannotRead = [&](const QString &path, const QString &why) {
         unread << QStringLiteral("%1 (%2)").arg(QDir::toNativeSeparators(path), why);
+        allMissing = allMissing && why == QLatin1String("it is missing");
     };
     for (QString *body : {&m_sHTML, &m_sText}) {
         if (body->isEmpty())
             continue;
         const QString path = *body;
-        QString why;
-        try {
-            if (!modExtLib::FileExists(path)) {
-                why = QStringLiteral("it is missing");
-            } else {
-                const QByteArray bytes = readWhole(path);
-                if (bytes.isEmpty())
-                    why = QStringLiteral("it is empty");
-                else
-                    *body = modHandOver::decodeText(bytes);
-            }
-        } catch (const std::exception &e) {
-            why = ErrorTrap::describe(e).description;
-        }
-        if (!why.isEmpty()) {
+        QByteArray bytes;
+        QString why = readContent(path, &bytes);
+        // A byte order mark alone is a body of no text.
+        if (why.isEmpty() && modHandOver::decodeText(bytes).isEmpty())
+            why = QStringLiteral("it is empty");
+        if (why.isEmpty()) {
+            *body = modHandOver::decodeText(bytes);
+        } else {
             cannotRead(path, why);
             body->clear();
         }
     }
-    if (!m_sAttachment.isEmpty() && !modExtLib::FileExists(m_sAttachment))
-        cannotRead(m_sAttachment, QStringLiteral("it is missing"));
+    if (!m_sAttachment.isEmpty())
+        if (const QString why = readContent(m_sAttachment); !why.isEmpty())
+            cannotRead(m_sAttachment, why);
     if (!unread.isEmpty()) {
+        const bool several = unread.size() > 1;
+        m_keptFor = modSenderJobs::KeptFor::Content;
+        m_keptDetail = unread.join(QStringLiteral(" and "));
         endWithError(QStringLiteral("The content of this mailing cannot be read: %1.\r\n\r\nNothing was sent. The "
-                                    "mailing is kept in %2 and goes out the next time Brevsend starts once %3 back.")
-                         .arg(unread.join(QStringLiteral(" and ")), QDir::toNativeSeparators(modHandOver::folder()),
-                              unread.size() > 1 ? QStringLiteral("these files are") : QStringLiteral("the file is")));
+                                    "mailing is kept in %2 and goes out the next time Brevsend starts once %3.")
+                         .arg(m_keptDetail, QDir::toNativeSeparators(modHandOver::folder()),
+                              allMissing ? (several ? QStringLiteral("these files are back") : QStringLiteral("the file is back"))
+                                         : (several ? QStringLiteral("these files can be read")
+                                                    : QStringLiteral("the file can be read"))));
         return false;
     }
     return true;

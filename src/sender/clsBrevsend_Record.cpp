@@ -213,9 +213,7 @@ QList<clsSendJournal::Note> clsBrevsend::onTheirWayIn(int number, const QList<cl
     if (!noted.present)
         return {};
     const qint32 issueID = modSenderJobs::summarize(clsSenderJob::pubPath(number), QString(), number).issueID;
-    // Its description keeps the time of the hand-over through the take's renames.
-    const QDateTime pub = QFileInfo(clsSenderJob::pubPath(number)).lastModified();
-    const QDateTime since(pub.date(), QTime(pub.time().hour(), pub.time().minute(), pub.time().second()));
+    const clsSenderData::HandedOver since = clsSenderData::HandedOver::of(clsSenderJob::pubPath(number), QString());
     std::optional<QSet<QString>> recorded;
     QList<clsSendJournal::Note> out;
     for (const clsSendJournal::Note &n : notes) {

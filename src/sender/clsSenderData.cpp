@@ -3,8 +3,10 @@
 #include "platform/BvnError.h"
 #include "platform/VBCompat.h"
 #include "shared/settings/modDatabaseCheck.h"
+#include "shared/settings/modHandOver.h"
 
 #include <QAtomicInt>
+#include <QFileInfo>
 #include <QSqlError>
 
 #include <sqlite3.h>
@@ -242,14 +244,39 @@ std::optional<QString> clsSenderData::mergeDefault(const QString &field) const
     return it.value();
 }
 
-QSet<QString> clsSenderData::recordedSince(qint32 issueID, const QDateTime &since)
+clsSenderData::HandedOver clsSenderData::HandedOver::of(const QString &pub, const QString &dat)
+{
+    // The time stands in for the last row only in a description of an earlier version: the
+    // description keeps the time of the hand-over (the take renames it), and the recipients file
+    // the time the sender last wrote it.
+    HandedOver since;
+    try {
+        since.lastRecord = modHandOver::lastRecordOf(modHandOver::JobKeys::read(pub));
+    } catch (const std::exception &) {
+        // no description to name it: the time tells
+    }
+    since.written = QFileInfo(pub).lastModified();
+    const QDateTime datWritten = dat.isEmpty() ? QDateTime() : QFileInfo(dat).lastModified();
+    if (!since.written.isValid() || (datWritten.isValid() && datWritten < since.written))
+        since.written = datWritten;
+    return since;
+}
+
+QSet<QString> clsSenderData::recordedSince(qint32 issueID, const HandedOver &since)
 {
     QSqlQuery q(m_db.database());
     q.setForwardOnly(true);
-    if (!q.prepare(QStringLiteral("SELECT [Email] FROM [IssueMember] WHERE [IssueID] = ? AND [When] >= ?")))
+    const bool byRow = since.lastRecord >= 0;
+    if (!q.prepare(byRow ? QStringLiteral("SELECT [Email] FROM [IssueMember] WHERE [IssueID] = ? AND rowid > ?")
+                         : QStringLiteral("SELECT [Email] FROM [IssueMember] WHERE [IssueID] = ? AND [When] >= ?")))
         fail(q, QStringLiteral("IssueMember"));
     q.addBindValue(issueID);
-    q.addBindValue(VB::IsoDateTime(since));
+    if (byRow) {
+        q.addBindValue(since.lastRecord);
+    } else {
+        const QDateTime &w = since.written;
+        q.addBindValue(VB::IsoDateTime(QDateTime(w.date(), QTime(w.time().hour(), w.time().minute(), w.time().second()))));
+    }
     if (!q.exec())
         fail(q, QStringLiteral("IssueMember"));
     QSet<QString> out;
@@ -330,7 +357,9 @@ void clsSenderData::recordIssueMember(qint32 issueID, const QString &address, co
             bound = bindText(find, 2, address);
         const std::optional<sqlite3_int64> row = run(find, bound);
         if (row) {
-            sqlite3_stmt *touch = statement(m_touchSent, "UPDATE [IssueMember] SET [When] = ? WHERE rowid = ?").stmt;
+            sqlite3_stmt *touch = statement(m_touchSent, "UPDATE [IssueMember] SET [When] = ?, rowid = "
+                                                         "(SELECT MAX(rowid) FROM [IssueMember]) + 1 WHERE rowid = ?")
+                                      .stmt;
             bound = bindText(touch, 1, stamp);
             if (bound == SQLITE_OK)
                 bound = sqlite3_bind_int64(touch, 2, *row);

@@ -66,10 +66,22 @@ public:
     static constexpr int kReadTogether = 64;
     std::optional<QString> mergeDefault(const QString &field) const;
 
-    // One row per issue and address; a second sending brings its When up to date.
+    // One row per issue and address; a second sending brings its When up to date and gives the
+    // row the next rowid, so that a row written later always has a higher one than any before it.
     void recordIssueMember(qint32 issueID, const QString &address, const QDateTime &when);
-    // The addresses (in lower case) whose row for the issue was written at or after `since`.
-    QSet<QString> recordedSince(qint32 issueID, const QDateTime &since);
+    // The moment a job was handed over, as its files tell it: the last IssueMember row when its
+    // members were chosen, or for a description of an earlier version, which does not name it, the
+    // time its files were written.
+    struct HandedOver {
+        qint64 lastRecord = -1;
+        QDateTime written;
+        bool isValid() const { return lastRecord >= 0 || written.isValid(); }
+        // As the job's description and recipients file tell it (either may be missing).
+        static HandedOver of(const QString &pub, const QString &dat);
+    };
+    // The addresses (in lower case) whose row for the issue was written since the hand-over: after
+    // its last row, or else in its second or later (a row of the same second may be either).
+    QSet<QString> recordedSince(qint32 issueID, const HandedOver &since);
     void addSession(qint32 issueID, const QDateTime &start, const QDateTime &end, qint32 successful, qint32 failure);
     // The same row, unless the table holds one with all five values already: the row of a run
     // that a start writes for it, which may have got in before that start was ended.

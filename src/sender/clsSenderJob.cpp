@@ -276,6 +276,25 @@ void clsSenderJob::close()
     m_pos.close();
 }
 
+void clsSenderJob::noteKept(modSenderJobs::KeptFor why, const QString &detailIn)
+{
+    // The note is written anew whole: the first line as it stands, in place of the file this
+    // object may hold open.
+    close();
+    modSenderJobs::Note note = modSenderJobs::note(m_number);
+    if (!note.present || note.job.isEmpty())
+        return;
+    // A value of the mark is read back to 254 characters: a longer one ends in a mark that it
+    // was cut.
+    constexpr qsizetype kLongest = 250;
+    const QString detail = detailIn.size() > kLongest ? detailIn.left(kLongest - 3) + QStringLiteral("...") : detailIn;
+    if (note.kept == why && (why == modSenderJobs::KeptFor::Nothing || note.keptDetail == detail))
+        return;
+    note.kept = why;
+    note.keptDetail = detail;
+    writeNote(m_number, note);
+}
+
 void clsSenderJob::keepRest(const QString &rest)
 {
     if (rest.isEmpty()) {

@@ -7,6 +7,7 @@
 
 namespace modSenderJobs {
 struct Note;
+enum class KeptFor;
 }
 
 // The job a sender works on. The main program and response processing hand a job over as
@@ -77,6 +78,11 @@ public:
     // the note is written in place.
     void notePosition(qint32 line, qint64 datSize, qint32 left = -1);
     void close();
+
+    // Records in the job's mark why it is kept (KeptFor::Nothing: it is not), for the main
+    // program to tell; a job without a mark has nowhere to keep it. Throws BvnError when the note
+    // cannot be written.
+    void noteKept(modSenderJobs::KeptFor why, const QString &detail = QString());
 
     // The lines still to send become the job's recipients file; no lines end the job. Throws
     // BvnError when the file cannot be written.

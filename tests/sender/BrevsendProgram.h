@@ -95,6 +95,19 @@ protected:
         db.add("Issue", {{"IssueID", 7}, {"PublicationID", 2}, {"SubjectLine", "Spring for [bvn_data_FirstName]"}});
     }
 
+    // The lists Friends (1) and Neighbours (2), the Neighbours' mail going through `server`.
+    void addFriendsAndNeighbours(const SmtpServer &server)
+    {
+        db.add("MailingList", {{"MailingListName", "Friends"}});
+        db.add("MailingList", {{"MailingListName", "Neighbours"}});
+        saveList(2, [&](clsSettings &s) {
+            s.m_sSendingSMTPServer = "127.0.0.1";
+            s.m_lSendingSMTPPort = server.port();
+            s.m_sSendingEmail = "hello@example.org";
+            s.m_lSendingSeconds = 0;
+        });
+    }
+
     // stopAt: the moment the program stops itself at (platform/StopPoint.h). With boxesWait its
     // boxes are shown and wait for an answer, as on a desktop, instead of going to the box log.
     void start(QProcess &p, const QString &home = QString(), const QString &stopAt = QString(), bool boxesWait = false)
@@ -199,6 +212,20 @@ protected:
         QFile::remove(boxLog());
         QFile::remove(dataFolder() + "email_errors.dat");
     }
+};
+
+// The program, the list's mail going through a server of the test's that takes every message.
+class BrevsendWithServer : public BrevsendProgram
+{
+protected:
+    void SetUp() override
+    {
+        BrevsendProgram::SetUp();
+        ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+        setList(server.port());
+    }
+
+    SmtpServer server;
 };
 
 // A home whose data folder and documents (the hand-over folder, the protocol logs) are on one

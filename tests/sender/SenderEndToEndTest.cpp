@@ -1248,26 +1248,7 @@ TEST_F(BrevsendProgram, DamagedJobOrUnreachableServerKeepsTheMailingAndEndsWithO
              });
          },
          {QStringLiteral("127.0.0.1, port %1").arg(guarded.port())}, {}, {}, true},
-        {"mail versions gone from the Preview folder", annAndBob.toUtf8(),
-         [&] {
-             QFile::remove(job.html);
-             QFile::remove(job.text);
-         },
-         {"content of this mailing cannot be read", "2_email_20250315.htm", "2_email_20250315.txt", "Nothing was sent"},
-         {}, {}, true},
-        // The members would get the text alone, another message than the one made.
-        {"the page of the mailing gone, its text there", annAndBob.toUtf8(), [&] { QFile::remove(job.html); },
-         {"content of this mailing cannot be read", "2_email_20250315.htm", "Nothing was sent", "the file is back"},
-         {}, {}, true},
-        // The main program never writes an empty page or text: what a clean-up cut short left.
-        {"the page and the text of the mailing empty", annAndBob.toUtf8(),
-         [&] {
-             writeFile(job.html, "");
-             writeFile(job.text, "");
-         },
-         {"content of this mailing cannot be read", "2_email_20250315.htm (it is empty)",
-          "2_email_20250315.txt (it is empty)", "Nothing was sent", "these files are back"},
-         {}, {}, true},
+        // A page, a text or an attachment that cannot be read: SenderContentTest.cpp.
         {"a description that names no content", annAndBob.toUtf8(),
          [&] {
              modHandOver::JobDescription bare = job;
@@ -1276,16 +1257,6 @@ TEST_F(BrevsendProgram, DamagedJobOrUnreachableServerKeepsTheMailingAndEndsWithO
              modHandOver::writeDefaultPub(bare);
          },
          {"default.pub", "names no content to send", "Nothing was sent"}, {}, {}, true},
-        {"the attachment the description names gone", annAndBob.toUtf8(),
-         [&] {
-             modHandOver::JobDescription attached = job;
-             attached.attachment = dataFolder() + "Preview/report.pdf";
-             writeFile(attached.attachment, "%PDF");
-             modHandOver::writeDefaultPub(attached);
-             QFile::remove(attached.attachment);
-         },
-         {"content of this mailing cannot be read", "report.pdf (it is missing)", "Nothing was sent", "the file is back"},
-         {}, {}, true},
     };
     const QByteArray html = TestEnvironment::readFile(job.html);
     const QByteArray text = TestEnvironment::readFile(job.text);
@@ -1428,15 +1399,8 @@ TEST_F(BrevsendProgram, MailingKeptForItsServerHoldsNoOtherBack)
     // in its box at every start and tried again, and the mailings after it go out meanwhile.
     SmtpServer server;
     ASSERT_TRUE(server.start()) << server.errorString().toStdString();
-    db.add("MailingList", {{"MailingListName", "Friends"}});
-    db.add("MailingList", {{"MailingListName", "Neighbours"}});
+    addFriendsAndNeighbours(server);
     setList(25, [](clsSettings &s) { s.m_sSendingSMTPServer = "no-such-host.invalid"; });
-    saveList(2, [&](clsSettings &s) {
-        s.m_sSendingSMTPServer = "127.0.0.1";
-        s.m_lSendingSMTPPort = server.port();
-        s.m_sSendingEmail = "hello@example.org";
-        s.m_lSendingSeconds = 0;
-    });
     addMember(2, "cat@example.org");
     const QString friends = lines(7, {"ann@example.org", "bob@example.org"});
     auto runSender = [&] {

@@ -73,8 +73,13 @@ void SenderFixture::writeFile(const QString &path, const QByteArray &bytes)
     f.write(bytes);
 }
 
-void SenderFixture::writeJob(const modHandOver::JobDescription &job, const QString &recipients)
+void SenderFixture::writeJob(const modHandOver::JobDescription &given, const QString &recipients)
 {
+    // As the main program hands a mailing over: its description names the last row of the
+    // records when its members were chosen.
+    modHandOver::JobDescription job = given;
+    if (job.lastRecord < 0 && db.isOpen())
+        job.lastRecord = modHandOver::lastRecord(db);
     writeFile(modHandOver::publishDatPath(), Codec1252::fromUnicode(recipients));
     modHandOver::writeDefaultPub(job);
 }

@@ -34,7 +34,8 @@ protected:
     // The list's settings file, from the defaults changed by `edit`.
     void saveList(qint32 id, const std::function<void(clsSettings &)> &edit);
 
-    // default.pub and publish.dat (written as the bytes given, Windows-1252).
+    // default.pub and publish.dat (written as the bytes given, Windows-1252), the description
+    // with the records' last row as the main program names it, unless the job names one.
     void writeJob(const modHandOver::JobDescription &job, const QString &recipients);
     void writeFile(const QString &path, const QByteArray &bytes);
 

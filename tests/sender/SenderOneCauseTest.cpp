@@ -18,19 +18,16 @@ QStringList sorted(QStringList list)
 }
 
 // A mailing of three members of the list, through a server that takes every message.
-class BrevsendOneCause : public BrevsendProgram
+class BrevsendOneCause : public BrevsendWithServer
 {
 protected:
     void SetUp() override
     {
-        BrevsendProgram::SetUp();
-        ASSERT_TRUE(server.start()) << server.errorString().toStdString();
-        setList(server.port());
+        BrevsendWithServer::SetUp();
         for (const QString &m : members)
             addMember(1, m);
     }
 
-    SmtpServer server;
     const QStringList members = {"m0@example.org", "m1@example.org", "m2@example.org"};
 };
 

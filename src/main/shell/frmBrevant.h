@@ -511,6 +511,8 @@ public:
     void connectPublishCommands();
     // The recipients file PublishIt wrote under a temporary name, put in place by the hand-over.
     std::shared_ptr<WholeFile> m_oPendingRecipients;
+    // The last IssueMember row when those recipients were chosen (modHandOver::lastRecord).
+    qint64 m_lPendingLastRecord = -1;
     // ---- end publishing ----
     // ---- Publish panel: recipient choosers, upload choices, upload settings, print copy ----
     // (main/publish/frmBrevant_Recipients.cpp, frmBrevant_PublishOptions.cpp,

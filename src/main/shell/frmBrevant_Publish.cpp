@@ -147,6 +147,12 @@ void frmBrevant::PublishIt(bool p_bPreview)
             const qint32 listID = settings.MailingListID();
             const qint32 mode = settings.m_lSendingMode;
 
+            // The members are chosen by the rows of IssueMember as they stand now, and the job names
+            // the last of them: the sender leaves out a member with a row written after it (another
+            // mailing of the issue reaching the member meanwhile) and nobody for a row up to it, so
+            // that a resend goes to every member chosen.
+            const qint64 lastRecord = modHandOver::lastRecord(modBrevant::m_oMainDatabase);
+
             // The recipients file, under a temporary name until the hand-over puts it in place.
             const QString path = mode == 2 ? modHandOver::emailPvnPath() : modHandOver::publishDatPath();
             auto file = std::make_shared<WholeFile>(path);
@@ -303,6 +309,7 @@ void frmBrevant::PublishIt(bool p_bPreview)
             }
 
             m_oPendingRecipients = file;
+            m_lPendingLastRecord = lastRecord;
             hourglass.wait();
             WritePublishFiles(modExtLib::AddBackslash(modBrevant::GetFolder(modBrevant::AppDataFolder)), listID,
                               settings.PublicationID(), p_bPreview);

@@ -149,11 +149,13 @@ bool handOverJob(QWidget *owner, const modHandOver::JobDescription &job, std::sh
                 throw;
             }
             recipients.reset(); // handed over
-            // Read before the sender can take this job under a name of its own.
+            // Read before the sender can take this job under a name of its own; each with why
+            // the sender keeps it, as it recorded when it did.
             for (int n : modSenderJobs::numbers())
                 ahead += QStringLiteral("\r\n\r\n")
                          + describeJob(modSenderJobs::summarize(modSenderJobs::path(n, QStringLiteral("pub")),
-                                                                modSenderJobs::path(n, QStringLiteral("dat")), n));
+                                                                modSenderJobs::path(n, QStringLiteral("dat")), n))
+                         + QStringLiteral("\r\n") + modSenderJobs::keptText(modSenderJobs::note(n));
         }
         return true;
     }
@@ -298,6 +300,7 @@ void frmBrevant::WritePublishFiles(const QString &folder, qint32 mailingListID, 
         job.publicationID = settings.PublicationID();
         job.subjectLine = subject;
         job.html = html;
+        job.lastRecord = m_lPendingLastRecord;
         QString ahead;
         if (!handOverJob(this, job, m_oPendingRecipients, ahead))
             return;
@@ -316,8 +319,8 @@ void frmBrevant::WritePublishFiles(const QString &folder, qint32 mailingListID, 
         if (!ahead.isEmpty())
             tell(this, QStringLiteral("Mailings Waiting"),
                  QStringLiteral("Your mailing is handed over to Brevsend. It goes out after these mailings, which "
-                                "Brevsend is sending now or has kept because their mail server could not be reached "
-                                "(a kept mailing is tried again each time Brevsend starts):%1")
+                                "Brevsend is sending now or has kept (a kept mailing is tried again each time "
+                                "Brevsend starts):%1")
                      .arg(ahead));
     });
     m_ui->StatusBar1->setPanelText(2, QString());

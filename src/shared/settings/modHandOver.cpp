@@ -6,6 +6,7 @@
 #include "platform/WholeFile.h"
 #include "platform/WriteFailure.h"
 #include "platform/net/SmtpAddress.h"
+#include "shared/settings/Db.h"
 #include "shared/settings/modBrevant_Folders.h"
 #include "shared/util/modExtLib_Files.h"
 #include "shared/util/modExtLib_Text.h"
@@ -117,7 +118,28 @@ void writeDefaultPub(const JobDescription &job, const QString &pathIn)
         put("Text", job.text);
     if (fileExists(job.attachment))
         put("Attachment", job.attachment);
+    if (job.lastRecord >= 0)
+        keys.append({lastRecordKey(), QString::number(job.lastRecord)});
     writeJobFile(path, keys);
+}
+
+const QString &lastRecordKey()
+{
+    static const QString key = QStringLiteral("LastRecord");
+    return key;
+}
+
+qint64 lastRecord(const Db &db)
+{
+    return db.scalar(QStringLiteral("SELECT COALESCE(MAX(rowid), 0) FROM [IssueMember]")).toLongLong();
+}
+
+qint64 lastRecordOf(const JobKeys &keys)
+{
+    const QString value = keys.value(lastRecordKey()).trimmed();
+    bool ok = false;
+    const qint64 row = value.toLongLong(&ok);
+    return ok && row >= 0 && value == QString::number(row) ? row : -1;
 }
 
 bool jobWaiting()

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+class Db;
+
 // The hand-over files through which a mailing passes from the main program (and from response
 // processing) to the sender, in the Temp folder of the application data folder:
 //
@@ -45,12 +47,27 @@ struct JobDescription {
     QString html;         // full paths of the mail versions; a file that does not exist
     QString text;         //   is left out of the job
     QString attachment;
+    // The last row of IssueMember when the recipients were chosen (lastRecord), or -1 for none:
+    // a member with a row after it was reached since, and is not sent the mailing again; a row
+    // up to it (a resend) is no reason to leave a member out, however close in time.
+    qint64 lastRecord = -1;
 };
 
 // Deletes default.pub and writes the job's keys in their fixed order. An issue mailing and a
 // proof copy write PublicationTitle, TemplateID, MailingListID, PublicationID and SubjectLine
-// always, IssueID when not 0, and HTML, Text and Attachment when their files exist.
+// always, IssueID when not 0, HTML, Text and Attachment when their files exist, and LastRecord
+// last when it is given (a description without it is one of an earlier version).
 void writeDefaultPub(const JobDescription &job, const QString &path = QString());
+
+// The key of the job's last IssueMember row before its recipients were chosen.
+const QString &lastRecordKey(); // "LastRecord"
+// The last row of IssueMember that `db` holds (its rowid, 0 for none). Every row written after
+// this moment has a higher one: the sender gives a row it writes or writes again the next
+// number, and no program removes rows of IssueMember.
+qint64 lastRecord(const Db &db);
+// A description's LastRecord; -1 when it has none (one of an earlier version) or it is no number.
+class JobKeys;
+qint64 lastRecordOf(const JobKeys &keys);
 
 // A job waits in the hand-over folder: its description or its recipients file is there. Both
 // programs that hand over put the recipients first and the description after, holding the

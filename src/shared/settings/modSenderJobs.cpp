@@ -38,6 +38,15 @@ QList<int> numbersWith(const QString &extensions)
     return out;
 }
 
+// KeptFor as the mark spells it.
+const QList<QPair<KeptFor, QString>> &keptNames()
+{
+    static const QList<QPair<KeptFor, QString>> names{{KeptFor::Server, QStringLiteral("server")},
+                                                      {KeptFor::Content, QStringLiteral("content")},
+                                                      {KeptFor::File, QStringLiteral("file")}};
+    return names;
+}
+
 QString oneLine(QString value)
 {
     value.replace(QLatin1Char('\r'), QLatin1Char(' '));
@@ -120,6 +129,12 @@ Note note(int number)
         n.mailing.subjectLine = mark.value(QStringLiteral("SubjectLine"));
         n.mailing.issueID = mark.value(QStringLiteral("IssueID")).toInt();
         n.mailing.mailingListID = mark.value(QStringLiteral("MailingListID")).toInt();
+        const QString kept = mark.value(QStringLiteral("Kept"));
+        for (const auto &[why, name] : keptNames())
+            if (kept == name)
+                n.kept = why;
+        if (n.kept != KeptFor::Nothing)
+            n.keptDetail = mark.value(QStringLiteral("KeptDetail"));
     } catch (const std::exception &) {
         // a note without its mark
     }
@@ -148,6 +163,14 @@ QByteArray noteBytes(const Note &note)
     put("SubjectLine", note.mailing.subjectLine);
     put("IssueID", QString::number(note.mailing.issueID));
     put("MailingListID", QString::number(note.mailing.mailingListID));
+    // Only a kept job says why: a mark without the keys is one of a job not kept, as an earlier
+    // version wrote every mark.
+    for (const auto &[why, name] : keptNames()) {
+        if (note.kept == why) {
+            put("Kept", name);
+            put("KeptDetail", note.keptDetail);
+        }
+    }
     return noteLine(note) + mark.toUtf8();
 }
 
@@ -213,6 +236,25 @@ Summary summarize(const QString &pub, const QString &dat, int number)
         s.members = noted.present ? noted.left : -1; // the job lost its recipients
     }
     return s;
+}
+
+QString keptText(const Note &note)
+{
+    const QString detail = note.keptDetail.trimmed();
+    switch (note.kept) {
+    case KeptFor::Server:
+        return detail.isEmpty() ? QStringLiteral("Kept: its mail server could not be reached.")
+                                : QStringLiteral("Kept: its mail server %1 could not be reached.").arg(detail);
+    case KeptFor::Content:
+        return detail.isEmpty() ? QStringLiteral("Kept: its content (a page, a text or an attachment) cannot be read.")
+                                : QStringLiteral("Kept: its content cannot be read: %1.").arg(detail);
+    case KeptFor::File:
+        return detail.isEmpty() ? QStringLiteral("Kept: a file of the mailing is lost or damaged.")
+                                : QStringLiteral("Kept: %1.").arg(detail);
+    case KeptFor::Nothing:
+        break;
+    }
+    return QStringLiteral("Not kept for a fault: Brevsend is sending it now, or goes on with it the next time it starts.");
 }
 
 void nameFromRecords(Summary &job, const Db &db)

@@ -21,7 +21,9 @@ class Db;
 // same of the file before as well. After it, written once as the job is taken, the job's mark
 // names the job (its number and a token of its own), the description it was taken with (by a
 // digest of its bytes) and the mailing (title, subject, issue, list), so that each file of a job is
-// known to be this job's and a job that has lost a file can still be named.
+// known to be this job's and a job that has lost a file can still be named. When the sender keeps
+// the job it adds why (KeptFor), and takes it out again when a run takes the job: the note is then
+// written anew whole.
 //
 // The main program reads what waits here to tell the user, and never writes here.
 namespace modSenderJobs {
@@ -50,6 +52,15 @@ struct Summary {
     QString firstAddress;
 };
 
+// Why the sender keeps a job it holds, as the job's mark records it when the sender keeps it;
+// nothing while a run has it (one sends it now, or the last ended before its end: a stop, a kill).
+enum class KeptFor {
+    Nothing,
+    Server,  // its mail server could not be reached
+    Content, // a page, a text or an attachment it names cannot be read
+    File,    // a file of the job is lost or damaged
+};
+
 // A job's position note as read.
 struct Note {
     bool present = false; // the file is there and its first line could be read
@@ -64,6 +75,8 @@ struct Note {
     QString job;          // "<number> <token>"
     QString description;  // descriptionDigest() of the description file
     Summary mailing;      // members not set
+    KeptFor kept = KeptFor::Nothing;
+    QString keptDetail;   // what the box that kept it named: the server, the files and why
 
     // The line to go on from, and the members left there, for a recipients file of datSize
     // bytes: a note of another recipients file counts for nothing (0, and -1 left).
@@ -102,6 +115,10 @@ qint32 membersIn(const QByteArray &recipients, qint32 from = 0);
 // when number is a job held here; pass 0 for a job handed over). Files that cannot be read give
 // what could be read; of a job held, what its position note names stands in for them.
 Summary summarize(const QString &pub, const QString &dat, int number = 0);
+// What the main program tells of a job the sender holds: why it is kept, naming what the sender
+// named, or that it is being sent or goes on at the sender's next start.
+QString keptText(const Note &note);
+
 // A mailing that only its recipients name (its issue, no title or subject) named as the main
 // database records it: the issue's subject and publication, and the list of its first member.
 void nameFromRecords(Summary &job, const Db &db);

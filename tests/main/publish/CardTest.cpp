@@ -160,7 +160,7 @@ TEST_F(CardMailing, JobOfACard)
     w->PublishIt(false);
     EXPECT_EQ(cardRecipients(), QStringList{"ann@example.org"});
     const QStringList keys = jobKeys();
-    ASSERT_EQ(keys.size(), 7);
+    ASSERT_EQ(keys.size(), 8);
     EXPECT_EQ(keys.mid(0, 5), (QStringList{"PublicationTitle=Thank You", "TemplateID=5",
                                            QStringLiteral("MailingListID=%1").arg(list),
                                            QStringLiteral("PublicationID=%1").arg(cardPublication), "SubjectLine=Happy Birthday"}));
@@ -168,6 +168,8 @@ TEST_F(CardMailing, JobOfACard)
     EXPECT_TRUE(keys[5].startsWith(QStringLiteral("HTML=") + w->m_sWorkingFolder + QStringLiteral("Preview/"))) << keys[5].toStdString();
     EXPECT_TRUE(keys[6].startsWith(QStringLiteral("Text=") + w->m_sWorkingFolder + QStringLiteral("Preview/"))) << keys[6].toStdString();
     EXPECT_TRUE(keys[6].endsWith(QLatin1String(".txt"))) << keys[6].toStdString();
+    // A card sent again goes to every member chosen whatever the rows of its last sending.
+    EXPECT_EQ(keys[7], QStringLiteral("LastRecord=%1").arg(db().scalar(QStringLiteral("SELECT COALESCE(MAX(rowid), 0) FROM IssueMember")).toLongLong()));
     EXPECT_FALSE(unsent(card));
 }
 

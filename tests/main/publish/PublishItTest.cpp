@@ -3,10 +3,12 @@
 #include "main/issues/ctlIssueContent.h"
 #include "main/members/clsMembers.h"
 #include "shared/settings/clsHandOverLock.h"
+#include "shared/settings/modSenderJobs.h"
 #include "support/SmallDisk.h"
 
 #include <QDir>
 #include <QLineEdit>
+#include <QScopeGuard>
 
 namespace {
 
@@ -79,10 +81,68 @@ TEST_F(PublishIt, JobNamesTheMailVersionsAndTheAttachment)
     expectSummary(QStringLiteral("You've selected 2 members"), 0);
     w->PublishIt(false);
     const QStringList keys = jobKeys();
-    ASSERT_EQ(keys.size(), 9) << keys.join(u'|').toStdString();
+    ASSERT_EQ(keys.size(), 10) << keys.join(u'|').toStdString();
     EXPECT_EQ(keys[6], QStringLiteral("HTML=") + html);
     EXPECT_EQ(keys[7], QStringLiteral("Text=") + text);
     EXPECT_EQ(keys[8], QStringLiteral("Attachment=") + attachment);
+    // Last, where a sender of an earlier version reads past it: the records' last row when the
+    // members were chosen.
+    EXPECT_EQ(keys[9], QStringLiteral("LastRecord=0"));
+}
+
+// A resend to those who have received the issue, handed over just after the rows of its first
+// sending (within their second, as a user answering at once does), reaches every member again
+// through the real Brevsend: none of those rows, written before the members were chosen, keeps
+// anybody out.
+TEST_F(PublishIt, AResendJustAfterTheFirstSendingReachesEveryMemberThroughBrevsend)
+{
+    QFile::remove(TestEnvironment::programFolder() + QStringLiteral("Brevsend"));
+    ASSERT_TRUE(QFile::link(QCoreApplication::applicationDirPath() + QStringLiteral("/Brevsend"),
+                            TestEnvironment::programFolder() + QStringLiteral("Brevsend")));
+    // A box of the sender's would wait for an answer nobody gives: it is noted instead.
+    const QString senderBoxes = TestEnvironment::home() + QStringLiteral("sender-boxes.txt");
+    qputenv("BREVANT_BOX_LOG", QFile::encodeName(senderBoxes));
+    const auto unset = qScopeGuard([] { qunsetenv("BREVANT_BOX_LOG"); });
+    // The mail versions the renderer leaves.
+    const QString date = w->findChild<ctlIssue *>(QStringLiteral("ctlIssue1"))->IssueDate().toString(QStringLiteral("yyyyMMdd"));
+    const QString preview = w->m_sWorkingFolder + QStringLiteral("Preview/");
+    QDir().mkpath(preview);
+    for (const QString &path : {preview + QStringLiteral("%1_email_%2.htm").arg(publication).arg(date),
+                                preview + QStringLiteral("%1_email_%2.txt").arg(publication).arg(date)}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("Spring news");
+    }
+    QStringList members{"ann@example.org", "bob@example.org"};
+    for (int i = 0; i < 150; ++i) {
+        members << QStringLiteral("m%1@example.org").arg(i, 3, 10, QLatin1Char('0'));
+        addMember(members.last());
+    }
+    members.sort();
+    const int n = int(members.size());
+    auto recorded = [&] { return db().scalar(QStringLiteral("SELECT COUNT(*) FROM IssueMember WHERE IssueID = ?"), {issue}).toInt(); };
+    chooseRecipients("cboPublishGroup", QStringLiteral("All Members"));
+    expectSummary(QStringLiteral("You've selected %1 members").arg(n), 0);
+    w->PublishIt(false);
+    // Every row written and the job done, so that the resend is chosen from all of them.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorded() == n && modSenderJobs::numbers().isEmpty(); }, 60000))
+        << recorded() << " of " << n << " recorded; the sender's boxes: " << readFile(senderBoxes).toStdString();
+    ASSERT_EQ(smtp.messages().size(), n);
+
+    expectSummary(QStringLiteral("All members have received this message."), 0);
+    w->PublishIt(false);
+    ASSERT_TRUE(smtp.waitForMessages(2 * n, 60000)) << smtp.messages().size() << " of " << 2 * n;
+    ASSERT_TRUE(senderEnded());
+    QStringList got;
+    for (const SmtpServer::Message &m : smtp.messages())
+        got << m.recipients;
+    got.sort();
+    QStringList twice;
+    for (const QString &m : members)
+        twice << m << m;
+    EXPECT_EQ(got, twice) << "every member twice";
+    EXPECT_EQ(recorded(), n) << "one row each, written again";
+    EXPECT_EQ(readFile(senderBoxes), QByteArray("<missing>")) << "the sender showed no box";
 }
 
 // The already-served members and the resend question, with its counts and words.

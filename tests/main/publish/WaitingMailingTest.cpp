@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QProcessEnvironment>
 
 namespace {
 
@@ -222,11 +223,99 @@ TEST_F(WaitingMailing, MailingsTheSenderHoldsAreNamedAfterTheHandOver)
     expectSummary(QStringLiteral("You've selected 2 members"), 0);
     expect(QStringLiteral("Your mailing is handed over to Brevsend. It goes out after these mailings"), MessageBox::OK);
     w->PublishIt(false);
-    expectNamesTheOther(box(QStringLiteral("Mailings Waiting")));
+    const QString text = box(QStringLiteral("Mailings Waiting"));
+    expectNamesTheOther(text);
+    // The sender recorded no reason to keep it: one a run has, or had when it ended.
+    EXPECT_TRUE(text.contains(QStringLiteral("Not kept for a fault: Brevsend is sending it now, or goes on with it the "
+                                             "next time it starts.")))
+        << text.toStdString();
     EXPECT_EQ(recipients(), (QStringList{"ann@example.org", "bob@example.org"}));
     EXPECT_EQ(senderStarts(1), 1);
     EXPECT_FALSE(unsent(issue));
     EXPECT_EQ(readFile(modSenderJobs::path(1, QStringLiteral("dat"))), held);
+}
+
+// Each mailing the real Brevsend keeps is named with the reason it recorded when it kept it: its
+// mail server, its content, a file of it lost. Three mailings of the list are handed over while
+// its server cannot be reached, and kept; then the second loses its text and the third its
+// description, and a start of the sender tells both.
+TEST_F(WaitingMailing, EachMailingTheSenderKeepsIsNamedWithWhyItIsKept)
+{
+    const ClosedPort closed;
+    saveList(list, [&](clsSettings &s) {
+        s.m_sSendingSMTPServer = QStringLiteral("127.0.0.1");
+        s.m_lSendingSMTPPort = closed.port();
+        s.m_sSendingEmail = QStringLiteral("news@example.org");
+    });
+    const QString sender = QCoreApplication::applicationDirPath() + QStringLiteral("/Brevsend");
+    const QString boxLog = TestEnvironment::home() + QStringLiteral("sender-boxes.txt");
+    auto runSender = [&](int boxes) {
+        QFile::remove(boxLog);
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("BREVANT_BOX_LOG"), boxLog);
+        p.setProcessEnvironment(env);
+        p.start(sender, {});
+        ASSERT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(readFile(boxLog).count('\n'), boxes) << readFile(boxLog).toStdString();
+    };
+    struct Case {
+        const char *why;
+        qint32 issueID;
+        QString subject;
+        QString reason; // the words of the Mailings Waiting box
+    };
+    // Each mailing's text, a file of its own.
+    auto textOf = [&](qint32 issueID) {
+        return QDir::cleanPath(dataFolder() + QStringLiteral("/Preview/%1_email_%2.txt").arg(publication).arg(issueID));
+    };
+    const Case cases[] = {
+        {"its mail server cannot be reached", 97, QStringLiteral("Summer"),
+         QStringLiteral("Kept: its mail server 127.0.0.1, port %1 could not be reached.").arg(closed.port())},
+        {"its text is gone", 98, QStringLiteral("Autumn"),
+         QStringLiteral("Kept: its content cannot be read: %1 (it is missing).").arg(QDir::toNativeSeparators(textOf(98)))},
+        {"its description is lost", 99, QStringLiteral("Winter"),
+         QStringLiteral("Kept: its description, sending3.pub, is missing.")},
+    };
+    QDir().mkpath(dataFolder() + QStringLiteral("/Preview"));
+    int kept = 0;
+    for (const Case &c : cases) {
+        QFile text(textOf(c.issueID));
+        ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+        text.write("Season's news");
+        text.close();
+        modHandOver::JobDescription job;
+        job.publicationTitle = QStringLiteral("Other News");
+        job.mailingListID = list;
+        job.publicationID = publication;
+        job.subjectLine = c.subject;
+        job.issueID = c.issueID;
+        job.text = text.fileName();
+        QFile dat(modHandOver::publishDatPath());
+        ASSERT_TRUE(dat.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        dat.write((modHandOver::ordinaryLine(c.issueID, QStringLiteral("x@example.org")) + QStringLiteral("\r\n")).toUtf8());
+        dat.close();
+        modHandOver::writeDefaultPub(job);
+        runSender(++kept); // every mailing held is kept for its server, each told in its box
+    }
+    ASSERT_EQ(modSenderJobs::numbers(), (QList<int>{1, 2, 3}));
+    ASSERT_TRUE(QFile::remove(textOf(98)));
+    ASSERT_TRUE(QFile::remove(modSenderJobs::path(3, QStringLiteral("pub"))));
+    runSender(3);
+
+    useServer(smtp); // the list's own account, for the pre-flight check of this mailing
+    expectSummary(QStringLiteral("You've selected 2 members"), 0);
+    expect(QStringLiteral("Your mailing is handed over to Brevsend. It goes out after these mailings"), MessageBox::OK);
+    w->PublishIt(false);
+    const QStringList told = box(QStringLiteral("Mailings Waiting")).split(QStringLiteral("\r\n\r\n")).mid(1);
+    ASSERT_EQ(told.size(), 3) << told.join(QStringLiteral("\n--\n")).toStdString();
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(cases[i].why);
+        EXPECT_TRUE(told[i].contains(QStringLiteral("Issue: ") + cases[i].subject)) << told[i].toStdString();
+        EXPECT_TRUE(told[i].endsWith(cases[i].reason)) << told[i].toStdString();
+    }
+    EXPECT_EQ(senderStarts(1), 1);
 }
 
 // A hand-over folder with room for this mailing's recipients alone: the hand-over lock cannot be

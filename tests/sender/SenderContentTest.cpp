@@ -1,0 +1,212 @@
+#include "BrevsendProgram.h"
+
+#include "platform/net/MailMessage.h"
+#include "sender/clsSenderJob.h"
+#include "shared/settings/modHandOver.h"
+#include "support/Servers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+// Everything a mailing needs (its page, its text, its attachment) is read when the sender takes
+// it: what cannot be read keeps the mailing, told in one box that names the file and why, and
+// nothing of it goes to anybody; once the file can be read, every member gets the mailing once,
+// with it. A member's message never fails for a file of the mailing.
+
+namespace {
+
+class BrevsendContent : public BrevsendWithServer
+{
+protected:
+    void SetUp() override
+    {
+        BrevsendWithServer::SetUp();
+        preview = dataFolder() + "Preview/";
+        attachment = preview + "programme.pdf";
+        page = TestEnvironment::readFile(job.html);
+        text = TestEnvironment::readFile(job.text);
+    }
+
+    // The tests run as root, whom no permission holds back: the sender then runs as an ordinary
+    // user, to whom the test's home is given before each start; a file made the root's own after
+    // that stays out of its reach.
+    void giveHomeAway()
+    {
+        if (::geteuid() == 0)
+            startAsOrdinaryUser();
+    }
+    // A file or folder the sender may not read: the root's own, or without any permission where
+    // the test is not root.
+    static void forbid(const QString &path)
+    {
+        if (::geteuid() == 0) {
+            ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 0, 0), 0);
+            ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        } else {
+            ASSERT_TRUE(QFile::setPermissions(path, QFileDevice::Permissions()));
+        }
+    }
+    static void allow(const QString &path)
+    {
+        ASSERT_TRUE(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+                                                     | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+    }
+
+    struct Start {
+        int exitCode = -1;
+        QStringList boxes;
+        QStringList got; // the recipients of its messages
+        QList<SmtpServer::Message> messages;
+    };
+    Start runOnce()
+    {
+        Start s;
+        QFile::remove(boxLog());
+        const qsizetype before = server.messages().size();
+        QProcess p;
+        start(p);
+        EXPECT_TRUE(p.waitForFinished(30000)) << "the sender ends by itself";
+        s.exitCode = p.exitCode();
+        s.boxes = boxes();
+        s.messages = server.messages().mid(before);
+        s.got = recipientsOf(s.messages);
+        s.got.sort();
+        return s;
+    }
+
+    QString preview;
+    QString attachment;
+    QByteArray page;
+    QByteArray text;
+};
+
+}
+
+TEST_F(BrevsendContent, WhatCannotBeReadAtTheTakeKeepsTheMailingUntilItCan)
+{
+    const QStringList members{"ann@example.org", "bob@example.org", "zoe@example.org"};
+    const QString recipients = lines(7, members);
+    const QByteArray pdf = "%PDF-1.4 the spring programme\n";
+    const QString hidden = preview + "private/";
+    struct Case {
+        const char *name;
+        bool attached;                // the mailing has the attachment
+        std::function<void()> damage; // what stands where the description names a file
+        std::function<void()> mend;   // the file as it should be
+        QStringList box;              // what the one box names
+    };
+    auto putBack = [&](const QString &path, const QByteArray &bytes) {
+        QFile::remove(path);
+        QDir(path).removeRecursively();
+        writeFile(path, bytes);
+    };
+    auto mendAttachment = [&] { putBack(attachment, pdf); };
+    auto mendBodies = [&] {
+        putBack(job.html, page);
+        putBack(job.text, text);
+    };
+    const Case cases[] = {
+        // The attachment, in every state that is not a file Brevsend can read.
+        {"the attachment gone", true, [&] { QFile::remove(attachment); }, mendAttachment,
+         {"programme.pdf (it is missing)", "the file is back"}},
+        {"the attachment a link to nothing", true,
+         [&] {
+             QFile::remove(attachment);
+             ASSERT_TRUE(QFile::link(preview + "gone.pdf", attachment));
+         },
+         mendAttachment, {"programme.pdf (it is missing)", "the file is back"}},
+        {"the attachment another user's, which Brevsend may not read", true, [&] { forbid(attachment); },
+         [&] { allow(attachment); }, {"programme.pdf (Brevsend is not allowed to read it: permission denied)",
+                                      "the file can be read"}},
+        {"the attachment in a folder Brevsend may not enter", true, [&] { forbid(hidden); }, [&] { allow(hidden); },
+         {"private/programme.pdf (Brevsend is not allowed to read it: permission denied)", "the file can be read"}},
+        {"a folder in the attachment's place", true,
+         [&] {
+             QFile::remove(attachment);
+             ASSERT_TRUE(QDir().mkpath(attachment));
+         },
+         mendAttachment, {"programme.pdf (it is a folder, not a file)", "the file can be read"}},
+        // Read as a file, a pipe would hold the sender up until something wrote into it.
+        {"a named pipe in the attachment's place", true,
+         [&] {
+             QFile::remove(attachment);
+             ASSERT_EQ(::mkfifo(QFile::encodeName(attachment).constData(), 0644), 0);
+         },
+         mendAttachment, {"programme.pdf (it is no ordinary file", "the file can be read"}},
+        // The bodies, in the states a Preview folder cleaned or cut short leaves them in.
+        {"the page and the text gone", false,
+         [&] {
+             QFile::remove(job.html);
+             QFile::remove(job.text);
+         },
+         mendBodies, {"2_email_20250315.htm (it is missing)", "2_email_20250315.txt (it is missing)", "these files are back"}},
+        // The members would get the text alone, another message than the one made.
+        {"the page gone, its text there", false, [&] { QFile::remove(job.html); }, mendBodies,
+         {"2_email_20250315.htm (it is missing)", "the file is back"}},
+        // The main program never writes an empty page or text: what a clean-up cut short left.
+        {"the page and the text empty", false,
+         [&] {
+             writeFile(job.html, "");
+             writeFile(job.text, "");
+         },
+         mendBodies, {"2_email_20250315.htm (it is empty)", "2_email_20250315.txt (it is empty)", "these files can be read"}},
+        // A byte order mark says how the text is written, and holds none.
+        {"the page and the text a byte order mark alone", false,
+         [&] {
+             writeFile(job.html, "\xEF\xBB\xBF");
+             writeFile(job.text, "\xEF\xBB\xBF");
+         },
+         mendBodies, {"2_email_20250315.htm (it is empty)", "2_email_20250315.txt (it is empty)", "these files can be read"}},
+        {"the page another user's, which Brevsend may not read", false, [&] { forbid(job.html); },
+         [&] { allow(job.html); }, {"2_email_20250315.htm (Brevsend is not allowed to read it: permission denied)"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        clearHandOverFolder();
+        db.exec("DELETE FROM [IssueMember]");
+        mendBodies();
+        QDir(hidden).removeRecursively();
+        modHandOver::JobDescription mailing = job;
+        if (c.attached) {
+            mailing.attachment = QString(c.name).contains("folder Brevsend") ? hidden + "programme.pdf" : attachment;
+            putBack(mailing.attachment, pdf);
+        }
+        writeJob(mailing, recipients);
+        giveHomeAway();
+        c.damage();
+
+        const Start kept = runOnce();
+        EXPECT_EQ(kept.boxes.size(), 1) << kept.boxes.join('\n').toStdString();
+        QStringList words{"The content of this mailing cannot be read", "Nothing was sent", "kept"};
+        words << c.box;
+        for (const QString &part : words)
+            EXPECT_TRUE(kept.boxes.value(0).contains(part)) << kept.boxes.value(0).toStdString() << " lacks " << part.toStdString();
+        EXPECT_NE(kept.exitCode, 0) << "the mailing is not done";
+        EXPECT_TRUE(kept.got.isEmpty()) << kept.got.join(' ').toStdString();
+        EXPECT_TRUE(issueMembers().isEmpty());
+        EXPECT_FALSE(QFile::exists(dataFolder() + "email_errors.dat")) << "nobody is left out";
+        EXPECT_EQ(waitingLines(), recipients) << "kept whole";
+
+        c.mend();
+        giveHomeAway();
+        const Start sent = runOnce();
+        EXPECT_TRUE(sent.boxes.isEmpty()) << sent.boxes.join('\n').toStdString();
+        EXPECT_EQ(sent.exitCode, 0);
+        EXPECT_EQ(sent.got, members) << "every member once";
+        for (const SmtpServer::Message &m : sent.messages) {
+            const MailMessage mail = MailMessage::parse(m.data);
+            EXPECT_EQ(QString::fromLatin1(mail.raw()).contains(QRegularExpression("filename=\"?programme\\.pdf")), c.attached);
+            if (c.attached)
+                EXPECT_EQ(mail.partText("2").toUtf8(), pdf);
+        }
+        QStringList rows = issueMembers();
+        rows.sort();
+        EXPECT_EQ(rows.size(), 3);
+        EXPECT_FALSE(clsSenderJob::waiting());
+    }
+}
