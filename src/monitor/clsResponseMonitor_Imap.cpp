@@ -65,13 +65,11 @@ void clsResponseMonitor::ProcessIMAPMessages(ImapClient &imap, clsReplyStore &st
 
     // A new connection, where the one before was closed: one that cannot be made is told, and
     // the rest then waits for a later run.
-    const auto reconnect = [&] {
-        const bool made = ErrorTrap(procedure, m_reporter).run([&] {
-            imap.connectToServer();
-            imap.selectMailbox();
-        });
-        return made && imap.isConnected();
+    const auto connectAgain = [&] {
+        imap.connectToServer();
+        imap.selectMailbox();
     };
+    const auto reconnect = [&] { return ErrorTrap(procedure, m_reporter).run(connectAgain) && imap.isConnected(); };
 
     // The sizes the server tells make the batches, by bytes: as many messages as fit in the
     // read-ahead bytes (one at least, FetchEvery at most), and none past the size limit, which
@@ -84,10 +82,8 @@ void clsResponseMonitor::ProcessIMAPMessages(ImapClient &imap, clsReplyStore &st
     ErrorTrap sizesTrap(procedure, m_reporter);
     const bool sized = sizesTrap.run([&] {
         // Asked again after a failure that closed the connection: over a new one.
-        if (!imap.isConnected()) {
-            imap.connectToServer();
-            imap.selectMailbox();
-        }
+        if (!imap.isConnected())
+            connectAgain();
         try {
             sizes = imap.fetchSizes(1, count);
         } catch (const BvnError &e) {

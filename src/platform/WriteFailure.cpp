@@ -72,6 +72,12 @@ int writeAll(int fd, const QByteArray &bytes)
     return 0;
 }
 
+void removeFile(const QString &path)
+{
+    if (!QFile::remove(path) && QFile::exists(path))
+        throw BvnError(BvnErr::PermissionDenied, QStringLiteral("Permission denied: ") + path);
+}
+
 int replaceFile(const QString &path, const QByteArray &bytes)
 {
     WholeFile file(path);

@@ -40,6 +40,10 @@ int writeAll(int fd, const QByteArray &bytes);
 // once they are, else the cause, and the file that was there stays as it was (WholeFile).
 int replaceFile(const QString &path, const QByteArray &bytes);
 
+// Removes the file at `path` (nothing to do when none is there); one that stays throws
+// BvnErr::PermissionDenied "Permission denied: <path>".
+void removeFile(const QString &path);
+
 // Why QLockFile could not make its lock file (its error is not LockFailedError, which is another
 // holder): it tells no cause, so a write of the same size beside the file finds it. 0 when that
 // write goes through.

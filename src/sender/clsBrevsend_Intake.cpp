@@ -12,6 +12,7 @@
 #include "platform/Ipc.h"
 #include "platform/MessageBox.h"
 #include "platform/VBCompat.h"
+#include "platform/WriteFailure.h"
 #include "shared/settings/clsSettings.h"
 #include "shared/settings/ErrorTrap.h"
 #include "shared/settings/modBrevant.h"
@@ -45,12 +46,6 @@ QByteArray readWhole(const QString &path)
     if (!f.open(QIODevice::ReadOnly))
         throw BvnError(BvnErr::FileNotFound, QStringLiteral("File not found: ") + path);
     return f.readAll();
-}
-
-void removeFile(const QString &path)
-{
-    if (QFile::exists(path) && !QFile::remove(path))
-        throw BvnError(BvnErr::PermissionDenied, QStringLiteral("Permission denied: ") + path);
 }
 
 // A file of the mailing's content read whole, as the take reads each: empty when it can be read,
@@ -217,8 +212,8 @@ void clsBrevsend::Form_Load()
             m_smtpLog.setPath(appDataFolder() + QStringLiteral("smtplog.txt"));
             m_smtpLog.setHold(true); // a message's lines go out together, once it is answered
             m_popLog.setPath(appDataFolder() + QStringLiteral("poplog.txt"));
-            removeFile(m_smtpLog.path());
-            removeFile(m_popLog.path());
+            WriteFailure::removeFile(m_smtpLog.path());
+            WriteFailure::removeFile(m_popLog.path());
         }) == Flow::Leave)
         return;
 

@@ -424,8 +424,8 @@ void clsBrevsend::settleErrorReport()
             throw BvnError(BvnErr::PermissionDenied, QStringLiteral("Permission denied: ") + report);
         throw;
     }
-    if (hadReport && !QFile::remove(report) && QFile::exists(report))
-        throw BvnError(BvnErr::PermissionDenied, QStringLiteral("Permission denied: ") + report);
+    if (hadReport)
+        WriteFailure::removeFile(report);
 }
 
 void clsBrevsend::keepSessionForNextStart()
@@ -476,8 +476,7 @@ void clsBrevsend::recordSessionsLeftBehind()
             m_data.addSessionUnlessRecorded(issueID, start, end, successful, failure);
     }
     StopPoint::reach("sender-sessions-recorded"); // the rows are written; their note is still there
-    if (!QFile::remove(path) && QFile::exists(path))
-        throw BvnError(BvnErr::PermissionDenied, QStringLiteral("Permission denied: ") + path);
+    WriteFailure::removeFile(path);
 }
 
 void clsBrevsend::addError(const QString &line)

@@ -16,15 +16,9 @@
 
 namespace {
 
-void removeFile(const QString &path)
-{
-    if (QFile::exists(path) && !QFile::remove(path))
-        throw BvnError(BvnErr::PermissionDenied, QStringLiteral("Permission denied: ") + path);
-}
-
 void renameFile(const QString &from, const QString &to)
 {
-    removeFile(to);
+    WriteFailure::removeFile(to);
     if (!QFile::rename(from, to))
         throw BvnError(BvnErr::PathFileAccess, QStringLiteral("Path/File access error: ") + from);
 }
@@ -335,7 +329,7 @@ void clsSenderJob::finish()
     close();
     if (QFile::exists(datPath(m_number)))
         renameFile(datPath(m_number), donePath(m_number));
-    removeFile(posPath(m_number));
-    removeFile(pubPath(m_number));
-    removeFile(donePath(m_number));
+    WriteFailure::removeFile(posPath(m_number));
+    WriteFailure::removeFile(pubPath(m_number));
+    WriteFailure::removeFile(donePath(m_number));
 }

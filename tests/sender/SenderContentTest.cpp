@@ -201,8 +201,9 @@ TEST_F(BrevsendContent, WhatCannotBeReadAtTheTakeKeepsTheMailingUntilItCan)
         for (const SmtpServer::Message &m : sent.messages) {
             const MailMessage mail = MailMessage::parse(m.data);
             EXPECT_EQ(QString::fromLatin1(mail.raw()).contains(QRegularExpression("filename=\"?programme\\.pdf")), c.attached);
-            if (c.attached)
+            if (c.attached) {
                 EXPECT_EQ(mail.partText("2").toUtf8(), pdf);
+            }
         }
         QStringList rows = issueMembers();
         rows.sort();

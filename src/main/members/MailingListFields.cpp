@@ -1,5 +1,6 @@
 #include "main/members/MailingListFields.h"
 
+#include "shared/settings/clsAccounts.h"
 #include "shared/settings/clsSettings.h"
 
 namespace {
@@ -101,15 +102,14 @@ void MailingListFields::ToSettings(clsSettings &settings) const
 
 QStringList MailingListFields::Pop3Mailboxes() const
 {
+    // The mailboxes as the monitor takes them from the list's settings, with monitoring on.
+    clsSettings settings;
+    ToSettings(settings);
+    settings.m_lSubscriptionUseBVN = 1;
+    settings.LoadAccounts();
     QStringList out;
-    const auto add = [&out](const QString &login, const QString &server, qint32 imap) {
-        if (imap != 1 && !login.isEmpty() && !server.trimmed().isEmpty())
-            out << login + u'\n' + server;
-    };
-    add(SendingLoginName, SendingPOPServer, SendingIMAP);
-    if (OtherAccounts == 1) {
-        add(SubscriptionSubscribeLogin, SubscriptionPOPServer, SubscriptionIMAP);
-        add(SubscriptionRemoveLogin, SubscriptionRemovePOPServer, SubscriptionRemoveIMAP);
-    }
+    for (const clsAccounts::Item_t &a : settings.Accounts())
+        if (a->m_lSendingIMAP != 1 && !a->m_sSendingLoginName.isEmpty() && !a->m_sSendingPOPServer.trimmed().isEmpty())
+            out << a->m_sSendingLoginName + u'\n' + a->m_sSendingPOPServer;
     return out;
 }

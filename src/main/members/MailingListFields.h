@@ -34,10 +34,10 @@ struct MailingListFields : SendingAccountFields, ResponseFields
     void FromSettings(const clsSettings &settings);
     void ToSettings(clsSettings &settings) const;
 
-    // The mailboxes the response monitor reads over POP3, each as its login and server on a line:
-    // the list's own account, and the subscription and removal mailboxes where the list uses
-    // them; one without a server or a login is not read at all. What the monitor reads over POP3
-    // it deletes from the server unless the list keeps it there.
+    // The mailboxes the response monitor reads over POP3 once monitoring is on (clsSettings::
+    // LoadAccounts), each as its login and server on a line; one without a server or a login is
+    // not read at all. What the monitor reads over POP3 it deletes from the server unless the
+    // list keeps it there.
     QStringList Pop3Mailboxes() const;
 
     MailingListFields &fields() { return *this; }

@@ -28,9 +28,9 @@ QString WithoutScheme(const QString &hostText);
 
 // What the web-site windows say when a log-on fails, naming the host and port tried: the box
 // "Unable to Connect to Server" for a host that cannot be found, and the client's own text for
-// every other failure of the log-on (and of what the upload does after it). Without a host, none is named. The FTP client's own texts
-// that tell what failed in words name the server already ("the web server HOST (port N)"): it
-// is named once.
+// every other failure of the log-on (and of what the upload does after it). Without a host, none
+// is named. The FTP client's own texts that tell what failed in words name the server already
+// ("the web server HOST (port N)"): it is named once.
 QString HostNotFoundText(const QString &host, int port);
 QString LogOnFailureText(const QString &errorText, const QString &host, int port);
 

@@ -30,12 +30,6 @@ namespace {
 const QString kSection = QStringLiteral("Publish");
 const QString kCrLf = QStringLiteral("\r\n");
 
-void removeFile(const QString &path)
-{
-    if (QFile::exists(path) && !QFile::remove(path))
-        throw BvnError(BvnErr::PermissionDenied, QStringLiteral("Permission denied: ") + path);
-}
-
 void renameInto(const QString &from, const QString &to)
 {
     if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
@@ -102,7 +96,7 @@ const QString &previewPrefix()
 void writeDefaultPub(const JobDescription &job, const QString &pathIn)
 {
     const QString path = pathIn.isEmpty() ? defaultPubPath() : pathIn;
-    removeFile(path);
+    WriteFailure::removeFile(path);
     QList<QPair<QString, QString>> keys;
     auto put = [&](const char *key, const QString &value) { keys.append({QString::fromLatin1(key), value}); };
     put("PublicationTitle", job.publicationTitle);
@@ -230,7 +224,7 @@ void dropStagedJob(qint64 job)
     // The description first: a staged description without its recipients is always a job half
     // put in place (finishCutPlacement), never one half dropped.
     for (const char *extension : {"pub", "dat"})
-        removeFile(stagedJobPath(job, QString::fromLatin1(extension)));
+        WriteFailure::removeFile(stagedJobPath(job, QString::fromLatin1(extension)));
 }
 
 bool finishCutPlacement()
@@ -283,7 +277,7 @@ QString ordinaryLine(qint32 issueID, const QString &address)
 void writeParamsTxt(const QString &subject, const QString &pvnEmail, const QString &pathIn)
 {
     const QString path = pathIn.isEmpty() ? paramsTxtPath() : pathIn;
-    removeFile(path);
+    WriteFailure::removeFile(path);
     const QChar tab(u'\t');
     WholeFile::save(path, Codec1252::fromUnicode(QStringLiteral("SubjectLine\tAltEmail\tScheduleDate\tScheduleTime") + kCrLf
                                             + oneLineValue(subject) + tab + oneLineValue(pvnEmail) + tab + tab));

@@ -81,7 +81,6 @@ bool jobWaiting();
 // title, no subject) no ordinary line at all. A custom line carries its mail whole and goes with
 // any job; a line that names no issue by its number is refused on its own when the job is taken.
 bool describes(const QByteArray &description, const QByteArray &recipients);
-class JobKeys;
 // The description is of a confirmation job (its list, and no issue, no title, no subject): its
 // mails are on its lines, content and all. One that names no list tells of no job at all.
 bool describesConfirmations(const JobKeys &keys);

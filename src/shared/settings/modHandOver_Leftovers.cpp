@@ -1,11 +1,10 @@
 // What writes cut short leave in the hand-over folder, and who takes it away.
 #include "shared/settings/modHandOver.h"
 
-#include "platform/BvnError.h"
 #include "platform/WholeFile.h"
+#include "platform/WriteFailure.h"
 
 #include <QDir>
-#include <QFile>
 #include <QRegularExpression>
 
 namespace modHandOver {
@@ -53,8 +52,7 @@ QStringList leftBehind(Writer writer)
 void dropLeftBehind(Writer writer)
 {
     for (const QString &file : leftBehind(writer))
-        if (!QFile::remove(file) && QFile::exists(file))
-            throw BvnError(BvnErr::PermissionDenied, QStringLiteral("Permission denied: ") + file);
+        WriteFailure::removeFile(file);
 }
 
 }

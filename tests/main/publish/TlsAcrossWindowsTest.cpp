@@ -41,7 +41,7 @@ protected:
             if (r.kind == MessageBox::Request::Custom && r.formName == QLatin1String("frmUploadProgress")) {
                 // As the user does: the window runs until it closes itself or has told a failure.
                 auto *window = qobject_cast<QWidget *>(r.extra.value<QObject *>());
-                const size_t before = boxes.size();
+                const qsizetype before = boxes.size();
                 EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible() || boxes.size() > before; }, 40000));
                 return {};
             }
@@ -114,7 +114,7 @@ protected:
             browser.m_sHost = QStringLiteral("127.0.0.1:%1").arg(port);
             browser.m_sLogin = user;
             browser.m_sPassword = password;
-            const size_t before = boxes.size();
+            const qsizetype before = boxes.size();
             browser.Form_Load();
             browser.show();
             EXPECT_TRUE(QTest::qWaitFor(
@@ -134,7 +134,7 @@ protected:
             upload.SuggestedName = QStringLiteral("logo");
             upload.show();
             upload.setDefaultFTPID(siteId);
-            const size_t before = boxes.size();
+            const qsizetype before = boxes.size();
             upload.cmdOK_Click();
             EXPECT_TRUE(QTest::qWaitFor([&] { return !upload.isVisible() || boxes.size() > before; }, 20000));
             break;
@@ -242,8 +242,9 @@ TEST_F(TlsAcrossWindows, AServerThatHasTakenTlsNeverGetsALogOnInTheClearFromAnyW
         const QStringList got = commands();
         EXPECT_EQ(got.filter(QRegularExpression(QStringLiteral("^PASS "))).size(), 1) << got.join('\n').toStdString();
         EXPECT_EQ(filesIn(root).size(), k.filesOfTheFirst) << filesIn(root).join(' ').toStdString();
-        if (k.filesOfTheFirst > 0)
+        if (k.filesOfTheFirst > 0) {
             EXPECT_TRUE(got.contains(QStringLiteral("PROT P"))) << got.join('\n').toStdString();
+        }
     }
     if (!withProftpd)
         GTEST_SKIP() << "not behind a stock proftpd: " << ProftpdServer::unavailableReason().toStdString();
