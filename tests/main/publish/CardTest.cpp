@@ -206,6 +206,34 @@ TEST_F(CardMailing, SendNowReachesTheServerThroughBrevsend)
     EXPECT_FALSE(unsent(card));
 }
 
+// A card sent again at once, in the second of its first sending's rows, reaches each member of
+// the group again: the sender leaves out only members reached after the hand-over.
+TEST_F(CardMailing, ACardSentAgainAtOnceReachesEveryMemberAgain)
+{
+    QFile::remove(TestEnvironment::programFolder() + QStringLiteral("Brevsend"));
+    ASSERT_TRUE(QFile::link(QCoreApplication::applicationDirPath() + QStringLiteral("/Brevsend"),
+                            TestEnvironment::programFolder() + QStringLiteral("Brevsend")));
+    const QString senderBoxes = TestEnvironment::home() + QStringLiteral("sender-boxes.txt");
+    qputenv("BREVANT_BOX_LOG", QFile::encodeName(senderBoxes));
+    const auto unset = qScopeGuard([] { qunsetenv("BREVANT_BOX_LOG"); });
+    for (int sending = 1; sending <= 2; ++sending) {
+        SCOPED_TRACE(sending == 1 ? "the first sending" : "the second, at once");
+        choose(QStringLiteral("'Board' Group"));
+        expectSummary(QStringLiteral("You've selected 2 members"), 0);
+        w->cmdCardSendNow_Click();
+        ASSERT_TRUE(smtp.waitForMessages(2 * sending, 30000)) << smtp.messages().size() << " of " << 2 * sending;
+        ASSERT_TRUE(senderEnded());
+    }
+    QStringList to;
+    for (const SmtpServer::Message &m : smtp.messages())
+        to << m.recipients.join(u',');
+    to.sort();
+    EXPECT_EQ(to, (QStringList{"ann@example.org", "ann@example.org", "bob@example.org", "bob@example.org"}));
+    EXPECT_EQ(db().scalar(QStringLiteral("SELECT COUNT(*) FROM IssueMember WHERE IssueID = ?"), {card}).toInt(), 2)
+        << "one row each, written again";
+    EXPECT_EQ(readFile(senderBoxes), QByteArray("<missing>")) << "the sender showed no box";
+}
+
 // A card's text part is its text, whatever its date and however it was made: the sample card and
 // a card made with New Card, each with a date and without, mailed through the real Brevsend.
 TEST_F(CardMailing, ACardsTextPartIsItsTextWhateverItsDate)

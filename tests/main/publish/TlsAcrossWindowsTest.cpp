@@ -168,7 +168,7 @@ TEST_F(TlsAcrossWindows, AServerThatHasTakenTlsNeverGetsALogOnInTheClearFromAnyW
     // port once, and no user name, password or byte of a page or picture goes in the clear. In
     // active mode the first window logs on a second time itself (for clear data inside TLS), and
     // meets the refusal there.
-    enum class Server { Pyftpdlib, Proftpd };
+    enum class Server { Pyftpdlib, Proftpd, Vsftpd, PureFtpd };
     const struct {
         const char *why;
         Server server;
@@ -187,39 +187,72 @@ TEST_F(TlsAcrossWindows, AServerThatHasTakenTlsNeverGetsALogOnInTheClearFromAnyW
         {"one Publish Now in active mode: the first window's own second log-on, then the second window's",
          Server::Pyftpdlib, true, {Window::PublishNow}, 0, 2},
         {"one Publish Now to a stock proftpd", Server::Proftpd, false, {Window::PublishNow}, 1, 1},
+        {"one Publish Now to a stock vsftpd that wants its files protected", Server::Vsftpd, false,
+         {Window::PublishNow}, 1, 1},
+        {"one Publish Now to a stock pure-ftpd that wants its files protected", Server::PureFtpd, false,
+         {Window::PublishNow}, 1, 1},
     };
     const QString net = QStringLiteral(BVN_TEST_FIXTURES_DIR "/net/");
-    const bool withProftpd = ProftpdServer::unavailableReason().isEmpty();
+    const auto unavailable = [](Server server) {
+        switch (server) {
+        case Server::Proftpd:
+            return ProftpdServer::unavailableReason();
+        case Server::Vsftpd:
+            return StrictFtpServer::unavailableReason(StrictFtpServer::Vsftpd);
+        case Server::PureFtpd:
+            return StrictFtpServer::unavailableReason(StrictFtpServer::PureFtpd);
+        case Server::Pyftpdlib:
+            break;
+        }
+        return QString();
+    };
+    QStringList notRun;
     for (const auto &k : roads) {
         SCOPED_TRACE(k.why);
-        if (k.server == Server::Proftpd && !withProftpd)
+        if (const QString why = unavailable(k.server); !why.isEmpty()) {
+            notRun << why;
             continue;
+        }
         FtpTlsServers::forget(); // each road a run of the program of its own
+        const QString certificate = net + QStringLiteral("selfsigned.crt");
+        const QString key = net + QStringLiteral("selfsigned.key");
         FtpServer python;
         ProftpdServer proftpd;
+        StrictFtpServer vsftpd(StrictFtpServer::Vsftpd);
+        StrictFtpServer pureFtpd(StrictFtpServer::PureFtpd);
         QString root;
         QString user;
         QString password;
-        std::function<QStringList()> commands;
-        if (k.server == Server::Pyftpdlib) {
-            python.offerTls(net + QStringLiteral("selfsigned.crt"), net + QStringLiteral("selfsigned.key"));
-            ASSERT_TRUE(python.start()) << python.errorString().toStdString();
-            root = python.root();
-            user = python.user();
-            password = python.password();
+        int port = 0;
+        std::function<QStringList()> commands; // none where the server keeps no log of them
+        const auto started = [&](auto &server, bool running) {
+            root = server.root();
+            user = server.user();
+            password = server.password();
+            port = server.port();
+            return running;
+        };
+        switch (k.server) {
+        case Server::Pyftpdlib:
+            python.offerTls(certificate, key);
+            ASSERT_TRUE(started(python, python.start())) << python.errorString().toStdString();
             commands = [&] { return python.commands(); };
-        } else {
-            ASSERT_TRUE(proftpd.start(net + QStringLiteral("selfsigned.crt"), net + QStringLiteral("selfsigned.key")))
-                << proftpd.errorString().toStdString();
-            root = proftpd.root();
-            user = proftpd.user();
-            password = proftpd.password();
+            break;
+        case Server::Proftpd:
+            ASSERT_TRUE(started(proftpd, proftpd.start(certificate, key))) << proftpd.errorString().toStdString();
             commands = [&] { return proftpd.commands(); };
+            break;
+        case Server::Vsftpd:
+            ASSERT_TRUE(started(vsftpd, vsftpd.start(certificate, key))) << vsftpd.errorString().toStdString();
+            commands = [&] { return vsftpd.commands(); };
+            break;
+        case Server::PureFtpd:
+            ASSERT_TRUE(started(pureFtpd, pureFtpd.start(certificate, key))) << pureFtpd.errorString().toStdString();
+            break;
         }
         QDir().mkpath(root + QStringLiteral("news")); // for the browser to list
         TlsStrippingRelay relay;
-        ASSERT_TRUE(relay.start(k.server == Server::Pyftpdlib ? python.port() : proftpd.port()))
-            << relay.errorString().toStdString();
+        ASSERT_TRUE(relay.start(port)) << relay.errorString().toStdString();
         db().exec(QStringLiteral("DELETE FROM FTP"));
         siteAt(relay.port(), user, password, k.active);
         boxes.clear();
@@ -239,13 +272,17 @@ TEST_F(TlsAcrossWindows, AServerThatHasTakenTlsNeverGetsALogOnInTheClearFromAnyW
         EXPECT_FALSE(clear.isEmpty()) << "the refusal was met";
         for (const QString &line : clear)
             EXPECT_TRUE(line.startsWith(QLatin1String("AUTH ")) || line == QLatin1String("QUIT")) << line.toStdString();
-        const QStringList got = commands();
-        EXPECT_EQ(got.filter(QRegularExpression(QStringLiteral("^PASS "))).size(), 1) << got.join('\n').toStdString();
         EXPECT_EQ(filesIn(root).size(), k.filesOfTheFirst) << filesIn(root).join(' ').toStdString();
-        if (k.filesOfTheFirst > 0) {
-            EXPECT_TRUE(got.contains(QStringLiteral("PROT P"))) << got.join('\n').toStdString();
+        if (commands) {
+            const QStringList got = commands();
+            // One log-on reached the server (vsftpd's log keeps no PASS of its anonymous user).
+            const QString logOn = k.server == Server::Vsftpd ? QStringLiteral("^USER ") : QStringLiteral("^PASS ");
+            EXPECT_EQ(got.filter(QRegularExpression(logOn)).size(), 1) << got.join('\n').toStdString();
+            if (k.filesOfTheFirst > 0) {
+                EXPECT_TRUE(got.contains(QStringLiteral("PROT P"))) << got.join('\n').toStdString();
+            }
         }
     }
-    if (!withProftpd)
-        GTEST_SKIP() << "not behind a stock proftpd: " << ProftpdServer::unavailableReason().toStdString();
+    if (!notRun.isEmpty())
+        GTEST_SKIP() << "not behind every stock server: " << notRun.join(QStringLiteral("; ")).toStdString();
 }
