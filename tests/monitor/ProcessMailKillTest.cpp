@@ -143,8 +143,9 @@ protected:
         ASSERT_TRUE(program.waitForStarted());
         qint32 handle = -1;
         TRY_ASSERT_WITH_TIMEOUT((handle = Ipc::findWindow(M::Caption())) > 0, 30000);
-        if (fetchFirst)
+        if (fetchFirst) {
             ASSERT_TRUE(Ipc::postMessage(handle, M::MailCheckMessage, 0, 1)); // fetch list 1
+        }
         ASSERT_TRUE(Ipc::postMessage(handle, M::MailCheckMessage, 1, 1)); // process list 1
     }
 

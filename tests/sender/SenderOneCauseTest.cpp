@@ -106,7 +106,7 @@ TEST_F(BrevsendOneCause, ADatabaseThatCanBeReadButNotWrittenIsToldOnce)
     EXPECT_TRUE(clsSenderJob::waiting());
 
     // Writable again, with the files the engine made beside it in its mode.
-    for (const QString &suffix : {"", "-wal", "-shm"}) {
+    for (const char *suffix : {"", "-wal", "-shm"}) {
         if (QFile::exists(database + suffix)) {
             ASSERT_TRUE(QFile::setPermissions(database + suffix, QFile::ReadOwner | QFile::WriteOwner));
         }

@@ -625,13 +625,15 @@ TEST_F(Upload, AServerThatEndsTheConnectionBetweenTwoPagesIsLoggedOnToAgainAndGe
                 EXPECT_EQ(k.stored(name), QByteArray("<html>page</html>7_") + name.toUtf8()) << name.toStdString();
                 EXPECT_EQ(k.stores(name), 1) << name.toStdString() << "\n" << k.commands().join('\n').toStdString();
             }
-            if (k.hold != Hold::None)
+            if (k.hold != Hold::None) {
                 EXPECT_TRUE(held);
+            }
             // Logged on twice, and inside TLS each time where the first was.
             const QStringList all = k.commands();
             EXPECT_EQ(all.filter(QRegularExpression(QStringLiteral("^PASS "))).size(), 2) << all.join('\n').toStdString();
-            if (k.tls)
+            if (k.tls) {
                 EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^234 "))).size(), 2) << conversation.toStdString();
+            }
         } else {
             ASSERT_EQ(seen.size(), before + 1) << conversation.toStdString();
             const QString text = seen.back().text;

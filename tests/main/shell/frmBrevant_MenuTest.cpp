@@ -566,8 +566,9 @@ TEST_P(WorkingFolderKilledInItsCopy, LeavesNothingOfItsCopyInTheTarget)
     const QStringList left = contents(target);
     ASSERT_NE(left, mine);
 
-    if (road.targetAway)
+    if (road.targetAway) {
         ASSERT_TRUE(QDir().rename(disk, disk + QStringLiteral("-away")));
+    }
     w = start();
     if (road.targetAway) {
         ASSERT_TRUE(QDir().rename(disk + QStringLiteral("-away"), disk));

@@ -96,8 +96,9 @@ TEST(FtpClient, AnOperationThatMeetsTheServersEndOnItsWayIsMadeAgainOverANewLogO
         }
         EXPECT_EQ(logOns, 2) << received.join('\n').toStdString();
         EXPECT_EQ(c.ftp.state(), FtpClient::Connected);
-        if (k.tls)
+        if (k.tls) {
             EXPECT_EQ(c.lines.filter(QRegularExpression(QStringLiteral("^234 "))).size(), 2) << c.lines.join('\n').toStdString();
+        }
         switch (k.step) {
         case Step::Store:
             EXPECT_EQ(received.filter(QStringLiteral("-- data ")),
