@@ -257,7 +257,7 @@ TEST_P(ProcessMailKilled, TheNextRunDoesEachReplyOnce)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ConfirmationJob")), 0);
     EXPECT_TRUE(modHandOver::stagedJobs().isEmpty());
     EXPECT_EQ(stagedFiles(), "") << "nothing staged is left, under any name";
-    EXPECT_EQ(UserCopies::changed(modHandOver::folder()), QStringList());
+    EXPECT_EQ(UserCopies::changed(modHandOver::folder()).join(u'\n').toStdString(), "") << "the user's own files stay";
     EXPECT_TRUE(texts.isEmpty()) << texts.join(u'\n').toStdString();
     EXPECT_EQ(TestEnvironment::readFile(TestEnvironment::home() + QStringLiteral("boxes.txt")), QByteArray());
 }
