@@ -491,6 +491,9 @@ void clsBrevsend::keepSessionForNextStart()
     const int failed = appendSessionLine(path, line);
     if (!failed)
         return;
+    // A full disk takes no second note either, and is told as the full disk it is.
+    if (WriteFailure::isDiskFull(failed))
+        throw WriteFailure::error(path, failed);
     // The row goes into the second note, and the report says why the first could not take it: a
     // stopped run shows no box, and the first note stays as it is until the user sees to it.
     const QString row = QStringLiteral("The Session row of this run of issue %1 (%2 to %3, %4 sent, %5 not sent)")
@@ -499,12 +502,12 @@ void clsBrevsend::keepSessionForNextStart()
                             .arg(m_lSuccessful)
                             .arg(m_lFailure);
     const QString path2 = sessionsLeftPath2();
-    const int failed2 = WriteFailure::isDiskFull(failed) ? failed : appendSessionLine(path2, line);
+    const int failed2 = appendSessionLine(path2, line);
     QStringList told;
     if (failed2)
-        told << QStringLiteral("%1 could not be recorded: the database (bvn.mdb) did not take it, and %2 could not be "
-                               "written: %3")
-                    .arg(row, QDir::toNativeSeparators(path), sessionsFault(path, failed));
+        told << QStringLiteral("%1 could not be recorded: the database (bvn.mdb) did not take it, and neither %2 nor "
+                               "%3 could be written: %4")
+                    .arg(row, QDir::toNativeSeparators(path), QFileInfo(path2).fileName(), sessionsFault(path, failed));
     else
         told << QStringLiteral("%1 is kept in %2 for the next start, as %3 could not be written: %4")
                     .arg(row, QFileInfo(path2).fileName(), QDir::toNativeSeparators(path), sessionsFault(path, failed));
@@ -514,7 +517,7 @@ void clsBrevsend::keepSessionForNextStart()
         // The box of the failure below names the file.
     }
     if (failed2)
-        throw WriteFailure::error(failed2 == failed ? path : path2, failed2);
+        throw WriteFailure::error(path2, failed2);
 }
 
 void clsBrevsend::recordSessionsLeftBehind()

@@ -49,6 +49,26 @@ const QList<QPair<KeptFor, QString>> &keptNames()
     return names;
 }
 
+// Why the sender keeps a job, naming what it named when it kept it; empty when it recorded no reason.
+QString keptText(const Note &note)
+{
+    const QString detail = note.keptDetail.trimmed();
+    switch (note.kept) {
+    case KeptFor::Server:
+        return detail.isEmpty() ? QStringLiteral("Kept: its mail server could not be reached.")
+                                : QStringLiteral("Kept: its mail server %1 could not be reached.").arg(detail);
+    case KeptFor::Content:
+        return detail.isEmpty() ? QStringLiteral("Kept: its content (a page, a text or an attachment) cannot be read.")
+                                : QStringLiteral("Kept: its content cannot be read: %1.").arg(detail);
+    case KeptFor::File:
+        return detail.isEmpty() ? QStringLiteral("Kept: a file of the mailing is lost or damaged.")
+                                : QStringLiteral("Kept: %1.").arg(detail);
+    case KeptFor::Nothing:
+        break;
+    }
+    return QString();
+}
+
 QString oneLine(QString value)
 {
     value.replace(QLatin1Char('\r'), QLatin1Char(' '));
@@ -240,25 +260,6 @@ Summary summarize(const QString &pub, const QString &dat, int number)
     return s;
 }
 
-QString keptText(const Note &note)
-{
-    const QString detail = note.keptDetail.trimmed();
-    switch (note.kept) {
-    case KeptFor::Server:
-        return detail.isEmpty() ? QStringLiteral("Kept: its mail server could not be reached.")
-                                : QStringLiteral("Kept: its mail server %1 could not be reached.").arg(detail);
-    case KeptFor::Content:
-        return detail.isEmpty() ? QStringLiteral("Kept: its content (a page, a text or an attachment) cannot be read.")
-                                : QStringLiteral("Kept: its content cannot be read: %1.").arg(detail);
-    case KeptFor::File:
-        return detail.isEmpty() ? QStringLiteral("Kept: a file of the mailing is lost or damaged.")
-                                : QStringLiteral("Kept: %1.").arg(detail);
-    case KeptFor::Nothing:
-        break;
-    }
-    return QStringLiteral("Not kept for a fault: Brevsend is sending it now, or goes on with it the next time it starts.");
-}
-
 QString heldText(int number)
 {
     // A job without its recipients file is told by what it has lost whatever was recorded before,
@@ -269,9 +270,8 @@ QString heldText(int number)
     if (!QFile::exists(dat))
         return QStringLiteral("Kept: %1.").arg(missingText(number, QFile::exists(pub) ? QStringList{dat}
                                                                                         : QStringList{pub, dat}));
-    const Note noted = note(number);
-    if (noted.kept != KeptFor::Nothing)
-        return keptText(noted);
+    if (const QString kept = keptText(note(number)); !kept.isEmpty())
+        return kept;
     // Nothing recorded why: a sender that runs has taken it up (a take takes the reason out), and
     // it goes out before the mailing now handed over.
     if (modLockFiles::isHeld(claimPath()))

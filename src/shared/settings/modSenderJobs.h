@@ -116,9 +116,6 @@ qint32 membersIn(const QByteArray &recipients, qint32 from = 0);
 // when number is a job held here; pass 0 for a job handed over). Files that cannot be read give
 // what could be read; of a job held, what its position note names stands in for them.
 Summary summarize(const QString &pub, const QString &dat, int number = 0);
-// What the main program tells of a job the sender holds: why it is kept, naming what the sender
-// named, or that it is being sent or goes on at the sender's next start.
-QString keptText(const Note &note);
 // What the main program tells of job `number` as its files and the sender stand now: a file it
 // has lost, as the sender names it (missingText); the reason the sender recorded when it kept it;
 // that the sender is sending it, when one holds its claim (claimPath) and recorded no reason; else
