@@ -18,6 +18,11 @@ namespace {
 // Gathered bytes go out in pieces of this size.
 constexpr qsizetype kPiece = 256 * 1024;
 
+// What a write puts after the file's name while it is under way, before the six characters
+// mkostemp puts in place of the X's: a mark no user gives a file, so that what a write cut short
+// leaves is never mistaken for a copy the user keeps beside the file ("default.pub.backup").
+const char kTemporaryMark[] = ".~bvn-";
+
 }
 
 WholeFile::WholeFile(const QString &path) : m_path(path) {}
@@ -36,7 +41,7 @@ bool WholeFile::open(OpenMode mode)
     m_errno = 0;
     m_gathered.clear();
     // In the file's own folder, so that the rename into place never crosses a file system.
-    m_temporary = QFile::encodeName(m_path) + ".XXXXXX";
+    m_temporary = QFile::encodeName(m_path) + kTemporaryMark + "XXXXXX";
     m_fd = ::mkostemp(m_temporary.data(), O_CLOEXEC);
     if (m_fd < 0) {
         fail(errno);
@@ -139,8 +144,10 @@ void WholeFile::drop()
 
 QString WholeFile::writtenAs(const QString &name)
 {
-    // The six characters mkostemp puts in place of the X's.
-    static const QRegularExpression temporary(QStringLiteral("^(.+)\\.[A-Za-z0-9]{6}$"));
+    // Earlier versions wrote the temporary as "<name>.XXXXXX", which a user's own copy may be
+    // named like ("publish.dat.before"): such a file is no write of ours, and it stays.
+    static const QRegularExpression temporary(
+        QStringLiteral("^(.+)%1[A-Za-z0-9]{6}$").arg(QRegularExpression::escape(QLatin1String(kTemporaryMark))));
     const QRegularExpressionMatch m = temporary.match(name);
     return m.hasMatch() ? m.captured(1) : QString();
 }
@@ -150,8 +157,14 @@ QStringList WholeFile::leftBehind(const QString &path)
     const QFileInfo file(path);
     const QDir folder = file.absoluteDir();
     QStringList found;
-    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System))
-        if (writtenAs(name) == file.fileName())
-            found << folder.filePath(name);
+    for (const QFileInfo &entry : folder.entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
+        if (isLeftBehind(entry) && writtenAs(entry.fileName()) == file.fileName())
+            found << entry.filePath();
     return found;
+}
+
+bool WholeFile::isLeftBehind(const QFileInfo &entry)
+{
+    // mkostemp makes a plain file: a link or anything else of that name was put there by someone.
+    return !writtenAs(entry.fileName()).isEmpty() && entry.isFile() && !entry.isSymLink();
 }

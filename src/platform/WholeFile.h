@@ -6,6 +6,8 @@
 #include <QIODevice>
 #include <QString>
 
+class QFileInfo;
+
 // A file that another program reads only whole: written under a temporary name in its own
 // folder and renamed into place by commit() once every byte of it has reached the disk. A write,
 // flush, sync, close or rename that fails leaves whatever was at the path before (or nothing)
@@ -52,10 +54,13 @@ public:
     // The bytes written whole at `path` in one go, or the failure thrown.
     static void save(const QString &path, const QByteArray &bytes, const QString &source = QString());
     // What a write that never came to its commit (a program killed while writing) leaves is its
-    // temporary file, "<path>.XXXXXX" beside the path: this is the name of the file whose write a
-    // file named `name` is the temporary of ("publish.dat" for "publish.dat.Ab12Cd"), empty when
-    // the name is no such temporary's.
+    // temporary file, "<path>.~bvn-XXXXXX" beside the path: this is the name of the file whose
+    // write a file named `name` is the temporary of ("publish.dat" for "publish.dat.~bvn-Ab12Cd"),
+    // empty when the name is no such temporary's. A name another program or the user gives a
+    // copy of the file ("publish.dat.before", "params.txt.copy01") is none.
     static QString writtenAs(const QString &name);
+    // Whether the entry is what a write cut short leaves: a plain file named as its temporary.
+    static bool isLeftBehind(const QFileInfo &entry);
     // The temporary files of writes of `path` that never came to their commit, beside it.
     static QStringList leftBehind(const QString &path);
 

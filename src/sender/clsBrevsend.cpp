@@ -880,6 +880,12 @@ bool clsBrevsend::Form_Unload()
     }
     m_smtpLog.close();
     m_popLog.close();
+    // A note of Session rows this start could not read or let go holds nothing up, and a stopped
+    // run shows no box: the next start that finds it so tells it.
+    if (!m_sessionsFault.isEmpty() && !m_bStop)
+        MessageBox::show(m_sessionsFault.join(QStringLiteral("\r\n\r\n")), MessageBox::OKOnly | MessageBox::Exclamation,
+                         QStringLiteral("Session Records"));
+    m_sessionsFault.clear();
     if (m_logFailed) {
         m_logFailed = false;
         reportError(m_logErrorNumber, m_logError, m_logProcedure);

@@ -302,7 +302,9 @@ private:
     void settleErrorReport();
     // The run's Session row, which the close could not write, is noted in the hand-over folder;
     // the next start that finds a job to send writes the rows so noted before anything else, each
-    // once however often a start is ended before it has let go of the note.
+    // once however often a start is ended before it has let go of the note. A note that cannot
+    // be written has the row go into a second one, and email_errors.dat says why, naming the
+    // file; one that cannot be read holds no mailing up, and the run's end names it.
     void keepSessionForNextStart();
     void recordSessionsLeftBehind();
     // At the end of a run in which no line reached the mail server because every one was
@@ -417,6 +419,8 @@ private:
     QSet<QString> m_toldCauses; // the causes of failures a box of the run has told
     bool m_failureTold = false; // a failure of the run's was told (or went unasked as told before)
     bool m_logFailed = false;   // a protocol log could not be written: told as the run ends
+    // Notes of Session rows left behind that could not be read or let go: told as the run ends.
+    QStringList m_sessionsFault;
     long m_logErrorNumber = 0;
     QString m_logError;
     QString m_logProcedure;

@@ -479,11 +479,7 @@ void clsBrevsend::settleConfirmationsLeftBehind()
 void clsBrevsend::tellMissing(const clsSenderJob::Files &files)
 {
     const int n = files.number;
-    QStringList what;
-    for (const QString &path : files.missing)
-        what << (path == clsSenderJob::pubPath(n) ? QStringLiteral("its description, %1,")
-                                                  : QStringLiteral("its recipients file, %1,"))
-                    .arg(QFileInfo(path).fileName());
+    const QString missing = modSenderJobs::missingText(n, files.missing);
     try {
         m_data.open(m_sDataFolder + m_sDatabaseName); // for the name of its list
     } catch (const std::exception &) {
@@ -495,14 +491,11 @@ void clsBrevsend::tellMissing(const clsSenderJob::Files &files)
         job.members = membersStillToReceive(n, job.members);
     const QString mailing = describeMailing(job);
     m_data.close();
-    recordKept(modSenderJobs::KeptFor::File, QStringLiteral("%1 %2 missing")
-                                                 .arg(what.join(QStringLiteral(" and ")),
-                                                      what.size() > 1 ? QStringLiteral("are") : QStringLiteral("is")));
-    endWithError(QStringLiteral("Brevsend cannot send this mailing: %1 %2 missing from %3.\r\n\r\nThe mailing:\r\n%4"
-                                "\r\n\r\nNothing was sent. The mailing is kept in %3, and the mailings after "
+    recordKept(modSenderJobs::KeptFor::File, missing);
+    endWithError(QStringLiteral("Brevsend cannot send this mailing: %1 from %2.\r\n\r\nThe mailing:\r\n%3"
+                                "\r\n\r\nNothing was sent. The mailing is kept in %2, and the mailings after "
                                 "it go out.")
-                     .arg(what.join(QStringLiteral(" and ")), what.size() > 1 ? QStringLiteral("are") : QStringLiteral("is"),
-                          QDir::toNativeSeparators(modHandOver::folder()), mailing));
+                     .arg(missing, QDir::toNativeSeparators(modHandOver::folder()), mailing));
 }
 
 void clsBrevsend::recordKept(modSenderJobs::KeptFor why, const QString &detail)

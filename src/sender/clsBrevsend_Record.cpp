@@ -24,9 +24,11 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -42,10 +44,59 @@ QString settledKey(qint32 issueID, const QString &address)
 }
 
 // The Session rows of runs that ended without them, one a line ended by CR LF: IssueID, Start,
-// End, Successful and Failure, parted by TABs, the times as the database holds them.
+// End, Successful and Failure, parted by TABs, the times as the database holds them. The second
+// file takes the rows the first cannot (something else in its place, or a file refused to the
+// user), so that a row is kept for the next start while the first waits for the user.
 QString sessionsLeftPath()
 {
     return modHandOver::folder() + QStringLiteral("sessions.txt");
+}
+QString sessionsLeftPath2()
+{
+    return modHandOver::folder() + QStringLiteral("sessions2.txt");
+}
+
+// Why a note of Session rows cannot be read or written, and what the user can do about it.
+QString sessionsFault(const QString &path, int err)
+{
+    const QString folder = QDir::toNativeSeparators(modHandOver::folder());
+    switch (err) {
+    case EISDIR:
+    case ENODEV:
+    case ENXIO:
+        return QStringLiteral("something other than a file is in its place. Move it out of %1: Brevsend then makes the "
+                              "note anew.")
+            .arg(folder);
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("your user is not allowed to read and write it. Give your user that right to %1 (or move "
+                              "it out of %2).")
+            .arg(QFileInfo(path).fileName(), folder);
+    default:
+        return QString::fromLocal8Bit(std::strerror(err)) + QLatin1Char('.');
+    }
+}
+
+// Appends a line to a note of Session rows, made when it is not there; 0 once it is written, else
+// the cause. Only a plain file takes it.
+int appendSessionLine(const QString &path, QByteArray line)
+{
+    // One write of its own: a run ended in the middle of it leaves a line cut short, which is no
+    // row, and the line after it begins on a line of its own.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0600);
+    if (fd < 0)
+        return errno;
+    const auto closeFile = qScopeGuard([fd] { ::close(fd); });
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        return errno;
+    if (!S_ISREG(st.st_mode))
+        return ENODEV;
+    const off_t size = ::lseek(fd, 0, SEEK_END);
+    char end[2] = {};
+    if (size > 0 && (size < 2 || ::pread(fd, end, 2, size - 2) != 2 || end[0] != '\r' || end[1] != '\n'))
+        line.prepend("\r\n");
+    return WriteFailure::writeAll(fd, line);
 }
 
 const QString kSessionTime = QStringLiteral("yyyy-MM-dd HH:mm:ss");
@@ -430,53 +481,108 @@ void clsBrevsend::settleErrorReport()
 
 void clsBrevsend::keepSessionForNextStart()
 {
+    const QByteArray line = (QStringList{QString::number(m_lIssueID), m_dStart.toString(kSessionTime),
+                                         m_dEnd.toString(kSessionTime), QString::number(m_lSuccessful),
+                                         QString::number(m_lFailure)}
+                                 .join(QLatin1Char('\t'))
+                             + QStringLiteral("\r\n"))
+                                .toUtf8();
     const QString path = sessionsLeftPath();
-    QByteArray line = (QStringList{QString::number(m_lIssueID), m_dStart.toString(kSessionTime),
-                                   m_dEnd.toString(kSessionTime), QString::number(m_lSuccessful),
-                                   QString::number(m_lFailure)}
-                           .join(QLatin1Char('\t'))
-                       + QStringLiteral("\r\n"))
-                          .toUtf8();
-    // One write of its own: a run ended in the middle of it leaves a line cut short, which is no
-    // row, and the line after it begins on a line of its own.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0)
-        throw WriteFailure::error(path, errno);
-    const off_t size = ::lseek(fd, 0, SEEK_END);
-    char end[2] = {};
-    if (size > 0 && (size < 2 || ::pread(fd, end, 2, size - 2) != 2 || end[0] != '\r' || end[1] != '\n'))
-        line.prepend("\r\n");
-    const int failed = WriteFailure::writeAll(fd, line);
-    ::close(fd);
-    if (failed)
+    const int failed = appendSessionLine(path, line);
+    if (!failed)
+        return;
+    // A full disk takes no second note either, and is told as the full disk it is.
+    if (WriteFailure::isDiskFull(failed))
         throw WriteFailure::error(path, failed);
+    // The row goes into the second note, and the report says why the first could not take it: a
+    // stopped run shows no box, and the first note stays as it is until the user sees to it.
+    const QString row = QStringLiteral("The Session row of this run of issue %1 (%2 to %3, %4 sent, %5 not sent)")
+                            .arg(m_lIssueID)
+                            .arg(m_dStart.toString(kSessionTime), m_dEnd.toString(kSessionTime))
+                            .arg(m_lSuccessful)
+                            .arg(m_lFailure);
+    const QString path2 = sessionsLeftPath2();
+    const int failed2 = appendSessionLine(path2, line);
+    QStringList told;
+    if (failed2)
+        told << QStringLiteral("%1 could not be recorded: the database (bvn.mdb) did not take it, and neither %2 nor "
+                               "%3 could be written: %4")
+                    .arg(row, QDir::toNativeSeparators(path), QFileInfo(path2).fileName(), sessionsFault(path, failed));
+    else
+        told << QStringLiteral("%1 is kept in %2 for the next start, as %3 could not be written: %4")
+                    .arg(row, QFileInfo(path2).fileName(), QDir::toNativeSeparators(path), sessionsFault(path, failed));
+    try {
+        modHandOver::appendErrorReport(m_sDataFolder, told);
+    } catch (const std::exception &) {
+        // The box of the failure below names the file.
+    }
+    if (failed2)
+        throw WriteFailure::error(path2, failed2);
 }
 
 void clsBrevsend::recordSessionsLeftBehind()
 {
-    // Only this data folder's sender writes them, as it moves the report of errors.
-    const QString path = sessionsLeftPath();
-    if (!m_claimed || !QFile::exists(path))
+    // Only this data folder's sender writes them, as it moves the report of errors. A note that
+    // cannot be read holds no mailing up: its rows wait in it, and the run's end says why.
+    if (!m_claimed)
         return;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        throw BvnError(BvnErr::PermissionDenied, QStringLiteral("Permission denied: ") + path);
-    QStringList lines = QString::fromUtf8(f.readAll()).split(QStringLiteral("\r\n"));
-    f.close();
-    lines.removeLast(); // what follows the last line end: nothing, or a line cut short
-    for (const QString &line : std::as_const(lines)) {
-        const QStringList fields = line.split(QLatin1Char('\t'));
-        bool issueOk = false, successfulOk = false, failureOk = false;
-        const qint32 issueID = fields.value(0).toInt(&issueOk);
-        const QDateTime start = QDateTime::fromString(fields.value(1), kSessionTime);
-        const QDateTime end = QDateTime::fromString(fields.value(2), kSessionTime);
-        const qint32 successful = fields.value(3).toInt(&successfulOk);
-        const qint32 failure = fields.value(4).toInt(&failureOk);
-        if (fields.size() == 5 && issueOk && issueID > 0 && start.isValid() && end.isValid() && successfulOk && failureOk)
-            m_data.addSessionUnlessRecorded(issueID, start, end, successful, failure);
+    m_sessionsFault.clear();
+    for (const QString &path : {sessionsLeftPath(), sessionsLeftPath2()}) {
+        const QByteArray name = QFile::encodeName(path);
+        struct stat named {};
+        if (::lstat(name.constData(), &named) != 0)
+            continue; // none: nothing was left
+        QByteArray bytes;
+        int err = 0;
+        const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0) {
+            err = errno;
+        } else {
+            struct stat st {};
+            if (::fstat(fd, &st) != 0)
+                err = errno;
+            else if (!S_ISREG(st.st_mode))
+                err = ENODEV;
+            QFile f;
+            if (!err && f.open(fd, QIODevice::ReadOnly)) {
+                bytes = f.readAll();
+                if (f.error() != QFileDevice::NoError)
+                    err = EIO;
+                f.close(); // the descriptor is closed below
+            }
+            ::close(fd);
+        }
+        if (err) {
+            m_sessionsFault << QStringLiteral("Brevsend cannot read %1, its note of the Session rows of earlier runs "
+                                              "that it could not record when they ended: %2\r\n\r\nSending goes on, "
+                                              "and those runs are recorded once the note can be read.")
+                                   .arg(QDir::toNativeSeparators(path), sessionsFault(path, err));
+            continue;
+        }
+        QStringList lines = QString::fromUtf8(bytes).split(QStringLiteral("\r\n"));
+        lines.removeLast(); // what follows the last line end: nothing, or a line cut short
+        for (const QString &line : std::as_const(lines)) {
+            const QStringList fields = line.split(QLatin1Char('\t'));
+            bool issueOk = false, successfulOk = false, failureOk = false;
+            const qint32 issueID = fields.value(0).toInt(&issueOk);
+            const QDateTime start = QDateTime::fromString(fields.value(1), kSessionTime);
+            const QDateTime end = QDateTime::fromString(fields.value(2), kSessionTime);
+            const qint32 successful = fields.value(3).toInt(&successfulOk);
+            const qint32 failure = fields.value(4).toInt(&failureOk);
+            if (fields.size() == 5 && issueOk && issueID > 0 && start.isValid() && end.isValid() && successfulOk
+                && failureOk)
+                m_data.addSessionUnlessRecorded(issueID, start, end, successful, failure);
+        }
+        StopPoint::reach("sender-sessions-recorded"); // the rows are written; their note is still there
+        try {
+            WriteFailure::removeFile(path);
+        } catch (const std::exception &e) {
+            // Its rows are recorded and are never recorded twice: the note only waits.
+            m_sessionsFault << QStringLiteral("Brevsend has recorded the Session rows noted in %1, but cannot remove the "
+                                              "note: %2\r\n\r\nSending goes on; the rows are not recorded twice.")
+                                   .arg(QDir::toNativeSeparators(path), ErrorTrap::describe(e).description);
+        }
     }
-    StopPoint::reach("sender-sessions-recorded"); // the rows are written; their note is still there
-    WriteFailure::removeFile(path);
 }
 
 void clsBrevsend::addError(const QString &line)

@@ -4,6 +4,7 @@
 #include "shared/settings/clsHandOverLock.h"
 #include "shared/settings/modHandOver.h"
 #include "shared/settings/modLockFiles.h"
+#include "shared/settings/modSenderJobs.h"
 
 #include <QLockFile>
 
@@ -21,7 +22,7 @@ std::unique_ptr<QLockFile> &held()
 
 QString lockPath()
 {
-    return modHandOver::folder() + QStringLiteral("sender.lock");
+    return modSenderJobs::claimPath();
 }
 
 bool claim()

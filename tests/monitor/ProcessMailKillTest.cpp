@@ -10,6 +10,7 @@
 #include "support/SmallDisk.h"
 #include "support/TestEnvironment.h"
 #include "support/TryCheck.h"
+#include "support/UserCopies.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -192,12 +193,12 @@ protected:
     }
 
     // What a staged job leaves in the hand-over folder, whole or under a temporary name.
+    // The user's own copies aside.
     static std::string stagedFiles()
     {
-        return QDir(modHandOver::folder())
-            .entryList({QStringLiteral("confirm*")}, QDir::Files | QDir::Hidden)
-            .join(u' ')
-            .toStdString();
+        QStringList staged = QDir(modHandOver::folder()).entryList({QStringLiteral("confirm*")}, QDir::Files | QDir::Hidden);
+        staged.removeIf(UserCopies::isOne);
+        return staged.join(u' ').toStdString();
     }
 
     SmtpServer smtp;
@@ -245,6 +246,8 @@ TEST_P(ProcessMailKilled, TheNextRunDoesEachReplyOnce)
     startMonitor(first, QString::fromLatin1(GetParam()));
     ASSERT_TRUE(ProcessStop::waitForStop(first)) << "stopped at " << GetParam();
     ProcessStop::killNow(first);
+    // Files of the user's named as temporaries are, which the run takes nothing of.
+    UserCopies::place(modHandOver::folder());
 
     startMonitor(second, QString());
     ASSERT_TRUE(second.waitForFinished(120000));
@@ -255,6 +258,7 @@ TEST_P(ProcessMailKilled, TheNextRunDoesEachReplyOnce)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM ConfirmationJob")), 0);
     EXPECT_TRUE(modHandOver::stagedJobs().isEmpty());
     EXPECT_EQ(stagedFiles(), "") << "nothing staged is left, under any name";
+    EXPECT_EQ(UserCopies::changed(modHandOver::folder()).join(u'\n').toStdString(), "") << "the user's own files stay";
     EXPECT_TRUE(texts.isEmpty()) << texts.join(u'\n').toStdString();
     EXPECT_EQ(TestEnvironment::readFile(TestEnvironment::home() + QStringLiteral("boxes.txt")), QByteArray());
 }

@@ -5,9 +5,11 @@
 
 #include "support/SmallDisk.h"
 #include "support/TestEnvironment.h"
+#include "support/UserCopies.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -77,4 +79,29 @@ TEST(WholeFile, PutInPlaceOnlyWhenEveryByteWasWritten)
     } catch (const BvnError &e) {
         EXPECT_EQ(e.description(), QStringLiteral("%1 could not be written: No such file or directory.").arg(nowhere));
     }
+}
+
+// What a write under way has under its temporary name is found as the leftover of that file's
+// write; the user's own files beside it, named as temporaries are, are not, nor the file itself.
+TEST(WholeFile, OnlyAWritesOwnTemporaryIsFoundAsItsLeftover)
+{
+    const QString folder = TestEnvironment::home() + QStringLiteral("hand-over/");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    UserCopies::place(folder);
+    for (const char *name : {"default.pub", "publish.dat", "params.txt", "confirm7.pub", "sending.pos", "~import.txt"}) {
+        SCOPED_TRACE(name);
+        const QString path = folder + QLatin1String(name);
+        WholeFile::save(path, "in place");
+        WholeFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("under way");
+        ASSERT_TRUE(file.flush());
+        const QStringList found = WholeFile::leftBehind(path);
+        ASSERT_EQ(found.size(), 1) << found.join(u' ').toStdString();
+        EXPECT_EQ(TestEnvironment::readFile(found[0]), QByteArray("under way"));
+        EXPECT_EQ(WholeFile::writtenAs(QFileInfo(found[0]).fileName()), QLatin1String(name));
+        file.cancel();
+        EXPECT_TRUE(WholeFile::leftBehind(path).isEmpty());
+    }
+    EXPECT_EQ(UserCopies::changed(folder), QStringList());
 }

@@ -379,6 +379,98 @@ TEST_F(BrevsendProgram, ARunStoppedAsItsSessionRowWaitsIsRecordedByTheNextStartO
     }
 }
 
+// The same stopped run, with the note of Session rows (sessions.txt) made something the sender
+// cannot write as it waits: a folder in its place, or a file of another user's. The row goes into a second note and
+// email_errors.dat names the first and why; the next start records the row once and sends the
+// mailing, held up by nothing, and its box names the note it cannot read and what to do.
+TEST_F(BrevsendProgram, ARunStoppedAsItsSessionRowWaitsKeepsItThoughTheNoteCannotBeWritten)
+{
+    SmtpServer server;
+    ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+    const ClosedPort closed;
+    const QStringList members = kMembers.mid(0, 3);
+    for (const QString &m : members)
+        addMember(1, m);
+    const QString note = modHandOver::folder() + "sessions.txt";
+    struct Case {
+        const char *why;
+        bool folder;    // a folder in its place; else a file of the root's, the sender an ordinary user
+        QString fault;  // why, and what to do, as the report and the box say
+    };
+    const Case cases[] = {
+        {"a folder in its place", true,
+         "something other than a file is in its place. Move it out of " + QDir::toNativeSeparators(modHandOver::folder())},
+        {"a file of another user's", false, "your user is not allowed to read and write it. Give your user that right "
+                                            "to sessions.txt"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        if (!c.folder && ::geteuid() != 0) {
+            std::printf("skipped: %s needs root to start the sender as a user the file holds back\n", c.why);
+            continue;
+        }
+        clearHandOverFolder();
+        db.exec("DELETE FROM [IssueMember]");
+        db.exec("DELETE FROM [Session]");
+        setList(closed.port());
+        writeJob(job, lines(7, members));
+        const qsizetype before = server.messages().size();
+        // The home given to the ordinary user before each start, the note staying the root's own.
+        auto giveHomeAway = [&] {
+            if (c.folder)
+                return;
+            startAsOrdinaryUser();
+            if (QFile::exists(note))
+                ASSERT_EQ(::lchown(QFile::encodeName(note).constData(), 0, 0), 0);
+        };
+        ASSERT_NO_FATAL_FAILURE(giveHomeAway());
+
+        {
+            DatabaseHolder holder(dataFolder() + "bvn.mdb");
+            QProcess p;
+            start(p, QString(), "database-waiting");
+            ASSERT_TRUE(ProcessStop::waitForStop(p)) << "the closing step waits for the database";
+            if (c.folder) {
+                ASSERT_TRUE(QDir().mkpath(note));
+            } else {
+                QFile f(note); // the root's own
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                f.close();
+                ASSERT_TRUE(QFile::setPermissions(note, QFile::ReadOwner | QFile::WriteOwner));
+            }
+            ::kill(pid_t(p.processId()), SIGTERM);
+            ProcessStop::resume(p);
+            ASSERT_TRUE(p.waitForFinished(60000));
+            EXPECT_TRUE(holder.holds());
+            const QStringList shown = boxes();
+            ASSERT_EQ(shown.size(), 1) << shown.join('\n').toStdString();
+            EXPECT_TRUE(shown[0].contains("Brevsend cannot connect to the mail server")) << shown[0].toStdString();
+        }
+        const QString report = QString::fromUtf8(TestEnvironment::readFile(dataFolder() + "email_errors.dat"));
+        EXPECT_TRUE(report.contains("The Session row of this run of issue 7 (")) << report.toStdString();
+        EXPECT_TRUE(report.contains(" 0 sent, 3 not sent) is kept in sessions2.txt for the next start, as "
+                                    + QDir::toNativeSeparators(note) + " could not be written: " + c.fault))
+            << report.toStdString();
+        EXPECT_TRUE(sessions().isEmpty()) << "given up with the wait";
+
+        setList(server.port());
+        ASSERT_NO_FATAL_FAILURE(giveHomeAway());
+        const QStringList shown = runToTheEnd();
+        ASSERT_EQ(shown.size(), 1) << shown.join('\n').toStdString();
+        EXPECT_TRUE(shown[0].startsWith("Session Records\tBrevsend cannot read " + QDir::toNativeSeparators(note)))
+            << shown[0].toStdString();
+        EXPECT_TRUE(shown[0].contains(c.fault)) << shown[0].toStdString();
+        EXPECT_EQ(sorted(recipientsOf(server.messages().mid(before))), sorted(members)) << "each member once";
+        EXPECT_EQ(sessions(), QStringList({"7 0 3", "7 3 0"})) << "the stopped run's row once, and the next run's";
+        EXPECT_FALSE(QFile::exists(modHandOver::folder() + "sessions2.txt")) << "its rows are recorded";
+        EXPECT_FALSE(clsSenderJob::waiting());
+        if (c.folder)
+            ASSERT_TRUE(QDir().rmdir(note));
+        else
+            ASSERT_TRUE(QFile::remove(note));
+    }
+}
+
 // What the child running the sender's window is given: the home of the test that started it, and
 // how the stop comes ("button": the window's Stop; "close": the window closed).
 const char *const kChildHome = "BVN_SENDER_STOP_HOME";

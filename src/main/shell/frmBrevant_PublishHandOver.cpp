@@ -150,12 +150,12 @@ bool handOverJob(QWidget *owner, const modHandOver::JobDescription &job, std::sh
             }
             recipients.reset(); // handed over
             // Read before the sender can take this job under a name of its own; each with why
-            // the sender keeps it, as it recorded when it did.
-            for (int n : modSenderJobs::numbers())
+            // the sender keeps it, a job that has lost its recipients file among them.
+            for (int n : modSenderJobs::jobNumbers())
                 ahead += QStringLiteral("\r\n\r\n")
                          + describeJob(modSenderJobs::summarize(modSenderJobs::path(n, QStringLiteral("pub")),
                                                                 modSenderJobs::path(n, QStringLiteral("dat")), n))
-                         + QStringLiteral("\r\n") + modSenderJobs::keptText(modSenderJobs::note(n));
+                         + QStringLiteral("\r\n") + modSenderJobs::heldText(n);
         }
         return true;
     }

@@ -5,6 +5,7 @@
 #include "platform/WriteFailure.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace modHandOver {
@@ -41,10 +42,10 @@ bool writtenBy(const QString &name, Writer writer)
 QStringList leftBehind(Writer writer)
 {
     QStringList found;
-    for (const QString &name : QDir(folder()).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        const QString written = WholeFile::writtenAs(name);
-        if (!written.isEmpty() && writtenBy(written, writer))
-            found << folder() + name;
+    // Only what a write of ours left: a file the user keeps there under a name like it stays.
+    for (const QFileInfo &entry : QDir(folder()).entryInfoList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (WholeFile::isLeftBehind(entry) && writtenBy(WholeFile::writtenAs(entry.fileName()), writer))
+            found << folder() + entry.fileName();
     }
     return found;
 }

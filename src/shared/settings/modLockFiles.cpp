@@ -5,14 +5,17 @@
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
 #include <QSysInfo>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 
 namespace modLockFiles {
@@ -54,6 +57,21 @@ bool removeUnreadable(const QString &path, qint64 staleMs)
     }
     ::close(fd);
     return removed;
+}
+
+bool isHeld(const QString &path)
+{
+    qint64 pid = 0;
+    QString host;
+    QString program;
+    if (!QLockFile(path).getLockInfo(&pid, &host, &program) || pid <= 0 || !holderReadable(path))
+        return false;
+    if (::kill(pid_t(pid), 0) != 0 && errno != EPERM)
+        return false;
+    // The process of that number is the holder, not one that got its number after the holder ended
+    // (QLockFile tells them apart the same way).
+    const QString running = QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget();
+    return program.isEmpty() || running.isEmpty() || QFileInfo(running).fileName().startsWith(program);
 }
 
 bool tryLock(QLockFile &lock, int timeoutMs)

@@ -23,6 +23,12 @@ inline constexpr int UnreadableStaleMs = 5000;
 // that far ahead). True when it was removed.
 bool removeUnreadable(const QString &path, qint64 staleMs = UnreadableStaleMs);
 
+// Whether a running program holds the lock file at `path`: the holder it names runs on this
+// machine, as the program it names. False when there is none, or only one its holder left when it
+// ended. The file is only read, never locked: a program taking it over meanwhile is never kept
+// from it.
+bool isHeld(const QString &path);
+
 // QLockFile::tryLock that also takes over a file left without a readable holder, looking again
 // while it waits. A timeout of 0 tries once. False when another holder keeps the lock; a lock
 // file that cannot be made (a full disk, a folder that refuses it) is nobody's lock, and waiting

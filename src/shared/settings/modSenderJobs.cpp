@@ -2,10 +2,12 @@
 
 #include "shared/settings/Db.h"
 #include "shared/settings/modHandOver.h"
+#include "shared/settings/modLockFiles.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlRecord>
 
@@ -45,6 +47,26 @@ const QList<QPair<KeptFor, QString>> &keptNames()
                                                       {KeptFor::Content, QStringLiteral("content")},
                                                       {KeptFor::File, QStringLiteral("file")}};
     return names;
+}
+
+// Why the sender keeps a job, naming what it named when it kept it; empty when it recorded no reason.
+QString keptText(const Note &note)
+{
+    const QString detail = note.keptDetail.trimmed();
+    switch (note.kept) {
+    case KeptFor::Server:
+        return detail.isEmpty() ? QStringLiteral("Kept: its mail server could not be reached.")
+                                : QStringLiteral("Kept: its mail server %1 could not be reached.").arg(detail);
+    case KeptFor::Content:
+        return detail.isEmpty() ? QStringLiteral("Kept: its content (a page, a text or an attachment) cannot be read.")
+                                : QStringLiteral("Kept: its content cannot be read: %1.").arg(detail);
+    case KeptFor::File:
+        return detail.isEmpty() ? QStringLiteral("Kept: a file of the mailing is lost or damaged.")
+                                : QStringLiteral("Kept: %1.").arg(detail);
+    case KeptFor::Nothing:
+        break;
+    }
+    return QString();
 }
 
 QString oneLine(QString value)
@@ -238,23 +260,42 @@ Summary summarize(const QString &pub, const QString &dat, int number)
     return s;
 }
 
-QString keptText(const Note &note)
+QString heldText(int number)
 {
-    const QString detail = note.keptDetail.trimmed();
-    switch (note.kept) {
-    case KeptFor::Server:
-        return detail.isEmpty() ? QStringLiteral("Kept: its mail server could not be reached.")
-                                : QStringLiteral("Kept: its mail server %1 could not be reached.").arg(detail);
-    case KeptFor::Content:
-        return detail.isEmpty() ? QStringLiteral("Kept: its content (a page, a text or an attachment) cannot be read.")
-                                : QStringLiteral("Kept: its content cannot be read: %1.").arg(detail);
-    case KeptFor::File:
-        return detail.isEmpty() ? QStringLiteral("Kept: a file of the mailing is lost or damaged.")
-                                : QStringLiteral("Kept: %1.").arg(detail);
-    case KeptFor::Nothing:
-        break;
-    }
-    return QStringLiteral("Not kept for a fault: Brevsend is sending it now, or goes on with it the next time it starts.");
+    // A job without its recipients file is told by what it has lost whatever was recorded before,
+    // as the sender finds it: the description too when that is gone (with its recipients it may
+    // still be under the name it was handed over in, which the sender looks for).
+    const QString dat = path(number, QStringLiteral("dat"));
+    const QString pub = path(number, QStringLiteral("pub"));
+    if (!QFile::exists(dat))
+        return QStringLiteral("Kept: %1.").arg(missingText(number, QFile::exists(pub) ? QStringList{dat}
+                                                                                        : QStringList{pub, dat}));
+    if (const QString kept = keptText(note(number)); !kept.isEmpty())
+        return kept;
+    // Nothing recorded why: a sender that runs has taken it up (a take takes the reason out), and
+    // it goes out before the mailing now handed over.
+    if (modLockFiles::isHeld(claimPath()))
+        return QStringLiteral("Not kept for a fault: Brevsend is sending it now.");
+    return QStringLiteral("Kept for a reason not known: Brevsend recorded none (it was stopped while it sent this "
+                          "mailing, or an earlier version of it kept it). It is tried again the next time Brevsend "
+                          "starts.");
+}
+
+QString missingText(int number, const QStringList &missing)
+{
+    QStringList what;
+    for (const QString &file : missing)
+        what << (file == path(number, QStringLiteral("dat")) || file == modHandOver::publishDatPath()
+                     ? QStringLiteral("its recipients file, %1,")
+                     : QStringLiteral("its description, %1,"))
+                    .arg(QFileInfo(file).fileName());
+    return QStringLiteral("%1 %2 missing")
+        .arg(what.join(QStringLiteral(" and ")), what.size() > 1 ? QStringLiteral("are") : QStringLiteral("is"));
+}
+
+QString claimPath()
+{
+    return modHandOver::folder() + QStringLiteral("sender.lock");
 }
 
 void nameFromRecords(Summary &job, const Db &db)

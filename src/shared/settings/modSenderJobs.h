@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class Db;
 
@@ -115,9 +116,19 @@ qint32 membersIn(const QByteArray &recipients, qint32 from = 0);
 // when number is a job held here; pass 0 for a job handed over). Files that cannot be read give
 // what could be read; of a job held, what its position note names stands in for them.
 Summary summarize(const QString &pub, const QString &dat, int number = 0);
-// What the main program tells of a job the sender holds: why it is kept, naming what the sender
-// named, or that it is being sent or goes on at the sender's next start.
-QString keptText(const Note &note);
+// What the main program tells of job `number` as its files and the sender stand now: a file it
+// has lost, as the sender names it (missingText); the reason the sender recorded when it kept it;
+// that the sender is sending it, when one holds its claim (claimPath) and recorded no reason; else
+// that the reason is not known (a run that was stopped or killed, or an earlier version's sender,
+// which recorded none).
+QString heldText(int number);
+// The files of job `number` among `missing` (its description, its recipients file) that it has
+// lost, named as the sender and the main program tell them: "its recipients file, sending2.dat,
+// is missing".
+QString missingText(int number, const QStringList &missing);
+
+// The lock file the sender that works on the hand-over folder holds (modSenderInstance).
+QString claimPath();
 
 // A mailing that only its recipients name (its issue, no title or subject) named as the main
 // database records it: the issue's subject and publication, and the list of its first member.

@@ -9,11 +9,13 @@
 #include "main/members/modMemberImport.h"
 #include "main/templates/clsPreview.h"
 #include "platform/StopPoint.h"
+#include "platform/WholeFile.h"
 #include "platform/net/MailMessage.h"
 #include "shared/settings/clsHandOverLock.h"
 #include "shared/settings/modBrevant_Folders.h"
 #include "support/ChildTest.h"
 #include "support/ProcessStop.h"
+#include "support/UserCopies.h"
 
 #include <QDir>
 #include <QProcess>
@@ -226,7 +228,8 @@ TEST_F(HandOverKill, WhateverMomentItIsKilledAtEachMemberGetsTheIssueTheRecordsN
 //
 // Every file written whole into the hand-over folder, each written by the program that writes it
 // and killed inside that write: the next start of the program that may take its temporary away
-// does, and everything in place stays, a mailing waiting whole among it.
+// does, and everything in place stays, a mailing waiting whole among it, and the user's own files
+// named like temporaries.
 
 namespace {
 
@@ -275,19 +278,18 @@ const KilledWrite kKilledWrites[] = {
      "sending.dat sending.dat.XXXXXX sending.pos sending.pub", ""},
 };
 
-// The files of the hand-over folder, temporary names as NAME.XXXXXX, the locks and the sender's
-// own records of a run (its journal and report) aside, in order.
+// The files of the hand-over folder, temporary names as NAME.XXXXXX, the locks, the sender's
+// own records of a run (its journal and report) and the user's own copies aside, in order.
 QString handOverFiles()
 {
-    static const QRegularExpression temporary(QStringLiteral("^(.+)\\.[A-Za-z0-9]{6}$"));
     static const QStringList records{QStringLiteral("sending.jnl"), QStringLiteral("email_errors.txt")};
     QStringList names;
     for (QString name : QDir(modHandOver::folder()).entryList(QDir::Files | QDir::Hidden | QDir::System)) {
-        if (name.endsWith(QLatin1String(".lock")) || records.contains(name))
+        if (name.endsWith(QLatin1String(".lock")) || records.contains(name) || UserCopies::isOne(name))
             continue;
-        const QRegularExpressionMatch m = temporary.match(name);
-        if (m.hasMatch() && m.captured(1).contains(QLatin1Char('.')))
-            name = m.captured(1) + QStringLiteral(".XXXXXX");
+        const QString written = WholeFile::writtenAs(name);
+        if (!written.isEmpty())
+            name = written + QStringLiteral(".XXXXXX");
         names << name;
     }
     names.sort();
@@ -362,6 +364,8 @@ TEST_P(HandOverLeftovers, TheNextStartTakesAwayWhatAKillInsideTheWriteLeft)
     ASSERT_TRUE(temporaryThere(QLatin1String(c.file))) << handOverFiles().toStdString();
     ProcessStop::killNow(writer);
     EXPECT_EQ(handOverFiles().toStdString(), c.left);
+    // Files of the user's named as temporaries are, which no start takes away.
+    UserCopies::place(modHandOver::folder());
 
     w = start();
     if (c.how == KilledWrite::Sends) {
@@ -382,6 +386,7 @@ TEST_P(HandOverLeftovers, TheNextStartTakesAwayWhatAKillInsideTheWriteLeft)
         EXPECT_EQ(readFile(modHandOver::publishDatPath()), waitingDat) << "the waiting mailing's recipients";
     }
     EXPECT_EQ(handOverFiles().toStdString(), c.kept);
+    EXPECT_EQ(UserCopies::changed(modHandOver::folder()), QStringList());
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, HandOverLeftovers, ::testing::ValuesIn(kKilledWrites),

@@ -35,10 +35,12 @@ protected:
         QDir().mkpath(modHandOver::folder());
     }
 
-    // Another issue's mailing of the list, to three members, with its files at the paths given.
-    void writeOther(const QString &pub, const QString &dat)
+    // Another issue's mailing of the list, to three members, with its files at the paths given;
+    // its text at `text`, for a sender that sends it.
+    void writeOther(const QString &pub, const QString &dat, const QString &text = QString())
     {
         modHandOver::JobDescription other;
+        other.text = text;
         other.publicationTitle = QStringLiteral("Other News");
         other.mailingListID = list;
         other.publicationID = publication;
@@ -214,31 +216,101 @@ TEST(WaitingMailingChild, ProcessMail)
     settings.ProcessMail();
 }
 
-// Mailings the sender holds (one being sent, or kept because their server could not be reached)
-// are no reason to ask: this one is handed over, and the user learns what goes out before it.
+// Mailings the sender holds are no reason to ask: this one is handed over, and the user learns
+// what goes out before it and why each waits, as the files and the sender stand. Where nothing
+// recorded why (an earlier version's sender kept it, or a run was stopped) the reason is not
+// known, unless a sender holds its claim on the folder: then it is being sent. A mailing that has
+// lost its recipients file is told by that, whatever its note says.
 TEST_F(WaitingMailing, MailingsTheSenderHoldsAreNamedAfterTheHandOver)
 {
-    writeOther(modSenderJobs::path(1, QStringLiteral("pub")), modSenderJobs::path(1, QStringLiteral("dat")));
-    const QByteArray held = readFile(modSenderJobs::path(1, QStringLiteral("dat")));
-    expectSummary(QStringLiteral("You've selected 2 members"), 0);
-    expect(QStringLiteral("Your mailing is handed over to Brevsend. It goes out after these mailings"), MessageBox::OK);
-    w->PublishIt(false);
-    const QString text = box(QStringLiteral("Mailings Waiting"));
-    expectNamesTheOther(text);
-    // The sender recorded no reason to keep it: one a run has, or had when it ended.
-    EXPECT_TRUE(text.contains(QStringLiteral("Not kept for a fault: Brevsend is sending it now, or goes on with it the "
-                                             "next time it starts.")))
-        << text.toStdString();
-    EXPECT_EQ(recipients(), (QStringList{"ann@example.org", "bob@example.org"}));
-    EXPECT_EQ(senderStarts(1), 1);
-    EXPECT_FALSE(unsent(issue));
-    EXPECT_EQ(readFile(modSenderJobs::path(1, QStringLiteral("dat"))), held);
+    const QString notKnown = QStringLiteral("Kept for a reason not known: Brevsend recorded none (it was stopped while it "
+                                            "sent this mailing, or an earlier version of it kept it). It is tried "
+                                            "again the next time Brevsend starts.");
+    struct Case {
+        const char *why;
+        bool note;       // a note of the job as an earlier version wrote it: no reason keys
+        bool datLost;    // its recipients file is gone since
+        enum { None, Sending, Killed } sender; // the real Brevsend took it and sends it, or was killed so
+        QString reason;  // the last line of the mailing in the box
+    };
+    const Case cases[] = {
+        {"no note of the sender's, and no sender runs", false, false, Case::None, notKnown},
+        {"an earlier version's note, and no sender runs", true, false, Case::None, notKnown},
+        {"an earlier version's note, its recipients file lost since", true, true, Case::None,
+         QStringLiteral("Kept: its recipients file, sending.dat, is missing.")},
+        {"the real Brevsend holds its claim and is sending it", false, false, Case::Sending,
+         QStringLiteral("Not kept for a fault: Brevsend is sending it now.")},
+        {"the real Brevsend was killed as it sent it: its claim names a sender that has ended", false, false,
+         Case::Killed, notKnown},
+    };
+    const QString pub = modSenderJobs::path(1, QStringLiteral("pub"));
+    const QString dat = modSenderJobs::path(1, QStringLiteral("dat"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.why);
+        seen.clear();
+        QFile::remove(startsPath());
+        for (const QString &f : QDir(modHandOver::folder()).entryList(QDir::Files | QDir::Hidden))
+            QFile::remove(modHandOver::folder() + f);
+        db().exec(QStringLiteral("UPDATE Issue SET Unsent = -1 WHERE IssueID = ?"), {issue});
+
+        QProcess sender;
+        if (c.sender != Case::None) {
+            const QString text = TestEnvironment::home() + QStringLiteral("autumn.txt");
+            QFile f(text);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("Autumn news");
+            f.close();
+            writeOther(modHandOver::defaultPubPath(), modHandOver::publishDatPath(), text);
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+            env.insert(QStringLiteral("BREVANT_BOX_LOG"), TestEnvironment::home() + QStringLiteral("sender-boxes.txt"));
+            env.insert(ProcessStop::variable(), QStringLiteral("sender-message-taken"));
+            sender.setProcessEnvironment(env);
+            sender.start(QCoreApplication::applicationDirPath() + QStringLiteral("/Brevsend"), {});
+            ASSERT_TRUE(sender.waitForStarted());
+            ASSERT_TRUE(ProcessStop::waitForStop(sender))
+                << "the sender sends the mailing it took: "
+                << readFile(TestEnvironment::home() + QStringLiteral("sender-boxes.txt")).toStdString();
+            if (c.sender == Case::Killed)
+                ProcessStop::killNow(sender);
+        } else {
+            writeOther(pub, dat);
+        }
+        if (c.note) {
+            modSenderJobs::Note note;
+            note.size = QFileInfo(dat).size();
+            note.left = 3;
+            note.job = QStringLiteral("1 0123456789abcdef");
+            note.description = modSenderJobs::descriptionDigest(readFile(pub));
+            note.mailing = modSenderJobs::summarize(pub, QString());
+            QFile pos(modSenderJobs::path(1, QStringLiteral("pos")));
+            ASSERT_TRUE(pos.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            pos.write(modSenderJobs::noteBytes(note));
+        }
+        if (c.datLost)
+            ASSERT_TRUE(QFile::remove(dat));
+        const QByteArray held = readFile(dat);
+
+        expectSummary(QStringLiteral("You've selected 2 members"), 0);
+        expect(QStringLiteral("Your mailing is handed over to Brevsend. It goes out after these mailings"), MessageBox::OK);
+        w->PublishIt(false);
+        const QStringList told = box(QStringLiteral("Mailings Waiting")).split(QStringLiteral("\r\n\r\n")).mid(1);
+        ASSERT_EQ(told.size(), 1) << told.join(QStringLiteral("\n--\n")).toStdString();
+        expectNamesTheOther(told[0]);
+        EXPECT_TRUE(told[0].endsWith(QStringLiteral("\r\n") + c.reason)) << told[0].toStdString();
+        EXPECT_EQ(recipients(), (QStringList{"ann@example.org", "bob@example.org"}));
+        EXPECT_EQ(senderStarts(1), 1);
+        EXPECT_FALSE(unsent(issue));
+        EXPECT_EQ(readFile(dat), held);
+        if (c.sender == Case::Sending)
+            ProcessStop::killNow(sender);
+    }
 }
 
 // Each mailing the real Brevsend keeps is named with the reason it recorded when it kept it: its
-// mail server, its content, a file of it lost. Three mailings of the list are handed over while
-// its server cannot be reached, and kept; then the second loses its text and the third its
-// description, and a start of the sender tells both.
+// mail server, its content, a file of it lost. Four mailings of the list are handed over while
+// its server cannot be reached, and kept; then the second loses its text, the third its
+// description and the fourth its recipients file, and a start of the sender tells each.
 TEST_F(WaitingMailing, EachMailingTheSenderKeepsIsNamedWithWhyItIsKept)
 {
     const ClosedPort closed;
@@ -277,6 +349,8 @@ TEST_F(WaitingMailing, EachMailingTheSenderKeepsIsNamedWithWhyItIsKept)
          QStringLiteral("Kept: its content cannot be read: %1 (it is missing).").arg(QDir::toNativeSeparators(textOf(98)))},
         {"its description is lost", 99, QStringLiteral("Winter"),
          QStringLiteral("Kept: its description, sending3.pub, is missing.")},
+        {"its recipients file is lost", 96, QStringLiteral("Midwinter"),
+         QStringLiteral("Kept: its recipients file, sending4.dat, is missing.")},
     };
     QDir().mkpath(dataFolder() + QStringLiteral("/Preview"));
     int kept = 0;
@@ -299,18 +373,19 @@ TEST_F(WaitingMailing, EachMailingTheSenderKeepsIsNamedWithWhyItIsKept)
         modHandOver::writeDefaultPub(job);
         runSender(++kept); // every mailing held is kept for its server, each told in its box
     }
-    ASSERT_EQ(modSenderJobs::numbers(), (QList<int>{1, 2, 3}));
+    ASSERT_EQ(modSenderJobs::numbers(), (QList<int>{1, 2, 3, 4}));
     ASSERT_TRUE(QFile::remove(textOf(98)));
     ASSERT_TRUE(QFile::remove(modSenderJobs::path(3, QStringLiteral("pub"))));
-    runSender(3);
+    ASSERT_TRUE(QFile::remove(modSenderJobs::path(4, QStringLiteral("dat"))));
+    runSender(4);
 
     useServer(smtp); // the list's own account, for the pre-flight check of this mailing
     expectSummary(QStringLiteral("You've selected 2 members"), 0);
     expect(QStringLiteral("Your mailing is handed over to Brevsend. It goes out after these mailings"), MessageBox::OK);
     w->PublishIt(false);
     const QStringList told = box(QStringLiteral("Mailings Waiting")).split(QStringLiteral("\r\n\r\n")).mid(1);
-    ASSERT_EQ(told.size(), 3) << told.join(QStringLiteral("\n--\n")).toStdString();
-    for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(told.size(), 4) << told.join(QStringLiteral("\n--\n")).toStdString();
+    for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(cases[i].why);
         EXPECT_TRUE(told[i].contains(QStringLiteral("Issue: ") + cases[i].subject)) << told[i].toStdString();
         EXPECT_TRUE(told[i].endsWith(cases[i].reason)) << told[i].toStdString();
