@@ -420,8 +420,9 @@ TEST_F(BrevsendProgram, ARunStoppedAsItsSessionRowWaitsKeepsItThoughTheNoteCanno
             if (c.folder)
                 return;
             startAsOrdinaryUser();
-            if (QFile::exists(note))
+            if (QFile::exists(note)) {
                 ASSERT_EQ(::lchown(QFile::encodeName(note).constData(), 0, 0), 0);
+            }
         };
         ASSERT_NO_FATAL_FAILURE(giveHomeAway());
 

@@ -287,8 +287,9 @@ TEST_F(WaitingMailing, MailingsTheSenderHoldsAreNamedAfterTheHandOver)
             ASSERT_TRUE(pos.open(QIODevice::WriteOnly | QIODevice::Truncate));
             pos.write(modSenderJobs::noteBytes(note));
         }
-        if (c.datLost)
+        if (c.datLost) {
             ASSERT_TRUE(QFile::remove(dat));
+        }
         const QByteArray held = readFile(dat);
 
         expectSummary(QStringLiteral("You've selected 2 members"), 0);
