@@ -47,6 +47,9 @@ public:
     bool commit();
     // Drops the pending row's changes: a new row empties, a stored row gets its values back.
     void abandon();
+    // What the grid asks for when Esc leaves the cell being typed in: the row being typed is
+    // dropped, as Esc on the grid itself drops it, so that one Esc is enough.
+    void revert() override { abandon(); }
     bool hasPending() const { return m_pendingRow >= 0; }
     int pendingRow() const { return m_pendingRow; }
 

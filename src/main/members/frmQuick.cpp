@@ -137,6 +137,26 @@ private:
 
 namespace {
 
+// A click on the cell already selected opens its editor at once. The grid's own way waits out a
+// double click first, and the keys typed meanwhile went to the grid's search instead of the
+// cell, so that an address typed straight after the click lost its first characters. A double
+// click has nothing else to do here: its second click lands in the open editor.
+class QuickGrid : public QTableView
+{
+public:
+    using QTableView::QTableView;
+
+protected:
+    bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override
+    {
+        if (trigger != SelectedClicked)
+            return QTableView::edit(index, trigger, event);
+        // The wait also held back bringing a cell half out of sight into view.
+        scrollTo(index);
+        return QTableView::edit(index, DoubleClicked, event);
+    }
+};
+
 QWidget *place(QWidget *w, int left, int top, int width, int height)
 {
     w->setGeometry(Twips::toPixelsX(left), Twips::toPixelsY(top), Twips::toPixelsX(width), Twips::toPixelsY(height));
@@ -157,7 +177,7 @@ frmQuick::frmQuick(QWidget *parent)
     chkEditMembers = new QCheckBox(QStringLiteral("&Edit existing members"), this);
     chkEditMembers->setObjectName(QStringLiteral("chkEditMembers"));
     place(chkEditMembers, 75, 150, 1815, 240);
-    m_grid = new QTableView(this);
+    m_grid = new QuickGrid(this);
     m_grid->setObjectName(QStringLiteral("ssgQuick"));
     place(m_grid, 0, 450, 9975, 4515);
     chkAddToGroup = new QCheckBox(QStringLiteral("Add new &members to this group"), this);

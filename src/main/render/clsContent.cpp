@@ -70,7 +70,7 @@ bool containsNoCase(const QString &text, const QString &what)
 void setFlags(clsContent &c, const QString &text)
 {
     c.HasContentArea = containsNoCase(text, QStringLiteral("[bvn_contentarea"));
-    c.IsCustomTemplate = !containsNoCase(text, QStringLiteral("<!-- bvn_templatewizard"));
+    c.IsCustomTemplate = !modTemplateTags::IsWizardTemplate(text);
     c.HasSubtitle = containsNoCase(text, QStringLiteral("[bvn_issuesubtitle]"));
 }
 
@@ -162,6 +162,11 @@ bool IsPlainFileName(const QString &name)
     return true;
 }
 
+bool IsWizardTemplate(const QString &text)
+{
+    return text.contains(QStringLiteral("<!-- bvn_templatewizard"), Qt::CaseInsensitive);
+}
+
 }
 
 void clsContent::setHelpHook(std::function<void(const QString &)> hook)
@@ -179,6 +184,7 @@ void clsContent::Clear()
     m_sMachineName.clear();
     m_lCacheType = 0;
     m_lSourceType = 0;
+    m_bWarn = true;
     IssueContentID = 0;
     IssueContent_IssueID = 0;
     IssueContent_Title.clear();
@@ -361,10 +367,11 @@ bool clsContent::SaveActivityContent()
 
 // ---- The cached template check ------------------------------------------------------------
 
-void clsContent::setCacheName(const QString &cacheName)
+void clsContent::setCacheName(const QString &cacheName, bool warn)
 {
     Clear();
     m_sCacheName = cacheName;
+    m_bWarn = warn;
     VerifyCachedVersion();
 }
 
@@ -463,7 +470,7 @@ void clsContent::VerifyCachedVersion()
         }))
         return;
 
-    if (row && m_lCacheType != CacheSubtemplate && !HasContentArea) {
+    if (row && m_lCacheType != CacheSubtemplate && !HasContentArea && m_bWarn) {
         trap.run([&] {
             warnContentArea(QStringLiteral("Brevant locates special text tags when inserting your content into your "
                                            "template. One tag is critical: [bvn_contentarea]. Your template does not "

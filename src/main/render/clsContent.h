@@ -50,8 +50,10 @@ public:
     bool IsCustomTemplate = false;
     bool HasSubtitle = false;
 
-    // Clears the record, keeps the copy's file name and checks it.
-    void setCacheName(const QString &cacheName);
+    // Clears the record, keeps the copy's file name and checks it. Without `warn` a copy
+    // lacking its content-area tag draws no warning (the template editor's choice of a file
+    // reads the kind of the file at once and leaves the warning to the template's preview).
+    void setCacheName(const QString &cacheName, bool warn = true);
     // Clears the record, keeps the source path and checks the copy registered for it. The
     // caller says which kind of file it means (CacheTemplate or CacheSubtemplate), since one
     // source file may be registered as both.
@@ -99,6 +101,7 @@ private:
     QString m_sMachineName;
     qint32 m_lCacheType = 0;
     qint32 m_lSourceType = 0; // the kind the caller of setSource asked for
+    bool m_bWarn = true;
 };
 
 // The upgrade of a template's older tags ("[articles]" to "[bvn_contentarea]", ...), searched
@@ -111,4 +114,7 @@ bool NeedsUpgrade(const QByteArray &text); // holds "[articles]" in any case
 QString Decode(const QByteArray &bytes);
 // A name that stays inside its folder: no '/', '\', control characters, "." or "..".
 bool IsPlainFileName(const QString &name);
+// The template's text carries the wizard's flag comment (letter case ignored): its page is
+// made from the look of the template editor. Any other template is the user's own file.
+bool IsWizardTemplate(const QString &text);
 }

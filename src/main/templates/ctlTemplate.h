@@ -25,6 +25,7 @@ class QToolButton;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
+class clsContent;
 class clsSettings;
 
 // The template editor pane: one template's name, its HTML file with the look and content areas
@@ -217,6 +218,10 @@ private:
     void LoadEditors();
     void LoadMergeFields();
     void fillContentAreas(int minimumFontNameLength);
+    // The controls and look tabs of the template's kind, as its HTML tells it: a custom
+    // template's file, editors and areas, or a wizard template's look. The look handlers go by
+    // the kind set here.
+    void showTemplateKind(const clsContent &content);
     // The frame's first control in tab order that takes the focus and whose keys the pane sees.
     QWidget *firstKeyControl(QWidget *frame) const;
     // Ctrl+Tab and Ctrl+Shift+Tab from any control of the pane, the preview's page included.

@@ -1,6 +1,7 @@
 #include "main/templates/ctlTemplate.h"
 
 #include "main/ground/MyTab.h"
+#include "main/render/clsContent.h"
 #include "main/render/PreviewBrowser.h"
 #include "main/templates/ctlTemplate_Private.h"
 #include "main/templates/modHtmlEditors.h"
@@ -300,7 +301,23 @@ void ctlTemplate::cmdOpenHTMLFile_Click()
         [&] { m_oSettings->m_sHTMLFile = afterLastSlash(cached); },
         [&] { m_oSettings->ParseContentAreas(); },
         [&] { fillContentAreas(1); },
-        [&] { WebBrowser1->Navigate(chosen); },
+        [&] {
+            // The file chosen is the template from now on: its kind is read from it at once, by
+            // the rule every preview goes by, so that a page of the user's own given to a
+            // wizard template makes it a custom one there and then, its look controls out of
+            // force and never writing over the file. The pane stays on Advanced Options, the
+            // tab the file was chosen on.
+            clsContent content;
+            content.setCacheName(m_oSettings->m_sHTMLFile, false);
+            showTemplateKind(content);
+            tabHTML->setActiveTab(tabHTML->NumberOfTabs() - 1);
+        },
+        [&] {
+            if (m_bCustomTemplate)
+                WebBrowser1->Navigate(chosen);
+            else
+                ShowHTMLTemplate();
+        },
     });
 }
 

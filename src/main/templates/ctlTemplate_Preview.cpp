@@ -273,35 +273,11 @@ void ctlTemplate::ShowHTMLTemplate()
                 browser->Navigate(PreviewBrowser::BlankPage());
             return;
         }
-        if (auto *cmd = findChild<QWidget *>(QStringLiteral("cmdHTMLContentArea")))
-            cmd->setEnabled(content.HasContentArea);
-        m_bCustomTemplate = content.IsCustomTemplate;
-        const bool custom = m_bCustomTemplate;
-        for (const char *name : {"lvwContentAreas", "cmdHTMLContentArea", "labAdvanced_0", "txtHTMLFile", "cmdOpenHTMLFile"})
-            show(name, custom);
-        const bool editors = custom && content.MachineMatch();
-        for (const char *name : {"labAdvanced_2", "cboEditors", "cmdOpenEditor"})
-            show(name, editors);
-        for (const char *name : {"Label9_1", "Label9_2", "cboFontName", "cboFontSize", "Label4", "Line1_0", "Line1_1",
-                                 "labAdvanced_1", "cboHTMLPreview", "chkHTMLSample", "cmdContent", "chkIncludeLink"})
-            show(name, !custom);
-        auto *tabs = findChild<MyTab *>(QStringLiteral("tabHTML"));
-        if (custom) {
-            if (tabs) {
-                tabs->setCaption(0, QStringLiteral("Content Area Styles"));
-                tabs->setCaption(1, QStringLiteral("Advanced Options"));
-                tabs->setNumberOfTabs(2);
-            }
+        showTemplateKind(content);
+        if (m_bCustomTemplate) {
             if (browser)
                 browser->Navigate(HTMLFilePath());
             return;
-        }
-        if (tabs) {
-            const QStringList captions = {QStringLiteral("Borders and Colors"), QStringLiteral("Pictures"),
-                                          QStringLiteral("Font Style"), QStringLiteral("Advanced Options")};
-            for (int i = 0; i < captions.size(); ++i)
-                tabs->setCaption(i, captions[i]);
-            tabs->setNumberOfTabs(4);
         }
         const QString fontName = settings.m_sFontName.isEmpty() ? QStringLiteral("Arial") : settings.m_sFontName;
         const QString text = SampleHTML(html, view ? view->currentIndex() : 0, sample ? sample->isChecked() : true, fontName);
@@ -310,6 +286,35 @@ void ctlTemplate::ShowHTMLTemplate()
         if (browser)
             browser->Navigate(file);
     });
+}
+
+void ctlTemplate::showTemplateKind(const clsContent &content)
+{
+    const auto show = [this](const char *name, bool visible) {
+        for (QWidget *w : findChildren<QWidget *>(QLatin1String(name)))
+            w->setVisible(visible);
+    };
+    if (auto *cmd = findChild<QWidget *>(QStringLiteral("cmdHTMLContentArea")))
+        cmd->setEnabled(content.HasContentArea);
+    m_bCustomTemplate = content.IsCustomTemplate;
+    const bool custom = m_bCustomTemplate;
+    for (const char *name : {"lvwContentAreas", "cmdHTMLContentArea", "labAdvanced_0", "txtHTMLFile", "cmdOpenHTMLFile"})
+        show(name, custom);
+    const bool editors = custom && content.MachineMatch();
+    for (const char *name : {"labAdvanced_2", "cboEditors", "cmdOpenEditor"})
+        show(name, editors);
+    for (const char *name : {"Label9_1", "Label9_2", "cboFontName", "cboFontSize", "Label4", "Line1_0", "Line1_1",
+                             "labAdvanced_1", "cboHTMLPreview", "chkHTMLSample", "cmdContent", "chkIncludeLink"})
+        show(name, !custom);
+    auto *tabs = findChild<MyTab *>(QStringLiteral("tabHTML"));
+    if (!tabs)
+        return;
+    const QStringList captions = custom ? QStringList{QStringLiteral("Content Area Styles"), QStringLiteral("Advanced Options")}
+                                        : QStringList{QStringLiteral("Borders and Colors"), QStringLiteral("Pictures"),
+                                                      QStringLiteral("Font Style"), QStringLiteral("Advanced Options")};
+    for (int i = 0; i < captions.size(); ++i)
+        tabs->setCaption(i, captions[i]);
+    tabs->setNumberOfTabs(int(captions.size()));
 }
 
 void ctlTemplate::ShowTextTemplate()
@@ -354,6 +359,12 @@ void ctlTemplate::BuildTemplate()
     const QString path = HTMLFilePath();
     if (path.isEmpty())
         return;
+    // Only a page that is still the wizard's is made again from the look (or one that is gone):
+    // a file of the user's own keeps its bytes, whatever kind the pane last took the template for.
+    QFile page(path);
+    if (page.exists() && page.open(QIODevice::ReadOnly) && !modTemplateTags::IsWizardTemplate(modTemplateTags::Decode(page.readAll())))
+        return;
+    page.close();
     clsPreview::BuildFromSettings(settings, path);
 }
 

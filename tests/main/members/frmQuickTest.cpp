@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTableView>
 
 namespace {
@@ -456,7 +458,6 @@ TEST_F(QuickEntryKeysTest, AFreshRowLeftEmptyOrAbandonedLeavesNothingBehind)
     // A row begun and dropped with Escape gives up its "*" row below as well.
     typeKeys(QStringLiteral("bob"));
     press(Qt::Key_Escape);
-    press(Qt::Key_Escape);
     EXPECT_FALSE(model()->hasPending());
     EXPECT_EQ(model()->rowCount(), 2);
     EXPECT_EQ(storedAddresses(), QStringList{"ann@example.com"});
@@ -593,4 +594,139 @@ TEST_F(QuickEntryKeysTest, EditModeOpensScrolledLeftWithTheAddressWhole)
     const QRect email = grid->visualRect(model()->index(0, colEmail));
     EXPECT_EQ(email.left(), 0);
     EXPECT_LE(email.right(), grid->viewport()->width());
+}
+
+// A click on a cell and the typing straight after it, as fast as a user types: the first keys
+// come before the grid would have opened the cell by its own wait for a double click. Every
+// character typed is stored, in the cell clicked, whatever its first character means to the
+// grid (a space selects, a letter searches the column for a member starting with it).
+TEST_F(QuickEntryKeysTest, TypingStraightAfterAClickOnACellStoresEveryCharacter)
+{
+    const struct {
+        bool editMode;
+        int row;          // the row clicked (in edit mode Ann is row 0, Bob row 1)
+        const char *column;
+        bool selected;    // the cell clicked is the one already selected, else the Email cell is
+        const char *text;
+        const char *why;
+    } cases[] = {
+        {false, 0, "Email", true, "kate@example.org", "the first six characters went to the grid's search"},
+        {false, 0, "Email", true, "z8@example.org", "one character lost"},
+        {false, 0, "FirstName", true, " Jo", "a space first, which the grid takes to select the cell"},
+        {false, 0, "LastName", false, "Smith", "a cell not selected opens at the click"},
+        {true, 1, "Email", true, "ann.b@example.org", "an A first: the search jumped to Ann's row"},
+        {true, 0, "Greeting", true, "Dear Ann", "a stored cell's text is replaced by what is typed"},
+        {true, 1, "Notes", true, "bob's friend", "a column of its own on the right"},
+        {true, 0, "LastName", false, "Bell", "a stored cell not selected"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        db().exec(QStringLiteral("DELETE FROM Member"));
+        const qint32 ann = addMember(list, QStringLiteral("ann@example.com"));
+        const qint32 bob = addMember(list, QStringLiteral("bob@example.com"));
+        db().exec(QStringLiteral("UPDATE Member SET LastName = ? WHERE MemberID = ?"), {QStringLiteral("A"), ann});
+        db().exec(QStringLiteral("UPDATE Member SET LastName = ? WHERE MemberID = ?"), {QStringLiteral("B"), bob});
+
+        // The window opens with the cell selected and not yet being typed in.
+        quick = std::make_unique<frmQuick>();
+        quick->MailingListID = list;
+        quick->Form_Load();
+        if (c.editMode) {
+            child<QCheckBox>(quick.get(), "chkEditMembers")->setChecked(true);
+            quick->chkEditMembers_Click();
+        }
+        const int row = c.editMode ? c.row : model()->storedRowCount();
+        const int column = model()->columnOf(QLatin1String(c.column));
+        ASSERT_GE(column, 0);
+        const QModelIndex clicked = model()->index(row, column);
+        quick->grid()->setCurrentIndex(c.selected ? clicked : model()->index(row, colEmail));
+        quick->show();
+        quick->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(quick.get()));
+        ASSERT_EQ(qobject_cast<QLineEdit *>(QApplication::focusWidget()), nullptr) << "no cell open yet";
+
+        QTableView *grid = quick->grid();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, grid->visualRect(clicked).center());
+        typeKeys(QLatin1String(c.text));
+        press(Qt::Key_Down); // stores the row
+
+        const QString field = model()->fieldName(column);
+        if (c.editMode) {
+            const qint32 typedInto = c.row == 0 ? ann : bob;
+            EXPECT_EQ(member(typedInto).value(field).toString(), QLatin1String(c.text));
+            const qint32 other = typedInto == ann ? bob : ann;
+            EXPECT_EQ(member(other).value("Email").toString(), other == ann ? "ann@example.com" : "bob@example.com")
+                << "the other member is left alone";
+        } else {
+            const QList<QSqlRecord> added = db().rows(
+                QStringLiteral("SELECT * FROM Member WHERE MailingListID = ? AND MemberID > ?"), {list, bob});
+            EXPECT_EQ(added.size(), 1);
+            EXPECT_EQ(added.value(0).value(field).toString(), QLatin1String(c.text));
+        }
+        quick.reset();
+    }
+
+    // A click on the box of the selected Text Only cell still ticks it, once.
+    open();
+    quick->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(quick.get()));
+    const int textOnly = model()->columnOf(QStringLiteral("TextOnly"));
+    const QModelIndex box = model()->index(model()->storedRowCount(), textOnly);
+    quick->grid()->setCurrentIndex(box);
+    QStyleOptionViewItem option;
+    option.initFrom(quick->grid()->viewport());
+    option.rect = quick->grid()->visualRect(box);
+    option.features = QStyleOptionViewItem::HasCheckIndicator;
+    const QRect tick = quick->grid()->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, quick->grid());
+    QTest::mouseClick(quick->grid()->viewport(), Qt::LeftButton, Qt::NoModifier, tick.center());
+    EXPECT_EQ(model()->data(model()->index(box.row(), textOnly), Qt::CheckStateRole).toInt(), int(Qt::Checked));
+}
+
+// Esc in the cell being typed in drops the row at once, as the help says; the next Esc finds
+// nothing being typed and closes the window, storing nothing.
+TEST_F(QuickEntryKeysTest, OneEscDropsTheRowBeingTyped)
+{
+    const struct {
+        bool editMode;
+        const char *keys; // typed from the first cell; '>' is Enter, to the next cell
+        const char *why;
+    } cases[] = {
+        {false, "bob", "an address begun in the new row"},
+        {false, "bob@example.com>Bob", "a new member typed over two cells"},
+        {true, "zed@example.com>Zed", "a stored member corrected in two cells"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        db().exec(QStringLiteral("DELETE FROM Member"));
+        const qint32 ann = addMember(list, QStringLiteral("ann@example.com"));
+        const QString annFirst = member(ann).value("FirstName").toString();
+        openActive(c.editMode);
+        const int row = c.editMode ? 0 : model()->storedRowCount();
+        quick->grid()->setCurrentIndex(model()->index(row, colEmail));
+        QCoreApplication::processEvents();
+        if (c.editMode)
+            press(Qt::Key_F2);
+        for (const char *k = c.keys; *k; ++k) {
+            if (*k == '>')
+                press(Qt::Key_Return);
+            else
+                typeKeys(QString(QLatin1Char(*k)));
+        }
+        ASSERT_TRUE(model()->hasPending());
+        ASSERT_NE(qobject_cast<QLineEdit *>(QApplication::focusWidget()), nullptr) << "typed in an open cell";
+
+        press(Qt::Key_Escape);
+        EXPECT_FALSE(model()->hasPending());
+        EXPECT_TRUE(quick->isVisible()) << "the first Esc only drops the row";
+        EXPECT_EQ(model()->rowCount(), model()->storedRowCount() + 1) << "no fresh row is left below";
+        EXPECT_EQ(model()->cell(row, colEmail).toString(), c.editMode ? QStringLiteral("ann@example.com") : QString());
+        EXPECT_EQ(model()->cell(row, colFirstName).toString(), c.editMode ? annFirst : QString());
+
+        press(Qt::Key_Escape);
+        EXPECT_FALSE(quick->isVisible());
+        EXPECT_EQ(memberCount(), 1);
+        EXPECT_EQ(member(ann).value("Email").toString(), QStringLiteral("ann@example.com"));
+        EXPECT_EQ(member(ann).value("FirstName").toString(), annFirst);
+        quick.reset();
+    }
 }

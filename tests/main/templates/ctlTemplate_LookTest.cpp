@@ -3,6 +3,7 @@
 // template loads, the colour and picture dialogs' Cancel; the content-area dialog and popup
 // with the articles' flags they carry to the template's issues.
 
+#include "main/ground/MyTab.h"
 #include "main/pictures/frmInsertPicture.h"
 #include "main/templates/ctlTemplate.h"
 
@@ -27,6 +28,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QKeyEvent>
@@ -39,6 +41,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QSqlRecord>
+#include <QTemporaryDir>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -82,6 +85,12 @@ protected:
                 linkGiven = r.extra.toMap().value(QStringLiteral("Hyperlink")).toString();
                 return link;
             }
+            if (r.formName == QLatin1String("frmDontShow") && r.text.startsWith(QLatin1String("Brevant locates special text tags"))) {
+                ++contentWarnings;
+                return 0;
+            }
+            if (r.formName == QLatin1String("clsDialog") && r.text == QLatin1String("ShowOpen"))
+                return QVariantMap{{QStringLiteral("FileName"), chosen}};
             if (r.text.startsWith(QLatin1String("Setting the background color"))) {
                 ++cautions;
                 return int(MessageBox::OK);
@@ -161,13 +170,13 @@ protected:
     }
 
     Clock::TestClock clock{QDateTime(QDate(2024, 11, 20), QTime(10, 0))};
-    QString data, file, offered, pick;
+    QString data, file, offered, pick, chosen;
     Db db;
     qint32 id = 0;
     QVariant colour, link;
     QString linkGiven;
     qint32 preset = 0;
-    int colourDialogs = 0, cautions = 0;
+    int colourDialogs = 0, cautions = 0, contentWarnings = 0;
     std::unique_ptr<ctlTemplate> editor;
 };
 
@@ -501,6 +510,124 @@ TEST_F(TemplateLook, CustomTemplateAndModifiedMenuKeyChangeNothing)
     editor->lvwContentAreas->clearSelection();
     editor->lvwContentAreas_MouseUp(Qt::RightButton);
     EXPECT_FALSE(editor->mnuPopupMenu->isVisible()) << "no row, no menu";
+}
+
+// Every look command of the pane, as the user gives it; each may write the template's page.
+const struct LookChange {
+    std::function<void(ctlTemplate &)> change;
+    const char *what;
+} LookChanges[] = {
+    {[](ctlTemplate &t) { t.cboStyle->setCurrentIndex(t.cboStyle->currentIndex() == 0 ? 4 : 0); }, "the Style list"},
+    {[](ctlTemplate &t) { t.cmdColor[0]->click(); }, "a colour button"},
+    {[](ctlTemplate &t) {
+         QMouseEvent click(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+         QCoreApplication::sendEvent(t.picColor[3], &click);
+     },
+     "a colour swatch"},
+    {[](ctlTemplate &t) { t.cboFontName->setCurrentIndex(t.cboFontName->currentIndex() == 0 ? 1 : 0); }, "the font"},
+    {[](ctlTemplate &t) { t.cboFontSize->setCurrentText(QStringLiteral("22")); }, "the font size"},
+    {[](ctlTemplate &t) { t.chkIncludeLink->click(); }, "the credit line"},
+    {[](ctlTemplate &t) { t.chkLogo->click(); }, "the logo box"},
+    {[](ctlTemplate &t) { t.chkBackground->click(); }, "the background box"},
+    {[](ctlTemplate &t) { t.cboAlignment->setCurrentIndex(t.cboAlignment->currentIndex() == 0 ? 2 : 0); }, "the logo's place"},
+    {[](ctlTemplate &t) {
+         t.cboImages->setCurrentText(QStringLiteral("typed.gif"));
+         t.cboImages_LostFocus();
+     },
+     "a logo typed in"},
+    {[](ctlTemplate &t) {
+         t.cboBackground->setCurrentText(QStringLiteral("tile.gif"));
+         t.cboBackground_LostFocus();
+     },
+     "a background typed in"},
+    {[](ctlTemplate &t) { t.cmdSelectLogo->click(); }, "a logo from the library"},
+    {[](ctlTemplate &t) { t.cmdBackground->click(); }, "a background from the library"},
+    {[](ctlTemplate &t) { t.cmdLink->click(); }, "the logo's link"},
+    {[](ctlTemplate &t) {
+         OnNextModal([](QDialog *d) { d->findChild<QPushButton *>(QStringLiteral("cmdOK"))->click(); });
+         t.mnuPopupEditMenu->findChild<QAction *>(QStringLiteral("mnuEditNewsletterBody"))->trigger();
+     },
+     "the issue body"},
+};
+
+// A page of the user's own, chosen for a template the wizard made, is the template from then on:
+// the pane shows a custom template at once, and no look command writes over the file or its
+// copy. So too when the pane still takes the template for the one opened before it.
+TEST_F(TemplateLook, AFileOfTheUsersOwnIsNeverWrittenByALookCommand)
+{
+    QDir().mkpath(data + QStringLiteral("Cache"));
+    db.add(QStringLiteral("Cache"), {{QStringLiteral("CacheName"), QStringLiteral("p1.gif")},
+                                     {QStringLiteral("PublishLocation"), QStringLiteral("http://example.com/img")},
+                                     {QStringLiteral("PublishName"), QStringLiteral("logo.gif")},
+                                     {QStringLiteral("CacheType"), 1}});
+    QImage picture(4, 4, QImage::Format_RGB32);
+    picture.fill(Qt::blue);
+    ASSERT_TRUE(picture.save(data + QStringLiteral("Cache/p1.gif"), "PNG"));
+    pick = QStringLiteral("logo.gif");
+    colour = 0x0000FF;
+    link = QStringLiteral("https://example.com/");
+    QTemporaryDir outside;
+    const QByteArray own = "<html><body><h1>Our own page</h1>[bvn_contentarea]</body></html>";
+    const auto ownFile = [&](const QString &name) {
+        const QString path = outside.path() + QLatin1Char('/') + name;
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(own);
+        return path;
+    };
+    const auto cachedCopy = [&] { return data + QStringLiteral("Cache/") + editor->Settings()->m_sHTMLFile; };
+
+    // Chosen on the Advanced Options tab of the wizard's template.
+    openEditor();
+    ASSERT_FALSE(editor->CustomTemplate());
+    editor->tabHTML->setActiveTab(3);
+    chosen = ownFile(QStringLiteral("own.htm"));
+    editor->cmdOpenHTMLFile_Click();
+    ASSERT_EQ(editor->HTMLFilePath(), chosen);
+    ASSERT_EQ(readBytes(cachedCopy()), own);
+    EXPECT_TRUE(editor->CustomTemplate());
+    EXPECT_EQ(editor->tabHTML->NumberOfTabs(), 2);
+    EXPECT_EQ(editor->tabHTML->Caption(0), QStringLiteral("Content Area Styles"));
+    EXPECT_EQ(editor->tabHTML->Caption(1), QStringLiteral("Advanced Options"));
+    EXPECT_EQ(editor->tabHTML->ActiveTab(), 1);
+    EXPECT_FALSE(editor->fraOptions->isHidden()) << "the tab the file was chosen on";
+    for (QWidget *shown : std::initializer_list<QWidget *>{editor->labAdvanced[0], editor->txtHTMLFile, editor->cmdOpenHTMLFile,
+                                                           editor->lvwContentAreas})
+        EXPECT_FALSE(shown->isHidden()) << shown->objectName().toStdString();
+    for (QWidget *hidden : std::initializer_list<QWidget *>{editor->fraColors, editor->fraPictures, editor->cboFontName,
+                                                            editor->cboFontSize, editor->cboHTMLPreview, editor->chkHTMLSample,
+                                                            editor->cmdContent, editor->chkIncludeLink, editor->Label4})
+        EXPECT_TRUE(hidden->isHidden()) << hidden->objectName().toStdString();
+    editor->tabHTML->setActiveTab(0);
+    EXPECT_FALSE(editor->fraContentAreas->isHidden());
+    EXPECT_TRUE(editor->fraColors->isHidden());
+    const QString copy = cachedCopy();
+    for (const LookChange &c : LookChanges) {
+        c.change(*editor);
+        EXPECT_EQ(readBytes(chosen), own) << "chosen, then " << c.what;
+        EXPECT_EQ(readBytes(copy), own) << "chosen, then " << c.what << ": the copy";
+    }
+    // Saved and opened again, it is the same custom template.
+    editor->Settings()->SaveTemplate();
+    editor->setTemplateID(id);
+    EXPECT_TRUE(editor->CustomTemplate());
+    EXPECT_EQ(editor->tabHTML->NumberOfTabs(), 2);
+
+    // A custom template opened after the wizard's while its copy is gone: the pane cannot read
+    // its kind and still holds the wizard's; the user's file is not its page to write.
+    const QString second = ownFile(QStringLiteral("second.htm"));
+    const qint32 ownId = makeTemplate(QStringLiteral("Own"), second);
+    const qint32 wizardId = makeTemplate(QStringLiteral("Wizard"));
+    editor->setTemplateID(wizardId);
+    ASSERT_FALSE(editor->CustomTemplate());
+    id = ownId;
+    QFile::remove(data + QStringLiteral("Cache/") + stored()->m_sHTMLFile);
+    editor->setTemplateID(ownId);
+    ASSERT_EQ(editor->HTMLFilePath(), second);
+    for (const LookChange &c : LookChanges) {
+        c.change(*editor);
+        EXPECT_EQ(readBytes(second), own) << "its copy gone, then " << c.what;
+    }
 }
 
 TEST_F(TemplateLook, PreviewSwitchesRedrawAndBodyMenuOpensUnderItsButton)
