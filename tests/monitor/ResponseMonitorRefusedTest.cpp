@@ -203,3 +203,50 @@ TEST_F(ResponseMonitor, AServerThatHangsUpAfterRefusingAReplyHasTheRestReadOverA
         }
     }
 }
+
+// The same after a commit of the walk has marked the replies stored so far: the server refuses a
+// reply of the chunk after it and hangs up, and over the new connection the marks are made again
+// before the rest is read, so that every reply stored is deleted at the logout.
+TEST_F(ResponseMonitor, MarksMadeBeforeARefusalAndAHangUpAreMadeAgainOverTheNewConnection)
+{
+    // The first commit comes once the eleventh chunk is read, before its replies are stored; the
+    // refusal is the first reply of the twelfth.
+    const int commitAt = clsResponseMonitor::CommitEvery + clsResponseMonitor::ReadEvery;
+    const int refused = commitAt + 1;
+    const int count = refused + 9;
+    QList<QByteArray> messages;
+    for (int n = 1; n <= count; ++n)
+        messages << mail(QStringLiteral("r%1@x.org").arg(n), "news@news.example", QStringLiteral("reply %1").arg(n), "text\r\n",
+                         QByteArray::number(n) + "@x");
+    const auto deletions = [](int first, int last, int except) {
+        QStringList script;
+        for (int n = first; n <= last; ++n) {
+            if (n != except)
+                script << QStringLiteral("recvuntil DELE %1").arg(n) << "send +OK";
+        }
+        return script;
+    };
+    const QStringList script = popLogin(false, messages) + popAnswers(false, messages, 1, commitAt, QString())
+                               + deletions(1, clsResponseMonitor::CommitEvery, 0)
+                               + popAnswers(false, messages, refused, refused, QStringLiteral("-ERR Message %1 is damaged").arg(refused))
+                               + QStringList{"close", "connection"} + popLogin(false, messages)
+                               + deletions(1, clsResponseMonitor::CommitEvery, 0) + popAnswers(false, messages, refused + 1, count, QString())
+                               + deletions(clsResponseMonitor::CommitEvery + 1, count, refused)
+                               + QStringList{QStringLiteral("recvuntil TOP %1 0").arg(refused), "send -ERR no headers either",
+                                             "recvuntil QUIT", "send +OK bye"};
+    ScriptedServer server;
+    ASSERT_TRUE(server.start(script)) << server.errorString().toStdString();
+    saveListReadingFrom(server, false, [](clsSettings &s) { s.m_lAlwaysCleanServer = 1; });
+    ASSERT_NO_FATAL_FAILURE(fetchList());
+    EXPECT_EQ(replies().size(), count - 1);
+    ASSERT_EQ(errors.size(), 1) << errors.join(u'|').toStdString();
+    EXPECT_EQ(errors[0].toStdString(),
+              toldRefused(server.port(), QStringLiteral("message %1 (%2): the server answered -ERR Message %1 is damaged")
+                                             .arg(refused)
+                                             .arg(ReadLimits::sizeText(messages[refused - 1].size()))));
+    const QStringList received = server.received();
+    const qsizetype second = received.lastIndexOf(QStringLiteral("USER alice"));
+    ASSERT_GT(second, 0);
+    EXPECT_EQ(received.mid(second).filter(QRegularExpression("^DELE ")).size(), count - 1) << "every mark over the new connection";
+    EXPECT_TRUE(received.endsWith(QStringLiteral("QUIT")));
+}
