@@ -71,9 +71,12 @@ namespace DeliveryStatus {
 QStringList Actions(const MailMessage &message)
 {
     QStringList actions;
-    if (!isNotice(message.header(QStringLiteral("Content-Type"))))
+    // Most replies are no report: their type, read already, says so.
+    if (message.contentType().compare(QLatin1String("multipart/report"), Qt::CaseInsensitive) != 0)
         return actions;
     GMimeInit::ensure();
+    if (!isNotice(message.header(QStringLiteral("Content-Type"))))
+        return actions;
     for (const QByteArray &group : groupsOf(message.partText(QStringLiteral("2")))) {
         // The action is a word; what follows it (a comment, say) is not the action's.
         const QString field = fieldOf(group, "Action").trimmed();
