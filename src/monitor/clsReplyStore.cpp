@@ -262,6 +262,11 @@ QString clsReplyStore::GetRecognizedEmail(const QString &collection, const QStri
     return sender;
 }
 
+bool clsReplyStore::ReportsNoFailure(const Reply &reply)
+{
+    return !reply.deliveryActions.isEmpty() && !reply.deliveryActions.contains(QLatin1String("failed"));
+}
+
 clsReplyStore::Outcome clsReplyStore::Store(const Reply &r, qint32 *category)
 {
     if (category)
@@ -269,8 +274,12 @@ clsReplyStore::Outcome clsReplyStore::Store(const Reply &r, qint32 *category)
     const QDateTime received = r.received.isValid() ? r.received : NoDate();
     if (IsStored(r))
         return AlreadyStored;
-    const qint32 type = MatchPhrase(r.senderAddress, r.recipient, r.subject, r.body,
-                                    m_list.m_sSubscriptionSubscribeEmail, m_list.m_sSubscriptionRemoveEmail);
+    qint32 type = MatchPhrase(r.senderAddress, r.recipient, r.subject, r.body,
+                              m_list.m_sSubscriptionSubscribeEmail, m_list.m_sSubscriptionRemoveEmail);
+    // A notice that the mail to a member is still being tried counts nothing against the member:
+    // it is kept unsorted, for the user to see. The notice that the mail failed counts as ever.
+    if (type == Bounceback && ReportsNoFailure(r))
+        type = NotRecognized;
     if (category)
         *category = type;
     if (type == Ignored)

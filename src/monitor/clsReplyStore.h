@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -36,6 +37,9 @@ public:
         QString headers;
         QString addressText;      // where the address collection is taken from (emptied once prepared)
         QString recognitionSender; // what GetRecognizedEmail falls back on
+        // Of a delivery-status notice: what became of the mail to each recipient it reports on
+        // (DeliveryStatus::Actions); empty for any other message.
+        QStringList deliveryActions;
 
         // Worked out from the above by Prepare(), on whichever thread reads the message, so
         // that the store's own thread only looks up and writes; Store works them out itself
@@ -77,6 +81,11 @@ public:
     qint32 MatchPhrase(const QString &sender, const QString &recipient, const QString &subject, const QString &body,
                        const QString &subscribeAddress, const QString &removeAddress) const;
     QString GetRecognizedEmail(const QString &collection, const QString &sender) const;
+
+    // Whether the reply is a delivery-status notice that tells of no failed delivery (a warning
+    // that the mail is delayed and still being tried, a notice that it was delivered or relayed):
+    // such a notice is never a bounce, whatever phrase takes it for one.
+    static bool ReportsNoFailure(const Reply &reply);
 
     // The duplicate check, the classification and the row; NotStored for an ignored reply.
     // The category found is left in `category` (-1 when the message was stored before).

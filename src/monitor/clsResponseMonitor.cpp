@@ -6,6 +6,7 @@
 #include "platform/Ipc.h"
 #include "platform/MessageBox.h"
 #include "platform/net/MailMessage.h"
+#include "platform/net/NetError.h"
 #include "platform/net/PopClient.h"
 #include "shared/settings/ErrorTrap.h"
 #include "shared/settings/clsAccounts.h"
@@ -21,6 +22,7 @@
 #include <QFuture>
 #include <QScopeGuard>
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 #include <utility>
@@ -345,7 +347,7 @@ clsResponseMonitor::Step clsResponseMonitor::popWalk(clsSettings &job, const cls
     // every other walk takes the whole mailbox. Nothing is deleted that was not read.
     if (m_lLastIndex < 0 || m_lLastIndex >= m_lMessageCount)
         m_lLastIndex = m_lMessageCount - 1;
-    const int last = m_lLastIndex;
+    int last = m_lLastIndex;
     m_lPostedIndex = -1;
     m_oPOP->setTimeout(30);
     clsReplyStore store(m_response, m_main, job);
@@ -356,12 +358,40 @@ clsResponseMonitor::Step clsResponseMonitor::popWalk(clsSettings &job, const cls
     // applies the marks.
     std::unique_ptr<Db::Transaction> batch = beginBatch(store);
     QList<int> settled;
+    QList<int> marked; // for deletion over this session, to be marked again over a new one
     int inBatch = 0;
+
+    // A server may hang up once it has refused a message, its -ERR the last it sends: the command
+    // after the refusal that finds the connection gone is given again over a new connection.
+    // There the messages keep their numbers (the server deletes nothing without a QUIT), and the
+    // marks made before are made again. Any other failure is the walk's to end on, as ever.
+    bool refusedLast = false; // a message was refused, and nothing has come over the connection since
+    const auto onSession = [&](const std::function<void()> &call) {
+        try {
+            call();
+        } catch (const BvnError &e) {
+            if (!refusedLast || m_oPOP->state() == PopClient::Connected || e.number() == NetErr::Pop3ProtocolError
+                || e.number() == NetErr::MessageTooLarge || e.number() == NetErr::Interrupted || e.number() == kPopBusy)
+                throw;
+            refusedLast = false;
+            if (!m_oPOP->connectToServer())
+                throw BvnError(m_oPOP->lastError(), m_oPOP->lastErrorText());
+            m_lMessageCount = m_oPOP->messageCount();
+            last = std::min(last, m_lMessageCount - 1);
+            for (const int position : std::as_const(marked))
+                m_oPOP->deleteMessage(position);
+            call();
+        }
+        refusedLast = false;
+    };
+
     const auto commit = [&](bool mark) {
         commitBatch(batch);
         if (clean && mark) {
-            for (const int position : std::as_const(settled))
-                m_oPOP->deleteMessage(position);
+            for (const int position : std::as_const(settled)) {
+                onSession([&] { m_oPOP->deleteMessage(position); });
+                marked << position;
+            }
         }
         settled.clear();
         inBatch = 0;
@@ -409,8 +439,10 @@ clsResponseMonitor::Step clsResponseMonitor::popWalk(clsSettings &job, const cls
         storeChunk(coming);
     };
 
-    // Replies past the size limit are not fetched: they stay on the server, named.
+    // Replies past the size limit are not fetched, and those the server refuses to send cannot be:
+    // they stay on the server, named, and the walk goes on past them.
     QList<int> tooLarge;
+    QList<std::pair<int, QString>> refused; // and what the server answered
     try {
         for (int position = 0; position <= last;) {
             // A chunk of the read-ahead bytes (a large reply) is stored before the next one is
@@ -426,8 +458,19 @@ clsResponseMonitor::Step clsResponseMonitor::popWalk(clsSettings &job, const cls
                     tooLarge << position;
                     continue;
                 }
-                coming.raws << m_oPOP->retrieveRaw(position);
-                coming.bytes += coming.raws.last().size();
+                QByteArray raw;
+                try {
+                    onSession([&] { raw = m_oPOP->retrieveRaw(position); });
+                } catch (const BvnError &e) {
+                    // The server answered for that message alone: the session goes on.
+                    if (m_oPOP->refused() != position)
+                        throw;
+                    refused.append({position, e.description()});
+                    refusedLast = true;
+                    continue;
+                }
+                coming.bytes += raw.size();
+                coming.raws << std::move(raw);
                 coming.positions << position;
             }
             coming.made = madeOf(std::move(coming.raws), coming.bytes >= m_limits.readAhead, &popReply);
@@ -440,20 +483,29 @@ clsResponseMonitor::Step clsResponseMonitor::popWalk(clsSettings &job, const cls
             storeChunk(*waiting);
         waiting.reset();
         commit(true);
-        QStringList named;
-        bool headers = true; // while the server gives them
-        for (const int position : std::as_const(tooLarge)) {
+        // Named by their headers while the server gives them (a server that refuses to send a
+        // message often refuses its headers too, and that ends the session, its marks taking
+        // effect), else by number and size: the replies left for their size first.
+        bool headers = true;
+        const auto name = [&](int position) {
             MailMessage found;
             if (headers) {
                 try {
-                    found = m_oPOP->retrieveHeaders(position);
+                    onSession([&] { found = m_oPOP->retrieveHeaders(position); });
                 } catch (const BvnError &) {
-                    headers = false; // named by number and size alone
+                    headers = false;
                 }
             }
-            named << namedTooLarge(position + 1, m_oPOP->messageSize(position), found);
-        }
+            return namedTooLarge(position + 1, m_oPOP->messageSize(position), found);
+        };
+        QStringList named;
+        for (const int position : std::as_const(tooLarge))
+            named << name(position);
         tellTooLarge(account, named);
+        named.clear();
+        for (const auto &[position, answer] : std::as_const(refused))
+            named << name(position) + QStringLiteral(": the server answered ") + answer;
+        tellRefused(account, named);
     } catch (const BvnError &e) {
         // Nothing more can be stored: the rest stays on the server for a later run.
         if (clsReplyStore::StopsTheRun(e))
@@ -536,6 +588,12 @@ bool clsResponseMonitor::ProcessMessages(clsReplyStore &store, const std::functi
 }
 
 
+QString clsResponseMonitor::namedList(const QStringList &named)
+{
+    return QStringLiteral("\n") + named.mid(0, NamedAtMost).join(QStringLiteral("\n"))
+           + (named.size() > NamedAtMost ? QStringLiteral("\nand %1 more.").arg(named.size() - NamedAtMost) : QString());
+}
+
 void clsResponseMonitor::tellTooLarge(const clsAccount &account, const QStringList &named)
 {
     if (named.isEmpty())
@@ -550,10 +608,28 @@ void clsResponseMonitor::tellTooLarge(const clsAccount &account, const QStringLi
                                             "not fetched and stay on the mail server:")
                                  .arg(named.size())
                                  .arg(mailbox, limit))
-        + QStringLiteral("\n") + named.mid(0, NamedAtMost).join(QStringLiteral("\n"))
-        + (named.size() > NamedAtMost ? QStringLiteral("\nand %1 more.").arg(named.size() - NamedAtMost) : QString());
+        + namedList(named);
     ErrorTrap(QStringLiteral("frmEmailReader_TooLarge"), m_reporter).run([&] {
         throw BvnError(NetErr::MessageTooLarge, text);
+    });
+}
+
+void clsResponseMonitor::tellRefused(const clsAccount &account, const QStringList &named)
+{
+    if (named.isEmpty())
+        return;
+    const QString mailbox = account.m_sSendingLoginName + QStringLiteral(" on ") + account.m_sSendingPOPServer;
+    const QString text =
+        (named.size() == 1 ? QStringLiteral("The mail server refused to send a reply in the mailbox %1. It was not fetched "
+                                            "and stays on the mail server:")
+                                 .arg(mailbox)
+                           : QStringLiteral("The mail server refused to send %1 replies in the mailbox %2. They were not "
+                                            "fetched and stay on the mail server:")
+                                 .arg(named.size())
+                                 .arg(mailbox))
+        + namedList(named);
+    ErrorTrap(QStringLiteral("frmEmailReader_Refused"), m_reporter).run([&] {
+        throw BvnError(NetErr::Pop3ProtocolError, text);
     });
 }
 

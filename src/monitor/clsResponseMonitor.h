@@ -120,6 +120,9 @@ private:
     // message: each named by its sender, subject and date where the server gave them, the first
     // NamedAtMost of them, so that the message fits the screen.
     void tellTooLarge(const clsAccount &account, const QStringList &named);
+    // The same of the replies the server refused to send, each with the server's answer.
+    void tellRefused(const clsAccount &account, const QStringList &named);
+    static QString namedList(const QStringList &named);
     static constexpr int NamedAtMost = 10;
     // Stores the reply that the function gives; false when it fails (the error is reported).
     bool ProcessMessages(clsReplyStore &store, const std::function<clsReplyStore::Reply()> &reply);

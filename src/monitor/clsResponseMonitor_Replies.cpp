@@ -1,5 +1,6 @@
 #include "monitor/clsResponseMonitor_Private.h"
 
+#include "platform/net/DeliveryStatus.h"
 #include "platform/net/ReadLimits.h"
 #include "shared/util/modExtLib_Address.h"
 #include "shared/util/modExtLib_Text.h"
@@ -138,6 +139,7 @@ clsReplyStore::Reply replyOf(const MailMessage &m)
     r.addressText = r.senderAddress + kCrLf + replyTo + kCrLf + from + kCrLf + r.body;
     r.from = r.senderAddress;
     r.recognitionSender = r.senderAddress;
+    r.deliveryActions = DeliveryStatus::Actions(m);
     clsReplyStore::Prepare(r);
     return r;
 }
@@ -171,6 +173,7 @@ ImapReply imapReply(const QByteArray &raw)
         r.recipient = modExtLib::TextBefore(modExtLib::ExtractEmailAddresses(m.toList().value(0), kCrLf), kCrLf);
         r.headers = headerText(m);
         r.recognitionSender = r.from;
+        r.deliveryActions = DeliveryStatus::Actions(m);
         clsReplyStore::Prepare(r);
     } catch (...) {
         out.error = std::current_exception();

@@ -258,6 +258,51 @@ TEST_F(Classification, ABounceIsKnownByTheMemberItsListNames)
     }
 }
 
+// A delivery-status notice is a bounce by the phrases only when it tells of a failed delivery:
+// one that tells only of mail delayed, delivered or relayed is kept unsorted, and a phrase of any
+// other category still sorts it as before.
+TEST_F(Classification, ANoticeIsABounceOnlyWhenItTellsOfAFailure)
+{
+    addPhrase(1, QStringLiteral("spam"), false, true, false, false);
+    addPhrase(4, QStringLiteral("mailer-daemon"), true, false, false, false);
+    clsReplyStore s = store();
+    const struct {
+        const char *why;
+        const char *subject;
+        QStringList actions;
+        clsReplyStore::Outcome outcome;
+        qint32 category;
+    } cases[] = {
+        {"a warning that the mail is delayed", "Delayed Mail", {"delayed"}, clsReplyStore::Stored, clsReplyStore::NotRecognized},
+        {"a notice of delivery and of relaying", "Delivered", {"delivered", "relayed", "expanded"}, clsReplyStore::Stored,
+         clsReplyStore::NotRecognized},
+        {"a failure beside a delay", "Undelivered", {"delayed", "failed"}, clsReplyStore::Stored, clsReplyStore::Bounceback},
+        {"a failure", "Undelivered Mail", {"failed"}, clsReplyStore::Stored, clsReplyStore::Bounceback},
+        {"a bounce without a report", "Returned", {}, clsReplyStore::Stored, clsReplyStore::Bounceback},
+        {"a delay that a phrase ignores", "spam", {"delayed"}, clsReplyStore::NotStored, clsReplyStore::Ignored},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        clsReplyStore::Reply r;
+        r.messageId = QString::fromLatin1(c.why);
+        r.received = QDateTime(QDate(2026, 3, 2), QTime(13, 0, 5));
+        r.body = QStringLiteral("<slow@x.org>: connect to mx.x.org: Connection timed out\r\n");
+        r.senderAddress = QStringLiteral("MAILER-DAEMON@mx.example.net");
+        r.from = r.senderAddress;
+        r.subject = QString::fromLatin1(c.subject);
+        r.storedSubject = r.subject;
+        r.addressText = r.senderAddress + QStringLiteral("\r\n\r\n") + r.body;
+        r.recognitionSender = r.from;
+        r.deliveryActions = c.actions;
+        qint32 category = -1;
+        EXPECT_EQ(s.Store(r, &category), c.outcome);
+        EXPECT_EQ(category, c.category);
+        if (c.outcome == clsReplyStore::Stored) {
+            EXPECT_EQ(replies().last().value("EmailTypeID").toInt(), c.category);
+        }
+    }
+}
+
 // A reply that cannot be stored because another program writes to the reply database longer than
 // the wait is told as that, naming the file, not as a bare lock.
 TEST_F(Classification, AReplyHeldUpByAnotherProgramsWriteNamesTheFile)

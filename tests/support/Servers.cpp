@@ -811,6 +811,35 @@ void DovecotServer::addMessage(const QByteArray &raw, const QString &mailbox)
     ::chown(QFile::encodeName(path).constData(), MailUid, MailGid);
 }
 
+void DovecotServer::addUnreadableMessage(const QByteArray &raw)
+{
+    ++m_added;
+    const qint64 stamp = QDateTime::currentSecsSinceEpoch() - 100000 + m_added;
+    // The size of the file, and the size with every line ended by CR LF, as Dovecot names them.
+    const qsizetype bareLineFeeds = raw.count('\n') - raw.count("\r\n");
+    const QString name = QStringLiteral("%1.M%2P%3.brevant,S=%4,W=%5")
+                             .arg(stamp)
+                             .arg(m_added)
+                             .arg(::getpid())
+                             .arg(raw.size())
+                             .arg(raw.size() + bareLineFeeds);
+    QFile f(maildir() + QStringLiteral("new/") + name);
+    if (f.open(QIODevice::WriteOnly)) {
+        f.write(raw);
+        f.close();
+    }
+    f.setPermissions(QFileDevice::Permissions());
+}
+
+void DovecotServer::makeReadable()
+{
+    for (const QString &file : messageFiles()) {
+        const QString path = maildir() + file;
+        ::chown(QFile::encodeName(path).constData(), MailUid, MailGid);
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+}
+
 QStringList DovecotServer::messageFiles() const
 {
     QStringList files;

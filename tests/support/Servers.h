@@ -319,6 +319,12 @@ public:
     // Puts a message into the inbox, or into the mailbox of that name (made when missing),
     // before or after start; messages are numbered in the order they were added.
     void addMessage(const QByteArray &raw, const QString &mailbox = QString());
+    // Puts a message into the inbox that Dovecot lists (its sizes are in its file name) but cannot
+    // read (the file is root's, and no one may read it): Dovecot answers RETR and TOP of it with
+    // -ERR. As root only.
+    void addUnreadableMessage(const QByteArray &raw);
+    // Lets Dovecot read every message of the inbox.
+    void makeReadable();
     // The message files of the Maildir, new and cur, sorted by name.
     QStringList messageFiles() const;
     // The Subject line of each of them, in the same order, as written in the file.

@@ -314,6 +314,7 @@ QByteArray PopClient::retrieveRaw(int index)
 
 PopClient::Answer PopClient::take(int index, const QString &source)
 {
+    m_refused = -1;
     ensureIdle(source);
     clearError();
     const bool ahead = m_ahead.contains(index);
@@ -400,8 +401,13 @@ PopClient::Answer PopClient::take(int index, const QString &source)
         }
         keepAhead(position, std::move(next));
     }
-    if (answer.refused)
-        fail(CURLE_WEIRD_SERVER_REPLY, answer.refusal, source);
+    // The server answered for that message alone: the session goes on, and the next messages
+    // can be asked for.
+    if (answer.refused) {
+        m_refused = index;
+        raise({NetErr::Pop3ProtocolError, answer.refusal.isEmpty() ? NetError::text(NetErr::Pop3ProtocolError) : answer.refusal},
+              source);
+    }
     const qint64 total = messageSize(index);
     // The whole message has come.
     Q_EMIT progress(index, 100, answer.data.size(), total);

@@ -22,8 +22,9 @@
 // a refusal of the server (-ERR) as 20003 with the server's reply as text, a call while
 // another runs as 20010, a message past the size limit as 20011 (see ReadLimits): one the list
 // says is larger is never asked for, one that comes larger than that (or a list longer than
-// that) ends the connection without a QUIT, so no mark takes effect. A refused command ends the
-// session (with a QUIT, so the marks made so far take effect); the state then reads 1.
+// that) ends the connection without a QUIT, so no mark takes effect. A refused RETR leaves the
+// session as it was (the server answered for that message alone); any other refused command ends
+// the session (with a QUIT, so the marks made so far take effect), and the state then reads 1.
 //
 // curl connects (STLS when the server offers it, also with a certificate that does not
 // verify: see TlsCheck) and logs in; the client then speaks
@@ -79,6 +80,9 @@ public:
     // The headers of the message at that position (TOP n 0), to name it without fetching it;
     // an empty message when the server's CAPA does not list TOP.
     MailMessage retrieveHeaders(int index);
+    // The position of the message whose RETR the server refused in the last call of retrieve() or
+    // retrieveRaw(), -1 when that call failed otherwise or did not fail.
+    int refused() const { return m_refused; }
     // Marks the message at that position for deletion at logout.
     void deleteMessage(int index);
     bool isMarkedForDeletion(int index) const { return m_deleted.contains(index); }
@@ -144,5 +148,6 @@ private:
     int m_lastAsked = -1;         // the highest position whose RETR went out on this connection
     QHash<int, Answer> m_ahead;   // answers read before their messages were asked for
     int m_broken = 0;             // the failure that cut the connection while reading ahead
+    int m_refused = -1;
 
 };

@@ -280,7 +280,7 @@ TEST(PopClient, RefusedCommandsAndBadPositionsRaise)
     // The server refuses to hand out a marked message.
     EXPECT_EQ(errorOf([&] { c.pop.retrieve(0); }), NetErr::Pop3ProtocolError);
     EXPECT_TRUE(c.pop.lastErrorText().startsWith(QStringLiteral("-ERR"))) << c.pop.lastErrorText().toStdString();
-    EXPECT_EQ(c.pop.state(), PopClient::Disconnected);
+    EXPECT_EQ(c.pop.state(), PopClient::Connected) << "the server answered for that message alone";
 }
 
 TEST(PopClient, WithoutTheListTheLoginOnlyChecksTheAccount)
@@ -384,8 +384,9 @@ TEST(PopClient, MessagesAskedOutOfOrderAndMarksMadeWithAnswersUnderWay)
     c.pop.deleteMessage(62);
     EXPECT_EQ(c.pop.retrieve(63).raw(), dottedMessage(63));
     EXPECT_EQ(errorOf([&] { c.pop.retrieve(62); }), NetErr::Pop3ProtocolError) << "the server keeps a marked message";
-    EXPECT_EQ(c.pop.state(), PopClient::Disconnected);
-    // The refusal ended the session with a QUIT, which applied the marks.
+    EXPECT_EQ(c.pop.state(), PopClient::Connected) << "the session goes on past a refused message";
+    // The logout applies the marks.
+    c.pop.disconnectFromServer();
     EXPECT_EQ(c.lines.last(), QStringLiteral("+OK Logging out, messages deleted.")) << c.lines.mid(c.lines.size() - 3).join('\n').toStdString();
     ASSERT_EQ(filesAfterSettling(server, count - 2).size(), count - 2);
 
@@ -418,7 +419,8 @@ TEST(PopClient, ARefusedMessageInAPipelinedWindowIsRaisedWhenAskedFor)
     EXPECT_EQ(c.pop.state(), PopClient::Connected);
     EXPECT_EQ(errorOf([&] { c.pop.retrieve(1); }), NetErr::Pop3ProtocolError);
     EXPECT_EQ(c.pop.lastErrorText(), QStringLiteral("-ERR Message 2 is gone"));
-    EXPECT_EQ(c.pop.state(), PopClient::Disconnected);
+    EXPECT_EQ(c.pop.state(), PopClient::Connected) << "the session goes on past a refused message";
+    c.pop.disconnectFromServer();
     EXPECT_EQ(server.received().mid(4), (QStringList{"LIST", "RETR 1", "RETR 2", "RETR 3", "QUIT"}));
 }
 
