@@ -1,10 +1,17 @@
 // The records an import left out, and what the user is told of them at its end.
 #include "main/members/modMemberImport.h"
 
+#include "platform/BvnError.h"
 #include "shared/settings/modMemberFields.h"
+#include "shared/util/modExtLib_Address.h"
 #include "shared/util/modExtLib_Text.h"
 
+#include <QHash>
+#include <QSet>
+#include <QSqlQuery>
+
 #include <algorithm>
+#include <memory>
 
 namespace modMemberImport {
 
@@ -117,6 +124,110 @@ QString RecordName(const QString &record, int emailPosition)
         if (const QString t = modExtLib::TrimSpaces(v); !t.isEmpty())
             given << t;
     return given.join(QStringLiteral(", "));
+}
+
+int EmailPositionOf(const QStringList &mapping)
+{
+    int position = 0;
+    for (int k = 0; k < mapping.size(); ++k)
+        if (mapping.at(k) == Email)
+            position = k;
+    return position;
+}
+
+namespace {
+
+// An address as the list's index of addresses compares it: letters A to Z in either case alike.
+QString indexKey(const QString &address)
+{
+    QString key = address;
+    for (QChar &c : key)
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + 32);
+    return key;
+}
+
+// Addresses looked for in one statement: well inside the engine's number of values, and enough
+// that a file of a hundred thousand records takes a few hundred statements.
+constexpr int kAddressesAStatement = 500;
+
+}
+
+LeftOut LeftOutOf(const Db &db, qint32 listId, int emailPosition, const QStringList &records, int first,
+                  const QString &updatedOn, const std::function<QString(int)> &failureOf)
+{
+    const QString source = QStringLiteral("frmBrevant_cmdImportMembers_Click");
+    LeftOut out;
+    // The records with an address a member may have, each by its place, its address and the
+    // address as the index compares it.
+    struct Sought {
+        int position;
+        qsizetype record;
+        QString address;
+        QString key;
+    };
+    QList<Sought> sought;
+    QStringList keys;
+    QSet<QString> asked;
+    int position = 0;
+    for (qsizetype i = qMax<qsizetype>(first, 0); i < records.size(); ++i) {
+        const QString &record = records.at(i);
+        if (record.isEmpty())
+            continue;
+        ++position;
+        const QString address = modExtLib::TrimSpaces(record.section(ValueSeparator, emailPosition, emailPosition));
+        if (!modExtLib::IsValidEmail(address)) {
+            out.add(LeftOut::InvalidAddress, position, record, RecordName(record, emailPosition));
+        } else if (address.size() > modMemberFields::EmailSize) {
+            out.add(LeftOut::LongAddress, position, record, RecordName(record, emailPosition));
+        } else {
+            Sought s{position, i, address, indexKey(address)};
+            if (!asked.contains(s.key)) {
+                asked.insert(s.key);
+                keys << s.key;
+            }
+            sought << std::move(s);
+        }
+    }
+    if (sought.isEmpty())
+        return out;
+
+    // The members of the list among the addresses, as the run leaves a member: read from one
+    // state of the file, many addresses a statement through the list's index of addresses.
+    QSet<QString> there;
+    {
+        const Db::ReadTogether together(db);
+        QHash<int, std::shared_ptr<QSqlQuery>> statements; // by the number of addresses
+        for (qsizetype from = 0; from < keys.size(); from += kAddressesAStatement) {
+            const int n = int(qMin<qsizetype>(kAddressesAStatement, keys.size() - from));
+            std::shared_ptr<QSqlQuery> &query = statements[n];
+            if (!query) {
+                query = std::make_shared<QSqlQuery>(db.database());
+                query->setForwardOnly(true);
+                QString sql = QStringLiteral("SELECT [Email] FROM [Member] WHERE [MailingListID] = ? AND [Email] IN (%1)")
+                                  .arg(QStringList(n, QStringLiteral("?")).join(QStringLiteral(", ")));
+                if (!updatedOn.isEmpty())
+                    sql += QStringLiteral(" AND ([_DateEntered] IS NULL OR [_DateEntered] = ?)");
+                if (!query->prepare(sql))
+                    throw Db::error(*query, source);
+            }
+            int place = 0;
+            query->bindValue(place++, listId);
+            for (int k = 0; k < n; ++k)
+                query->bindValue(place++, keys.at(from + k));
+            if (!updatedOn.isEmpty())
+                query->bindValue(place++, updatedOn);
+            if (!query->exec())
+                throw Db::error(*query, source);
+            while (query->next())
+                there.insert(indexKey(query->value(0).toString()));
+            query->finish();
+        }
+    }
+    for (const Sought &s : std::as_const(sought))
+        if (!there.contains(s.key))
+            out.add(LeftOut::Failed, s.position, records.at(s.record), s.address, failureOf ? failureOf(s.position) : QString());
+    return out;
 }
 
 QString InvalidRecordsText(const QStringList &mapping, const QStringList &records)
