@@ -1,5 +1,6 @@
 // The records an import left out, and what the user is told of them at its end.
 #include "main/members/modMemberImport.h"
+#include "main/members/modMemberImport_Private.h"
 
 #include "platform/BvnError.h"
 #include "shared/settings/modMemberFields.h"
@@ -11,7 +12,6 @@
 #include <QSqlQuery>
 
 #include <algorithm>
-#include <memory>
 
 namespace modMemberImport {
 
@@ -138,13 +138,37 @@ int EmailPositionOf(const QStringList &mapping)
 namespace {
 
 // An address as the list's index of addresses compares it: letters A to Z in either case alike.
+// One in lower case already is itself.
 QString indexKey(const QString &address)
 {
+    const auto upper = [](QChar c) { return c >= u'A' && c <= u'Z'; };
+    if (std::none_of(address.cbegin(), address.cend(), upper))
+        return address;
     QString key = address;
     for (QChar &c : key)
-        if (c >= u'A' && c <= u'Z')
+        if (upper(c))
             c = QChar(c.unicode() + 32);
     return key;
+}
+
+// The address of a record, as the record step cuts it from the record: the value in its place,
+// without the blanks around it.
+QString addressIn(QStringView record, int emailPosition)
+{
+    qsizetype from = 0;
+    for (int k = 0; k < emailPosition; ++k) {
+        from = record.indexOf(ValueSeparator, from);
+        if (from < 0)
+            return QString();
+        ++from;
+    }
+    const qsizetype to = record.indexOf(ValueSeparator, from);
+    QStringView value = record.sliced(from, (to < 0 ? record.size() : to) - from);
+    while (!value.isEmpty() && value.front() == u' ')
+        value = value.sliced(1);
+    while (!value.isEmpty() && value.back() == u' ')
+        value.chop(1);
+    return value.toString();
 }
 
 // Addresses looked for in one statement: well inside the engine's number of values, and enough
@@ -167,61 +191,80 @@ LeftOut LeftOutOf(const Db &db, qint32 listId, int emailPosition, const QStringL
         QString key;
     };
     QList<Sought> sought;
-    QStringList keys;
-    QSet<QString> asked;
+    sought.reserve(records.size());
     int position = 0;
     for (qsizetype i = qMax<qsizetype>(first, 0); i < records.size(); ++i) {
         const QString &record = records.at(i);
         if (record.isEmpty())
             continue;
         ++position;
-        const QString address = modExtLib::TrimSpaces(record.section(ValueSeparator, emailPosition, emailPosition));
+        const QString address = addressIn(record, emailPosition);
         if (!modExtLib::IsValidEmail(address)) {
             out.add(LeftOut::InvalidAddress, position, record, RecordName(record, emailPosition));
         } else if (address.size() > modMemberFields::EmailSize) {
             out.add(LeftOut::LongAddress, position, record, RecordName(record, emailPosition));
         } else {
-            Sought s{position, i, address, indexKey(address)};
-            if (!asked.contains(s.key)) {
-                asked.insert(s.key);
-                keys << s.key;
-            }
-            sought << std::move(s);
+            sought.append({position, i, address, indexKey(address)});
         }
     }
     if (sought.isEmpty())
         return out;
 
-    // The members of the list among the addresses, as the run leaves a member: read from one
-    // state of the file, many addresses a statement through the list's index of addresses.
+    // The members of the list among the addresses, as the run leaves a member, read from one
+    // state of the file on the engine's own handle, as the record step reads (Qt's way costs
+    // more than the reading). A list not much larger than the file is read whole through its
+    // index of addresses: reading an address costs a small part of looking one up. Into a larger
+    // one the addresses are looked up, many a statement.
     QSet<QString> there;
-    {
-        const Db::ReadTogether together(db);
-        QHash<int, std::shared_ptr<QSqlQuery>> statements; // by the number of addresses
+    there.reserve(sought.size());
+    const QString entered = updatedOn.isEmpty() ? QString() : QStringLiteral(" AND ([_DateEntered] IS NULL OR [_DateEntered] = ?)");
+    const auto read = [&](const QString &sql, const QList<QVariant> &values, QByteArray &arena) {
+        QSqlQuery query(db.database());
+        query.setForwardOnly(true);
+        if (!query.prepare(sql))
+            throw Db::error(query, source);
+        sqlite3_stmt *statement = engineStatement(query);
+        EngineRun rows(statement);
+        rows.bindAll(values, arena);
+        while (rows.step()) {
+            const auto *text = static_cast<const QChar *>(sqlite3_column_text16(statement, 0));
+            there.insert(indexKey(QString(text, sqlite3_column_bytes16(statement, 0) / int(sizeof(QChar)))));
+        }
+    };
+    const Db::ReadTogether together(db);
+    QByteArray arena;
+    const qint64 most = qint64(sought.size()) * 16;
+    const qint64 held = db.scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM [Member] WHERE [MailingListID] = ? LIMIT ?)"),
+                                  {listId, most + 1})
+                            .toLongLong();
+    if (held <= most) {
+        QList<QVariant> values = {listId};
+        if (!updatedOn.isEmpty())
+            values << updatedOn;
+        read(QStringLiteral("SELECT [Email] FROM [Member] WHERE [MailingListID] = ?") + entered, values, arena);
+    } else {
+        QStringList keys; // each once
+        {
+            QSet<QString> asked;
+            for (const Sought &s : std::as_const(sought))
+                if (!asked.contains(s.key)) {
+                    asked.insert(s.key);
+                    keys << s.key;
+                }
+        }
         for (qsizetype from = 0; from < keys.size(); from += kAddressesAStatement) {
             const int n = int(qMin<qsizetype>(kAddressesAStatement, keys.size() - from));
-            std::shared_ptr<QSqlQuery> &query = statements[n];
-            if (!query) {
-                query = std::make_shared<QSqlQuery>(db.database());
-                query->setForwardOnly(true);
-                QString sql = QStringLiteral("SELECT [Email] FROM [Member] WHERE [MailingListID] = ? AND [Email] IN (%1)")
-                                  .arg(QStringList(n, QStringLiteral("?")).join(QStringLiteral(", ")));
-                if (!updatedOn.isEmpty())
-                    sql += QStringLiteral(" AND ([_DateEntered] IS NULL OR [_DateEntered] = ?)");
-                if (!query->prepare(sql))
-                    throw Db::error(*query, source);
-            }
-            int place = 0;
-            query->bindValue(place++, listId);
+            QList<QVariant> values;
+            values.reserve(n + 2);
+            values << listId;
             for (int k = 0; k < n; ++k)
-                query->bindValue(place++, keys.at(from + k));
+                values << keys.at(from + k);
             if (!updatedOn.isEmpty())
-                query->bindValue(place++, updatedOn);
-            if (!query->exec())
-                throw Db::error(*query, source);
-            while (query->next())
-                there.insert(indexKey(query->value(0).toString()));
-            query->finish();
+                values << updatedOn;
+            read(QStringLiteral("SELECT [Email] FROM [Member] WHERE [MailingListID] = ? AND [Email] IN (%1)")
+                         .arg(QStringList(n, QStringLiteral("?")).join(QStringLiteral(", ")))
+                     + entered,
+                 values, arena);
         }
     }
     for (const Sought &s : std::as_const(sought))
