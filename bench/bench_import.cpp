@@ -106,7 +106,7 @@ Stages importOnce(const Db &db, const QString &file, qint32 list, bool newFields
     DbBatch::setBetweenBatches({});
     // What the command's end tells is what the list holds: every record looked for in it.
     t.restart();
-    s.leftOut = int(modMemberImport::LeftOutOf(db, list, modMemberImport::EmailPositionOf(mapping), records, dialog.IgnoreFirstRow,
+    s.leftOut = int(modMemberImport::LeftOutOf(db, list, 0, modMemberImport::EmailPositionOf(mapping), records, dialog.IgnoreFirstRow,
                                                VB::IsoDay(QDate::currentDate()), {})
                         .records()
                         .size());

@@ -335,11 +335,12 @@ int EmailPositionOf(const QStringList &mapping);
 // passed over, as the run is given them; positions from 1) is looked for in the list by its
 // address, as the record step matches it. A record whose address is none, or too long for a
 // member's, is left out for that; one whose member is not in the list, or is not as the run
-// leaves a member (`updatedOn`, when the run updates members or would have asked: entered that
-// day, or with no entry date), is left out as failed, with the words of what stopped it
-// (`failureOf` its position). Reads from one state of the file, while no transaction of the run
-// is open.
-LeftOut LeftOutOf(const Db &db, qint32 listId, int emailPosition, const QStringList &records, int first,
+// leaves a member, is left out as failed, with the words of what stopped it (`failureOf` its
+// position). As the run leaves a member: in the group (`groupId` from 1 on) when the import is
+// into one, and, with `updatedOn` (when the run updates members or would have asked), entered
+// that day or with no entry date. Reads from one state of the file, while no transaction of the
+// run is open.
+LeftOut LeftOutOf(const Db &db, qint32 listId, qint32 groupId, int emailPosition, const QStringList &records, int first,
                   const QString &updatedOn, const std::function<QString(int)> &failureOf);
 
 // The imports whose rows are still there, oldest first.

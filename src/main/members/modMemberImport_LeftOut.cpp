@@ -177,7 +177,7 @@ constexpr int kAddressesAStatement = 500;
 
 }
 
-LeftOut LeftOutOf(const Db &db, qint32 listId, int emailPosition, const QStringList &records, int first,
+LeftOut LeftOutOf(const Db &db, qint32 listId, qint32 groupId, int emailPosition, const QStringList &records, int first,
                   const QString &updatedOn, const std::function<QString(int)> &failureOf)
 {
     const QString source = QStringLiteral("frmBrevant_cmdImportMembers_Click");
@@ -217,7 +217,17 @@ LeftOut LeftOutOf(const Db &db, qint32 listId, int emailPosition, const QStringL
     // one the addresses are looked up, many a statement.
     QSet<QString> there;
     there.reserve(sought.size());
-    const QString entered = updatedOn.isEmpty() ? QString() : QStringLiteral(" AND ([_DateEntered] IS NULL OR [_DateEntered] = ?)");
+    // As the run leaves a member: brought up to date, and in the group the import is into.
+    QString asLeft;
+    QList<QVariant> asLeftValues;
+    if (!updatedOn.isEmpty()) {
+        asLeft += QStringLiteral(" AND ([_DateEntered] IS NULL OR [_DateEntered] = ?)");
+        asLeftValues << updatedOn;
+    }
+    if (groupId >= 1) {
+        asLeft += QStringLiteral(" AND EXISTS (SELECT 1 FROM [GroupMember] WHERE [GroupID] = ? AND [MemberID] = [Member].[MemberID])");
+        asLeftValues << groupId;
+    }
     const auto read = [&](const QString &sql, const QList<QVariant> &values, QByteArray &arena) {
         QSqlQuery query(db.database());
         query.setForwardOnly(true);
@@ -238,10 +248,8 @@ LeftOut LeftOutOf(const Db &db, qint32 listId, int emailPosition, const QStringL
                                   {listId, most + 1})
                             .toLongLong();
     if (held <= most) {
-        QList<QVariant> values = {listId};
-        if (!updatedOn.isEmpty())
-            values << updatedOn;
-        read(QStringLiteral("SELECT [Email] FROM [Member] WHERE [MailingListID] = ?") + entered, values, arena);
+        read(QStringLiteral("SELECT [Email] FROM [Member] WHERE [MailingListID] = ?") + asLeft, QList<QVariant>{listId} + asLeftValues,
+             arena);
     } else {
         QStringList keys; // each once
         {
@@ -259,11 +267,10 @@ LeftOut LeftOutOf(const Db &db, qint32 listId, int emailPosition, const QStringL
             values << listId;
             for (int k = 0; k < n; ++k)
                 values << keys.at(from + k);
-            if (!updatedOn.isEmpty())
-                values << updatedOn;
+            values += asLeftValues;
             read(QStringLiteral("SELECT [Email] FROM [Member] WHERE [MailingListID] = ? AND [Email] IN (%1)")
                          .arg(QStringList(n, QStringLiteral("?")).join(QStringLiteral(", ")))
-                     + entered,
+                     + asLeft,
                  values, arena);
         }
     }

@@ -108,7 +108,7 @@ void frmBrevant::cmdImportMembers_Click()
     // wherever it ended: found in the list once no transaction of the run is open, and told by
     // count and the first by name.
     const auto leftOutNow = [&] {
-        return modMemberImport::LeftOutOf(db, listId, modMemberImport::EmailPositionOf(mapping), records, ignoreFirstRow,
+        return modMemberImport::LeftOutOf(db, listId, groupId, modMemberImport::EmailPositionOf(mapping), records, ignoreFirstRow,
                                           leaveMembersAlone ? QString() : VB::IsoDay(today),
                                           [&](int position) { return failures.value(position, lastFailure); });
     };
