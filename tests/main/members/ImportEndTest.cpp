@@ -160,14 +160,24 @@ protected:
 
     // The records the import left out, in file order, as the list holds its members now: the
     // record of a member the import brought in or brought up to date today is imported.
-    QStringList missing() const
+    QList<int> missing() const
     {
         QSet<QString> there;
         for (const QSqlRecord &r : db().rows(QStringLiteral("SELECT Email FROM Member WHERE _DateEntered = ?"), {today()}))
             there.insert(r.value(0).toString().toLower());
-        QStringList out;
+        QList<int> out;
         for (int i = 0; i < m_records; ++i)
             if (!there.contains(addressOf(i).toLower()))
+                out << i;
+        return out;
+    }
+
+    // The addresses of the records, those whose address a member may have alone when `failedOnly`.
+    static QStringList addressesOf(const QList<int> &records, bool failedOnly = false)
+    {
+        QStringList out;
+        for (const int i : records)
+            if (!failedOnly || (i != kInvalid && i != kTooLong))
                 out << addressOf(i);
         return out;
     }
@@ -254,7 +264,7 @@ protected:
     // What the end told against what the list holds.
     void expectTheEndAsTheListHoldsIt(const MessageBox::Request &end, const QString &saved)
     {
-        const QStringList left = missing();
+        const QList<int> left = missing();
         const Told told = toldIn(end.text);
         const int notImported = (told.cutAfter >= 0 ? told.of - told.cutAfter : 0) + told.notImported;
         EXPECT_EQ(notImported + imported(), m_records) << end.text.toStdString();
@@ -262,23 +272,15 @@ protected:
             EXPECT_EQ(told.of, m_records);
             EXPECT_TRUE(saved.isEmpty());
             // Of the records a cut got through, those told are the ones missing.
-            QStringList passedOver;
-            for (const QString &address : left)
-                if (const int record = address == addressOf(kInvalid) ? kInvalid
-                                     : address == addressOf(kTooLong) ? kTooLong
-                                                                      : address.mid(4).section(QLatin1Char('@'), 0, 0).toInt();
-                    record < told.cutAfter)
-                    passedOver << address;
+            QList<int> passedOver;
+            for (const int record : left)
+                if (record < told.cutAfter)
+                    passedOver << record;
             EXPECT_EQ(told.notImported, passedOver.size()) << end.text.toStdString();
-            passedOver.removeAll(addressOf(kInvalid));
-            passedOver.removeAll(addressOf(kTooLong));
-            EXPECT_EQ(told.firstFailed, passedOver.value(0)) << end.text.toStdString();
+            EXPECT_EQ(told.firstFailed, addressesOf(passedOver, true).value(0)) << end.text.toStdString();
         } else {
-            EXPECT_EQ(savedAddresses(saved), left) << "the saved list names the records missing, each once";
-            QStringList failed = left;
-            failed.removeAll(addressOf(kInvalid));
-            failed.removeAll(addressOf(kTooLong));
-            EXPECT_EQ(told.firstFailed, failed.value(0)) << end.text.toStdString();
+            EXPECT_EQ(savedAddresses(saved), addressesOf(left)) << "the saved list names the records missing, each once";
+            EXPECT_EQ(told.firstFailed, addressesOf(left, true).value(0)) << end.text.toStdString();
         }
     }
 
