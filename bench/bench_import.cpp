@@ -43,6 +43,8 @@ struct Stages {
     double records = 0;
     double paused = 0;    // of the records' time, the pauses left to the other programs
     double processor = 0; // the records' processor time, user and system
+    double end = 0;       // the end's look-up of every record in the list
+    int leftOut = 0;
     int imported = 0;
     int batches = 0;
 };
@@ -102,6 +104,13 @@ Stages importOnce(const Db &db, const QString &file, qint32 list, bool newFields
     s.processor = processorSeconds() - cpu;
     s.paused = pauses * DbBatch::pauseSeconds();
     DbBatch::setBetweenBatches({});
+    // What the command's end tells is what the list holds: every record looked for in it.
+    t.restart();
+    s.leftOut = int(modMemberImport::LeftOutOf(db, list, 0, modMemberImport::EmailPositionOf(mapping), records, dialog.IgnoreFirstRow,
+                                               VB::IsoDay(QDate::currentDate()), {})
+                        .records()
+                        .size());
+    s.end = t.nsecsElapsed() / 1e9;
     MessageBox::setAnswerer({});
     return s;
 }
@@ -223,7 +232,7 @@ int main(int argc, char **argv)
                        .arg("processor", 10)
                 << Qt::endl;
         };
-        QList<double> ratios[2], without[2], records[2];
+        QList<double> ratios[2], without[2], records[2], ends[2];
         const auto row = [&](int kind, const QString &what, const Stages &s, std::optional<double> toolTime) {
             const double total = s.dialog + s.records;
             const auto ratio = [&](double value) {
@@ -241,6 +250,7 @@ int main(int argc, char **argv)
                        .arg(seconds(s.processor), 10)
                 << Qt::endl;
             records[kind] << s.records;
+            ends[kind] << s.end;
             if (toolTime) {
                 ratios[kind] << total / *toolTime;
                 without[kind] << (total - s.paused) / *toolTime;
@@ -275,13 +285,17 @@ int main(int argc, char **argv)
             if (!toolFirst && !tool.isEmpty())
                 toolTimes = toolRun(tool, folder, file);
 
-            out << QStringLiteral("run %1 (%2 first): %3 and %4 imported, transactions %5 and %6")
+            out << QStringLiteral("run %1 (%2 first): %3 and %4 imported, transactions %5 and %6; the end's look-up %7 and %8 "
+                                  "(%9 and %10 left out)")
                        .arg(run + 1)
                        .arg(toolFirst ? QStringLiteral("sqlite3") : QStringLiteral("this program"))
                        .arg(fresh.imported)
                        .arg(again.imported)
                        .arg(fresh.batches)
                        .arg(again.batches)
+                       .arg(seconds(fresh.end), seconds(again.end))
+                       .arg(fresh.leftOut)
+                       .arg(again.leftOut)
                 << Qt::endl;
             header();
             row(0, QStringLiteral("import into an empty list"), fresh,
@@ -304,6 +318,8 @@ int main(int argc, char **argv)
         summary(QStringLiteral("ratio updates, without the pauses"), without[1]);
         summary(QStringLiteral("records, new members (s)"), records[0]);
         summary(QStringLiteral("records, updates (s)"), records[1]);
+        summary(QStringLiteral("the end's look-up, new members (s)"), ends[0]);
+        summary(QStringLiteral("the end's look-up, updates (s)"), ends[1]);
     } catch (const BvnError &e) {
         out << "failed: " << e.description() << Qt::endl;
         return 1;

@@ -179,6 +179,11 @@ public:
     bool UpdateAsked() const { return m_asked; }
     // The transactions written so far (once Finish has run, all of them).
     int Batches() const { return m_batches; }
+    // The records done when the last transaction committed: how far what is in the file goes.
+    int CommittedDone() const { return m_committedDone; }
+    // True once the last transaction committed (Finish), also when a member refused in it is
+    // told after.
+    bool Complete() const { return m_complete; }
 
 private:
     QSqlQuery &prepared(const QString &sql);
@@ -270,6 +275,9 @@ private:
     CutImport m_tracked;
     QString m_keptRoom; // the file that holds room for the run's last write, while it is kept
     int m_done = 0;        // records done, written or not
+    int m_doneInCommit = 0; // the records done that the commit in hand brings
+    int m_committedDone = 0;
+    bool m_complete = false;
     bool m_lastBatch = false;
     QVariant m_cacheSize; // the connection's own, put back at the end of the run
     std::unique_ptr<DbBatch> m_batch;
@@ -279,7 +287,8 @@ private:
 
 // The records an import did not import, in the order the file gives them, and why. The end of
 // the import tells them by count, naming the first of each kind, whatever the boxes on the way
-// were answered, and offers them for saving (InvalidRecordsText).
+// were answered, and offers them for saving (InvalidRecordsText). What an import left out is
+// found in the list once it has ended (LeftOutOf), never counted on the way.
 class LeftOut
 {
 public:
@@ -316,6 +325,23 @@ private:
 
 // What the user knows a record by: its address, or, where it has none, its values.
 QString RecordName(const QString &record, int emailPosition);
+
+// The place of the address among the values of a record, as the mapping gives it (0 when it maps
+// none).
+int EmailPositionOf(const QStringList &mapping);
+
+// What an import into the list left out, as the file and the list tell it once the import has
+// ended, however it ended: each record of the run (`records` from `first` on, the empty ones
+// passed over, as the run is given them; positions from 1) is looked for in the list by its
+// address, as the record step matches it. A record whose address is none, or too long for a
+// member's, is left out for that; one whose member is not in the list, or is not as the run
+// leaves a member, is left out as failed, with the words of what stopped it (`failureOf` its
+// position). As the run leaves a member: in the group (`groupId` from 1 on) when the import is
+// into one, and, with `updatedOn` (when the run updates members or would have asked), entered
+// that day or with no entry date. Reads from one state of the file, while no transaction of the
+// run is open.
+LeftOut LeftOutOf(const Db &db, qint32 listId, qint32 groupId, int emailPosition, const QStringList &records, int first,
+                  const QString &updatedOn, const std::function<QString(int)> &failureOf);
 
 // The imports whose rows are still there, oldest first.
 QList<CutImport> CutImports(const Db &db);

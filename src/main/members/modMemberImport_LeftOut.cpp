@@ -1,8 +1,15 @@
 // The records an import left out, and what the user is told of them at its end.
 #include "main/members/modMemberImport.h"
+#include "main/members/modMemberImport_Private.h"
 
+#include "platform/BvnError.h"
 #include "shared/settings/modMemberFields.h"
+#include "shared/util/modExtLib_Address.h"
 #include "shared/util/modExtLib_Text.h"
+
+#include <QHash>
+#include <QSet>
+#include <QSqlQuery>
 
 #include <algorithm>
 
@@ -117,6 +124,160 @@ QString RecordName(const QString &record, int emailPosition)
         if (const QString t = modExtLib::TrimSpaces(v); !t.isEmpty())
             given << t;
     return given.join(QStringLiteral(", "));
+}
+
+int EmailPositionOf(const QStringList &mapping)
+{
+    int position = 0;
+    for (int k = 0; k < mapping.size(); ++k)
+        if (mapping.at(k) == Email)
+            position = k;
+    return position;
+}
+
+namespace {
+
+// An address as the list's index of addresses compares it: letters A to Z in either case alike.
+// One in lower case already is itself.
+QString indexKey(const QString &address)
+{
+    const auto upper = [](QChar c) { return c >= u'A' && c <= u'Z'; };
+    if (std::none_of(address.cbegin(), address.cend(), upper))
+        return address;
+    QString key = address;
+    for (QChar &c : key)
+        if (upper(c))
+            c = QChar(c.unicode() + 32);
+    return key;
+}
+
+// The address of a record, as the record step cuts it from the record: the value in its place,
+// without the blanks around it.
+QString addressIn(QStringView record, int emailPosition)
+{
+    qsizetype from = 0;
+    for (int k = 0; k < emailPosition; ++k) {
+        from = record.indexOf(ValueSeparator, from);
+        if (from < 0)
+            return QString();
+        ++from;
+    }
+    const qsizetype to = record.indexOf(ValueSeparator, from);
+    QStringView value = record.sliced(from, (to < 0 ? record.size() : to) - from);
+    while (!value.isEmpty() && value.front() == u' ')
+        value = value.sliced(1);
+    while (!value.isEmpty() && value.back() == u' ')
+        value.chop(1);
+    return value.toString();
+}
+
+// Addresses looked for in one statement: well inside the engine's number of values, and enough
+// that a file of a hundred thousand records takes a few hundred statements.
+constexpr int kAddressesAStatement = 500;
+
+}
+
+LeftOut LeftOutOf(const Db &db, qint32 listId, qint32 groupId, int emailPosition, const QStringList &records, int first,
+                  const QString &updatedOn, const std::function<QString(int)> &failureOf)
+{
+    const QString source = QStringLiteral("frmBrevant_cmdImportMembers_Click");
+    LeftOut out;
+    // The records with an address a member may have, each by its place, its address and the
+    // address as the index compares it.
+    struct Sought {
+        int position;
+        qsizetype record;
+        QString address;
+        QString key;
+    };
+    QList<Sought> sought;
+    sought.reserve(records.size());
+    int position = 0;
+    for (qsizetype i = qMax<qsizetype>(first, 0); i < records.size(); ++i) {
+        const QString &record = records.at(i);
+        if (record.isEmpty())
+            continue;
+        ++position;
+        const QString address = addressIn(record, emailPosition);
+        if (!modExtLib::IsValidEmail(address)) {
+            out.add(LeftOut::InvalidAddress, position, record, RecordName(record, emailPosition));
+        } else if (address.size() > modMemberFields::EmailSize) {
+            out.add(LeftOut::LongAddress, position, record, RecordName(record, emailPosition));
+        } else {
+            sought.append({position, i, address, indexKey(address)});
+        }
+    }
+    if (sought.isEmpty())
+        return out;
+
+    // The members of the list among the addresses, as the run leaves a member, read from one
+    // state of the file on the engine's own handle, as the record step reads (Qt's way costs
+    // more than the reading). A list not much larger than the file is read whole through its
+    // index of addresses: reading an address costs a small part of looking one up. Into a larger
+    // one the addresses are looked up, many a statement.
+    QSet<QString> there;
+    there.reserve(sought.size());
+    // As the run leaves a member: brought up to date, and in the group the import is into.
+    QString asLeft;
+    QList<QVariant> asLeftValues;
+    if (!updatedOn.isEmpty()) {
+        asLeft += QStringLiteral(" AND ([_DateEntered] IS NULL OR [_DateEntered] = ?)");
+        asLeftValues << updatedOn;
+    }
+    if (groupId >= 1) {
+        asLeft += QStringLiteral(" AND EXISTS (SELECT 1 FROM [GroupMember] WHERE [GroupID] = ? AND [MemberID] = [Member].[MemberID])");
+        asLeftValues << groupId;
+    }
+    const auto read = [&](const QString &sql, const QList<QVariant> &values, QByteArray &arena) {
+        QSqlQuery query(db.database());
+        query.setForwardOnly(true);
+        if (!query.prepare(sql))
+            throw Db::error(query, source);
+        sqlite3_stmt *statement = engineStatement(query);
+        EngineRun rows(statement);
+        rows.bindAll(values, arena);
+        while (rows.step()) {
+            const auto *text = static_cast<const QChar *>(sqlite3_column_text16(statement, 0));
+            there.insert(indexKey(QString(text, sqlite3_column_bytes16(statement, 0) / int(sizeof(QChar)))));
+        }
+    };
+    const Db::ReadTogether together(db);
+    QByteArray arena;
+    const qint64 most = qint64(sought.size()) * 16;
+    const qint64 held = db.scalar(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM [Member] WHERE [MailingListID] = ? LIMIT ?)"),
+                                  {listId, most + 1})
+                            .toLongLong();
+    if (held <= most) {
+        read(QStringLiteral("SELECT [Email] FROM [Member] WHERE [MailingListID] = ?") + asLeft, QList<QVariant>{listId} + asLeftValues,
+             arena);
+    } else {
+        QStringList keys; // each once
+        {
+            QSet<QString> asked;
+            for (const Sought &s : std::as_const(sought))
+                if (!asked.contains(s.key)) {
+                    asked.insert(s.key);
+                    keys << s.key;
+                }
+        }
+        for (qsizetype from = 0; from < keys.size(); from += kAddressesAStatement) {
+            const int n = int(qMin<qsizetype>(kAddressesAStatement, keys.size() - from));
+            QList<QVariant> values;
+            values.reserve(n + 2);
+            values << listId;
+            for (int k = 0; k < n; ++k)
+                values << keys.at(from + k);
+            values += asLeftValues;
+            read(QStringLiteral("SELECT [Email] FROM [Member] WHERE [MailingListID] = ? AND [Email] IN (%1)")
+                         .arg(QStringList(n, QStringLiteral("?")).join(QStringLiteral(", ")))
+                     + asLeft,
+                 values, arena);
+        }
+    }
+    for (const Sought &s : std::as_const(sought))
+        if (!there.contains(s.key))
+            out.add(LeftOut::Failed, s.position, records.at(s.record), s.address, failureOf ? failureOf(s.position) : QString());
+    return out;
 }
 
 QString InvalidRecordsText(const QStringList &mapping, const QStringList &records)

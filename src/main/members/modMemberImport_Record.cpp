@@ -61,9 +61,7 @@ size_t indexHash(const QString &address)
 Run::Run(const Db &db, qint32 mailingListId, qint32 groupId, const QStringList &mapping, const QDate &today)
     : m_db(db), m_listId(mailingListId), m_groupId(groupId), m_mapping(mapping), m_today(today)
 {
-    for (int k = 0; k < m_mapping.size(); ++k)
-        if (m_mapping.at(k) == Email)
-            m_emailPosition = k;
+    m_emailPosition = EmailPositionOf(m_mapping);
     QHash<QString, int> types;     // Member's columns by name (lower case) and DbType
     QHash<QString, QString> names; // the same, lower case to the stored name
     for (const Db::Field &f : db.fields(QStringLiteral("Member"))) {
@@ -157,6 +155,7 @@ void Run::beginBatches()
     m_batch->setBeforeCommit([this] {
         flushInserts();
         keepProgress();
+        m_doneInCommit = m_done;
         if (m_knowing == Knowing::Kept)
             noteLastIds();
     });
@@ -215,8 +214,11 @@ void Run::commitBatches(bool last)
     m_batch->commit();
     m_batches += m_batch->committed();
     m_batch.reset();
-    if (last)
+    m_committedDone = m_doneInCommit;
+    if (last) {
         m_importId = 0;
+        m_complete = true;
+    }
     if (refusal)
         throw *refusal;
 }
@@ -461,10 +463,14 @@ void Run::MoveOn()
     } catch (...) {
         // Committed, and the next could not begin: nothing goes in outside a transaction, where
         // each statement would be a commit of its own and the log would grow with every one.
-        if (m_batch->committed() != before)
+        if (m_batch->committed() != before) {
+            m_committedDone = m_doneInCommit;
             m_batch.reset();
+        }
         throw;
     }
+    if (m_batch->committed() != before)
+        m_committedDone = m_doneInCommit;
     if (m_batch->committed() != before && m_knowing == Knowing::Kept)
         learnAddresses(); // what other programs wrote in the pause
 }

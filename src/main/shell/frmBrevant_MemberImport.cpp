@@ -16,8 +16,10 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDate>
 #include <QFile>
 #include <QGuiApplication>
+#include <QHash>
 #include <QProgressBar>
 
 #include <algorithm>
@@ -93,11 +95,23 @@ void frmBrevant::cmdImportMembers_Click()
     const Db &db = modBrevant::m_oMainDatabase;
     QStringList mapping = fields.split(modMemberImport::ValueSeparator);
     QStringList records;
-    // Every record the import goes without, whatever the boxes on the way were answered: told
-    // at the end, by count and the first by name.
-    modMemberImport::LeftOut leftOut;
     std::unique_ptr<modMemberImport::Run> run;
     int toImport = 0; // the records the run is given
+    const QDate today = Clock::now().date();
+    // Answered No, the update question leaves the list's members as they are; until it is, a
+    // member of the file counts as imported only as an update leaves it.
+    bool leaveMembersAlone = false;
+    // What stopped a record the import gave up, by its place among the records: the words the
+    // end tells with the first record left out.
+    QHash<int, QString> failures;
+    // Every record the import went without, whatever the boxes on the way were answered and
+    // wherever it ended: found in the list once no transaction of the run is open, and told by
+    // count and the first by name.
+    const auto leftOutNow = [&] {
+        return modMemberImport::LeftOutOf(db, listId, groupId, modMemberImport::EmailPositionOf(mapping), records, ignoreFirstRow,
+                                          leaveMembersAlone ? QString() : VB::IsoDay(today),
+                                          [&](int position) { return failures.value(position, lastFailure); });
+    };
     // The first write the disk refuses for want of room ends the import: no answer to an error
     // box could make room, and going on would meet the same refusal at every record. What the
     // committed transactions brought stays; one box says that the disk is full, where, and how
@@ -116,14 +130,22 @@ void frmBrevant::cmdImportMembers_Click()
             }
         };
     };
-    const auto endOnFullDisk = [&] {
+    // Ended part way, by a full disk or an answer that leaves: the transaction in progress goes
+    // back and the user learns at once how far the import went. An import that committed nothing
+    // has no row to tell of it, and is told all the same, as none of its records imported.
+    const auto endCutOff = [&] {
         modMemberImport::CutImport cut;
         cut.fileName = path;
         cut.records = toImport;
         if (run && !run->Tracked().fileName.isEmpty())
             cut = run->Tracked();
-        run.reset(); // the transaction in progress goes back
-        cleanUp();
+        // Without its row (none committed yet, or none kept), how far its commits went.
+        cut.done = run ? run->CommittedDone() : 0;
+        run.reset();
+        if (full)
+            cleanUp();
+        modMemberImport::LeftOut leftOut;
+        bool kept = false;
         ErrorTrap::call(QStringLiteral("frmBrevant_cmdImportMembers_Click"), [&] {
             if (cut.listName.isEmpty())
                 cut.listName = db.scalar(QStringLiteral("SELECT [MailingListName] FROM [MailingList] WHERE [MailingListID] = ?"),
@@ -131,7 +153,6 @@ void frmBrevant::cmdImportMembers_Click()
                                    .toString();
             if (cut.started.isEmpty())
                 cut.started = VB::IsoDateTime(Clock::now());
-            bool kept = false;
             for (const modMemberImport::CutImport &c : modMemberImport::CutImports(db)) {
                 if (cut.id != 0 && c.id == cut.id) {
                     cut = c;
@@ -139,14 +160,26 @@ void frmBrevant::cmdImportMembers_Click()
                 }
             }
             cut.records = qMax(cut.records, toImport);
-            MessageBox::show(modMemberImport::FullDiskMessage(*full, cut, leftOut), MessageBox::OKOnly | MessageBox::Critical,
-                             QStringLiteral("Import Members"), this);
-            QFile::remove(modMemberImport::HandOverPath());
+            leftOut = leftOutNow();
+            if (full) {
+                MessageBox::show(modMemberImport::FullDiskMessage(*full, cut, leftOut), MessageBox::OKOnly | MessageBox::Critical,
+                                 QStringLiteral("Import Members"), this);
+            } else if (!kept) {
+                MessageBox::show(modMemberImport::CutImportMessage(cut, leftOut), MessageBox::OKOnly | MessageBox::Exclamation,
+                                 QStringLiteral("Import Members"), this);
+            }
+            if (full || !kept)
+                QFile::remove(modMemberImport::HandOverPath());
             // Still no room for even this: the row stays, told, for a later chance.
-            if (kept)
+            if (full && kept)
                 modMemberImport::ForgetToldCutImport(db, cut);
         });
-        LoadMembers(QString(), groupId);
+        if (full) {
+            LoadMembers(QString(), groupId);
+            return;
+        }
+        // The run's own row, and any an earlier import left.
+        tellCutImports(kept ? cut.id : 0, kept ? &leftOut : nullptr);
     };
     if (!trap.steps({
             [&] {
@@ -160,45 +193,39 @@ void frmBrevant::cmdImportMembers_Click()
             },
             unlessFull([&] { modMemberImport::AddNewColumns(db, mapping); }),
             unlessFull([&] {
-                run = std::make_unique<modMemberImport::Run>(db, listId, groupId, mapping, Clock::now().date());
-                run->AskUpdate = [this] {
-                    return MessageBox::show(QStringLiteral("Update existing records?"),
-                                            MessageBox::YesNo | MessageBox::Question, QStringLiteral("Import"), this) == MessageBox::Yes;
+                run = std::make_unique<modMemberImport::Run>(db, listId, groupId, mapping, today);
+                run->AskUpdate = [this, &leaveMembersAlone] {
+                    leaveMembersAlone = MessageBox::show(QStringLiteral("Update existing records?"),
+                                                         MessageBox::YesNo | MessageBox::Question, QStringLiteral("Import"),
+                                                         this) != MessageBox::Yes;
+                    return !leaveMembersAlone;
                 };
                 run->Track(path, toImport);
             }),
-        }))
+        })) {
+        // Left before the first record: the records read are told as not imported.
+        if (full || toImport > 0)
+            endCutOff();
         return;
+    }
     if (full) {
-        endOnFullDisk();
+        endCutOff();
         return;
     }
 
-    // Whether a step of the records ended the import: left on an error, the batch in progress
-    // goes back and the user learns at once how far the import went; a full disk is told once.
+    // Whether a step of the records ended the import: left on an error, or a full disk.
     auto endedBy = [&](bool stepDone) {
-        if (!stepDone) {
-            const qint64 importId = run ? run->Tracked().id : 0;
-            run.reset();
-            tellCutImports(importId, &leftOut);
-            return true;
-        }
-        if (full) {
-            endOnFullDisk();
-            return true;
-        }
-        return false;
-    };
-    using modMemberImport::LeftOut;
-    const auto leaveOut = [&](LeftOut::Why why, int position, const QString &record, const QString &failure = QString()) {
-        leftOut.add(why, position, record, modMemberImport::RecordName(record, run->EmailPosition()), failure);
+        if (stepDone && !full)
+            return false;
+        endCutOff();
+        return true;
     };
     // The members the engine refused as they went in were named by the error it threw.
     const auto noteRefused = [&] {
         if (!run)
             return;
         for (const modMemberImport::Run::Refused &r : run->TakeRefused())
-            leaveOut(LeftOut::Failed, r.position, r.record, lastFailure);
+            failures.insert(r.position, lastFailure);
     };
     bar->setRange(0, 100);
     bar->setVisible(true);
@@ -214,19 +241,15 @@ void frmBrevant::cmdImportMembers_Click()
         bool again = false;
         const bool goesOn = trap.run(unlessFull([&] {
             if (!written) {
-                const modMemberImport::Run::Outcome outcome = run->WriteRecord(record, std::exchange(again, true));
+                run->WriteRecord(record, std::exchange(again, true));
                 written = true;
-                if (outcome == modMemberImport::Run::Rejected)
-                    leaveOut(LeftOut::InvalidAddress, run->Done(), record);
-                else if (outcome == modMemberImport::Run::LongAddress)
-                    leaveOut(LeftOut::LongAddress, run->Done(), record);
             }
             run->MoveOn();
         }));
         noteRefused();
         // Gone on without it (Ignore, or a rule that goes on): the record is given up.
         if (goesOn && !written && !full)
-            leaveOut(LeftOut::Failed, run->Done(), record, lastFailure);
+            failures.insert(run->Done(), lastFailure);
         if (endedBy(goesOn))
             return;
     }
@@ -235,9 +258,18 @@ void frmBrevant::cmdImportMembers_Click()
             run->Finish();
     }));
     noteRefused();
-    if (endedBy(finished))
+    // Left at a member refused after the last commit, the import is whole all the same: its end
+    // is told as any end is.
+    if (endedBy(finished || (run && run->Complete() && !full)))
         return;
-    const bool ended = trap.steps({
+    // A last transaction given up (Ignore) goes back here, and its row stays: the import is cut
+    // off, and told so below, with what it left out of the records it got through.
+    const qint64 importId = run ? run->Tracked().id : 0;
+    run.reset();
+    modMemberImport::LeftOut leftOut;
+    bool cutOff = false;
+    ErrorTrap end(QStringLiteral("frmBrevant_cmdImportMembers_Click"), reporter);
+    const bool ended = end.steps({
             [&] {
                 QComboBox *view = m_ui->cboGroupView;
                 const int at = view->findData(groupId);
@@ -249,7 +281,11 @@ void frmBrevant::cmdImportMembers_Click()
             },
             [&] { QFile::remove(modMemberImport::HandOverPath()); },
             [&] {
-                if (leftOut.isEmpty())
+                leftOut = leftOutNow();
+                const QList<modMemberImport::CutImport> cuts = modMemberImport::CutImports(db);
+                cutOff = importId != 0 && std::any_of(cuts.cbegin(), cuts.cend(),
+                                                      [importId](const modMemberImport::CutImport &c) { return c.id == importId; });
+                if (cutOff || leftOut.isEmpty())
                     return;
                 if (MessageBox::show(modMemberImport::LeftOutMessage(leftOut), MessageBox::YesNo | MessageBox::Question,
                                      QStringLiteral("Save Records Not Imported"), this) != MessageBox::Yes)
@@ -265,10 +301,7 @@ void frmBrevant::cmdImportMembers_Click()
                     throw BvnError(75, QStringLiteral("Path/File access error"));
             },
         });
-    // A last transaction that failed leaves the import cut off: the user learns at once how far
-    // it went.
-    run.reset();
-    tellCutImports();
+    tellCutImports(cutOff ? importId : 0, cutOff ? &leftOut : nullptr);
     if (!ended)
         return;
     cleanUp();

@@ -3,12 +3,16 @@
 #include "PanesFixture.h"
 
 #include "main/members/modMemberImport.h"
+#include "support/ChildTest.h"
 #include "support/TestEnvironment.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 
 #include <algorithm>
+#include <optional>
+#include <ostream>
 
 // The data folder the killed import works in: the killing test's own.
 inline constexpr const char *kKilledImportHome = "BVN_KILLED_IMPORT_HOME";
@@ -61,3 +65,87 @@ protected:
     }
 };
 
+// Who holds the file: another connection of this program, or another program.
+enum class Holder { Connection, Program };
+inline void PrintTo(Holder holder, std::ostream *os)
+{
+    *os << (holder == Holder::Connection ? "a connection" : "another program");
+}
+
+// Another program's write on bvn.mdb, taken and let go when the test says: a transaction of a
+// connection of this process, or of a Python program on SQLite of its own.
+class FileHolder
+{
+public:
+    virtual ~FileHolder() = default;
+    virtual void take() = 0;
+    virtual void letGo() = 0;
+};
+
+class ConnectionHolder : public FileHolder
+{
+public:
+    explicit ConnectionHolder(const QString &path)
+    {
+        Db::OpenOptions quick;
+        quick.busyTimeoutMs = 50;
+        m_db = Db::open(path, QStringLiteral("holder"), quick);
+    }
+    ~ConnectionHolder() override
+    {
+        m_held.reset();
+        m_db.close();
+        QSqlDatabase::removeDatabase(QStringLiteral("holder"));
+    }
+    void take() override { m_held.emplace(m_db); }
+    void letGo() override { m_held.reset(); }
+
+private:
+    Db m_db;
+    std::optional<Db::Transaction> m_held;
+};
+
+class ProgramHolder : public FileHolder
+{
+public:
+    explicit ProgramHolder(const QString &path)
+    {
+        static const char *const script =
+            "import sqlite3, sys\n"
+            "db = sqlite3.connect(sys.argv[1], isolation_level=None, timeout=30)\n"
+            "print('ready', flush=True)\n"
+            "for line in sys.stdin:\n"
+            "    if line.strip() == 'take':\n"
+            "        db.execute('BEGIN IMMEDIATE')\n"
+            "        print('held', flush=True)\n"
+            "    elif line.strip() == 'free':\n"
+            "        db.execute('COMMIT')\n"
+            "        print('free', flush=True)\n";
+        m_program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_program.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), QString::fromLatin1(script), path});
+        EXPECT_EQ(ChildTest::nextLine(m_program), QStringLiteral("ready"));
+    }
+    ~ProgramHolder() override
+    {
+        letGo();
+        m_program.closeWriteChannel();
+        if (!m_program.waitForFinished(10000))
+            m_program.kill();
+        m_program.waitForFinished();
+    }
+    void take() override { say("take", "held", true); }
+    void letGo() override { say("free", "free", false); }
+
+private:
+    void say(const char *command, const char *answer, bool held)
+    {
+        if (m_held == held)
+            return;
+        m_program.write(QByteArray(command) + '\n');
+        EXPECT_EQ(ChildTest::nextLine(m_program), QLatin1String(answer));
+        m_held = held;
+    }
+
+    QProcess m_program;
+    bool m_held = false;
+};

@@ -343,18 +343,17 @@ TEST_F(ImportDialogTest, EveryRecordLeftOutIsToldByCountAndFirstName)
 }
 
 // A member the database refuses as it goes in is named by the error's box, and the end tells it
-// among the records not imported whatever the box is answered, but Abort, which leaves the
-// import with the box's word alone.
+// among the records not imported whatever the box is answered: Abort too, since the members
+// beside it went in with the import's last transaction, and the import is whole.
 TEST_F(ImportDialogTest, AMemberTheDatabaseRefusesIsToldAtTheEnd)
 {
     const struct {
         const char *why;
         int answer;
-        bool toldAtTheEnd;
     } cases[] = {
-        {"Ignore, the default", MessageBox::Ignore, true},
-        {"Retry: the members beside it are in, the refused one not", MessageBox::Retry, true},
-        {"Abort", MessageBox::Abort, false},
+        {"Ignore, the default", MessageBox::Ignore},
+        {"Retry: the members beside it are in, the refused one not", MessageBox::Retry},
+        {"Abort after the last commit: the import is whole but the refused one", MessageBox::Abort},
     };
     openList(list);
     db().exec("CREATE TRIGGER Refuse BEFORE INSERT ON Member WHEN NEW.Email LIKE 'bad%' "
@@ -362,11 +361,12 @@ TEST_F(ImportDialogTest, AMemberTheDatabaseRefusesIsToldAtTheEnd)
     int n = 0;
     for (const auto &c : cases) {
         db().exec("DELETE FROM Member");
-        std::vector<Expected> after = {{"bad@x.com could not be added", c.answer}};
-        if (c.toldAtTheEnd)
-            after.push_back({"1 record was not imported because an error stopped it: bad@x.com. The error: bad@x.com could not be "
-                             "added: refused by the test",
-                             int(MessageBox::No)});
+        const std::vector<Expected> after = {
+            {"bad@x.com could not be added", c.answer},
+            {"1 record was not imported because an error stopped it: bad@x.com. The error: bad@x.com could not be added: "
+             "refused by the test",
+             int(MessageBox::No)},
+        };
         importFile(TestEnvironment::home() + QStringLiteral("refused%1.csv").arg(++n),
                    "Email,Full Name\r\nann@x.com,Ann\r\nbad@x.com,Bob\r\ncid@x.com,Cid\r\n", after);
         EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM Member WHERE MailingListID = ?", {list}).toInt(), 2) << c.why;

@@ -753,3 +753,70 @@ TEST_F(ImportRecordTest, MembersAndExclusionsAnotherProgramAddsBetweenBatchesAre
     DbBatch::setBetweenBatches({});
     QSqlDatabase::removeDatabase(QStringLiteral("other"));
 }
+
+// What an import left out is found in the list by address, as the record step matches it (the
+// blanks around it dropped, letters A to Z in either case alike, within the list), whether the
+// list is read whole or, far larger than the file, its addresses are looked up: each record
+// missing named once, in file order, duplicates each for itself; for an update a member entered
+// before the day (not brought up to date) is missing, one with no entry date is as the run
+// leaves it; into a group, a member of the list that is not in the group is missing.
+TEST_F(ImportRecordTest, WhatWasLeftOutIsFoundInTheListByAddress)
+{
+    const QString today = PanesTest::today();
+    const qint32 other = addList(QStringLiteral("Others"));
+    const qint32 group = qint32(db().add("Group", {{"GroupName", "Friends"}, {"MailingListID", list}}));
+    const auto add = [&](qint32 listId, const QString &email, const QVariant &entered, bool inGroup = true) {
+        const qint64 id = db().exec("INSERT INTO Member (MailingListID, Email, _DateEntered) VALUES (?, ?, ?)", {listId, email, entered})
+                              .lastInsertId()
+                              .toLongLong();
+        if (inGroup)
+            db().exec("INSERT INTO GroupMember (GroupID, MemberID) VALUES (?, ?)", {group, id});
+    };
+    add(list, "ann@x.com", today);
+    add(list, "Bob@X.com", today);
+    add(list, "old@x.com", "2020-01-01 00:00:00");
+    add(list, "none@x.com", QVariant(), false);
+    add(other, "cid@x.com", today);
+    const QString tooLong = QString(95, QLatin1Char('a')) + QStringLiteral("@x.com");
+    const QStringList records = {R("Name|Email"), R("Ann| ann@x.com "), QString(), R("Bob|bob@x.com"), R("Cid|cid@x.com"),
+                                 R("Old|old@x.com"), R("None|none@x.com"), R("Bad|not-an-address"),
+                                 S("Long") + ValueSeparator + tooLong, R("Ann again|ann@x.com"), R("Dee|dee@x.com"),
+                                 R("Dee|dee@x.com")};
+    const QStringList missing = {R("Cid|cid@x.com"), R("Bad|not-an-address"), S("Long") + ValueSeparator + tooLong,
+                                 R("Dee|dee@x.com"), R("Dee|dee@x.com")};
+    QStringList missingInAnUpdate = missing;
+    missingInAnUpdate.insert(1, R("Old|old@x.com"));
+    QStringList missingFromTheGroup = missing;
+    missingFromTheGroup.insert(1, R("None|none@x.com"));
+    const struct {
+        const char *why;
+        int othersInTheList; // members of the list that the file does not name
+        bool update;
+        bool intoTheGroup;
+        QStringList missing;
+    } cases[] = {
+        {"a list not much larger than the file, read whole", 0, false, false, missing},
+        {"the same, an update", 0, true, false, missingInAnUpdate},
+        {"the same, into a group", 0, false, true, missingFromTheGroup},
+        {"a list far larger than the file, its addresses looked up", 200, false, false, missing},
+        {"the same, an update", 200, true, false, missingInAnUpdate},
+        {"the same, into a group", 200, false, true, missingFromTheGroup},
+    };
+    for (const auto &c : cases) {
+        {
+            Db::Transaction together(db());
+            db().exec("DELETE FROM Member WHERE Email LIKE 'filler%'");
+            for (int i = 0; i < c.othersInTheList; ++i)
+                add(list, QStringLiteral("filler%1@x.com").arg(i), today);
+            together.commit();
+        }
+        const LeftOut left = LeftOutOf(db(), list, c.intoTheGroup ? group : 0, 1, records, 1, c.update ? today : QString(),
+                                       [](int position) { return QStringLiteral("Stopped at %1").arg(position); });
+        EXPECT_EQ(left.records(), c.missing) << c.why;
+        EXPECT_EQ(left.count(LeftOut::InvalidAddress), 1) << c.why;
+        EXPECT_EQ(left.count(LeftOut::LongAddress), 1) << c.why;
+        // The first stopped, with the words of what stopped it, at its place among the records.
+        EXPECT_TRUE(left.Told().contains(QStringLiteral("the first is cid@x.com. Its error: Stopped at 3.")))
+            << c.why << ": " << left.Told().toStdString();
+    }
+}
