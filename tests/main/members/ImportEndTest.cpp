@@ -40,7 +40,7 @@ constexpr int kInvalid = 4;   // a record whose address is none
 constexpr int kTooLong = 6;   // one whose address is longer than a member's may be
 
 const EndCase kEndCases[] = {
-    {"NothingInTheWay", EndCase::Nothing},
+    {"NothingInTheWay", EndCase::Nothing, 0, {}, {}},
     // Held before the import begins, past its wait, and on through a second import.
     {"HeldAtTheStartTheDefault", EndCase::HeldAtTheStart, 0, {}, {0}, 0, true},
     {"HeldAtTheStartAbort", EndCase::HeldAtTheStart, 0, {}, {MessageBox::Abort}, 0, true},
@@ -62,8 +62,8 @@ const EndCase kEndCases[] = {
     // but for the refused one.
     {"RefusedAtTheEndTheDefault", EndCase::Refused, 0, {2240}, {0}, 0, false, 2250},
     {"RefusedAtTheEndAbort", EndCase::Refused, 0, {2240}, {MessageBox::Abort}, 0, false, 2250},
-    {"FullBeforeTheFirstCommit", EndCase::FullAtTheStart},
-    {"FullBetweenCommits", EndCase::FullAfterCommit, 2},
+    {"FullBeforeTheFirstCommit", EndCase::FullAtTheStart, 0, {}, {}},
+    {"FullBetweenCommits", EndCase::FullAfterCommit, 2, {}, {}},
     // Records refused on the way, then the disk full: a record told once, however it was left out.
     {"RefusedThenFullBetweenCommits", EndCase::FullAfterCommit, 2, {10, 63, 700}, {0}},
     // The records after the fourth commit go in with the end's commit, which the disk refuses.
@@ -330,8 +330,9 @@ TEST_P(ImportEnd, TellsWhatTheListLacks)
     });
     if (c.fault == EndCase::HeldAtTheStart)
         holder->take();
-    if (c.fault == EndCase::FullAtTheStart)
+    if (c.fault == EndCase::FullAtTheStart) {
         ASSERT_TRUE(disk->leaveFree(16 * 1024));
+    }
 
     for (int n = 1; n <= (c.twice ? 2 : 1); ++n) {
         const End end = importOnce(file, c, holder.get(), disk ? &*disk : nullptr, n);
