@@ -22,7 +22,10 @@ enum class KeptFor;
 // its last finished line, and names the job, its description and its mailing; the send journal
 // covers the message that was on the wire.
 //
-// Every function here is called with the hand-over lock held, except notePosition.
+// Every function that looks at or moves a job handed over (locate, keepPart, waiting, and take
+// of a job not yet under the sender's names) is called with the hand-over lock held; the rest
+// work on the sender's own names, which only the sender that holds its claim on the folder
+// writes.
 class clsSenderJob
 {
 public:
