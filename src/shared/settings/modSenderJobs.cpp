@@ -6,11 +6,16 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QRegularExpression>
+#include <QSqlQuery>
 #include <QSqlRecord>
 
 #include <algorithm>
 #include <limits>
+
+#include <cerrno>
+#include <csignal>
 
 namespace modSenderJobs {
 
@@ -255,6 +260,38 @@ QString keptText(const Note &note)
         break;
     }
     return QStringLiteral("Not kept for a fault: Brevsend is sending it now, or goes on with it the next time it starts.");
+}
+
+bool senderAtWork()
+{
+    // Only looked at, never locked: a claim tried here could make a sender that starts meanwhile
+    // believe another holds the folder.
+    QLockFile claim(modHandOver::folder() + QStringLiteral("sender.lock"));
+    qint64 pid = 0;
+    QString host;
+    QString program;
+    if (!claim.getLockInfo(&pid, &host, &program) || pid <= 0)
+        return false;
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+}
+
+qint32 confirmationsWaiting(const Db &db, qint32 mailingListID)
+{
+    if (!db.isOpen())
+        return 0;
+    qint32 members = 0;
+    try {
+        QSqlQuery q = db.exec(QStringLiteral("SELECT ConfirmationJobID FROM ConfirmationJob WHERE MailingListID = ?"),
+                              {mailingListID});
+        while (q.next()) {
+            QFile staged(modHandOver::stagedJobPath(q.value(0).toLongLong(), QStringLiteral("dat")));
+            if (staged.open(QIODevice::ReadOnly))
+                members += membersIn(staged.readAll());
+        }
+    } catch (const std::exception &) {
+        // A database of an earlier version marks no job: none waits.
+    }
+    return members;
 }
 
 void nameFromRecords(Summary &job, const Db &db)

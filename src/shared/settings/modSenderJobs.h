@@ -119,6 +119,15 @@ Summary summarize(const QString &pub, const QString &dat, int number = 0);
 // named, or that it is being sent or goes on at the sender's next start.
 QString keptText(const Note &note);
 
+// A sender holds its claim on the hand-over folder (sender.lock): the process its lock file names
+// still runs. A sender at work takes a job handed over once the one it sends is done.
+bool senderAtWork();
+// The confirmation mails that response processing saved for a list and has not put in place yet:
+// their jobs wait staged under their own numbers (modHandOver::stagedJobPath), marked in the main
+// database, until the hand-over folder is free. The members they go to, counted from the staged
+// recipients of each marked job.
+qint32 confirmationsWaiting(const Db &db, qint32 mailingListID);
+
 // A mailing that only its recipients name (its issue, no title or subject) named as the main
 // database records it: the issue's subject and publication, and the list of its first member.
 void nameFromRecords(Summary &job, const Db &db);
