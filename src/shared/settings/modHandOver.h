@@ -18,9 +18,9 @@ class Db;
 // default.pub and publish.dat, which the sender reads, are UTF-8 without a byte-order mark, so
 // that any character of an article or a member's name reaches the sender intact; the two files
 // of the delivery service stay Windows-1252. Lines end with CR LF (the last line of params.txt
-// excepted). The folder holds one job handed over at a time; the sender takes a job it has found
-// sound into names of its own (modSenderJobs) and keeps it there until every line is sent or
-// reported, so that the next job can be handed over while it runs. A job handed over and not yet
+// excepted). The folder holds one job handed over at a time; the sender takes each job into names
+// of its own (modSenderJobs), one that cannot go yet included, and keeps it there until every line
+// is sent or reported, so that the next job can be handed over while it runs or waits. A job handed over and not yet
 // taken is replaced only when the user says so, and one of which a single file is there never.
 namespace modHandOver {
 
