@@ -230,14 +230,14 @@ TEST_F(BrevsendContent, NoBoxHoldsTheHandOverWhileItWaits)
 {
     const QString recipients = lines(7, {"ann@example.org", "bob@example.org"});
     const QString networkSettings = dataFolder() + "Settings/w.bvl";
+    const ClosedPort closed;
     struct Case {
         const char *name;
         std::function<void()> prepare; // after the hand-over
-        const char *box;
         modSenderJobs::KeptFor kept;    // what the record says while the box waits
     };
     const Case cases[] = {
-        {"the page gone at the first take", [&] { QFile::remove(job.html); }, "The content of this mailing cannot be read",
+        {"the page gone at the first take", [&] { QFile::remove(job.html); },
          modSenderJobs::KeptFor::Content},
         // A start before kept it; this one finds it still unreadable under the sender's names.
         {"the page still gone at a later start",
@@ -246,23 +246,26 @@ TEST_F(BrevsendContent, NoBoxHoldsTheHandOverWhileItWaits)
              runOnce();
              ASSERT_TRUE(QFile::exists(clsSenderJob::pubPath(1)));
          },
-         "The content of this mailing cannot be read", modSenderJobs::KeptFor::Content},
+         modSenderJobs::KeptFor::Content},
         {"a description that names no list",
          [&] {
              modHandOver::JobDescription noList = job;
              noList.mailingListID = 0;
              writeJob(noList, recipients);
          },
-         "The description of this mailing", modSenderJobs::KeptFor::File},
+         modSenderJobs::KeptFor::File},
         // Not kept: the box asks whether to go on with the settings' defaults.
         {"the network settings damaged", [&] { writeFile(networkSettings, "100:garbage that does not uncompress"); },
-         "w.bvl is damaged", modSenderJobs::KeptFor::Nothing},
+         modSenderJobs::KeptFor::Nothing},
+        // During the send, once the take is done.
+        {"its mail server cannot be reached", [&] { setList(closed.port()); }, modSenderJobs::KeptFor::Server},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         clearHandOverFolder();
         QFile::remove(networkSettings);
         QFile::remove(networkSettings + ".damaged");
+        setList(server.port());
         writeFile(job.html, page);
         writeJob(job, recipients);
         c.prepare();
