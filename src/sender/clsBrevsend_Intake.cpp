@@ -231,10 +231,24 @@ void clsBrevsend::ReadFile()
     // The job is looked at and taken whole: no writer renames another job's file in between. Not
     // held, the job is not taken: it waits for the next start.
     std::optional<clsHandOverLock> handOver;
-    if (step(proc, [&] { handOver.emplace(); }, false) == Flow::Leave)
+    // A step that fails under the lock gives it up before its box is shown, and takes it again
+    // when the box is answered Retry.
+    const auto locked = [&](const std::function<void()> &body) {
+        return [&handOver, body] {
+            try {
+                if (!handOver)
+                    handOver.emplace();
+                body();
+            } catch (...) {
+                handOver.reset();
+                throw;
+            }
+        };
+    };
+    if (step(proc, locked([] {}), false) == Flow::Leave)
         return;
     clsSenderJob::Files files;
-    if (step(proc, [&] { files = clsSenderJob::locate(m_passOver); }) == Flow::Leave)
+    if (step(proc, locked([&] { files = clsSenderJob::locate(m_passOver); })) == Flow::Leave)
         return;
     // A job that has lost a file is never completed from another's: it is named and kept, and the
     // jobs after it may go. One handed over that way is taken as it is, so that the hand-over
@@ -265,11 +279,10 @@ void clsBrevsend::ReadFile()
     if (files.dat.isEmpty())
         return; // nothing is handed over
 
-    // Until the job is found sound and everything to send it is at hand, nothing of it is
-    // moved or changed (a take an earlier run began is only finished): a run that cannot begin
-    // leaves it as it was.
+    // Until its recipients are read and found to agree with the note of how far it was sent,
+    // nothing of the job is moved or changed: a run that cannot read them leaves it as it was.
     QByteArray bytes;
-    if (step(proc, [&] { bytes = readWhole(files.dat); }) == Flow::Leave)
+    if (step(proc, locked([&] { bytes = readWhole(files.dat); })) == Flow::Leave)
         return;
     // A note of how far a run came that tells of another recipients file: the file was changed or
     // damaged since, so who is still to receive the mailing cannot be told. Nothing of it is
@@ -291,27 +304,46 @@ void clsBrevsend::ReadFile()
     }
     // Whether a run of the job noted how far it came, told before a take finished below notes it.
     const bool runNoted = files.own && m_job.hasNote();
-    // A take cut short left the job's description under the name it was handed over in. The take
-    // is finished first, so that the description stays with its job whatever this start finds: a
-    // job kept here is passed over, and its description left in the hand-over folder would be
-    // taken next as a job of its own, leaving this one without it for good.
-    if (files.own && files.pub == modHandOver::defaultPubPath()) {
-        const qint32 members = modSenderJobs::membersIn(bytes, m_job.resumeLine(bytes.size()));
-        const auto finish = [&] {
+    // A job handed over is taken into the sender's names before anything else is looked at: one
+    // that cannot go yet (its content cannot be read, its settings are damaged) then waits there
+    // under its own number with its reason, as a job kept after its take does, and the hand-over
+    // folder is free for the next. A take cut short left the job's description under the name it
+    // was handed over in. That take is finished first, so that the description stays with its job
+    // whatever this start finds: a job kept here is passed over, and its description left in the
+    // hand-over folder would be taken next as a job of its own, leaving this one without it for
+    // good.
+    // The report of lines left out names the recipients file as the job was found.
+    const QString datName = QFileInfo(files.dat).fileName();
+    if (!files.own || files.pub == modHandOver::defaultPubPath()) {
+        const qint32 members = modSenderJobs::membersIn(bytes, files.own ? m_job.resumeLine(bytes.size()) : 0);
+        const auto take = [&] {
+            // The note of the messages on their way stands before the job's mark, as at every
+            // take; one that cannot be made stops the run at its first note and tells why.
             m_journal.setPath(clsSendJournal::defaultPath());
-            m_journal.ensureFile(); // before the mark, as at every take
+            if (files.own) {
+                m_journal.ensureFile();
+            } else {
+                try {
+                    m_journal.ensureFile();
+                } catch (const std::exception &) {
+                }
+            }
             clsSenderJob::take(files, bytes.size(), members);
         };
-        if (cannotTake(finish, [&] { handOver.reset(); }))
+        if (cannotTake(take, [&] { handOver.reset(); }))
             return;
+        files.own = true;
         files.pub = clsSenderJob::pubPath(files.number);
+        files.dat = clsSenderJob::datPath(files.number);
     }
+    // The job is the sender's own from here on: no box this start shows holds the hand-over
+    // folder from the main window or from response processing.
+    handOver.reset();
     const QString recipients = modHandOver::decodeText(bytes);
-    // A job held that cannot go as it is waits, and the jobs after it may go.
+    // A job held that cannot go as it is waits, with its reason recorded before it is told, and
+    // the jobs after it may go.
     if (!AttachmentFile(files.pub)) {
-        m_jobKept = files.own;
-        if (files.own)
-            recordKept(m_keptFor, m_keptDetail);
+        m_jobKept = true;
         return;
     }
     // Without its database the run would send messages it cannot record: the run does not
@@ -376,7 +408,7 @@ void clsBrevsend::ReadFile()
         m_bNoLines = true;
         if (step(proc, [&] {
                 m_sErrors = QStringLiteral("%1: not sent, the mailing has no recipient lines")
-                                .arg(QFileInfo(files.dat).fileName());
+                                .arg(datName);
                 appendErrorFile();
             }) == Flow::Leave)
             return;
@@ -396,7 +428,7 @@ void clsBrevsend::ReadFile()
         m_sErrors.clear(); // the next start, which reads the line again, tells it
         m_data.close();
     };
-    if (step(proc, [&] { checkLines(QFileInfo(files.dat).fileName()); }, false) == Flow::Leave) {
+    if (step(proc, [&] { checkLines(datName); }, false) == Flow::Leave) {
         keepWhole();
         return;
     }
@@ -702,6 +734,7 @@ bool clsBrevsend::AttachmentFile(const QString &pub)
     if (!refused.isEmpty()) {
         m_keptFor = modSenderJobs::KeptFor::File;
         m_keptDetail = QStringLiteral("its description, %1, cannot be used: %2").arg(QFileInfo(pub).fileName(), refused);
+        recordKept(m_keptFor, m_keptDetail);
         endWithError(QStringLiteral("The description of this mailing, %1, cannot be used: %2.\r\n\r\nNothing was sent. "
                                     "The mailing is kept in %3.")
                          .arg(QDir::toNativeSeparators(pub), refused, QDir::toNativeSeparators(modHandOver::folder())));
@@ -758,6 +791,7 @@ bool clsBrevsend::AttachmentFile(const QString &pub)
         const bool several = unread.size() > 1;
         m_keptFor = modSenderJobs::KeptFor::Content;
         m_keptDetail = unread.join(QStringLiteral(" and "));
+        recordKept(m_keptFor, m_keptDetail);
         endWithError(QStringLiteral("The content of this mailing cannot be read: %1.\r\n\r\nNothing was sent. The "
                                     "mailing is kept in %2 and goes out the next time Brevsend starts once %3.")
                          .arg(m_keptDetail, QDir::toNativeSeparators(modHandOver::folder()),

@@ -11,18 +11,22 @@ enum class KeptFor;
 }
 
 // The job a sender works on. The main program and response processing hand a job over as
-// default.pub and publish.dat; once the sender has found the job sound it takes it by renaming
+// default.pub and publish.dat; once the sender has read its recipients it takes it by renaming
 // both into names of its own (modSenderJobs: sending.pub and sending.dat, or sending<n>.* while
 // earlier jobs are still held), so that a job handed over while it runs waits beside it and is
 // never written over. The job stays there until every line of it is recorded or reported: a run
 // that ends for any reason leaves it for the next start, which takes the jobs held before any job
-// handed over since. A job kept because its mail server could not be reached, or because it has
-// lost a file, is passed over for the rest of that start, so that the jobs after it go out. The
+// handed over since. A job kept because its mail server could not be reached, its content or its
+// description could not be used, or it has lost a file, is passed over for the rest of that start,
+// so that the jobs after it go out. The
 // position note (.pos) tells how far a run came, so that a run that was killed is picked up after
 // its last finished line, and names the job, its description and its mailing; the send journal
 // covers the message that was on the wire.
 //
-// Every function here is called with the hand-over lock held, except notePosition.
+// Every function that looks at or moves a job handed over (locate, keepPart, waiting, and take
+// of a job not yet under the sender's names) is called with the hand-over lock held; the rest
+// work on the sender's own names, which only the sender that holds its claim on the folder
+// writes.
 class clsSenderJob
 {
 public:

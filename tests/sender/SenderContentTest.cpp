@@ -2,13 +2,17 @@
 
 #include "platform/net/MailMessage.h"
 #include "sender/clsSenderJob.h"
+#include "shared/settings/clsHandOverLock.h"
 #include "shared/settings/modHandOver.h"
+#include "shared/settings/modSenderJobs.h"
 #include "support/Servers.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+
+#include <csignal>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -191,6 +195,13 @@ TEST_F(BrevsendContent, WhatCannotBeReadAtTheTakeKeepsTheMailingUntilItCan)
         EXPECT_TRUE(issueMembers().isEmpty());
         EXPECT_FALSE(QFile::exists(dataFolder() + "email_errors.dat")) << "nobody is left out";
         EXPECT_EQ(waitingLines(), recipients) << "kept whole";
+        // Kept under its own number with its reason, as a mailing kept after its take is: the
+        // hand-over folder is free for the next mailing.
+        EXPECT_FALSE(QFile::exists(modHandOver::defaultPubPath()));
+        EXPECT_FALSE(QFile::exists(modHandOver::publishDatPath()));
+        const modSenderJobs::Note note = modSenderJobs::note(1);
+        EXPECT_EQ(note.kept, modSenderJobs::KeptFor::Content);
+        EXPECT_TRUE(note.keptDetail.contains(c.box.first())) << note.keptDetail.toStdString();
 
         c.mend();
         giveHomeAway();
@@ -209,5 +220,72 @@ TEST_F(BrevsendContent, WhatCannotBeReadAtTheTakeKeepsTheMailingUntilItCan)
         rows.sort();
         EXPECT_EQ(rows.size(), 3);
         EXPECT_FALSE(clsSenderJob::waiting());
+    }
+}
+
+// While a box about a mailing waits for its answer, nothing of the hand-over is held: the folder
+// is free and its lock can be taken, so that the main window's Publish and response processing's
+// confirmations go in meanwhile. The reason the mailing is kept is on record before the box asks.
+TEST_F(BrevsendContent, NoBoxHoldsTheHandOverWhileItWaits)
+{
+    const QString recipients = lines(7, {"ann@example.org", "bob@example.org"});
+    const QString networkSettings = dataFolder() + "Settings/w.bvl";
+    const ClosedPort closed;
+    struct Case {
+        const char *name;
+        std::function<void()> prepare; // after the hand-over
+        modSenderJobs::KeptFor kept;    // what the record says while the box waits
+    };
+    const Case cases[] = {
+        {"the page gone at the first take", [&] { QFile::remove(job.html); },
+         modSenderJobs::KeptFor::Content},
+        // A start before kept it; this one finds it still unreadable under the sender's names.
+        {"the page still gone at a later start",
+         [&] {
+             QFile::remove(job.html);
+             runOnce();
+             ASSERT_TRUE(QFile::exists(clsSenderJob::pubPath(1)));
+         },
+         modSenderJobs::KeptFor::Content},
+        {"a description that names no list",
+         [&] {
+             modHandOver::JobDescription noList = job;
+             noList.mailingListID = 0;
+             writeJob(noList, recipients);
+         },
+         modSenderJobs::KeptFor::File},
+        // Not kept: the box asks whether to go on with the settings' defaults.
+        {"the network settings damaged", [&] { writeFile(networkSettings, "100:garbage that does not uncompress"); },
+         modSenderJobs::KeptFor::Nothing},
+        // During the send, once the take is done.
+        {"its mail server cannot be reached", [&] { setList(closed.port()); }, modSenderJobs::KeptFor::Server},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        clearHandOverFolder();
+        QFile::remove(networkSettings);
+        QFile::remove(networkSettings + ".damaged");
+        setList(server.port());
+        writeFile(job.html, page);
+        writeJob(job, recipients);
+        c.prepare();
+
+        QProcess p;
+        start(p, QString(), "message-box-shown", true);
+        ASSERT_TRUE(ProcessStop::waitForStop(p)) << "the box is shown";
+        EXPECT_FALSE(QFile::exists(modHandOver::defaultPubPath())) << "the hand-over folder is free";
+        EXPECT_FALSE(QFile::exists(modHandOver::publishDatPath()));
+        EXPECT_EQ(waitingLines(), recipients) << "the mailing is held whole under the sender's names";
+        try {
+            clsHandOverLock free(0);
+        } catch (const std::exception &e) {
+            ADD_FAILURE() << "the hand-over lock is held while the box waits: " << e.what();
+        }
+        EXPECT_EQ(modSenderJobs::note(1).kept, c.kept);
+        ::kill(pid_t(p.processId()), SIGTERM);
+        ProcessStop::resume(p);
+        ASSERT_TRUE(p.waitForFinished(30000)) << "the sender ends though no one answers its box";
+        EXPECT_TRUE(server.messages().isEmpty());
+        EXPECT_EQ(waitingLines(), recipients) << "the mailing is still kept";
     }
 }

@@ -1210,7 +1210,7 @@ TEST_F(BrevsendProgram, DamagedJobOrUnreachableServerKeepsTheMailingAndEndsWithO
         QStringList box;                 // what the one box names; empty: no box
         QStringList errors;              // what email_errors.dat tells
         QStringList sent;
-        bool kept;                       // the lines wait in the hand-over folder, as handed over
+        bool kept;                       // the job waits whole under the sender's names
     };
     const Case cases[] = {
         {"publish.dat cut in the middle of a line", (lines(7, {"ann@example.org"}) + "7\x02me").toUtf8(), {}, {},
@@ -1223,14 +1223,14 @@ TEST_F(BrevsendProgram, DamagedJobOrUnreachableServerKeepsTheMailingAndEndsWithO
          {"Line 1 of publish.dat: not sent, \"x7\" is not a valid issue number"}, {"bob@example.org"}, false},
         {"publish.dat with a bad address", lines(7, {"me", "zoe@example.org"}).toUtf8(), {}, {},
          {"Line 1 of publish.dat: not sent, \"me\" is not a valid e-mail address"}, {"zoe@example.org"}, false},
-        {"default.pub empty", annAndBob.toUtf8(), [&] { writeFile(pub, ""); }, {"default.pub", "MailingListID"}, {}, {},
+        {"default.pub empty", annAndBob.toUtf8(), [&] { writeFile(pub, ""); }, {"sending.pub", "MailingListID"}, {}, {},
          true},
         {"default.pub without the list", annAndBob.toUtf8(),
          [&] { writeFile(pub, "[Publish]\r\nPublicationTitle=Garden News\r\nSubjectLine=Spring\r\n"); },
-         {"default.pub", "MailingListID is missing"}, {}, {}, true},
+         {"sending.pub", "MailingListID is missing"}, {}, {}, true},
         {"default.pub with MailingListID=abc", annAndBob.toUtf8(),
          [&] { modExtLib::WriteIniString("Publish", "MailingListID", "abc", pub); },
-         {"default.pub", "MailingListID holds \"abc\""}, {}, {}, true},
+         {"sending.pub", "MailingListID holds \"abc\""}, {}, {}, true},
         {"damaged settings file of the list", annAndBob.toUtf8(),
          [&] { writeFile(dataFolder() + "Settings/m1.bvl", "100:garbage that does not uncompress"); }, {"m1.bvl"}, {},
          {}, true},
@@ -1256,7 +1256,7 @@ TEST_F(BrevsendProgram, DamagedJobOrUnreachableServerKeepsTheMailingAndEndsWithO
              bare.text.clear();
              modHandOver::writeDefaultPub(bare);
          },
-         {"default.pub", "names no content to send", "Nothing was sent"}, {}, {}, true},
+         {"sending.pub", "names no content to send", "Nothing was sent"}, {}, {}, true},
     };
     const QByteArray html = TestEnvironment::readFile(job.html);
     const QByteArray text = TestEnvironment::readFile(job.text);
@@ -1302,7 +1302,9 @@ TEST_F(BrevsendProgram, DamagedJobOrUnreachableServerKeepsTheMailingAndEndsWithO
         EXPECT_TRUE(guarded.messages().isEmpty());
         if (c.kept) {
             EXPECT_EQ(waitingLines(), annAndBob);
-            EXPECT_EQ(TestEnvironment::readFile(QFile::exists(clsSenderJob::pubPath()) ? clsSenderJob::pubPath() : pub), pubBefore);
+            EXPECT_EQ(TestEnvironment::readFile(clsSenderJob::pubPath()), pubBefore);
+            EXPECT_FALSE(QFile::exists(pub)) << "the hand-over folder is free for the next mailing";
+            EXPECT_FALSE(QFile::exists(modHandOver::publishDatPath()));
         } else {
             EXPECT_FALSE(clsSenderJob::waiting()) << "every line was sent or reported";
         }

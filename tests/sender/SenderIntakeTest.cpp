@@ -230,9 +230,10 @@ TEST_F(SenderIntake, IssueIdThatIsNoNumberWritesNoSession)
     EXPECT_TRUE(sessions().isEmpty());
 }
 
-TEST_F(SenderIntake, DatabaseThatCannotBeUsedLeavesTheJobWhereItIs)
+TEST_F(SenderIntake, DatabaseThatCannotBeUsedKeepsTheJobWhole)
 {
-    // Whatever the answer to the error, nothing goes out that could not be recorded.
+    // Whatever the answer to the error, nothing goes out that could not be recorded. The job
+    // waits whole under the sender's names, and the hand-over folder is free for the next.
     db.close();
     for (const QByteArray &file : {QByteArray(), QByteArray("this is no database, only text\n").repeated(200)}) {
         for (int answer : {MessageBox::Abort, MessageBox::Ignore}) {
@@ -241,14 +242,20 @@ TEST_F(SenderIntake, DatabaseThatCannotBeUsedLeavesTheJobWhereItIs)
             QFile::remove(dataFolder() + "bvn.mdb");
             if (!file.isEmpty())
                 writeFile(dataFolder() + "bvn.mdb", file);
+            QFile::remove(clsSenderJob::pubPath());
+            QFile::remove(clsSenderJob::datPath());
+            QFile::remove(clsSenderJob::posPath());
             writeJob(issueJob(), lines(7, {"ann@example.org"}));
+            const QByteArray pub = TestEnvironment::readFile(modHandOver::defaultPubPath());
             ScopedAnswers answers;
             answers.answerAll(answer);
             auto run = start();
             EXPECT_GE(answers.count(), 1);
             EXPECT_TRUE(run->isUnloaded());
-            EXPECT_TRUE(QFile::exists(modHandOver::defaultPubPath()));
-            EXPECT_TRUE(QFile::exists(modHandOver::publishDatPath()));
+            EXPECT_FALSE(QFile::exists(modHandOver::defaultPubPath()));
+            EXPECT_FALSE(QFile::exists(modHandOver::publishDatPath()));
+            EXPECT_EQ(TestEnvironment::readFile(clsSenderJob::pubPath()), pub);
+            EXPECT_EQ(QString::fromUtf8(TestEnvironment::readFile(clsSenderJob::datPath())), lines(7, {"ann@example.org"}));
             EXPECT_TRUE(smtp->sent.empty());
             EXPECT_EQ(smtp->connects, 0);
         }
@@ -291,9 +298,10 @@ TEST_F(SenderIntake, NoMailConnectionShowsTheErrorAndEnds)
     }
 }
 
-TEST_F(SenderIntake, SettingsThatCannotBeReadPutTheJobBack)
+TEST_F(SenderIntake, SettingsThatCannotBeReadKeepTheJob)
 {
-    // Without the list's settings there is no server to send through.
+    // Without the list's settings there is no server to send through: the job waits whole under
+    // the sender's names, and the hand-over folder is free for the next.
     const QString job = lines(7, {"ann@example.org"});
     writeJob(issueJob(), job);
     const QByteArray pub = TestEnvironment::readFile(modHandOver::defaultPubPath());
@@ -303,15 +311,17 @@ TEST_F(SenderIntake, SettingsThatCannotBeReadPutTheJobBack)
     auto run = start();
     EXPECT_TRUE(run->isUnloaded());
     EXPECT_TRUE(smtp->sent.empty());
-    EXPECT_EQ(QString::fromUtf8(TestEnvironment::readFile(modHandOver::publishDatPath())), job);
-    EXPECT_EQ(TestEnvironment::readFile(modHandOver::defaultPubPath()), pub);
+    EXPECT_FALSE(QFile::exists(modHandOver::publishDatPath()));
+    EXPECT_FALSE(QFile::exists(modHandOver::defaultPubPath()));
+    EXPECT_EQ(QString::fromUtf8(TestEnvironment::readFile(clsSenderJob::datPath())), job);
+    EXPECT_EQ(TestEnvironment::readFile(clsSenderJob::pubPath()), pub);
     EXPECT_TRUE(sessions().isEmpty());
 }
 
 // Network settings that cannot be read are told once a start, with the copy of the file kept
 // beside it, and the mailing goes with their defaults, as in the other programs; the file itself
 // stays as it is, the user's to mend. Left on that report, the run sends nothing and the mailing
-// waits as it was.
+// waits whole under the sender's names.
 TEST_F(SenderIntake, DamagedNetworkSettingsAreToldOnceAndTheMailingGoes)
 {
     const QByteArray damaged = "100:garbage that does not uncompress";
@@ -348,8 +358,11 @@ TEST_F(SenderIntake, DamagedNetworkSettingsAreToldOnceAndTheMailingGoes)
         EXPECT_EQ(smtp->recipients(), c.sent ? QStringList{c.member} : QStringList());
         EXPECT_EQ(clsSenderJob::waiting(), !c.sent);
         if (!c.sent) {
-            EXPECT_EQ(QString::fromUtf8(TestEnvironment::readFile(modHandOver::publishDatPath())), job);
-            EXPECT_TRUE(QFile::exists(modHandOver::defaultPubPath()));
+            // Waiting under the sender's names, the hand-over folder free for the next mailing.
+            EXPECT_EQ(QString::fromUtf8(TestEnvironment::readFile(clsSenderJob::datPath())), job);
+            EXPECT_TRUE(QFile::exists(clsSenderJob::pubPath()));
+            EXPECT_FALSE(QFile::exists(modHandOver::publishDatPath()));
+            EXPECT_FALSE(QFile::exists(modHandOver::defaultPubPath()));
         }
         EXPECT_EQ(TestEnvironment::readFile(networkSettings + ".damaged"), damaged);
         EXPECT_EQ(TestEnvironment::readFile(networkSettings), damaged);

@@ -449,6 +449,10 @@ public:
     // work: the views of each were reloaded then (or loaded afresh since), and the end of the
     // monitor's run reloads none of them again.
     QList<qint32> m_monitorSavedLists;
+    // The list whose replies Process Mail was asked to process, until the monitor's run ends:
+    // its confirmations that must wait are told then.
+    qint32 m_processAskedFor = 0;
+    void tellConfirmationsWaiting(qint32 list);
     // The monitor's boxes not yet closed, the one showing first; each shows once while it waits.
     QStringList m_monitorBoxes;
     void showMonitorBoxes();

@@ -18,6 +18,8 @@
 #include "shared/settings/clsSettings.h"
 #include "shared/settings/modBrevant.h"
 #include "shared/settings/modBrevant_Network.h"
+#include "shared/settings/modHandOver.h"
+#include "shared/settings/modSenderJobs.h"
 #include "shared/util/modExtLib_Text.h"
 #include "shared/util/modExtLib_Window.h"
 
@@ -248,10 +250,32 @@ void frmBrevant::cmdProcess_Click()
         [&] { monitor = findOrStartMonitor(); },
         [&] {
             m_monitorSavedLists.clear();
-            if (monitor > -1)
-                Ipc::postMessage(monitor, MailCheckMessage, 1, NavigationTree::tag(entry).toInt());
+            if (monitor > -1 && Ipc::postMessage(monitor, MailCheckMessage, 1, NavigationTree::tag(entry).toInt()))
+                m_processAskedFor = NavigationTree::tag(entry).toInt();
         },
     });
+}
+
+void frmBrevant::tellConfirmationsWaiting(qint32 list)
+{
+    // Told from what waits when the run has ended: the staged jobs the database marks.
+    const qint32 members = modSenderJobs::confirmationsWaiting(modBrevant::m_oMainDatabase, list);
+    if (members <= 0)
+        return;
+    QString why;
+    if (modHandOver::jobWaiting())
+        why = modSenderJobs::senderAtWork()
+                  ? QStringLiteral("another mailing waits in the hand-over folder for Brevsend, which is sending one "
+                                   "before it")
+                  : QStringLiteral("another mailing waits in the hand-over folder for Brevsend, which is not running");
+    else
+        why = QStringLiteral("the hand-over folder held another mailing when they were made");
+    MessageBox::show(QStringLiteral("Process Mail made every subscription and removal it found. The confirmations to "
+                                    "%1 %2 wait: %3.\r\n\r\nThe next Process Mail hands them to Brevsend once the "
+                                    "hand-over folder is free.")
+                         .arg(members)
+                         .arg(modExtLib::Pluralize(members, QStringLiteral("member")), why),
+                     MessageBox::OKOnly | MessageBox::Information, QStringLiteral("Confirmations Waiting"), this);
 }
 
 void frmBrevant::SubClass1_WndText(qint32 message, qint32, const QString &text)
@@ -310,6 +334,10 @@ void frmBrevant::SubClass1_WndMessage(qint32 message, qint32 wParam, qint32 lPar
         if (wParam == 0) {
             m_monitorSavedLists.clear();
             trap.run([&] { setMonitorStatus(QString()); });
+            if (m_processAskedFor != 0 && m_processAskedFor == lParam) {
+                m_processAskedFor = 0;
+                trap.run([&] { tellConfirmationsWaiting(lParam); });
+            }
         }
         break;
     }

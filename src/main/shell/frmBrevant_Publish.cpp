@@ -130,6 +130,18 @@ void frmBrevant::PublishIt(bool p_bPreview)
                 issueID = ui.ctlIssue1->IssueID();
                 templateID = ui.ctlIssueContent1->TemplateID();
             }
+            // An issue of its own HTML goes out as that page: one that holds nothing would reach
+            // every member as a message of nothing, so it is told here and nothing is handed over.
+            if (!card && ui.ctlIssueContent1->ContentStyle() == 1 && modHandOver::holdsNothing(ui.ctlIssueContent1->HTML())) {
+                hourglass.normal();
+                MessageBox::show(QStringLiteral("The HTML of this issue is empty: the issue is set to send its own HTML, "
+                                                "and none has been entered.")
+                                     + kCrLf + kCrLf
+                                     + QStringLiteral("Nothing was sent. Enter the issue's HTML, or choose another kind "
+                                                      "of content for it."),
+                                 MessageBox::Exclamation, QStringLiteral("Cannot Publish"), this);
+                return;
+            }
             // A page that shows a picture from this computer only takes it to the web first, and
             // is made anew to name it there.
             if (card || ui.ctlIssueContent1->ContentStyle() == 0) {

@@ -111,15 +111,30 @@ bool handOverJob(QWidget *owner, const modHandOver::JobDescription &job, std::sh
             return false;
         }
         if (!waiting.isEmpty()) {
+            // Brevsend takes a mailing as soon as it is free to, whatever it finds of it: one that
+            // waits here waits for Brevsend, busy with another or not running.
+            const bool atWork = modSenderJobs::senderAtWork();
+            const QString why =
+                atWork ? QStringLiteral("It waits because Brevsend is sending another mailing now; Brevsend takes it "
+                                        "once that one is done.")
+                       : QStringLiteral("It waits because Brevsend is not running, so nothing has taken it since it "
+                                        "was handed over.");
             const QString text =
-                QStringLiteral("Another mailing is waiting to be sent:\r\n\r\n%1\r\n\r\nDo you want to replace it with "
-                               "this mailing? The waiting mailing is then never sent.\r\n\r\nChoose No to keep it: "
-                               "this mailing is then not handed over, and you can publish it again once Brevsend has "
-                               "taken the waiting one.")
+                QStringLiteral("Another mailing is waiting to be sent:\r\n\r\n%1\r\n\r\n%2\r\n\r\nDo you want to "
+                               "replace it with this mailing? The waiting mailing is then never sent.\r\n\r\nChoose No "
+                               "to keep it: this mailing is then not handed over, %3and you can publish it again once "
+                               "Brevsend has taken the waiting one.")
                     .arg(describeJob(modSenderJobs::summarize(modHandOver::defaultPubPath(),
-                                                              modHandOver::publishDatPath())));
-            if (ask(owner, QStringLiteral("Mailing Waiting"), text) != MessageBox::Yes)
+                                                              modHandOver::publishDatPath())),
+                         why, atWork ? QString() : QStringLiteral("Brevsend is started to take the waiting one, "));
+            if (ask(owner, QStringLiteral("Mailing Waiting"), text) != MessageBox::Yes) {
+                // Kept, the waiting mailing goes: it is never left for a start that may not come.
+                if (!atWork && !Ipc::startProgram(kSender))
+                    tell(owner, QStringLiteral("Cannot Publish"),
+                         QStringLiteral("Brevsend could not be started. The waiting mailing goes out the next time "
+                                        "Brevsend runs."));
                 return false;
+            }
         }
         {
             // Both files go in place together, so that neither response processing nor the sender

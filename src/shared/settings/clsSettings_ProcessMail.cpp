@@ -19,6 +19,7 @@
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -376,13 +377,12 @@ void clsSettings::ProcessMail()
 
     const auto run = [&] {
         // Dropped in reverse: the transaction (rolled back unless committed), the statements,
-        // the hand-over lock, then the connection.
+        // then the connection.
         Db db;
         struct Closer {
             Db &db;
             ~Closer() { db.close(); }
         } closer{db};
-        std::unique_ptr<clsHandOverLock> lock;
         std::unique_ptr<Statements> statements;
         std::unique_ptr<Db::Transaction> transaction;
 
@@ -405,18 +405,6 @@ void clsSettings::ProcessMail()
         // Both files are held for writing before the hand-over lock is taken: a wait for another
         // program's write never keeps a mailing or the sender from the hand-over folder.
         if (!trapped(kProcedure, [&] { transaction = std::make_unique<Db::Transaction>(db); }) || !transaction)
-            return;
-
-        // A job still waiting in the hand-over folder (a mailing, or confirmations of an earlier
-        // run) is never replaced: the replies that would need a confirmation wait for the next run.
-        bool jobPending = false;
-        if (!trapped(kProcedure, [&] {
-                lock = std::make_unique<clsHandOverLock>();
-                lookedAtJobs = true;
-                settleStagedJobs(db);
-                jobPending = modHandOver::jobWaiting();
-            })
-            || !lock)
             return;
 
         QList<Reply> replies;
@@ -457,8 +445,6 @@ void clsSettings::ProcessMail()
                     if (r.sendResponse)
                         line = modHandOver::customLine(address, m_sSubscriptionSubscribeConfirmation, QString(),
                                                        m_sSubscriptionSubscribeSubjectLine);
-                    if (jobPending && !line.isEmpty())
-                        return; // waits, unchanged and unmarked, until the job waiting has gone
                     name.setMyName(r.senderName);
                     const QString first = name.GivenName().left(kFirstNameSize);
                     const QString last = name.Last().left(kLastNameSize);
@@ -481,8 +467,6 @@ void clsSettings::ProcessMail()
                     if (r.sendResponse)
                         line = modHandOver::customLine(address, m_sSubscriptionRemoveConfirmation, QString(),
                                                        m_sSubscriptionRemoveSubjectLine);
-                    if (jobPending && !line.isEmpty())
-                        return;
                     s.setRemoved.run({modSchema::MemberStatus::Removed, r.received, m.member->value(0)});
                     addToRemoval(s, list, address);
                     break;
@@ -516,40 +500,66 @@ void clsSettings::ProcessMail()
                 return;
         }
 
-        // The job is staged whole before the changes it confirms are saved with its mark. A job
-        // that cannot be written saves nothing, answered as it may be: "continue" gives up the
+        // The hand-over lock is held only from the moment the hand-over folder is looked at until
+        // this run's job is in place or left staged, and given up before any box of the run, so
+        // that no box holds a mailing or the sender from the folder. The confirmation jobs earlier runs saved go in
+        // place first, while the folder is free. This run's job is staged whole before the changes
+        // it confirms are saved with its mark: it waits staged, under its own number, while another
+        // job is in the hand-over folder, so that no removal or subscription waits for that job. A
+        // job that cannot be written saves nothing, answered as it may be: "continue" gives up the
         // job and the changes it confirms, and its replies wait for the next run.
         qint64 job = 0;
-        if (!lines.isEmpty()) {
-            bool staged = false;
-            trapped(kProcedure, [&] {
-                if (job == 0)
-                    job = db.add(QStringLiteral("ConfirmationJob"), {{QStringLiteral("MailingListID"), list}});
+        bool staged = false;
+        std::optional<clsHandOverLock> handOver;
+        // A step under the lock that fails gives it up before its box is shown, and takes it
+        // again when the box is answered Retry.
+        const auto locked = [&handOver](const std::function<void()> &body) {
+            return [&handOver, body] {
                 try {
-                    modHandOver::stageConfirmationJob(job, list, lines);
-                } catch (const BvnError &e) {
-                    dropStagedJob(job);
-                    throw BvnError(e.number(),
-                                   e.description()
-                                       + QStringLiteral(" No reply is processed and no member changed; the next Process "
-                                                        "Mail with room for the confirmations does them."),
-                                   e.source());
+                    if (!handOver)
+                        handOver.emplace();
+                    body();
                 } catch (...) {
-                    dropStagedJob(job);
+                    handOver.reset();
                     throw;
                 }
+            };
+        };
+        trapped(kProcedure, locked([&] {
+            lookedAtJobs = true;
+            settleStagedJobs(db);
+            if (lines.isEmpty()) {
                 staged = true;
-            });
-            if (!staged)
-                return; // the transaction goes back, the mark with the changes
-        }
+                return;
+            }
+            if (job == 0)
+                job = db.add(QStringLiteral("ConfirmationJob"), {{QStringLiteral("MailingListID"), list}});
+            try {
+                modHandOver::stageConfirmationJob(job, list, lines);
+            } catch (const BvnError &e) {
+                dropStagedJob(job);
+                throw BvnError(e.number(),
+                               e.description()
+                                   + QStringLiteral(" No reply is processed and no member changed; the next Process "
+                                                    "Mail with room for the confirmations does them."),
+                               e.source());
+            } catch (...) {
+                dropStagedJob(job);
+                throw;
+            }
+            staged = true;
+        }));
+        // Without confirmations to stage, the changes are saved though the earlier jobs could not
+        // be looked at: the next run puts those in place.
+        if (!staged && !lines.isEmpty())
+            return; // the transaction goes back, the mark with the changes
         StopPoint::reach("process-mail-job-staged");
 
         bool committed = false;
-        trapped(kProcedure, [&] {
+        trapped(kProcedure, locked([&] {
             transaction->commit();
             committed = true;
-        });
+        }));
         if (!committed) {
             // The staged job confirms changes that were not saved: it is ours, and it goes.
             dropStagedJob(job);
@@ -557,16 +567,18 @@ void clsSettings::ProcessMail()
         }
         StopPoint::reach("process-mail-changes-saved");
 
-        // Put in place while the lock is still held, so no job came in between. A job that
-        // cannot be put there stays staged and marked, for the next run.
+        // Put in place when the hand-over folder is free. A job that waits for the one there, or
+        // that cannot be put there, stays staged and marked, for the next run.
         bool placed = false;
         if (job > 0)
-            trapped(kProcedure, [&] {
+            trapped(kProcedure, locked([&] {
+                if (modHandOver::jobWaiting())
+                    return;
                 modHandOver::placeStagedJob(job, list);
                 placed = true;
-            });
+            }));
         StopPoint::reach("process-mail-job-placed");
-        lock.reset();
+        handOver.reset();
 
         // The marks follow the saved changes; those this leaves unsaved the next run sets.
         trapped(kProcedure, [&] {

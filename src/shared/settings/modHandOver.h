@@ -18,9 +18,9 @@ class Db;
 // default.pub and publish.dat, which the sender reads, are UTF-8 without a byte-order mark, so
 // that any character of an article or a member's name reaches the sender intact; the two files
 // of the delivery service stay Windows-1252. Lines end with CR LF (the last line of params.txt
-// excepted). The folder holds one job handed over at a time; the sender takes a job it has found
-// sound into names of its own (modSenderJobs) and keeps it there until every line is sent or
-// reported, so that the next job can be handed over while it runs. A job handed over and not yet
+// excepted). The folder holds one job handed over at a time; the sender takes each job into names
+// of its own (modSenderJobs), one that cannot go yet included, and keeps it there until every line
+// is sent or reported, so that the next job can be handed over while it runs or waits. A job handed over and not yet
 // taken is replaced only when the user says so, and one of which a single file is there never.
 namespace modHandOver {
 
@@ -143,6 +143,10 @@ QString textVersionPath(const QString &dataFolder, qint32 publicationID, const Q
 // A hand-over file or mail version as text: UTF-8 when the bytes are valid UTF-8 (a byte-order
 // mark dropped), else Windows-1252, as a job left by an older main program is.
 QString decodeText(const QByteArray &bytes);
+
+// A page or a text that holds nothing once decoded: byte order marks, white space and line ends
+// alone. A mailing of such a body would reach its members as a message of nothing.
+bool holdsNothing(const QString &body);
 
 // The keys of default.pub as the sender reads them: section and key names without regard to
 // case, a value cut to 254 characters, a value that is exactly "XXX" (or a key that is missing)

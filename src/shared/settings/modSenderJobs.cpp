@@ -9,10 +9,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSqlQuery>
 #include <QSqlRecord>
 
 #include <algorithm>
 #include <limits>
+
 
 namespace modSenderJobs {
 
@@ -274,7 +276,7 @@ QString heldText(int number)
         return kept;
     // Nothing recorded why: a sender that runs has taken it up (a take takes the reason out), and
     // it goes out before the mailing now handed over.
-    if (modLockFiles::isHeld(claimPath()))
+    if (senderAtWork())
         return QStringLiteral("Not kept for a fault: Brevsend is sending it now.");
     return QStringLiteral("Kept for a reason not known: Brevsend recorded none (it was stopped while it sent this "
                           "mailing, or an earlier version of it kept it). It is tried again the next time Brevsend "
@@ -296,6 +298,32 @@ QString missingText(int number, const QStringList &missing)
 QString claimPath()
 {
     return modHandOver::folder() + QStringLiteral("sender.lock");
+}
+
+bool senderAtWork()
+{
+    // Only looked at, never locked: a claim tried here could make a sender that starts meanwhile
+    // believe another holds the folder.
+    return modLockFiles::isHeld(claimPath());
+}
+
+qint32 confirmationsWaiting(const Db &db, qint32 mailingListID)
+{
+    if (!db.isOpen())
+        return 0;
+    qint32 members = 0;
+    try {
+        QSqlQuery q = db.exec(QStringLiteral("SELECT ConfirmationJobID FROM ConfirmationJob WHERE MailingListID = ?"),
+                              {mailingListID});
+        while (q.next()) {
+            QFile staged(modHandOver::stagedJobPath(q.value(0).toLongLong(), QStringLiteral("dat")));
+            if (staged.open(QIODevice::ReadOnly))
+                members += membersIn(staged.readAll());
+        }
+    } catch (const std::exception &) {
+        // A database of an earlier version marks no job: none waits.
+    }
+    return members;
 }
 
 void nameFromRecords(Summary &job, const Db &db)

@@ -8,11 +8,12 @@
 class Db;
 
 // The mailings the sender holds in the hand-over folder. The sender takes a job handed over
-// (default.pub and publish.dat) into names of its own once it has found it sound, numbered in the
-// order taken: number 1 is sending.pub, sending.dat and sending.pos, number n sending<n>.pub,
+// (default.pub and publish.dat) into names of its own once it has read its recipients, numbered in
+// the order taken: number 1 is sending.pub, sending.dat and sending.pos, number n sending<n>.pub,
 // .dat and .pos. A job stays there until every line of it is sent or reported, or the user drops
 // it: the one being sent, the rest of a run that ended before its last line, one kept because its
-// mail server could not be reached, and one that has lost a file, which is told at every start.
+// mail server could not be reached or its content or settings could not be read, and one that has
+// lost a file, which is told at every start.
 // A job that is done first has its recipients file renamed to .done, so that what a run ended in
 // the middle of its clearing away is never taken for a job that lost its recipients.
 //
@@ -129,6 +130,15 @@ QString missingText(int number, const QStringList &missing);
 
 // The lock file the sender that works on the hand-over folder holds (modSenderInstance).
 QString claimPath();
+
+// A sender holds its claim on the hand-over folder (sender.lock): the process its lock file names
+// still runs. A sender at work takes a job handed over once the one it sends is done.
+bool senderAtWork();
+// The confirmation mails that response processing saved for a list and has not put in place yet:
+// their jobs wait staged under their own numbers (modHandOver::stagedJobPath), marked in the main
+// database, until the hand-over folder is free. The members they go to, counted from the staged
+// recipients of each marked job.
+qint32 confirmationsWaiting(const Db &db, qint32 mailingListID);
 
 // A mailing that only its recipients name (its issue, no title or subject) named as the main
 // database records it: the issue's subject and publication, and the list of its first member.

@@ -387,6 +387,47 @@ TEST_F(PublishIt, MissingSenderIsTold)
     EXPECT_TRUE(unsent(issue));
 }
 
+// An issue set to send its own HTML goes out as that page: one that holds nothing (byte order
+// marks, white space and line ends alone) is told here, in the words of the other Publish checks,
+// and nothing is handed over, rather than reaching the sender as a mailing of no content.
+TEST_F(PublishIt, AnIssueOfItsOwnHtmlThatHoldsNothingIsToldBeforeTheHandOver)
+{
+    struct Case {
+        const char *name;
+        QString html;
+        bool sent;
+    };
+    const QChar bom(0xFEFF);
+    const Case cases[] = {
+        {"no HTML", QString(), false},
+        {"white space and line ends", QStringLiteral(" \t\r\n\n\r "), false},
+        {"a byte order mark", QString(bom), false},
+        {"byte order marks among line ends", QString(bom) + QStringLiteral("\r\n  ") + bom + QStringLiteral("\n"), false},
+        {"a page", QStringLiteral("<p>Spring is here</p>"), true},
+    };
+    auto *content = w->findChild<ctlIssueContent *>(QStringLiteral("ctlIssueContent1"));
+    chooseRecipients("cboPublishGroup", QStringLiteral("All Members"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(modHandOver::defaultPubPath());
+        QFile::remove(modHandOver::publishDatPath());
+        QFile::remove(startsPath());
+        db().exec(QStringLiteral("UPDATE Issue SET Unsent = -1, ContentStyle = 1, HTML = ? WHERE IssueID = ?"),
+                  {c.html, issue});
+        content->setIssueID(issue); // reads the row again
+        ASSERT_EQ(content->ContentStyle(), 1);
+        if (c.sent)
+            expectSummary(QStringLiteral("You've selected 2 members"), 0);
+        else
+            expect(QStringLiteral("The HTML of this issue is empty"), MessageBox::OK);
+        w->PublishIt(false);
+        EXPECT_EQ(QFile::exists(modHandOver::defaultPubPath()), c.sent);
+        EXPECT_EQ(QFile::exists(modHandOver::publishDatPath()), c.sent);
+        EXPECT_EQ(senderStarts(c.sent ? 1 : 0), c.sent ? 1 : 0);
+        EXPECT_EQ(unsent(issue), !c.sent);
+    }
+}
+
 // A mailing whose files cannot be written whole on a full disk is told once, in a box that names
 // the file and the full disk, and nothing of it is handed over: no job, no recipients file, no
 // sender started, the issue still unsent.

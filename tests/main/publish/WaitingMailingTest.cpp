@@ -8,6 +8,7 @@
 #include "support/SmallDisk.h"
 
 #include <QDir>
+#include <QLockFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 
@@ -75,17 +76,26 @@ protected:
 }
 
 // A mailing handed over and not yet taken by the sender is replaced only on the user's yes; kept,
-// this mailing is not handed over and its issue stays unsent.
+// this mailing is not handed over and its issue stays unsent. The box says why the mailing waits:
+// Brevsend is busy with another, or not running, and then it is started to take the one kept.
 TEST_F(WaitingMailing, HandedOverMailingIsReplacedOnlyOnYes)
 {
     struct Case {
         const char *name;
+        bool senderAtWork; // a sender holds its claim on the folder
         int answer;
         bool replaced;
+        QString why;
+        int starts; // of the sender
     };
     const Case cases[] = {
-        {"No keeps the waiting mailing", MessageBox::No, false},
-        {"Yes replaces it", MessageBox::Yes, true},
+        {"No keeps the waiting mailing, and starts Brevsend to take it", false, MessageBox::No, false,
+         QStringLiteral("It waits because Brevsend is not running"), 1},
+        {"No keeps it for the Brevsend at work", true, MessageBox::No, false,
+         QStringLiteral("It waits because Brevsend is sending another mailing now"), 0},
+        {"Yes replaces it", false, MessageBox::Yes, true, QStringLiteral("It waits because Brevsend is not running"), 1},
+        {"Yes replaces it while Brevsend is at work", true, MessageBox::Yes, true,
+         QStringLiteral("It waits because Brevsend is sending another mailing now"), 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -95,21 +105,27 @@ TEST_F(WaitingMailing, HandedOverMailingIsReplacedOnlyOnYes)
         writeOther(modHandOver::defaultPubPath(), modHandOver::publishDatPath());
         const QByteArray pub = readFile(modHandOver::defaultPubPath());
         const QByteArray dat = readFile(modHandOver::publishDatPath());
+        // This process stands in for a sender at work: its claim names a process that runs.
+        QLockFile claim(modHandOver::folder() + QStringLiteral("sender.lock"));
+        if (c.senderAtWork) {
+            ASSERT_TRUE(claim.tryLock(0));
+        }
 
         expectSummary(QStringLiteral("You've selected 2 members"), 0);
         expect(QStringLiteral("Another mailing is waiting to be sent"), c.answer);
         w->PublishIt(false);
-        expectNamesTheOther(box(QStringLiteral("Mailing Waiting")));
+        const QString asked = box(QStringLiteral("Mailing Waiting"));
+        expectNamesTheOther(asked);
+        EXPECT_TRUE(asked.contains(c.why)) << asked.toStdString();
+        EXPECT_EQ(senderStarts(c.starts), c.starts);
 
         if (c.replaced) {
             EXPECT_EQ(recipients(), (QStringList{"ann@example.org", "bob@example.org"}));
             EXPECT_TRUE(jobKeys().contains(QStringLiteral("SubjectLine=Spring news")));
-            EXPECT_EQ(senderStarts(1), 1);
             EXPECT_FALSE(unsent(issue));
         } else {
             EXPECT_EQ(readFile(modHandOver::defaultPubPath()), pub);
             EXPECT_EQ(readFile(modHandOver::publishDatPath()), dat);
-            EXPECT_EQ(senderStarts(), 0);
             EXPECT_TRUE(unsent(issue));
             EXPECT_EQ(QDir(modHandOver::folder()).entryList({QStringLiteral("publish.dat*")}, QDir::Files | QDir::Hidden),
                       QStringList{"publish.dat"})

@@ -9,9 +9,11 @@
 #include "support/TryCheck.h"
 #include "main/ground/MyTab.h"
 #include "main/ground/PanelStatusBar.h"
+#include "shared/settings/modHandOver.h"
 #include "shared/settings/modSchema.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -626,5 +628,97 @@ TEST_F(MonitorLink, WhatTheMonitorSavesShowsAtOnceAndWhole)
         EXPECT_EQ(gridOf(*model), after);
         EXPECT_EQ(child<PanelStatusBar>(w, "StatusBar1")->panelText(2), countsText(after));
         EXPECT_EQ(w->dtaNewMail()->RecordCount(), 0);
+    }
+}
+
+// Process Mail makes a leaver's removal whatever mailing waits in the hand-over folder, and the
+// reply leaves New Mail with it; only the confirmation that must wait for the folder is told as
+// waiting, with why, once the monitor's run is over.
+TEST_F(MonitorLink, AConfirmationThatMustWaitIsToldWithWhy)
+{
+    // A stand-in sender that takes nothing, so that the mailing waiting stays.
+    const QString sender = TestEnvironment::programFolder() + QStringLiteral("Brevsend");
+    QFile script(sender);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nexit 0\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    installMonitor(0);
+
+    struct Case {
+        const char *name;
+        bool mailingWaits; // an issue mailing waits in the hand-over folder
+        QString told;      // what the box says; empty: no box
+    };
+    const Case cases[] = {
+        {"a mailing waits for Brevsend", true,
+         QStringLiteral("The confirmations to 1 member wait: another mailing waits in the hand-over folder for "
+                        "Brevsend, which is not running.")},
+        {"the hand-over folder is free", false, QString()},
+    };
+    const QByteArray waitingPub = "[Publish]\r\nMailingListID=1\r\nIssueID=7\r\n";
+    const QByteArray waitingDat = "7\x02" "reader@example.org\r\n";
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString leaver = QStringLiteral("leaver%1@example.org").arg(++n);
+        db().add(QStringLiteral("Member"),
+                 {{QStringLiteral("MailingListID"), 1}, {QStringLiteral("Email"), leaver}, {QStringLiteral("_Status"), 0}});
+        DovecotServer dovecot;
+        ASSERT_TRUE(dovecot.start()) << dovecot.errorString().toStdString();
+        dovecot.addMessage(QStringLiteral("From: %1\r\nTo: news@example.com\r\nSubject: remove\r\n"
+                                          "Date: Tue, 14 Dec 2004 10:11:12 -0500\r\nMessage-ID: <leave%2@example.org>\r\n"
+                                          "\r\nPlease take me off.\r\n")
+                               .arg(leaver)
+                               .arg(n)
+                               .toUtf8());
+        setList([&](clsSettings &s) {
+            s.m_lSendingIMAP = 0;
+            s.m_sSendingPOPServer = QStringLiteral("127.0.0.1:%1").arg(dovecot.pop3Port());
+            s.m_sSendingLoginName = dovecot.user();
+            s.m_sSendingPassword = dovecot.password();
+            s.m_lAlwaysCleanServer = 1;
+        });
+        for (const QString &f : QDir(modHandOver::folder()).entryList(QDir::Files | QDir::Hidden))
+            QFile::remove(modHandOver::folder() + f);
+        if (c.mailingWaits) {
+            QFile dat(modHandOver::publishDatPath());
+            ASSERT_TRUE(dat.open(QIODevice::WriteOnly));
+            dat.write(waitingDat);
+            dat.close();
+            QFile pub(modHandOver::defaultPubPath());
+            ASSERT_TRUE(pub.open(QIODevice::WriteOnly));
+            pub.write(waitingPub);
+        }
+
+        w->cmdGetNewMail_Click();
+        waitForTheMonitor(60);
+        ASSERT_EQ(w->dtaNewMail()->RecordCount(), 1);
+        modBrevant::m_oResponseDatabase.exec(
+            QStringLiteral("UPDATE Activity SET EmailTypeID = ?, SendResponse = -1 WHERE [From] LIKE ?"),
+            {modSchema::EmailType::Removed, QStringLiteral("%") + leaver + QStringLiteral("%")});
+        w->dtaNewMail()->Refresh();
+
+        if (!c.told.isEmpty())
+            expect(c.told, MessageBox::OK);
+        w->cmdProcess_Click();
+        waitForTheMonitor(60);
+        EXPECT_EQ(w->dtaNewMail()->RecordCount(), 0) << "processed whatever waits";
+        EXPECT_EQ(db().scalar(QStringLiteral("SELECT _Status FROM Member WHERE Email = ?"), {leaver}).toInt(), -1);
+        const QByteArray confirmation =
+            ("!bvncustom!" + leaver + QChar(2) + "You've been removed from our mailing list." + QChar(2) + QChar(2)
+             + "Removal Confirmation\r\n")
+                .toUtf8();
+        if (c.mailingWaits) {
+            EXPECT_EQ(TestEnvironment::readFile(modHandOver::defaultPubPath()), waitingPub) << "the mailing waiting is never replaced";
+            EXPECT_EQ(TestEnvironment::readFile(modHandOver::publishDatPath()), waitingDat);
+            const QList<qint64> staged = modHandOver::stagedJobs();
+            ASSERT_EQ(staged.size(), 1);
+            EXPECT_EQ(TestEnvironment::readFile(modHandOver::stagedJobPath(staged[0], QStringLiteral("dat"))), confirmation);
+        } else {
+            EXPECT_EQ(TestEnvironment::readFile(modHandOver::publishDatPath()), confirmation);
+            EXPECT_TRUE(modHandOver::stagedJobs().isEmpty());
+        }
+        checkAllShown();
     }
 }

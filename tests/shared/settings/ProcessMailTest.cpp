@@ -327,41 +327,119 @@ TEST_F(ProcessMail, TextsCannotBreakTheirLine)
     EXPECT_EQ(parsed.text, "one\r\ntwo\r\nthree\r\nfourfive");
 }
 
-TEST_F(ProcessMail, AWaitingJobIsNeverReplaced)
+// A job waiting in the hand-over folder is never replaced, and holds no reply back: every removal
+// and subscription is made, and the confirmations they owe wait staged under their own number,
+// with their mark, until the folder is free; the next run then puts them in place once.
+TEST_F(ProcessMail, AWaitingJobIsNeverReplacedAndHoldsNoReplyBack)
 {
-    // An issue mailing that the sender has not taken yet.
-    const QByteArray pub = "[Publish]\r\nMailingListID=1\r\nIssueID=7\r\n";
-    const QByteArray dat = "7\x02reader@example.org\r\n";
-    writeFile(modHandOver::defaultPubPath(), pub);
-    writeFile(modHandOver::publishDatPath(), dat);
-    main.add("Member", {{"MailingListID", 1}, {"Email", "bob@example.org"}, {"_Status", 0}});
-    const qint64 owes = addReply("Zed <zed@example.org>", "", 3, true);
-    const qint64 owesRemoval = addReply("bob@example.org", "", 2, true);
-    const qint64 quiet = addReply("Cy <cy@example.org>", "", 3, false);
-    const qint64 bounce = addReply(kAnn, "", 4, true);
-    run();
-    EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
-    EXPECT_EQ(TestEnvironment::readFile(modHandOver::defaultPubPath()), pub);
-    EXPECT_EQ(TestEnvironment::readFile(modHandOver::publishDatPath()), dat);
-    EXPECT_EQ(senderStarts(1), 1) << "the sender is started for the job that waits";
-    EXPECT_EQ(processed(owes), 0) << "waits for the next run";
-    EXPECT_EQ(processed(owesRemoval), 0);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM Member WHERE Email = 'zed@example.org'"), 0) << "left unchanged while it waits";
-    EXPECT_EQ(count("SELECT _Status FROM Member WHERE Email = 'bob@example.org'"), 0);
-    EXPECT_EQ(processed(quiet), -1) << "owes nothing, so goes now";
-    EXPECT_EQ(count("SELECT COUNT(*) FROM Member WHERE Email = 'cy@example.org'"), 1);
-    EXPECT_EQ(processed(bounce), -1);
+    struct Case {
+        const char *name;
+        QByteArray pub; // what waits in the hand-over folder; empty: no such file
+        QByteArray dat;
+    };
+    const Case cases[] = {
+        {"an issue mailing the sender has not taken", "[Publish]\r\nMailingListID=1\r\nIssueID=7\r\n",
+         "7\x02reader@example.org\r\n"},
+        {"confirmations of an earlier run", "[Publish]\r\nMailingListID=1\r\n",
+         line("early@example.org", "You've been added to our mailing list.", "Subscription Confirmation")},
+        // One file alone is a job waiting all the same, never an empty place to write over.
+        {"the recipients of a hand-over cut short", "", "7\x02reader@example.org\r\n"},
+        {"the description of a hand-over cut short", "[Publish]\r\nMailingListID=1\r\nIssueID=7\r\n", ""},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ++n;
+        const QString leaver = QStringLiteral("bob%1@example.org").arg(n);
+        const QString joiner = QStringLiteral("zed%1@example.org").arg(n);
+        const QString quiet = QStringLiteral("cy%1@example.org").arg(n);
+        if (!c.pub.isEmpty())
+            writeFile(modHandOver::defaultPubPath(), c.pub);
+        if (!c.dat.isEmpty())
+            writeFile(modHandOver::publishDatPath(), c.dat);
+        main.add("Member", {{"MailingListID", 1}, {"Email", leaver}, {"_Status", 0}});
+        const qint64 owes = addReply("Zed <" + joiner + ">", "", 3, true);
+        const qint64 owesRemoval = addReply(leaver, "", 2, true);
+        const qint64 owesNothing = addReply("Cy <" + quiet + ">", "", 3, false);
+        run();
+        EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+        EXPECT_EQ(TestEnvironment::readFile(modHandOver::defaultPubPath()), c.pub) << "never replaced";
+        EXPECT_EQ(TestEnvironment::readFile(modHandOver::publishDatPath()), c.dat);
+        for (qint64 id : {owes, owesRemoval, owesNothing})
+            EXPECT_EQ(processed(id), -1) << "processed whatever waits";
+        EXPECT_EQ(count("SELECT COUNT(*) FROM Member WHERE Email = ? AND _Status = 0", {joiner}), 1);
+        EXPECT_EQ(count("SELECT _Status FROM Member WHERE Email = ?", {leaver}), -1);
+        EXPECT_EQ(removals(leaver), 1);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM Member WHERE Email = ?", {quiet}), 1);
+        const QByteArray owed = line(joiner, "You've been added to our mailing list.", "Subscription Confirmation")
+                                + line(leaver, "You've been removed from our mailing list.", "Removal Confirmation");
+        const QList<qint64> staged = modHandOver::stagedJobs();
+        ASSERT_EQ(staged.size(), 1) << "the confirmations wait under their own number";
+        EXPECT_EQ(TestEnvironment::readFile(modHandOver::stagedJobPath(staged[0], "dat")), owed);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM ConfirmationJob WHERE ConfirmationJobID = ?", {staged[0]}), 1);
 
-    // Once the sender has taken the mailing, the next run confirms the two.
-    QFile::remove(modHandOver::defaultPubPath());
-    QFile::remove(modHandOver::publishDatPath());
-    run();
-    EXPECT_EQ(processed(owes), -1);
-    EXPECT_EQ(processed(owesRemoval), -1);
-    EXPECT_EQ(TestEnvironment::readFile(modHandOver::publishDatPath()),
-              line("zed@example.org", "You've been added to our mailing list.", "Subscription Confirmation")
-                  + line("bob@example.org", "You've been removed from our mailing list.", "Removal Confirmation"));
-    EXPECT_EQ(senderStarts(2), 2);
+        // Once the sender has taken the job that waited, the next run puts them in place, once.
+        QFile::remove(modHandOver::defaultPubPath());
+        QFile::remove(modHandOver::publishDatPath());
+        run();
+        EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+        EXPECT_EQ(TestEnvironment::readFile(modHandOver::publishDatPath()), owed);
+        EXPECT_TRUE(modHandOver::stagedJobs().isEmpty());
+        EXPECT_EQ(count("SELECT COUNT(*) FROM ConfirmationJob"), 0);
+        run();
+        EXPECT_EQ(TestEnvironment::readFile(modHandOver::publishDatPath()), owed) << "put in place once";
+        QFile::remove(modHandOver::defaultPubPath());
+        QFile::remove(modHandOver::publishDatPath());
+    }
+}
+
+// No box of a run waits for its answer while the run holds the hand-over lock: the sender and the
+// main window's Publish go on meanwhile.
+TEST_F(ProcessMail, NoBoxHoldsTheHandOverLock)
+{
+    struct Case {
+        const char *name;
+        std::function<void()> fail;
+    };
+    const Case cases[] = {
+        {"a reply that cannot be saved",
+         [&] {
+             main.exec("CREATE TRIGGER refuse BEFORE INSERT ON Member WHEN NEW.Email = 'bad@example.org' "
+                       "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+             addReply("bad@example.org", "", 3, true);
+         }},
+        {"confirmations that cannot be staged",
+         [&] {
+             main.exec("DROP TRIGGER IF EXISTS refuse");
+             addReply("Zed <zed@example.org>", "", 3, true);
+             const qint64 next = main.scalar("SELECT COALESCE(MAX(seq), 0) + 1 FROM sqlite_sequence "
+                                             "WHERE name = 'ConfirmationJob'")
+                                     .toLongLong();
+             QDir().mkpath(modHandOver::stagedJobPath(next, "dat")); // a folder where the file goes
+         }},
+    };
+    QStringList lockedAt;
+    SettingsErrors::setReporter([&](qint32 number, const QString &description, const QString &procedure,
+                                    const QString &) {
+        errors << QStringLiteral("%1 %2 %3").arg(number).arg(procedure, description);
+        try {
+            clsHandOverLock probe(0);
+        } catch (const std::exception &) {
+            lockedAt << description;
+        }
+        return 0; // leave
+    });
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        errors.clear();
+        lockedAt.clear();
+        c.fail();
+        run();
+        EXPECT_EQ(errors.size(), 1) << errors.join('\n').toStdString();
+        EXPECT_TRUE(lockedAt.isEmpty()) << "held while the box asked: " << lockedAt.join('\n').toStdString();
+        EXPECT_FALSE(QFile::exists(clsHandOverLock::path())) << "the lock is given back";
+        EXPECT_EQ(reply.scalar("SELECT COUNT(*) FROM Activity WHERE Processed <> 0").toInt(), 0) << "left, it saves nothing";
+    }
 }
 
 TEST_F(ProcessMail, NoReplyMeansNoJobAndAWaitingJobStays)
