@@ -35,15 +35,15 @@ public:
         QString from;             // stored as From
         QString headers;
         QString addressText;      // where the address collection is taken from (emptied once prepared)
-        QString recognitionSender; // what GetRecognizedEmail falls back on
+        QString recognitionSender; // the sender GetRecognizedEmail looks for
+        QString unrecognised;      // what RecognizedEmail holds where no member is recognised; empty: recognitionSender
 
         // Worked out from the above by Prepare(), on whichever thread reads the message, so
         // that the store's own thread only looks up and writes; Store works them out itself
         // for a reply that was not prepared.
         bool prepared = false;
         QString collection;       // the addresses found in addressText, joined by ";"
-        QString firstName;        // of displayName
-        QString lastName;
+        QString greeting;         // of displayName, by the name rule that names the member
     };
     // Fills in the worked-out values of a reply. Touches no database: any thread may call it.
     static void Prepare(Reply &reply);
@@ -77,6 +77,9 @@ public:
     qint32 MatchPhrase(const QString &sender, const QString &recipient, const QString &subject, const QString &body,
                        const QString &subscribeAddress, const QString &removeAddress) const;
     QString GetRecognizedEmail(const QString &collection, const QString &sender) const;
+    // The same, giving `unknown` where no member is recognised: the sender as received, name and
+    // all, where the sender is looked for by the bare address.
+    QString GetRecognizedEmail(const QString &collection, const QString &sender, const QString &unknown) const;
 
     // The duplicate check, the classification and the row; NotStored for an ignored reply.
     // The category found is left in `category` (-1 when the message was stored before).

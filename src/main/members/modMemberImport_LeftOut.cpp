@@ -94,6 +94,13 @@ QString LeftOut::Told() const
                                          "characters a member's address may have; the first is %3.")
                               .arg(QString::number(n), most, name));
     }
+    if (const int n = count(LongName)) {
+        const Entry *e = first(LongName);
+        told << (n == 1 ? QStringLiteral("1 record was not imported because %1: %2.").arg(e->failure, shown(e->name))
+                        : QStringLiteral("%1 records were not imported because a name in each is longer than its field may "
+                                         "hold; the first is %2: %3.")
+                              .arg(QString::number(n), shown(e->name), e->failure));
+    }
     if (const int n = count(Failed)) {
         const Entry *e = first(Failed);
         QString text = n == 1 ? QStringLiteral("1 record was not imported because an error stopped it: %1.").arg(shown(e->name))

@@ -220,6 +220,8 @@ void frmBrevant::cmdImportMembers_Click()
                     leaveOut(LeftOut::InvalidAddress, run->Done(), record);
                 else if (outcome == modMemberImport::Run::LongAddress)
                     leaveOut(LeftOut::LongAddress, run->Done(), record);
+                else if (outcome == modMemberImport::Run::LongName)
+                    leaveOut(LeftOut::LongName, run->Done(), record, run->LongNameTold());
             }
             run->MoveOn();
         }));
