@@ -240,14 +240,21 @@ QString clsName::FindPrefix(const QString &text)
     static const QStringList titles = {
         QStringLiteral("MR"),   QStringLiteral("MRS"),  QStringLiteral("MISS"), QStringLiteral("MS"),   QStringLiteral("DR"),
         QStringLiteral("PROF"), QStringLiteral("MDM"),  QStringLiteral("SIR"),  QStringLiteral("REV"),  QStringLiteral("MME"),
-        QStringLiteral("MSGR"), QStringLiteral("MLLE"), QStringLiteral("FR"),   QStringLiteral("ST")};
+        QStringLiteral("MSGR"), QStringLiteral("MLLE"), QStringLiteral("FR")};
+    // Titles written short only with their full stop: without it they are as often names ("Gen",
+    // "Hon", "Col").
+    static const QStringList shortened = {
+        QStringLiteral("ST"),  QStringLiteral("HON"), QStringLiteral("CAPT"), QStringLiteral("COL"), QStringLiteral("GEN"),
+        QStringLiteral("LT"),  QStringLiteral("SGT"), QStringLiteral("MAJ"),  QStringLiteral("GOV"), QStringLiteral("SEN"),
+        QStringLiteral("REP"), QStringLiteral("PRES")};
     const QString word = firstWord(text);
-    // Only a title is a title, with its full stop or without ("Dr.", "Mrs", "St."): a word with
-    // a full stop in it is as often a name ("Ann.Marie") or initials ("J.R.").
-    QString bare = word;
-    if (bare.endsWith(QLatin1Char('.')))
-        bare.chop(1);
-    return titles.contains(bare.toUpper()) ? word : QString();
+    // Only a title is a title ("Dr.", "Mrs", "St."): a word with a full stop in it is as often a
+    // name ("Ann.Marie") or initials ("J.R.").
+    if (word.endsWith(QLatin1Char('.'))) {
+        const QString bare = word.left(word.size() - 1).toUpper();
+        return titles.contains(bare) || shortened.contains(bare) ? word : QString();
+    }
+    return titles.contains(word.toUpper()) ? word : QString();
 }
 
 QString clsName::FindSuffix(const QString &text)

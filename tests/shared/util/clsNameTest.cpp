@@ -102,6 +102,8 @@ TEST(clsName, SplitsFullNames)
         {"Ann.Marie Jo Lee",                 "",     "Ann.Marie",     "Jo",         "",     "Lee",    ""},
         {"Mr. Ann.Marie Lee",                "Mr.",  "Ann.Marie",     "",           "",     "Lee",    ""},
         {"Jo.Ann. Lee",                      "",     "Jo.Ann.",       "",           "",     "Lee",    ""},
+        {"Hon. Ann Lee",                     "Hon.", "Ann",           "",           "",     "Lee",    ""},  // a title written short
+        {"Gen Lee",                          "",     "Gen",           "",           "",     "Lee",    ""},  // without its full stop a name
     };
     expectSplits(cases);
 }
