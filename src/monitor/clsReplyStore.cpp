@@ -295,7 +295,8 @@ clsReplyStore::Outcome clsReplyStore::Store(const Reply &r, qint32 *category)
         // In the order of kActivityFields.
         kept.add->add({m_list.MailingListID(), received, r.from, r.storedSubject, r.messageId, r.headers, r.body,
                    qint64(r.body.size()), r.displayName, p.greeting,
-                   GetRecognizedEmail(collection, r.recognitionSender, r.unrecognised.isEmpty() ? r.recognitionSender : r.unrecognised),
+                   GetRecognizedEmail(collection, r.recognitionSender,
+                                      r.unrecognised.isEmpty() ? r.recognitionSender : r.unrecognised),
                    collection, type,
                    m_list.m_lResponseConfirmation == 1 && (type == Removed || type == Subscribed),
                    m_list.m_lResponseNewsletter == 1 && type == Subscribed, false});

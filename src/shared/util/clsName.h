@@ -31,7 +31,11 @@ public:
     // names after a leading initial where any follow it ("J. Robert" greets Robert), else the
     // first name as it stands, in the letter case of modNameCase ("j.r." greets J.R.).
     static QString GreetingFor(const QString &firstName);
-    void setMI(const QString &mi) { m_sMI = mi; }
+    void setMI(const QString &mi)
+    {
+        m_sMI = mi;
+        m_middle = mi.isEmpty() ? QStringList() : QStringList{mi};
+    }
     QString Prefix() const { return m_sPrefix; }
     void setPrefix(const QString &prefix) { m_sPrefix = prefix; }
     // Reads without its enclosing quote or bracket characters: "(Jack)" reads "Jack".
