@@ -667,7 +667,14 @@ TEST_P(ImportFullDisk, AnImportLeftThereSaysAtOnceHowFarItWent)
     });
     expect("To import a list of members", 0);
     expect("Text File Location", QVariantMap{{"FileName", file}});
-    onNextModal([this](QDialog *up) { child<QPushButton>(up, "cmdOK")->click(); });
+    onNextModal([this](QDialog *up) {
+        // The notes column goes into the members' notes, which the dialog does not find by itself.
+        auto *d = static_cast<frmImport *>(up);
+        d->ListView1_ColumnClick(3);
+        auto *field = child<QComboBox>(d, "cboField");
+        field->setCurrentIndex(field->findText(QStringLiteral("Notes")));
+        child<QPushButton>(up, "cmdOK")->click();
+    });
     expect("The disk is full", int(MessageBox::OK)); // one box: the disk, the file and how far it went
     w->cmdImportMembers_Click();
     DbBatch::setLimits();
@@ -706,7 +713,7 @@ const RoomLeft kRoomsLeft[] = {
 };
 // Far more than the largest room takes: some 25 MB of members with their indexes and log.
 constexpr int kRoomRecords = 40000;
-constexpr int kRoomNameLength = 60;
+constexpr int kRoomNameLength = 50; // as long as a member's first name may be
 
 class ImportOntoAFullDisk : public ImportKill, public ::testing::WithParamInterface<RoomLeft>
 {
