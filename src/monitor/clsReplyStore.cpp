@@ -160,10 +160,11 @@ bool clsReplyStore::StopsTheRun(const BvnError &e)
 
 void clsReplyStore::Prepare(Reply &reply)
 {
+    // The name itself is kept whole as the sender's name, so that the member it makes is named
+    // from all of it: "J. Robert Smith" is Robert, which a first and a last name alone lose.
     clsName name;
     name.setMyName(reply.displayName);
-    reply.firstName = name.First();
-    reply.lastName = name.Last();
+    reply.greeting = name.Greeting();
     // It holds the body again: taken over and worked on in place, it is held once, and a large
     // reply waiting to be stored holds it no more.
     reply.collection = modExtLib::ExtractEmailAddresses(std::move(reply.addressText), QStringLiteral(";"));
@@ -242,6 +243,11 @@ qint32 clsReplyStore::MatchPhrase(const QString &sender, const QString &recipien
 
 QString clsReplyStore::GetRecognizedEmail(const QString &collection, const QString &sender) const
 {
+    return GetRecognizedEmail(collection, sender, sender);
+}
+
+QString clsReplyStore::GetRecognizedEmail(const QString &collection, const QString &sender, const QString &unknown) const
+{
     QStringList candidates;
     if (!collection.isEmpty())
         candidates = collection.split(u';');
@@ -259,7 +265,7 @@ QString clsReplyStore::GetRecognizedEmail(const QString &collection, const QStri
         if (member)
             return c;
     }
-    return sender;
+    return unknown;
 }
 
 bool clsReplyStore::ReportsNoFailure(const Reply &reply)
@@ -297,8 +303,10 @@ clsReplyStore::Outcome clsReplyStore::Store(const Reply &r, qint32 *category)
             kept.add.emplace(m_reply, QStringLiteral("Activity"), kActivityFields);
         // In the order of kActivityFields.
         kept.add->add({m_list.MailingListID(), received, r.from, r.storedSubject, r.messageId, r.headers, r.body,
-                   qint64(r.body.size()), p.firstName + QLatin1Char(' ') + p.lastName, p.firstName,
-                   GetRecognizedEmail(collection, r.recognitionSender), collection, type,
+                   qint64(r.body.size()), r.displayName, p.greeting,
+                   GetRecognizedEmail(collection, r.recognitionSender,
+                                      r.unrecognised.isEmpty() ? r.recognitionSender : r.unrecognised),
+                   collection, type,
                    m_list.m_lResponseConfirmation == 1 && (type == Removed || type == Subscribed),
                    m_list.m_lResponseNewsletter == 1 && type == Subscribed, false});
         // The statement keeps what it was given, and the engine its own copy of the text twice

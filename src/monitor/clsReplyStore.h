@@ -36,7 +36,8 @@ public:
         QString from;             // stored as From
         QString headers;
         QString addressText;      // where the address collection is taken from (emptied once prepared)
-        QString recognitionSender; // what GetRecognizedEmail falls back on
+        QString recognitionSender; // the sender GetRecognizedEmail looks for
+        QString unrecognised;      // what RecognizedEmail holds where no member is recognised; empty: recognitionSender
         // Of a delivery-status notice: what became of the mail to each recipient it reports on
         // (DeliveryStatus::Actions); empty for any other message.
         QStringList deliveryActions;
@@ -46,8 +47,7 @@ public:
         // for a reply that was not prepared.
         bool prepared = false;
         QString collection;       // the addresses found in addressText, joined by ";"
-        QString firstName;        // of displayName
-        QString lastName;
+        QString greeting;         // of displayName, by the name rule that names the member
     };
     // Fills in the worked-out values of a reply. Touches no database: any thread may call it.
     static void Prepare(Reply &reply);
@@ -81,6 +81,9 @@ public:
     qint32 MatchPhrase(const QString &sender, const QString &recipient, const QString &subject, const QString &body,
                        const QString &subscribeAddress, const QString &removeAddress) const;
     QString GetRecognizedEmail(const QString &collection, const QString &sender) const;
+    // The same, giving `unknown` where no member is recognised: the sender as received, name and
+    // all, where the sender is looked for by the bare address.
+    QString GetRecognizedEmail(const QString &collection, const QString &sender, const QString &unknown) const;
 
     // Whether the reply is a delivery-status notice that tells of no failed delivery (a warning
     // that the mail is delayed and still being tried, a notice that it was delivered or relayed):

@@ -137,9 +137,12 @@ clsReplyStore::Reply replyOf(const MailMessage &m)
     r.received = readDate(m.dateText());
     r.body = replyText(m);
     r.addressText = r.senderAddress + kCrLf + replyTo + kCrLf + from + kCrLf + r.body;
-    r.from = r.senderAddress;
+    // The sender as received, display name and address, as the IMAP route keeps it: the lists of
+    // replies show who wrote. The sender is still recognised by the address alone.
+    r.from = m.from().isEmpty() ? r.senderAddress : m.from();
     r.recognitionSender = r.senderAddress;
     r.deliveryActions = DeliveryStatus::Actions(m);
+    r.unrecognised = r.from;
     clsReplyStore::Prepare(r);
     return r;
 }

@@ -222,11 +222,11 @@ TEST_F(Classification, TheRowOfAReply)
     EXPECT_EQ(rows[0].value("BodyLength").toInt(), 14);
     EXPECT_EQ(rows[0].value("Processed").toInt(), 0);
 
-    // Without a display name: a single space and no greeting.
+    // Without a display name: no name and no greeting.
     clsReplyStore::Reply nameless = replyOf("hello", "nameless", "x");
     nameless.displayName.clear();
     s.Store(nameless);
-    EXPECT_EQ(replies().last().value("SenderName").toString(), " ");
+    EXPECT_EQ(replies().last().value("SenderName").toString(), "");
     EXPECT_EQ(replies().last().value("Greeting").toString(), "");
 }
 

@@ -324,7 +324,7 @@ TEST_F(ResponseMonitor, ABounceOverImapIsKnownByItsSender)
     EXPECT_EQ(rows[0].value("EmailTypeID").toInt(), 4);
     EXPECT_EQ(rows[0].value("From").toString(), "MAILER-DAEMON@mx.example.net (Mail Delivery System)");
     EXPECT_EQ(rows[0].value("Body").toString(), "<gone@x.org>: User unknown") << "the first part, decoded";
-    EXPECT_EQ(rows[0].value("SenderName").toString(), " ");
+    EXPECT_EQ(rows[0].value("SenderName").toString(), "") << "a comment is no name";
 }
 
 TEST_F(ResponseMonitor, ImapReadsInBatchesStoresInOrderAndTrapsARefusedRow)

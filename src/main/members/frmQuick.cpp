@@ -7,6 +7,7 @@
 #include "shared/settings/Db.h"
 #include "shared/settings/ErrorTrap.h"
 #include "shared/settings/modBrevant_Help.h"
+#include "shared/util/clsName.h"
 #include "shared/util/modExtLib_Address.h"
 #include "shared/util/modExtLib_Text.h"
 #include "shared/util/modExtLib_Window.h"
@@ -555,9 +556,10 @@ void frmQuick::ssgQuick_RowColChange(int rowLeft, int columnLeft, int row)
             }
         }
         if (columnLeft == colFirstName && row >= 0 && m_model->cell(row, colGreeting).toString().isEmpty()) {
+            // Greeted as every road that names a member greets a first name.
             const QString first = m_model->cell(row, colFirstName).toString();
             if (!first.isEmpty())
-                m_model->setData(m_model->index(row, colGreeting), first);
+                m_model->setData(m_model->index(row, colGreeting), clsName::GreetingFor(first));
         }
     });
 }

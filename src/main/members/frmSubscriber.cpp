@@ -11,6 +11,7 @@
 #include "shared/settings/Db.h"
 #include "shared/settings/ErrorTrap.h"
 #include "shared/settings/modBrevant_Help.h"
+#include "shared/settings/modMemberFields.h"
 #include "shared/util/clsName.h"
 #include "shared/util/modExtLib_Address.h"
 #include "shared/util/modExtLib_Text.h"
@@ -36,6 +37,15 @@ frmSubscriber::HelpHook &helpHook()
 QString trapName(const char *handler)
 {
     return QStringLiteral("frmSubscriber_") + QLatin1String(handler);
+}
+
+// A name put into its box whole, however long: a box holds as much as the member's field, and a
+// longer name (stored so by an earlier import, or made from a long full name) is told at OK,
+// never cut here and saved cut.
+void showWhole(QLineEdit *box, const QString &name)
+{
+    box->setMaxLength(qMax(box->maxLength(), int(name.size())));
+    box->setText(name);
 }
 
 // A number typed into a birthday box; nothing when the text is no number.
@@ -194,13 +204,15 @@ void frmSubscriber::Form_Load()
             ui.cboDay->setEditText(BirthDay > 0 ? QString::number(BirthDay) : QString());
         },
         [&] {
-            ui.txtFullName->setText(FullName);
-            ui.txtFirstName->setText(FirstName);
-            ui.txtLastName->setText(LastName);
+            // A name stored longer than its field (as earlier imports kept one) is shown whole,
+            // never cut by its box: OK tells it until it is shortened.
+            showWhole(ui.txtFullName, FullName);
+            showWhole(ui.txtFirstName, FirstName);
+            showWhole(ui.txtLastName, LastName);
+            showWhole(ui.txtGreeting, Greeting);
             ui.txtEmail->setText(EmailAddress);
             txtEmail_Change(); // also for an empty address, which sets no text
             m_sEmail = EmailAddress;
-            ui.txtGreeting->setText(Greeting);
             ui.chkTextOnly->setChecked(TextOnly == 1);
         },
         [&] {
@@ -358,12 +370,34 @@ bool frmSubscriber::CheckMember()
     return accepted;
 }
 
+bool frmSubscriber::NamesFit()
+{
+    const struct {
+        QLineEdit *box;
+        int size;
+        const char *field;
+    } names[] = {{m_ui->txtFullName, modMemberFields::FullNameSize, "full name"},
+                 {m_ui->txtFirstName, modMemberFields::FirstNameSize, "first name"},
+                 {m_ui->txtLastName, modMemberFields::LastNameSize, "last name"},
+                 {m_ui->txtGreeting, modMemberFields::GreetingSize, "greeting"}};
+    for (const auto &n : names) {
+        if (n.box->text().size() <= n.size)
+            continue;
+        MessageBox::show(QStringLiteral("The %1 is longer than the %2 characters a member's %1 may have. Please shorten it.")
+                             .arg(QLatin1String(n.field), QString::number(n.size)),
+                         MessageBox::OKOnly | MessageBox::Exclamation, QStringLiteral("Name Too Long"), this);
+        n.box->setFocus();
+        return false;
+    }
+    return true;
+}
+
 void frmSubscriber::cmdOK_Click()
 {
     Ui::frmSubscriber &ui = *m_ui;
     ErrorTrap trap(trapName("cmdOK_Click"));
     bool checked = false;
-    if (!trap.run([&] { checked = CheckMember(); }) || !checked)
+    if (!trap.run([&] { checked = NamesFit() && CheckMember(); }) || !checked)
         return;
     trap.steps({
         [&] { Notes = ui.txtNotes->toPlainText(); },
@@ -637,9 +671,9 @@ void frmSubscriber::txtFullName_LostFocus()
         } else if (ui.txtFirstName->text().isEmpty() && ui.txtLastName->text().isEmpty()) {
             clsName name;
             name.setMyName(full);
-            ui.txtFirstName->setText(name.First());
-            ui.txtGreeting->setText(name.First());
-            ui.txtLastName->setText(name.Last());
+            showWhole(ui.txtFirstName, name.GivenName());
+            showWhole(ui.txtGreeting, name.Greeting());
+            showWhole(ui.txtLastName, name.Last());
         }
     });
 }
@@ -653,12 +687,10 @@ void frmSubscriber::txtFirstName_LostFocus()
             ui.txtEmail->setText(first);
             clsName name;
             name.setMyName(ui.txtFullName->text());
-            ui.txtFirstName->setText(name.First());
+            showWhole(ui.txtFirstName, name.GivenName());
             ui.txtFirstName->setFocus();
         } else if (ui.txtGreeting->text().isEmpty()) {
-            clsName name;
-            name.setMyName(first);
-            ui.txtGreeting->setText(name.GivenName());
+            showWhole(ui.txtGreeting, clsName::GreetingFor(first));
         }
     });
 }

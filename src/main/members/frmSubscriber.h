@@ -57,6 +57,9 @@ public:
 
     // ---- Routines and handlers --------------------------------------------------------------
     bool CheckMember();
+    // Whether every name fits its field; else tells the first that does not and puts the focus
+    // in its box.
+    bool NamesFit();
     void cmdOK_Click();
     void cmdCancel_Click();
     void tabMain_AfterTabChange(int tab);

@@ -112,6 +112,10 @@ struct MemberNames {
     QString greeting;
 };
 MemberNames NamesOf(const QString &fullName, const QString &firstName, const QString &lastName, const QString &greeting);
+// Where the first of a member's names (the full name as given, then the names above) is longer
+// than its field may hold, what the user is told of it ("its first name is longer than the 50
+// characters a member's first name may have"); else nothing.
+QString LongNameOf(const QString &fullName, const MemberNames &names);
 
 // An import that a crash or a full disk cut off: what its row in MemberImport says.
 struct CutImport {
@@ -134,7 +138,11 @@ public:
 
     // Rejected: its address is not one; LongAddress: its address is longer than a member's
     // address may be (modMemberFields::EmailSize), never stored cut, which would make it another.
-    enum Outcome { Rejected, Imported, LeftAlone, LongAddress };
+    // LongName: one of its names is longer than its field may hold (LongNameOf, which LongNameTold()
+    // gives), never stored whole to be cut when the member is next saved.
+    enum Outcome { Rejected, Imported, LeftAlone, LongAddress, LongName };
+    // For the record whose outcome was LongName, what the user is told of its name.
+    const QString &LongNameTold() const { return m_longName; }
     // Keeps a row of the run in MemberImport: written with the run's first transaction, its
     // count of records done committed with every later one and the row deleted with the last
     // (Finish), so that what a run cut off by a crash leaves behind says how far it went (see
@@ -281,6 +289,7 @@ private:
     bool m_lastBatch = false;
     QVariant m_cacheSize; // the connection's own, put back at the end of the run
     std::unique_ptr<DbBatch> m_batch;
+    QString m_longName;
 };
 
 // ---- What an import left out ----
@@ -295,6 +304,7 @@ public:
     enum Why {
         InvalidAddress, // the address test refused it
         LongAddress,    // its address is longer than a member's address may be
+        LongName,       // one of its names is longer than its field may hold (failure: LongNameOf)
         Failed,         // an error stopped it and the import went on without it (Ignore)
     };
     // `position`: the record's place among the records of the run (1 for the first); `name`: what
@@ -341,7 +351,8 @@ int EmailPositionOf(const QStringList &mapping);
 // that day or with no entry date. Reads from one state of the file, while no transaction of the
 // run is open.
 LeftOut LeftOutOf(const Db &db, qint32 listId, qint32 groupId, int emailPosition, const QStringList &records, int first,
-                  const QString &updatedOn, const std::function<QString(int)> &failureOf);
+                  const QString &updatedOn, const std::function<QString(int)> &failureOf,
+                  const QHash<int, QString> &longNames = {});
 
 // The imports whose rows are still there, oldest first.
 QList<CutImport> CutImports(const Db &db);

@@ -101,6 +101,13 @@ QString LeftOut::Told() const
                                          "characters a member's address may have; the first is %3.")
                               .arg(QString::number(n), most, name));
     }
+    if (const int n = count(LongName)) {
+        const Entry *e = first(LongName);
+        told << (n == 1 ? QStringLiteral("1 record was not imported because %1: %2.").arg(e->failure, shown(e->name))
+                        : QStringLiteral("%1 records were not imported because a name in each is longer than its field may "
+                                         "hold; the first is %2: %3.")
+                              .arg(QString::number(n), shown(e->name), e->failure));
+    }
     if (const int n = count(Failed)) {
         const Entry *e = first(Failed);
         QString text = n == 1 ? QStringLiteral("1 record was not imported because an error stopped it: %1.").arg(shown(e->name))
@@ -178,7 +185,8 @@ constexpr int kAddressesAStatement = 500;
 }
 
 LeftOut LeftOutOf(const Db &db, qint32 listId, qint32 groupId, int emailPosition, const QStringList &records, int first,
-                  const QString &updatedOn, const std::function<QString(int)> &failureOf)
+                  const QString &updatedOn, const std::function<QString(int)> &failureOf,
+                  const QHash<int, QString> &longNames)
 {
     const QString source = QStringLiteral("frmBrevant_cmdImportMembers_Click");
     LeftOut out;
@@ -203,6 +211,9 @@ LeftOut LeftOutOf(const Db &db, qint32 listId, qint32 groupId, int emailPosition
             out.add(LeftOut::InvalidAddress, position, record, RecordName(record, emailPosition));
         } else if (address.size() > modMemberFields::EmailSize) {
             out.add(LeftOut::LongAddress, position, record, RecordName(record, emailPosition));
+        } else if (const auto longName = longNames.constFind(position); longName != longNames.cend()) {
+            // Never stored, whatever member of that address the list has: told by its name.
+            out.add(LeftOut::LongName, position, record, RecordName(record, emailPosition), longName.value());
         } else {
             sought.append({position, i, address, indexKey(address)});
         }

@@ -2,8 +2,8 @@
 // its record gives and, where it gives too few, from the name parser.
 #include "main/members/modMemberImport.h"
 
+#include "shared/settings/modMemberFields.h"
 #include "shared/util/clsName.h"
-#include "shared/util/modNameCase.h"
 
 #include <optional>
 
@@ -33,8 +33,25 @@ MemberNames NamesOf(const QString &fullName, const QString &firstName, const QSt
     MemberNames names;
     names.first = first.trimmed();
     names.last = last.trimmed();
-    names.greeting = !greeting.isEmpty() ? greeting : modNameCase::ProperName(names.first);
+    names.greeting = !greeting.isEmpty() ? greeting : clsName::GreetingFor(names.first);
     return names;
+}
+
+QString LongNameOf(const QString &fullName, const MemberNames &names)
+{
+    const struct {
+        const QString &value;
+        int size;
+        const char *field;
+    } fields[] = {{fullName, modMemberFields::FullNameSize, "full name"},
+                  {names.first, modMemberFields::FirstNameSize, "first name"},
+                  {names.last, modMemberFields::LastNameSize, "last name"},
+                  {names.greeting, modMemberFields::GreetingSize, "greeting"}};
+    for (const auto &f : fields)
+        if (f.value.size() > f.size)
+            return QStringLiteral("its %1 is longer than the %2 characters a member's %1 may have")
+                .arg(QLatin1String(f.field), QString::number(f.size));
+    return QString();
 }
 
 }

@@ -613,6 +613,9 @@ Run::Outcome Run::importRecord(const QString &record)
     }
 
     const MemberNames names = NamesOf(fullName, firstName, lastName, greeting);
+    m_longName = LongNameOf(fullName, names);
+    if (!m_longName.isEmpty())
+        return LongName;
     // An update writes only what the file gives: an address-only file keeps the stored names.
     if (memberId == 0 || !names.greeting.isEmpty())
         put(m_greeting, names.greeting);

@@ -104,13 +104,16 @@ void frmBrevant::cmdImportMembers_Click()
     // What stopped a record the import gave up, by its place among the records: the words the
     // end tells with the first record left out.
     QHash<int, QString> failures;
+    // The records the record step left out for a name longer than its field, by their place, with
+    // what is told of the name.
+    QHash<int, QString> longNames;
     // Every record the import went without, whatever the boxes on the way were answered and
     // wherever it ended: found in the list once no transaction of the run is open, and told by
     // count and the first by name.
     const auto leftOutNow = [&] {
         return modMemberImport::LeftOutOf(db, listId, groupId, modMemberImport::EmailPositionOf(mapping), records, ignoreFirstRow,
                                           leaveMembersAlone ? QString() : VB::IsoDay(today),
-                                          [&](int position) { return failures.value(position, lastFailure); });
+                                          [&](int position) { return failures.value(position, lastFailure); }, longNames);
     };
     // The first write the disk refuses for want of room ends the import: no answer to an error
     // box could make room, and going on would meet the same refusal at every record. What the
@@ -241,8 +244,10 @@ void frmBrevant::cmdImportMembers_Click()
         bool again = false;
         const bool goesOn = trap.run(unlessFull([&] {
             if (!written) {
-                run->WriteRecord(record, std::exchange(again, true));
+                const modMemberImport::Run::Outcome outcome = run->WriteRecord(record, std::exchange(again, true));
                 written = true;
+                if (outcome == modMemberImport::Run::LongName)
+                    longNames.insert(run->Done(), run->LongNameTold());
             }
             run->MoveOn();
         }));

@@ -13,6 +13,12 @@ namespace modMemberFields {
 // The most characters a member's address may have, as the member dialog's box takes it. A longer
 // address is refused where it comes in, never stored cut: cut, it would be another address.
 inline constexpr int EmailSize = 100;
+// The most characters each of a member's names may have, as its field holds them. A longer name
+// is told where it comes in (the import, the member dialog), never stored whole to be cut later.
+inline constexpr int FullNameSize = 255;
+inline constexpr int FirstNameSize = 50;
+inline constexpr int LastNameSize = 75;
+inline constexpr int GreetingSize = 255;
 
 enum class Kind {
     Text,     // short text

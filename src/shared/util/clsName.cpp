@@ -2,6 +2,7 @@
 
 #include "shared/util/modExtLib_Dates.h"
 #include "shared/util/modExtLib_Text.h"
+#include "shared/util/modNameCase.h"
 
 #include "platform/VBCompat.h"
 
@@ -126,8 +127,29 @@ void clsName::setMyName(const QString &fullName)
 
 QString clsName::GivenName() const
 {
-    const QString first = First();
-    return first.contains(QLatin1Char('.')) && !m_sMI.isEmpty() ? m_sMI : first;
+    if (!isInitials(m_sFirst))
+        return First();
+    QStringList names;
+    for (const QString &word : m_middle)
+        if (!isInitials(word))
+            names << word;
+    return names.isEmpty() ? First() : capitalised(names.join(QLatin1Char(' ')));
+}
+
+QString clsName::Greeting() const
+{
+    return modNameCase::ProperName(GivenName());
+}
+
+QString clsName::GreetingFor(const QString &firstName)
+{
+    const QStringList words = modExtLib::TrimSpaces(firstName).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QStringList names;
+    if (!words.isEmpty() && isInitials(words.first()))
+        for (const QString &word : words.mid(1))
+            if (!isInitials(word))
+                names << word;
+    return modNameCase::ProperName(names.isEmpty() ? modExtLib::TrimSpaces(firstName) : names.join(QLatin1Char(' ')));
 }
 
 QString clsName::First() const
@@ -159,6 +181,7 @@ void clsName::ParseName(const QString &fullName)
     m_sPrefix.clear();
     m_sFirst.clear();
     m_sMI.clear();
+    m_middle.clear();
     m_sNickName.clear();
     m_sLast.clear();
     m_sSuffix.clear();
@@ -198,11 +221,13 @@ void clsName::ParseName(const QString &fullName)
 
     while (rest.contains(QLatin1Char(' '))) {
         m_sMI += firstWord(rest);
+        m_middle << firstWord(rest);
         // A conjunction right after the first name joins two first names: "John and Mary Smith".
         if (m_sMI.toUpper() == QLatin1String("AND") || m_sMI == QLatin1String("&")) {
             rest = modExtLib::TextAfter(rest, space);
             m_sFirst = m_sFirst + space + m_sMI + space + firstWord(rest);
             m_sMI.clear();
+            m_middle.clear();
         }
         rest = modExtLib::TextAfter(rest, space);
     }
@@ -216,10 +241,19 @@ QString clsName::FindPrefix(const QString &text)
         QStringLiteral("MR"),   QStringLiteral("MRS"),  QStringLiteral("MISS"), QStringLiteral("MS"),   QStringLiteral("DR"),
         QStringLiteral("PROF"), QStringLiteral("MDM"),  QStringLiteral("SIR"),  QStringLiteral("REV"),  QStringLiteral("MME"),
         QStringLiteral("MSGR"), QStringLiteral("MLLE"), QStringLiteral("FR")};
+    // Titles written short only with their full stop: without it they are as often names ("Gen",
+    // "Hon", "Col").
+    static const QStringList shortened = {
+        QStringLiteral("ST"),  QStringLiteral("HON"), QStringLiteral("CAPT"), QStringLiteral("COL"), QStringLiteral("GEN"),
+        QStringLiteral("LT"),  QStringLiteral("SGT"), QStringLiteral("MAJ"),  QStringLiteral("GOV"), QStringLiteral("SEN"),
+        QStringLiteral("REP"), QStringLiteral("PRES")};
     const QString word = firstWord(text);
-    // "Dr." and "Prof." are titles; an initial such as "J.", or initials such as "J.R.", are not.
-    if (word.contains(QLatin1Char('.')))
-        return isInitials(word) ? QString() : word;
+    // Only a title is a title ("Dr.", "Mrs", "St."): a word with a full stop in it is as often a
+    // name ("Ann.Marie") or initials ("J.R.").
+    if (word.endsWith(QLatin1Char('.'))) {
+        const QString bare = word.left(word.size() - 1).toUpper();
+        return titles.contains(bare) || shortened.contains(bare) ? word : QString();
+    }
     return titles.contains(word.toUpper()) ? word : QString();
 }
 

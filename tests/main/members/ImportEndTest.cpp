@@ -1,8 +1,11 @@
+#include "main/members/frmImport.h"
+
 #include "ImportFixture.h"
 
 #include "shared/settings/DbBatch.h"
 #include "support/SmallDisk.h"
 
+#include <QComboBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
@@ -133,13 +136,13 @@ protected:
     QString writeFile() const
     {
         const QString file = TestEnvironment::home() + QStringLiteral("members.csv");
-        QByteArray csv = "Email,First Name,Last Name\r\n";
-        // Long names: a transaction of records needs more room than a nearly full disk has, and
+        QByteArray csv = "Email,First Name,Last Name,Notes\r\n";
+        // Long notes: a transaction of records needs more room than a nearly full disk has, and
         // those past the fourth commit more than the log that the earlier ones leave to be reused.
-        const QString name(100, QLatin1Char('n'));
+        const QString notes(100, QLatin1Char('n'));
         const QString longer(2000, QLatin1Char('n'));
         for (int i = 0; i < m_records; ++i)
-            csv += QStringLiteral("%1,%2,Last%3\r\n").arg(addressOf(i), i < 4 * kBatch ? name : longer).arg(i).toUtf8();
+            csv += QStringLiteral("%1,First%3,Last%3,%2\r\n").arg(addressOf(i), i < 4 * kBatch ? notes : longer).arg(i).toUtf8();
         QFile out(file);
         EXPECT_TRUE(out.open(QIODevice::WriteOnly));
         out.write(csv);
@@ -193,7 +196,7 @@ protected:
         QFile file(path);
         EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
         QStringList lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"));
-        EXPECT_EQ(lines.value(0), QStringLiteral("\"Email\",\"First Name\",\"Last Name\""));
+        EXPECT_EQ(lines.value(0), QStringLiteral("\"Email\",\"First Name\",\"Last Name\",\"Notes\""));
         QStringList out;
         for (qsizetype i = 1; i < lines.size(); ++i)
             out << lines.at(i).section(QLatin1Char(','), 0, 0).remove(QLatin1Char('"'));
@@ -254,7 +257,14 @@ protected:
         });
         expect("To import a list of members", 0);
         expect("Text File Location", QVariantMap{{"FileName", file}});
-        onNextModal([this](QDialog *up) { child<QPushButton>(up, "cmdOK")->click(); });
+        onNextModal([this](QDialog *up) {
+            // The notes column goes into the members' notes, which the dialog does not find by itself.
+            auto *d = static_cast<frmImport *>(up);
+            d->ListView1_ColumnClick(3);
+            auto *field = child<QComboBox>(d, "cboField");
+            field->setCurrentIndex(field->findText(QStringLiteral("Notes")));
+            child<QPushButton>(up, "cmdOK")->click();
+        });
         w->cmdImportMembers_Click();
         EXPECT_FALSE(db().inTransaction());
         EXPECT_EQ(ends.size(), 1u) << "boxes that told the end";

@@ -24,16 +24,17 @@ class ImportKill : public PanesTest
 {
 protected:
     // A member file of `records` new members, with a header line, in the test's folder; from
-    // record `longFrom` on (when given) each first name is 2,000 characters long.
+    // record `longFrom` on (when given) each carries notes of 10,000 characters (more than any
+    // field of a name may hold), so that a few of them fill what room is left.
     static QString writeMembers(int records, int longFrom = -1)
     {
         const QString file = TestEnvironment::home() + QStringLiteral("members.csv");
-        QByteArray csv = "Email,First Name,Last Name\r\n";
-        const QString longName(2000, QLatin1Char('n'));
+        QByteArray csv = longFrom >= 0 ? "Email,First Name,Last Name,Notes\r\n" : "Email,First Name,Last Name\r\n";
+        const QString longNotes(10000, QLatin1Char('n'));
         for (int i = 0; i < records; ++i)
-            csv += QStringLiteral("m%1@example.com,%2%1,Last%1\r\n")
+            csv += QStringLiteral("m%1@example.com,First%1,Last%1%2\r\n")
                        .arg(i)
-                       .arg(longFrom >= 0 && i >= longFrom ? longName : QStringLiteral("First"))
+                       .arg(longFrom < 0 ? QString() : QLatin1Char(',') + (i >= longFrom ? longNotes : QString()))
                        .toUtf8();
         QFile out(file);
         EXPECT_TRUE(out.open(QIODevice::WriteOnly));

@@ -342,6 +342,48 @@ TEST_F(ImportDialogTest, EveryRecordLeftOutIsToldByCountAndFirstName)
     }
 }
 
+// A name longer than its field is told at the end as a record left out, by the field and its
+// size, and the list lacks it: it is never stored whole, to be cut when the member is next saved.
+TEST_F(ImportDialogTest, ANameLongerThanItsFieldIsToldAtTheEndNeverStoredCut)
+{
+    const QByteArray first51(51, 'f');
+    const QByteArray last76(76, 'l');
+    const struct {
+        const char *why;
+        QByteArray records;
+        int imported;
+        const char *told;
+    } cases[] = {
+        {"one first name one character too long", "ann@x.com," + first51 + ",Lee\r\nbob@x.com,Bob,Lee\r\n", 1,
+         "1 record was not imported because its first name is longer than the 50 characters a member's first name may "
+         "have: ann@x.com. "},
+        {"two, the first named with its field", "bob@x.com,Bob,Lee\r\nann@x.com," + first51 + ",Lee\r\ncy@x.com,Cy," + last76
+             + "\r\n", 1,
+         "2 records were not imported because a name in each is longer than its field may hold; the first is ann@x.com: its "
+         "first name is longer than the 50 characters a member's first name may have. "},
+        {"names as long as their fields go in whole", "ann@x.com," + first51.left(50) + "," + last76.left(75) + "\r\n", 1, ""},
+    };
+    openList(list);
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        db().exec("DELETE FROM Member");
+        const std::size_t boxes = seen.size();
+        std::vector<Expected> after;
+        if (*c.told)
+            after.push_back({QString::fromUtf8(c.told), int(MessageBox::No)});
+        importFile(TestEnvironment::home() + QStringLiteral("names%1.csv").arg(++n), "Email,First Name,Last Name\r\n" + c.records, after);
+        EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM Member WHERE MailingListID = ?", {list}).toInt(), c.imported);
+        EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM Member WHERE length(FirstName) > 50 OR length(LastName) > 75").toInt(), 0);
+        if (*c.told) {
+            ASSERT_GT(seen.size(), boxes);
+            EXPECT_TRUE(seen.back().text.startsWith(QString::fromUtf8(c.told))) << seen.back().text.toStdString();
+        } else {
+            EXPECT_EQ(db().scalar("SELECT length(FirstName) + length(LastName) FROM Member").toInt(), 125);
+        }
+    }
+}
+
 // A member the database refuses as it goes in is named by the error's box, and the end tells it
 // among the records not imported whatever the box is answered: Abort too, since the members
 // beside it went in with the import's last transaction, and the import is whole.
@@ -625,7 +667,14 @@ TEST_P(ImportFullDisk, AnImportLeftThereSaysAtOnceHowFarItWent)
     });
     expect("To import a list of members", 0);
     expect("Text File Location", QVariantMap{{"FileName", file}});
-    onNextModal([this](QDialog *up) { child<QPushButton>(up, "cmdOK")->click(); });
+    onNextModal([this](QDialog *up) {
+        // The notes column goes into the members' notes, which the dialog does not find by itself.
+        auto *d = static_cast<frmImport *>(up);
+        d->ListView1_ColumnClick(3);
+        auto *field = child<QComboBox>(d, "cboField");
+        field->setCurrentIndex(field->findText(QStringLiteral("Notes")));
+        child<QPushButton>(up, "cmdOK")->click();
+    });
     expect("The disk is full", int(MessageBox::OK)); // one box: the disk, the file and how far it went
     w->cmdImportMembers_Click();
     DbBatch::setLimits();
@@ -664,7 +713,7 @@ const RoomLeft kRoomsLeft[] = {
 };
 // Far more than the largest room takes: some 25 MB of members with their indexes and log.
 constexpr int kRoomRecords = 40000;
-constexpr int kRoomNameLength = 60;
+constexpr int kRoomNameLength = 50; // as long as a member's first name may be
 
 class ImportOntoAFullDisk : public ImportKill, public ::testing::WithParamInterface<RoomLeft>
 {

@@ -2,6 +2,7 @@
 
 #include "main/members/clsQuickModel.h"
 #include "main/members/frmQuick.h"
+#include "support/NameCases.h"
 
 #include <QCheckBox>
 #include <QColor>
@@ -83,6 +84,25 @@ TEST_F(QuickEntryTest, NewRowsAreStoredAsEnteredByHandToday)
     EXPECT_EQ(ann.value("FirstName").toString(), QStringLiteral("Ann"));
     EXPECT_EQ(ann.value("Greeting").toString(), QStringLiteral("Ann")); // proposed from the first name
     EXPECT_EQ(ann.value("_Status").toInt(), 0);
+}
+
+// The greeting proposed from a first name is the one every road that names a member gives it.
+TEST_F(QuickEntryTest, TheGreetingProposedIsTheOneEveryRoadGives)
+{
+    open();
+    int row = 0;
+    for (const NameCases::FirstName &c : NameCases::kFirstNames) {
+        SCOPED_TRACE(c.first);
+        type(row, colEmail, QStringLiteral("q%1@example.com").arg(row));
+        type(row, colFirstName, QString::fromUtf8(c.first));
+        quick->grid()->setCurrentIndex(model()->index(row, colLastName)); // Tab from the first name
+        leaveRow(row + 1);
+        ASSERT_EQ(model()->storedRowCount(), row + 1);
+        const QSqlRecord m = member(model()->cell(row, colMemberID).toInt());
+        EXPECT_EQ(m.value("FirstName").toString(), QString::fromUtf8(c.first)) << "as typed";
+        EXPECT_EQ(m.value("Greeting").toString(), QString::fromUtf8(c.greeting)) << c.why;
+        ++row;
+    }
 }
 
 TEST_F(QuickEntryTest, CorrectingAStoredMemberKeepsHowAndWhenItWasEntered)

@@ -6,6 +6,7 @@
 #include "shared/util/modExtLib_Window.h"
 #include "support/TestEnvironment.h"
 #include "support/ModalDialogs.h"
+#include "support/NameCases.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -435,9 +436,9 @@ TEST_F(MemberDialogTest, NamesCompleteWhenTheirBoxesAreLeft)
         {First, "John Smith", "j@b.com", "", "", "John Smith", "John", "", "", "j@b.com"},
         {First, "", "j@b.com", "", "", "", "", "", "", "j@b.com"},
         {First, "", "mary", "", "", "", "mary", "", "Mary", ""},
-        {First, "", "J. Robert Lee", "", "", "", "J. Robert Lee", "", "Robert", ""},
-        // An initial with no middle name after it is the greeting as it stands, never nothing.
-        {First, "", "J. Robert", "", "", "", "J. Robert", "", "J.", ""},
+        // The names after an initial, as written; never the initial where a name follows it.
+        {First, "", "J. Robert Lee", "", "", "", "J. Robert Lee", "", "Robert Lee", ""},
+        {First, "", "J. Robert", "", "", "", "J. Robert", "", "Robert", ""},
         {First, "", "J.R.", "", "", "", "J.R.", "", "J.R.", ""},
         {Full, "J.R.", "", "", "", "J.R.", "J.R.", "", "J.R.", ""},
         {First, "", "mary", "", "Hi", "", "mary", "", "Hi", ""},
@@ -456,6 +457,85 @@ TEST_F(MemberDialogTest, NamesCompleteWhenTheirBoxesAreLeft)
         EXPECT_EQ(box("txtLastName")->text(), QLatin1String(c.lastAfter));
         EXPECT_EQ(box("txtGreeting")->text(), QLatin1String(c.greetingAfter));
         EXPECT_EQ(box("txtEmail")->text(), QLatin1String(c.emailAfter));
+    }
+}
+
+// The boxes name the member by the rule every road uses: a full name typed and left fills the
+// first name, last name and greeting; a first name typed and left fills the greeting.
+TEST_F(MemberDialogTest, TypedNamesAreNamedAsEveryRoadNamesThem)
+{
+    const auto typeAndLeave = [this](const char *name, const char *text) {
+        QLineEdit *typed = box(name);
+        typed->setFocus();
+        typed->insert(QString::fromUtf8(text)); // as typed, also in letters no key test sends
+        box("txtEmail")->setFocus();
+        QCoreApplication::processEvents();
+    };
+    for (const NameCases::FullName &c : NameCases::kFullNames) {
+        SCOPED_TRACE(c.full);
+        make();
+        open();
+        typeAndLeave("txtFullName", c.full);
+        EXPECT_EQ(box("txtFullName")->text(), QString::fromUtf8(c.full)) << c.why;
+        EXPECT_EQ(box("txtFirstName")->text(), QString::fromUtf8(c.first)) << c.why;
+        EXPECT_EQ(box("txtLastName")->text(), QString::fromUtf8(c.last)) << c.why;
+        EXPECT_EQ(box("txtGreeting")->text(), QString::fromUtf8(c.greeting)) << c.why;
+    }
+    for (const NameCases::FirstName &c : NameCases::kFirstNames) {
+        SCOPED_TRACE(c.first);
+        make();
+        open();
+        typeAndLeave("txtFirstName", c.first);
+        EXPECT_EQ(box("txtFirstName")->text(), QString::fromUtf8(c.first)) << c.why;
+        EXPECT_EQ(box("txtGreeting")->text(), QString::fromUtf8(c.greeting)) << c.why;
+    }
+}
+
+// Each name box takes as much as the member's field holds. A name stored longer (as an earlier
+// import kept one) is shown whole and OK tells it, naming the field, until it is shortened:
+// it is never handed back cut.
+TEST_F(MemberDialogTest, ANameLongerThanItsFieldIsToldAtOKNeverCut)
+{
+    const struct {
+        const char *box;
+        int size;
+        QString frmSubscriber::*value;
+        const char *told;
+    } names[] = {
+        {"txtFullName", 255, &frmSubscriber::FullName, "The full name is longer than the 255 characters"},
+        {"txtFirstName", 50, &frmSubscriber::FirstName, "The first name is longer than the 50 characters"},
+        {"txtLastName", 75, &frmSubscriber::LastName, "The last name is longer than the 75 characters"},
+        {"txtGreeting", 255, &frmSubscriber::Greeting, "The greeting is longer than the 255 characters"},
+    };
+    for (const auto &n : names) {
+        SCOPED_TRACE(n.box);
+        // Typed: the box stops at the field's size.
+        make();
+        open();
+        QLineEdit *typed = box(n.box);
+        typed->setFocus();
+        QTest::keyClicks(typed, QString(n.size + 5, QLatin1Char('x')));
+        EXPECT_EQ(typed->text().size(), n.size);
+
+        // Stored longer: shown whole, refused at OK, accepted once it fits.
+        frmSubscriber &d = existing(0);
+        const QString stored = QString(n.size + 10, QLatin1Char('y'));
+        d.*n.value = stored;
+        open();
+        QLineEdit *shown = box(n.box);
+        EXPECT_EQ(shown->text(), stored);
+        {
+            ScopedAnswers answers({{QLatin1String(n.told), MessageBox::OK}});
+            d.cmdOK_Click();
+            EXPECT_EQ(answers.count(), 1);
+        }
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_TRUE(shown->hasFocus());
+        EXPECT_EQ(shown->text(), stored);
+        shown->setText(stored.left(n.size));
+        d.cmdOK_Click();
+        EXPECT_FALSE(d.isVisible());
+        EXPECT_EQ(d.*n.value, stored.left(n.size));
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/BvnError.h"
 #include "shared/util/modExtLib_Files.h"
+#include "support/NameCases.h"
 #include "support/TestEnvironment.h"
 
 #include <QFile>
@@ -218,6 +219,13 @@ TEST(modMemberImport, RecordsLeftOutAreToldByKindCountAndFirstName)
          "1 record was not imported because of an invalid email address. 1 record was not imported because its email address "
          "is longer than the 100 characters a member's address may have: d@x.com. 1 record was not imported because an error "
          "stopped it: e@x.com. The error: The file is held."},
+        {"a name too long, told by what it is", {{LeftOut::LongName, 6, "f@x.com"}}, 0,
+         "1 record was not imported because its first name is longer than the 50 characters a member's first name may "
+         "have: f@x.com."},
+        {"several names too long, the first named with what it is",
+         {{LeftOut::LongName, 8, "h@x.com"}, {LeftOut::LongName, 6, "f@x.com"}}, 0,
+         "2 records were not imported because a name in each is longer than its field may hold; the first is f@x.com: its "
+         "first name is longer than the 50 characters a member's first name may have."},
         {"a cut counts only those before it", {{LeftOut::Failed, 2, "b@x.com"}, {LeftOut::Failed, 8, "h@x.com"}}, 5,
          "1 record was not imported because an error stopped it: b@x.com. The error: The file is held."},
         {"nothing before the cut", {{LeftOut::Failed, 8, "h@x.com"}}, 5, ""},
@@ -225,7 +233,8 @@ TEST(modMemberImport, RecordsLeftOutAreToldByKindCountAndFirstName)
     for (const auto &c : cases) {
         LeftOut left;
         for (const auto &[why, place, name] : c.added)
-            left.add(why, place, QStringLiteral("record %1").arg(place), S(name), S("The file is held"));
+            left.add(why, place, QStringLiteral("record %1").arg(place), S(name),
+                     why == LeftOut::LongName ? LongNameOf(QString(), {QString(51, u'f'), {}, {}}) : S("The file is held"));
         EXPECT_EQ((c.upTo > 0 ? left.upTo(c.upTo) : left).Told(), S(c.told)) << c.why;
     }
     // The records in the order of the file, for saving; a name too long for a line of the box shown by its ends.
@@ -319,6 +328,89 @@ TEST_F(ImportRecordTest, NamesComeFromTheFileOrTheParser)
         EXPECT_EQ(m.value("FullName").toString(), S(c.full)) << c.why;
         EXPECT_EQ(m.value("_SourceID").toInt(), 2) << c.why;
         EXPECT_EQ(m.value("_DateEntered").toString(), today()) << c.why;
+    }
+}
+
+// The import names a member by the rule every road uses: from the name column alone, and a
+// first name given beside a last name greets as the member dialog greets it.
+TEST_F(ImportRecordTest, NamesAreTheOnesEveryRoadGives)
+{
+    int n = 0;
+    for (const NameCases::FullName &c : NameCases::kFullNames) {
+        SCOPED_TRACE(c.full);
+        const QString email = QStringLiteral("f%1@x.com").arg(++n);
+        auto r = run({"Email", "Full Name"});
+        ASSERT_EQ(r->ImportRecord(email + ValueSeparator + S(c.full)), ImportRun::Imported);
+        r->Finish();
+        const QSqlRecord m = byEmail(email);
+        EXPECT_EQ(m.value("FirstName").toString(), S(c.first)) << c.why;
+        EXPECT_EQ(m.value("LastName").toString(), S(c.last)) << c.why;
+        EXPECT_EQ(m.value("Greeting").toString(), S(c.greeting)) << c.why;
+    }
+    for (const NameCases::FirstName &c : NameCases::kFirstNames) {
+        SCOPED_TRACE(c.first);
+        const QString email = QStringLiteral("f%1@x.com").arg(++n);
+        auto r = run({"Email", "First Name", "Last Name"});
+        ASSERT_EQ(r->ImportRecord(email + ValueSeparator + S(c.first) + ValueSeparator + S("Lee")), ImportRun::Imported);
+        r->Finish();
+        const QSqlRecord m = byEmail(email);
+        EXPECT_EQ(m.value("FirstName").toString(), S(c.first)) << "as given";
+        EXPECT_EQ(m.value("Greeting").toString(), S(c.greeting)) << c.why;
+    }
+    // A first name given alone is split as a full name is, with no word taken for a title.
+    auto r = run({"Email", "First Name"});
+    ASSERT_EQ(r->ImportRecord(R("j1@x.com|Ann.Marie Jo")), ImportRun::Imported);
+    r->Finish();
+    EXPECT_EQ(byEmail("j1@x.com").value("FirstName").toString(), "Ann.Marie");
+    EXPECT_EQ(byEmail("j1@x.com").value("LastName").toString(), "Jo");
+}
+
+// A name longer than its field may hold leaves the record out, told by the field, never stored
+// whole to be cut when the member is next saved; a name as long as its field goes in whole. A
+// member the file would update keeps what it had.
+TEST_F(ImportRecordTest, NamesLongerThanTheirFieldsAreLeftOutNeverStoredCut)
+{
+    db().add("Member", {{"MailingListID", list}, {"Email", "kept@x.com"}, {"FirstName", "Kay"}, {"_DateEntered", "2001-01-01 00:00:00"}});
+    const struct {
+        const char *why;
+        QStringList mapping;
+        QString names; // after the address
+        ImportRun::Outcome outcome;
+        const char *told;
+    } cases[] = {
+        {"a first name one character too long", {"Email", "First Name", "Last Name"}, QString(51, u'f') + ValueSeparator + "Lee",
+         ImportRun::LongName, "its first name is longer than the 50 characters a member's first name may have"},
+        {"a first name as long as its field", {"Email", "First Name", "Last Name"}, QString(50, u'f') + ValueSeparator + "Lee",
+         ImportRun::Imported, ""},
+        {"a first name made from the full name", {"Email", "Full Name"}, QString(51, u'f') + " Lee", ImportRun::LongName,
+         "its first name is longer than the 50 characters a member's first name may have"},
+        {"a last name too long", {"Email", "First Name", "Last Name"}, S("Ann") + ValueSeparator + QString(76, u'l'),
+         ImportRun::LongName, "its last name is longer than the 75 characters a member's last name may have"},
+        {"a last name as long as its field", {"Email", "First Name", "Last Name"}, S("Ann") + ValueSeparator + QString(75, u'l'),
+         ImportRun::Imported, ""},
+        {"a full name too long", {"Email", "Full Name"}, "Ann " + QString(252, u'n'), ImportRun::LongName,
+         "its full name is longer than the 255 characters a member's full name may have"},
+        {"a greeting too long", {"Email", "First Name", "Greeting"}, S("Ann") + ValueSeparator + QString(256, u'g'),
+         ImportRun::LongName,
+         "its greeting is longer than the 255 characters a member's greeting may have"},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        for (const bool update : {false, true}) {
+            SCOPED_TRACE(std::string(c.why) + (update ? ", an update" : ", a new member"));
+            const QString email = update ? QStringLiteral("kept@x.com") : QStringLiteral("l%1@x.com").arg(++n);
+            auto r = run(c.mapping);
+            EXPECT_EQ(r->ImportRecord(email + ValueSeparator + c.names), c.outcome);
+            EXPECT_EQ(r->LongNameTold(), S(c.told));
+            r->Finish();
+            const QSqlRecord m = byEmail(email);
+            if (c.outcome == ImportRun::LongName) {
+                EXPECT_EQ(m.isEmpty() ? QString() : m.value("FirstName").toString(), update ? "Kay" : "");
+            } else {
+                EXPECT_FALSE(m.isEmpty());
+                db().exec("UPDATE Member SET FirstName = 'Kay', LastName = NULL, FullName = NULL, Greeting = NULL, _DateEntered = '2001-01-01 00:00:00' WHERE Email = 'kept@x.com'");
+            }
+        }
     }
 }
 

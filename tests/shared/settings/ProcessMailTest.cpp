@@ -6,6 +6,7 @@
 #include "shared/settings/clsHandOverLock.h"
 #include "shared/settings/SettingsErrors.h"
 #include "shared/settings/modHandOver.h"
+#include "support/NameCases.h"
 #include "support/SmallDisk.h"
 #include "support/TestEnvironment.h"
 
@@ -285,6 +286,18 @@ TEST_F(ProcessMail, ASubscribersNameIsNeverDroppedIntoNothing)
         const QSqlRecord sub = main.rows("SELECT * FROM Member WHERE Email = ?", {"zed@example.org"}).value(0);
         EXPECT_EQ(sub.value("FirstName").toString(), QString::fromUtf8(c.first));
         EXPECT_EQ(sub.value("LastName").toString(), QString::fromUtf8(c.last));
+    }
+    // The sender's name whole, as the monitor keeps it, names the member as every road does.
+    for (const NameCases::FullName &c : NameCases::kFullNames) {
+        SCOPED_TRACE(c.full);
+        main.exec("DELETE FROM Member WHERE MemberID <> ?", {annId});
+        reply.exec("DELETE FROM Activity");
+        addReply("Zed Jones <zed@example.org>", "nobody@example.org", 3, false, QString::fromUtf8(c.full));
+        run();
+        EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
+        const QSqlRecord sub = main.rows("SELECT * FROM Member WHERE Email = ?", {"zed@example.org"}).value(0);
+        EXPECT_EQ(sub.value("FirstName").toString(), QString::fromUtf8(c.first)) << c.why;
+        EXPECT_EQ(sub.value("LastName").toString(), QString::fromUtf8(c.last)) << c.why;
     }
 }
 

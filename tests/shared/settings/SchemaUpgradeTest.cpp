@@ -2,6 +2,7 @@
 
 #include "platform/BvnError.h"
 #include "shared/settings/DbFixture.h"
+#include "support/NameCases.h"
 
 #include <QDateTime>
 #include <QSqlField>
@@ -207,8 +208,20 @@ TEST(SchemaUpgrade, FillsNamesAndBirthdaysOfEveryMember)
     for (const auto &c : cases)
         ids << m_oMainDatabase.add("Member", {{"MailingListID", 1}, {"FullName", c.fullName}, {"DateOfBirth", c.dateOfBirth}});
 
+    // And the names every road is tried with, named as every road names them.
+    QList<qint64> named;
+    for (const NameCases::FullName &c : NameCases::kFullNames)
+        named << m_oMainDatabase.add("Member", {{"MailingListID", 1}, {"FullName", QString::fromUtf8(c.full)}});
+
     modBrevant::UpgradeDatabase();
 
+    for (int i = 0; i < named.size(); ++i) {
+        const NameCases::FullName &c = NameCases::kFullNames[i];
+        const auto row = m_oMainDatabase.seek("Member", "MemberID", {named[i]});
+        ASSERT_TRUE(row);
+        EXPECT_EQ(row->value("FirstName").toString(), QString::fromUtf8(c.first)) << c.full << ": " << c.why;
+        EXPECT_EQ(row->value("LastName").toString(), QString::fromUtf8(c.last)) << c.full << ": " << c.why;
+    }
     for (int i = 0; i < ids.size(); ++i) {
         const auto &c = cases[i];
         const auto row = m_oMainDatabase.seek("Member", "MemberID", {ids[i]});

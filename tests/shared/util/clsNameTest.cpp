@@ -1,5 +1,7 @@
 #include "shared/util/clsName.h"
 
+#include "support/NameCases.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -95,6 +97,13 @@ TEST(clsName, SplitsFullNames)
         {"A.J. Lee",                         "",     "A.J.",          "",           "",     "Lee",    ""},
         {"St. John Smith",                   "St.",  "John",          "",           "",     "Smith",  ""},  // a short word with a full stop still is
         {"Prof. Li",                         "Prof.","Li",            "",           "",     "",       ""},  // a title among others
+        // Only a title is a title: a word with a full stop in it is as often a name.
+        {"Ann.Marie Lee",                    "",     "Ann.Marie",     "",           "",     "Lee",    ""},
+        {"Ann.Marie Jo Lee",                 "",     "Ann.Marie",     "Jo",         "",     "Lee",    ""},
+        {"Mr. Ann.Marie Lee",                "Mr.",  "Ann.Marie",     "",           "",     "Lee",    ""},
+        {"Jo.Ann. Lee",                      "",     "Jo.Ann.",       "",           "",     "Lee",    ""},
+        {"Hon. Ann Lee",                     "Hon.", "Ann",           "",           "",     "Lee",    ""},  // a title written short
+        {"Gen Lee",                          "",     "Gen",           "",           "",     "Lee",    ""},  // without its full stop a name
     };
     expectSplits(cases);
 }
@@ -218,4 +227,22 @@ TEST(clsName, GivenNameIsTheMiddleNameOnlyAfterAnInitial)
         name.setMyName(QString::fromUtf8(c.full));
         EXPECT_EQ(name.GivenName(), QString::fromUtf8(c.given)) << c.why;
     }
+}
+
+// Every road names a member from a full name by this one rule: what each name of the shared
+// table gives as first name, last name and greeting.
+TEST(clsName, EveryFullNameGivesTheNamesTheRoadsStore)
+{
+    clsName name;
+    for (const NameCases::FullName &c : NameCases::kFullNames) {
+        SCOPED_TRACE(c.full);
+        name.setMyName(QString::fromUtf8(c.full));
+        EXPECT_EQ(name.GivenName(), QString::fromUtf8(c.first)) << c.why;
+        EXPECT_EQ(name.Last(), QString::fromUtf8(c.last)) << c.why;
+        EXPECT_EQ(name.Greeting(), QString::fromUtf8(c.greeting)) << c.why;
+        // The greeting of the first name it gives is the same greeting.
+        EXPECT_EQ(clsName::GreetingFor(name.GivenName()), QString::fromUtf8(c.greeting)) << c.why;
+    }
+    for (const NameCases::FirstName &c : NameCases::kFirstNames)
+        EXPECT_EQ(clsName::GreetingFor(QString::fromUtf8(c.first)), QString::fromUtf8(c.greeting)) << c.first << ": " << c.why;
 }
