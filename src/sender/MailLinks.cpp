@@ -84,7 +84,7 @@ public:
             m_client.sendMail(mail.from, mail.to, mail.subject, mail.text);
             break;
         case OutgoingMail::WithAttachment:
-            m_client.sendMail(mail.from, mail.to, mail.subject, mail.text, mail.attachment);
+            m_client.sendMessage(MimeMessage::attachmentForm(mail.from, mail.to, mail.subject, mail.text, mail.attached));
             break;
         case OutgoingMail::Alternative:
             m_client.sendMessage(MimeMessage::alternativeForm(mail.from, mail.to, mail.subject, mail.text, mail.html));

@@ -392,6 +392,9 @@ private:
     QString m_sSubjectLine;
     bool m_bPreview = false;
     QString m_sAttachment;
+    // The attachment as the take read it: the messages of the run are made from these bytes,
+    // and the file is never opened again.
+    MimeMessage::Attached m_attached;
     QString m_sHTML;
     QString m_sText;
     QDateTime m_dStart;

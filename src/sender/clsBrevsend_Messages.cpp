@@ -98,6 +98,7 @@ OutgoingMail clsBrevsend::composeMail(const QString &from, const QString &to, co
     if (!attachment.isEmpty()) {
         mail.form = OutgoingMail::WithAttachment;
         mail.attachment = attachment;
+        mail.attached = m_attached;
     } else if (textOnly || htmlBody.isEmpty()) {
         mail.form = OutgoingMail::Plain;
     } else {
@@ -110,7 +111,7 @@ OutgoingMail clsBrevsend::composeMail(const QString &from, const QString &to, co
         // The forms belong to the run's sender and file; a custom line has neither file nor
         // another sender, so one set of forms per (from, attachment) is enough.
         if (!m_forms || m_formsFrom != mail.from || m_formsAttachment != mail.attachment) {
-            m_forms = std::make_unique<clsMessageForms>(mail.from, mail.attachment);
+            m_forms = std::make_unique<clsMessageForms>(mail.from, mail.attached);
             m_formsFrom = mail.from;
             m_formsAttachment = mail.attachment;
         }

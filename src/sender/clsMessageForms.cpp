@@ -111,7 +111,7 @@ struct clsMessageForms::Scratch {
     ~Scratch() { g_object_unref(message); }
 };
 
-clsMessageForms::clsMessageForms(const QString &from, const QString &attachment)
+clsMessageForms::clsMessageForms(const QString &from, const MimeMessage::Attached &attachment)
     : m_from(from), m_attachment(attachment), m_random(QRandomGenerator::system()->generate64())
 {
     GMimeInit::ensure();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sender/MailLinks.h"
+#include "platform/net/MimeMessage.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -25,9 +26,9 @@
 class clsMessageForms
 {
 public:
-    // from: the sender as written ("Name" <address> or an address); attachment: the job's file
-    // (read and encoded here, once) or empty. Throws BvnError when the file cannot be read.
-    clsMessageForms(const QString &from, const QString &attachment);
+    // from: the sender as written ("Name" <address> or an address); attachment: the job's file as
+    // it was read (encoded here, once), or none (an empty name).
+    clsMessageForms(const QString &from, const MimeMessage::Attached &attachment = {});
     ~clsMessageForms();
     clsMessageForms(const clsMessageForms &) = delete;
     clsMessageForms &operator=(const clsMessageForms &) = delete;
@@ -60,7 +61,7 @@ private:
     static void appendEncoded(QByteArray &out, const QString &body);
 
     QString m_from;
-    QString m_attachment;
+    MimeMessage::Attached m_attachment;
     QByteArray m_envelopeFrom;
     QByteArray m_idDomain;
     Form m_forms[3];

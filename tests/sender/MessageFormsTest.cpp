@@ -74,7 +74,10 @@ TEST(MessageForms, SameBytesAsTheMessageGMimeMakes)
     const QDateTime when(QDate(2025, 3, 15), QTime(10, 0, 7), Qt::OffsetFromUTC, 3600);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.why);
-        clsMessageForms forms(c.from, c.form == OutgoingMail::WithAttachment ? file : QString());
+        const MimeMessage::Attached attached = c.form == OutgoingMail::WithAttachment
+                                                   ? MimeMessage::attached(file, TestEnvironment::readFile(file))
+                                                   : MimeMessage::Attached();
+        clsMessageForms forms(c.from, attached);
         OutgoingMail mail;
         mail.form = c.form;
         mail.from = c.from;
@@ -83,6 +86,7 @@ TEST(MessageForms, SameBytesAsTheMessageGMimeMakes)
         mail.text = c.text;
         mail.html = c.html;
         mail.attachment = c.form == OutgoingMail::WithAttachment ? file : QString();
+        mail.attached = attached;
         const QByteArray built = forms.build(mail, when);
         // A second message of the same form takes its unchanged lines from what the first encoded.
         EXPECT_EQ(withoutId(forms.build(mail, when)), withoutId(built));
@@ -115,7 +119,7 @@ TEST(MessageForms, BodiesEncodedAsGMimeEncodesThem)
                                 QString::fromUtf8("\xf0\x9f\x98\x80"), QString(QChar(0x7f)), QString(QChar(1)), "~"};
     QRandomGenerator random(20261228);
     const QDateTime when(QDate(2025, 3, 15), QTime(10, 0, 7), Qt::UTC);
-    clsMessageForms forms("news@example.org", QString());
+    clsMessageForms forms("news@example.org");
     for (int n = 0; n < 400; ++n) {
         QString bodies[2];
         for (QString &b : bodies) {
@@ -142,7 +146,7 @@ TEST(MessageForms, BodiesEncodedAsGMimeEncodesThem)
 
 TEST(MessageForms, EveryMessageHasItsOwnId)
 {
-    clsMessageForms forms("\"Garden Club\" <news@example.org>", QString());
+    clsMessageForms forms("\"Garden Club\" <news@example.org>");
     OutgoingMail mail;
     mail.to = "ann@example.org";
     const QDateTime when(QDate(2025, 3, 15), QTime(10, 0, 7), Qt::UTC);

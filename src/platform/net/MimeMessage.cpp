@@ -217,6 +217,15 @@ MimeMessage MimeMessage::plainForm(const QString &from, const QString &to, const
     return m;
 }
 
+MimeMessage::Attached MimeMessage::attached(const QString &path, const QByteArray &bytes)
+{
+    Attached file;
+    file.fileName = QFileInfo(path).fileName();
+    file.mimeType = QMimeDatabase().mimeTypeForFileNameAndData(file.fileName, bytes).name();
+    file.bytes = bytes;
+    return file;
+}
+
 MimeMessage MimeMessage::attachmentForm(const QString &from, const QString &to, const QString &subject,
                                         const QString &text, const QString &attachmentPath)
 {
@@ -224,6 +233,12 @@ MimeMessage MimeMessage::attachmentForm(const QString &from, const QString &to, 
     if (!file.open(QIODevice::ReadOnly))
         throw BvnError(BvnErr::FileNotFound, QStringLiteral("File not found: ") + attachmentPath,
                        QStringLiteral("MimeMessage_attachmentForm"));
+    return attachmentForm(from, to, subject, text, attached(attachmentPath, file.readAll()));
+}
+
+MimeMessage MimeMessage::attachmentForm(const QString &from, const QString &to, const QString &subject,
+                                        const QString &text, const Attached &file)
+{
     MimeMessage m;
     m.sender = from;
     m.recipient = to;
@@ -233,16 +248,15 @@ MimeMessage MimeMessage::attachmentForm(const QString &from, const QString &to, 
     m.subType = QStringLiteral("mixed");
     m.addPart(QStringLiteral("1"), textPart(QStringLiteral("plain"), text));
     Part file1;
-    const QString mime = QMimeDatabase().mimeTypeForFile(attachmentPath).name();
-    file1.type = mime.section(QLatin1Char('/'), 0, 0);
-    file1.subType = mime.section(QLatin1Char('/'), 1);
+    file1.type = file.mimeType.section(QLatin1Char('/'), 0, 0);
+    file1.subType = file.mimeType.section(QLatin1Char('/'), 1);
     if (file1.type.isEmpty() || file1.subType.isEmpty()) {
         file1.type = QStringLiteral("application");
         file1.subType = QStringLiteral("octet-stream");
     }
     file1.transferEncoding = QStringLiteral("base64");
-    file1.content = file.readAll();
-    file1.fileName = QFileInfo(attachmentPath).fileName();
+    file1.content = file.bytes;
+    file1.fileName = file.fileName;
     m.addPart(QStringLiteral("2"), file1);
     return m;
 }

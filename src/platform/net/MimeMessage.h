@@ -26,6 +26,16 @@ public:
         QString fileName;
     };
 
+    // A file to attach as it was read: the name the message gives it, its type ("type/subtype")
+    // and its bytes, which every message made from it shares rather than copies.
+    struct Attached {
+        QString fileName;
+        QString mimeType;
+        QByteArray bytes;
+    };
+    // The name and type of the file read from `path`, judged by its name and the bytes read.
+    static Attached attached(const QString &path, const QByteArray &bytes);
+
     // The boundary of the alternative form: the same text in every message of every run.
     static const QString AlternativeBoundary;
     static const QString Mailer; // the X-Mailer value
@@ -55,10 +65,13 @@ public:
     static Part textPart(const QString &subType, const QString &text);
 
     // The three forms. The alternative form puts the HTML source in the plain part when
-    // the text is empty. The attachment form raises error 53 when the file is missing.
+    // the text is empty. The attachment form of a path reads the file and raises error 53 when it
+    // is missing; the one of a file read earlier opens nothing.
     static MimeMessage plainForm(const QString &from, const QString &to, const QString &subject, const QString &text);
     static MimeMessage attachmentForm(const QString &from, const QString &to, const QString &subject,
                                       const QString &text, const QString &attachmentPath);
+    static MimeMessage attachmentForm(const QString &from, const QString &to, const QString &subject,
+                                      const QString &text, const Attached &file);
     static MimeMessage alternativeForm(const QString &from, const QString &to, const QString &subject,
                                        const QString &text, const QString &html);
 
