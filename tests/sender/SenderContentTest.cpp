@@ -1,7 +1,9 @@
 #include "BrevsendProgram.h"
 
 #include "platform/net/MailMessage.h"
+#include "platform/net/NetProxy.h"
 #include "sender/clsSenderJob.h"
+#include "shared/settings/clsSettings.h"
 #include "shared/settings/modHandOver.h"
 #include "support/Servers.h"
 
@@ -254,7 +256,9 @@ QByteArray madeAlike(const QByteArray &raw)
 // Whatever becomes of the mailing's files once the sender has taken it, each member gets the
 // mailing as the take read it, once: while the sender waits for a slow server's greeting (before
 // its first message is made) and while the server works on the first message (the rest are made
-// meanwhile). Nobody is told of an error, nobody is left out, and the mailing is done.
+// meanwhile), whether the messages go straight to the server (made by the sender's own forms) or
+// through a SOCKS4 proxy (made whole for each member and sent by the libcurl client). Nobody is
+// told of an error, nobody is left out, and the mailing is done.
 TEST_F(BrevsendContent, EachMemberGetsTheMailingAsTheTakeReadIt)
 {
     // Its address is one the message forms do not write as it stands: its message is made whole
@@ -341,34 +345,49 @@ TEST_F(BrevsendContent, EachMemberGetsTheMailingAsTheTakeReadIt)
              ASSERT_TRUE(QFile::remove(job.text));
          }},
     };
-    for (const Moment &moment : moments) {
-        for (const Change &c : changes) {
-            SCOPED_TRACE(std::string(moment.name) + ": " + c.name);
-            SmtpServer slow;
-            ASSERT_TRUE(slow.start(moment.options)) << slow.errorString().toStdString();
-            setList(slow.port());
-            handOver(c.attached);
-            QFile::remove(boxLog());
+    ProxyServer proxy;
+    ASSERT_TRUE(proxy.start()) << proxy.errorString().toStdString();
+    auto sendThrough = [&](bool viaProxy) {
+        clsSettings net;
+        net.setWorkingFolder(dataFolder());
+        net.m_lSMTPFirewallType = viaProxy ? int(NetProxy::Socks4) : 0;
+        net.m_sSMTPFirewallHost = viaProxy ? "127.0.0.1" : "";
+        net.m_lSMTPFirewallPort = viaProxy ? proxy.port() : 0;
+        net.SaveNetworkSettings();
+    };
+    for (bool viaProxy : {false, true}) {
+        for (const Moment &moment : moments) {
+            for (const Change &c : changes) {
+                SCOPED_TRACE(std::string(viaProxy ? "through a SOCKS4 proxy, " : "straight to the server, ") + moment.name
+                             + ": " + c.name);
+                SmtpServer slow;
+                ASSERT_TRUE(slow.start(moment.options)) << slow.errorString().toStdString();
+                setList(slow.port());
+                sendThrough(viaProxy);
+                handOver(c.attached);
+                QFile::remove(boxLog());
 
-            QProcess p;
-            start(p);
-            ASSERT_TRUE(waitWhileRunning(p, [&] { return slow.conversation().contains(moment.event); }))
-                << slow.conversation().join('\n').toStdString();
-            c.change();
-            slow.release();
-            ASSERT_TRUE(p.waitForFinished(30000)) << "the sender ends by itself";
+                QProcess p;
+                start(p);
+                ASSERT_TRUE(waitWhileRunning(p, [&] { return slow.conversation().contains(moment.event); }))
+                    << slow.conversation().join('\n').toStdString();
+                c.change();
+                slow.release();
+                ASSERT_TRUE(p.waitForFinished(30000)) << "the sender ends by itself";
 
-            EXPECT_EQ(p.exitCode(), 0) << "the mailing is done";
-            EXPECT_TRUE(boxes().isEmpty()) << boxes().join('\n').toStdString();
-            EXPECT_FALSE(QFile::exists(dataFolder() + "email_errors.dat")) << "nobody is left out";
-            QStringList got = recipientsOf(slow.messages());
-            got.sort();
-            EXPECT_EQ(got, members) << "every member once";
-            const QMap<QString, QByteArray> made = byMember(slow.messages());
-            for (auto it = made.cbegin(); it != made.cend(); ++it)
-                EXPECT_EQ(it.value().toStdString(), asRead[c.attached].value(it.key()).toStdString()) << it.key().toStdString();
-            EXPECT_EQ(issueMembers().size(), members.size());
-            EXPECT_FALSE(clsSenderJob::waiting());
+                EXPECT_EQ(p.exitCode(), 0) << "the mailing is done";
+                EXPECT_TRUE(boxes().isEmpty()) << boxes().join('\n').toStdString();
+                EXPECT_FALSE(QFile::exists(dataFolder() + "email_errors.dat")) << "nobody is left out";
+                QStringList got = recipientsOf(slow.messages());
+                got.sort();
+                EXPECT_EQ(got, members) << "every member once";
+                const QMap<QString, QByteArray> made = byMember(slow.messages());
+                for (auto it = made.cbegin(); it != made.cend(); ++it)
+                    EXPECT_EQ(it.value().toStdString(), asRead[c.attached].value(it.key()).toStdString()) << it.key().toStdString();
+                EXPECT_EQ(issueMembers().size(), members.size());
+                EXPECT_FALSE(clsSenderJob::waiting());
+                EXPECT_EQ(proxy.requests().contains(QStringLiteral("SOCKS4 127.0.0.1:%1 -").arg(slow.port())), viaProxy);
+            }
         }
     }
 }

@@ -240,7 +240,8 @@ class ProxyServer : public ServerProcess
 {
 public:
     bool start(const QString &user = QString(), const QString &password = QString());
-    QStringList requests() const; // "CONNECT host:port user", "GET url user", "SOCKS5 host:port user"
+    // "CONNECT host:port user", "GET url user", "SOCKS4 host:port user", "SOCKS5 host:port user"
+    QStringList requests() const;
 };
 
 // What someone on the way can do in front of a real FTP server (tests/servers/ftp_relay.py): the
