@@ -191,7 +191,7 @@ public:
             refused.raisedDescription = QStringLiteral("Invalid procedure call");
         } else {
             try {
-                return m_pipe.submit(mail.envelopeFrom, {mail.envelopeTo}, mail.wire);
+                return m_pipe.submit(mail.envelopeFrom, {mail.envelopeTo}, QByteArrayList{mail.wire} + mail.wireAfter);
             } catch (const std::exception &) {
                 // Nothing open, or an address this server cannot take.
                 refused.errorNumber = m_pipe.lastErrorNumber();
