@@ -3,7 +3,11 @@
 // peak of the same mailing without the attachment (the program's own memory).
 //
 //   build/bin/bench_sender_memory [megabytes of the attachment ...=20 200] [--members n=6]
-//                                 [--program folder of another Brevsend]
+//                                 [--program folder of another Brevsend] [--socks4 port]
+//
+// With --socks4 the mail goes through a SOCKS4 proxy on that port of 127.0.0.1 (the tests'
+// tests/servers/proxy_server.py speaks it), which the sender's own SMTP client cannot use: the
+// libcurl client then sends each member's message whole.
 //
 // The attachment is made of random bytes (nothing compresses or repeats). The peak is the
 // process's own high-water mark as the system counts it (ru_maxrss of wait4), so nothing of the
@@ -95,7 +99,7 @@ qint64 runSender(const QString &program, const QString &home)
     return usage.ru_maxrss; // kB
 }
 
-Run sendOnce(const QString &program, qint64 megabytes, int members)
+Run sendOnce(const QString &program, qint64 megabytes, int members, int socks4)
 {
     QTemporaryDir home;
     qputenv("BREVANT_HOME", home.path().toLocal8Bit());
@@ -120,6 +124,14 @@ Run sendOnce(const QString &program, qint64 megabytes, int members)
     s.m_lSendingSeconds = 0;
     s.m_lSendingBatchNumber = 0;
     s.SaveMailingList();
+    if (socks4 > 0) {
+        clsSettings net;
+        net.setWorkingFolder(data);
+        net.m_lSMTPFirewallType = 1; // SOCKS4
+        net.m_sSMTPFirewallHost = "127.0.0.1";
+        net.m_lSMTPFirewallPort = socks4;
+        net.SaveNetworkSettings();
+    }
 
     const QString preview = data + "Preview/";
     QDir().mkpath(preview);
@@ -188,10 +200,13 @@ int main(int argc, char **argv)
         fail("smtp-sink comes with the postfix package");
     QList<qint64> sizes;
     int members = 6;
+    int socks4 = 0;
     QString program = Folders::resourceFolder() + "Brevsend";
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--members") == 0 && i + 1 < argc)
             members = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--socks4") == 0 && i + 1 < argc)
+            socks4 = std::atoi(argv[++i]);
         else if (std::strcmp(argv[i], "--program") == 0 && i + 1 < argc)
             program = QDir(QString::fromLocal8Bit(argv[++i])).filePath("Brevsend");
         else
@@ -200,13 +215,14 @@ int main(int argc, char **argv)
     if (sizes.isEmpty())
         sizes = {20, 200};
 
-    const Run own = sendOnce(program, 0, members);
-    std::printf("Brevsend (%s), %d members, pacing off\n", qPrintable(program), members);
+    const Run own = sendOnce(program, 0, members, socks4);
+    std::printf("Brevsend (%s), %d members, pacing off%s\n", qPrintable(program), members,
+                socks4 > 0 ? ", through a SOCKS4 proxy" : "");
     std::printf("  %-12s %14s %12s %14s %10s\n", "attachment", "message", "peak", "above own", "messages");
     std::printf("  %-12s %14s %9.1f MB %14s %10s\n", "none", "", own.peakKb / 1024.0, "", "");
     int failed = own.recorded == members ? 0 : 1;
     for (const qint64 mb : sizes) {
-        const Run r = sendOnce(program, mb, members);
+        const Run r = sendOnce(program, mb, members, socks4);
         const double message = r.messageBytes / 1048576.0;
         const double above = (r.peakKb - own.peakKb) / 1024.0;
         std::printf("  %9lld MB %11.1f MB %9.1f MB %11.1f MB %10.2f  (%d of %d recorded)\n", static_cast<long long>(mb),

@@ -86,28 +86,12 @@ void appendCrLf(QByteArray &out, const char *data, qsizetype size)
     }
 }
 
-// Bytes as GMime writes them into a part of base64: its encoder's lines, each ended with CR LF.
-// The encoder goes over the bytes a slice at a time, so that nothing but the result is held.
+// Bytes as GMime writes them into a part of base64, in a buffer of their own size.
 QByteArray base64Lines(const QByteArray &bytes)
 {
-    GMimeEncoding encoder;
-    g_mime_encoding_init_encode(&encoder, GMIME_CONTENT_ENCODING_BASE64);
-    const qsizetype size = bytes.size();
-    const qsizetype encoded = (size + 2) / 3 * 4;
     QByteArray out;
-    out.reserve(encoded + encoded / 38 + 8); // lines of 76 and their CR LF
-    constexpr qsizetype kSlice = 57 * 1024;
-    QByteArray buffer(qsizetype(g_mime_encoding_outlen(&encoder, kSlice)), Qt::Uninitialized);
-    for (qsizetype at = 0;; at += kSlice) {
-        const qsizetype slice = qMin(kSlice, size - at);
-        const bool last = at + slice >= size;
-        const char *in = bytes.constData() + at;
-        const size_t written = last ? g_mime_encoding_flush(&encoder, in, size_t(slice), buffer.data())
-                                    : g_mime_encoding_step(&encoder, in, size_t(slice), buffer.data());
-        appendCrLf(out, buffer.constData(), qsizetype(written));
-        if (last)
-            break;
-    }
+    out.reserve(MimeMessage::base64LinesSize(bytes.size()));
+    MimeMessage::appendBase64Lines(out, bytes);
     return out;
 }
 

@@ -55,7 +55,8 @@ public:
     void addPart(const QString &key, const Part &part) { parts.append({key, part}); }
 
     // The message as it goes over the wire (CR LF line ends). A single-part message takes
-    // its first part as its body.
+    // its first part as its body. A large part in base64 (an attached file) is encoded straight
+    // into the message, as GMime encodes it, rather than copied into GMime and out again.
     QByteArray toBytes() const;
 
     // The envelope: the bare address of the sender and of every recipient.
@@ -78,4 +79,9 @@ public:
     // The bare address in an address text ("Name" <a@b> gives a@b), or the trimmed text
     // when it holds none that parses.
     static QString bareAddress(const QString &address);
+
+    // Bytes as a part in base64 holds them in a message written by toBytes(): the lines of
+    // GMime's encoder, each ended with CR LF, appended to `out`; and their size.
+    static void appendBase64Lines(QByteArray &out, const QByteArray &bytes);
+    static qsizetype base64LinesSize(qsizetype bytes);
 };
