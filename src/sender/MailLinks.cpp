@@ -84,7 +84,7 @@ public:
             m_client.sendMail(mail.from, mail.to, mail.subject, mail.text);
             break;
         case OutgoingMail::WithAttachment:
-            m_client.sendMail(mail.from, mail.to, mail.subject, mail.text, mail.attachment);
+            m_client.sendMessage(MimeMessage::attachmentForm(mail.from, mail.to, mail.subject, mail.text, mail.attached));
             break;
         case OutgoingMail::Alternative:
             m_client.sendMessage(MimeMessage::alternativeForm(mail.from, mail.to, mail.subject, mail.text, mail.html));
@@ -191,7 +191,7 @@ public:
             refused.raisedDescription = QStringLiteral("Invalid procedure call");
         } else {
             try {
-                return m_pipe.submit(mail.envelopeFrom, {mail.envelopeTo}, mail.wire);
+                return m_pipe.submit(mail.envelopeFrom, {mail.envelopeTo}, QByteArrayList{mail.wire} + mail.wireAfter);
             } catch (const std::exception &) {
                 // Nothing open, or an address this server cannot take.
                 refused.errorNumber = m_pipe.lastErrorNumber();

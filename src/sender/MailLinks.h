@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/net/MimeMessage.h"
+
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -26,9 +28,15 @@ struct OutgoingMail {
     QString text;
     QString html;       // Alternative only
     QString attachment; // WithAttachment only: full path of the file
+    // WithAttachment only: the file as the run read it when it took the mailing; every message
+    // goes with these bytes, whatever has become of the file since. For a link that sends
+    // prepared bytes (wantsWire) they are in the wire instead, and empty here.
+    MimeMessage::Attached attached;
     // The whole message and its envelope, made by the run beforehand for a link that sends
-    // prepared bytes (wantsWire); empty otherwise.
+    // prepared bytes (wantsWire); empty otherwise. What follows wire on the wire, in pieces that
+    // every message of the run shares (the attachment, encoded once) and the message's end.
     QByteArray wire;
+    QByteArrayList wireAfter;
     QByteArray envelopeFrom;
     QByteArray envelopeTo;
 };

@@ -178,7 +178,7 @@ private:
         std::optional<SendOutcome> composeFailure;
         // The message's bytes, made on a thread of their own while the server answers the line
         // before (the run's forms are used by that thread alone until they are taken).
-        std::future<QByteArray> wire;
+        std::future<QByteArrayList> wire;
     };
     // wireLater: the bytes are made by the caller (prepareAhead), not here.
     Prepared prepare(qint32 lineIndex, bool wireLater = false);
@@ -394,6 +394,9 @@ private:
     QString m_sSubjectLine;
     bool m_bPreview = false;
     QString m_sAttachment;
+    // The attachment as the take read it: the messages of the run are made from these bytes,
+    // and the file is never opened again.
+    MimeMessage::Attached m_attached;
     QString m_sHTML;
     QString m_sText;
     QDateTime m_dStart;
@@ -451,7 +454,8 @@ private:
     // made while the server answers the current one.
     std::unique_ptr<clsMessageForms> m_forms;
     QString m_formsFrom;
-    QString m_formsAttachment;
+    // The message's pieces as the forms made them, into the mail.
+    static void takePieces(OutgoingMail &mail, QByteArrayList pieces);
     std::optional<Prepared> m_ahead;
     std::optional<InFlight> m_inFlight;
 

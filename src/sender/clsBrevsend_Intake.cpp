@@ -77,6 +77,8 @@ QString readContent(const QString &path, QByteArray *bytes = nullptr)
         return QStringLiteral("it is a folder, not a file");
     if (!S_ISREG(st.st_mode))
         return QStringLiteral("it is no ordinary file (a device, a pipe or a socket)");
+    if (bytes)
+        bytes->reserve(qsizetype(st.st_size)); // held for the run: no room beyond the file's own
     char chunk[64 * 1024];
     for (;;) {
         const ssize_t n = ::read(fd, chunk, sizeof chunk);
@@ -768,25 +770,32 @@ bool clsBrevsend::AttachmentFile(const QString &pub)
         unread << QStringLiteral("%1 (%2)").arg(QDir::toNativeSeparators(path), why);
         allMissing = allMissing && why == QLatin1String("it is missing");
     };
+    // What is read here is what the run sends: the bodies as text, the attachment as its bytes.
     for (QString *body : {&m_sHTML, &m_sText}) {
         if (body->isEmpty())
             continue;
         const QString path = *body;
         QByteArray bytes;
         QString why = readContent(path, &bytes);
-        // A byte order mark alone is a body of no text.
-        if (why.isEmpty() && modHandOver::decodeText(bytes).isEmpty())
+        const QString decoded = why.isEmpty() ? modExtLib::DecodeText(bytes) : QString();
+        // A byte order mark, white space and line ends alone are a body of no text.
+        if (why.isEmpty() && modExtLib::HoldsNoText(decoded))
             why = QStringLiteral("it is empty");
         if (why.isEmpty()) {
-            *body = modHandOver::decodeText(bytes);
+            *body = decoded;
         } else {
             cannotRead(path, why);
             body->clear();
         }
     }
-    if (!m_sAttachment.isEmpty())
-        if (const QString why = readContent(m_sAttachment); !why.isEmpty())
+    m_attached = {};
+    if (!m_sAttachment.isEmpty()) {
+        QByteArray bytes;
+        if (const QString why = readContent(m_sAttachment, &bytes); !why.isEmpty())
             cannotRead(m_sAttachment, why);
+        else
+            m_attached = MimeMessage::attached(m_sAttachment, bytes);
+    }
     if (!unread.isEmpty()) {
         const bool several = unread.size() > 1;
         m_keptFor = modSenderJobs::KeptFor::Content;

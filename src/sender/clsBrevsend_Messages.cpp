@@ -98,6 +98,7 @@ OutgoingMail clsBrevsend::composeMail(const QString &from, const QString &to, co
     if (!attachment.isEmpty()) {
         mail.form = OutgoingMail::WithAttachment;
         mail.attachment = attachment;
+        mail.attached = m_attached;
     } else if (textOnly || htmlBody.isEmpty()) {
         mail.form = OutgoingMail::Plain;
     } else {
@@ -107,15 +108,20 @@ OutgoingMail clsBrevsend::composeMail(const QString &from, const QString &to, co
             mail.text = htmlBody; // the HTML source stands in the plain part
     }
     if (m_oSMTP->wantsWire()) {
-        // The forms belong to the run's sender and file; a custom line has neither file nor
-        // another sender, so one set of forms per (from, attachment) is enough.
-        if (!m_forms || m_formsFrom != mail.from || m_formsAttachment != mail.attachment) {
-            m_forms = std::make_unique<clsMessageForms>(mail.from, mail.attachment);
+        // The forms belong to the run's sender and hold the attachment as the take read it,
+        // encoded once for every message; a custom line has no attachment and no other sender.
+        // From here on the forms alone hold the attachment: the messages are made from them.
+        if (!m_forms || m_formsFrom != mail.from) {
+            auto forms = std::make_unique<clsMessageForms>(mail.from, m_attached);
+            if (m_forms)
+                forms->takeAttachmentOf(*m_forms);
+            m_forms = std::move(forms);
             m_formsFrom = mail.from;
-            m_formsAttachment = mail.attachment;
+            m_attached.bytes = QByteArray();
         }
+        mail.attached.bytes = QByteArray(); // the forms hold them
         if (!wireLater)
-            mail.wire = m_forms->build(mail, Clock::now());
+            takePieces(mail, m_forms->pieces(mail, Clock::now()));
         mail.envelopeFrom = m_forms->envelopeSender();
         mail.envelopeTo = clsMessageForms::envelopeRecipient(mail.to);
     }
@@ -219,7 +225,7 @@ void clsBrevsend::prepareAhead(qint32 afterLine)
     if (!m_ahead->composeFailure && m_forms)
         m_ahead->wire = std::async(std::launch::async,
                                    [forms = m_forms.get(), mail = m_ahead->mail, when = Clock::now()] {
-                                       return forms->build(mail, when);
+                                       return forms->pieces(mail, when);
                                    });
 }
 
@@ -228,8 +234,14 @@ void clsBrevsend::takeWire(Prepared &p)
     if (!p.wire.valid())
         return;
     try {
-        p.mail.wire = p.wire.get();
+        takePieces(p.mail, p.wire.get());
     } catch (const std::exception &e) {
         p.composeFailure = failureOf(e);
     }
+}
+
+void clsBrevsend::takePieces(OutgoingMail &mail, QByteArrayList pieces)
+{
+    mail.wire = pieces.isEmpty() ? QByteArray() : pieces.takeFirst();
+    mail.wireAfter = std::move(pieces);
 }

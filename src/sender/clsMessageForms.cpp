@@ -22,6 +22,7 @@ const QString kHtmlMark = QStringLiteral("BVNSLOTHTMLBODY");
 const QString kSubjectMark = QStringLiteral("BVNSLOTSUBJECT");
 const QString kToMark = QStringLiteral("bvnslotto@slot.invalid");
 const QDateTime kDateMark(QDate(2001, 2, 3), QTime(4, 5, 6), Qt::UTC);
+const QByteArray kAttachmentMark = QByteArrayLiteral("BVNSLOTATTACHMENT");
 
 // As MimeMessage puts a value on its one header line.
 QString oneLine(QString value)
@@ -85,6 +86,15 @@ void appendCrLf(QByteArray &out, const char *data, qsizetype size)
     }
 }
 
+// Bytes as GMime writes them into a part of base64, in a buffer of their own size.
+QByteArray base64Lines(const QByteArray &bytes)
+{
+    QByteArray out;
+    out.reserve(MimeMessage::base64LinesSize(bytes.size()));
+    MimeMessage::appendBase64Lines(out, bytes);
+    return out;
+}
+
 QByteArray crLf(const QByteArray &in)
 {
     QByteArray out;
@@ -111,7 +121,7 @@ struct clsMessageForms::Scratch {
     ~Scratch() { g_object_unref(message); }
 };
 
-clsMessageForms::clsMessageForms(const QString &from, const QString &attachment)
+clsMessageForms::clsMessageForms(const QString &from, const MimeMessage::Attached &attachment)
     : m_from(from), m_attachment(attachment), m_random(QRandomGenerator::system()->generate64())
 {
     GMimeInit::ensure();
@@ -138,6 +148,44 @@ QByteArray clsMessageForms::envelopeRecipient(const QString &to)
 QByteArray clsMessageForms::attachmentBoundary() const
 {
     return m_attachmentBoundary;
+}
+
+void clsMessageForms::takeAttachmentOf(const clsMessageForms &other)
+{
+    m_attachment = other.m_attachment;
+    m_encodedAttachment = other.m_encodedAttachment;
+    m_attachmentEncoded = other.m_attachmentEncoded;
+    m_rendered[OutgoingMail::WithAttachment] = false;
+}
+
+const QByteArray &clsMessageForms::encodedAttachment()
+{
+    if (!m_attachmentEncoded) {
+        m_encodedAttachment = base64Lines(m_attachment.bytes);
+        m_attachment.bytes = QByteArray();
+        m_attachmentEncoded = true;
+    }
+    return m_encodedAttachment;
+}
+
+MimeMessage::Attached clsMessageForms::attachmentStandIn() const
+{
+    MimeMessage::Attached standIn = m_attachment; // its name and type
+    standIn.bytes = kAttachmentMark;
+    return standIn;
+}
+
+QByteArrayList clsMessageForms::cutAtAttachment(const QByteArray &wire)
+{
+    static const QByteArray mark = base64Lines(kAttachmentMark);
+    const qsizetype at = wire.indexOf(mark);
+    if (at < 0)
+        throw BvnError(BvnErr::InvalidProcedureCall, QStringLiteral("The message form has no place for a value."));
+    QByteArrayList pieces{wire.left(at)};
+    if (!encodedAttachment().isEmpty())
+        pieces << m_encodedAttachment;
+    pieces << wire.mid(at + mark.size());
+    return pieces;
 }
 
 namespace {
@@ -362,7 +410,7 @@ clsMessageForms::Form clsMessageForms::render(OutgoingMail::Form which)
         m = MimeMessage::plainForm(m_from, kToMark, kSubjectMark, kTextMark);
         break;
     case OutgoingMail::WithAttachment:
-        m = MimeMessage::attachmentForm(m_from, kToMark, kSubjectMark, kTextMark, m_attachment);
+        m = MimeMessage::attachmentForm(m_from, kToMark, kSubjectMark, kTextMark, attachmentStandIn());
         if (m_attachmentBoundary.isEmpty()) {
             // A boundary GMime chooses, once for the run.
             GMimeMultipart *chooser = g_mime_multipart_new();
@@ -395,7 +443,8 @@ clsMessageForms::Form clsMessageForms::render(OutgoingMail::Form which)
                                {To, "To: " + kToMark.toLatin1() + "\r\n"},
                                {MessageId, "Message-Id: <"},
                                {Text, text},
-                               {Html, html}};
+                               {Html, html},
+                               {Attachment, base64Lines(kAttachmentMark)}};
     g_free(date);
 
     Form form;
@@ -404,7 +453,8 @@ clsMessageForms::Form clsMessageForms::render(OutgoingMail::Form which)
         qsizetype next = wire.size();
         const Mark *found = nullptr;
         for (const Mark &mark : marks) {
-            if (mark.slot == Html && which != OutgoingMail::Alternative)
+            if ((mark.slot == Html && which != OutgoingMail::Alternative)
+                || (mark.slot == Attachment && which != OutgoingMail::WithAttachment))
                 continue;
             const qsizetype i = wire.indexOf(mark.text, at);
             if (i >= 0 && i < next) {
@@ -441,7 +491,9 @@ clsMessageForms::Form clsMessageForms::render(OutgoingMail::Form which)
     if (which == OutgoingMail::Plain && joined.size() >= 2 && joined.back().slot == Literal
         && joined.back().bytes == "\r\n" && joined[joined.size() - 2].slot == Text)
         joined.back() = Piece{EndLine, QByteArray()};
-    for (Slot needed : {Date, Subject, To, MessageId, Text}) {
+    for (Slot needed : {Date, Subject, To, MessageId, Text, Attachment}) {
+        if (needed == Attachment && which != OutgoingMail::WithAttachment)
+            continue;
         if (std::none_of(joined.begin(), joined.end(), [&](const Piece &p) { return p.slot == needed; }))
             throw BvnError(BvnErr::InvalidProcedureCall, QStringLiteral("The message form has no place for a value."));
     }
@@ -507,6 +559,12 @@ QByteArray clsMessageForms::messageId()
 
 QByteArray clsMessageForms::build(const OutgoingMail &mail, const QDateTime &when)
 {
+    const QByteArrayList made = pieces(mail, when);
+    return made.size() == 1 ? made.first() : made.join();
+}
+
+QByteArrayList clsMessageForms::pieces(const OutgoingMail &mail, const QDateTime &when)
+{
     const QString to = oneLine(mail.to);
     if (!isPlainAddress(to)) {
         // An address GMime would write otherwise: the message as MimeMessage makes it.
@@ -514,7 +572,7 @@ QByteArray clsMessageForms::build(const OutgoingMail &mail, const QDateTime &whe
         switch (mail.form) {
         case OutgoingMail::Plain: m = MimeMessage::plainForm(m_from, mail.to, mail.subject, mail.text); break;
         case OutgoingMail::WithAttachment:
-            m = MimeMessage::attachmentForm(m_from, mail.to, mail.subject, mail.text, m_attachment);
+            m = MimeMessage::attachmentForm(m_from, mail.to, mail.subject, mail.text, attachmentStandIn());
             if (!m_rendered[mail.form]) {
                 m_forms[mail.form] = render(mail.form); // chooses the boundary of the run
                 m_rendered[mail.form] = true;
@@ -524,7 +582,9 @@ QByteArray clsMessageForms::build(const OutgoingMail &mail, const QDateTime &whe
         case OutgoingMail::Alternative: m = MimeMessage::alternativeForm(m_from, mail.to, mail.subject, mail.text, mail.html); break;
         }
         m.date = when;
-        return m.toBytes();
+        if (mail.form == OutgoingMail::WithAttachment)
+            return cutAtAttachment(m.toBytes());
+        return {m.toBytes()};
     }
 
     const int f = int(mail.form);
@@ -532,6 +592,7 @@ QByteArray clsMessageForms::build(const OutgoingMail &mail, const QDateTime &whe
         m_forms[f] = render(mail.form);
         m_rendered[f] = true;
     }
+    QByteArrayList made;
     QByteArray out;
     out.reserve(qsizetype(mail.text.size() + mail.html.size()) * 11 / 10 + 2048);
     for (const Piece &p : m_forms[f]) {
@@ -547,7 +608,14 @@ QByteArray clsMessageForms::build(const OutgoingMail &mail, const QDateTime &whe
             if (!out.endsWith('\n'))
                 out += "\r\n";
             break;
+        case Attachment:
+            if (!encodedAttachment().isEmpty()) {
+                made << out << m_encodedAttachment;
+                out = QByteArray();
+            }
+            break;
         }
     }
-    return out;
+    made << out;
+    return made;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sender/MailLinks.h"
+#include "platform/net/MimeMessage.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -25,9 +26,9 @@
 class clsMessageForms
 {
 public:
-    // from: the sender as written ("Name" <address> or an address); attachment: the job's file
-    // (read and encoded here, once) or empty. Throws BvnError when the file cannot be read.
-    clsMessageForms(const QString &from, const QString &attachment);
+    // from: the sender as written ("Name" <address> or an address); attachment: the job's file as
+    // it was read (encoded here, once), or none (an empty name).
+    clsMessageForms(const QString &from, const MimeMessage::Attached &attachment = {});
     ~clsMessageForms();
     clsMessageForms(const clsMessageForms &) = delete;
     clsMessageForms &operator=(const clsMessageForms &) = delete;
@@ -35,6 +36,12 @@ public:
     // The whole message for one member, in the form the mail names. mail.from and
     // mail.attachment are the run's; when is the moment of composing.
     QByteArray build(const OutgoingMail &mail, const QDateTime &when);
+    // The same message in the pieces that follow each other on the wire, each but the last
+    // ending with a line end: the attachment's encoded bytes are a piece of their own, the same
+    // bytes for every message of the run, encoded once and never copied per message.
+    QByteArrayList pieces(const OutgoingMail &mail, const QDateTime &when);
+    // For forms of another sender in the same run: the attachment as these forms hold it.
+    void takeAttachmentOf(const clsMessageForms &other);
 
     // The bare address of the sender for the envelope, and of one recipient.
     const QByteArray &envelopeSender() const { return m_envelopeFrom; }
@@ -45,7 +52,7 @@ public:
 
 private:
     // EndLine: the line end GMime puts after a single-part body that lacks one.
-    enum Slot : quint8 { Literal, Date, Subject, To, MessageId, Text, Html, EndLine };
+    enum Slot : quint8 { Literal, Date, Subject, To, MessageId, Text, Html, EndLine, Attachment };
     struct Piece {
         Slot slot = Literal;
         QByteArray bytes; // Literal only
@@ -58,9 +65,17 @@ private:
     QByteArray toValue(const QString &to);
     QByteArray messageId();
     static void appendEncoded(QByteArray &out, const QString &body);
+    // The attachment as GMime writes it in the message (base64, CR LF line ends), made once; and
+    // the stand-in the message is made with in its place, cut out afterwards.
+    const QByteArray &encodedAttachment();
+    MimeMessage::Attached attachmentStandIn() const;
+    QByteArrayList cutAtAttachment(const QByteArray &wire);
 
     QString m_from;
-    QString m_attachment;
+    // Its bytes are let go once they are encoded: the messages are made from the encoded form.
+    MimeMessage::Attached m_attachment;
+    QByteArray m_encodedAttachment;
+    bool m_attachmentEncoded = false;
     QByteArray m_envelopeFrom;
     QByteArray m_idDomain;
     Form m_forms[3];

@@ -8,6 +8,8 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
+#include <optional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -36,7 +38,10 @@ TEST(MessageForms, SameBytesAsTheMessageGMimeMakes)
         const char *why;
         OutgoingMail::Form form;
         QString from, to, subject, text, html;
+        std::optional<QByteArray> attached = {}; // the attachment's bytes, when not the report's
     };
+    QByteArray large(200001, Qt::Uninitialized); // encoded in several slices, its length no multiple of 3
+    QRandomGenerator(20261229).fillRange(reinterpret_cast<quint32 *>(large.data()), large.size() / 4);
     const Case cases[] = {
         {"names outside ASCII in subject and bodies", OutgoingMail::Alternative, "\"Garden Club\" <news@example.org>",
          "zoe@example.org", "News for " + u, "Dear " + u + ",\r\n\r\n\u4e2d \u03a9 \u20ac", "<p>Dear " + u + "</p>"},
@@ -55,6 +60,12 @@ TEST(MessageForms, SameBytesAsTheMessageGMimeMakes)
          "ann@example.org", "Only HTML", QString(), "<p>only</p>"},
         {"an attachment", OutgoingMail::WithAttachment, "\"Garden, Club\" <news@example.org>", "ann@example.org",
          "With file", "See the file.\r\n", QString()},
+        {"an attachment to an address with a name", OutgoingMail::WithAttachment, "news@example.org",
+         "Ann Lee <ann@example.org>", "With file", "See the file.", QString()},
+        {"an empty attachment", OutgoingMail::WithAttachment, "news@example.org", "ann@example.org", "Empty file", "t",
+         QString(), QByteArray("")},
+        {"a large attachment", OutgoingMail::WithAttachment, "news@example.org", "ann@example.org", "Large file", "t",
+         QString(), large},
         {"what looks like an encoded word", OutgoingMail::Plain, "news@example.org", "ann@example.org",
          "=?utf-8?q?not?= encoded", "x", QString()},
         {"a long body of repeated lines, some with the member's values", OutgoingMail::Alternative, "news@example.org",
@@ -74,7 +85,11 @@ TEST(MessageForms, SameBytesAsTheMessageGMimeMakes)
     const QDateTime when(QDate(2025, 3, 15), QTime(10, 0, 7), Qt::OffsetFromUTC, 3600);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.why);
-        clsMessageForms forms(c.from, c.form == OutgoingMail::WithAttachment ? file : QString());
+        const MimeMessage::Attached attached =
+            c.form == OutgoingMail::WithAttachment
+                ? MimeMessage::attached(file, c.attached ? *c.attached : TestEnvironment::readFile(file))
+                : MimeMessage::Attached();
+        clsMessageForms forms(c.from, attached);
         OutgoingMail mail;
         mail.form = c.form;
         mail.from = c.from;
@@ -83,15 +98,23 @@ TEST(MessageForms, SameBytesAsTheMessageGMimeMakes)
         mail.text = c.text;
         mail.html = c.html;
         mail.attachment = c.form == OutgoingMail::WithAttachment ? file : QString();
+        mail.attached = attached;
         const QByteArray built = forms.build(mail, when);
         // A second message of the same form takes its unchanged lines from what the first encoded.
         EXPECT_EQ(withoutId(forms.build(mail, when)), withoutId(built));
+        // Every message has the attachment from the one encoding of it, not a copy of its own.
+        if (!attached.bytes.isEmpty()) {
+            const QByteArrayList first = forms.pieces(mail, when), second = forms.pieces(mail, when);
+            ASSERT_EQ(first.size(), 3);
+            ASSERT_EQ(second.size(), 3);
+            EXPECT_EQ(first[1].constData(), second[1].constData());
+        }
 
         MimeMessage reference;
         switch (c.form) {
         case OutgoingMail::Plain: reference = MimeMessage::plainForm(c.from, c.to, c.subject, c.text); break;
         case OutgoingMail::WithAttachment:
-            reference = MimeMessage::attachmentForm(c.from, c.to, c.subject, c.text, file);
+            reference = MimeMessage::attachmentForm(c.from, c.to, c.subject, c.text, attached);
             reference.boundary = QString::fromLatin1(forms.attachmentBoundary());
             ASSERT_FALSE(reference.boundary.isEmpty());
             break;
@@ -115,7 +138,7 @@ TEST(MessageForms, BodiesEncodedAsGMimeEncodesThem)
                                 QString::fromUtf8("\xf0\x9f\x98\x80"), QString(QChar(0x7f)), QString(QChar(1)), "~"};
     QRandomGenerator random(20261228);
     const QDateTime when(QDate(2025, 3, 15), QTime(10, 0, 7), Qt::UTC);
-    clsMessageForms forms("news@example.org", QString());
+    clsMessageForms forms("news@example.org");
     for (int n = 0; n < 400; ++n) {
         QString bodies[2];
         for (QString &b : bodies) {
@@ -142,7 +165,7 @@ TEST(MessageForms, BodiesEncodedAsGMimeEncodesThem)
 
 TEST(MessageForms, EveryMessageHasItsOwnId)
 {
-    clsMessageForms forms("\"Garden Club\" <news@example.org>", QString());
+    clsMessageForms forms("\"Garden Club\" <news@example.org>");
     OutgoingMail mail;
     mail.to = "ann@example.org";
     const QDateTime when(QDate(2025, 3, 15), QTime(10, 0, 7), Qt::UTC);

@@ -1,14 +1,17 @@
 #include "BrevsendProgram.h"
 
 #include "platform/net/MailMessage.h"
+#include "platform/net/NetProxy.h"
 #include "sender/clsSenderJob.h"
 #include "shared/settings/clsHandOverLock.h"
+#include "shared/settings/clsSettings.h"
 #include "shared/settings/modHandOver.h"
 #include "shared/settings/modSenderJobs.h"
 #include "support/Servers.h"
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -166,6 +169,25 @@ TEST_F(BrevsendContent, WhatCannotBeReadAtTheTakeKeepsTheMailingUntilItCan)
              writeFile(job.text, "\xEF\xBB\xBF");
          },
          mendBodies, {"2_email_20250315.htm (it is empty)", "2_email_20250315.txt (it is empty)", "these files can be read"}},
+        // Nor does a byte order mark of another kind, or white space and line ends, with one or without.
+        {"the page and the text a UTF-16 byte order mark alone, little and big endian", false,
+         [&] {
+             writeFile(job.html, "\xFF\xFE");
+             writeFile(job.text, "\xFE\xFF");
+         },
+         mendBodies, {"2_email_20250315.htm (it is empty)", "2_email_20250315.txt (it is empty)", "these files can be read"}},
+        {"the page and the text white space and line ends alone", false,
+         [&] {
+             writeFile(job.html, " \r\n\t\r\n");
+             writeFile(job.text, "\n\n  \r");
+         },
+         mendBodies, {"2_email_20250315.htm (it is empty)", "2_email_20250315.txt (it is empty)", "these files can be read"}},
+        {"the page and the text white space after a byte order mark", false,
+         [&] {
+             writeFile(job.html, "\xEF\xBB\xBF \r\n");
+             writeFile(job.text, QByteArray("\xFF\xFE \0\r\0\n\0", 8));
+         },
+         mendBodies, {"2_email_20250315.htm (it is empty)", "2_email_20250315.txt (it is empty)", "these files can be read"}},
         {"the page another user's, which Brevsend may not read", false, [&] { forbid(job.html); },
          [&] { allow(job.html); }, {"2_email_20250315.htm (Brevsend is not allowed to read it: permission denied)"}},
     };
@@ -287,5 +309,163 @@ TEST_F(BrevsendContent, NoBoxHoldsTheHandOverWhileItWaits)
         ASSERT_TRUE(p.waitForFinished(30000)) << "the sender ends though no one answers its box";
         EXPECT_TRUE(server.messages().isEmpty());
         EXPECT_EQ(waitingLines(), recipients) << "the mailing is still kept";
+    }
+}
+
+namespace {
+
+// A message as its member got it, less what differs from one making to the next: its Date and
+// Message-Id, and the boundary GMime chose for the run.
+QByteArray madeAlike(const QByteArray &raw)
+{
+    QString m = QString::fromLatin1(raw);
+    static const QRegularExpression perMessage(QStringLiteral("^(Date|Message-Id): [^\r]*\r\n"),
+                                               QRegularExpression::CaseInsensitiveOption
+                                                   | QRegularExpression::MultilineOption);
+    m.remove(perMessage);
+    static const QRegularExpression boundary(QStringLiteral("boundary=\"?([^\"\r;]+)"));
+    if (const QRegularExpressionMatch b = boundary.match(m); b.hasMatch())
+        m.replace(b.captured(1), QStringLiteral("BOUNDARY"));
+    return m.toLatin1();
+}
+
+}
+
+// Whatever becomes of the mailing's files once the sender has taken it, each member gets the
+// mailing as the take read it, once: while the sender waits for a slow server's greeting (before
+// its first message is made) and while the server works on the first message (the rest are made
+// meanwhile), whether the messages go straight to the server (made by the sender's own forms) or
+// through a SOCKS4 proxy (made whole for each member and sent by the libcurl client). Nobody is
+// told of an error, nobody is left out, and the mailing is done.
+TEST_F(BrevsendContent, EachMemberGetsTheMailingAsTheTakeReadIt)
+{
+    // Its address is one the message forms do not write as it stands: its message is made whole
+    // for it, apart from the others.
+    const QString longAddress = "a.member.whose.address.is.longer.than.the.message.forms.keep@example.org";
+    addMember(1, longAddress, {{"FirstName", "Lou"}});
+    QStringList members{"ann@example.org", "bob@example.org", "zoe@example.org", longAddress};
+    const QString recipients = lines(7, members);
+    members.sort();
+    const QByteArray pdf = "%PDF-1.4 the spring programme\n\x01\x02\xff binary\r\n";
+    const QString moved = preview + "programme-old.pdf";
+    auto mend = [&] {
+        QFile::remove(moved);
+        QFile::remove(attachment);
+        QDir(attachment).removeRecursively();
+        writeFile(attachment, pdf);
+        writeFile(job.html, page);
+        writeFile(job.text, text);
+    };
+    auto handOver = [&](bool attached) {
+        clearHandOverFolder();
+        db.exec("DELETE FROM [IssueMember]");
+        mend();
+        modHandOver::JobDescription mailing = job;
+        if (attached)
+            mailing.attachment = attachment;
+        writeJob(mailing, recipients);
+        giveHomeAway();
+    };
+    auto byMember = [](const QList<SmtpServer::Message> &messages) {
+        QMap<QString, QByteArray> made;
+        for (const SmtpServer::Message &m : messages)
+            made.insert(m.recipients.value(0), madeAlike(m.data));
+        return made;
+    };
+
+    // What each member gets of the mailing with and without the attachment, its files unchanged.
+    QMap<QString, QByteArray> asRead[2];
+    for (bool attached : {false, true}) {
+        handOver(attached);
+        const Start s = runOnce();
+        ASSERT_EQ(s.exitCode, 0);
+        ASSERT_EQ(s.got, members);
+        asRead[attached] = byMember(s.messages);
+        EXPECT_EQ(asRead[attached].first().contains("programme.pdf"), attached);
+    }
+
+    struct Moment {
+        const char *name;
+        SmtpServer::Options options;
+        QString event; // what the server notes when it holds the sender there
+    };
+    SmtpServer::Options greeting;
+    greeting.holdGreeting = true;
+    SmtpServer::Options firstAnswer;
+    firstAnswer.holds = {"ann@example.org"};
+    const Moment moments[] = {
+        {"after the take, while the server keeps its greeting", greeting, "1 greeting held"},
+        {"while the server works on the first message", firstAnswer, "1 held ann@example.org"},
+    };
+    struct Change {
+        const char *name;
+        bool attached;
+        std::function<void()> change;
+    };
+    const Change changes[] = {
+        {"the attachment removed", true, [&] { ASSERT_TRUE(QFile::remove(attachment)); }},
+        {"the attachment renamed", true, [&] { ASSERT_TRUE(QFile::rename(attachment, moved)); }},
+        {"a folder in the attachment's place", true,
+         [&] {
+             ASSERT_TRUE(QFile::remove(attachment));
+             ASSERT_TRUE(QDir().mkpath(attachment));
+         }},
+        {"the attachment made another user's, which Brevsend may not read", true, [&] { forbid(attachment); }},
+        {"the attachment written anew with other bytes", true, [&] { writeFile(attachment, "%PDF-1.4 another programme\n"); }},
+        {"the page and the text written anew", false,
+         [&] {
+             writeFile(job.html, "<p>Another page</p>");
+             writeFile(job.text, "Another text");
+         }},
+        {"the page and the text removed", false,
+         [&] {
+             ASSERT_TRUE(QFile::remove(job.html));
+             ASSERT_TRUE(QFile::remove(job.text));
+         }},
+    };
+    ProxyServer proxy;
+    ASSERT_TRUE(proxy.start()) << proxy.errorString().toStdString();
+    auto sendThrough = [&](bool viaProxy) {
+        clsSettings net;
+        net.setWorkingFolder(dataFolder());
+        net.m_lSMTPFirewallType = viaProxy ? int(NetProxy::Socks4) : 0;
+        net.m_sSMTPFirewallHost = viaProxy ? "127.0.0.1" : "";
+        net.m_lSMTPFirewallPort = viaProxy ? proxy.port() : 0;
+        net.SaveNetworkSettings();
+    };
+    for (bool viaProxy : {false, true}) {
+        for (const Moment &moment : moments) {
+            for (const Change &c : changes) {
+                SCOPED_TRACE(std::string(viaProxy ? "through a SOCKS4 proxy, " : "straight to the server, ") + moment.name
+                             + ": " + c.name);
+                SmtpServer slow;
+                ASSERT_TRUE(slow.start(moment.options)) << slow.errorString().toStdString();
+                setList(slow.port());
+                sendThrough(viaProxy);
+                handOver(c.attached);
+                QFile::remove(boxLog());
+
+                QProcess p;
+                start(p);
+                ASSERT_TRUE(waitWhileRunning(p, [&] { return slow.conversation().contains(moment.event); }))
+                    << slow.conversation().join('\n').toStdString();
+                c.change();
+                slow.release();
+                ASSERT_TRUE(p.waitForFinished(30000)) << "the sender ends by itself";
+
+                EXPECT_EQ(p.exitCode(), 0) << "the mailing is done";
+                EXPECT_TRUE(boxes().isEmpty()) << boxes().join('\n').toStdString();
+                EXPECT_FALSE(QFile::exists(dataFolder() + "email_errors.dat")) << "nobody is left out";
+                QStringList got = recipientsOf(slow.messages());
+                got.sort();
+                EXPECT_EQ(got, members) << "every member once";
+                const QMap<QString, QByteArray> made = byMember(slow.messages());
+                for (auto it = made.cbegin(); it != made.cend(); ++it)
+                    EXPECT_EQ(it.value().toStdString(), asRead[c.attached].value(it.key()).toStdString()) << it.key().toStdString();
+                EXPECT_EQ(issueMembers().size(), members.size());
+                EXPECT_FALSE(clsSenderJob::waiting());
+                EXPECT_EQ(proxy.requests().contains(QStringLiteral("SOCKS4 127.0.0.1:%1 -").arg(slow.port())), viaProxy);
+            }
+        }
     }
 }

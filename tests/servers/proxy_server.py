@@ -1,11 +1,11 @@
 #!/usr/bin/python3
-"""A proxy for the tests: HTTP CONNECT tunnels, plain HTTP forwarding and SOCKS5
-(no login, or user name and password), on one port.
+"""A proxy for the tests: HTTP CONNECT tunnels, plain HTTP forwarding, SOCKS4 (and 4a) and
+SOCKS5 (no login, or user name and password), on one port.
 
 Usage: proxy_server.py LOG [--user U --password P]
 
-Every request is appended to LOG as one line: "CONNECT host:port user", "GET url user"
-or "SOCKS5 host:port user" (user "-" when none was given). With --user, a request with
+Every request is appended to LOG as one line: "CONNECT host:port user", "GET url user",
+"SOCKS4 host:port user" or "SOCKS5 host:port user" (user "-" when none was given). With --user, a request with
 other credentials is refused (407 for HTTP, failure for SOCKS5). Listens on a free port
 of 127.0.0.1 and prints "PORT <n>" once it accepts connections.
 """
@@ -63,6 +63,8 @@ class Proxy:
             first = conn.recv(1, socket.MSG_PEEK)
             if first == b"\x05":
                 self.socks5(conn)
+            elif first == b"\x04":
+                self.socks4(conn)
             else:
                 self.http(conn)
         except OSError:
@@ -117,6 +119,32 @@ class Proxy:
             conn.close()
             return
         conn.sendall(b"\x05\x00\x00\x01" + b"\x00" * 6)
+        tunnel(conn, upstream)
+
+    def read_string(self, conn):
+        data = b""
+        while not data.endswith(b"\x00"):
+            data += self.read_exact(conn, 1)
+        return data[:-1].decode()
+
+    def socks4(self, conn):
+        # SOCKS4 names the user alone (no password); 4a gives a host name after it.
+        _, cmd = self.read_exact(conn, 2)
+        port = struct.unpack("!H", self.read_exact(conn, 2))[0]
+        ip = self.read_exact(conn, 4)
+        user = self.read_string(conn)
+        host = self.read_string(conn) if ip[:3] == b"\x00\x00\x00" and ip[3] != 0 else socket.inet_ntoa(ip)
+        self.log("SOCKS4 %s:%d %s" % (host, port, user or "-"))
+        try:
+            if cmd != 1 or not self.allowed(user or None, self.password):
+                raise OSError("refused")
+            upstream = socket.create_connection((host, port), timeout=10)
+            upstream.settimeout(None)
+        except OSError:
+            conn.sendall(b"\x00\x5b" + b"\x00" * 6)
+            conn.close()
+            return
+        conn.sendall(b"\x00\x5a" + b"\x00" * 6)
         tunnel(conn, upstream)
 
     def http(self, conn):

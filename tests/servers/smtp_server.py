@@ -3,7 +3,8 @@
 Maildir (DIR/new), with its envelope beside it in DIR/envelopes/<name>.json.
 
 Usage: smtp_server.py DIR [--user U --password P] [--reject ADDRESS]... [--reply ADDRESS REPLY]...
-                       [--cut ADDRESS WHEN]... [--exit-at-cut] [--hold ADDRESS]... [--tls CERT KEY]
+                       [--cut ADDRESS WHEN]... [--exit-at-cut] [--hold ADDRESS]... [--hold-greeting]
+                       [--tls CERT KEY]
                        [--pipelining] [--smtputf8]
 
 Listens on a free port of 127.0.0.1 and prints "PORT <n>" once it accepts connections.
@@ -16,7 +17,8 @@ message is not stored). The replies already given reach the client first. With -
 the server also stops taking connections at the cut and ends once the cut one has closed.
 --hold makes the server, the first time a message to that address has come whole, hold its answer
 to the end of data (as a server busy with its filters does) until the file DIR/release is there;
-then it takes the message and answers.
+then it takes the message and answers. --hold-greeting makes the first connection wait for the
+server's greeting (as a slow or distant server keeps a client waiting) until that file is there.
 --tls offers STARTTLS.
 --pipelining offers PIPELINING in the reply to EHLO (the server reads commands one by
 one either way, so a client may send them in groups). --smtputf8 offers SMTPUTF8 and, as
@@ -28,7 +30,8 @@ whether MAIL FROM said SMTPUTF8 ("smtputf8") and the number of the connection it
 DIR/conversation.txt records what each connection did, one line an event: "<connection>
 connect", "<connection> MAIL", "<connection> RCPT <address> <reply code>", "<connection>
 message" (a message taken), "<connection> RSET", "<connection> QUIT", "<connection> cut <address>",
-"<connection> held <address>" (its answer held) and "<connection> closed".
+"<connection> held <address>" (its answer held), "<connection> greeting held" and "<connection>
+closed".
 """
 import argparse
 import asyncio
@@ -42,8 +45,10 @@ from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
 
 
 class Store:
-    def __init__(self, root, rejected, replies=(), pipelining=False, cuts=(), exit_at_cut=False, holds=()):
+    def __init__(self, root, rejected, replies=(), pipelining=False, cuts=(), exit_at_cut=False, holds=(),
+                 hold_greeting=False):
         self.pipelining = pipelining
+        self.hold_greeting = hold_greeting
         self.holds = {a.lower() for a in holds}
         self.cuts = {a.lower(): when for a, when in cuts}
         self.exit_at_cut = exit_at_cut
@@ -117,6 +122,10 @@ class Store:
             return "553 5.6.7 <%s>: SMTPUTF8 is required for this address" % address
         return "250 OK"
 
+    async def wait_for_release(self):
+        while not os.path.exists(os.path.join(self.root, "release")):
+            await asyncio.sleep(0.002)
+
     async def handle_DATA(self, server, session, envelope):
         for address in envelope.rcpt_tos:
             if self.cut(server, address, "dot"):
@@ -125,8 +134,7 @@ class Store:
             if address.lower() in self.holds:
                 self.holds.discard(address.lower())
                 self.record(server, "held %s" % address)
-                while not os.path.exists(os.path.join(self.root, "release")):
-                    await asyncio.sleep(0.002)
+                await self.wait_for_release()
         self.count += 1
         name = "%d.%06d.smtp" % (int(time.time()), self.count)
         tmp = os.path.join(self.root, "tmp", name)
@@ -155,6 +163,11 @@ class RecordingSMTP(SMTP):
     exit_when_closed = False
 
     async def push(self, status):
+        # The first thing pushed on a connection is its greeting.
+        if self.event_handler.hold_greeting and status.startswith("220 "):
+            self.event_handler.hold_greeting = False
+            self.event_handler.record(self, "greeting held")
+            await self.event_handler.wait_for_release()
         if not self.cut:
             await super().push(status)
 
@@ -189,12 +202,14 @@ def main():
     parser.add_argument("--cut", action="append", nargs=2, default=[], metavar=("ADDRESS", "WHEN"))
     parser.add_argument("--exit-at-cut", action="store_true")
     parser.add_argument("--hold", action="append", default=[])
+    parser.add_argument("--hold-greeting", action="store_true")
     parser.add_argument("--tls", nargs=2, metavar=("CERT", "KEY"))
     parser.add_argument("--pipelining", action="store_true")
     parser.add_argument("--smtputf8", action="store_true")
     args = parser.parse_args()
 
-    store = Store(args.dir, args.reject, args.reply, args.pipelining, args.cut, args.exit_at_cut, args.hold)
+    store = Store(args.dir, args.reject, args.reply, args.pipelining, args.cut, args.exit_at_cut, args.hold,
+                  args.hold_greeting)
 
     def authenticator(server, session, envelope, mechanism, auth_data):
         ok = (isinstance(auth_data, LoginPassword)

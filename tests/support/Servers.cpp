@@ -258,6 +258,8 @@ bool SmtpServer::start(const Options &options)
         args << QStringLiteral("--exit-at-cut");
     for (const QString &h : options.holds)
         args << QStringLiteral("--hold") << h;
+    if (options.holdGreeting)
+        args << QStringLiteral("--hold-greeting");
     if (!options.tlsCertificate.isEmpty())
         args << QStringLiteral("--tls") << options.tlsCertificate << options.tlsKey;
     if (options.pipelining)

@@ -91,6 +91,9 @@ public:
         // The first message to one of these addresses, once it has come whole, waits for its
         // answer until release() ("... held <address>" in the conversation meanwhile).
         QStringList holds = {};
+        // The first connection waits for the server's greeting until release() ("... greeting
+        // held" in the conversation meanwhile), as with a slow or distant server.
+        bool holdGreeting = false;
     };
     struct Message {
         QByteArray data;        // as received after DATA, CR LF line ends
@@ -107,9 +110,10 @@ public:
     bool waitForMessages(int count, int timeoutMs = 10000) const;
     // What the connections did, in order, one event a line: "<connection> connect", "... MAIL",
     // "... RCPT <address> <reply code>", "... held <address>", "... message" (one taken),
-    // "... RSET", "... QUIT", "... closed".
+    // "... RSET", "... QUIT", "... greeting held", "... closed".
     QStringList conversation() const;
-    // The message held (Options::holds) is taken and answered, and so is any held after.
+    // The message or greeting held (Options::holds, holdGreeting) goes on, and so does any held
+    // after.
     void release();
 };
 
@@ -236,7 +240,8 @@ class ProxyServer : public ServerProcess
 {
 public:
     bool start(const QString &user = QString(), const QString &password = QString());
-    QStringList requests() const; // "CONNECT host:port user", "GET url user", "SOCKS5 host:port user"
+    // "CONNECT host:port user", "GET url user", "SOCKS4 host:port user", "SOCKS5 host:port user"
+    QStringList requests() const;
 };
 
 // What someone on the way can do in front of a real FTP server (tests/servers/ftp_relay.py): the

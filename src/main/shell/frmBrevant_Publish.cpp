@@ -132,7 +132,7 @@ void frmBrevant::PublishIt(bool p_bPreview)
             }
             // An issue of its own HTML goes out as that page: one that holds nothing would reach
             // every member as a message of nothing, so it is told here and nothing is handed over.
-            if (!card && ui.ctlIssueContent1->ContentStyle() == 1 && modHandOver::holdsNothing(ui.ctlIssueContent1->HTML())) {
+            if (!card && ui.ctlIssueContent1->ContentStyle() == 1 && modExtLib::HoldsNoText(ui.ctlIssueContent1->HTML())) {
                 hourglass.normal();
                 MessageBox::show(QStringLiteral("The HTML of this issue is empty: the issue is set to send its own HTML, "
                                                 "and none has been entered.")

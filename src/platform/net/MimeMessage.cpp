@@ -109,6 +109,15 @@ GMimeObject *buildPart(const MimeMessage::Part &part)
     return GMIME_OBJECT(p);
 }
 
+// A part in base64 at least this large is written with a stand-in of its own, which the encoded
+// content takes the place of in the written message.
+constexpr qsizetype kEncodedInPlace = 64 * 1024;
+
+QByteArray standInFor(qsizetype part)
+{
+    return QByteArrayLiteral("BVNPARTSTANDIN") + QByteArray::number(part) + 'X';
+}
+
 GDateTime *toGDateTime(const QDateTime &when)
 {
     GTimeZone *zone = g_time_zone_new_offset(when.offsetFromUtc());
@@ -119,6 +128,44 @@ GDateTime *toGDateTime(const QDateTime &when)
     return dt;
 }
 
+}
+
+void MimeMessage::appendBase64Lines(QByteArray &out, const QByteArray &bytes)
+{
+    GMimeEncoding encoder;
+    g_mime_encoding_init_encode(&encoder, GMIME_CONTENT_ENCODING_BASE64);
+    // A slice at a time through a small buffer, its LFs written as CR LF, as GMime's own output
+    // filter does when it writes a message for the wire.
+    constexpr qsizetype kSlice = 57 * 1024;
+    QByteArray buffer(qsizetype(g_mime_encoding_outlen(&encoder, kSlice)), Qt::Uninitialized);
+    const qsizetype size = bytes.size();
+    for (qsizetype at = 0;; at += kSlice) {
+        const qsizetype slice = qMin(kSlice, size - at);
+        const bool last = at + slice >= size;
+        const char *in = bytes.constData() + at;
+        const size_t written = last ? g_mime_encoding_flush(&encoder, in, size_t(slice), buffer.data())
+                                    : g_mime_encoding_step(&encoder, in, size_t(slice), buffer.data());
+        const char *p = buffer.constData();
+        const char *end = p + written;
+        while (p < end) {
+            const char *nl = static_cast<const char *>(memchr(p, '\n', size_t(end - p)));
+            if (!nl) {
+                out.append(p, end - p);
+                break;
+            }
+            out.append(p, nl - p);
+            out.append("\r\n", 2);
+            p = nl + 1;
+        }
+        if (last)
+            break;
+    }
+}
+
+qsizetype MimeMessage::base64LinesSize(qsizetype bytes)
+{
+    const qsizetype encoded = (bytes + 2) / 3 * 4;
+    return encoded + 2 * ((encoded + 75) / 76); // GMime's lines of 76
 }
 
 QByteArray MimeMessage::toBytes() const
@@ -146,19 +193,32 @@ QByteArray MimeMessage::toBytes() const
             g_mime_object_set_header(object, name.constData(), oneLine(h.second).constData(), "utf-8");
     }
 
+    // Large parts in base64 go to GMime as stand-ins, in the order they are written.
+    QList<QPair<QString, Part>> written = parts;
+    QList<QPair<QByteArray, QByteArray>> inPlace; // a stand-in as written, and the content it stands for
+    for (qsizetype i = 0; i < written.size(); ++i) {
+        Part &part = written[i].second;
+        if (encodingOf(part.transferEncoding) != GMIME_CONTENT_ENCODING_BASE64 || part.content.size() < kEncodedInPlace)
+            continue;
+        QByteArray standIn;
+        appendBase64Lines(standIn, standInFor(i));
+        inPlace.append({standIn, part.content});
+        part.content = standInFor(i);
+    }
+
     GMimeObject *body = nullptr;
     if (contentType.compare(QLatin1String("multipart"), Qt::CaseInsensitive) == 0) {
         GMimeMultipart *multipart = g_mime_multipart_new_with_subtype(oneLine(subType).constData());
         if (!boundary.isEmpty())
             g_mime_multipart_set_boundary(multipart, oneLine(boundary).constData());
-        for (const auto &p : parts) {
+        for (const auto &p : std::as_const(written)) {
             GMimeObject *child = buildPart(p.second);
             g_mime_multipart_add(multipart, child);
             g_object_unref(child);
         }
         body = GMIME_OBJECT(multipart);
     } else {
-        Part single = parts.isEmpty() ? textPart(QStringLiteral("plain"), QString()) : parts.first().second;
+        Part single = written.isEmpty() ? textPart(QStringLiteral("plain"), QString()) : written.first().second;
         single.type = contentType;
         single.subType = subType;
         body = buildPart(single);
@@ -168,7 +228,26 @@ QByteArray MimeMessage::toBytes() const
 
     const QByteArray wire = GMimeInit::toWire(object);
     g_object_unref(message);
-    return wire;
+    if (inPlace.isEmpty())
+        return wire;
+    // The message with each stand-in's place taken by its content, made in one piece.
+    qsizetype size = wire.size();
+    for (const auto &[standIn, content] : std::as_const(inPlace))
+        size += base64LinesSize(content.size()) - standIn.size();
+    QByteArray out;
+    out.reserve(size + 16);
+    qsizetype from = 0;
+    for (const auto &[standIn, content] : std::as_const(inPlace)) {
+        const qsizetype at = wire.indexOf(standIn, from);
+        if (at < 0)
+            throw BvnError(BvnErr::InvalidProcedureCall, QStringLiteral("Invalid procedure call"),
+                           QStringLiteral("MimeMessage_toBytes"));
+        out.append(wire.constData() + from, at - from);
+        appendBase64Lines(out, content);
+        from = at + standIn.size();
+    }
+    out.append(wire.constData() + from, wire.size() - from);
+    return out;
 }
 
 QString MimeMessage::bareAddress(const QString &address)
@@ -217,6 +296,15 @@ MimeMessage MimeMessage::plainForm(const QString &from, const QString &to, const
     return m;
 }
 
+MimeMessage::Attached MimeMessage::attached(const QString &path, const QByteArray &bytes)
+{
+    Attached file;
+    file.fileName = QFileInfo(path).fileName();
+    file.mimeType = QMimeDatabase().mimeTypeForFileNameAndData(file.fileName, bytes).name();
+    file.bytes = bytes;
+    return file;
+}
+
 MimeMessage MimeMessage::attachmentForm(const QString &from, const QString &to, const QString &subject,
                                         const QString &text, const QString &attachmentPath)
 {
@@ -224,6 +312,12 @@ MimeMessage MimeMessage::attachmentForm(const QString &from, const QString &to, 
     if (!file.open(QIODevice::ReadOnly))
         throw BvnError(BvnErr::FileNotFound, QStringLiteral("File not found: ") + attachmentPath,
                        QStringLiteral("MimeMessage_attachmentForm"));
+    return attachmentForm(from, to, subject, text, attached(attachmentPath, file.readAll()));
+}
+
+MimeMessage MimeMessage::attachmentForm(const QString &from, const QString &to, const QString &subject,
+                                        const QString &text, const Attached &file)
+{
     MimeMessage m;
     m.sender = from;
     m.recipient = to;
@@ -233,16 +327,15 @@ MimeMessage MimeMessage::attachmentForm(const QString &from, const QString &to, 
     m.subType = QStringLiteral("mixed");
     m.addPart(QStringLiteral("1"), textPart(QStringLiteral("plain"), text));
     Part file1;
-    const QString mime = QMimeDatabase().mimeTypeForFile(attachmentPath).name();
-    file1.type = mime.section(QLatin1Char('/'), 0, 0);
-    file1.subType = mime.section(QLatin1Char('/'), 1);
+    file1.type = file.mimeType.section(QLatin1Char('/'), 0, 0);
+    file1.subType = file.mimeType.section(QLatin1Char('/'), 1);
     if (file1.type.isEmpty() || file1.subType.isEmpty()) {
         file1.type = QStringLiteral("application");
         file1.subType = QStringLiteral("octet-stream");
     }
     file1.transferEncoding = QStringLiteral("base64");
-    file1.content = file.readAll();
-    file1.fileName = QFileInfo(attachmentPath).fileName();
+    file1.content = file.bytes;
+    file1.fileName = file.fileName;
     m.addPart(QStringLiteral("2"), file1);
     return m;
 }

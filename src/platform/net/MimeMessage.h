@@ -26,6 +26,16 @@ public:
         QString fileName;
     };
 
+    // A file to attach as it was read: the name the message gives it, its type ("type/subtype")
+    // and its bytes, which every message made from it shares rather than copies.
+    struct Attached {
+        QString fileName;
+        QString mimeType;
+        QByteArray bytes;
+    };
+    // The name and type of the file read from `path`, judged by its name and the bytes read.
+    static Attached attached(const QString &path, const QByteArray &bytes);
+
     // The boundary of the alternative form: the same text in every message of every run.
     static const QString AlternativeBoundary;
     static const QString Mailer; // the X-Mailer value
@@ -45,7 +55,8 @@ public:
     void addPart(const QString &key, const Part &part) { parts.append({key, part}); }
 
     // The message as it goes over the wire (CR LF line ends). A single-part message takes
-    // its first part as its body.
+    // its first part as its body. A large part in base64 (an attached file) is encoded straight
+    // into the message, as GMime encodes it, rather than copied into GMime and out again.
     QByteArray toBytes() const;
 
     // The envelope: the bare address of the sender and of every recipient.
@@ -55,14 +66,22 @@ public:
     static Part textPart(const QString &subType, const QString &text);
 
     // The three forms. The alternative form puts the HTML source in the plain part when
-    // the text is empty. The attachment form raises error 53 when the file is missing.
+    // the text is empty. The attachment form of a path reads the file and raises error 53 when it
+    // is missing; the one of a file read earlier opens nothing.
     static MimeMessage plainForm(const QString &from, const QString &to, const QString &subject, const QString &text);
     static MimeMessage attachmentForm(const QString &from, const QString &to, const QString &subject,
                                       const QString &text, const QString &attachmentPath);
+    static MimeMessage attachmentForm(const QString &from, const QString &to, const QString &subject,
+                                      const QString &text, const Attached &file);
     static MimeMessage alternativeForm(const QString &from, const QString &to, const QString &subject,
                                        const QString &text, const QString &html);
 
     // The bare address in an address text ("Name" <a@b> gives a@b), or the trimmed text
     // when it holds none that parses.
     static QString bareAddress(const QString &address);
+
+    // Bytes as a part in base64 holds them in a message written by toBytes(): the lines of
+    // GMime's encoder, each ended with CR LF, appended to `out`; and their size.
+    static void appendBase64Lines(QByteArray &out, const QByteArray &bytes);
+    static qsizetype base64LinesSize(qsizetype bytes);
 };

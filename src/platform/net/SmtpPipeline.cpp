@@ -226,7 +226,10 @@ void SmtpPipeline::open()
         m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     });
     connect(m_socket, &QSslSocket::readyRead, this, &SmtpPipeline::onReadyRead);
-    connect(m_socket, &QSslSocket::bytesWritten, this, [this] { m_lastActivity.restart(); });
+    connect(m_socket, &QSslSocket::bytesWritten, this, [this] {
+        m_lastActivity.restart();
+        pumpOut();
+    });
     connect(m_socket, &QSslSocket::errorOccurred, this, &SmtpPipeline::onSocketError);
     connect(m_socket, &QSslSocket::sslErrors, this, [this](const QList<QSslError> &errors) {
         QStringList texts;
@@ -259,6 +262,8 @@ void SmtpPipeline::open()
     m_in.resize(0);
     m_inPos = 0;
     m_out.resize(0);
+    m_queued.clear();
+    m_queuedAt = 0;
     m_pending.clear();
     m_connecting = true;
     m_handshaking = false;
@@ -383,6 +388,8 @@ void SmtpPipeline::closeSocket()
     m_in.resize(0);
     m_inPos = 0;
     m_out.resize(0);
+    m_queued.clear();
+    m_queuedAt = 0;
     m_endInOut = false;
     if (m_socket) {
         QSslSocket *socket = m_socket;
@@ -418,54 +425,12 @@ void SmtpPipeline::fail(long number, const QString &text)
 
 // ---------------------------------------------------------------- messages
 
-QByteArray SmtpPipeline::toSmtpData(const QByteArray &message)
+int SmtpPipeline::submit(const QByteArray &from, const QList<QByteArray> &recipients, const QByteArray &message)
 {
-    const qsizetype n = message.size();
-    if (n == 0)
-        return message;
-    const char *p = message.constData();
-    // The common case is a message built with CR LF and no line starting with a dot: it
-    // is checked without copying (every LF after a CR, as many CRs as LFs, no ".").
-    bool clean = p[0] != '.' && p[n - 1] == '\n';
-    qsizetype lfs = 0;
-    for (const char *q = p; clean && (q = static_cast<const char *>(std::memchr(q, '\n', size_t(p + n - q))));) {
-        ++lfs;
-        if (q == p || q[-1] != '\r' || (q + 1 < p + n && q[1] == '.'))
-            clean = false;
-        ++q;
-    }
-    if (clean) {
-        qsizetype crs = 0;
-        for (const char *q = p; (q = static_cast<const char *>(std::memchr(q, '\r', size_t(p + n - q)))); ++q)
-            ++crs;
-        if (crs == lfs)
-            return message;
-    }
-    // At most twice as long: every byte a line end, or a dot alone on a line.
-    QByteArray out(2 * n + 2, Qt::Uninitialized);
-    char *w = out.data();
-    const char *r = p;
-    const char *const end = p + n;
-    while (r < end) {
-        if (*r == '.')
-            *w++ = '.';
-        const char *lf = static_cast<const char *>(std::memchr(r, '\n', size_t(end - r)));
-        const char *stop = lf ? lf : end;
-        const char *cr = static_cast<const char *>(std::memchr(r, '\r', size_t(stop - r)));
-        const char *lineEnd = cr ? cr : stop;
-        std::memcpy(w, r, size_t(lineEnd - r));
-        w += lineEnd - r;
-        *w++ = '\r';
-        *w++ = '\n';
-        if (lineEnd == end)
-            break;
-        r = lineEnd + ((*lineEnd == '\r' && lineEnd + 1 < end && lineEnd[1] == '\n') ? 2 : 1);
-    }
-    out.truncate(w - out.constData());
-    return out;
+    return submit(from, recipients, QByteArrayList{message});
 }
 
-int SmtpPipeline::submit(const QByteArray &from, const QList<QByteArray> &recipients, const QByteArray &message)
+int SmtpPipeline::submit(const QByteArray &from, const QList<QByteArray> &recipients, const QByteArrayList &pieces)
 {
     if (!m_open || !m_socket) {
         m_lastError = NetErr::NotConnected;
@@ -511,7 +476,17 @@ int SmtpPipeline::submit(const QByteArray &from, const QList<QByteArray> &recipi
     m.from = std::move(envelopeFrom);
     m.recipients = std::move(envelopeTo);
     m.smtpUtf8 = smtpUtf8;
-    m.data = toSmtpData(message);
+    // Each piece starts a line: converted on its own, it is what the whole would have been.
+    bool lined = true;
+    for (qsizetype i = 0; i + 1 < pieces.size(); ++i)
+        lined = lined && pieces.at(i).endsWith('\n');
+    if (lined) {
+        for (qsizetype i = 0; i < pieces.size(); ++i)
+            if (i + 1 == pieces.size() || !pieces.at(i).isEmpty())
+                m.data << toSmtpData(pieces.at(i));
+    } else {
+        m.data << toSmtpData(pieces.join());
+    }
     const int ticket = m.ticket;
     advance();
     flushOut();
@@ -628,7 +603,8 @@ void SmtpPipeline::handleMessageReply(Step step, Message &m, int code, const cha
         if (code == 354) {
             if (m.mailTaken && m.accepted > 0) {
                 m.stage = Stage::Content;
-                m_out.append(m.data);
+                for (const QByteArray &piece : m.data)
+                    queueOut(piece);
                 m_out.append(".\r\n", 3);
                 m_endInOut = true;
                 expect(Step::EndOfData, m.ticket);
@@ -783,59 +759,6 @@ void SmtpPipeline::sendLine(Step step, const QByteArray &line)
     m_out.append(line);
     m_out.append("\r\n", 2);
     expect(step, 0);
-}
-
-void SmtpPipeline::flushOut()
-{
-    if (m_out.isEmpty() || !m_socket)
-        return;
-    if (m_endInOut) {
-        m_endInOut = false;
-        // The ends of data in this write are those of the messages in Content whose end has
-        // not gone out yet: the caller hears of each, in order, before the write.
-        if (m_beforeEndOfData) {
-            for (const Message &m : m_messages) {
-                if (m.stage != Stage::Content || m.endWritten)
-                    continue;
-                bool go = false;
-                try {
-                    go = m_beforeEndOfData(m.ticket);
-                } catch (...) {
-                    go = false;
-                }
-                if (!go) {
-                    fail(NetErr::Interrupted, NetError::text(NetErr::Interrupted));
-                    return;
-                }
-            }
-        }
-        for (Message &m : m_messages) {
-            if (m.stage == Stage::Content)
-                m.endWritten = true;
-        }
-    }
-    qsizetype sent = 0;
-    if (m_proxyKind == NetProxy::None && m_socket->mode() == QSslSocket::UnencryptedMode
-        && m_socket->state() == QAbstractSocket::ConnectedState && m_socket->bytesToWrite() == 0) {
-        // A connection in the clear with nothing queued before: the bytes go to the system
-        // straight away, without a copy into the socket's buffer and the notifier it switches on
-        // and off for each write. What the system does not take now (or a failure, which the
-        // socket then meets and reports) goes the socket's way.
-        const qintptr fd = m_socket->socketDescriptor();
-        if (fd >= 0) {
-            const ssize_t n = ::send(int(fd), m_out.constData(), size_t(m_out.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
-            if (n > 0) {
-                sent = qsizetype(n);
-                m_lastActivity.restart();
-            }
-        }
-    }
-    if (sent < m_out.size()) {
-        m_socket->write(m_out.constData() + sent, m_out.size() - sent);
-        m_socket->flush();
-    }
-    m_out.resize(0);
-    ++m_writes;
 }
 
 void SmtpPipeline::emitLine(Message *m, const char *data, qsizetype size, bool outgoing)

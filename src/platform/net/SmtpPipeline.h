@@ -135,6 +135,10 @@ public:
     // holding a control character, for no recipient, and for an address the server cannot
     // take (then with the reason as its text).
     int submit(const QByteArray &from, const QList<QByteArray> &recipients, const QByteArray &message);
+    // The same for a message in pieces that follow each other, each but the last ending with a
+    // line end: a piece many messages share (an attachment every member gets) goes out from the
+    // caller's bytes, never copied for the message or for the connection.
+    int submit(const QByteArray &from, const QList<QByteArray> &recipients, const QByteArrayList &pieces);
     // Lets events run until that message has its final answer and returns it (at once when
     // it has it already). Each ticket's result is kept until it is taken here, across
     // quit() and open(). An unknown or taken ticket gives 10022.
@@ -186,6 +190,10 @@ public:
     // final CR LF. Returns the same (shared) bytes when nothing needed changing.
     static QByteArray toSmtpData(const QByteArray &message);
 
+    // How much of the output the connection is given at a time: what it has not sent yet stays
+    // the caller's, shared, rather than a copy in the socket's buffer.
+    static constexpr qint64 OutputSlice = 256 * 1024;
+
 Q_SIGNALS:
     // One line of the conversation in the form SmtpClient raises it: what the client sent
     // (credentials masked) and what the server answered, without line ends; not the content
@@ -207,7 +215,7 @@ private:
         int ticket = 0;
         QByteArray from;
         QList<QByteArray> recipients;
-        QByteArray data; // ready for the wire, without the final "."
+        QByteArrayList data; // ready for the wire, without the final "."
         Stage stage = Stage::Queued;
         int nextRecipient = 0; // without PIPELINING: the next RCPT TO to send
         int awaiting = 0;      // replies still to come
@@ -247,6 +255,8 @@ private:
     void sendLine(Step step, const QByteArray &line);
     void expect(Step step, int ticket);
     void flushOut();
+    void queueOut(const QByteArray &bytes);
+    void pumpOut();
     void flushEvents();
     void waitUntil(const std::function<bool()> &done);
     void wake();
@@ -292,6 +302,11 @@ private:
     QByteArray m_in; // bytes read and not yet taken as lines
     qsizetype m_inPos = 0;
     QByteArray m_out;              // what goes out in the next write
+    // What has gone out as far as the client is concerned and the connection has not been given
+    // yet, in order: pieces of messages' content as they were submitted, and the commands between.
+    std::deque<QByteArray> m_queued;
+    qsizetype m_queuedAt = 0; // of the first piece, given already
+    bool m_pumping = false;
     std::deque<Pending> m_pending;  // replies awaited, in the order of the commands
     std::deque<Message> m_messages; // submitted, not yet answered, in order
     QHash<int, Result> m_results;   // answered, not yet taken

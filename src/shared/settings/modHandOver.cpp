@@ -308,13 +308,6 @@ QString decodeText(const QByteArray &bytesIn)
     return utf8.hasError() ? Codec1252::toUnicode(bytes) : text;
 }
 
-bool holdsNothing(const QString &body)
-{
-    return std::all_of(body.cbegin(), body.cend(), [](QChar c) {
-        return c.isSpace() || c == QChar(0xFEFF) || c == QChar(0xFFFE);
-    });
-}
-
 JobKeys JobKeys::read(const QString &path)
 {
     QFile f(path);

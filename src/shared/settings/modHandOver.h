@@ -144,10 +144,6 @@ QString textVersionPath(const QString &dataFolder, qint32 publicationID, const Q
 // mark dropped), else Windows-1252, as a job left by an older main program is.
 QString decodeText(const QByteArray &bytes);
 
-// A page or a text that holds nothing once decoded: byte order marks, white space and line ends
-// alone. A mailing of such a body would reach its members as a message of nothing.
-bool holdsNothing(const QString &body);
-
 // The keys of default.pub as the sender reads them: section and key names without regard to
 // case, a value cut to 254 characters, a value that is exactly "XXX" (or a key that is missing)
 // empty. Throws BvnError when the file cannot be read.

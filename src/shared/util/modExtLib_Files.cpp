@@ -551,6 +551,14 @@ QString DecodeText(const QByteArray &bytes)
     return utf8.hasError() ? Codec1252::toUnicode(bytes) : text;
 }
 
+bool HoldsNoText(const QString &decoded)
+{
+    for (const QChar c : decoded)
+        if (!c.isSpace() && c != QChar(QChar::ByteOrderMark))
+            return false;
+    return true;
+}
+
 QStringList SplitLines(const QString &text)
 {
     QStringList lines;

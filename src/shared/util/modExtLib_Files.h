@@ -77,6 +77,9 @@ bool CopyFolderFiles(const QString &sourceFolder, const QString &targetFolder);
 // big endian) when it starts with that byte-order mark, which is dropped; else UTF-8 when the
 // bytes are valid UTF-8; else Windows-1252, one character per byte.
 QString DecodeText(const QByteArray &bytes);
+// Whether a text so decoded holds nothing: nothing at all, or byte-order marks, white space and
+// line ends alone. A body of such a file is empty, whatever its bytes.
+bool HoldsNoText(const QString &decoded);
 // The lines of a text: CR LF, LF and CR each end a line. A line end at the very end starts no
 // further line, so an empty text has no lines.
 QStringList SplitLines(const QString &text);

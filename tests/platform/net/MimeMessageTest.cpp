@@ -2,13 +2,18 @@
 
 #include "platform/BvnError.h"
 #include "platform/Clock.h"
+#include "platform/net/GMimeInit.h"
 #include "platform/net/MailMessage.h"
 
 #include <QFile>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <gmime/gmime.h>
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace {
 
@@ -96,6 +101,41 @@ TEST(MimeMessage, AttachmentFormRaisesFileNotFoundForAMissingFile)
         FAIL() << "no error";
     } catch (const BvnError &e) {
         EXPECT_EQ(e.number(), BvnErr::FileNotFound);
+    }
+}
+
+// A large attached file is encoded straight into the message: its part holds what GMime's
+// encoder makes of the whole file at once, in CR LF lines, whatever its length, and the rest of
+// the message is what GMime writes around it.
+TEST(MimeMessage, ALargeAttachmentIsWrittenAsGMimeEncodesIt)
+{
+    GMimeInit::ensure();
+    auto encodedWhole = [](const QByteArray &bytes) {
+        GMimeEncoding encoder;
+        g_mime_encoding_init_encode(&encoder, GMIME_CONTENT_ENCODING_BASE64);
+        QByteArray out(qsizetype(g_mime_encoding_outlen(&encoder, size_t(bytes.size()))), Qt::Uninitialized);
+        out.truncate(qsizetype(g_mime_encoding_flush(&encoder, bytes.constData(), size_t(bytes.size()), out.data())));
+        return out.replace("\n", "\r\n");
+    };
+    for (const qsizetype size : {qsizetype(64 * 1024), qsizetype(57 * 1024 * 3 + 1), qsizetype(1000000)}) {
+        SCOPED_TRACE(size);
+        QByteArray bytes(size, Qt::Uninitialized);
+        QRandomGenerator(quint32(size)).fillRange(reinterpret_cast<quint32 *>(bytes.data()), size / 4);
+        MimeMessage::Attached file;
+        file.fileName = QStringLiteral("programme.pdf");
+        file.mimeType = QStringLiteral("application/pdf");
+        file.bytes = bytes;
+        MimeMessage m = MimeMessage::attachmentForm(QStringLiteral("news@example.org"), QStringLiteral("ann@example.org"),
+                                                    QStringLiteral("s"), QStringLiteral("t"), file);
+        m.boundary = QStringLiteral("BOUNDARY");
+        const QByteArray wire = m.toBytes();
+        const QByteArray encoded = encodedWhole(bytes);
+        EXPECT_EQ(MimeMessage::base64LinesSize(size), encoded.size());
+        const qsizetype at = wire.indexOf("filename=programme.pdf\r\n\r\n");
+        ASSERT_GT(at, 0) << wire.left(1000).toStdString();
+        const qsizetype body = at + qsizetype(strlen("filename=programme.pdf\r\n\r\n"));
+        EXPECT_TRUE(wire.mid(body, encoded.size()) == encoded);
+        EXPECT_EQ(wire.mid(body + encoded.size()), QByteArray("\r\n--BOUNDARY--\r\n"));
     }
 }
 

@@ -152,6 +152,60 @@ TEST(SmtpPipeline, SendsManyMessagesByteExactWithAndWithoutPipelining)
     }
 }
 
+// A message in pieces reaches the server as the whole would: a piece many messages share (larger
+// than the client hands the connection at a time) goes out for each of them, a piece that starts
+// with a dot has it doubled, and pieces that do not each end a line are taken as one. In the clear
+// (where the client writes to the system itself), over STARTTLS, with PIPELINING and without.
+TEST(SmtpPipeline, MessagesInPiecesGoOutAsTheWhole)
+{
+    const QByteArray shared = QByteArray("QUJDREVGR0hJSktMTU5PUFFSU1RVVldYWVphYmNkZWZnaGlqa2xtbm9wcXJzdHV2d3h5ejAxMjM0\r\n")
+                                  .repeated(4 * int(SmtpPipeline::OutputSlice) / 78 + 7);
+    const QList<QByteArrayList> messages = {
+        {message(0, "See the file.\r\n"), shared, "--end--\r\n"},
+        {message(1, "A piece that starts with a dot:\r\n"), ".dot\r\n" + shared, "end"},
+        {message(2, "See the file.\r\n"), shared, "--end--\r\n"},
+        {message(3, "no line end"), " goes on\r\n" + shared},
+    };
+    struct Road {
+        const char *name;
+        bool pipelining;
+        bool tls;
+    } const roads[] = {{"in the clear, pipelining", true, false},
+                       {"in the clear, lock-step", false, false},
+                       {"over STARTTLS, pipelining", true, true}};
+    for (const Road &road : roads) {
+        SCOPED_TRACE(road.name);
+        SmtpServer server;
+        SmtpServer::Options options;
+        options.pipelining = road.pipelining;
+        if (road.tls) {
+            options.tlsCertificate = NetTest::fixture(QStringLiteral("selfsigned.crt"));
+            options.tlsKey = NetTest::fixture(QStringLiteral("selfsigned.key"));
+        }
+        ASSERT_TRUE(server.start(options)) << server.errorString().toStdString();
+        Client c(server.port());
+        c.smtp.open();
+        EXPECT_EQ(c.smtp.encrypted(), road.tls);
+        QList<int> tickets;
+        for (int i = 0; i < messages.size(); ++i)
+            tickets << c.smtp.submit("news@example.org", {"m" + QByteArray::number(i) + "@example.org"}, messages[i]);
+        for (int t : tickets) {
+            const SmtpPipeline::Result r = c.smtp.waitFor(t);
+            EXPECT_TRUE(r.ok) << t << ": " << r.errorNumber << " " << r.errorText.toStdString();
+        }
+        c.smtp.quit();
+        ASSERT_TRUE(server.waitForMessages(int(messages.size())));
+        const auto received = server.messages();
+        for (int i = 0; i < messages.size(); ++i) {
+            SCOPED_TRACE(i);
+            QByteArray expected = messages[i].join();
+            if (!expected.endsWith("\r\n"))
+                expected += "\r\n";
+            EXPECT_TRUE(received[i].data == expected) << received[i].data.size() << " bytes, not " << expected.size();
+        }
+    }
+}
+
 TEST(SmtpPipeline, LinesCollectedPerMessage)
 {
     SmtpServer server;

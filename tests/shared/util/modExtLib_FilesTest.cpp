@@ -420,6 +420,30 @@ TEST(modExtLib_Files, OutsideTextIsReadByItsByteOrderMarkElseAsUtf8ElseAsWindows
         EXPECT_EQ(DecodeText(c.bytes), c.text) << c.what;
 }
 
+TEST(modExtLib_Files, AFileOfByteOrderMarksWhiteSpaceAndLineEndsHoldsNoText)
+{
+    const struct {
+        const char *what;
+        QByteArray bytes;
+        bool empty;
+    } cases[] = {
+        {"nothing", "", true},
+        {"a UTF-8 byte order mark", "\xEF\xBB\xBF", true},
+        {"a UTF-16 little-endian byte order mark", "\xFF\xFE", true},
+        {"a UTF-16 big-endian byte order mark", "\xFE\xFF", true},
+        {"blanks, tabs and every line end", " \t\r\n\n\r  ", true},
+        {"white space after a UTF-8 mark", "\xEF\xBB\xBF \r\n", true},
+        {"white space after a UTF-16 mark", QByteArray("\xFF\xFE\t\0\r\0\n\0", 8), true},
+        {"a mark written twice", "\xEF\xBB\xBF\xEF\xBB\xBF\r\n", true},
+        {"one letter among blanks", " \r\nx\r\n", false},
+        {"a letter after a UTF-8 mark", "\xEF\xBB\xBFx", false},
+        {"a letter in UTF-16", QByteArray("\xFE\xFF\0x", 4), false},
+        {"a Windows-1252 letter", "\xE9", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(HoldsNoText(DecodeText(c.bytes)), c.empty) << c.what;
+}
+
 TEST(modExtLib_Files, OutsideTextEndsLinesAtCrLfLfAndCr)
 {
     const struct {
