@@ -366,8 +366,8 @@ TEST_F(SettingsDialogs, TheWebFileNameBoxKeepsItsCharacters)
 }
 
 // A web file name the upload would refuse is refused where it comes in, by both dialogs that keep
-// one, in the upload's own words, and the dialog stays open for another; a name the upload takes
-// is kept as typed. The typing rules leave ".." in, from a path typed or pasted.
+// one, in the words the upload refuses it with, and the dialog stays open for another; a name the
+// upload takes is kept as typed. The typing rules leave ".." in, from a path typed or pasted.
 TEST_F(SettingsDialogs, BothDialogsKeepingAWebFileNameRefuseWhatTheUploadRefusesInItsWords)
 {
     const struct {
@@ -382,11 +382,37 @@ TEST_F(SettingsDialogs, BothDialogsKeepingAWebFileNameRefuseWhatTheUploadRefuses
         {"a plain name", "News-2_05.HTM", "news-2_05.htm", true},
         {"one dot before the extension, several names' worth", "spring.issue.htm", "spring.issue.htm", true},
     };
+    // A web site the upload may log on to, for the issue whose stored name it refuses before that.
+    clsSettings complete;
+    complete.setWorkingFolder(data);
+    complete.setFTPID(site);
+    complete.m_sHost = QStringLiteral("ftp.example");
+    complete.m_sLogin = QStringLiteral("web");
+    complete.m_sPassword = QStringLiteral("secret");
+    complete.SaveFTP();
     for (const auto &k : cases) {
         SCOPED_TRACE(k.why);
         EXPECT_EQ(frmUploadProgress::IsRemoteName(QLatin1String(k.shown)), k.uploadTakes) << "the upload's own rule";
         const QString words = frmUploadProgress::RemoteNameRefusal(QLatin1String(k.shown));
         EXPECT_EQ(words.isEmpty(), k.uploadTakes);
+        if (!k.uploadTakes) {
+            // The upload of an issue stored under the name refuses it, in the same words.
+            const qint32 issue = qint32(db().add(QStringLiteral("Issue"),
+                                                 {{QStringLiteral("PublicationID"), 4},
+                                                  {QStringLiteral("IssueDate"), QStringLiteral("2002-07-07 00:00:00")},
+                                                  {QStringLiteral("LocationOnline"), QString::number(site) + QStringLiteral(" news")},
+                                                  {QStringLiteral("WebFileName"), QLatin1String(k.shown)}}));
+            const size_t before = seen.size();
+            expect(words, int(MessageBox::OK));
+            frmUploadProgress upload;
+            upload.Publication = 4;
+            upload.Issue = issue;
+            upload.show();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !upload.isVisible(); }, 10000));
+            ASSERT_EQ(seen.size(), before + 1);
+            EXPECT_EQ(seen.back().title, QStringLiteral("Unable to Upload"));
+            EXPECT_EQ(seen.back().text, QStringLiteral("The page \"%1\" was not uploaded: %2.").arg(QLatin1String(k.shown), words));
+        }
         for (const char *dialog : {"Archive Settings", "Upload Issue Settings"}) {
             SCOPED_TRACE(dialog);
             std::unique_ptr<QDialog> d;
