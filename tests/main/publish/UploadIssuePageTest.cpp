@@ -1,6 +1,7 @@
 #include "UploadFixture.h"
 
 #include "main/publish/frmUploadProgress.h"
+#include "platform/net/FtpClient.h"
 
 namespace {
 
@@ -93,6 +94,36 @@ TEST_F(UploadIssuePage, EachKindOfIssueSendsItsOwnPageMadeFromItOrSaysItHasNone)
                 EXPECT_EQ(readFile(data + QStringLiteral("Preview/12_20050314.htm")), "<html>neighbour</html>12_20050314.htm");
         }
     }
+}
+
+
+// The page goes as the start of the job made it: an edit of the issue while the upload logs on
+// and stores reaches the web site with the next upload, never half into this one.
+TEST_F(UploadIssuePage, AnEditOfTheIssueDuringTheSendLeavesThePageAsTheJobMadeIt)
+{
+    const qint32 site = addSite();
+    setPublication(12, site, QStringLiteral("http://www.example.org/"));
+    const qint32 issue = addIssue(12, QStringLiteral("2005-03-14 00:00:00"), QString(), QString(),
+                                  {{QStringLiteral("HTML"), QStringLiteral("<html>as made</html>")}});
+    frmUploadProgress w;
+    w.Publication = 12;
+    w.Issue = issue;
+    w.show();
+    auto *client = w.findChild<FtpClient *>();
+    ASSERT_NE(client, nullptr);
+    QList<int> editedAt;
+    QObject::connect(client, &FtpClient::stateChanged, [&](int state, int) {
+        if (state != FtpClient::Connecting && state != FtpClient::Storing)
+            return;
+        editedAt << state;
+        db().exec(QStringLiteral("UPDATE Issue SET HTML = ? WHERE IssueID = ?"),
+                  {QStringLiteral("<html>edited as the state was %1</html>").arg(state), issue});
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.isVisible(); }, 40000)) << "the upload never ended";
+    EXPECT_TRUE(editedAt.contains(FtpClient::Connecting) && editedAt.contains(FtpClient::Storing))
+        << "edited as it logged on and as it stored";
+    const QByteArray page = readFile(ftp.root() + QStringLiteral("20050314.htm"));
+    EXPECT_TRUE(page.contains("<html>as made</html>")) << page.toStdString();
 }
 
 }
