@@ -1,5 +1,6 @@
 #include "main/issues/SettingsDialog.h"
 
+#include "main/publish/frmUploadProgress.h"
 #include "main/publish/modSettingsFrame.h"
 
 #include "platform/Clock.h"
@@ -220,10 +221,17 @@ void SettingsDialog::showStoredPlace(qint32 site, const QString &folder, qint32 
 bool SettingsDialog::webFileNameIsValid()
 {
     // "." and ".." would name the folder itself or the one above it on the web site.
-    if (modSettingsFrame::IsWebFileName(txtWebFileName->text()))
+    const QString name = txtWebFileName->text();
+    QString refusal;
+    if (!modSettingsFrame::IsWebFileName(name))
+        refusal = QStringLiteral("The web file name must name a file: it cannot be made of dots only.");
+    else if (!name.isEmpty() && !frmUploadProgress::IsRemoteName(name))
+        // What the upload would refuse is refused here, in its words (an empty name means the default).
+        refusal = QStringLiteral("The web file name \"%1\" cannot be kept: %2.")
+                      .arg(name, frmUploadProgress::RemoteNameRefusal(name));
+    if (refusal.isEmpty())
         return true;
-    MessageBox::show(QStringLiteral("The web file name must name a file: it cannot be made of dots only."),
-                     MessageBox::Exclamation | MessageBox::OKOnly, windowTitle(), this);
+    MessageBox::show(refusal, MessageBox::Exclamation | MessageBox::OKOnly, windowTitle(), this);
     txtWebFileName->setFocus();
     return false;
 }

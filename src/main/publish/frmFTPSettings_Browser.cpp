@@ -250,6 +250,7 @@ void frmFTPSettings::m_oFTP_Done(int operation, int errorCode, const QString &er
 {
     ErrorTrap trap(QStringLiteral("frmFTPSettings_m_oFTP_Done"));
     const auto failed = [this, operation](int number, const QString &text) {
+        // Titled as the window is: it browses the web site and uploads nothing.
         normalPointer();
         hideSnapshot();
         // A failed log-on names the server and port tried, as the upload's does.
@@ -257,9 +258,9 @@ void frmFTPSettings::m_oFTP_Done(int operation, int errorCode, const QString &er
             cannotConnect(m_oFTP->connectionHost(), m_oFTP->connectionPort());
         else if (operation == FtpClient::OpConnect)
             MessageBox::show(modFtpSites::LogOnFailureText(text, m_oFTP->connectionHost(), m_oFTP->connectionPort()),
-                             MessageBox::OKOnly | MessageBox::Exclamation, QStringLiteral("Upload Error"), this);
+                             MessageBox::OKOnly | MessageBox::Exclamation, windowTitle(), this);
         else
-            MessageBox::show(text, MessageBox::OKOnly | MessageBox::Exclamation, QStringLiteral("Upload Error"), this);
+            MessageBox::show(text, MessageBox::OKOnly | MessageBox::Exclamation, windowTitle(), this);
     };
     // A goodbye the server did not answer still ends the connection: no box about it.
     if (errorCode != 0 && operation != FtpClient::OpDisconnect) {

@@ -1,5 +1,6 @@
 #include "main/publish/frmUpload.h"
 
+#include "main/publish/frmUploadProgress.h"
 #include "main/publish/modSettingsFrame.h"
 #include "platform/MessageBox.h"
 #include "platform/Twips.h"
@@ -270,6 +271,16 @@ void frmUpload::Form_Load()
 
 void frmUpload::cmdOK_Click()
 {
+    // What the upload would refuse is refused here, in its words (an empty name means the
+    // issue's date).
+    const QString name = txtFileName->text();
+    if (!name.isEmpty() && !frmUploadProgress::IsRemoteName(name)) {
+        MessageBox::show(QStringLiteral("The file name \"%1\" cannot be kept: %2.")
+                             .arg(name, frmUploadProgress::RemoteNameRefusal(name)),
+                         MessageBox::Exclamation | MessageBox::OKOnly, windowTitle(), this);
+        txtFileName->setFocus();
+        return;
+    }
     ErrorTrap::call(QStringLiteral("frmUpload_cmdOK_Click"), [&] {
         m_sWebFileName = txtFileName->text();
         if (cboFTP->currentIndex() < 0)

@@ -2,11 +2,14 @@
 
 #include "main/publish/clsVelm.h"
 #include "main/publish/modFtpSites.h"
+#include "main/render/modIssuePage.h"
+#include "main/render/modRender.h"
 #include "platform/BvnError.h"
 #include "platform/Clock.h"
 #include "platform/MessageBox.h"
 #include "platform/Twips.h"
 #include "platform/net/FtpClient.h"
+#include "shared/settings/Db.h"
 #include "shared/settings/ErrorTrap.h"
 #include "shared/settings/clsAllSettings.h"
 #include "shared/settings/modBrevant.h"
@@ -24,6 +27,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
@@ -63,9 +67,7 @@ const char *const kStateTexts[] = {
 
 QString refusedNameText(const QString &name)
 {
-    return QStringLiteral("The page \"%1\" was not uploaded: a page's name on the web site must be a plain file name, "
-                          "without \"/\", \"\\\" or \"..\".")
-        .arg(name);
+    return QStringLiteral("The page \"%1\" was not uploaded: %2.").arg(name, frmUploadProgress::RemoteNameRefusal(name));
 }
 
 // Why the archive page of the job is not in Preview, where the publish command has just made it
@@ -194,6 +196,13 @@ bool frmUploadProgress::IsRemoteName(const QString &name)
     return true;
 }
 
+QString frmUploadProgress::RemoteNameRefusal(const QString &name)
+{
+    if (IsRemoteName(name))
+        return QString();
+    return QStringLiteral("a page's name on the web site must be a plain file name, without \"/\", \"\\\" or \"..\"");
+}
+
 QString frmUploadProgress::RemoteName(const QString &localPath)
 {
     return modExtLib::TextAfter(modExtLib::TextAfterLast(localPath, QStringLiteral("/")), QStringLiteral("_"));
@@ -263,6 +272,7 @@ void frmUploadProgress::ReleaseComponents()
         m_oFTP = nullptr;
     }
     m_oQueue.reset();
+    m_oMade.reset();
     if (m_oPost) {
         m_oPost->disconnect(this);
         m_oPost->deleteLater();
@@ -398,19 +408,54 @@ bool frmUploadProgress::CreateFileList()
                 CannotRun(refusedNameText(name));
                 return;
             }
-            FileList = prefix + name;
-            const QString rss = prefix + modExtLib::TextBeforeLast(name, QStringLiteral(".")) + QStringLiteral(".rdf");
-            if (QFileInfo(rss).isFile())
-                FileList += kTab + rss;
+            if (!MakeIssuePages(job->UploadIssue, QString::number(p) + QLatin1Char('_'), name))
+                return;
         } else {
             QString folder = preview;
             QStringList found;
             modExtLib::FindFiles(folder, QString::number(p) + QStringLiteral("_*.*"), found, 0, 0);
             FileList = found.join(kTab);
         }
+        m_oNotConfirmed.clear();
+        for (QString rest = FileList; !rest.isEmpty();)
+            m_oNotConfirmed << RemoteName(takeFirst(rest));
         listed = true;
     });
     return listed;
+}
+
+bool frmUploadProgress::MakeIssuePages(qint32 issueId, const QString &prefix, const QString &name)
+{
+    // The page is made here from the issue itself, as its preview is, and held for the job in a
+    // folder of the window's own: a page in Preview is named by its publication and date alone,
+    // which another issue of the same day shares.
+    const Db &db = modBrevant::m_oMainDatabase;
+    const std::optional<modIssuePage::Issue> issue = modIssuePage::Read(db, issueId);
+    if (!issue) {
+        CannotRun(QStringLiteral("The issue's page was not uploaded: the issue is no longer in the database."));
+        return false;
+    }
+    const std::optional<QString> page = modRenderHtml::WebPage(modIssuePage::PageOf(db, *issue, m_sWorkingFolder));
+    if (!page) {
+        CannotRun(QStringLiteral("The page of the issue \"%1\" was not uploaded: %2.")
+                      .arg(issue->issueName, modIssuePage::NoPageReason(*issue)));
+        return false;
+    }
+    m_oMade = std::make_unique<QTemporaryDir>();
+    if (!m_oMade->isValid())
+        throw BvnError(75, QStringLiteral("Path/File access error: ") + m_oMade->errorString(),
+                       QStringLiteral("frmUploadProgress_CreateFileList"));
+    const QString pagePath = m_oMade->filePath(prefix + name);
+    modRender::WriteText(pagePath, *page);
+    FileList = pagePath;
+    const std::optional<QByteArray> feed = modRenderRss::FeedBytes(modIssuePage::FeedOf(db, *issue, m_sWorkingFolder));
+    if (feed) {
+        const QString feedPath =
+            m_oMade->filePath(prefix + modExtLib::TextBeforeLast(name, QStringLiteral(".")) + QStringLiteral(".rdf"));
+        modRender::WriteBytes(feedPath, *feed);
+        FileList += kTab + feedPath;
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------- the FTP conversation
@@ -446,10 +491,16 @@ void frmUploadProgress::m_oFTP_Done(int operation, int errorCode, const QString 
                 MessageBox::show(QStringLiteral("Unable to connect to the web server."),
                                  MessageBox::OKOnly | MessageBox::Exclamation, QStringLiteral("Unable to Connect"), this);
                 close();
+            } else if (operation == FtpClient::OpDisconnect && m_oNotConfirmed.isEmpty()) {
+                // The goodbye failed (the server ended the connection itself, with a 421 to the
+                // last NOOP, say) after the server had confirmed every page whole: nothing is
+                // missing, and the job has ended as one whose pages are all on the server.
+                m_oQueue->Delete(1);
+                Timer1->start();
             } else {
                 QString text = errorText;
                 if (operation != FtpClient::OpConnect)
-                    text += NotSentText(operation == FtpClient::OpStore);
+                    text += NotSentText();
                 if (m_oFTP)
                     text = modFtpSites::LogOnFailureText(text, m_oFTP->connectionHost(), m_oFTP->connectionPort());
                 MessageBox::show(text, MessageBox::OKOnly | MessageBox::Exclamation, QStringLiteral("Upload Error"), this);
@@ -470,6 +521,8 @@ void frmUploadProgress::m_oFTP_Done(int operation, int errorCode, const QString 
                 FolderStep();
             break;
         case FtpClient::OpStore:
+            // The server has said the page came whole (226).
+            m_oNotConfirmed.removeOne(RemoteName(m_sLocalFile));
             m_lUploadShown = (m_lUploadShown >= 0 ? m_lUploadShown : pgbUploadStatus->value()) + 1;
             ShowProgress(false);
             SetNextFile();
@@ -552,15 +605,9 @@ void frmUploadProgress::SetNextFile()
     });
 }
 
-QString frmUploadProgress::NotSentText(bool storing) const
+QString frmUploadProgress::NotSentText() const
 {
-    // The store under way has taken its page off the list already.
-    QStringList names;
-    if (storing && !m_sLocalFile.isEmpty())
-        names << RemoteName(m_sLocalFile);
-    QString rest = FileList;
-    while (!rest.isEmpty())
-        names << RemoteName(takeFirst(rest));
+    const QStringList &names = m_oNotConfirmed;
     if (names.isEmpty())
         return QString();
     return QStringLiteral("\r\n\r\n")

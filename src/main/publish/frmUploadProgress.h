@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 
@@ -10,6 +11,7 @@ class FtpClient;
 class QLabel;
 class QMenu;
 class QProgressBar;
+class QTemporaryDir;
 class QPushButton;
 class QTimer;
 class clsAllSettings;
@@ -23,9 +25,11 @@ class clsVelm;
 //   Publication < 0: the archive page of publication -Publication.
 //   Publication > 0 with Issue: that issue's page (and its RSS file when there is one).
 //   Publication > 0 without Issue: the calendar's pages.
-// The pages lie in the data folder's Preview folder as "<Publication>_<name>" and go to the
-// web site as "<name>": over FTP into the job's folder, or, when the web site is an account at
-// the delivery service, posted there one by one.
+// An issue's page is made from the issue when its job starts, as its preview is (an issue
+// without a web page, such as a text e-mail with its attachment, is told and uploads nothing);
+// the archive and calendar pages lie in the data folder's Preview folder. Each page is named
+// "<Publication>_<name>" and goes to the web site as "<name>": over FTP into the job's folder,
+// or, when the web site is an account at the delivery service, posted there one by one.
 class frmUploadProgress : public QDialog
 {
     Q_OBJECT
@@ -45,6 +49,9 @@ public:
     // A name the upload may store on a web site: one plain file name, so that nothing lands
     // outside the upload folder (no "/", "\", "..", control characters; not empty).
     static bool IsRemoteName(const QString &name);
+    // Why the upload refuses a name that is not one, in the words that the dialogs keeping a web
+    // file name use too; empty for a name it takes.
+    static QString RemoteNameRefusal(const QString &name);
     // The name a page of Preview goes to the web site under: its own name without everything
     // up to and including its first "_".
     static QString RemoteName(const QString &localPath);
@@ -58,6 +65,9 @@ private:
     void Timer2_Timer();
     void mnuExit_Click();
     bool CreateFileList();
+    // The issue's page, and its feed where it has one, made from the issue for this job; false,
+    // with the user told why, where the issue has no page.
+    bool MakeIssuePages(qint32 issueId, const QString &prefix, const QString &name);
     void StartFtp();
     void StartDelivery();
     void CannotRun(const QString &text);
@@ -69,9 +79,9 @@ private:
     void FolderStep();
     void SetNextFile();
     void EndJobWithMessage(const QString &text, int style, const QString &title);
-    // For a failure after the log-on: the job's pages that were not uploaded, by their names on
-    // the web site (the one under way first, while storing), as the lines a box ends with.
-    QString NotSentText(bool storing) const;
+    // For a failure after the log-on: the job's pages that the server has not confirmed whole, by
+    // their names on the web site in the job's order, as the lines a box ends with.
+    QString NotSentText() const;
     void Stopped();
     void ShowProgress(bool now);
 
@@ -103,6 +113,10 @@ private:
     FtpClient *m_oFTP = nullptr;
     clsVelm *m_oPost = nullptr;
     QString m_sWorkingFolder;
+    std::unique_ptr<QTemporaryDir> m_oMade; // the pages made for the job under way
+    // The job's pages, by their names on the web site, that the server has not yet confirmed
+    // whole (its 226 to their STOR): what the end of the job tells comes from this.
+    QStringList m_oNotConfirmed;
     QString m_sLocalFile;
     double m_dFileSize = 0;
     QString m_sRemotePath;

@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <optional>
+
 namespace modRenderHtml {
 
 namespace {
@@ -182,26 +184,14 @@ QString DeclareCharsetIfMissing(const QString &html)
     return declared.match(html).hasMatch() ? html : DeclareUtf8(html);
 }
 
-QString CreateHTML(const Page &in)
+namespace {
+
+// The template filled with the issue's areas and tags, before the versions part: none for an
+// issue that is not made of articles, or without its template.
+std::optional<QString> filledTemplate(const Page &in)
 {
-    const QString name = issueFileName(in);
-    const QString prefix = QString::number(in.publicationId);
-    const QString emailPath = in.previewFolder + prefix + QStringLiteral("_email_") + name;
-    const QString webPath = in.previewFolder + prefix + u'_' + name;
-
-    if (in.contentStyle == 1) {
-        if (in.ownHtml.isEmpty()) {
-            const QString path = in.handOverFolder + prefix + QStringLiteral("_email_") + name;
-            modRender::WriteText(path, QString());
-            return path;
-        }
-        modRender::WriteText(emailPath, DeclareCharsetIfMissing(in.ownHtml));
-        modRender::WriteText(webPath, DeclareCharsetIfMissing(WebVersion(in.ownHtml, in, true)));
-        return emailPath;
-    }
     if (in.contentStyle != 0 || in.templateId <= 0 || in.templateHtml.isEmpty())
-        return QString();
-
+        return std::nullopt;
     QString page = in.templateHtml;
     if (page.contains(QLatin1StringView("<!-- bvn_templatewizard -->"), Qt::CaseInsensitive))
         page.remove(QStringLiteral("<!-- bvn_templatewizard -->"));
@@ -218,14 +208,64 @@ QString CreateHTML(const Page &in)
     context.subtemplateHtml = in.subtemplateHtml;
     modRenderAreas::FillAreas(page, in.areas, context);
     IssueTags(page, in);
-    const QString email = DeclareUtf8(EmailVersion(page, in));
+    return page;
+}
+
+QString webVersionOf(const QString &filled, const Page &in)
+{
+    return DeclareUtf8(WebVersion(filled, in, false));
+}
+
+QString ownWebVersion(const Page &in)
+{
+    return DeclareCharsetIfMissing(WebVersion(in.ownHtml, in, true));
+}
+
+}
+
+QString WebPageName(const Page &in)
+{
+    return QString::number(in.publicationId) + u'_' + issueFileName(in);
+}
+
+std::optional<QString> WebPage(const Page &in)
+{
+    if (in.contentStyle == 1)
+        return in.ownHtml.isEmpty() ? std::nullopt : std::optional<QString>(ownWebVersion(in));
+    const std::optional<QString> filled = filledTemplate(in);
+    if (!filled)
+        return std::nullopt;
+    return webVersionOf(*filled, in);
+}
+
+QString CreateHTML(const Page &in)
+{
+    const QString name = issueFileName(in);
+    const QString prefix = QString::number(in.publicationId);
+    const QString emailPath = in.previewFolder + prefix + QStringLiteral("_email_") + name;
+    const QString webPath = in.previewFolder + WebPageName(in);
+
+    if (in.contentStyle == 1) {
+        if (in.ownHtml.isEmpty()) {
+            const QString path = in.handOverFolder + prefix + QStringLiteral("_email_") + name;
+            modRender::WriteText(path, QString());
+            return path;
+        }
+        modRender::WriteText(emailPath, DeclareCharsetIfMissing(in.ownHtml));
+        modRender::WriteText(webPath, ownWebVersion(in));
+        return emailPath;
+    }
+    const std::optional<QString> page = filledTemplate(in);
+    if (!page)
+        return QString();
+    const QString email = DeclareUtf8(EmailVersion(*page, in));
     if (in.emailOnly) {
         const QString path = in.handOverFolder + prefix + QStringLiteral("_email_") + name;
         modRender::WriteText(path, email);
         return path;
     }
     modRender::WriteText(emailPath, email);
-    modRender::WriteText(webPath, DeclareUtf8(WebVersion(page, in, false)));
+    modRender::WriteText(webPath, webVersionOf(*page, in));
     return emailPath;
 }
 

@@ -8,6 +8,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <optional>
+
 class Db;
 
 // The two pages of an issue or a greeting card: the e-mail version, which keeps the member
@@ -74,6 +77,13 @@ QString WebVersion(const QString &page, const Page &in, bool ownHtml);
 QString DeclareUtf8(const QString &html);
 // The user's own HTML: kept as it stands when it names its charset, else declared UTF-8 as above.
 QString DeclareCharsetIfMissing(const QString &html);
+
+// The web version's name in Preview: "<publication>_<page name>".
+QString WebPageName(const Page &in);
+// The web version as CreateHTML writes it, without writing anything; none where the issue has
+// no web page: a text e-mail with its attachment, an own-HTML issue without HTML, an issue of
+// articles without its template.
+std::optional<QString> WebPage(const Page &in);
 
 // Renders and writes the pages; returns the e-mail version's path, or "" when nothing was
 // rendered.

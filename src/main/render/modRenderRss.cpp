@@ -244,18 +244,25 @@ QByteArray EncodeFeed(const QString &feedText)
     return enc.encode(out);
 }
 
-bool CreateRSS(const Feed &feed)
+std::optional<QByteArray> FeedBytes(const Feed &feed)
 {
     if (feed.contentStyle != 0)
-        return false;
+        return std::nullopt;
     if (feed.rssFile.isEmpty() || !QFileInfo::exists(feed.rssFile))
-        return false;
+        return std::nullopt;
     const QString feedTemplate = modRender::ReadText(feed.rssFile);
     QString itemTemplate;
     if (!feed.itemFile.isEmpty() && QFileInfo::exists(feed.itemFile))
         itemTemplate = modRender::ReadText(feed.itemFile);
-    const QByteArray bytes = EncodeFeed(BuildFeed(feedTemplate, itemTemplate, feed));
-    modRender::WriteBytes(FeedFilePath(feed), bytes);
+    return EncodeFeed(BuildFeed(feedTemplate, itemTemplate, feed));
+}
+
+bool CreateRSS(const Feed &feed)
+{
+    const std::optional<QByteArray> bytes = FeedBytes(feed);
+    if (!bytes)
+        return false;
+    modRender::WriteBytes(FeedFilePath(feed), *bytes);
     return true;
 }
 

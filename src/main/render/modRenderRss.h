@@ -56,6 +56,10 @@ QString BuildFeed(const QString &feedTemplate, const QString &itemTemplate, cons
 // encoding the program cannot write is changed to UTF-8.
 QByteArray EncodeFeed(const QString &feedText);
 
+// The feed's bytes as CreateRSS writes them, without writing anything; none where the issue has
+// no feed.
+std::optional<QByteArray> FeedBytes(const Feed &feed);
+
 // Builds and writes the feed. False when nothing was written: the issue is not made of
 // articles, or the feed template is missing.
 bool CreateRSS(const Feed &feed);

@@ -407,9 +407,16 @@ void frmSupport::cmdOK_Click()
                 m_oSMTP->connectToServer();
                 connected = true;
             } catch (const BvnError &e) {
-                throw BvnError(e.number(), e.description() + QStringLiteral("\r\n\r\n")
-                                               + modBrevant::ServerTried(QStringLiteral("Mail server"), server, port),
-                               e.source());
+                const QString text = e.description() + QStringLiteral("\r\n\r\n")
+                                     + modBrevant::ServerTried(QStringLiteral("Mail server"), server, port);
+                // A protected connection that could not be made (a certificate that does not
+                // verify) is no error in the program: it is told as what it is.
+                if (m_oSMTP->lastErrorIsTls()) {
+                    MessageBox::show(text, MessageBox::OKOnly | MessageBox::Exclamation,
+                                     QStringLiteral("Technical Support"), this);
+                    return;
+                }
+                throw BvnError(e.number(), text, e.source());
             }
         });
         if (!connected)

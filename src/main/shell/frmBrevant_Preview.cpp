@@ -4,6 +4,7 @@
 #include "ui_frmBrevant.h"
 
 #include "main/render/clsContent.h"
+#include "main/render/modIssuePage.h"
 #include "main/issues/ctlIssue.h"
 #include "main/issues/ctlIssueContent.h"
 #include "main/render/PreviewBrowser.h"
@@ -90,57 +91,26 @@ static bool issueOnView(QTreeWidgetItem *publication, qint32 issueId, Dynaset &i
 }
 
 // Renders an issue or a greeting card into Preview; the e-mail version's path, or "" when nothing
-// was rendered.
+// was rendered. The page is made as the upload of the issue's page makes it.
 static QString renderPage(const IssueOnView &issue, Dynaset &issues, const QString &dataFolder, qint32 templateId,
                           bool isCard)
 {
-    clsSettings settings;
-    loadSettings(settings, dataFolder, issue.publicationId, templateId);
-    const Db &db = modBrevant::m_oMainDatabase;
-
-    modRenderHtml::Page page;
+    modIssuePage::Issue made;
+    made.publicationId = issue.publicationId;
+    made.publicationName = issue.publicationName;
+    made.issueId = issue.issueId;
+    made.issueDate = issue.issueDate;
+    made.issueName = issue.issueName;
+    made.issueSubtitle = isCard ? QString() : issue.issueSubtitle;
+    made.contentStyle = issue.contentStyle;
+    made.templateId = templateId;
+    made.webFileName = issue.webFileName;
+    made.locationOnline = text(issues.value(QStringLiteral("LocationOnline")));
+    made.ownHtml = text(issues.value(QStringLiteral("HTML")));
+    made.isCard = isCard;
+    modRenderHtml::Page page = modIssuePage::PageOf(modBrevant::m_oMainDatabase, made, dataFolder);
     page.previewFolder = previewFolder(dataFolder);
     page.handOverFolder = modExtLib::AddBackslash(modBrevant::GetFolder(modBrevant::HandOverFolder));
-    page.publicationId = issue.publicationId;
-    page.publicationName = issue.publicationName;
-    page.templateId = settings.TemplateID();
-    page.contentStyle = issue.contentStyle;
-    page.issueDate = issue.issueDate;
-    page.issueName = issue.issueName;
-    page.issueSubtitle = isCard ? QString() : issue.issueSubtitle;
-    page.isCard = isCard;
-    page.webFileName = issue.webFileName;
-    page.locationOnline = text(issues.value(QStringLiteral("LocationOnline")));
-    page.ownHtml = text(issues.value(QStringLiteral("HTML")));
-    page.now = Clock::now();
-    page.dateFormat = settings.m_sDateFormat;
-    page.extension = settings.m_sExtension;
-    page.defaultFtpFolder = settings.m_sDefaultFTPFolder;
-    page.removeMailto = settings.RemoveMailto();
-    page.subscribeMailto = settings.SubscribeMailto();
-    page.mergeFields = modRenderHtml::MergeFields(db);
-    page.mergeDefaults = modRenderHtml::MergeDefaults(db, page.templateId);
-    page.templateFont = settings.m_sFontName.isEmpty() ? QStringLiteral("Arial") : settings.m_sFontName;
-    page.templateFontSize = settings.m_lFontSize > 0 ? settings.m_lFontSize : 10;
-    if (page.contentStyle == 0 && page.templateId > 0) {
-        clsContent cached;
-        cached.setCacheName(settings.m_sHTMLFile);
-        page.templateHtml = cached.HTML();
-        for (const auto &area : settings.ContentAreas()) {
-            modRenderAreas::Area a;
-            a.name = area->ContentAreaName;
-            a.fontName = area->FontName;
-            a.fontSize = area->FontSize;
-            a.textColor = area->TextColor;
-            a.rows = modRenderAreas::LoadRows(db, issue.issueId, a.name);
-            page.areas.append(a);
-        }
-        page.subtemplateHtml = [](const QString &path) {
-            clsContent sub;
-            sub.setSource(path, clsContent::CacheSubtemplate);
-            return sub.HTML();
-        };
-    }
     return modRenderHtml::CreateHTML(page);
 }
 
@@ -289,25 +259,17 @@ void frmBrevant::CreateRSS()
             return;
         if (issue.contentStyle != 0)
             return;
-        clsSettings settings;
-        settings.setWorkingFolder(m_sWorkingFolder);
-        settings.setPublicationID(issue.publicationId);
-        settings.setTemplateID(m_ui->ctlIssueContent1->TemplateID());
-        modRenderRss::Feed feed;
+        modIssuePage::Issue made;
+        made.publicationId = issue.publicationId;
+        made.issueId = issue.issueId;
+        made.issueDate = issue.issueDate;
+        made.contentStyle = issue.contentStyle;
+        made.templateId = m_ui->ctlIssueContent1->TemplateID();
+        made.webFileName = issue.webFileName;
+        modRenderRss::Feed feed = modIssuePage::FeedOf(modBrevant::m_oMainDatabase, made, m_sWorkingFolder);
         feed.previewFolder = previewFolder(m_sWorkingFolder);
-        feed.publicationId = issue.publicationId;
-        feed.contentStyle = issue.contentStyle;
-        feed.issueDate = issue.issueDate;
-        feed.webFileName = issue.webFileName;
-        feed.today = Clock::now().date();
-        feed.rssFile = settings.m_sRSSFile;
-        feed.itemFile = settings.m_sItemFile;
-        feed.dateFormat = settings.m_sDateFormat;
-        feed.defaultFtpFolder = settings.m_sDefaultFTPFolder;
-        feed.extension = settings.m_sExtension;
         if (feed.rssFile.isEmpty() || !QFileInfo::exists(feed.rssFile))
             return;
-        feed.articles = modRenderRss::LoadArticles(modBrevant::m_oMainDatabase, issue.issueId);
         modRenderRss::CreateRSS(feed);
     });
 }

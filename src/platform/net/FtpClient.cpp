@@ -442,6 +442,10 @@ NetFailure FtpClient::failureOf(int curlCode, long code, long osErrno, const QSt
         return tlsVersionFailure();
     if (code >= 400 && code < 600 && curlCode != CURLE_OPERATION_TIMEDOUT)
         return {int(NetErr::ReplyBase + code), replyWithCode(code)};
+    // curl takes every 421 for a time-out, whenever it comes; the server's own words say what
+    // it was ("421 Too many connections" at a log-on).
+    if (code == 421 && curlCode == CURLE_OPERATION_TIMEDOUT && lastReply().startsWith(QLatin1String("421")))
+        return {int(NetErr::ReplyBase + 421), replyWithCode(421)};
     if (curlCode == CURLE_LOGIN_DENIED)
         return {int(NetErr::ReplyBase + 530), replyWithCode(530)};
     return NetError::fromCurl(curlCode, osErrno, detail);

@@ -95,6 +95,28 @@ bool isTlsHandshakeFailure(int curlCode)
     return curlCode == CURLE_SSL_CONNECT_ERROR;
 }
 
+bool isCertificateRefused(int curlCode)
+{
+    return curlCode == CURLE_PEER_FAILED_VERIFICATION;
+}
+
+NetFailure certificateRefusedFailure(const QString &kind, const QString &host, int port, const QString &detail)
+{
+    // "SSL certificate problem: self-signed certificate" says "self-signed certificate".
+    QString reason = detail;
+    reason.remove(QRegularExpression(QStringLiteral("^SSL certificate problem:\\s*")));
+    reason = reason.trimmed();
+    return {NetErr::InternalError,
+            QStringLiteral("The protected (TLS) connection to the %1 %2 (port %3) could not be made: its certificate "
+                           "could not be verified%4, so it cannot be told from a server that only claims to be it. "
+                           "Nothing was sent over it, neither the user name nor the password. The server's operator "
+                           "can give it a certificate that a known authority has signed for its name.")
+                .arg(kind, host)
+                .arg(port)
+                .arg(reason.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(reason)),
+            true};
+}
+
 NetFailure tlsHandshakeFailure(const QString &kind, const QString &host, int port, const QString &detail)
 {
     // "OpenSSL/3.0.19: error:0A00010B:SSL routines::wrong version number" says "wrong version number".

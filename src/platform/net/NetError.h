@@ -63,4 +63,12 @@ bool isTlsHandshakeFailure(int curlCode);
 // knows it ("mail server", "web server").
 NetFailure tlsHandshakeFailure(const QString &kind, const QString &host, int port, const QString &detail);
 
+// Whether a finished curl transfer left a server whose certificate did not verify, where TLS was
+// required (CURLE_PEER_FAILED_VERIFICATION).
+bool isCertificateRefused(int curlCode);
+
+// That refusal, told as the protected connection to the server that could not be made, with the
+// server and port and why its certificate was not taken; nothing of the log-on went out.
+NetFailure certificateRefusedFailure(const QString &kind, const QString &host, int port, const QString &detail);
+
 }

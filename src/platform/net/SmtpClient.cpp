@@ -43,6 +43,9 @@ NetFailure SmtpClient::failureOf(int curlCode) const
     if (NetError::isTlsHandshakeFailure(curlCode))
         return NetError::tlsHandshakeFailure(QStringLiteral("mail server"), m_connection.server, m_connection.port,
                                              m_session->errorDetail());
+    if (NetError::isCertificateRefused(curlCode))
+        return NetError::certificateRefusedFailure(QStringLiteral("mail server"), m_connection.server,
+                                                   m_connection.port, m_session->errorDetail());
     const long code = m_session->responseCode();
     if (code >= 400 && code < 600 && curlCode != CURLE_OPERATION_TIMEDOUT)
         return {int(NetErr::ReplyBase + code), replyWithCode(code)};

@@ -4,6 +4,8 @@
 #include "main/issues/frmPublicationSettings.h"
 #include "main/issues/frmArchiveSettings.h"
 #include "main/publish/frmFTPSettings.h"
+#include "main/publish/frmUpload.h"
+#include "main/publish/frmUploadProgress.h"
 #include "main/publish/modSettingsFrame.h"
 #include "platform/Clock.h"
 #include "shared/settings/clsSettings.h"
@@ -361,6 +363,103 @@ TEST_F(SettingsDialogs, TheWebFileNameBoxKeepsItsCharacters)
     });
     EXPECT_FALSE(d.OKToSave);
     EXPECT_EQ(topics, QStringList({"v2/publication_settings.htm"}));
+}
+
+// A web file name the upload would refuse is refused where it comes in, by both dialogs that keep
+// one, in the words the upload refuses it with, and the dialog stays open for another; a name the
+// upload takes is kept as typed. The typing rules leave ".." in, from a path typed or pasted.
+TEST_F(SettingsDialogs, BothDialogsKeepingAWebFileNameRefuseWhatTheUploadRefusesInItsWords)
+{
+    const struct {
+        const char *why;
+        const char *typed;
+        const char *shown;   // what the box holds after the typing rules
+        bool uploadTakes;
+    } cases[] = {
+        {"a path typed with a folder above", "My Page/../X.HTM", "mypage..x.htm", false},
+        {"a pasted path out of the folder", "../../etc/passwd", "....etcpasswd", false},
+        {"two dots inside a name", "a..b.htm", "a..b.htm", false},
+        {"a plain name", "News-2_05.HTM", "news-2_05.htm", true},
+        {"one dot before the extension, several names' worth", "spring.issue.htm", "spring.issue.htm", true},
+    };
+    // A web site the upload may log on to, for the issue whose stored name it refuses before that.
+    clsSettings complete;
+    complete.setWorkingFolder(data);
+    complete.setFTPID(site);
+    complete.m_sHost = QStringLiteral("ftp.example");
+    complete.m_sLogin = QStringLiteral("web");
+    complete.m_sPassword = QStringLiteral("secret");
+    complete.SaveFTP();
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.why);
+        EXPECT_EQ(frmUploadProgress::IsRemoteName(QLatin1String(k.shown)), k.uploadTakes) << "the upload's own rule";
+        const QString words = frmUploadProgress::RemoteNameRefusal(QLatin1String(k.shown));
+        EXPECT_EQ(words.isEmpty(), k.uploadTakes);
+        if (!k.uploadTakes) {
+            // The upload of an issue stored under the name refuses it, in the same words.
+            const qint32 issue = qint32(db().add(QStringLiteral("Issue"),
+                                                 {{QStringLiteral("PublicationID"), 4},
+                                                  {QStringLiteral("IssueDate"), QStringLiteral("2002-07-07 00:00:00")},
+                                                  {QStringLiteral("LocationOnline"), QString::number(site) + QStringLiteral(" news")},
+                                                  {QStringLiteral("WebFileName"), QLatin1String(k.shown)}}));
+            const size_t before = seen.size();
+            expect(words, int(MessageBox::OK));
+            frmUploadProgress upload;
+            upload.Publication = 4;
+            upload.Issue = issue;
+            upload.show();
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !upload.isVisible(); }, 10000));
+            ASSERT_EQ(seen.size(), before + 1);
+            EXPECT_EQ(seen.back().title, QStringLiteral("Unable to Upload"));
+            EXPECT_EQ(seen.back().text, QStringLiteral("The page \"%1\" was not uploaded: %2.").arg(QLatin1String(k.shown), words));
+        }
+        for (const char *dialog : {"Archive Settings", "Upload Issue Settings"}) {
+            SCOPED_TRACE(dialog);
+            std::unique_ptr<QDialog> d;
+            QLineEdit *box = nullptr;
+            if (QLatin1String(dialog) == QLatin1String("Archive Settings")) {
+                auto archive = std::make_unique<frmArchiveSettings>();
+                archive->setWorkingFolder(data);
+                archive->m_lPublicationID = -4;
+                d = std::move(archive);
+                box = control<QLineEdit>(*d, "txtWebFileName");
+            } else {
+                auto issue = std::make_unique<frmUpload>();
+                issue->setWorkingFolder(data);
+                issue->LoadFTPs();
+                d = std::move(issue);
+                box = control<QLineEdit>(*d, "txtFileName");
+            }
+            const size_t before = seen.size();
+            if (!k.uploadTakes)
+                expect(words, int(MessageBox::OK));
+            bool stayedOpen = false;
+            run(*d, [&] {
+                box->clear();
+                box->setFocus();
+                QTest::keyClicks(box, QLatin1String(k.typed));
+                EXPECT_EQ(box->text(), QLatin1String(k.shown));
+                control<QPushButton>(*d, "cmdOK")->click();
+                stayedOpen = d->isVisible();
+                if (stayedOpen)
+                    control<QPushButton>(*d, "cmdCancel")->click();
+            });
+            EXPECT_EQ(stayedOpen, !k.uploadTakes);
+            const auto *archive = qobject_cast<frmArchiveSettings *>(d.get());
+            const auto *issue = qobject_cast<frmUpload *>(d.get());
+            const bool kept = archive ? archive->OKToSave : issue->OK;
+            EXPECT_EQ(kept, k.uploadTakes);
+            if (kept)
+                EXPECT_EQ(archive ? archive->m_sWebFileName : issue->WebFileName(), QLatin1String(k.shown));
+            if (k.uploadTakes)
+                continue;
+            ASSERT_EQ(seen.size(), before + 1);
+            EXPECT_EQ(seen.back().title, d->windowTitle());
+            EXPECT_EQ(seen.back().text,
+                      QStringLiteral("The %1 \"%2\" cannot be kept: %3.")
+                          .arg(archive ? QStringLiteral("web file name") : QStringLiteral("file name"), QLatin1String(k.shown), words));
+        }
+    }
 }
 
 TEST_F(SettingsDialogs, AddWebSiteStoresTheSiteAndChoosesItOrStoresNothing)

@@ -45,7 +45,8 @@ protected:
                 EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible() || boxes.size() > before; }, 40000));
                 return {};
             }
-            if (r.title == QLatin1String("Upload Error")) {
+            // The uploads' boxes, and the folder browser's, titled as its window is.
+            if (r.title == QLatin1String("Upload Error") || r.title == QLatin1String("Web Site Settings (FTP)")) {
                 boxes << r.text;
                 return int(MessageBox::OK);
             }
@@ -152,7 +153,7 @@ protected:
         return files;
     }
 
-    QStringList boxes; // the texts of the "Upload Error" boxes, in order
+    QStringList boxes; // the texts of the boxes that tell a failure, in order
     QString picture;
     qint32 siteId = 0;
 };

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 
 // A data folder with the main database open, an FTP server for the web site, a test clock for
@@ -71,13 +72,47 @@ protected:
         s.SavePublication();
     }
 
-    qint32 addIssue(qint32 publication, const QString &date, const QString &locationOnline, const QString &webFileName)
+    // An issue of its own HTML, whose web page the upload makes from it; `more` sets other fields
+    // (ContentStyle, TemplateID, ...).
+    qint32 addIssue(qint32 publication, const QString &date, const QString &locationOnline, const QString &webFileName,
+                    const Db::Values &more = {})
     {
-        return qint32(db().add(QStringLiteral("Issue"), {{QStringLiteral("PublicationID"), publication},
-                                                         {QStringLiteral("IssueName"), QStringLiteral("Spring")},
-                                                         {QStringLiteral("IssueDate"), date},
-                                                         {QStringLiteral("LocationOnline"), locationOnline},
-                                                         {QStringLiteral("WebFileName"), webFileName}}));
+        Db::Values values = {{QStringLiteral("PublicationID"), publication},
+                             {QStringLiteral("IssueName"), QStringLiteral("Spring")},
+                             {QStringLiteral("IssueDate"), date},
+                             {QStringLiteral("LocationOnline"), locationOnline},
+                             {QStringLiteral("WebFileName"), webFileName},
+                             {QStringLiteral("ContentStyle"), 1},
+                             {QStringLiteral("HTML"), QStringLiteral("<html>page</html>")}};
+        for (const auto &[field, value] : more) {
+            const auto same = [&](const std::pair<QString, QVariant> &v) { return v.first == field; };
+            values.erase(std::remove_if(values.begin(), values.end(), same), values.end());
+            values.append({field, value});
+        }
+        return qint32(db().add(QStringLiteral("Issue"), values));
+    }
+
+    // A template whose cached page is `html`, with a feed template of `feed` when one is given, as
+    // the template editor leaves one.
+    qint32 addTemplate(const QByteArray &html, const QByteArray &feed = {})
+    {
+        const qint32 id = qint32(db().add(QStringLiteral("Template"), {{QStringLiteral("TemplateName"), QStringLiteral("Look")}}));
+        const QString name = QStringLiteral("look%1.htm").arg(id);
+        QDir().mkpath(data + QStringLiteral("Cache"));
+        writeFile(data + QStringLiteral("Cache/") + name, html);
+        db().exec(QStringLiteral("INSERT INTO Cache (CacheName, CacheType, MachineName, SourceLocation, SourceName) "
+                                 "VALUES (?, 2, 'elsewhere', '/nowhere', ?)"),
+                  {name, name});
+        clsSettings s;
+        s.setWorkingFolder(data);
+        s.setTemplateID(id);
+        s.m_sHTMLFile = name;
+        if (!feed.isEmpty()) {
+            s.m_sRSSFile = data + QStringLiteral("Cache/feed%1.xml").arg(id);
+            writeFile(s.m_sRSSFile, feed);
+        }
+        s.SaveTemplate();
+        return id;
     }
 
     void addPage(const QString &relative, const QByteArray &bytes = "<html>page</html>")

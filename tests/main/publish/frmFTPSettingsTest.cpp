@@ -393,7 +393,7 @@ TEST_F(Browser, WalksToTheHomeFolderAndShowsItsFolders)
 TEST_F(Browser, AWalkThatFailsStopsWhereItFailed)
 {
     site(ftp, QStringLiteral("missing/www"));
-    expect(QStringLiteral("Upload Error"), int(MessageBox::OK));
+    expect(QStringLiteral("Web Site Settings (FTP)"), int(MessageBox::OK));
     open();
     ASSERT_TRUE(waitFor([this] { return expected.empty(); }, 15000));
     EXPECT_TRUE(panel(2).startsWith(QStringLiteral("Error: "))) << panel(2).toStdString();
@@ -518,7 +518,7 @@ TEST_F(Browser, NewFolderShowsAFolderOnlyOnceTheServerHasMadeIt)
             EXPECT_EQ(e->tree()->currentItem()->text(0), k.name);
             EXPECT_EQ(e->ftp()->currentFolder(), k.name);
         } else {
-            EXPECT_EQ(seen.back().title, QStringLiteral("Upload Error"));
+            EXPECT_EQ(seen.back().title, QStringLiteral("Web Site Settings (FTP)"));
             EXPECT_EQ(e->tree()->currentItem(), root());
         }
         EXPECT_EQ(children(root()), shown);
@@ -568,7 +568,7 @@ TEST_F(Browser, FailuresAreShownAndTheUserMayTryAgain)
     // A refused log-on: the server's text in its box and in the second panel.
     site(ftp);
     e->m_sPassword = QStringLiteral("wrong");
-    expect(QStringLiteral("Upload Error"), int(MessageBox::OK));
+    expect(QStringLiteral("Web Site Settings (FTP)"), int(MessageBox::OK));
     open();
     ASSERT_TRUE(waitFor([this] { return expected.empty(); }, 15000));
     EXPECT_TRUE(seen.back().text.contains(QStringLiteral("530"))) << seen.back().text.toStdString();
@@ -613,7 +613,7 @@ TEST_F(Browser, AFailedConnectionFromTheWizardNamesTheHostAndPortTried)
         QString text;  // a part of it
         QString server;
     } cases[] = {
-        {"nothing listens on the port given", QStringLiteral("127.0.0.1:%1").arg(closed.port()), QStringLiteral("Upload Error"),
+        {"nothing listens on the port given", QStringLiteral("127.0.0.1:%1").arg(closed.port()), QStringLiteral("Web Site Settings (FTP)"),
          QStringLiteral("refused"), QStringLiteral("Web server: 127.0.0.1, port %1").arg(closed.port())},
         {"a host that does not exist, on the usual port", QStringLiteral("no-such-host.invalid"),
          QStringLiteral("Unable to Connect to Server"), QStringLiteral("misspelled the name of your web site host"),
@@ -707,7 +707,7 @@ TEST_F(Editor, ReadsDosListingsAndShowsRefusals)
     expect(QStringLiteral("Failed to change directory."), int(MessageBox::OK));
     click(childNamed(root(), QStringLiteral("images")));
     ASSERT_TRUE(waitFor([this] { return expected.empty(); }));
-    EXPECT_EQ(seen.back().title, QStringLiteral("Upload Error"));
+    EXPECT_EQ(seen.back().title, QStringLiteral("Web Site Settings (FTP)"));
     EXPECT_EQ(panel(2), QStringLiteral("Error: Failed to change directory."));
     EXPECT_FALSE(QApplication::overrideCursor());
     EXPECT_FALSE(e->findChild<QLabel *>(QStringLiteral("picSnapshot"))->isVisible());
@@ -766,7 +766,7 @@ TEST_F(Editor, TheWatchdogTurnsAStalledPassiveSiteToZeroAndAsksAgain)
         if (mode == 1)
             onNextModal();
         else
-            expect(QStringLiteral("Upload Error"), int(MessageBox::OK));
+            expect(QStringLiteral("Web Site Settings (FTP)"), int(MessageBox::OK));
         open();
         ASSERT_TRUE(waitFor([&] { return mode == 1 ? dialogs.size() == 1 : expected.empty(); })) << mode;
         EXPECT_EQ(e->m_lPassiveConnection, 0) << mode;
@@ -817,7 +817,7 @@ TEST_F(Editor, TheBrowserNeverSendsTheLogOnInTheClearToAServerThatTookTls)
     expect(QStringLiteral("the protected log-on could not be made"), int(MessageBox::OK));
     open();
     ASSERT_TRUE(waitFor([this] { return expected.empty(); }, 15000));
-    EXPECT_EQ(seen.back().title, QStringLiteral("Upload Error"));
+    EXPECT_EQ(seen.back().title, QStringLiteral("Web Site Settings (FTP)"));
     for (const QString &words : {QStringLiteral("127.0.0.1 (port %1)").arg(scripted.port()),
                                  QStringLiteral("The user name and password were not sent")})
         EXPECT_TRUE(seen.back().text.contains(words)) << seen.back().text.toStdString();
@@ -882,7 +882,7 @@ TEST_F(Editor, ARefusedNewFolderIsToldByNameAndTheStatusLineShowsHowThingsStandA
         e->tree()->setCurrentItem(root());
         e->cmdMakeDirectory_Click();
         ASSERT_TRUE(waitFor([this] { return expected.empty(); }, 15000)) << panel(2).toStdString();
-        EXPECT_EQ(seen.back().title, QStringLiteral("Upload Error"));
+        EXPECT_EQ(seen.back().title, QStringLiteral("Web Site Settings (FTP)"));
         EXPECT_TRUE(panel(2).startsWith(QStringLiteral("Error: The folder \"news\" could not be made under "
                                                        "http://www.example.com: ")))
             << panel(2).toStdString();

@@ -26,6 +26,7 @@ TEST_F(Upload, EachKindOfJobStoresExactlyItsFilesUnderTheirRemoteNamesWhereTheWa
         QString webFileName;   // of the archive settings or of the issue
         QStringList preview;   // pages in Preview
         QStringList expected;  // what the web site holds afterwards
+        bool feed = false;     // the issue is made of articles, by a template with a feed
     };
     const QString page = QStringLiteral("http://www.example.org/");
     const QList<Case> cases = {
@@ -39,7 +40,7 @@ TEST_F(Upload, EachKindOfJobStoresExactlyItsFilesUnderTheirRemoteNamesWhereTheWa
         {"an issue without a file name goes by its date, with its RSS file; a home folder with \"\\\" and \"..\"",
          Kind::Issue, QStringLiteral("www\\..\\site"), page + QStringLiteral("news/2004/"), QString(),
          {QStringLiteral("12_20050314.htm"), QStringLiteral("12_20050314.rdf"), QStringLiteral("12_20050315.htm")},
-         {QStringLiteral("site/news/2004/20050314.htm"), QStringLiteral("site/news/2004/20050314.rdf")}},
+         {QStringLiteral("site/news/2004/20050314.htm"), QStringLiteral("site/news/2004/20050314.rdf")}, true},
         {"only the first underscore ends the prefix; a home folder ending in \"/\"", Kind::Issue, QStringLiteral("www/"),
          page, QStringLiteral("my_issue.htm"), {QStringLiteral("12_my_issue.htm"), QStringLiteral("12_issue.htm")},
          {QStringLiteral("www/my_issue.htm")}},
@@ -69,8 +70,13 @@ TEST_F(Upload, EachKindOfJobStoresExactlyItsFilesUnderTheirRemoteNamesWhereTheWa
             break;
         case Kind::Issue: {
             setPublication(12, 0, QString());
+            // The issue's pages are made from it; what Preview holds under their names is not theirs.
+            Db::Values articles;
+            if (k.feed)
+                articles = {{QStringLiteral("ContentStyle"), 0},
+                            {QStringLiteral("TemplateID"), addTemplate("<html>page</html>[bvn_contentarea]", "<rss><html>page</html></rss>")}};
             const qint32 issue = addIssue(12, QStringLiteral("2005-03-14 00:00:00"),
-                                          QString::number(site) + QLatin1Char(' ') + k.folder, k.webFileName);
+                                          QString::number(site) + QLatin1Char(' ') + k.folder, k.webFileName, articles);
             o = upload(12, issue);
             break;
         }
@@ -86,7 +92,12 @@ TEST_F(Upload, EachKindOfJobStoresExactlyItsFilesUnderTheirRemoteNamesWhereTheWa
         for (const QString &file : k.expected) {
             QFile f(ftp.root() + file);
             ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-            EXPECT_TRUE(f.readAll().startsWith("<html>page</html>"));
+            const QByteArray bytes = f.readAll();
+            // A page of Preview as it lies there; an issue's page made from the issue, declared UTF-8.
+            if (k.kind == Kind::Issue)
+                EXPECT_TRUE(bytes.contains("<html>page</html>") && !bytes.contains(".htm")) << bytes.toStdString();
+            else
+                EXPECT_TRUE(bytes.startsWith("<html>page</html>"));
         }
     }
 }
@@ -649,6 +660,74 @@ TEST_F(Upload, AServerThatEndsTheConnectionBetweenTwoPagesIsLoggedOnToAgainAndGe
     }
     if (!skipped.isEmpty())
         GTEST_SKIP() << "not against every stock server: " << skipped.join(QStringLiteral("; ")).toStdString();
+}
+
+
+// What the end of a job tells comes from the pages against the server: a goodbye that the server
+// meets with its own end (421, or a close without a word) after it confirmed every page whole
+// ends the job as done, the window closing by itself; a job that ends short names the pages the
+// server did not confirm, and a refusal in the server's own words ("421 Too many connections"
+// at a log-on made again), never a time-out that did not happen.
+TEST_F(Upload, TheEndOfAJobIsToldFromThePagesTheServerConfirmedAndInItsWords)
+{
+    const QString certificate = fixture("selfsigned.crt");
+    const QString key = fixture("selfsigned.key");
+    const QString closing = QStringLiteral("send 421 Service not available, closing control connection");
+    const struct {
+        const char *why;
+        bool tls;
+        QStringList pages;       // in Preview, of the calendar job
+        QStringList afterFirst;  // the server's steps after it confirmed the first page
+        QString box;             // empty: the job ends as done, without a box
+    } cases[] = {
+        {"the goodbye's NOOP answered 421, in the clear", false, {QStringLiteral("a.htm")},
+         {QStringLiteral("recv"), closing}, QString()},
+        {"the goodbye's NOOP answered 421, inside TLS", true, {QStringLiteral("a.htm")},
+         {QStringLiteral("recv"), closing}, QString()},
+        {"the goodbye's NOOP met by a close without a word", false, {QStringLiteral("a.htm")},
+         {QStringLiteral("recv"), QStringLiteral("close")}, QString()},
+        {"the log-on made again for the second page answered 421: the server's words, that page named", false,
+         {QStringLiteral("a.htm"), QStringLiteral("b.htm")},
+         {closing, QStringLiteral("connection"), QStringLiteral("send 421 Too many connections (8) from this IP")},
+         QStringLiteral("421 Too many connections (8) from this IP\r\n\r\nThis page was not uploaded: b.htm.")},
+        {"the second page refused: it alone is named", false, {QStringLiteral("a.htm"), QStringLiteral("b.htm")},
+         {QStringLiteral("recv"), QStringLiteral("epsv"), QStringLiteral("recv"), QStringLiteral("send 552 no room")},
+         QStringLiteral("552 no room\r\n\r\nThis page was not uploaded: b.htm.")},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.why);
+        ScriptedServer server;
+        server.offerTls(certificate, key);
+        const QStringList logOn = k.tls ? ScriptedServer::ftpProtectedLogOn() : ScriptedServer::ftpClearLogOn();
+        ASSERT_TRUE(server.start(logOn + ScriptedServer::ftpStore(k.tls) + k.afterFirst)) << server.errorString().toStdString();
+        QDir(data + QStringLiteral("Preview")).removeRecursively();
+        const qint32 site = addSite([&](clsSettings &s) { s.m_sHost = QStringLiteral("127.0.0.1:%1").arg(server.port()); });
+        setPublication(7, site, QString());
+        for (const QString &page : k.pages)
+            addPage(QStringLiteral("7_") + page);
+        const size_t before = seen.size();
+        if (!k.box.isEmpty())
+            expect(k.box, int(MessageBox::OK));
+        const Outcome o = upload(7, 0, [&] { return seen.size() > before; });
+        const QStringList received = server.received();
+        EXPECT_EQ(received.filter(QStringLiteral("-- data ")),
+                  QStringList{QStringLiteral("-- data 24 bytes: <html>page</html>7_a.htm")})
+            << received.join('\n').toStdString();
+        if (k.box.isEmpty()) {
+            EXPECT_EQ(seen.size(), before) << seen.back().text.toStdString();
+            EXPECT_TRUE(o.closedByItself) << "the job ended as done";
+            EXPECT_EQ(o.uploaded, 1);
+            continue;
+        }
+        ASSERT_EQ(seen.size(), before + 1);
+        const QString text = seen.back().text;
+        EXPECT_EQ(seen.back().title, QStringLiteral("Upload Error"));
+        EXPECT_TRUE(text.startsWith(k.box)) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("a.htm"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("timed out"))) << text.toStdString();
+        EXPECT_FALSE(o.closedByItself);
+        EXPECT_EQ(o.button, QStringLiteral("Close"));
+    }
 }
 
 }

@@ -313,7 +313,9 @@ TEST_F(SupportRequest, ALoginIsNeverOfferedToAServerWithoutTlsOrWithACertificate
 {
     // The support account requires TLS: unlike TLS a server merely offers, a certificate that
     // does not verify ends the request. The refusal is one box that names the server and port,
-    // also when it is answered with Ignore, as Enter answers it: nothing follows it.
+    // also when it is answered with Ignore, as Enter answers it: nothing follows it. A refused
+    // certificate is told as the protected connection that could not be made, no error in the
+    // program.
     for (const bool tls : {false, true}) {
         for (const int answer : {int(MessageBox::Abort), int(MessageBox::Ignore)}) {
             SCOPED_TRACE(tls ? "a certificate nothing vouches for" : "no TLS offered");
@@ -328,7 +330,17 @@ TEST_F(SupportRequest, ALoginIsNeverOfferedToAServerWithoutTlsOrWithACertificate
             control<QPushButton>(d, "cmdOK")->click();
             ASSERT_EQ(answers.count(), 1);
             const QString text = answers.seen().front().text;
-            EXPECT_TRUE(text.contains(QLatin1String("An error in Brevant has occurred"))) << text.toStdString();
+            if (tls) {
+                EXPECT_EQ(answers.seen().front().title, QStringLiteral("Technical Support"));
+                EXPECT_TRUE(text.startsWith(QStringLiteral("The protected (TLS) connection to the mail server 127.0.0.1 "
+                                                           "(port %1) could not be made: its certificate could not be "
+                                                           "verified (self-signed certificate)")
+                                                .arg(smtp.port())))
+                    << text.toStdString();
+                EXPECT_FALSE(text.contains(QLatin1String("An error in Brevant"))) << text.toStdString();
+            } else {
+                EXPECT_TRUE(text.contains(QLatin1String("An error in Brevant has occurred"))) << text.toStdString();
+            }
             EXPECT_TRUE(text.contains(QStringLiteral("Mail server: 127.0.0.1, port %1").arg(smtp.port()))) << text.toStdString();
             EXPECT_TRUE(smtp.messages().isEmpty());
             EXPECT_TRUE(smtp.conversation().filter(QStringLiteral(" MAIL")).isEmpty())

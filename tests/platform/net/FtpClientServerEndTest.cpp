@@ -5,6 +5,7 @@
 #include "NetTestSupport.h"
 
 #include <QRegularExpression>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -115,5 +116,43 @@ TEST(FtpClient, AnOperationThatMeetsTheServersEndOnItsWayIsMadeAgainOverANewLogO
             EXPECT_EQ(c.ftp.currentFolder(), QStringLiteral("www"));
             break;
         }
+    }
+}
+
+TEST(FtpClient, AServerThatEndsALogOnWith421IsToldInItsOwnWordsNotAsATimeOut)
+{
+    // curl takes every 421 for a time-out; the server has said what it is, at the first log-on and
+    // at one made again after it ended an idle connection.
+    const QString refusal = QStringLiteral("421 Too many connections (8) from this IP");
+    const struct {
+        const char *why;
+        bool again;
+    } cases[] = {
+        {"the first log-on", false},
+        {"the log-on made again for a store", true},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.why);
+        ScriptedServer scripted;
+        const QStringList refused{QStringLiteral("send ") + refusal};
+        const QStringList script = k.again ? ScriptedServer::ftpClearLogOn()
+                                                 + QStringList{QStringLiteral("send 421 Idle timeout"), QStringLiteral("connection")}
+                                                 + refused
+                                           : refused;
+        ASSERT_TRUE(scripted.start(script)) << scripted.errorString().toStdString();
+        FtpTestClient c(scripted);
+        c.ftp.connectToServer();
+        int operation = FtpClient::OpConnect;
+        if (k.again) {
+            ASSERT_EQ(c.next(), op(FtpClient::OpConnect)) << c.lines.join('\n').toStdString();
+            // The server's end of the idle connection is seen before the store.
+            ASSERT_TRUE(QTest::qWaitFor([&] { return c.ftp.state() == FtpClient::NotConnected; }, 10000));
+            const QString local = scripted.folder() + QStringLiteral("page.htm");
+            NetTest::writeFile(local, "<html>the page</html>");
+            c.ftp.store(local, QStringLiteral("page.htm"));
+            operation = FtpClient::OpStore;
+        }
+        EXPECT_EQ(c.next(), op(operation, NetErr::ReplyBase + 421)) << c.ftp.lastErrorText().toStdString();
+        EXPECT_EQ(c.ftp.lastErrorText(), refusal);
     }
 }
