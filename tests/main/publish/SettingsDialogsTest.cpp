@@ -449,8 +449,9 @@ TEST_F(SettingsDialogs, BothDialogsKeepingAWebFileNameRefuseWhatTheUploadRefuses
             const auto *issue = qobject_cast<frmUpload *>(d.get());
             const bool kept = archive ? archive->OKToSave : issue->OK;
             EXPECT_EQ(kept, k.uploadTakes);
-            if (kept)
+            if (kept) {
                 EXPECT_EQ(archive ? archive->m_sWebFileName : issue->WebFileName(), QLatin1String(k.shown));
+            }
             if (k.uploadTakes)
                 continue;
             ASSERT_EQ(seen.size(), before + 1);

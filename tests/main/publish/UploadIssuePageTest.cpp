@@ -90,8 +90,9 @@ TEST_F(UploadIssuePage, EachKindOfIssueSendsItsOwnPageMadeFromItOrSaysItHasNone)
                 EXPECT_TRUE(feed.contains("feed of the look")) << feed.toStdString();
             }
             // Preview is left as it was: the upload made the page for itself.
-            if (preview == Preview::NeighboursPage)
+            if (preview == Preview::NeighboursPage) {
                 EXPECT_EQ(readFile(data + QStringLiteral("Preview/12_20050314.htm")), "<html>neighbour</html>12_20050314.htm");
+            }
         }
     }
 }
