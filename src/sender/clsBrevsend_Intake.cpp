@@ -233,19 +233,8 @@ void clsBrevsend::ReadFile()
     // The job is looked at and taken whole: no writer renames another job's file in between. Not
     // held, the job is not taken: it waits for the next start.
     std::optional<clsHandOverLock> handOver;
-    // A step that fails under the lock gives it up before its box is shown, and takes it again
-    // when the box is answered Retry.
-    const auto locked = [&](const std::function<void()> &body) {
-        return [&handOver, body] {
-            try {
-                if (!handOver)
-                    handOver.emplace();
-                body();
-            } catch (...) {
-                handOver.reset();
-                throw;
-            }
-        };
+    const auto locked = [&handOver](std::function<void()> body) {
+        return clsHandOverLock::stepUnder(handOver, std::move(body));
     };
     if (step(proc, locked([] {}), false) == Flow::Leave)
         return;

@@ -10,7 +10,7 @@ clsHandOverLock::clsHandOverLock(int timeoutMs)
     : m_lock(std::make_unique<QLockFile>(path()))
 {
     // Only a holder that has ended gives the lock up unasked: a program that holds it for a while
-    // (a question on the screen) still holds it.
+    // (a long write) still holds it.
     m_lock->setStaleLockTime(0);
     if (!modLockFiles::tryLock(*m_lock, timeoutMs))
         throw BvnError(BvnErr::PermissionDenied,
@@ -25,4 +25,18 @@ clsHandOverLock::~clsHandOverLock()
 QString clsHandOverLock::path()
 {
     return modHandOver::folder() + QStringLiteral("handover.lock");
+}
+
+std::function<void()> clsHandOverLock::stepUnder(std::optional<clsHandOverLock> &held, std::function<void()> body)
+{
+    return [&held, body = std::move(body)] {
+        try {
+            if (!held)
+                held.emplace();
+            body();
+        } catch (...) {
+            held.reset();
+            throw;
+        }
+    };
 }

@@ -2,7 +2,9 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 class QLockFile;
 
@@ -24,6 +26,11 @@ public:
     clsHandOverLock &operator=(const clsHandOverLock &) = delete;
 
     static QString path();
+
+    // A step to run under the lock kept in `held`: the lock is taken as the step begins when it is
+    // not held, and given up when the step fails, before the failure's box is shown, so that no
+    // box holds the hand-over while it waits for its answer; a retry of the step takes it again.
+    static std::function<void()> stepUnder(std::optional<clsHandOverLock> &held, std::function<void()> body);
 
 private:
     std::unique_ptr<QLockFile> m_lock;

@@ -511,19 +511,8 @@ void clsSettings::ProcessMail()
         qint64 job = 0;
         bool staged = false;
         std::optional<clsHandOverLock> handOver;
-        // A step under the lock that fails gives it up before its box is shown, and takes it
-        // again when the box is answered Retry.
-        const auto locked = [&handOver](const std::function<void()> &body) {
-            return [&handOver, body] {
-                try {
-                    if (!handOver)
-                        handOver.emplace();
-                    body();
-                } catch (...) {
-                    handOver.reset();
-                    throw;
-                }
-            };
+        const auto locked = [&handOver](std::function<void()> body) {
+            return clsHandOverLock::stepUnder(handOver, std::move(body));
         };
         trapped(kProcedure, locked([&] {
             lookedAtJobs = true;

@@ -1,11 +1,8 @@
-#include "main/members/frmImport.h"
-
 #include "ImportFixture.h"
 
 #include "shared/settings/DbBatch.h"
 #include "support/SmallDisk.h"
 
-#include <QComboBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
@@ -257,14 +254,7 @@ protected:
         });
         expect("To import a list of members", 0);
         expect("Text File Location", QVariantMap{{"FileName", file}});
-        onNextModal([this](QDialog *up) {
-            // The notes column goes into the members' notes, which the dialog does not find by itself.
-            auto *d = static_cast<frmImport *>(up);
-            d->ListView1_ColumnClick(3);
-            auto *field = child<QComboBox>(d, "cboField");
-            field->setCurrentIndex(field->findText(QStringLiteral("Notes")));
-            child<QPushButton>(up, "cmdOK")->click();
-        });
+        onNextModal([this](QDialog *up) { importNotesToo(up); });
         w->cmdImportMembers_Click();
         EXPECT_FALSE(db().inTransaction());
         EXPECT_EQ(ends.size(), 1u) << "boxes that told the end";

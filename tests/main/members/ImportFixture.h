@@ -2,13 +2,16 @@
 
 #include "PanesFixture.h"
 
+#include "main/members/frmImport.h"
 #include "main/members/modMemberImport.h"
 #include "support/ChildTest.h"
 #include "support/TestEnvironment.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QPushButton>
 
 #include <algorithm>
 #include <optional>
@@ -40,6 +43,17 @@ protected:
         EXPECT_TRUE(out.open(QIODevice::WriteOnly));
         out.write(csv);
         return file;
+    }
+
+    // The import dialog's OK, with the file's fourth column (its notes) going into the members'
+    // notes, which the dialog does not find by itself.
+    void importNotesToo(QDialog *up)
+    {
+        auto *d = static_cast<frmImport *>(up);
+        d->ListView1_ColumnClick(3);
+        auto *field = child<QComboBox>(d, "cboField");
+        field->setCurrentIndex(field->findText(QStringLiteral("Notes")));
+        child<QPushButton>(up, "cmdOK")->click();
     }
 
     int readers() const

@@ -667,14 +667,7 @@ TEST_P(ImportFullDisk, AnImportLeftThereSaysAtOnceHowFarItWent)
     });
     expect("To import a list of members", 0);
     expect("Text File Location", QVariantMap{{"FileName", file}});
-    onNextModal([this](QDialog *up) {
-        // The notes column goes into the members' notes, which the dialog does not find by itself.
-        auto *d = static_cast<frmImport *>(up);
-        d->ListView1_ColumnClick(3);
-        auto *field = child<QComboBox>(d, "cboField");
-        field->setCurrentIndex(field->findText(QStringLiteral("Notes")));
-        child<QPushButton>(up, "cmdOK")->click();
-    });
+    onNextModal([this](QDialog *up) { importNotesToo(up); });
     expect("The disk is full", int(MessageBox::OK)); // one box: the disk, the file and how far it went
     w->cmdImportMembers_Click();
     DbBatch::setLimits();
