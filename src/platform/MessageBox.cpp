@@ -12,6 +12,9 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 
 namespace {
@@ -91,6 +94,52 @@ int titleBarWidth(const QString &title, const QWidget &window)
     return metrics.horizontalAdvance(title) + 4 * (metrics.height() + 8) + 2 * metrics.height();
 }
 
+// A box whose text is taller than its screen has room for would stand past the screen's edge, its
+// buttons out of reach (a list of many mailings): its text is then shown in a frame as high as the
+// screen leaves room for, which scrolls, and the buttons stay on the screen.
+void fitTextToScreen(QMessageBox &box, QWidget *parent, int minimumWidth)
+{
+    auto *grid = qobject_cast<QGridLayout *>(box.layout());
+    auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+    const int at = grid && label ? grid->indexOf(label) : -1;
+    if (at < 0)
+        return;
+    const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect room = screen->availableGeometry();
+    // The width the box takes for a text that wraps (half the screen, at most 500 pixels, or what
+    // its caption needs), less its margins and its icon.
+    int left = 0, top = 0, right = 0, bottom = 0;
+    grid->getContentsMargins(&left, &top, &right, &bottom);
+    const QLabel *icon = nullptr;
+    for (const QLabel *l : box.findChildren<QLabel *>(Qt::FindDirectChildrenOnly))
+        if (l != label && !l->pixmap().isNull())
+            icon = l;
+    const int iconWidth = icon ? icon->sizeHint().width() + qMax(grid->horizontalSpacing(), 0) : 0;
+    const int textWidth = qMax(qMin(room.width() / 2, 500), minimumWidth) - left - right - iconWidth;
+    label->setWordWrap(true);
+    const int textHeight = label->heightForWidth(textWidth);
+    // Beside the text: the margins, the buttons' row, and the window manager's title bar and frame.
+    int buttons = 0;
+    for (const QPushButton *b : box.findChildren<QPushButton *>())
+        buttons = qMax(buttons, b->sizeHint().height());
+    const int around = top + bottom + 2 * qMax(grid->verticalSpacing(), 0) + buttons + 2 * box.fontMetrics().height() + 16;
+    if (textHeight <= room.height() - around)
+        return;
+    int row = 0, column = 0, rows = 1, columns = 1;
+    grid->getItemPosition(at, &row, &column, &rows, &columns);
+    grid->removeWidget(label);
+    auto *scroll = new QScrollArea(&box);
+    scroll->setObjectName(QStringLiteral("bvnMessageScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(label);
+    scroll->setFixedSize(textWidth + scroll->verticalScrollBar()->sizeHint().width(), room.height() - around);
+    grid->addWidget(scroll, row, column, rows, columns);
+}
+
 }
 
 namespace MessageBox {
@@ -136,6 +185,7 @@ int show(const QString &text, int style, const QString &title, QWidget *parent)
     if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
         grid->addItem(new QSpacerItem(titleBarWidth(r.title, box), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
                       grid->rowCount(), 0, 1, grid->columnCount());
+    fitTextToScreen(box, box.parentWidget(), titleBarWidth(r.title, box));
     // The moment a box waits for its answer, for the tests of what ends a program meanwhile.
     QTimer::singleShot(0, &box, [] { StopPoint::reach("message-box-shown"); });
     if (execClosable(box))

@@ -7,6 +7,9 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QTest>
 #include <QTimer>
 
@@ -81,6 +84,53 @@ TEST_F(RealBoxes, ABoxOfFewWordsIsWideEnoughForItsWholeCaption)
     });
     MessageBox::input(QStringLiteral("Name:"), title);
     EXPECT_GT(width, needed + 100) << "an input box of " << width << " pixels for a caption of " << needed;
+}
+
+// A box of more lines than its screen has room for (the mailings Brevsend holds, many of them)
+// stands within the screen with its buttons: its text, whole, scrolls in a frame of the room
+// left, and Enter still gives the default button. A box that fits is shown as it always was.
+TEST_F(RealBoxes, ABoxTallerThanItsScreenKeepsItsButtonsOnTheScreen)
+{
+    const QString mailing = QStringLiteral("\r\n\r\nPublication: Other News\r\nIssue: Autumn\r\nMailing list: Garden "
+                                           "Club\r\nMembers still to receive it: 3\r\nKept: its recipients file, "
+                                           "sending1.dat, is missing.");
+    const struct {
+        const char *why;
+        int mailings;
+        bool scrolls;
+    } cases[] = {
+        {"two mailings", 2, false},
+        {"forty mailings", 40, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.why);
+        const QString text = QStringLiteral("Your mailing is handed over to Brevsend. It goes out after these mailings:")
+                             + mailing.repeated(c.mailings);
+        QRect room, box, buttons;
+        bool scrolls = false;
+        bool whole = false;
+        whenUp([&](QDialog *d) {
+            room = d->screen()->availableGeometry();
+            box = d->geometry();
+            for (QPushButton *b : d->findChildren<QPushButton *>())
+                buttons |= QRect(b->mapToGlobal(QPoint(0, 0)), b->size());
+            scrolls = d->findChild<QScrollArea *>() != nullptr;
+            for (QLabel *label : d->findChildren<QLabel *>())
+                if (label->text() == text)
+                    whole = label->height() >= label->heightForWidth(label->width());
+            QWidget *focus = QApplication::focusWidget();
+            QTest::keyClick(focus && d->isAncestorOf(focus) ? focus : d, Qt::Key_Return);
+        });
+        EXPECT_EQ(MessageBox::show(text, MessageBox::YesNo | MessageBox::DefaultButton2 | MessageBox::Exclamation,
+                                   QStringLiteral("Mailings Waiting")),
+                  MessageBox::No)
+            << "Enter gives the default button";
+        EXPECT_TRUE(room.contains(box)) << "a box at " << box.y() << " of height " << box.height() << " on a screen of "
+                                        << room.height();
+        EXPECT_TRUE(room.contains(buttons)) << "the buttons are on the screen";
+        EXPECT_EQ(scrolls, c.scrolls);
+        EXPECT_TRUE(whole) << "the label holds the text whole, at its height";
+    }
 }
 
 // A run that no one watches writes each box to a file and answers it with its own default
