@@ -250,3 +250,95 @@ TEST_F(ResponseMonitor, MarksMadeBeforeARefusalAndAHangUpAreMadeAgainOverTheNewC
     EXPECT_EQ(received.mid(second).filter(QRegularExpression("^DELE ")).size(), count - 1) << "every mark over the new connection";
     EXPECT_TRUE(received.endsWith(QStringLiteral("QUIT")));
 }
+
+// The same over IMAP: a Dovecot that cannot read one of three replies, the first, the middle or
+// the last, or two of them, hangs up when a fetch comes to it, whether the three are asked for in
+// one command or each in its own (sent ahead of its turn). The others are stored, each once, over a
+// new connection, and those it would not give stay on the server, named by number and size in one
+// message with what the server said as it hung up, told once whatever it is answered (again when
+// answered retry). Every Get New Mail after it does the same; once the server can read them, they
+// are stored like any other. (Once the mailbox stored nothing and told only that the connection was
+// closed, at every Get New Mail.)
+TEST_F(ResponseMonitor, AReplyTheImapServerWillNotGiveStaysThereNamedAndTheRestIsRead)
+{
+    const QList<int> unreadableSets[] = {{1}, {2}, {3}, {1, 3}};
+    for (const QList<int> &unreadableOnes : unreadableSets) {
+        for (const bool oneCommand : {true, false}) {
+            for (const auto &a : kEveryAnswer) {
+                QStringList numbers;
+                for (const int n : unreadableOnes)
+                    numbers << QString::number(n);
+                SCOPED_TRACE(QStringLiteral("messages %1 unreadable, %2, answered %3")
+                                 .arg(numbers.join(u','), oneCommand ? "in one command" : "one a command", a.name)
+                                 .toStdString());
+                reply.exec(QStringLiteral("DELETE FROM [Activity]"));
+                DovecotServer server;
+                QStringList readable, unreadable;
+                qint64 size = 0; // of each
+                for (int n = 1; n <= 3; ++n) {
+                    const QString subject = QStringLiteral("reply %1").arg(n);
+                    const QByteArray message = mail(QStringLiteral("r%1@x.org").arg(n), "news@news.example", subject, "text\r\n",
+                                                    QByteArray::number(n) + "@x");
+                    size = message.size();
+                    if (unreadableOnes.contains(n)) {
+                        server.addUnreadableMessage(message);
+                        unreadable << subject;
+                    } else {
+                        server.addMessage(message);
+                        readable << subject;
+                    }
+                }
+                ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+                saveListOn(server, true, true);
+                ReadLimits limits;
+                if (!oneCommand)
+                    limits.readAhead = size * 3 / 2; // room for one message a batch, not two
+                const QRegularExpression told(
+                    QStringLiteral("^%1 frmEmailReader_Refused The mail server refused to send %2 in the mailbox alice on "
+                                   "127.0.0.1:%3\\. %4 not fetched and stays? on the mail server:\n%5$")
+                        .arg(NetErr::Pop3ProtocolError)
+                        .arg(unreadableOnes.size() == 1 ? QStringLiteral("a reply") : QStringLiteral("2 replies"))
+                        .arg(server.imapPort())
+                        .arg(unreadableOnes.size() == 1 ? QStringLiteral("It was") : QStringLiteral("They were"))
+                        .arg(QStringList(QList<QString>(unreadableOnes.size(), QStringLiteral("message (\\d) \\((.*)\\): "
+                                                                                            "the server answered \\* BYE .+")))
+                                 .join(u'\n')));
+                for (int run = 1; run <= 3; ++run) {
+                    SCOPED_TRACE(run);
+                    // The server can read them now.
+                    if (run == 3)
+                        server.makeReadable();
+                    reply.exec(QStringLiteral("DELETE FROM [Activity]"));
+                    errors.clear();
+                    answer = run == 3 ? 3 : a.first;
+                    clsResponseMonitor monitor([&](qint32 number, const QString &description, const QString &procedure,
+                                                   const QString &extra) {
+                        const qint32 given = reporter()(number, description, procedure, extra);
+                        answer = a.then;
+                        return given;
+                    });
+                    monitor.setReadLimits(limits);
+                    ASSERT_TRUE(monitor.Form_Load());
+                    monitor.SubClass1_WndMessage(clsResponseMonitor::MailCheckMessage, 0, 1);
+                    ASSERT_NO_FATAL_FAILURE(runToEnd(monitor));
+                    EXPECT_EQ(server.messageFiles().size(), 3) << "IMAP removes nothing";
+                    if (run == 3) {
+                        EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
+                        EXPECT_EQ(subjectsStored(replies()), QStringList({"reply 1", "reply 2", "reply 3"}));
+                        continue;
+                    }
+                    EXPECT_EQ(subjectsStored(replies()), readable);
+                    ASSERT_EQ(errors.size(), a.told) << errors.join(u'|').toStdString();
+                    for (const QString &error : std::as_const(errors)) {
+                        const QRegularExpressionMatch m = told.match(error);
+                        ASSERT_TRUE(m.hasMatch()) << error.toStdString();
+                        for (qsizetype i = 0; i < unreadableOnes.size(); ++i) {
+                            EXPECT_EQ(m.captured(1 + 2 * i).toInt(), unreadableOnes[i]);
+                            EXPECT_EQ(m.captured(2 + 2 * i), ReadLimits::sizeText(size));
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
