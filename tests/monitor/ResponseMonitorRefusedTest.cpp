@@ -342,3 +342,61 @@ TEST_F(ResponseMonitor, AReplyTheImapServerWillNotGiveStaysThereNamedAndTheRestI
         }
     }
 }
+
+namespace {
+
+// The scripted IMAP server's greeting and its answers to curl's log-in (A001, A002).
+const QStringList kImapLogin = {"send * OK ready", "recv", "send * CAPABILITY IMAP4rev1", "send A001 OK done", "recv",
+                                "send A002 OK logged in"};
+
+// The steps that give message n whole, its command's completion still to come.
+QStringList imapGiven(int n, const QByteArray &message)
+{
+    return QStringList{QStringLiteral("send * %1 FETCH (BODY[] {%2}").arg(n).arg(message.size())} + ScriptedServer::sendLines(message)
+           + QStringList{"send )"};
+}
+
+}
+
+// A server that gives the first of three replies asked for in one command and then says BYE and
+// hangs up as it comes to the second: the three are asked for again one at a time over a new
+// connection, the second is met by the same BYE, and the third is read over another new
+// connection, which then names the second by the headers it gives. The first and the third are
+// stored, the second named once with what the server said, and nothing else is told. (Once the
+// batch was lost whole, told only as a connection closed.)
+TEST_F(ResponseMonitor, ABatchTheImapServerHangsUpOnIsReadOneReplyAtATime)
+{
+    QList<QByteArray> messages;
+    for (const char *subject : {"first", "second", "third"})
+        messages << mail(QStringLiteral("Ann <%1@x.org>").arg(subject), "news@news.example", subject, "text\r\n",
+                         QByteArray(subject) + "@x");
+    const QByteArray headers = "From: Ann <second@x.org>\r\nSubject: second\r\nDate: Tue, 14 Dec 2004 10:11:12 -0500\r\n\r\n";
+    const QString goodbye = QStringLiteral("* BYE FETCH failed: cannot read message 2");
+    const QStringList reopened = kImapLogin + QStringList{"recvuntil A003 EXAMINE \"inbox\"", "send * 3 EXISTS", "send A003 OK done"};
+    const QStringList script =
+        kImapLogin
+        + QStringList{"recv", "send * LIST () \"/\" INBOX", "send A003 OK done", "recv", "send * 3 EXISTS", "send A004 OK done", "recv"}
+        + QStringList{QStringLiteral("send * 1 FETCH (RFC822.SIZE %1)").arg(messages[0].size()),
+                      QStringLiteral("send * 2 FETCH (RFC822.SIZE %1)").arg(messages[1].size()),
+                      QStringLiteral("send * 3 FETCH (RFC822.SIZE %1)").arg(messages[2].size()), "send A005 OK done",
+                      "recvuntil A006 FETCH 1:3 (BODY.PEEK[])"}
+        + imapGiven(1, messages[0]) + QStringList{QStringLiteral("send ") + goodbye, "close", "connection"} + reopened
+        + QStringList{"recvuntil A004 FETCH 1 (BODY.PEEK[])"} + imapGiven(1, messages[0])
+        + QStringList{"send A004 OK done", "recvuntil A005 FETCH 2 (BODY.PEEK[])", QStringLiteral("send ") + goodbye, "close", "connection"} + reopened
+        + QStringList{"recvuntil A004 FETCH 3 (BODY.PEEK[])"} + imapGiven(3, messages[2])
+        + QStringList{"send A004 OK done", "recvuntil A005 FETCH 2 (BODY.PEEK[HEADER.FIELDS (FROM SUBJECT DATE)])",
+                      QStringLiteral("send * 2 FETCH (BODY[HEADER.FIELDS (FROM SUBJECT DATE)] {%1}").arg(headers.size())}
+        + ScriptedServer::sendLines(headers)
+        + QStringList{"send )", "send A005 OK done", "recvuntil A006 LOGOUT", "send * BYE bye", "send A006 OK bye"};
+    ScriptedServer server;
+    ASSERT_TRUE(server.start(script)) << server.errorString().toStdString();
+    saveListReadingFrom(server, true);
+    ASSERT_NO_FATAL_FAILURE(fetchList());
+    EXPECT_EQ(subjectsStored(replies()), QStringList({"first", "third"}));
+    ASSERT_EQ(errors.size(), 1) << errors.join(u'|').toStdString();
+    EXPECT_EQ(errors[0].toStdString(),
+              toldRefused(server.port(), QStringLiteral("from Ann <second@x.org>, \"second\", Tue, 14 Dec 2004 10:11:12 -0500 (%1): "
+                                                        "the server answered %2")
+                                             .arg(ReadLimits::sizeText(messages[1].size()), goodbye)));
+    EXPECT_TRUE(server.received().contains("A006 LOGOUT")) << server.received().join(u'\n').toStdString();
+}
