@@ -103,6 +103,7 @@ void clsResponseMonitor::ProcessIMAPMessages(ImapClient &imap, clsReplyStore &st
         int first;
         int last;
         qint64 bytes;
+        bool alone = false; // asked for with nothing sent ahead of its turn
     };
     QList<Batch> batches;
     QList<int> tooLarge;
@@ -162,25 +163,50 @@ void clsResponseMonitor::ProcessIMAPMessages(ImapClient &imap, clsReplyStore &st
         }
         return false;
     };
+    // A server that says BYE and hangs up on a fetch may be one that cannot give a message of it
+    // (it says so as it comes to that message); a connection lost without a word is told as ever.
+    // The batch is asked for again one message at a time over a new connection, each alone (a
+    // server may work a command sent ahead before the one asked, and hang up in that), and a
+    // message whose fetch alone the server says BYE to is left on the server, named with what
+    // the server said. Nothing else is told of it: one that cannot be given costs itself alone.
+    // A server that takes no new connection is told that, once.
+    QList<std::pair<int, QString>> notGiven; // and what the server answered
+    const auto narrow = [&] {
+        const Batch failed = batches.at(next);
+        batches.remove(next);
+        if (failed.first == failed.last && failed.alone) {
+            notGiven.append({failed.first, imap.goodbye()});
+            return;
+        }
+        for (int n = failed.last; n >= failed.first; --n) {
+            const qint64 size = sizes.value(n - 1, -1);
+            batches.insert(next, Batch{n, n, size < 0 ? m_limits.readAhead : size, true});
+        }
+    };
     const auto fetchNext = [&](QFuture<ImapReply> &parsed) {
         for (;;) {
             if (next >= batches.size())
                 return false;
             const Batch asked = batches.at(next);
-            const Batch following = next + 1 < batches.size() ? batches.at(next + 1) : Batch{0, 0, 0};
+            const Batch following = !asked.alone && next + 1 < batches.size() ? batches.at(next + 1) : Batch{0, 0, 0};
             QList<QByteArray> raws;
             bool refused = false;
+            bool hungUp = false;
             ErrorTrap trap(procedure, m_reporter);
             const bool goOn = trap.run([&] {
                 try {
                     raws = imap.fetchRange(asked.first, asked.last, following.first, following.last);
                 } catch (const BvnError &e) {
                     refused = e.number() == NetErr::MessageTooLarge && leaveOut(imap.refused());
-                    if (!refused)
+                    hungUp = !refused && e.number() == NetErr::Disconnected && !imap.isConnected()
+                             && !imap.goodbye().isEmpty();
+                    if (!refused && !hungUp)
                         throw;
                 }
             });
-            if (refused) {
+            if (hungUp)
+                narrow();
+            if (refused || hungUp) {
                 // Nothing is left to fetch: no new connection is made for the batches. The reply
                 // is named all the same, over a new connection if one can be had.
                 if (next >= batches.size()) {
@@ -243,27 +269,41 @@ void clsResponseMonitor::ProcessIMAPMessages(ImapClient &imap, clsReplyStore &st
         std::rethrow_exception(cannotStore);
     commitBatch(batch);
 
-    if (tooLarge.isEmpty())
-        return;
-    std::sort(tooLarge.begin(), tooLarge.end());
     // Named by their headers where the server gives them: while the connection lasts (a failure
     // above was told already), or over a new one where the connection was closed before a reply's
     // bytes. Whatever keeps the headers from coming (no new connection, a server that hangs up or
     // sends past the limits there too) leaves the replies named by number and size, and is not
-    // told: each of them is told once, below.
-    QList<MailMessage> headers;
-    try {
-        if (nameOnANewConnection && !imap.isConnected()) {
-            imap.connectToServer();
-            imap.selectMailbox();
+    // told: each of them is told once, below. The replies left for their size first, then those
+    // the server would not give (whose headers it may well not give either).
+    const auto name = [&](const QList<int> &numbers) {
+        QList<MailMessage> headers;
+        try {
+            if (nameOnANewConnection && !imap.isConnected()) {
+                imap.connectToServer();
+                imap.selectMailbox();
+            }
+            if (imap.isConnected())
+                headers = imap.fetchHeaders(numbers);
+        } catch (const BvnError &) {
+            headers.clear();
         }
-        if (imap.isConnected())
-            headers = imap.fetchHeaders(tooLarge);
-    } catch (const BvnError &) {
-        headers.clear();
+        QStringList named;
+        for (qsizetype i = 0; i < numbers.size(); ++i)
+            named << namedTooLarge(numbers.at(i), sizes.value(numbers.at(i) - 1, -1), headers.value(i));
+        return named;
+    };
+    if (!tooLarge.isEmpty()) {
+        std::sort(tooLarge.begin(), tooLarge.end());
+        tellTooLarge(account, name(tooLarge));
     }
-    QStringList named;
-    for (qsizetype i = 0; i < tooLarge.size(); ++i)
-        named << namedTooLarge(tooLarge.at(i), sizes.at(tooLarge.at(i) - 1), headers.value(i));
-    tellTooLarge(account, named);
+    if (notGiven.isEmpty())
+        return;
+    std::sort(notGiven.begin(), notGiven.end());
+    QList<int> numbers;
+    for (const auto &one : std::as_const(notGiven))
+        numbers << one.first;
+    QStringList named = name(numbers);
+    for (qsizetype i = 0; i < named.size(); ++i)
+        named[i] += QStringLiteral(": the server answered ") + notGiven.at(i).second;
+    tellRefused(account, named);
 }

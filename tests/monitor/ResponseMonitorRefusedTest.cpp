@@ -250,3 +250,153 @@ TEST_F(ResponseMonitor, MarksMadeBeforeARefusalAndAHangUpAreMadeAgainOverTheNewC
     EXPECT_EQ(received.mid(second).filter(QRegularExpression("^DELE ")).size(), count - 1) << "every mark over the new connection";
     EXPECT_TRUE(received.endsWith(QStringLiteral("QUIT")));
 }
+
+// The same over IMAP: a Dovecot that cannot read one of three replies, the first, the middle or
+// the last, or two of them, hangs up when a fetch comes to it, whether the three are asked for in
+// one command or each in its own (sent ahead of its turn). The others are stored, each once, over a
+// new connection, and those it would not give stay on the server, named by number and size in one
+// message with what the server said as it hung up, told once whatever it is answered (again when
+// answered retry). Every Get New Mail after it does the same; once the server can read them, they
+// are stored like any other. (Once the mailbox stored nothing and told only that the connection was
+// closed, at every Get New Mail.)
+TEST_F(ResponseMonitor, AReplyTheImapServerWillNotGiveStaysThereNamedAndTheRestIsRead)
+{
+    const QList<int> unreadableSets[] = {{1}, {2}, {3}, {1, 3}};
+    for (const QList<int> &unreadableOnes : unreadableSets) {
+        for (const bool oneCommand : {true, false}) {
+            for (const auto &a : kEveryAnswer) {
+                QStringList numbers;
+                for (const int n : unreadableOnes)
+                    numbers << QString::number(n);
+                SCOPED_TRACE(QStringLiteral("messages %1 unreadable, %2, answered %3")
+                                 .arg(numbers.join(u','), oneCommand ? "in one command" : "one a command", a.name)
+                                 .toStdString());
+                reply.exec(QStringLiteral("DELETE FROM [Activity]"));
+                DovecotServer server;
+                QStringList readable, unreadable;
+                qint64 size = 0; // of each
+                for (int n = 1; n <= 3; ++n) {
+                    const QString subject = QStringLiteral("reply %1").arg(n);
+                    const QByteArray message = mail(QStringLiteral("r%1@x.org").arg(n), "news@news.example", subject, "text\r\n",
+                                                    QByteArray::number(n) + "@x");
+                    size = message.size();
+                    if (unreadableOnes.contains(n)) {
+                        server.addUnreadableMessage(message);
+                        unreadable << subject;
+                    } else {
+                        server.addMessage(message);
+                        readable << subject;
+                    }
+                }
+                ASSERT_TRUE(server.start()) << server.errorString().toStdString();
+                saveListOn(server, true, true);
+                ReadLimits limits;
+                if (!oneCommand)
+                    limits.readAhead = size * 3 / 2; // room for one message a batch, not two
+                const QRegularExpression told(
+                    QStringLiteral("^%1 frmEmailReader_Refused The mail server refused to send %2 in the mailbox alice on "
+                                   "127.0.0.1:%3\\. %4 not fetched and stays? on the mail server:\n%5$")
+                        .arg(NetErr::Pop3ProtocolError)
+                        .arg(unreadableOnes.size() == 1 ? QStringLiteral("a reply") : QStringLiteral("2 replies"))
+                        .arg(server.imapPort())
+                        .arg(unreadableOnes.size() == 1 ? QStringLiteral("It was") : QStringLiteral("They were"))
+                        .arg(QStringList(QList<QString>(unreadableOnes.size(), QStringLiteral("message (\\d) \\((.*)\\): "
+                                                                                            "the server answered \\* BYE .+")))
+                                 .join(u'\n')));
+                for (int run = 1; run <= 3; ++run) {
+                    SCOPED_TRACE(run);
+                    // The server can read them now.
+                    if (run == 3)
+                        server.makeReadable();
+                    reply.exec(QStringLiteral("DELETE FROM [Activity]"));
+                    errors.clear();
+                    answer = run == 3 ? 3 : a.first;
+                    clsResponseMonitor monitor([&](qint32 number, const QString &description, const QString &procedure,
+                                                   const QString &extra) {
+                        const qint32 given = reporter()(number, description, procedure, extra);
+                        answer = a.then;
+                        return given;
+                    });
+                    monitor.setReadLimits(limits);
+                    ASSERT_TRUE(monitor.Form_Load());
+                    monitor.SubClass1_WndMessage(clsResponseMonitor::MailCheckMessage, 0, 1);
+                    ASSERT_NO_FATAL_FAILURE(runToEnd(monitor));
+                    EXPECT_EQ(server.messageFiles().size(), 3) << "IMAP removes nothing";
+                    if (run == 3) {
+                        EXPECT_TRUE(errors.isEmpty()) << errors.join(u'|').toStdString();
+                        EXPECT_EQ(subjectsStored(replies()), QStringList({"reply 1", "reply 2", "reply 3"}));
+                        continue;
+                    }
+                    EXPECT_EQ(subjectsStored(replies()), readable);
+                    ASSERT_EQ(errors.size(), a.told) << errors.join(u'|').toStdString();
+                    for (const QString &error : std::as_const(errors)) {
+                        const QRegularExpressionMatch m = told.match(error);
+                        ASSERT_TRUE(m.hasMatch()) << error.toStdString();
+                        for (qsizetype i = 0; i < unreadableOnes.size(); ++i) {
+                            EXPECT_EQ(m.captured(1 + 2 * i).toInt(), unreadableOnes[i]);
+                            EXPECT_EQ(m.captured(2 + 2 * i), ReadLimits::sizeText(size));
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
+namespace {
+
+// The scripted IMAP server's greeting and its answers to curl's log-in (A001, A002).
+const QStringList kImapLogin = {"send * OK ready", "recv", "send * CAPABILITY IMAP4rev1", "send A001 OK done", "recv",
+                                "send A002 OK logged in"};
+
+// The steps that give message n whole, its command's completion still to come.
+QStringList imapGiven(int n, const QByteArray &message)
+{
+    return QStringList{QStringLiteral("send * %1 FETCH (BODY[] {%2}").arg(n).arg(message.size())} + ScriptedServer::sendLines(message)
+           + QStringList{"send )"};
+}
+
+}
+
+// A server that gives the first of three replies asked for in one command and then says BYE and
+// hangs up as it comes to the second: the three are asked for again one at a time over a new
+// connection, the second is met by the same BYE, and the third is read over another new
+// connection, which then names the second by the headers it gives. The first and the third are
+// stored, the second named once with what the server said, and nothing else is told. (Once the
+// batch was lost whole, told only as a connection closed.)
+TEST_F(ResponseMonitor, ABatchTheImapServerHangsUpOnIsReadOneReplyAtATime)
+{
+    QList<QByteArray> messages;
+    for (const char *subject : {"first", "second", "third"})
+        messages << mail(QStringLiteral("Ann <%1@x.org>").arg(subject), "news@news.example", subject, "text\r\n",
+                         QByteArray(subject) + "@x");
+    const QByteArray headers = "From: Ann <second@x.org>\r\nSubject: second\r\nDate: Tue, 14 Dec 2004 10:11:12 -0500\r\n\r\n";
+    const QString goodbye = QStringLiteral("* BYE FETCH failed: cannot read message 2");
+    const QStringList reopened = kImapLogin + QStringList{"recvuntil A003 EXAMINE \"inbox\"", "send * 3 EXISTS", "send A003 OK done"};
+    const QStringList script =
+        kImapLogin
+        + QStringList{"recv", "send * LIST () \"/\" INBOX", "send A003 OK done", "recv", "send * 3 EXISTS", "send A004 OK done", "recv"}
+        + QStringList{QStringLiteral("send * 1 FETCH (RFC822.SIZE %1)").arg(messages[0].size()),
+                      QStringLiteral("send * 2 FETCH (RFC822.SIZE %1)").arg(messages[1].size()),
+                      QStringLiteral("send * 3 FETCH (RFC822.SIZE %1)").arg(messages[2].size()), "send A005 OK done",
+                      "recvuntil A006 FETCH 1:3 (BODY.PEEK[])"}
+        + imapGiven(1, messages[0]) + QStringList{QStringLiteral("send ") + goodbye, "close", "connection"} + reopened
+        + QStringList{"recvuntil A004 FETCH 1 (BODY.PEEK[])"} + imapGiven(1, messages[0])
+        + QStringList{"send A004 OK done", "recvuntil A005 FETCH 2 (BODY.PEEK[])", QStringLiteral("send ") + goodbye, "close", "connection"} + reopened
+        + QStringList{"recvuntil A004 FETCH 3 (BODY.PEEK[])"} + imapGiven(3, messages[2])
+        + QStringList{"send A004 OK done", "recvuntil A005 FETCH 2 (BODY.PEEK[HEADER.FIELDS (FROM SUBJECT DATE)])",
+                      QStringLiteral("send * 2 FETCH (BODY[HEADER.FIELDS (FROM SUBJECT DATE)] {%1}").arg(headers.size())}
+        + ScriptedServer::sendLines(headers)
+        + QStringList{"send )", "send A005 OK done", "recvuntil A006 LOGOUT", "send * BYE bye", "send A006 OK bye"};
+    ScriptedServer server;
+    ASSERT_TRUE(server.start(script)) << server.errorString().toStdString();
+    saveListReadingFrom(server, true);
+    ASSERT_NO_FATAL_FAILURE(fetchList());
+    EXPECT_EQ(subjectsStored(replies()), QStringList({"first", "third"}));
+    ASSERT_EQ(errors.size(), 1) << errors.join(u'|').toStdString();
+    EXPECT_EQ(errors[0].toStdString(),
+              toldRefused(server.port(), QStringLiteral("from Ann <second@x.org>, \"second\", Tue, 14 Dec 2004 10:11:12 -0500 (%1): "
+                                                        "the server answered %2")
+                                             .arg(ReadLimits::sizeText(messages[1].size()), goodbye)));
+    EXPECT_TRUE(server.received().contains("A006 LOGOUT")) << server.received().join(u'\n').toStdString();
+}

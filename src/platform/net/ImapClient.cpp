@@ -373,6 +373,7 @@ void ImapClient::connectToServer()
     m_message = MailMessage();
     m_examined.clear();
     m_refused = {};
+    m_goodbye.clear();
     ActionScope scope(m_action, Connecting);
     // curl connects, reads the greeting, starts TLS when offered and logs in, then leaves
     // the connection to the client.
@@ -529,6 +530,7 @@ void ImapClient::awaitCompletion(const QByteArray &tag, const QString &source,
     const QByteArray completion = tag + ' ';
     Response response;
     m_refused = {};
+    m_goodbye.clear();
     if (allowance < 0)
         allowance = m_limits.messageSize;
     qint64 left = allowance;
@@ -551,6 +553,8 @@ void ImapClient::awaitCompletion(const QByteArray &tag, const QString &source,
             hold.release();
             raise({NetErr::InternalError, why.isEmpty() ? line : why}, source);
         }
+        if (response.text.left(6).compare("* BYE ", Qt::CaseInsensitive) == 0)
+            m_goodbye = QString::fromUtf8(response.text).trimmed();
         if (untagged && response.text.startsWith("* "))
             untagged(response);
         if (!*alive)
@@ -635,7 +639,14 @@ void ImapClient::ensureExamined(const QString &source)
 QList<QByteArray> ImapClient::fetchRange(int first, int last, int nextFirst, int nextLast)
 {
     const QString source = QStringLiteral("ImapClient_FetchRange");
-    ensureConnected(source);
+    // The answer of a fetch sent ahead is read even where the server has closed the connection
+    // since: what it sent before it hung up (the BYE that says why, say) is in it.
+    if (m_ahead && m_ahead->first == first && m_ahead->last == last && m_connected && m_session->hasRawConnection()) {
+        ensureIdle(source);
+        clearError();
+    } else {
+        ensureConnected(source);
+    }
     if (first < 1 || last < first)
         raise({NetErr::InvalidArgument, NetError::text(NetErr::InvalidArgument)}, source);
     ensureExamined(source);

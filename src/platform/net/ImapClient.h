@@ -111,6 +111,9 @@ public:
         qint64 size = 0;
     };
     Refused refused() const { return m_refused; }
+    // The BYE the server sent in its answer to the last command, as it wrote it ("* BYE ..."):
+    // why it then closed the connection. Empty when it sent none.
+    QString goodbye() const { return m_goodbye; }
 
     // The message of the last fetch.
     QString messageNetId() const { return m_message.messageId(); }
@@ -199,6 +202,7 @@ private:
     ReadLimits m_limits;
     QString m_overrun; // what the server sent past the limits, for the error that ends the connection
     Refused m_refused;
+    QString m_goodbye;
     bool m_foreignGreeting = false; // the server greeted in another protocol
     bool m_countTags = false; // while curl logs in: its tags are counted on from
     char m_tagLetter = 'A';
