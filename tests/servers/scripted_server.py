@@ -14,6 +14,8 @@ that last part again. Steps, one per line:
                  one within MS milliseconds, else send TEXT and CR LF, close the connection
                  and note "-- idle time-out"
   sleep MS       wait MS milliseconds
+  waitfor PATH   wait until the file PATH exists: the test's mark that the client has got as far
+                 as the steps after it need (at most a minute, then the connection is closed)
   note TEXT      append TEXT to TRANSCRIPT, a mark of how far the script has got
   flood TEXT     send TEXT and CR LF over and over, until the client closes the connection
   floodraw TEXT  the same without the line ends: one line that never ends
@@ -34,6 +36,7 @@ read from a client in the clear (before a tls step), whole lines or not, is appe
 TRANSCRIPT.bytes as it arrives. Listens on a free port of 127.0.0.1 and prints
 "PORT <n>" once it accepts connections.
 """
+import os
 import socket
 import ssl
 import sys
@@ -117,6 +120,12 @@ def play(conn, steps, transcript, lock, tls_context):
                     conn.sendall(chunk)
             elif op == "sleep":
                 time.sleep(int(arg) / 1000.0)
+            elif op == "waitfor":
+                deadline = time.monotonic() + 60
+                while not os.path.exists(arg):
+                    if time.monotonic() > deadline:
+                        return
+                    time.sleep(0.001)
             elif op == "note":
                 record(arg.encode())
             elif op in ("epsv", "pasv"):

@@ -135,8 +135,11 @@ TEST(FtpClient, AServerThatEndsALogOnWith421IsToldInItsOwnWordsNotAsATimeOut)
         SCOPED_TRACE(k.why);
         ScriptedServer scripted;
         const QStringList refused{QStringLiteral("send ") + refusal};
+        // The server ends the idle connection once the client has seen its log-on through.
+        const QString loggedOn = scripted.folder() + QStringLiteral("logged-on");
         const QStringList script = k.again ? ScriptedServer::ftpClearLogOn()
-                                                 + QStringList{QStringLiteral("send 421 Idle timeout"), QStringLiteral("connection")}
+                                                 + QStringList{QStringLiteral("waitfor ") + loggedOn,
+                                                               QStringLiteral("send 421 Idle timeout"), QStringLiteral("connection")}
                                                  + refused
                                            : refused;
         ASSERT_TRUE(scripted.start(script)) << scripted.errorString().toStdString();
@@ -145,6 +148,7 @@ TEST(FtpClient, AServerThatEndsALogOnWith421IsToldInItsOwnWordsNotAsATimeOut)
         int operation = FtpClient::OpConnect;
         if (k.again) {
             ASSERT_EQ(c.next(), op(FtpClient::OpConnect)) << c.lines.join('\n').toStdString();
+            NetTest::writeFile(loggedOn, "");
             // The server's end of the idle connection is seen before the store.
             ASSERT_TRUE(QTest::qWaitFor([&] { return c.ftp.state() == FtpClient::NotConnected; }, 10000));
             const QString local = scripted.folder() + QStringLiteral("page.htm");
