@@ -5,6 +5,7 @@
 #include "NetTestSupport.h"
 
 #include <QRegularExpression>
+#include <QTcpSocket>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -158,5 +159,70 @@ TEST(FtpClient, AServerThatEndsALogOnWith421IsToldInItsOwnWordsNotAsATimeOut)
         }
         EXPECT_EQ(c.next(), op(operation, NetErr::ReplyBase + 421)) << c.ftp.lastErrorText().toStdString();
         EXPECT_EQ(c.ftp.lastErrorText(), refusal);
+    }
+}
+
+TEST(FtpClient, AStockServerWithNoRoomForAnotherLogOnIsToldInItsOwnWords)
+{
+    // A stock vsftpd that takes one connection from an address answers the next one's greeting
+    // "421" in words of its own; curl would call that a time-out. Tried at the first log-on and
+    // at one made again after the server ended an idle connection that had taken TLS.
+    if (const QString why = StrictFtpServer::unavailableReason(StrictFtpServer::Vsftpd); !why.isEmpty())
+        GTEST_SKIP() << why.toStdString();
+    StrictFtpServer vsftpd(StrictFtpServer::Vsftpd);
+    vsftpd.setSettings({QStringLiteral("max_per_ip=1"), QStringLiteral("idle_session_timeout=2")});
+    ASSERT_TRUE(vsftpd.start(NetTest::fixture(QStringLiteral("selfsigned.crt")), NetTest::fixture(QStringLiteral("selfsigned.key"))))
+        << vsftpd.errorString().toStdString();
+    const QString refusal = QStringLiteral("421 There are too many connections from your internet address.");
+    // Another connection from this address, taken up by the server once it has been greeted. A
+    // session that has just ended (the start's look at the port, the test's last) may still be
+    // counted for a moment: the server refuses while it is, and is asked again.
+    const auto holdTheRoom = [&](QTcpSocket &other) {
+        for (int tries = 0; tries < 200; ++tries) {
+            other.abort();
+            other.connectToHost(QStringLiteral("127.0.0.1"), quint16(vsftpd.port()));
+            QByteArray greeting;
+            while (!greeting.contains('\n') && other.waitForReadyRead(10000))
+                greeting += other.readAll();
+            if (greeting.startsWith("220"))
+                return true;
+            if (!greeting.startsWith("421"))
+                return false;
+            other.waitForDisconnected(10000);
+        }
+        return false;
+    };
+    {
+        SCOPED_TRACE("the first log-on");
+        QTcpSocket other;
+        ASSERT_TRUE(holdTheRoom(other));
+        FtpTestClient c(vsftpd.port(), vsftpd.user(), vsftpd.password());
+        c.ftp.connectToServer();
+        EXPECT_EQ(c.next(), op(FtpClient::OpConnect, NetErr::ReplyBase + 421)) << c.lines.join('\n').toStdString();
+        EXPECT_EQ(c.ftp.lastErrorText(), refusal);
+    }
+    {
+        SCOPED_TRACE("the log-on made again for a store");
+        FtpTestClient c(vsftpd.port(), vsftpd.user(), vsftpd.password());
+        // Until the server no longer counts the connection the first part held.
+        QPair<int, int> logOn;
+        for (int tries = 0; tries < 200; ++tries) {
+            c.ftp.connectToServer();
+            logOn = c.next();
+            if (logOn != op(FtpClient::OpConnect, NetErr::ReplyBase + 421))
+                break;
+        }
+        ASSERT_EQ(logOn, op(FtpClient::OpConnect)) << c.ftp.lastErrorText().toStdString();
+        ASSERT_FALSE(c.lines.filter(QRegularExpression(QStringLiteral("^234 "))).isEmpty()) << "the log-on took TLS";
+        // The server's end of the idle connection, then the room taken before the store.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return c.ftp.state() == FtpClient::NotConnected; }, 15000));
+        QTcpSocket other;
+        ASSERT_TRUE(holdTheRoom(other));
+        const QString local = vsftpd.root() + QStringLiteral("../page.htm");
+        NetTest::writeFile(local, "<html>the page</html>");
+        c.ftp.store(local, QStringLiteral("page.htm"));
+        EXPECT_EQ(c.next(), op(FtpClient::OpStore, NetErr::ReplyBase + 421)) << c.lines.join('\n').toStdString();
+        EXPECT_EQ(c.ftp.lastErrorText(), refusal);
+        EXPECT_FALSE(QFile::exists(vsftpd.root() + QStringLiteral("page.htm")));
     }
 }
