@@ -24,6 +24,32 @@ protected:
         ASSERT_TRUE(dovecot.start()) << dovecot.errorString().toStdString();
     }
 
+    // Three replies put into the server's mailbox, from r1@x.org to r3@x.org with the subjects
+    // "reply 1" to "reply 3"; those of `unreadable` the server cannot read. The subjects of each
+    // kind, and the size of each reply.
+    struct ThreeReplies {
+        QStringList readable, unreadable;
+        qint64 size = 0;
+    };
+    static ThreeReplies addThreeReplies(DovecotServer &server, const QList<int> &unreadable)
+    {
+        ThreeReplies out;
+        for (int n = 1; n <= 3; ++n) {
+            const QString subject = QStringLiteral("reply %1").arg(n);
+            const QByteArray message =
+                mail(QStringLiteral("r%1@x.org").arg(n), "news@news.example", subject, "text\r\n", QByteArray::number(n) + "@x");
+            out.size = message.size();
+            if (unreadable.contains(n)) {
+                server.addUnreadableMessage(message);
+                out.unreadable << subject;
+            } else {
+                server.addMessage(message);
+                out.readable << subject;
+            }
+        }
+        return out;
+    }
+
     // The list reads its replies from the sending account's mailbox on the test server.
     void saveListOn(DovecotServer &server, bool imap, bool clean, const std::function<void(clsSettings &)> &more = {})
     {

@@ -30,6 +30,7 @@ QStringList subjectsStored(const QList<QSqlRecord> &rows)
     return subjects;
 }
 
+
 }
 
 // A Dovecot that cannot read one of three replies, the first, the middle or the last, or two of
@@ -50,21 +51,10 @@ TEST_F(ResponseMonitor, AReplyThePop3ServerRefusesStaysThereNamedAndTheRestIsRea
             SCOPED_TRACE(QStringLiteral("messages %1 refused, answered %2").arg(numbers.join(u','), a.name).toStdString());
             reply.exec(QStringLiteral("DELETE FROM [Activity]"));
             DovecotServer server;
-            QStringList readable, unreadable;
-            qint64 size = 0; // of each
-            for (int n = 1; n <= 3; ++n) {
-                const QString subject = QStringLiteral("reply %1").arg(n);
-                const QByteArray message =
-                    mail(QStringLiteral("r%1@x.org").arg(n), "news@news.example", subject, "text\r\n", QByteArray::number(n) + "@x");
-                size = message.size();
-                if (refused.contains(n)) {
-                    server.addUnreadableMessage(message);
-                    unreadable << subject;
-                } else {
-                    server.addMessage(message);
-                    readable << subject;
-                }
-            }
+            const ThreeReplies three = addThreeReplies(server, refused);
+            const QStringList &readable = three.readable;
+            const QStringList &unreadable = three.unreadable;
+            const qint64 size = three.size;
             ASSERT_TRUE(server.start()) << server.errorString().toStdString();
             saveListOn(server, false, true);
             for (int run = 1; run <= 2; ++run) {
@@ -273,21 +263,9 @@ TEST_F(ResponseMonitor, AReplyTheImapServerWillNotGiveStaysThereNamedAndTheRestI
                                  .toStdString());
                 reply.exec(QStringLiteral("DELETE FROM [Activity]"));
                 DovecotServer server;
-                QStringList readable, unreadable;
-                qint64 size = 0; // of each
-                for (int n = 1; n <= 3; ++n) {
-                    const QString subject = QStringLiteral("reply %1").arg(n);
-                    const QByteArray message = mail(QStringLiteral("r%1@x.org").arg(n), "news@news.example", subject, "text\r\n",
-                                                    QByteArray::number(n) + "@x");
-                    size = message.size();
-                    if (unreadableOnes.contains(n)) {
-                        server.addUnreadableMessage(message);
-                        unreadable << subject;
-                    } else {
-                        server.addMessage(message);
-                        readable << subject;
-                    }
-                }
+                const ThreeReplies three = addThreeReplies(server, unreadableOnes);
+                const QStringList &readable = three.readable;
+                const qint64 size = three.size;
                 ASSERT_TRUE(server.start()) << server.errorString().toStdString();
                 saveListOn(server, true, true);
                 ReadLimits limits;
